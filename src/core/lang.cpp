@@ -1,0 +1,279 @@
+#include "core/lang.h"
+
+#include "core/globals.h"
+#include "core/tokenizer.h"
+#include "platform/colors.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVariant>
+#include <QWidget>
+#include <filesystem>
+#include <stdexcept>
+
+namespace core {
+
+TextArg::TextArg(double v) : present(true), s(vb::cstr(v)) {}
+
+namespace {
+
+struct Table {
+    bool loaded = false;
+    bool first_done = false;
+    int lang = -1;
+    std::vector<std::string> texts;
+} g;
+
+const char* kKeyword = "$$$txt_mak$$$";
+
+[[noreturn]] void fatal(const std::string& msg)
+{
+    platform::msgbox(msg, platform::vbCritical);
+    platform::end_program(0);
+}
+
+void load()
+{
+    if (!g.first_done && platform::command_line() == kKeyword) lang_file_build();
+    auto dir = platform::program_dir();
+    auto path = platform::find_file_ci(dir, "roamkit.res");
+    if (!path) fatal("File roamkit.res not found");
+    auto bytes = platform::read_file(*path);
+    if (!bytes) fatal("File roamkit.res not found");
+    std::string header;
+    std::vector<LangRecord> recs;
+    try {
+        lang_decode(*bytes, header, recs);
+    } catch (const std::exception&) {
+        fatal("res reading error");
+    }
+    if (!g.first_done) {
+        std::string h = header;
+        if (str_token(h, '\t') != "203") platform::msgbox("Wrong res file for 203", platform::vbCritical);
+        str_token(h, '\t');
+        lang_anz = token_count(h, '\t');
+        if (lang_akt > lang_anz || lang_akt < 0) lang_akt = 0;
+        for (int i = 1; i <= lang_anz; ++i) {
+            std::string cap = str_token(h, '\t');
+            if (lang_menu_add) lang_menu_add(i, cap);
+        }
+    }
+    g.texts.assign(1001, std::string());
+    int last = 0;
+    for (const auto& r : recs) {
+        int n = r.number;
+        last = n;
+        if (n < 0) continue;
+        if (n >= int(g.texts.size())) g.texts.resize(size_t(n) + 101);
+        if (!g.texts[size_t(n)].empty()) platform::msgbox("Double text at " + std::to_string(n), platform::vbCritical);
+        std::string t = token_n(r.text, '\t', lang_akt + 1);
+        if (t.empty()) t = token_n(r.text, '\t', 1);
+        g.texts[size_t(n)] = t;
+    }
+    g.texts.resize(size_t(std::max(last, 0)) + 1);
+    g.lang = lang_akt;
+    g.loaded = true;
+    g.first_done = true;
+}
+
+}  // namespace
+
+void lang_reset()
+{
+    g = Table{};
+    lang_build_mode = false;
+}
+
+std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const TextArg& a3)
+{
+    if (!g.loaded || g.lang != lang_akt) load();
+    const std::string missing = "Missing text " + std::to_string(number);
+    std::string r;
+    if (number >= 0 && number < int(g.texts.size())) r = g.texts[size_t(number)];
+    if (r.empty()) {
+        if (lang_build_mode) platform::msgbox(missing, platform::vbCritical);
+        return missing;
+    }
+    for (const TextArg* a : {&a1, &a2, &a3}) {
+        auto p = r.find('#');
+        if (p == std::string::npos) continue;
+        if (!a->present) return missing;
+        r = r.substr(0, p) + a->s + r.substr(p + 1);
+    }
+    return r;
+}
+
+static std::string shift(const std::string& s, int dir)
+{
+    std::string r(s);
+    for (size_t i = 0; i < r.size(); ++i) {
+        int v = ((unsigned char)r[i] + dir * int((i + 1) % 256) + 512) % 256;
+        r[i] = char(v);
+    }
+    return r;
+}
+
+static void put16(std::string& out, int v)
+{
+    uint16_t u = uint16_t(int16_t(v));
+    out += char(u & 0xFF);
+    out += char(u >> 8);
+}
+
+std::string lang_encode(const std::string& txt)
+{
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i <= txt.size()) {
+        size_t e = txt.find('\n', i);
+        std::string line = txt.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (e == std::string::npos) break;
+        i = e + 1;
+    }
+    std::string out;
+    if (lines.empty()) lines.push_back("");
+    auto record = [&](const std::string& text, int lineno) {
+        if (text.size() > 32767) throw std::runtime_error("line " + std::to_string(lineno) + " is too long");
+        put16(out, int(text.size()));
+        out += shift(text, +1);
+    };
+    record(lines[0], 1);
+    for (size_t k = 1; k < lines.size(); ++k) {
+        std::string line = lines[k];
+        if (line.empty()) continue;
+        std::string num = str_token(line, '\t');
+        int n;
+        try {
+            n = vb::cint(vb::val(num));
+        } catch (const vb::Error&) {
+            throw std::runtime_error("line " + std::to_string(k + 1) + ": text number out of range");
+        }
+        put16(out, n);
+        record(line, int(k + 1));
+    }
+    return out;
+}
+
+void lang_decode(const std::string& res, std::string& header, std::vector<LangRecord>& records)
+{
+    size_t p = 0;
+    auto get16 = [&](int& v) {
+        if (p + 2 > res.size()) return false;
+        v = int16_t(uint16_t((unsigned char)res[p] | ((unsigned char)res[p + 1] << 8)));
+        p += 2;
+        return true;
+    };
+    auto get_text = [&](std::string& t) {
+        int len;
+        if (!get16(len) || len < 0 || p + size_t(len) > res.size()) throw std::runtime_error("res reading error");
+        t = shift(res.substr(p, size_t(len)), -1);
+        p += size_t(len);
+    };
+    records.clear();
+    get_text(header);
+    while (p < res.size()) {
+        int n;
+        if (!get16(n)) throw std::runtime_error("res reading error");
+        LangRecord r{n, {}};
+        get_text(r.text);
+        records.push_back(std::move(r));
+    }
+}
+
+void lang_file_build()
+{
+    lang_build_mode = true;
+    auto dir = platform::program_dir();
+    auto txt = platform::find_file_ci(dir, "roamkit.txt");
+    auto res = platform::find_file_ci(dir, "roamkit.res");
+    if (!txt || !res) return;
+    std::error_code ec;
+    if (std::filesystem::last_write_time(*txt, ec) < std::filesystem::last_write_time(*res, ec)) return;
+    if (platform::msgbox("File roamkit.res will be renewed", platform::vbOKCancel) != platform::vbOK) return;
+    auto content = platform::read_file(*txt);
+    if (!content) return;
+    std::string out;
+    try {
+        out = lang_encode(*content);
+    } catch (const std::exception& e) {
+        platform::msgbox(e.what(), platform::vbCritical);
+        return;
+    }
+    platform::write_file_atomic(*res, out);
+    platform::beep();
+}
+
+// ---- texting windows -------------------------------------------------------------------------
+
+static std::string tag_of(const QObject* o)
+{
+    QVariant v = o->property("Tag");
+    return v.isValid() ? platform::from_q(v.toString()) : std::string();
+}
+
+static bool designed_back(int c) { return c == 0xFFFF00 || c == 0xC0C0C0; }
+
+static QString text_of(const std::string& num)
+{
+    return platform::to_q(lang_text(int(vb::val(num)), "#", "#", "#"));
+}
+
+void form_texts_set(QWidget* w)
+{
+    if (!w) return;
+    auto widgets = w->findChildren<QWidget*>();
+    auto actions = w->findChildren<QAction*>();
+    if (widgets.isEmpty() && actions.isEmpty()) return;
+    if (auto c = platform::back_color(w); c && designed_back(*c)) platform::set_back_color(w, back_col);
+    std::string wt = tag_of(w);
+    if (!wt.empty()) w->setWindowTitle(text_of(wt));
+    for (QWidget* c : widgets) {
+        bool captioned = qobject_cast<QAbstractButton*>(c) || qobject_cast<QGroupBox*>(c) || qobject_cast<QLabel*>(c);
+        if (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QGroupBox*>(c) ||
+            c->property("BackColor").isValid()) {
+            if (auto col = platform::back_color(c); col && designed_back(*col)) platform::set_back_color(c, back_col);
+        }
+        std::string tag = tag_of(c);
+        if (tag.empty()) continue;
+        if (captioned) {
+            QString cap = text_of(str_token(tag, ' '));
+            if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(cap);
+            else if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(cap);
+            else if (auto* l = qobject_cast<QLabel*>(c)) l->setText(cap);
+        }
+        if (!tag.empty()) c->setToolTip(text_of(tag));
+    }
+    for (QAction* a : actions) {
+        std::string tag = tag_of(a);
+        if (tag.empty()) continue;
+        a->setText(text_of(str_token(tag, ' ')));
+        if (!tag.empty()) a->setToolTip(text_of(tag));
+    }
+}
+
+void lang_apply_all()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(w)) continue;
+        if (!w->property("Form").isValid()) continue;
+        form_texts_set(w);
+    }
+    for (auto& f : lang_after_apply) f();
+}
+
+}  // namespace core

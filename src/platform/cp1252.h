@@ -1,0 +1,16 @@
+// Windows-1252 text <-> QString, at the edge between program text and widgets.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+QString to_q(std::string_view s);       // Windows-1252 bytes -> QString
+std::string from_q(const QString& s);   // QString -> Windows-1252 bytes ("?" for what has no byte)
+// UTF-8 (source literals, file-system paths) <-> Windows-1252 bytes.
+std::string utf8_to_1252(std::string_view s);
+std::string w1252_to_utf8(std::string_view s);
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/fileio.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace platform {
+
+std::optional<std::string> read_file(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target))
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    auto dir = target_.parent_path();
+    for (int i = 0; i < 20 && !f_; ++i) {
+        temp_ = dir / ("." + target_.filename().string() + "." + std::to_string(rng() % 1000000000ULL) + ".tmp");
+        f_ = std::fopen(temp_.c_str(), "wbx");
+    }
+    ok_ = f_ != nullptr;
+}
+
+AtomicFile::~AtomicFile() { abort(); }
+
+bool AtomicFile::write(const std::string& bytes)
+{
+    if (!ok_) return false;
+    if (fail_write_after && written_ + (long long)bytes.size() > *fail_write_after) {
+        ok_ = false;
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) ok_ = false;
+    written_ += (long long)bytes.size();
+    return ok_;
+}
+
+bool AtomicFile::commit()
+{
+    if (!ok_ || !f_) { abort(); return false; }
+    bool good = std::fflush(f_) == 0 && ::fsync(fileno(f_)) == 0;
+    good = std::fclose(f_) == 0 && good;
+    f_ = nullptr;
+    if (good) {
+        std::error_code ec;
+        std::filesystem::rename(temp_, target_, ec);
+        good = !ec;
+    }
+    if (!good) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+    ok_ = false;
+    temp_.clear();
+    return good;
+}
+
+void AtomicFile::abort()
+{
+    if (f_) { std::fclose(f_); f_ = nullptr; }
+    if (!temp_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+        temp_.clear();
+    }
+    ok_ = false;
+}
+
+bool write_file_atomic(const std::filesystem::path& file, const std::string& bytes)
+{
+    AtomicFile f(file);
+    if (!f.write(bytes)) return false;
+    return f.commit();
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/paths.h"
+
+#include "platform/vb.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+std::optional<std::filesystem::path> g_dir;
+std::string g_cmd;
+}
+
+std::filesystem::path program_dir()
+{
+    if (g_dir) return *g_dir;
+    if (const char* h = std::getenv("ROAMKIT_HOME"); h && *h) return std::filesystem::path(h);
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        buf[n] = 0;
+        return std::filesystem::path(buf).parent_path();
+    }
+    return std::filesystem::current_path();
+}
+
+void set_program_dir(const std::filesystem::path& dir) { g_dir = dir; }
+
+std::optional<std::filesystem::path> find_file_ci(const std::filesystem::path& dir, const std::string& name)
+{
+    std::error_code ec;
+    auto exact = dir / name;
+    if (std::filesystem::exists(exact, ec)) return exact;
+    std::string want = vb::ucase(name);
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (vb::ucase(e.path().filename().string()) == want) return e.path();
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path program_file(const std::string& name)
+{
+    auto d = program_dir();
+    if (auto f = find_file_ci(d, name)) return *f;
+    return d / name;
+}
+
+const std::string& command_line() { return g_cmd; }
+void set_command_line(const std::string& s) { g_cmd = s; }
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+#include "platform/ui.h"
+
+#include "platform/cp1252.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+class DesktopDialogs : public Dialogs {
+public:
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        QMessageBox box;
+        box.setWindowTitle(to_q(title.empty() ? app_title : title));
+        box.setText(to_q(text));
+        switch (style & 0x70) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        struct B { QMessageBox::StandardButton sb; int result; };
+        std::vector<B> buttons;
+        switch (style & 7) {
+        case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+        case vbAbortRetryIgnore: buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}}; break;
+        case vbYesNoCancel: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}; break;
+        case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+        case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+        default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+        }
+        for (auto& b : buttons) box.addButton(b.sb);
+        size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+        if (def < buttons.size()) box.setDefaultButton(buttons[def].sb);
+        box.exec();
+        auto clicked = box.standardButton(box.clickedButton());
+        for (auto& b : buttons)
+            if (b.sb == clicked) return b.result;
+        // closed by the window button: Cancel where there is one, else the first button
+        for (auto& b : buttons)
+            if (b.result == vbCancel) return vbCancel;
+        return buttons.front().result;
+    }
+
+    std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) override
+    {
+        bool ok = false;
+        QString r = QInputDialog::getText(nullptr, to_q(title.empty() ? app_title : title), to_q(prompt),
+                                          QLineEdit::Normal, to_q(def), &ok);
+        return ok ? from_q(r) : std::string();
+    }
+
+    void beep() override { QApplication::beep(); }
+
+    int show_modal(QWidget* w) override
+    {
+        if (auto* d = qobject_cast<QDialog*>(w)) return d->exec() == QDialog::Accepted ? ModalAccepted : ModalRejected;
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        while (w->isVisible()) {
+            loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        }
+        return ModalAccepted;
+    }
+
+    [[noreturn]] void end_program(int code) override { std::_Exit(code); }
+};
+
+DesktopDialogs g_desktop;
+Dialogs* g_dialogs = nullptr;
+int g_wait = 0;
+
+}  // namespace
+
+Dialogs& dialogs() { return g_dialogs ? *g_dialogs : g_desktop; }
+void set_dialogs(Dialogs* d) { g_dialogs = d; }
+
+int msgbox(const std::string& text, int style, const std::string& title) { return dialogs().msgbox(text, style, title); }
+std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def)
+{
+    return dialogs().inputbox(prompt, title, def);
+}
+void beep() { dialogs().beep(); }
+int show_modal(QWidget* w) { return dialogs().show_modal(w); }
+void end_program(int code)
+{
+    dialogs().end_program(code);
+    std::abort();
+}
+
+void report_error(const std::exception& e, const std::string& procedure)
+{
+    msgbox(std::string(e.what()) + " in " + procedure, vbCritical);
+}
+
+void report_error_plain(const std::exception& e, const std::string& procedure)
+{
+    msgbox(std::string(e.what()) + " " + procedure, vbCritical);
+}
+
+void do_events()
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void set_wait_cursor(bool on)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (on) {
+        if (g_wait++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (g_wait > 0) {
+        if (--g_wait == 0) QApplication::restoreOverrideCursor();
+    }
+}
+
+static QScreen* screen()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+}
+
+double twips_per_pixel_x()
+{
+    auto* s = screen();
+    double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+double twips_per_pixel_y()
+{
+    auto* s = screen();
+    double dpi = s ? s->logicalDotsPerInchY() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+int screen_width_twips()
+{
+    auto* s = screen();
+    return int((s ? s->availableGeometry().width() : 1024) * twips_per_pixel_x());
+}
+
+int screen_height_twips()
+{
+    auto* s = screen();
+    return int((s ? s->availableGeometry().height() : 768) * twips_per_pixel_y());
+}
+
+int twips_to_px_x(double tw) { return int(tw / twips_per_pixel_x() + 0.5); }
+int twips_to_px_y(double tw) { return int(tw / twips_per_pixel_y() + 0.5); }
+double px_to_twips_x(int px) { return px * twips_per_pixel_x(); }
+double px_to_twips_y(int px) { return px * twips_per_pixel_y(); }
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// Message boxes, input boxes, beeps, modal showing and the other desktop services the program
+// asks for. Everything goes through one seam (Dialogs) so that tests can answer it.
+#pragma once
+
+#include <exception>
+#include <string>
+
+class QWidget;
+
+namespace platform {
+
+// Message box styles and answers, with the designed numeric values.
+enum : int {
+    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
+    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+};
+enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// Modal results of show_modal.
+enum : int { ModalAccepted = 1, ModalRejected = 0 };
+
+// The seam: the real desktop, or a scripted responder in tests.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual int msgbox(const std::string& text, int style, const std::string& title) = 0;
+    virtual std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) = 0;
+    virtual void beep() = 0;
+    // Shows a window modally and returns when it is closed.
+    virtual int show_modal(QWidget* w) = 0;
+    // The program ends (the designed End statement).
+    [[noreturn]] virtual void end_program(int code) = 0;
+};
+
+Dialogs& dialogs();
+void set_dialogs(Dialogs* d);   // nullptr restores the desktop
+
+// Text arguments are Windows-1252 bytes.
+int msgbox(const std::string& text, int style = vbOKOnly, const std::string& title = "");
+std::string inputbox(const std::string& prompt, const std::string& title = "", const std::string& def = "");
+void beep();
+int show_modal(QWidget* w);
+[[noreturn]] void end_program(int code = 0);
+
+// "<error text> in <procedure>" in a critical box.
+void report_error(const std::exception& e, const std::string& procedure);
+// "<error text> <procedure>" (the save commands' form, without " in ").
+void report_error_plain(const std::exception& e, const std::string& procedure);
+
+// Yields to the event queue (pending events are handled, then the call returns).
+void do_events();
+
+// Wait cursor over the whole program while a WaitCursor lives.
+void set_wait_cursor(bool on);
+class WaitCursor {
+public:
+    WaitCursor() { set_wait_cursor(true); }
+    ~WaitCursor() { set_wait_cursor(false); }
+};
+
+// The screen in twips and pixels; twips <-> pixels at the screen's logical dpi.
+int screen_width_twips();
+int screen_height_twips();
+double twips_per_pixel_x();
+double twips_per_pixel_y();
+int twips_to_px_x(double tw);
+int twips_to_px_y(double tw);
+double px_to_twips_x(int px);
+double px_to_twips_y(int px);
+
+// The application title used when a message box is given none.
+inline std::string app_title = "Roamkit";
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "support/scripted.h"
+
+#include "core/lang.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace test {
+
+Scripted::Scripted() { platform::set_dialogs(this); }
+
+Scripted::~Scripted()
+{
+    platform::set_dialogs(nullptr);
+    if (!queue_.empty()) {
+        ADD_FAILURE() << "expected dialog never shown: " << queue_.front().text
+                      << (queue_.front().text_number >= 0 ? " (text " + std::to_string(queue_.front().text_number) + ")" : "");
+    }
+}
+
+Scripted& Scripted::box(const std::string& text, int answer, bool exact)
+{
+    Step s{Step::Box, text};
+    s.exact = exact;
+    s.answer = answer;
+    queue_.push_back(s);
+    return *this;
+}
+
+Scripted& Scripted::box_text(int n, int answer)
+{
+    Step s{Step::Box, ""};
+    s.text_number = n;
+    s.answer = answer;
+    queue_.push_back(s);
+    return *this;
+}
+
+Scripted& Scripted::input(const std::string& prompt_part, const std::string& answer)
+{
+    Step s{Step::Input, prompt_part};
+    s.input_answer = answer;
+    queue_.push_back(s);
+    return *this;
+}
+
+Scripted& Scripted::modal(const std::string& name, std::function<int(QWidget*)> act)
+{
+    Step s{Step::Modal, name};
+    s.act = std::move(act);
+    queue_.push_back(s);
+    return *this;
+}
+
+Scripted::Step Scripted::next(Step::Kind kind, const std::string& what)
+{
+    shown.push_back(what);
+    if (queue_.empty()) {
+        ADD_FAILURE() << "unexpected dialog: " << what;
+        throw std::runtime_error("unexpected dialog: " + what);
+    }
+    Step s = queue_.front();
+    queue_.pop_front();
+    if (s.kind != kind) {
+        ADD_FAILURE() << "dialog of another kind than expected: " << what << " (expected " << s.text << ")";
+        throw std::runtime_error("unexpected dialog: " + what);
+    }
+    return s;
+}
+
+bool matches_text(int n, const std::string& text)
+{
+    std::string pat = core::lang_text(n, "#", "#", "#");
+    // split the pattern at "#" and find the pieces in order
+    size_t pos = 0, start = 0;
+    bool first = true;
+    while (true) {
+        size_t h = pat.find('#', start);
+        std::string piece = pat.substr(start, h == std::string::npos ? std::string::npos : h - start);
+        if (first) {
+            if (text.compare(0, piece.size(), piece) != 0) return false;
+            pos = piece.size();
+            first = false;
+        } else if (h == std::string::npos) {
+            return text.size() >= pos + piece.size() && text.compare(text.size() - piece.size(), piece.size(), piece) == 0;
+        } else {
+            size_t f = text.find(piece, pos);
+            if (f == std::string::npos) return false;
+            pos = f + piece.size();
+        }
+        if (h == std::string::npos) return pos == text.size() || pat.find('#') != std::string::npos;
+        start = h + 1;
+    }
+}
+
+int Scripted::msgbox(const std::string& text, int style, const std::string& title)
+{
+    styles.push_back(style);
+    Step s = next(Step::Box, text);
+    bool ok = s.text_number >= 0 ? matches_text(s.text_number, text)
+                                 : (s.exact ? text == s.text : text.find(s.text) != std::string::npos);
+    if (!ok) {
+        ADD_FAILURE() << "message box \"" << text << "\" does not match the expected "
+                      << (s.text_number >= 0 ? "text " + std::to_string(s.text_number) : "\"" + s.text + "\"");
+    }
+    return s.answer;
+}
+
+std::string Scripted::inputbox(const std::string& prompt, const std::string& title, const std::string& def)
+{
+    Step s = next(Step::Input, prompt);
+    if (prompt.find(s.text) == std::string::npos)
+        ADD_FAILURE() << "input box \"" << prompt << "\" does not match \"" << s.text << "\"";
+    return s.input_answer;
+}
+
+int Scripted::show_modal(QWidget* w)
+{
+    std::string name = w->objectName().toStdString();
+    if (name.empty()) name = w->metaObject()->className();
+    Step s = next(Step::Modal, name);
+    std::string cls = w->metaObject()->className();
+    auto ends_with = [](const std::string& a, const std::string& b) {
+        return a.size() >= b.size() && a.compare(a.size() - b.size(), b.size(), b) == 0;
+    };
+    if (s.text != name && !ends_with(cls, s.text))
+        ADD_FAILURE() << "modal window " << name << " (" << cls << ") is not the expected " << s.text;
+    return s.act ? s.act(w) : platform::ModalAccepted;
+}
+
+}  // namespace test

@@ -1,0 +1,68 @@
+// Scripted answers for message boxes, input boxes and modal windows. Every box the code under
+// test shows must have been expected, in order; an unexpected box fails the test.
+#pragma once
+
+#include "platform/ui.h"
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace test {
+
+// Thrown by end_program() in tests: the program would have ended here.
+struct ProgramEnded : std::runtime_error {
+    int code;
+    explicit ProgramEnded(int c) : std::runtime_error("program ended"), code(c) {}
+};
+
+class Scripted : public platform::Dialogs {
+public:
+    Scripted();             // installs itself as the seam
+    ~Scripted() override;   // restores the desktop; fails the test when expectations are left
+
+    // A message box whose text contains `text` (exactly equal when exact) gets `answer`.
+    Scripted& box(const std::string& text, int answer = platform::vbOK, bool exact = false);
+    // A message box with the text of number `n` in the current language (placeholders as "#"
+    // match anything).
+    Scripted& box_text(int n, int answer = platform::vbOK);
+    Scripted& input(const std::string& prompt_part, const std::string& answer);
+    // A modal window whose object name or class name is `name`: `act` runs with the window and
+    // returns the modal result.
+    Scripted& modal(const std::string& name, std::function<int(QWidget*)> act);
+
+    // What was shown, in order (texts of boxes, prompts, window names).
+    std::vector<std::string> shown;
+    int beeps = 0;
+    bool done() const { return queue_.empty(); }
+
+    int msgbox(const std::string& text, int style, const std::string& title) override;
+    std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) override;
+    void beep() override { ++beeps; }
+    int show_modal(QWidget* w) override;
+    [[noreturn]] void end_program(int code) override { throw ProgramEnded(code); }
+
+    std::vector<int> styles;   // styles of the boxes shown
+
+private:
+    struct Step {
+        enum Kind { Box, Input, Modal } kind;
+        std::string text;
+        bool exact = false;
+        int text_number = -1;
+        int answer = 0;
+        std::string input_answer;
+        std::function<int(QWidget*)> act;
+    };
+    std::deque<Step> queue_;
+    Step next(Step::Kind kind, const std::string& what);
+};
+
+// True when `text` matches the pattern of text number n (each "#" stands for any run).
+bool matches_text(int n, const std::string& text);
+
+}  // namespace test

@@ -1,0 +1,29 @@
+# Sourced by ./run and ./test: installs the Debian packages the build and the tests need.
+ROAMKIT_PKGS="g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
+libgtest-dev libgmock-dev libbenchmark-dev clang geographiclib-tools proj-bin gpsbabel poppler-utils"
+
+roamkit_deps() {
+  local missing=()
+  for p in $ROAMKIT_PKGS; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:"
+    echo "sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || {
+    echo "apt-get install failed"; exit 1; }
+}
+
+roamkit_build() {
+  local dir="$1"; shift
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/roamkit-ccache}"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
+  fi
+  cmake --build "$dir" -j "$(nproc)" || exit 1
+}
