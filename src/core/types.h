@@ -1,18 +1,13 @@
 // Small value types shared by the tables: the position in semicircles and the fixed-length text.
 #pragma once
 
+#include "core/pos.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace core {
-
-// A position: latitude and longitude in semicircles (2^31 semicircles = 180 degrees).
-struct pos_rec {
-    int32_t lat = 0;
-    int32_t lon = 0;
-    friend bool operator==(const pos_rec&, const pos_rec&) = default;
-};
 
 // A text of exactly N characters, as the fixed-length strings of the records: a shorter value
 // is padded with blanks on the right, a longer one cut. A text that was never set holds N NUL

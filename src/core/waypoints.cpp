@@ -4,6 +4,7 @@
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
+#include "geo/sphere.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -234,6 +235,17 @@ bool wayp_akt_check()
     if (wayp_akt >= 0 && wayp_akt <= wayp_anz) return false;
     platform::msgbox(lang_text(2050), platform::vbCritical | platform::vbOKOnly);
     return true;
+}
+
+// ---- reference point ----------------------------------------------------------------------------
+
+void refp_dist_update()
+{
+    for (int i = 0; i <= wayp_anz; ++i) {
+        wayp_rec& w = wayp[i];
+        geo::dist_dir_int(w.pos(), refp_pos, w.dist, w.bear);
+    }
+    if (hook_wayp_sort) hook_wayp_sort();
 }
 
 // ---- new list ----------------------------------------------------------------------------------
