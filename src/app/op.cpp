@@ -224,13 +224,17 @@ void Op::Form_Activate()
         if (code == "W_L") mouse_win = 1;
         auto it = job_table().find(code);
         JobFn fn = it != job_table().end() ? it->second : JobFn();
-        g_running = true;
-        if (code == "W_S" && !(send_chosen && send_chosen())) {
-            p.set_anz(core::lang_text(2657));   // nothing chosen: nothing is sent
-        } else if (fn) {
-            guarded([&] { fn(spec->options ? options : std::string()); }, spec->procedure);
+        {
+            struct Running {
+                Running() { g_running = true; }
+                ~Running() { g_running = false; }
+            } running;
+            if (code == "W_S" && !(send_chosen && send_chosen())) {
+                p.set_anz(core::lang_text(2657));   // nothing chosen: nothing is sent
+            } else if (fn) {
+                guarded([&] { fn(spec->options ? options : std::string()); }, spec->procedure);
+            }
         }
-        g_running = false;
         if (spec->port_close && serial_close) guarded(serial_close, spec->procedure);
         mouse_win = spec->window_after;
     }
