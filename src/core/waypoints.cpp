@@ -18,19 +18,10 @@ namespace core {
 wayp_rec& wayp_rec::operator=(const wayp_rec& o)
 {
     if (this == &o) return *this;
+    wayp_fields::operator=(o);
     name_ = o.name_;
     comment_ = o.comment_;
     pos_ = o.pos_;
-    time = o.time;
-    prox = o.prox;
-    symb = o.symb;
-    disp_mode = o.disp_mode;
-    alt = o.alt;
-    dist = o.dist;
-    bear = o.bear;
-    draw_x = o.draw_x;
-    draw_y = o.draw_y;
-    draw_state = o.draw_state;
     touched();
     return *this;
 }
@@ -105,12 +96,15 @@ void WaypTable::resize(int n)
     bulk_ = false;
     slot_key_.resize(n);
     slot_cell_.resize(n);
-    for (int i = old; i < n; ++i) {
-        slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());
-        slot_cell_[i] = pos_cell(v_[i].pos());
-        keys_.emplace(slot_key_[i], i);
-        cells_.emplace(slot_cell_[i], i);
-    }
+    for (int i = old; i < n; ++i) index_slot(i);
+}
+
+void WaypTable::index_slot(int i)
+{
+    slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());
+    slot_cell_[i] = pos_cell(v_[i].pos());
+    keys_.emplace(slot_key_[i], i);
+    cells_.emplace(slot_cell_[i], i);
 }
 
 void WaypTable::unindex(int i)
@@ -142,12 +136,7 @@ void WaypTable::rebuild()
     cells_.clear();
     slot_key_.assign(v_.size(), {});
     slot_cell_.assign(v_.size(), 0);
-    for (int i = 0; i < size(); ++i) {
-        slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());
-        slot_cell_[i] = pos_cell(v_[i].pos());
-        keys_.emplace(slot_key_[i], i);
-        cells_.emplace(slot_cell_[i], i);
-    }
+    for (int i = 0; i < size(); ++i) index_slot(i);
 }
 
 void WaypTable::touched(const wayp_rec* r)

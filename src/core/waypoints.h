@@ -19,7 +19,22 @@
 
 namespace core {
 
-class wayp_rec {
+// The fields of a waypoint that nothing indexes.
+struct wayp_fields {
+    int32_t time = 0;          // receiver time, 0 = none
+    int16_t prox = 0;          // proximity distance; 0 or negative = no alarm
+    int16_t symb = 0;          // index into the symbol table
+    int16_t disp_mode = 0;     // display: 0 symbol and name, 1 symbol only, 2 symbol and comment
+    int16_t alt = 0;           // metres, -32768 = none
+    float dist = 0;            // distance from the reference point, user's distance unit
+    int16_t bear = 0;          // bearing from the reference point, whole degrees
+    float draw_x = 0;          // map drawing cache; 0 = stale
+    float draw_y = 0;
+    int16_t draw_state = 0;    // scratch of the map drawing
+};
+
+// A waypoint: name, comment and position (read through their accessors) and the plain fields.
+class wayp_rec : public wayp_fields {
 public:
     wayp_rec() = default;
     // Copies only (a moved-from record would leave a table slot without its key); assigning a
@@ -33,17 +48,6 @@ public:
     void set_name(std::string_view n);                        // padded or cut to 6
     void set_comment(std::string c);
     void set_pos(const pos_rec& p);                           // also makes draw_x stale (0)
-
-    int32_t time = 0;          // receiver time, 0 = none
-    int16_t prox = 0;          // proximity distance; 0 or negative = no alarm
-    int16_t symb = 0;          // index into the symbol table
-    int16_t disp_mode = 0;     // display: 0 symbol and name, 1 symbol only, 2 symbol and comment
-    int16_t alt = 0;           // metres, -32768 = none
-    float dist = 0;            // distance from the reference point, user's distance unit
-    int16_t bear = 0;          // bearing from the reference point, whole degrees
-    float draw_x = 0;          // map drawing cache; 0 = stale
-    float draw_y = 0;
-    int16_t draw_state = 0;    // scratch of the map drawing
 
 private:
     void touched() const;
@@ -96,6 +100,7 @@ public:
 
 private:
     void reindex(int i);
+    void index_slot(int i);
     void unindex(int i);
     void rebuild();
     std::vector<wayp_rec> v_;
