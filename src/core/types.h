@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace core {
 
@@ -30,7 +31,9 @@ public:
     char operator[](int i) const { return s_[i]; }
 
     friend bool operator==(const fixed_str& a, const fixed_str& b) { return a.s_ == b.s_; }
-    friend bool operator==(const fixed_str& a, std::string_view b) { return a.s_ == b; }
+    template <class T>
+        requires(std::is_convertible_v<const T&, std::string_view> && !std::is_same_v<T, fixed_str>)
+    friend bool operator==(const fixed_str& a, const T& b) { return a.s_ == std::string_view(b); }
     friend std::string operator+(const fixed_str& a, std::string_view b) { return a.s_ + std::string(b); }
     friend std::string operator+(std::string_view a, const fixed_str& b) { return std::string(a) + b.s_; }
 

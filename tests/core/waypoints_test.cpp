@@ -270,3 +270,18 @@ TEST_F(Waypoints, DataNewClosesTheRouteEditorFirst)
     data_new();
     EXPECT_EQ(closed, 1);
 }
+
+TEST(FixedStr, PadsCutsAndStartsUnset)
+{
+    fixed_str<6> unset;
+    EXPECT_EQ(unset.str(), std::string(6, '\0'));
+    fixed_str<6> a = "AB";
+    EXPECT_EQ(a.str(), "AB    ");
+    a = std::string("ABCDEFGH");
+    EXPECT_EQ(a.str(), "ABCDEF");
+    EXPECT_TRUE(a == "ABCDEF");
+    EXPECT_TRUE(a == std::string("ABCDEF"));
+    EXPECT_TRUE(a == fixed_str<6>("ABCDEF  "));
+    EXPECT_FALSE(a == "ABCDE");
+    EXPECT_EQ(a + "@X", "ABCDEF@X");
+}
