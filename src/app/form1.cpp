@@ -3,7 +3,7 @@
 #include "app/vbcombo.h"
 #include "app/wayplist.h"
 #include "core/lang.h"
-#include "core/mainlist.h"
+#include "core/wayp_box.h"
 #include "link/link.h"
 #include "platform/cp1252.h"
 
@@ -107,8 +107,8 @@ Form1::Form1()
 
 Form1::~Form1()
 {
-    if (core::main_list.observer == wayp_model) core::main_list.observer = nullptr;
-    core::main_list.on_click = nullptr;
+    if (core::wayp_box.observer == wayp_model) core::wayp_box.observer = nullptr;
+    core::wayp_box.on_click = nullptr;
 }
 
 void Form1::build_menus()
@@ -375,9 +375,9 @@ void Form1::wire()
     wayp->DblClick = [this] { wayp_DblClick(); };
     wayp->KeyUp = [this](int k, int s) { wayp_KeyUp(k, s); };
     wayp->MouseMove = [this] { wayp_MouseMove(); };
-    wayp_model->on_head = [this] { head->setText(platform::to_q(core::main_list.head())); };
-    wayp_model->on_count = [this] { anz->setText(platform::to_q(core::main_list.count_text())); };
-    core::main_list.on_click = [] {
+    wayp_model->on_head = [this] { head->setText(platform::to_q(core::wayp_box.head())); };
+    wayp_model->on_count = [this] { anz->setText(platform::to_q(core::wayp_box.count_text())); };
+    core::wayp_box.on_click = [] {
         if (Form1::loaded()) Form1::instance().wayp_Click();
     };
 }

@@ -9,7 +9,7 @@
 #include "app/zorder.h"
 #include "core/hooks.h"
 #include "core/lang.h"
-#include "core/mainlist.h"
+#include "core/wayp_box.h"
 #include "core/settings.h"
 #include "core/timezones.h"
 #include "core/waypoints.h"
@@ -134,7 +134,7 @@ void form1_hooks_install()
 
     core::hook_wayp_sort = wayp_sort;
     core::hook_wp_count_show = core::wp_count_show;
-    core::hook_main_list_clear = [] { core::main_list.clear(); };
+    core::hook_main_list_clear = [] { core::wayp_box.clear(); };
     core::hook_list_new_views = list_new_views;
 
     core::settings_hooks.port_apply = [](int port) {
@@ -170,7 +170,7 @@ void form1_hooks_install()
 void form1_reset()
 {
     Form1::unload();
-    core::main_list_reset();
+    core::wayp_box_reset();
     core::hook_wayp_sort = nullptr;
     core::hook_wp_count_show = nullptr;
     core::hook_main_list_clear = nullptr;

@@ -5,7 +5,7 @@
 #include "app/shell.h"
 #include "app/vbcombo.h"
 #include "core/lang.h"
-#include "core/mainlist.h"
+#include "core/wayp_box.h"
 #include "geo/datum.h"
 #include "geo/select.h"
 #include "platform/ui.h"

@@ -5,7 +5,7 @@
 #include "app/shell.h"
 #include "app/vbcombo.h"
 #include "core/lang.h"
-#include "core/mainlist.h"
+#include "core/wayp_box.h"
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/waypoints.h"
@@ -31,7 +31,7 @@ void wayp_sort()
 
 void wayp_sort_do()
 {
-    using core::main_list;
+    using core::wayp_box;
     try {
         if (core::wayp_anz < 0) return;
         platform::WaitCursor wait;
@@ -42,19 +42,19 @@ void wayp_sort_do()
         // The marking of every waypoint, by the index its line carries.
         const int n = core::wayp_anz + 1;
         std::vector<char> mark(size_t(n), 0);
-        for (int i = 0; i <= core::wayp_anz && i < main_list.count(); ++i) {
-            int k = main_list.item_data(i);
-            if (k >= 0 && k < n) mark[size_t(k)] = main_list.selected(i);
+        for (int i = 0; i <= core::wayp_anz && i < wayp_box.count(); ++i) {
+            int k = wayp_box.item_data(i);
+            if (k >= 0 && k < n) mark[size_t(k)] = wayp_box.selected(i);
         }
 
-        main_list.clear();
+        wayp_box.clear();
         core::wp_select_busy = true;
         struct Busy {
             ~Busy() { core::wp_select_busy = false; }
         } busy;
 
         core::ListBuild build;
-        std::vector<core::MainList::Line> lines;
+        std::vector<core::WaypListBox::Line> lines;
         lines.reserve(size_t(n));
         double last = -std::numeric_limits<double>::infinity();
         for (int i = 0; i <= core::wayp_anz; ++i) {
@@ -69,11 +69,11 @@ void wayp_sort_do()
                 platform::do_events();
             }
         }
-        main_list.assign(std::move(lines));
+        wayp_box.assign(std::move(lines));
         core::wp_select_busy = false;
 
-        int cur = main_list.find_data(core::wayp_akt);
-        if (cur >= 0) main_list.set_list_index(cur);
+        int cur = wayp_box.find_data(core::wayp_akt);
+        if (cur >= 0) wayp_box.set_list_index(cur);
     } catch (const std::exception& e) {
         core::wp_select_busy = false;
         platform::report_error(e, "wayp_sort_do");
@@ -132,10 +132,10 @@ void Form1::sort_oben_Click()
     }
     // Cleared: the lines still carry the marks of the marking they were built with. When the
     // marking changed since, the box is checked again (and the list rebuilt with the marking).
-    const int last = std::min(core::wayp_anz, core::main_list.count() - 1);
+    const int last = std::min(core::wayp_anz, core::wayp_box.count() - 1);
     for (int i = 0; i <= last; ++i) {
-        const bool star = !core::main_list.line(i).empty() && core::main_list.line(i)[0] == '*';
-        if (core::main_list.selected(i) != star) {
+        const bool star = !core::wayp_box.line(i).empty() && core::wayp_box.line(i)[0] == '*';
+        if (core::wayp_box.selected(i) != star) {
             sort_oben->setChecked(true);
             sort_oben_Click();
             return;
@@ -147,8 +147,8 @@ void Form1::sort_oben_Click()
 void Form1::wayp_Click()
 {
     if (core::wp_select_busy) return;
-    const int cur = core::main_list.list_index();
-    if (cur >= 0) core::wayp_akt = core::main_list.item_data(cur);
+    const int cur = core::wayp_box.list_index();
+    if (cur >= 0) core::wayp_akt = core::wayp_box.item_data(cur);
     core::wp_count_show();
 }
 

@@ -11,24 +11,24 @@ namespace app {
 
 WaypListModel::WaypListModel(QObject* parent) : QAbstractListModel(parent)
 {
-    core::main_list.observer = this;
+    core::wayp_box.observer = this;
 }
 
 WaypListModel::~WaypListModel()
 {
-    if (core::main_list.observer == this) core::main_list.observer = nullptr;
+    if (core::wayp_box.observer == this) core::wayp_box.observer = nullptr;
 }
 
 int WaypListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : core::main_list.count();
+    return parent.isValid() ? 0 : core::wayp_box.count();
 }
 
 QVariant WaypListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= core::main_list.count()) return {};
-    if (role == Qt::DisplayRole) return platform::to_q(core::main_list.line(index.row()));
-    if (role == Qt::UserRole) return core::main_list.item_data(index.row());
+    if (!index.isValid() || index.row() >= core::wayp_box.count()) return {};
+    if (role == Qt::DisplayRole) return platform::to_q(core::wayp_box.line(index.row()));
+    if (role == Qt::UserRole) return core::wayp_box.item_data(index.row());
     return {};
 }
 
@@ -49,9 +49,9 @@ void WaypListModel::push_marks(int first, int last)
     QItemSelection on, off;
     int run = first;
     while (run <= last) {
-        bool m = core::main_list.selected(run);
+        bool m = core::wayp_box.selected(run);
         int end = run;
-        while (end + 1 <= last && core::main_list.selected(end + 1) == m) ++end;
+        while (end + 1 <= last && core::wayp_box.selected(end + 1) == m) ++end;
         (m ? on : off).select(index(run), index(end));
         run = end + 1;
     }
@@ -67,8 +67,8 @@ void WaypListModel::list_reset()
     beginResetModel();
     endResetModel();
     --echo_;
-    push_marks(0, core::main_list.count() - 1);
-    current_changed(core::main_list.list_index());
+    push_marks(0, core::wayp_box.count() - 1);
+    current_changed(core::wayp_box.list_index());
 }
 
 void WaypListModel::line_inserted(int pos)
@@ -114,16 +114,16 @@ void WaypListModel::count_changed()
 void WaypListModel::view_selection_changed(const QItemSelection& sel, const QItemSelection& desel)
 {
     if (echo_) return;
-    for (const QItemSelectionRange& r : desel) core::main_list.view_set_marks(r.top(), r.bottom(), false);
-    for (const QItemSelectionRange& r : sel) core::main_list.view_set_marks(r.top(), r.bottom(), true);
-    if (core::main_list.on_click) core::main_list.on_click();
+    for (const QItemSelectionRange& r : desel) core::wayp_box.view_set_marks(r.top(), r.bottom(), false);
+    for (const QItemSelectionRange& r : sel) core::wayp_box.view_set_marks(r.top(), r.bottom(), true);
+    if (core::wayp_box.on_click) core::wayp_box.on_click();
 }
 
 void WaypListModel::view_current_changed(const QModelIndex& cur)
 {
     if (echo_) return;
-    core::main_list.view_set_current(cur.isValid() ? cur.row() : -1);
-    if (core::main_list.on_click) core::main_list.on_click();
+    core::wayp_box.view_set_current(cur.isValid() ? cur.row() : -1);
+    if (core::wayp_box.on_click) core::wayp_box.on_click();
 }
 
 // ---- the view ------------------------------------------------------------------------------------

@@ -1,17 +1,17 @@
-// The main window's list box `wayp`: a list view over core::main_list. The view shows the lines
+// The main window's list box `wayp`: a list view over core::wayp_box. The view shows the lines
 // in a fixed-width font; a line's selection is its marking and the view's current line is the
-// list's current line. Changes made in code (core::main_list) reach the view through the
-// observer; the user's clicks and keys reach core::main_list and raise the list's Click.
+// list's current line. Changes made in code (core::wayp_box) reach the view through the
+// observer; the user's clicks and keys reach core::wayp_box and raise the list's Click.
 #pragma once
 
-#include "core/mainlist.h"
+#include "core/wayp_box.h"
 
 #include <QAbstractListModel>
 #include <QListView>
 
 namespace app {
 
-class WaypListModel : public QAbstractListModel, public core::MainListObserver {
+class WaypListModel : public QAbstractListModel, public core::WaypBoxObserver {
     Q_OBJECT
 public:
     explicit WaypListModel(QObject* parent = nullptr);
@@ -23,7 +23,7 @@ public:
     // The view whose selection follows the list's marking.
     void attach(QListView* view);
 
-    // core::MainListObserver
+    // core::WaypBoxObserver
     void list_reset() override;
     void line_inserted(int pos) override;
     void line_removed(int pos) override;

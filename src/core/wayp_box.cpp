@@ -1,4 +1,4 @@
-#include "core/mainlist.h"
+#include "core/wayp_box.h"
 
 #include "core/globals.h"
 #include "core/lang.h"
@@ -25,42 +25,42 @@ namespace core {
 
 // ---- the list ----------------------------------------------------------------------------------
 
-void MainList::check(int i) const
+void WaypListBox::check(int i) const
 {
     if (i < 0 || i >= count()) vb::raise(vb::errSubscript);
 }
 
-void MainList::click()
+void WaypListBox::click()
 {
     if (on_click) on_click();
 }
 
-const std::string& MainList::line(int i) const
+const std::string& WaypListBox::line(int i) const
 {
     check(i);
     return lines_[size_t(i)];
 }
 
-int MainList::item_data(int i) const
+int WaypListBox::item_data(int i) const
 {
     check(i);
     return data_[size_t(i)];
 }
 
-void MainList::set_item_data(int i, int data)
+void WaypListBox::set_item_data(int i, int data)
 {
     check(i);
     data_[size_t(i)] = data;
     if (observer) observer->line_changed(i);
 }
 
-bool MainList::selected(int i) const
+bool WaypListBox::selected(int i) const
 {
     check(i);
     return marks_[size_t(i)] != 0;
 }
 
-void MainList::set_selected(int i, bool on)
+void WaypListBox::set_selected(int i, bool on)
 {
     check(i);
     if ((marks_[size_t(i)] != 0) == on) return;
@@ -70,7 +70,7 @@ void MainList::set_selected(int i, bool on)
     click();
 }
 
-void MainList::select_range(int first, int last, bool on)
+void WaypListBox::select_range(int first, int last, bool on)
 {
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
@@ -87,9 +87,9 @@ void MainList::select_range(int first, int last, bool on)
     click();
 }
 
-std::vector<bool> MainList::marks() const { return std::vector<bool>(marks_.begin(), marks_.end()); }
+std::vector<bool> WaypListBox::marks() const { return std::vector<bool>(marks_.begin(), marks_.end()); }
 
-void MainList::set_list_index(int i)
+void WaypListBox::set_list_index(int i)
 {
     if (i < -1 || i >= count()) vb::raise(vb::errIllegalCall);
     if (i == current_) return;
@@ -98,7 +98,7 @@ void MainList::set_list_index(int i)
     click();
 }
 
-int MainList::add_item(const std::string& text, int data, bool marked)
+int WaypListBox::add_item(const std::string& text, int data, bool marked)
 {
     auto it = std::upper_bound(lines_.begin(), lines_.end(), text);
     int pos = int(it - lines_.begin());
@@ -111,7 +111,7 @@ int MainList::add_item(const std::string& text, int data, bool marked)
     return pos;
 }
 
-void MainList::remove_item(int i)
+void WaypListBox::remove_item(int i)
 {
     check(i);
     if (marks_[size_t(i)]) --sel_count_;
@@ -123,7 +123,7 @@ void MainList::remove_item(int i)
     if (observer) observer->line_removed(i);
 }
 
-void MainList::clear()
+void WaypListBox::clear()
 {
     lines_.clear();
     data_.clear();
@@ -133,7 +133,7 @@ void MainList::clear()
     if (observer) observer->list_reset();
 }
 
-void MainList::assign(std::vector<Line> lines)
+void WaypListBox::assign(std::vector<Line> lines)
 {
     // One sort of the whole list: the order the list control gives when every line is added.
     std::vector<int> order(lines.size());
@@ -158,28 +158,28 @@ void MainList::assign(std::vector<Line> lines)
     if (observer) observer->list_reset();
 }
 
-int MainList::find_data(int data, int from) const
+int WaypListBox::find_data(int data, int from) const
 {
     for (int i = std::max(from, 0); i < count(); ++i)
         if (data_[size_t(i)] == data) return i;
     return -1;
 }
 
-void MainList::set_head(const std::string& h)
+void WaypListBox::set_head(const std::string& h)
 {
     if (h == head_) return;
     head_ = h;
     if (observer) observer->head_changed();
 }
 
-void MainList::set_count_text(const std::string& t)
+void WaypListBox::set_count_text(const std::string& t)
 {
     if (t == count_text_) return;
     count_text_ = t;
     if (observer) observer->count_changed();
 }
 
-void MainList::view_set_marks(int first, int last, bool on)
+void WaypListBox::view_set_marks(int first, int last, bool on)
 {
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
@@ -190,9 +190,9 @@ void MainList::view_set_marks(int first, int last, bool on)
     }
 }
 
-void MainList::view_set_current(int i) { current_ = (i >= -1 && i < count()) ? i : -1; }
+void WaypListBox::view_set_current(int i) { current_ = (i >= -1 && i < count()) ? i : -1; }
 
-void MainList::reset()
+void WaypListBox::reset()
 {
     clear();
     set_head("");
@@ -205,14 +205,14 @@ void wp_count_show()
 {
     // Lines 0 to wayp_anz (the list holds one line per waypoint).
     int n = 0;
-    const int last = std::min(main_list.count() - 1, wayp_anz);
-    if (last == main_list.count() - 1) n = main_list.sel_count();
+    const int last = std::min(wayp_box.count() - 1, wayp_anz);
+    if (last == wayp_box.count() - 1) n = wayp_box.sel_count();
     else
-        for (int i = 0; i <= last; ++i) n += main_list.selected(i) ? 1 : 0;
+        for (int i = 0; i <= last; ++i) n += wayp_box.selected(i) ? 1 : 0;
     wp_sel_anz = n;
     std::string t = vb::str(wayp_anz + 1);
     if (n > 1) t = vb::str(n) + " /" + t;
-    main_list.set_count_text(t);
+    wayp_box.set_count_text(t);
 }
 
 // ---- lines ---------------------------------------------------------------------------------------
@@ -535,7 +535,7 @@ std::string wayp_line(int index, bool marked)
     // 1. Short list: the bare name.
     if (list_fast) {
         if (!g_head.short_shown) {
-            main_list.set_head(lang_text(2210));
+            wayp_box.set_head(lang_text(2210));
             g_head.short_shown = true;
         }
         return w.name();
@@ -710,8 +710,8 @@ std::string wayp_line(int index, bool marked)
     }
 
     // 6. The heading.
-    if (coord_missing) main_list.set_head(lang_text(2310));
-    else if (write_head) main_list.set_head(h);
+    if (coord_missing) wayp_box.set_head(lang_text(2310));
+    else if (write_head) wayp_box.set_head(h);
     return line;
 }
 
@@ -733,9 +733,9 @@ ListBuild::~ListBuild()
 
 void wayp_line_reset() { g_head = HeadCache{}; }
 
-void main_list_reset()
+void wayp_box_reset()
 {
-    main_list.reset();
+    wayp_box.reset();
     list_sort_text.clear();
     list_sort_oben = false;
     list_fast = false;

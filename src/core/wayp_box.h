@@ -1,9 +1,9 @@
-// The main window's waypoint list as data: one text line per waypoint, kept in ascending byte
+// The main window's list box `wayp` as data: one text line per waypoint, kept in ascending byte
 // order of the lines; each line carries its waypoint index (item data) and its marking. The list
 // is sorted by building every line with the sort key's column first (wayp_line) and letting the
 // list order them. The main window shows this list through a view that follows every change
-// (MainListObserver); code that in the design worked on the list box directly (insertion,
-// deletion, the file writers) works on core::main_list.
+// (WaypBoxObserver); code that works on the list box (insertion, deletion, the file writers)
+// works on core::wayp_box.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,9 @@ inline bool list_fast = false;
 inline bool wp_select_busy = false;
 
 // The view of the list (the main window); every notification says what changed.
-class MainListObserver {
+class WaypBoxObserver {
 public:
-    virtual ~MainListObserver() = default;
+    virtual ~WaypBoxObserver() = default;
     virtual void list_reset() = 0;                 // lines, marks and current line all new
     virtual void line_inserted(int pos) = 0;
     virtual void line_removed(int pos) = 0;
@@ -36,7 +36,7 @@ public:
     virtual void count_changed() = 0;
 };
 
-class MainList {
+class WaypListBox {
 public:
     struct Line {
         std::string text;
@@ -80,7 +80,7 @@ public:
     void view_set_marks(int first, int last, bool on);
     void view_set_current(int i);
 
-    MainListObserver* observer = nullptr;
+    WaypBoxObserver* observer = nullptr;
     // The list's click handler: runs after the marking or the current line changed (by the user
     // or by code), as the designed list box raises its Click event.
     std::function<void()> on_click;
@@ -100,7 +100,7 @@ private:
     std::string count_text_;
 };
 
-inline MainList main_list;
+inline WaypListBox wayp_box;
 
 // The line of waypoint `index` for the current sort key (see mainlist.cpp); `marked` matters only
 // while marked lines stand at the top. May rewrite the heading.
@@ -132,6 +132,6 @@ public:
 // Forgets the heading cache (program start, tests).
 void wayp_line_reset();
 // Empties the list and the list state above.
-void main_list_reset();
+void wayp_box_reset();
 
 }  // namespace core
