@@ -70,15 +70,25 @@ std::vector<core::pos_rec> positions(int format)
     return r;
 }
 
-void BM_PosToText(benchmark::State& state)
+// Selects the benchmark's format with its datum; false (and the benchmark skipped) without a
+// datum file.
+bool start(benchmark::State& state, int& format)
 {
     if (!setup()) {
         state.SkipWithError("Datum.ini not found");
-        return;
+        return false;
     }
-    const int format = static_cast<int>(state.range(0));
+    format = static_cast<int>(state.range(0));
     geo::format_select(format);
     geo::zone_sel = 0;
+    state.SetLabel(geo::posform_texts()[static_cast<size_t>(format)]);
+    return true;
+}
+
+void BM_PosToText(benchmark::State& state)
+{
+    int format;
+    if (!start(state, format)) return;
     const auto pts = positions(format);
     std::string zone, east, north;
     for (auto _ : state) {
@@ -88,18 +98,12 @@ void BM_PosToText(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.SetLabel(geo::posform_texts()[static_cast<size_t>(format)]);
 }
 
 void BM_TextToPos(benchmark::State& state)
 {
-    if (!setup()) {
-        state.SkipWithError("Datum.ini not found");
-        return;
-    }
-    const int format = static_cast<int>(state.range(0));
-    geo::format_select(format);
-    geo::zone_sel = 0;
+    int format;
+    if (!start(state, format)) return;
     struct Texts {
         std::string zone, east, north;
     };
@@ -117,7 +121,6 @@ void BM_TextToPos(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.SetLabel(geo::posform_texts()[static_cast<size_t>(format)]);
 }
 
 BENCHMARK(BM_PosToText)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
