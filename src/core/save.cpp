@@ -56,6 +56,25 @@ void backup_finish(bool written)
     if (!b->commit()) platform::msgbox(lang_text(1520, shown(b->target().string())), platform::vbCritical);
 }
 
+// Puts the file to write into selfil_name: the current file, or the dialog's choice when a new
+// name is asked for (mode 1) or there is no file yet; false after Cancel. `opts` gets the
+// dialog's letters, or `plain_opts` without the dialog; `fmt` the chosen format word.
+bool target_choose(const std::string& current, int mode, const char* last_key, int caption, const std::string& job,
+                   const std::string& plain_opts, std::string& fmt, std::string& opts)
+{
+    selfil_name = current;
+    if (!(mode == 1 || selfil_name.empty() || ends_in_folder(selfil_name))) {
+        opts = plain_opts;
+        return true;
+    }
+    if (selfil_name.empty()) last_file_folder(last_key, fmt);
+    SelfilChoice ch = selfil_show(caption, job);
+    if (selfil_name.empty()) return false;
+    fmt = token_n(ch.format_text, ' ', 2);
+    opts = ch.options;
+    return true;
+}
+
 // Runs the write job for selfil_name; true when it left "OK".
 bool write_job(const std::string& code)
 {
@@ -94,21 +113,10 @@ bool Wayp_Datei_Speichern(int mode)
     bool result = false;
     try {
         if (rou_win_open && hook_route_edit_close) hook_route_edit_close();
-        selfil_name = wayp_file;
         std::string opts;
-        bool go;
-        if (mode == 1 || selfil_name.empty() || ends_in_folder(selfil_name)) {
-            if (selfil_name.empty()) last_file_folder("Last_W0", wp_fmt);
-            SelfilChoice ch = selfil_show(1950, "W_C");
-            if (selfil_name.empty()) return false;
-            wp_fmt = token_n(ch.format_text, ' ', 2);
-            opts = ch.options;
-            go = has(opts, "U") || has(opts, "A") || file_backup(selfil_name);
-        } else {
-            opts = "WR";
-            go = file_backup(selfil_name);
-        }
-        if (!go) return false;
+        if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts)) return false;
+        // An append or a match works on the file as it is.
+        if (!has(opts, "U") && !has(opts, "A") && !file_backup(selfil_name)) return false;
 
         if (selfil_name.find('|') == std::string::npos) {
             result = write_job("W_C" + opts);
@@ -156,20 +164,9 @@ bool track_datei_speichern(int mode)
 {
     bool result = false;
     try {
-        selfil_name = track_file;
         std::string opts;
-        bool go;
-        if (mode == 1 || selfil_name.empty() || ends_in_folder(selfil_name)) {
-            if (selfil_name.empty()) last_file_folder("Last_T0", track_fmt);
-            SelfilChoice ch = selfil_show(1810, "T_C");
-            if (selfil_name.empty()) return false;
-            track_fmt = token_n(ch.format_text, ' ', 2);
-            opts = ch.options;
-            go = has(opts, "A") || file_backup(selfil_name);
-        } else {
-            go = file_backup(selfil_name);
-        }
-        if (!go) return false;
+        if (!target_choose(track_file, mode, "Last_T0", 1810, "T_C", "", track_fmt, opts)) return false;
+        if (!has(opts, "A") && !file_backup(selfil_name)) return false;
         result = write_job("T_C" + opts);
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
             track_file = selfil_name;
