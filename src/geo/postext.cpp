@@ -35,6 +35,14 @@ std::string rel_text(const std::string& prefix, double value, int digits)
     return rel_text_from(prefix, value, grid_num_parse(prefix, digits));
 }
 
+// A grid value in whole metres with `digits` digits, or with grid_km in kilometres with three
+// decimals (the same leading digits and a point).
+std::string grid_value_text(double metres, int digits)
+{
+    if (core::grid_km) return vb::format(metres / 1000.0, std::string(static_cast<size_t>(digits - 3), '0') + ".000");
+    return vb::format(metres, std::string(static_cast<size_t>(digits), '0'));
+}
+
 bool rel_southern(const std::string& zone, long pos)
 {
     return vb::instr(southern_bands, vb::mid(zone, pos < 1 ? 1 : pos, 1)) > 0;
@@ -103,13 +111,8 @@ void arm_utm(int format, float phi, float lam, bool rel, bool keep, std::string&
         X = sng(X - mgrs_row_northing(grid_square_last) * 100000.0);
         Y = sng(Y - mgrs_col_index(grid_square_last) * 100000.0);
     }
-    if (core::grid_km) {
-        north = vb::format(X / 1000.0, mgrs ? "00.000" : "0000.000");
-        east = vb::format(Y / 1000.0 + 500, mgrs ? "00.000" : "0000.000");
-    } else {
-        north = vb::format(X, mgrs ? "00000" : "0000000");
-        east = vb::format(static_cast<double>(Y) + 500000, mgrs ? "00000" : "0000000");
-    }
+    north = grid_value_text(X, digits);
+    east = grid_value_text(static_cast<double>(Y) + 500000, digits);
     if (abs_d(Y) > 2000000) east.clear();
 }
 
@@ -139,13 +142,8 @@ void arm_gk(float phi, float lam, bool rel, std::string& zone, std::string& east
         north = rel_text(wp_default_lat, X, 7);
     } else {
         const std::string digit = vb::cstr(lam0 / 3.0);
-        if (core::grid_km) {
-            east = digit + vb::format(Y / 1000.0 + 500, "000.000");
-            north = vb::format(X / 1000.0, "0000.000");
-        } else {
-            east = digit + vb::format(static_cast<double>(Y) + 500000, "000000");
-            north = vb::format(X, "0000000");
-        }
+        east = digit + grid_value_text(static_cast<double>(Y) + 500000, 6);
+        north = grid_value_text(X, 7);
         if (abs_d(Y) > 500000) east.clear();
     }
     zone.clear();
@@ -161,13 +159,8 @@ void arm_swiss(float phi, float lam, bool rel, std::string& zone, std::string& e
     } else {
         Y = sng(Y + 600000.0);
         X = sng(X + 200000.0);
-        if (core::grid_km) {
-            east = vb::format(Y / 1000.0, "000.000");
-            north = vb::format(X / 1000.0, "000.000");
-        } else {
-            east = vb::format(Y, "000000");
-            north = vb::format(X, "000000");
-        }
+        east = grid_value_text(Y, 6);
+        north = grid_value_text(X, 6);
         if (!(Y >= 0 && Y < 1000000)) east.clear();
         if (!(X >= 0 && X < 1000000)) north.clear();
     }
@@ -189,13 +182,8 @@ void arm_lambert(float phi, float lam, bool rel, std::string& zone, std::string&
         zone = wp_default_zone;
         return;
     }
-    if (core::grid_km) {
-        east = vb::format(E / 1000.0, "0000.000");
-        north = vb::format(N / 1000.0, "0000.000");
-    } else {
-        east = vb::format(E, "0000000");
-        north = vb::format(N, "0000000");
-    }
+    east = grid_value_text(E, 7);
+    north = grid_value_text(N, 7);
     if (!(E >= 0 && E < 2000000)) east.clear();
     if (!(N >= 0 && N < 5000000)) north.clear();
     zone = vb::format(z, "#");
@@ -257,13 +245,8 @@ void arm_british_irish(int format, float phi, float lam, bool rel, bool keep, st
         return;
     }
     zone = grid_square_last;
-    if (core::grid_km) {
-        east = vb::format(Ek, "00.000");
-        north = vb::format(Nk, "00.000");
-    } else {
-        east = vb::format(Ek * 1000.0, "00000");
-        north = vb::format(Nk * 1000.0, "00000");
-    }
+    east = grid_value_text(Ek * 1000.0, 5);
+    north = grid_value_text(Nk * 1000.0, 5);
 }
 
 void arm_nz(float phi, float lam, bool rel, std::string& zone, std::string& east, std::string& north)
@@ -275,13 +258,8 @@ void arm_nz(float phi, float lam, bool rel, std::string& zone, std::string& east
         east = rel_text(wp_default_lon, E, 7);
         north = rel_text(wp_default_lat, N, 7);
     } else {
-        if (core::grid_km) {
-            east = vb::format(E / 1000.0, "0000.000");
-            north = vb::format(N / 1000.0, "0000.000");
-        } else {
-            east = vb::format(E, "0000000");
-            north = vb::format(N, "0000000");
-        }
+        east = grid_value_text(E, 7);
+        north = grid_value_text(N, 7);
         if (!(E >= 0 && E < 10000000)) east.clear();
         if (!(N >= 0 && N < 10000000)) north.clear();
     }
@@ -300,12 +278,9 @@ void arm_user(int format, float phi, float lam, bool rel, std::string& zone, std
     if (rel) {
         east = rel_text(wp_default_lon, Ek * 1000.0, 7);
         north = rel_text(wp_default_lat, Nk * 1000.0, 7);
-    } else if (core::grid_km) {
-        east = vb::format(Ek, "0000.000");
-        north = vb::format(Nk, "0000.000");
     } else {
-        east = vb::format(Ek * 1000.0, "0000000");
-        north = vb::format(Nk * 1000.0, "0000000");
+        east = grid_value_text(Ek * 1000.0, 7);
+        north = grid_value_text(Nk * 1000.0, 7);
     }
     zone.clear();
 }

@@ -20,34 +20,34 @@ ArcCache arc_cache;
 // Footpoint coefficients of the inverse.
 ArcCache foot_cache;
 
-const ArcCache& arc_coefficients()
+// Refills a cache when the datum in effect has another ellipsoid than the one it was made for;
+// `beta` and `gamma` give the two series coefficients from the third flattening n.
+template <class Beta, class Gamma>
+const ArcCache& coefficients(ArcCache& c, Beta beta, Gamma gamma)
 {
     const datum_rec& d = datum_akt();
-    if (!arc_cache.valid || arc_cache.a != d.a || arc_cache.b != d.b) {
+    if (!c.valid || c.a != d.a || c.b != d.b) {
         const double n = d.n;
-        arc_cache.alpha = sng((static_cast<double>(d.a) + d.b) / 2 * (1 + n * n / 4 + std::pow(n, 4) / 64));
-        arc_cache.beta = sng(-3 * n / 2 + 9 * std::pow(n, 3) / 16 - 3 * std::pow(n, 5) / 32);
-        arc_cache.gamma = sng(15 * n * n / 16 - 15 * std::pow(n, 4) / 32);
-        arc_cache.a = d.a;
-        arc_cache.b = d.b;
-        arc_cache.valid = true;
+        c.alpha = sng((static_cast<double>(d.a) + d.b) / 2 * (1 + n * n / 4 + std::pow(n, 4) / 64));
+        c.beta = sng(beta(n));
+        c.gamma = sng(gamma(n));
+        c.a = d.a;
+        c.b = d.b;
+        c.valid = true;
     }
-    return arc_cache;
+    return c;
+}
+
+const ArcCache& arc_coefficients()
+{
+    return coefficients(arc_cache, [](double n) { return -3 * n / 2 + 9 * std::pow(n, 3) / 16 - 3 * std::pow(n, 5) / 32; },
+                        [](double n) { return 15 * n * n / 16 - 15 * std::pow(n, 4) / 32; });
 }
 
 const ArcCache& foot_coefficients()
 {
-    const datum_rec& d = datum_akt();
-    if (!foot_cache.valid || foot_cache.a != d.a || foot_cache.b != d.b) {
-        const double n = d.n;
-        foot_cache.alpha = sng((static_cast<double>(d.a) + d.b) / 2 * (1 + n * n / 4 + std::pow(n, 4) / 64));
-        foot_cache.beta = sng(3 * n / 2 - 27 * std::pow(n, 3) / 32 + 269 * std::pow(n, 5) / 512);
-        foot_cache.gamma = sng(21 * n * n / 16 - 55 * std::pow(n, 4) / 32);
-        foot_cache.a = d.a;
-        foot_cache.b = d.b;
-        foot_cache.valid = true;
-    }
-    return foot_cache;
+    return coefficients(foot_cache, [](double n) { return 3 * n / 2 - 27 * std::pow(n, 3) / 32 + 269 * std::pow(n, 5) / 512; },
+                        [](double n) { return 21 * n * n / 16 - 55 * std::pow(n, 4) / 32; });
 }
 
 // tan(pi/4 + x/2) and the isometric factor ((1 - e sin x) / (1 + e sin x))^(k).

@@ -57,6 +57,12 @@ bool is_numeric(const std::string& text)
 // A float sum of grid values in metres (32-bit integer sums, overflow is an error).
 float grid_sum(long long v) { return static_cast<float>(vb::to_i32(v)); }
 
+// A coordinate text's grid number less the grid's origin plus its map-millimetre offset.
+float grid_value(const std::string& text, int digits, long long origin, long long offset)
+{
+    return grid_sum(static_cast<long long>(grid_num_parse(text, digits)) - origin + offset);
+}
+
 
 }  // namespace
 
@@ -172,11 +178,11 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, cor
                     return false;
                 }
             }
-            E = grid_sum(static_cast<long long>(grid_num_parse(east, 5)) - 500000 + mgrs_col_index(z) * 100000LL + de);
-            N = grid_sum(static_cast<long long>(grid_num_parse(north, 5)) + mgrs_row_northing(z) * 100000LL + dn);
+            E = grid_value(east, 5, 500000 - mgrs_col_index(z) * 100000LL, de);
+            N = grid_value(north, 5, -mgrs_row_northing(z) * 100000LL, dn);
         } else {
-            E = grid_sum(static_cast<long long>(grid_num_parse(east, 7)) - 500000 + de);
-            N = grid_sum(static_cast<long long>(grid_num_parse(north, 7)) + dn);
+            E = grid_value(east, 7, 500000, de);
+            N = grid_value(north, 7, 0, dn);
         }
         // An empty band letter is found in any text: a zone without band counts as southern.
         if (vb::instr(southern_bands, vb::ucase(vb::mid(z, 3, 1))) > 0) N = sng(N - 10000000.0);
@@ -186,8 +192,8 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, cor
     case fmt_gk: {
         const std::string m = main_part(vb::trim(east));
         const float lam0 = sng(vb::val(vb::left(m, 1)) * 3);
-        const float E = grid_sum(static_cast<long long>(grid_num_parse(vb::mid(vb::trim(east), 2), 6)) - 500000 + de);
-        const float N = grid_sum(static_cast<long long>(grid_num_parse(north, 7)) + dn);
+        const float E = grid_value(vb::mid(vb::trim(east), 2), 6, 500000, de);
+        const float N = grid_value(north, 7, 0, dn);
         tm_inverse(E, N, lam0, phi, lam);
         break;
     }
@@ -214,8 +220,8 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, cor
         break;
     }
     case fmt_swiss: {
-        const float y = grid_sum(static_cast<long long>(grid_num_parse(east, 6)) - 600000 + de);
-        const float x = grid_sum(static_cast<long long>(grid_num_parse(north, 6)) - 200000 + dn);
+        const float y = grid_value(east, 6, 600000, de);
+        const float x = grid_value(north, 6, 200000, dn);
         swiss_inverse(y, x, phi, lam);
         break;
     }
@@ -229,15 +235,15 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, cor
         break;
     }
     case fmt_nz: {
-        const float E = grid_sum(static_cast<long long>(grid_num_parse(east, 7)) - 2510000 + de);
-        const float N = grid_sum(static_cast<long long>(grid_num_parse(north, 7)) - 6023150 + dn);
+        const float E = grid_value(east, 7, 2510000, de);
+        const float N = grid_value(north, 7, 6023150, dn);
         nzmg_to_geo(E, N, lam, phi);
         break;
     }
     default: {
         const user_grid_rec& g = user_grid[static_cast<size_t>(format - fmt_user)];
-        const float E = grid_sum(static_cast<long long>(grid_num_parse(east, 7)) - g.false_easting + de);
-        const float N = grid_sum(static_cast<long long>(grid_num_parse(north, 7)) - g.false_northing + dn);
+        const float E = grid_value(east, 7, g.false_easting, de);
+        const float N = grid_value(north, 7, g.false_northing, dn);
         const float M0 = tm_meridian_arc_origin(sng(g.lat_origin * degree));
         tm_inverse(sng(E / static_cast<double>(g.scale)), sng(N / static_cast<double>(g.scale) + M0),
                    g.central_meridian, phi, lam);
