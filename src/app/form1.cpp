@@ -4,6 +4,7 @@
 #include "app/wayplist.h"
 #include "core/lang.h"
 #include "core/wayp_box.h"
+#include "geo/select.h"
 #include "link/link.h"
 #include "platform/cp1252.h"
 
@@ -101,7 +102,7 @@ Form1::Form1()
     build_menus();
     build_controls();
     wire();
-    resize(820, 600);
+    resize(QSize(760, 560).expandedTo(minimumSizeHint()));
     core::form_texts_set(this);
 }
 
@@ -354,6 +355,9 @@ void Form1::wire()
     on(prof_neu, &Form1::prof_neu_Click);
     on_i(hilf, &Form1::hilf_Click);
 
+    posform->changed = [this] { geo::posform_sel = posform->ListIndex(); };
+    Datum->changed = [this] { geo::datum_sel = Datum->ListIndex(); };
+    zone->changed = [this] { geo::zone_sel = zone->ListIndex(); };
     posform->Click = [this] { posform_Click(); };
     Datum->Click = [this] { Datum_Click(); };
     zone->Click = [this] { zone_Click(); };

@@ -8,7 +8,9 @@
 #include "app/wayplist.h"
 #include "app/zorder.h"
 #include "core/hooks.h"
+#include "app/startup.h"
 #include "core/lang.h"
+#include "core/save.h"
 #include "core/wayp_box.h"
 #include "core/settings.h"
 #include "core/timezones.h"
@@ -165,6 +167,41 @@ void form1_hooks_install()
     };
     rlink::settings_write_hook = core::settings_write;
     serial_close = rlink::gar_port_close;
+
+    // The list box for the insertion, the deletion and the file writers.
+    core::main_list.count = [] { return core::wayp_box.count(); };
+    core::main_list.item = [](int line) { return core::wayp_box.item_data(line); };
+    core::main_list.set_item = [](int line, int item) { core::wayp_box.set_item_data(line, item); };
+    core::main_list.marked = [](int line) { return core::wayp_box.selected(line); };
+    core::main_list.unmark_all = [] { core::wayp_box.select_range(0, core::wayp_box.count() - 1, false); };
+    core::main_list.find = [](int item) { return core::wayp_box.find_data(item); };
+    core::main_list.add = [](int item, bool marked) {
+        core::wayp_box.add_item(core::wayp_line(item, marked), item, marked);
+    };
+    core::main_list.remove = [](int line) { core::wayp_box.remove_item(line); };
+    core::hook_refp_box_text = [] { return Form1::loaded() ? Form1::instance().refp->List(0) : std::string(); };
+    core::hook_refp_box_set = [](const std::string& name) {
+        if (!Form1::loaded()) return;
+        VbCombo& r = *Form1::instance().refp;
+        if (r.ListCount() == 0) r.AddItem(name);
+        else r.set_List(0, name);
+    };
+    core::hook_wayp_filnam = [](const std::string& name) {
+        if (Form1::loaded()) Form1::instance().filnam->setText(platform::to_q(name));
+    };
+
+    // Re-texting the windows gives the time-zone menus their designed captions back: the chosen
+    // zones follow in them again.
+    static bool after_apply = false;
+    if (!after_apply) {
+        after_apply = true;
+        core::lang_after_apply.push_back([] {
+            if (!Form1::loaded()) return;
+            Form1& f = Form1::instance();
+            f.list_zone_caption();
+            f.Zeit_S->setTitle(platform::to_q(core::lang_text(1390, core::zone_text)));
+        });
+    }
 }
 
 void form1_reset()
@@ -183,6 +220,13 @@ void form1_reset()
     rlink::menu_com_check_hook = nullptr;
     rlink::settings_write_hook = nullptr;
     hook_selrou_choose = nullptr;
+    core::main_list = core::MainList{};
+    core::hook_refp_box_text = nullptr;
+    core::hook_refp_box_set = nullptr;
+    core::hook_wayp_filnam = nullptr;
+    core::lang_menu_add = nullptr;
+    serial_close = nullptr;
+    instance_lock_release();
 }
 
 }  // namespace app
