@@ -2,28 +2,20 @@
 
 #include "platform/cp1252.h"
 
-#include <QTimer>
 
 namespace app {
 
 VbCombo::VbCombo(QWidget* parent) : QComboBox(parent)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // A pick by the user: a new entry changes the index (Click runs there), picking the entry
-    // already chosen only activates it (Click runs here).
+    // Every pick by the user (popup, keys, wheel) activates an entry, also the one already
+    // chosen: that is the designed Click. A change of the index keeps the mirrors current.
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (quiet_) return;
-        picked_ = true;
-        QTimer::singleShot(0, this, [this] { picked_ = false; });
-        notify();
-        if (Click) Click();
+        if (!quiet_) notify();
     });
     connect(this, &QComboBox::activated, this, [this](int) {
         if (quiet_) return;
-        if (picked_) {
-            picked_ = false;
-            return;
-        }
+        notify();
         if (Click) Click();
     });
 }

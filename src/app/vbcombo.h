@@ -38,7 +38,6 @@ private:
     void quiet_index(int i);
     void notify();
     int quiet_ = 0;
-    bool picked_ = false;   // the user's pick already ran Click through the index change
 };
 
 }  // namespace app
