@@ -9,6 +9,7 @@
 #include "app/zorder.h"
 #include "core/hooks.h"
 #include "app/startup.h"
+#include "app/symbcombo.h"
 #include "core/lang.h"
 #include "core/save.h"
 #include "core/wayp_box.h"
@@ -227,6 +228,7 @@ void form1_reset()
     core::lang_menu_add = nullptr;
     serial_close = nullptr;
     instance_lock_release();
+    wp_symb_combo_reset();
 }
 
 }  // namespace app
