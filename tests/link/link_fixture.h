@@ -26,6 +26,7 @@ inline void link_clean()
 class LinkTest : public ::testing::Test {
 protected:
     test::ProgramDir dir;
+    test::Scripted no_boxes;   // a box that a test does not expect fails it instead of waiting
     std::unique_ptr<test::ReceiverSim> sim;
 
     void SetUp() override
