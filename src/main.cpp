@@ -1,3 +1,4 @@
+#include "app/about.h"
 #include "app/form1.h"
 #include "core/lang.h"
 #include "platform/paths.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     core::lang_text(11);
     if (core::lang_akt < int(f.m_lang_sel.size())) f.m_lang_sel[size_t(core::lang_akt)]->setChecked(true);
     core::lang_apply_all();
+    app::about_show(app::AboutFrom::Startup);
     f.show();
     return qapp.exec();
 }

@@ -1,0 +1,261 @@
+#include "app/op.h"
+
+#include "app/form1.h"
+#include "app/op2.h"
+#include "app/shell.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <map>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+// The job table: code, the procedure's name (for failure reports), whether the option letters
+// are passed, the window that counts as entered by the mouse after the job, and whether the
+// serial port is closed after it.
+struct JobSpec {
+    const char* code;
+    const char* procedure;
+    bool options;
+    int window_after;
+    bool port_close;
+};
+
+constexpr JobSpec kJobs[] = {
+    {"W_O", "D_W_Lesen", false, 1, false},     {"W_C", "D_W_Schreiben", true, 1, false},
+    {"T_O", "D_T_Lesen_click", false, 2, false}, {"T_C", "D_T_Schreiben", true, 2, false},
+    {"DRU", "op_Druck", false, 1, false},      {"SOR", "wayp_sort_do", false, 1, false},
+    {"W_L", "G_W_lesen", false, 1, true},      {"W_S", "G_W_schreiben", false, 1, true},
+    {"R_L", "G_R_Lesen", false, 1, true},      {"T_L", "G_T_Lesen", false, 2, true},
+    {"T_S", "G_T_schreiben", false, 2, true},  {"COM", "gar_port_suchen", false, 1, true},
+    {"T_R", "T_to_R", true, 2, false},
+};
+
+const JobSpec* job_spec(const std::string& code)
+{
+    for (const auto& j : kJobs)
+        if (code == j.code) return &j;
+    return nullptr;
+}
+
+std::map<std::string, JobFn>& job_table()
+{
+    static std::map<std::string, JobFn> t;
+    return t;
+}
+
+bool g_running = false;
+
+// Runs one step of the job; a failure that the job did not handle itself is reported, and the
+// closing steps still run.
+void guarded(const std::function<void()>& f, const std::string& procedure)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        platform::report_error(e, procedure);
+    }
+}
+
+}  // namespace
+
+void job_register(const std::string& code, JobFn fn)
+{
+    if (!job_spec(code)) throw std::invalid_argument("unknown job code " + code);
+    job_table()[code] = std::move(fn);
+}
+
+void jobs_clear() { job_table().clear(); }
+
+bool job_running() { return g_running; }
+
+std::string job_run(const std::string& code, bool show_progress)
+{
+    Op& op = Op::instance();
+    op.set_akt(code);
+    if (show_progress) {
+        Op2& p = Op2::instance();
+        p.show();
+        p.raise();
+    }
+    platform::show_modal(&op);
+    return Op::loaded() ? Op::instance().akt_text() : std::string();
+}
+
+// ---- the job window ------------------------------------------------------------------------
+
+Op* Op::inst_ = nullptr;
+
+Op& Op::instance()
+{
+    if (!inst_) inst_ = new Op();
+    return *inst_;
+}
+
+bool Op::loaded() { return inst_ != nullptr; }
+
+void Op::unload()
+{
+    delete inst_;
+    inst_ = nullptr;
+}
+
+Op::Op()
+{
+    setObjectName("op");
+    setProperty("Form", "op");
+    setWindowTitle(platform::to_q(platform::app_title));
+    setFixedSize(320, 120);
+
+    akt = new QLabel(this);
+    akt->setVisible(false);
+    anz = new QLineEdit(this);
+    anz->setGeometry(8, 8, 304, 24);
+    anz->setReadOnly(true);
+    anz->setFocusPolicy(Qt::NoFocus);
+    Dummy = new QPushButton(this);
+    Dummy->setGeometry(-20, -20, 10, 10);   // out of sight; it only holds the focus
+    Abbr = new QPushButton(this);
+    Abbr->setGeometry(110, 84, 100, 28);
+    Abbr->setProperty("Tag", "2350");
+    connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
+
+    canvas_ = QImage(width(), height(), QImage::Format_RGB32);
+    cls();
+    // the progress pie of the transfers: centred, as wide as the drawing area
+    pie_x = float(canvas_.width()) / 2;
+    pie_y = float(canvas_.height()) / 2;
+    pie_r = float(canvas_.width()) / 2;
+
+    core::form_texts_set(this);
+}
+
+std::string Op::akt_text() const { return platform::from_q(akt->text()); }
+void Op::set_akt(const std::string& s) { akt->setText(platform::to_q(s)); }
+std::string Op::anz_text() const { return platform::from_q(anz->text()); }
+void Op::set_anz(const std::string& s) { anz->setText(platform::to_q(s)); }
+
+void Op::cls()
+{
+    canvas_.fill(palette().color(QPalette::Window));
+    update();
+}
+
+void Op::draw_bar(double w)
+{
+    QPainter p(&canvas_);
+    p.fillRect(QRectF(0, 0, w, progress_h), fill_color);
+    update();
+}
+
+void Op::refresh() { update(); }
+
+void Op::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, canvas_);
+}
+
+void Op::closeEvent(QCloseEvent* e)
+{
+    // The window closes itself when the job is over; closing it by hand asks the job to stop.
+    if (g_running) {
+        e->ignore();
+        Abbr_Click();
+    } else {
+        QDialog::closeEvent(e);
+    }
+}
+
+void Op::reject()
+{
+    if (g_running) Abbr_Click();
+    else QDialog::reject();
+}
+
+void Op::Abbr_Click()
+{
+    if (core::op_abort) set_anz(core::lang_text(2360));
+    core::op_abort = true;
+}
+
+void Op::place(const std::string& job)
+{
+    QRect ref;
+    QWidget* panel = (!job.empty() && job[0] == 'T' && map_panel) ? map_panel() : nullptr;
+    if (panel) ref = panel->frameGeometry();
+    else ref = Form1::instance().frameGeometry();
+    move(ref.x() + ref.width() - frameGeometry().width(), ref.y());
+    Op2::instance().move(pos());
+}
+
+void Op::Form_Activate()
+{
+    std::string job = akt_text();
+    if (job == "OK" || job.empty()) return;   // a renewed activation: nothing to do
+
+    cls();
+    Dummy->setFocus();
+    core::op_abort = false;
+    progress_w = float(canvas_.width());
+    progress_h = float(canvas_.height());
+    anz->clear();
+    Op2& p = Op2::instance();
+    p.set_lines(1);
+    p.anz->clear();
+    p.anz2->clear();
+    place(job);
+
+    std::string options = vb::mid(job, 4);
+    std::string code = vb::left(job, 3);
+    if (const JobSpec* spec = job_spec(code)) {
+        set_akt("");
+        if (code == "W_L") mouse_win = 1;
+        auto it = job_table().find(code);
+        JobFn fn = it != job_table().end() ? it->second : JobFn();
+        {
+            struct Running {
+                Running() { g_running = true; }
+                ~Running() { g_running = false; }
+            } running;
+            if (code == "W_S" && !(send_chosen && send_chosen())) {
+                p.set_anz(core::lang_text(2657));   // nothing chosen: nothing is sent
+            } else if (fn) {
+                guarded([&] { fn(spec->options ? options : std::string()); }, spec->procedure);
+            }
+        }
+        if (spec->port_close && serial_close) guarded(serial_close, spec->procedure);
+        mouse_win = spec->window_after;
+    }
+    hide();
+    cls();
+}
+
+int Op::exec()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    platform::do_events();   // the window is on the screen before the job starts
+    Form_Activate();
+    if (isVisible()) hide();
+    return platform::ModalAccepted;
+}
+
+int Op::run_shown(QWidget* w)
+{
+    auto* op = qobject_cast<Op*>(w);
+    return op ? op->exec() : platform::ModalRejected;
+}
+
+}  // namespace app

@@ -1,0 +1,99 @@
+#include "app/op2.h"
+
+#include "app/shell.h"
+#include "core/lang.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace app {
+
+Op2* Op2::inst_ = nullptr;
+
+Op2& Op2::instance()
+{
+    if (!inst_) inst_ = new Op2();
+    return *inst_;
+}
+
+bool Op2::loaded() { return inst_ != nullptr; }
+
+void Op2::unload()
+{
+    delete inst_;
+    inst_ = nullptr;
+}
+
+Op2::Op2()
+{
+    setObjectName("op2");
+    setProperty("Form", "op2");
+    setWindowTitle(platform::to_q(platform::app_title));
+    setWindowFlag(Qt::Tool);
+    setMouseTracking(true);
+    setFixedWidth(360);
+    setMinimumHeight(20);
+    resize(360, 40);
+
+    anz = new QLabel(this);
+    anz->setGeometry(8, 8, 280, 24);
+    anz->setMouseTracking(true);
+    anz->installEventFilter(this);
+    anz2 = new QLabel(this);
+    anz2->setGeometry(8, 40, 280, 24);
+    OK = new QPushButton(this);
+    OK->setGeometry(296, 6, 56, 28);
+    OK->setProperty("Tag", "30");
+    OK->installEventFilter(this);
+    connect(OK, &QPushButton::clicked, this, [this] { OK_Click(); });
+
+    op2_height = float(height());
+    core::form_texts_set(this);
+}
+
+std::string Op2::anz_text() const { return platform::from_q(anz->text()); }
+void Op2::set_anz(const std::string& s) { anz->setText(platform::to_q(s)); }
+std::string Op2::anz2_text() const { return platform::from_q(anz2->text()); }
+void Op2::set_anz2(const std::string& s) { anz2->setText(platform::to_q(s)); }
+
+void Op2::set_lines(int lines) { resize(width(), int(lines > 1 ? 1.7f * op2_height : op2_height)); }
+
+void Op2::OK_Click()
+{
+    hide();
+    mouse_win = 0;
+}
+
+// Two movements within a second over the same element close the window.
+void Op2::double_move(double& last)
+{
+    double now = shell_seconds();
+    if (now - last > 1) {
+        last = now;
+        return;
+    }
+    OK_Click();
+}
+
+void Op2::Form_MouseMove() { double_move(form_move_); }
+void Op2::anz_MouseMove() { double_move(anz_move_); }
+
+void Op2::mouseMoveEvent(QMouseEvent*) { Form_MouseMove(); }
+
+bool Op2::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == anz && e->type() == QEvent::MouseMove) {
+        anz_MouseMove();
+        return true;
+    }
+    if (o == OK && e->type() == QEvent::KeyPress) {   // any key on OK acts as OK
+        OK_Click();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+// Calls from the tables to the windows that show them. The tables are the lower layer: the
+// main window, the route editor, the map panel and the save commands fill these in when they
+// exist; an empty hook does nothing (a query hook then gives its stated default).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace core {
+
+// ---- main window ------------------------------------------------------------------------------
+// Re-sort (rebuild) the main list's lines; default: nothing.
+inline std::function<void()> hook_wayp_sort;
+// Renew the count label (marked and all waypoints).
+inline std::function<void()> hook_wp_count_show;
+// Remove every line of the main list.
+inline std::function<void()> hook_main_list_clear;
+// After a new list: the reference-point box's first item, the file name label and the list
+// title are emptied / set to their new-list values, the list's time zone becomes the home zone
+// and its menu caption follows.
+inline std::function<void()> hook_list_new_views;
+
+// ---- save commands ----------------------------------------------------------------------------
+// Save the waypoint list (mode 0 = save, 1 = save as); true when it was written.
+// Default when nobody has filled it in: false (nothing could be saved).
+inline std::function<bool(int mode)> hook_wayp_datei_speichern;
+
+// ---- route editor -----------------------------------------------------------------------------
+// Close the route editor (it tidies the route table itself).
+inline std::function<void()> hook_route_edit_close;
+// The selected line of the route editor's point list, -1 when none. Default -1.
+inline std::function<int()> hook_route_sel_point;
+// Rebuild the route editor's point list from the current route (mode 1 after a deletion,
+// 2 after an insertion).
+inline std::function<void(int mode)> hook_route_set_w_liste;
+// Refill the route editor's route box and select the given route index in it.
+inline std::function<void(int index)> hook_route_combo_refill;
+// Select the route editor's colour option that matches the current route's colour.
+inline std::function<void()> hook_route_opt_set;
+
+// ---- map window and panel ---------------------------------------------------------------------
+// A waypoint was inserted into route `route` between the waypoints `prev` and `next` (table
+// indexes, -1 where there is no neighbour): the map draws the change in place when it shows
+// that route.
+inline std::function<void(int route, int prev, int wp, int next)> hook_route_map_insert;
+
+// The map panel's route list and its five colour marks beside it.
+struct RoutePanel {
+    std::function<bool()> is_open;                              // the panel is open
+    std::function<void()> clear;                                // empty the route list
+    std::function<void(const std::string& name, bool selected)> add;   // add a line
+    std::function<int()> top_index;                             // first visible line
+    std::function<void(int k, int bgr)> set_mark;               // colour mark k (0..4)
+};
+inline RoutePanel route_panel;
+
+// Empties every hook above.
+void hooks_reset();
+
+}  // namespace core

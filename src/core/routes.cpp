@@ -1,0 +1,232 @@
+#include "core/routes.h"
+
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+namespace core {
+
+int route_key_find(std::string_view key) { return wayp.find_key(std::string(key), -1, wayp_anz); }
+
+bool route_has_key(std::string_view keys, std::string_view key)
+{
+    std::string rest(keys);
+    while (!rest.empty())
+        if (str_token(rest, '$') == key) return true;
+    return false;
+}
+
+int rou_default_col(int i) { return ((i + 1) & 3) + 1; }
+
+int col_code_rgb(int code)
+{
+    switch (code) {
+    case 0: return 0xC0C0C0;   // light grey
+    case 1: return 0x000000;   // black
+    case 2: return 0x00FF00;   // green
+    case 3: return 0xFF0000;   // blue
+    case 4: return 0x0000FF;   // red
+    case 5: return 0xFFFF00;   // cyan
+    case 6: return 0xFF00FF;   // magenta
+    default: return 0xFFFFFF;  // white
+    }
+}
+
+std::string list_reverse(std::string_view list)
+{
+    std::string rest(list), out;
+    while (!rest.empty()) out = str_token(rest, '$') + "$" + out;
+    return out;
+}
+
+void rou_add(rou_rec& r)
+{
+    if (r.keys.empty()) return;
+    rou_anz = vb::to_i16(rou_anz + 1);   // the 32767th route is the designed limit
+    rou.resize(rou_anz + 1);
+
+    std::string rest;
+    rest.swap(r.keys);
+    std::string missing;
+    while (!rest.empty()) {
+        std::string t = vb::trim(str_token(rest, '$'));
+        std::string k = t.size() <= 6 ? pad_right(t, 6) : t.size() < 10 ? pad_right(t, 10) : t;
+        bool found = route_key_find(k) >= 0;
+        // A waypoint whose "@" comment is shorter than 4 characters has a key of 7 to 9
+        // characters; such a key is taken as it stands when the padded form is unknown.
+        if (!found && t.size() > 6 && t.size() < 10 && route_key_find(t) >= 0) {
+            k = t;
+            found = true;
+        }
+        if (found) r.keys += k + "$";
+        else missing += k + " ";
+    }
+    if (r.colour == 0) r.colour = int16_t(rou_default_col(rou_anz));
+    if (!missing.empty())
+        platform::msgbox(lang_text(1640, vb::trim(r.name.str()), missing), platform::vbCritical);
+    rou[rou_anz] = r;
+    r.keys.clear();
+}
+
+void route_wp_add()
+{
+    if (wayp_akt_check()) return;
+    if (rou_akt < 0 || rou_akt >= int(rou.size())) vb::raise(vb::errSubscript);
+    rou_rec& r = rou[rou_akt];
+
+    std::string keys = r.keys, sp = r.speeds, co = r.corrections, in = r.instructions;
+    int count = token_count(keys, '$');
+    if (count >= max_wp_rou) {
+        platform::msgbox(lang_text(1730), platform::vbCritical);
+        return;
+    }
+    bool was_empty = keys.empty();
+    r.keys.clear();
+    r.speeds.clear();
+    r.corrections.clear();
+    r.instructions.clear();
+
+    // The new point goes before the selected line; a line past the end means the end.
+    int p = hook_route_sel_point ? hook_route_sel_point() : -1;
+    if (p > count) p = count;
+    std::string prev_key;
+    for (int k = 0; k < p; ++k) {
+        prev_key = str_token(keys, '$');
+        r.keys += prev_key + "$";
+        r.speeds += str_token(sp, '$') + "$";
+        r.corrections += str_token(co, '$') + "$";
+        r.instructions += str_token(in, '$') + "$";
+    }
+    // The new point; its leg values copy those of the leg it splits.
+    std::string new_key = wayp_name(wayp_akt);
+    r.keys += new_key + "$";
+    r.speeds += token_n(sp, '$', 1) + "$";
+    r.corrections += token_n(co, '$', 1) + "$";
+    r.instructions += token_n(in, '$', 1) + "$";
+    std::string next_key = token_n(keys, '$', 1);
+    bool has_next = !keys.empty();
+    while (!keys.empty()) {
+        r.keys += str_token(keys, '$') + "$";
+        r.speeds += str_token(sp, '$') + "$";
+        r.corrections += str_token(co, '$') + "$";
+        r.instructions += str_token(in, '$') + "$";
+    }
+    r.speeds += sp;
+    r.corrections += co;
+    r.instructions += in;
+
+    if (hook_route_set_w_liste) hook_route_set_w_liste(2);
+
+    if (vb::trim(r.name.str()) == lang_text(1700)) {
+        r.name = vb::left("<" + lang_text(1650) + vb::format(rou_akt + 1, "00") + "?>", 16);
+        if (hook_route_combo_refill) hook_route_combo_refill(rou_akt);
+    }
+    if (was_empty && r.colour < 1) {
+        r.colour = int16_t(rou_default_col(rou_akt));
+        if (hook_route_opt_set) hook_route_opt_set();
+    }
+    wayp_changed = true;
+
+    if (hook_route_map_insert) {
+        int prev = p > 0 ? route_key_find(prev_key) : -1;
+        int next = has_next ? route_key_find(next_key) : -1;
+        hook_route_map_insert(rou_akt, prev, wayp_akt, next);
+    }
+}
+
+// A leg list that holds nothing but "$" separators carries no leg data.
+static bool only_separators(const std::string& s)
+{
+    return s.find_first_not_of('$') == std::string::npos;
+}
+
+void route_table_check()
+{
+    bool reverse_shown = false;
+    bool empty_named = false;
+    std::string dups;
+    int top = rou_anz;
+    if (top >= int(rou.size())) vb::raise(vb::errSubscript);
+    for (int i = 0; i <= top; ++i) {
+        rou_rec& r = rou[i];
+        if (r.name[0] == '\0') r.name = std::string(16, ' ');
+        r.name = vb::replace(r.name.str(), "_", " ");
+        if (r.name.str().find_first_of("<>") != std::string::npos) r.name = std::string(16, ' ');
+        if (!vb::trim(r.keys).empty() && vb::trim(r.name.str()).empty())
+            r.name = vb::format(i + 1, "00") + std::string(14, '-');
+
+        for (std::string* l : {&r.speeds, &r.corrections, &r.instructions}) {
+            auto d = l->find('$');
+            if (d != std::string::npos) l->erase(0, d);
+            if (only_separators(*l)) l->clear();
+        }
+
+        for (int j = 0; j < i; ++j) {
+            rou_rec& o = rou[j];
+            if (vb::trim(o.keys).empty()) continue;
+            bool legs = !r.speeds.empty() || !r.corrections.empty() || !r.instructions.empty();
+            bool differ = r.keys != o.keys ||
+                          (legs && (r.speeds != o.speeds || r.corrections != o.corrections ||
+                                    r.instructions != o.instructions));
+            if (differ) {
+                if (!reverse_shown && r.keys == list_reverse(o.keys)) {
+                    platform::msgbox(lang_text(1740, o.name.str(), r.name.str()), platform::vbInformation);
+                    reverse_shown = true;
+                }
+                if (r.name.str().compare(0, 13, o.name.str(), 0, 13) == 0) {
+                    o.name = vb::format(j + 1, "00") + o.name.str();
+                    r.name = vb::format(i + 1, "00") + r.name.str();
+                }
+            } else {
+                if (!dups.empty()) dups += ", ";
+                dups += vb::trim(r.name.str());
+                r.keys.clear();
+            }
+        }
+        if (!vb::trim(r.name.str()).empty() && r.keys.empty()) empty_named = true;
+    }
+
+    for (int i = rou_anz; i >= 0; --i) {
+        if (!vb::trim(rou[i].keys).empty()) continue;
+        for (int k = i; k < rou_anz; ++k) rou[k] = rou[k + 1];
+        --rou_anz;
+    }
+
+    if (empty_named) platform::msgbox(lang_text(1750), platform::vbExclamation);
+    if (!dups.empty()) platform::msgbox(lang_text(1760) + "\r\n" + dups, platform::vbCritical);
+}
+
+void route_list_map_fill()
+{
+    if (!route_panel.is_open || !route_panel.is_open()) return;
+    if (route_panel.clear) route_panel.clear();
+    if (route_panel.add)
+        for (int i = 0; i <= rou_anz; ++i) route_panel.add(vb::trim(rou[i].name.str()), i == rou_akt);
+    route_col_show();
+}
+
+void route_col_show()
+{
+    if (!route_panel.is_open || !route_panel.is_open() || !route_panel.set_mark) return;
+    int top = route_panel.top_index ? route_panel.top_index() : 0;
+    for (int k = 0; k < 5; ++k) {
+        int i = top + k;
+        int code = (i >= 0 && i <= rou_anz) ? rou[i].colour : 0;
+        route_panel.set_mark(k, col_code_rgb(code));
+    }
+}
+
+void routes_reset()
+{
+    rou.clear();
+    rou_anz = -1;
+    rou_akt = -1;
+    max_wp_rou = 30;
+    rou_sel.clear();
+    rou_win_open = false;
+}
+
+}  // namespace core

@@ -1,0 +1,301 @@
+#include "core/waypoints.h"
+
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/tokenizer.h"
+#include "geo/sphere.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <climits>
+#include <functional>
+
+namespace core {
+
+// ---- records -----------------------------------------------------------------------------------
+
+wayp_rec& wayp_rec::operator=(const wayp_rec& o)
+{
+    if (this == &o) return *this;
+    wayp_fields::operator=(o);
+    name_ = o.name_;
+    comment_ = o.comment_;
+    pos_ = o.pos_;
+    touched();
+    return *this;
+}
+
+void wayp_rec::set_name(std::string_view n)
+{
+    name_ = pad_right(n, 6);
+    touched();
+}
+
+void wayp_rec::set_comment(std::string c)
+{
+    comment_ = std::move(c);
+    touched();
+}
+
+void wayp_rec::set_pos(const pos_rec& p)
+{
+    pos_ = p;
+    draw_x = 0;
+    touched();
+}
+
+void wayp_rec::touched() const { wayp.touched(this); }
+
+std::string wayp_key(std::string_view name6, std::string_view comment)
+{
+    std::string k(name6);
+    if (!comment.empty() && comment[0] == '@') k.append(comment.substr(0, 4));
+    return k;
+}
+
+int64_t pos_cell(const pos_rec& p)
+{
+    // Clearing the lowest 10 bits is an arithmetic shift; the pair packs into one number.
+    return (int64_t(p.lat >> 10) << 32) | uint32_t(p.lon >> 10);
+}
+
+// ---- the table and its index -------------------------------------------------------------------
+
+WaypTable::WaypTable(const WaypTable& o) : v_(o.v_) { rebuild(); }
+
+WaypTable& WaypTable::operator=(const WaypTable& o)
+{
+    if (this == &o) return *this;
+    bulk_ = true;
+    v_ = o.v_;
+    bulk_ = false;
+    rebuild();
+    return *this;
+}
+
+wayp_rec& WaypTable::operator[](int i)
+{
+    if (i < 0 || i >= size()) vb::raise(vb::errSubscript);
+    return v_[i];
+}
+
+const wayp_rec& WaypTable::operator[](int i) const
+{
+    if (i < 0 || i >= size()) vb::raise(vb::errSubscript);
+    return v_[i];
+}
+
+void WaypTable::resize(int n)
+{
+    if (n < 0) n = 0;
+    int old = size();
+    for (int i = n; i < old; ++i) unindex(i);
+    bulk_ = true;
+    v_.resize(n);
+    bulk_ = false;
+    slot_key_.resize(n);
+    slot_cell_.resize(n);
+    for (int i = old; i < n; ++i) index_slot(i);
+}
+
+void WaypTable::index_slot(int i)
+{
+    slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());
+    slot_cell_[i] = pos_cell(v_[i].pos());
+    keys_.emplace(slot_key_[i], i);
+    cells_.emplace(slot_cell_[i], i);
+}
+
+void WaypTable::unindex(int i)
+{
+    keys_.erase({slot_key_[i], i});
+    cells_.erase({slot_cell_[i], i});
+}
+
+void WaypTable::reindex(int i)
+{
+    if (i >= int(slot_key_.size())) return;
+    std::string k = wayp_key(v_[i].name(), v_[i].comment());
+    if (k != slot_key_[i]) {
+        keys_.erase({slot_key_[i], i});
+        keys_.emplace(k, i);
+        slot_key_[i] = std::move(k);
+    }
+    int64_t c = pos_cell(v_[i].pos());
+    if (c != slot_cell_[i]) {
+        cells_.erase({slot_cell_[i], i});
+        cells_.emplace(c, i);
+        slot_cell_[i] = c;
+    }
+}
+
+void WaypTable::rebuild()
+{
+    keys_.clear();
+    cells_.clear();
+    slot_key_.assign(v_.size(), {});
+    slot_cell_.assign(v_.size(), 0);
+    for (int i = 0; i < size(); ++i) index_slot(i);
+}
+
+void WaypTable::touched(const wayp_rec* r)
+{
+    if (bulk_ || v_.empty()) return;
+    const wayp_rec* b = v_.data();
+    if (std::less<const wayp_rec*>()(r, b) || !std::less<const wayp_rec*>()(r, b + v_.size())) return;
+    reindex(int(r - b));
+}
+
+int WaypTable::find_key(const std::string& key, int skip, int hi) const
+{
+    for (auto it = keys_.lower_bound({key, INT_MIN}); it != keys_.end() && it->first == key; ++it) {
+        if (it->second == skip) continue;
+        return it->second <= hi ? it->second : -1;
+    }
+    return -1;
+}
+
+int WaypTable::find_cell(const pos_rec& p, int hi) const
+{
+    int64_t c = pos_cell(p);
+    auto it = cells_.lower_bound({c, INT_MIN});
+    if (it != cells_.end() && it->first == c && it->second <= hi) return it->second;
+    return -1;
+}
+
+bool WaypTable::index_ok() const
+{
+    if (slot_key_.size() != v_.size() || slot_cell_.size() != v_.size()) return false;
+    if (keys_.size() != v_.size() || cells_.size() != v_.size()) return false;
+    for (int i = 0; i < size(); ++i) {
+        std::string k = wayp_key(v_[i].name(), v_[i].comment());
+        if (slot_key_[i] != k || !keys_.count({k, i})) return false;
+        int64_t c = pos_cell(v_[i].pos());
+        if (slot_cell_[i] != c || !cells_.count({c, i})) return false;
+    }
+    return true;
+}
+
+// ---- keys and names ----------------------------------------------------------------------------
+
+std::string wayp_name(int i)
+{
+    const wayp_rec& w = std::as_const(wayp)[i];
+    return wayp_key(w.name(), w.comment());
+}
+
+int wayp_find(std::string_view key, int skip, int hi)
+{
+    std::string k(key.substr(0, key.size() > 6 && key[6] == '@' ? 10 : 6));
+    return wayp.find_key(k, skip, hi);
+}
+
+int wayp_find_cell(const pos_rec& p, int hi) { return wayp.find_cell(p, hi); }
+
+void wayp_name_unique(std::string& name, std::string_view suffix, int skip)
+{
+    name = vb::trim(vb::left(name, 6));
+    std::string sfx(suffix);
+    while (wayp_find(pad_right(name, 6) + sfx, skip, wayp_anz) >= 0) {
+        // The trailing number: its first digit at p (1-based), or just past the end.
+        size_t p = name.size() + 1;
+        while (p > 1 && name[p - 2] >= '0' && name[p - 2] <= '9') --p;
+        size_t w = name.size() + 1 - p;
+        long n = w ? std::stol(name.substr(p - 1)) + 1 : 2;
+        std::string num = w ? vb::format(double(n), std::string(w, '0')) : std::to_string(n);
+        // The number is written over the name from p on, one blank added, never longer.
+        std::string s = name + " ";
+        size_t cnt = std::min(num.size(), s.size() - (p - 1));
+        s.replace(p - 1, cnt, num, 0, cnt);
+        s = vb::trim(s);
+        if (s.size() == 7) {
+            // Too long: the character before the number goes. A name of six digits has none;
+            // its count wraps round within six digits (999999 -> 000000).
+            if (p >= 2) s = s.substr(0, p - 2) + s.substr(p - 1);
+            else s = s.substr(1);
+        }
+        name = s;
+    }
+}
+
+bool wayp_akt_check()
+{
+    if (wayp_akt >= 0 && wayp_akt <= wayp_anz) return false;
+    platform::msgbox(lang_text(2050), platform::vbCritical | platform::vbOKOnly);
+    return true;
+}
+
+// ---- reference point ----------------------------------------------------------------------------
+
+void refp_dist_update()
+{
+    for (int i = 0; i <= wayp_anz; ++i) {
+        wayp_rec& w = wayp[i];
+        geo::dist_dir_int(w.pos(), refp_pos, w.dist, w.bear);
+    }
+    if (hook_wayp_sort) hook_wayp_sort();
+}
+
+// ---- new list ----------------------------------------------------------------------------------
+
+void data_new()
+{
+    if (rou_win_open && hook_route_edit_close) hook_route_edit_close();
+    if (wayp_anz >= 0 && wayp_changed) {
+        int a = platform::msgbox(lang_text(2080, file_name(wayp_file)),
+                                 platform::vbYesNoCancel | platform::vbExclamation);
+        if (a == platform::vbYes) {
+            bool saved = hook_wayp_datei_speichern ? hook_wayp_datei_speichern(0) : false;
+            if (!saved) {
+                platform::msgbox(lang_text(1050), platform::vbCritical);
+                return;
+            }
+        } else if (a == platform::vbNo) {
+            wayp_changed = false;
+        } else {
+            return;
+        }
+    }
+    wayp_anz = -1;
+    wayp_akt = -1;
+    rou_anz = -1;
+    if (hook_main_list_clear) hook_main_list_clear();
+    if (hook_wp_count_show) hook_wp_count_show();
+    wayp_file.clear();
+    refp.name = "      ";
+    refp.pos = {};
+    if (hook_list_new_views) hook_list_new_views();
+}
+
+void model_reset()
+{
+    wayp = WaypTable();
+    wayp_anz = -1;
+    wayp_akt = -1;
+    wayp_changed = false;
+    wp_sel_anz = 0;
+    refp = refp_rec{"??????", {}};
+    mid_name.clear();
+    wayp_file.clear();
+    routes_reset();
+    hooks_reset();
+}
+
+void hooks_reset()
+{
+    hook_wayp_sort = nullptr;
+    hook_wp_count_show = nullptr;
+    hook_main_list_clear = nullptr;
+    hook_list_new_views = nullptr;
+    hook_wayp_datei_speichern = nullptr;
+    hook_route_edit_close = nullptr;
+    hook_route_sel_point = nullptr;
+    hook_route_set_w_liste = nullptr;
+    hook_route_combo_refill = nullptr;
+    hook_route_opt_set = nullptr;
+    hook_route_map_insert = nullptr;
+    route_panel = RoutePanel{};
+}
+
+}  // namespace core

@@ -1,0 +1,24 @@
+// The receiver's character set for names, identifiers and comments: upper-case letters,
+// digits, "-" and (in some fields) blanks. Two key filters for the name fields and one
+// conversion of a whole text. Texts are Windows-1252 bytes. (The namespace is "rlink": a
+// namespace "link" would clash with the POSIX function link().)
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rlink {
+
+// Upper-cases a typed key; for the letters that the receiver spells with two (Ä Ö Ü ß Å Ø Æ)
+// `first` gets the first letter and `key` the second. Other keys leave `first` unchanged: the
+// caller clears it before the call.
+void key_umlaut(std::string& key, std::string& first);
+// Upper-cases a typed key and turns a character that names may not hold into "-". Control
+// keys (below the blank) pass; a blank passes only with allow_blank.
+void key_name_filter(std::string& key, bool allow_blank);
+// The text in the receiver's character set, character by character, with the same length.
+// A leading "@" stays. Mode 1: blanks stay everywhere; mode 2: blanks before the first
+// non-blank character become "-"; any other mode: every blank becomes "-".
+std::string gar_name_conv(std::string_view text, int mode);
+
+}  // namespace rlink

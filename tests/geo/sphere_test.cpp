@@ -1,0 +1,292 @@
+#include "core/globals.h"
+#include "geo/sphere.h"
+#include "geo_util.h"
+#include "platform/vb.h"
+#include "support/scripted.h"
+
+#include <gtest/gtest.h>
+
+using namespace geotest;
+
+namespace {
+
+class Sphere : public ::testing::Test {
+protected:
+    void SetUp() override { core::einh_fak = 1000.0f; }
+    void TearDown() override { core::einh_fak = 1000.0f; }
+};
+
+// Distance within 1 m + 1e-6 relative, bearing within 0.01 degrees (beyond 1 km) of GeodSolve
+// on the sphere; across the 180-degree meridian too.
+TEST_F(Sphere, DistDirAgreesWithGeodSolve)
+{
+    auto table = rows("sphere_inverse.txt");
+    ASSERT_GE(table.size(), 20u);
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.line);
+        core::pos_rec origin = pos(std::stod(r.in[0]), std::stod(r.in[1]));
+        core::pos_rec target = pos(std::stod(r.in[2]), std::stod(r.in[3]));
+        double azi = std::stod(r.out[0]), s12 = std::stod(r.out[2]);
+        float d = -1, b = -1;
+        geo::dist_dir(target, origin, d, b);
+        EXPECT_NEAR(d * 1000.0, s12, 1.0 + 1e-6 * s12);
+        EXPECT_GE(b, 0.0f);
+        EXPECT_LE(b, 360.0f);
+        if (s12 > 1000) {
+            EXPECT_NEAR(angle_diff(b, azi), 0.0, 0.01);
+        }
+        int16_t bi = -1;
+        float di = -1;
+        geo::dist_dir_int(target, origin, di, bi);
+        EXPECT_EQ(di, d);
+        if (s12 > 1000) {
+            EXPECT_LE(std::fabs(angle_diff(bi, azi)), 0.51);
+        }
+    }
+}
+
+// The flat approximation is meant for short pieces: within 0.1 % and 0.1 degrees there, and
+// it must not lose its way across the 180-degree meridian (16 km, not 11,263 km).
+TEST_F(Sphere, DistDirFlatOnShortPieces)
+{
+    for (const auto& r : rows("sphere_inverse.txt")) {
+        double s12 = std::stod(r.out[2]);
+        if (s12 > 20000 || s12 < 1) continue;
+        SCOPED_TRACE(r.line);
+        core::pos_rec origin = pos(std::stod(r.in[0]), std::stod(r.in[1]));
+        core::pos_rec target = pos(std::stod(r.in[2]), std::stod(r.in[3]));
+        float d, b;
+        geo::dist_dir_flat(target, origin, d, b);
+        EXPECT_NEAR(d * 1000.0, s12, 1.0 + 1e-3 * s12);
+        if (s12 > 1000) {
+            EXPECT_NEAR(angle_diff(b, std::stod(r.out[0])), 0.0, 0.1);
+        }
+    }
+}
+
+TEST_F(Sphere, AcrossTheDateLine)
+{
+    // Chatham Islands side and New Zealand side of 180 degrees.
+    core::pos_rec west = pos(-44.0, 179.9), east = pos(-44.0, -179.9);
+    float d, b;
+    geo::dist_dir(east, west, d, b);
+    EXPECT_NEAR(d, 16.015, 0.002);
+    EXPECT_NEAR(b, 90.07, 0.01);
+    geo::dist_dir(west, east, d, b);
+    EXPECT_NEAR(b, 269.93, 0.01);
+    geo::dist_dir_flat(east, west, d, b);
+    EXPECT_NEAR(d, 16.015, 0.02);
+    EXPECT_NEAR(b, 90.0, 0.1);
+    geo::dist_dir_flat(west, east, d, b);
+    EXPECT_NEAR(d, 16.015, 0.02);
+    EXPECT_NEAR(b, 270.0, 0.1);
+    EXPECT_NEAR(geo::dist_to_segment(pos(-44.0, 179.9), pos(-44.0, -179.9), pos(-44.05, 179.99)), 5.56, 0.05);
+}
+
+TEST_F(Sphere, DistToWgsAgreesWithGeodSolve)
+{
+    auto table = rows("sphere_direct.txt");
+    ASSERT_GE(table.size(), 10u);
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.line);
+        core::pos_rec start = pos(std::stod(r.in[0]), std::stod(r.in[1]));
+        float b = std::stof(r.in[2]);
+        float d = static_cast<float>(std::stod(r.in[3]) / 1000.0);
+        core::pos_rec out{};
+        geo::dist_to_wgs(d, b, start, out);
+        double lat = deg(out.lat), lon = deg(out.lon);
+        double elat = std::stod(r.out[0]), elon = std::stod(r.out[1]);
+        // Within 2 m + 1e-6 of the distance, measured on the sphere.
+        core::pos_rec expect = pos(elat, elon);
+        float miss, bb;
+        geo::dist_dir(out, expect, miss, bb);
+        EXPECT_LT(miss * 1000.0, 2.0 + 1e-6 * std::stod(r.in[3])) << lat << " " << lon;
+    }
+}
+
+TEST_F(Sphere, SamePositionAndSameMeridian)
+{
+    float d = -1, b = -1;
+    core::pos_rec p = pos(47.5, 8.5);
+    geo::dist_dir(p, p, d, b);
+    EXPECT_EQ(d, 0.0f);
+    EXPECT_EQ(b, 0.0f);
+    geo::dist_dir_flat(p, p, d, b);
+    EXPECT_EQ(d, 0.0f);
+    EXPECT_EQ(b, 0.0f);
+    core::pos_rec south = pos(47.0, 8.5), north = pos(48.0, 8.5);
+    geo::dist_dir(south, north, d, b);
+    EXPECT_EQ(b, 180.0f);
+    geo::dist_dir_flat(south, north, d, b);
+    EXPECT_EQ(b, 180.0f);
+    geo::dist_dir(north, south, d, b);
+    EXPECT_EQ(b, 0.0f);
+    geo::dist_dir_flat(north, south, d, b);
+    EXPECT_EQ(b, 0.0f);
+}
+
+TEST_F(Sphere, ArcFunctions)
+{
+    EXPECT_DOUBLE_EQ(geo::arc_tan2(-1, 0), geo::pi);
+    EXPECT_EQ(geo::arc_tan2(0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(geo::arc_tan2(0, 2), geo::pi / 2);
+    EXPECT_DOUBLE_EQ(geo::arc_tan2(0, -2), -geo::pi / 2);
+    EXPECT_NEAR(geo::arc_tan2(-1, -1), -0.75 * geo::pi, 1e-9);
+    double one = 1, minus = -1, half = 0.5;
+    EXPECT_EQ(geo::arc_cos(one), 0.0f);
+    EXPECT_EQ(geo::arc_cos(minus), 3.1415927f);
+    EXPECT_NEAR(geo::arc_cos(half), 1.0471976f, 1e-6);
+    EXPECT_DOUBLE_EQ(geo::arc_sin(1), geo::pi / 2);
+    EXPECT_DOUBLE_EQ(geo::arc_sin(-1), -geo::pi / 2);
+    EXPECT_THROW(geo::arc_sin(1.5), vb::Error);
+}
+
+TEST_F(Sphere, AngleNorm)
+{
+    struct { int off; const char* text; int expect; } cases[] = {
+        {-10, "5", 355}, {350, "20", 10}, {0, "", 0}, {0, "720", 0}, {0, "-725", 355}, {10, "2.5", 12}, {0, "abc", 0},
+    };
+    for (auto c : cases) EXPECT_EQ(geo::angle_norm(c.off, c.text), c.expect) << c.off << " " << c.text;
+}
+
+TEST_F(Sphere, DistDirIntRoundsHalvesToEven)
+{
+    // A target a hair west of north: the bearing is about 359.6-359.9 and rounds up to 360.
+    core::pos_rec origin = pos(47.0, 8.0);
+    core::pos_rec target = pos(48.0, 7.995);
+    float d, b;
+    int16_t bi;
+    geo::dist_dir(target, origin, d, b);
+    ASSERT_GT(b, 359.5f);
+    geo::dist_dir_int(target, origin, d, bi);
+    EXPECT_EQ(bi, 360);
+}
+
+TEST_F(Sphere, DistToWgsFlatStepBelowOneUnit)
+{
+    core::pos_rec start = pos(47.0, 8.0), a{}, b{}, flat{};
+    geo::dist_to_wgs(0.5f, 90, start, a);
+    geo::dist_to_wgs_dir(0.5f, 90, start, flat);
+    EXPECT_EQ(a, flat);
+    geo::dist_to_wgs(1.0f, 90, start, b);
+    core::pos_rec flat1{};
+    geo::dist_to_wgs_dir(1.0f, 90, start, flat1);
+    float d, br;
+    geo::dist_dir(b, start, d, br);
+    EXPECT_NEAR(d, 1.0, 1e-3);
+    // 0 copies the start, also into the start itself.
+    core::pos_rec same = start;
+    geo::dist_to_wgs(0, 45, same, same);
+    EXPECT_EQ(same, start);
+    geo::dist_to_wgs(100, 45, same, same);
+    geo::dist_dir(same, start, d, br);
+    EXPECT_NEAR(d, 100, 0.01);
+    EXPECT_NEAR(br, 45, 0.01);
+}
+
+TEST_F(Sphere, DistToWgsBearingsAndPoleFold)
+{
+    core::pos_rec start = pos(47.0, 8.0), a{}, b{}, c{};
+    geo::dist_to_wgs(50, -90, start, a);
+    geo::dist_to_wgs(50, 270, start, b);
+    EXPECT_EQ(a, b);
+    geo::dist_to_wgs(50, 370, start, c);
+    core::pos_rec d10{};
+    geo::dist_to_wgs(50, 10, start, d10);
+    EXPECT_EQ(c, d10);
+    // Due north past the pole: latitude folds back, longitude moves by 180 degrees.
+    core::pos_rec polar = pos(89.0, 10.0), over{};
+    geo::dist_to_wgs(333.9585f, 0, polar, over);   // 3 degrees of arc
+    EXPECT_NEAR(deg(over.lat), 88.0, 0.001);
+    EXPECT_NEAR(deg(over.lon), -170.0, 0.001);
+    // Due east along the equator: the sine rule meets the edge of its domain.
+    core::pos_rec eq = pos(0, 0), east{};
+    geo::dist_to_wgs(1500.0f, 90, eq, east);
+    EXPECT_NEAR(deg(east.lon), 13.474729, 1e-4);
+    EXPECT_NEAR(deg(east.lat), 0.0, 1e-4);
+    // A negative distance leads the opposite way.
+    core::pos_rec back{}, ahead{};
+    geo::dist_to_wgs(-100, 45, start, back);
+    geo::dist_to_wgs(100, 225, start, ahead);
+    float dd, bb;
+    geo::dist_dir(back, ahead, dd, bb);
+    EXPECT_LT(dd, 0.01);
+}
+
+TEST_F(Sphere, DateLineResultIsWrapped)
+{
+    core::pos_rec start = pos(-44.0, 179.9), out{};
+    geo::dist_to_wgs(16.0f, 90, start, out);
+    EXPECT_NEAR(deg(out.lon), -179.9002, 1e-3);
+    geo::dist_to_wgs_dir(0.5f, 90, pos(0, 179.9999), out);
+    EXPECT_LT(deg(out.lon), -179.99);
+}
+
+TEST_F(Sphere, OneEightyEastIsStoredAsWest)
+{
+    EXPECT_EQ(geo::rad_to_semi_lon(3.141592654), INT32_MIN);
+    EXPECT_EQ(geo::rad_to_semi_lon(static_cast<double>(3.1415927f)), INT32_MIN);
+    EXPECT_EQ(geo::rad_to_semi_lon(-static_cast<double>(3.1415927f)), INT32_MIN);
+    EXPECT_EQ(geo::rad_to_semi_lon(-3.141592654), INT32_MIN);
+    EXPECT_EQ(geo::rad_to_semi_lon(3.141592654 / 2), 1073741824);
+    EXPECT_NEAR(deg(geo::rad_to_semi_lon(3.141592654 + 0.01)), -180.0 + 0.01 / geo::degree, 1e-6);
+    EXPECT_THROW(geo::rad_to_semi_lat(3.2), vb::Error);
+}
+
+TEST_F(Sphere, DistanceUnits)
+{
+    core::pos_rec a = pos(0, 0), b = pos(0, 1);
+    float km, nm, b1;
+    geo::dist_dir(b, a, km, b1);
+    core::einh_fak = 1852.0f;
+    geo::dist_dir(b, a, nm, b1);
+    EXPECT_NEAR(nm, km * 1000 / 1852, 1e-3);
+    // 1 nm is one arc minute on this sphere only approximately; the unit is the factor alone.
+    core::pos_rec out{};
+    geo::dist_to_wgs(60.0f, 90, a, out);
+    EXPECT_NEAR(deg(out.lon), 60 * 1852 / 6378137.0 / geo::degree, 1e-5);
+}
+
+TEST_F(Sphere, DistToSegment)
+{
+    core::pos_rec a = pos(47.0, 8.0), b = pos(47.0, 8.2);
+    float d;
+    // Beside the segment: the cross-track distance (0.01 degree of latitude, about 1.113 km).
+    d = geo::dist_to_segment(a, b, pos(47.01, 8.1));
+    EXPECT_NEAR(d, 1.113, 0.01);
+    float ref, br;
+    // Beyond B: |BP|; before A: |AP|.
+    core::pos_rec beyond = pos(47.01, 8.3), before = pos(46.99, 7.9);
+    geo::dist_dir_flat(b, beyond, ref, br);
+    EXPECT_FLOAT_EQ(geo::dist_to_segment(a, b, beyond), ref);
+    geo::dist_dir_flat(a, before, ref, br);
+    EXPECT_FLOAT_EQ(geo::dist_to_segment(a, b, before), ref);
+}
+
+TEST_F(Sphere, SegmentCross)
+{
+    // An X crosses; parallels (equal slopes) never, even overlapping; ranges are closed.
+    EXPECT_TRUE(geo::segment_cross({0, 0}, {100, 100}, {0, 100}, {100, 0}));
+    EXPECT_FALSE(geo::segment_cross({0, 0}, {100, 100}, {200, 300}, {300, 200}));
+    EXPECT_FALSE(geo::segment_cross({0, 0}, {100, 100}, {50, 50}, {150, 150}));
+    EXPECT_TRUE(geo::segment_cross({0, 0}, {100, 100}, {100, 100}, {200, 0}));
+    // A vertical segment (one longitude, lat/lon given as {lat, lon}) crosses a level one
+    // only within its own latitude range.
+    EXPECT_TRUE(geo::segment_cross({0, 50}, {100, 50}, {50, 0}, {50, 100}));
+    EXPECT_FALSE(geo::segment_cross({0, 50}, {100, 50}, {150, 0}, {150, 100}));
+    EXPECT_TRUE(geo::segment_cross({0, 50}, {100, 50}, {0, 0}, {100, 100}));
+    EXPECT_FALSE(geo::segment_cross({0, 50}, {10, 50}, {60, 0}, {160, 100}));
+    EXPECT_FALSE(geo::segment_cross({0, 50}, {100, 50}, {0, 60}, {100, 60}));
+}
+
+TEST_F(Sphere, DistToWgsReportsFailure)
+{
+    test::Scripted s;
+    s.box("in dist_to_wgs");
+    core::pos_rec out = pos(1, 1);
+    core::einh_fak = 1e9f;   // the angular distance overflows a 32-bit float
+    geo::dist_to_wgs(1e37f, 45, pos(47, 8), out);
+    EXPECT_EQ(out, pos(1, 1));
+}
+
+}  // namespace
