@@ -23,7 +23,7 @@ protected:
         LinkTest::SetUp();
         rlink::settings_write_hook = [this] { ++writes; };
         rlink::sort_combo_fill_hook = [this] { ++fills; };
-        rlink::wayp_sort_hook = [this] { ++sorts; };
+        core::hook_wayp_sort = [this] { ++sorts; };
     }
     void TearDown() override
     {

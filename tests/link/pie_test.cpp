@@ -1,10 +1,8 @@
-// The progress pie and the cancel button.
+// The progress pie on the job window.
+#include "app/op.h"
 #include "link/pie.h"
 #include "link_fixture.h"
-#include "platform/colors.h"
-#include "platform/cp1252.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 
@@ -23,13 +21,14 @@ protected:
     void TearDown() override { test::link_clean(); }
 
     // Whether the pie is drawn at `clock` degrees clockwise from twelve o'clock, half-way out
-    // (the corner of the surface shows the background).
-    static bool filled(rlink::JobPie& p, double clock)
+    // (the corner of the drawing area shows the background).
+    static bool drawn(double clock)
     {
+        app::Op& op = app::Op::instance();
         double a = (90.0 - clock) * deg;
-        int x = int(std::lround(p.pie.x + 0.5 * p.pie.r * std::cos(a)));
-        int y = int(std::lround(p.pie.y - 0.5 * 0.2 * p.pie.r * std::sin(a)));
-        return p.surface().pixelColor(x, y) != p.surface().pixelColor(0, 0);   // outline or fill
+        int x = int(std::lround(op.pie_x + 0.5 * op.pie_r * std::cos(a)));
+        int y = int(std::lround(op.pie_y - 0.5 * 0.2 * op.pie_r * std::sin(a)));
+        return op.canvas().pixelColor(x, y) != op.canvas().pixelColor(0, 0);
     }
 };
 
@@ -46,34 +45,39 @@ TEST_F(PieTest, FillsClockwiseFromTwelve)
         {1.5f, {5, 90, 180, 270, 355}, {}},
     };
     for (const auto& c : cases) {
-        rlink::JobPie pie;
-        pie.draw(c.fraction);
-        for (double a : c.in) EXPECT_TRUE(filled(pie, a)) << c.fraction << " at " << a;
-        for (double a : c.out) EXPECT_FALSE(filled(pie, a)) << c.fraction << " at " << a;
+        app::Op::instance().cls();
+        rlink::gar_pie(0.0f);   // a new pie
+        rlink::gar_pie(c.fraction);
+        for (double a : c.in) EXPECT_TRUE(drawn(a)) << c.fraction << " at " << a;
+        for (double a : c.out) EXPECT_FALSE(drawn(a)) << c.fraction << " at " << a;
     }
 }
 
 TEST_F(PieTest, TheFirstQuarterIsDrawnOncePerPie)
 {
-    rlink::JobPie pie;
     rlink::gar_pie(0.3f);
-    EXPECT_TRUE(filled(pie, 45));
-    pie.clear();
+    EXPECT_TRUE(drawn(45));
+    app::Op::instance().cls();
     rlink::gar_pie(0.4f);   // the quarter is not drawn again
-    EXPECT_FALSE(filled(pie, 45));
-    EXPECT_TRUE(filled(pie, 130));
+    EXPECT_FALSE(drawn(45));
+    EXPECT_TRUE(drawn(130));
     rlink::gar_pie(0.0f);   // a new pie
     rlink::gar_pie(0.5f);
-    EXPECT_TRUE(filled(pie, 45));
+    EXPECT_TRUE(drawn(45));
 }
 
-TEST_F(PieTest, CancelSetsTheFlagAndASecondPressSaysSo)
+TEST_F(PieTest, TheCancelButtonStopsAWaitingTransfer)
 {
-    rlink::JobPie pie;
-    pie.Abbr->click();
+    // a silent receiver: the job's cancel button ends the wait without the retry question
+    test::ReceiverSim sim;
+    sim.set_silent(true);
+    sim.map_port(3);
+    rlink::gar_port = 3;
+    rlink::gar_retry = true;
+    test::Scripted ui;   // no box
+    app::Op::instance().Abbr->click();
     EXPECT_TRUE(core::op_abort);
-    EXPECT_TRUE(pie.anz->text().isEmpty());
-    pie.Abbr->click();
-    EXPECT_TRUE(core::op_abort);
-    EXPECT_EQ(platform::from_q(pie.anz->text()), core::lang_text(2360));
+    EXPECT_EQ(rlink::gar_send(6, 35, -1, true), "");
+    ASSERT_TRUE(sim.wait_frames(2));
+    EXPECT_EQ(test::rec::to_hex(sim.received_frames().back()), rlink::abort_frame_hex);
 }

@@ -1,4 +1,5 @@
 // Port choice and search, and the mapping of port numbers to devices.
+#include "app/op.h"
 #include "link/garmin_prop.h"
 #include "link/port.h"
 #include "link_fixture.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 
 using test::LinkTest;
 
@@ -15,14 +17,12 @@ namespace {
 
 class PortTest : public LinkTest {
 protected:
-    std::vector<std::string> anz;
     std::vector<std::pair<int, bool>> checks;
 
     void SetUp() override
     {
         LinkTest::SetUp();
         platform::Comm::system_ports_override = [] { return std::vector<std::string>{}; };
-        rlink::op_anz_hook = [this](const std::string& t) { anz.push_back(t); };
         rlink::menu_com_check_hook = [this](int i, bool on) { checks.emplace_back(i, on); };
         rlink::gar_port = 0;
     }
@@ -101,6 +101,7 @@ TEST_F(PortTest, TheSearchPassesOverMissingPortsAndFindsTheReceiver)
     std::string msg;
     test::Scripted ui;
     ui.box_text(1180, platform::vbOK);
+    ui.modal("op", app::Op::run_shown);
     ui.modal("Garmin_prop", [&](QWidget* w) {
         msg = platform::from_q(static_cast<rlink::Garmin_prop*>(w)->msg->text());
         return platform::ModalAccepted;
@@ -110,9 +111,7 @@ TEST_F(PortTest, TheSearchPassesOverMissingPortsAndFindsTheReceiver)
     EXPECT_EQ(checked(), std::vector<int>{2});
     EXPECT_EQ(port_of("Standard"), "2");
     EXPECT_NE(msg.find("COM2"), std::string::npos);
-    std::vector<std::string> want;
-    for (int n = 8; n >= 2; --n) want.push_back(core::lang_text(2370, n));
-    EXPECT_EQ(anz, want);
+    EXPECT_EQ(app::Op::instance().anz_text(), core::lang_text(2370, 2));
 }
 
 TEST_F(PortTest, CancelAtTheQuestionChangesNothing)
@@ -129,15 +128,15 @@ TEST_F(PortTest, CancelAtTheQuestionChangesNothing)
 
 TEST_F(PortTest, ACancelledSearchLeavesNoPort)
 {
-    rlink::job_run_hook = [](const std::string& code) {
-        EXPECT_EQ(code, "COM");
-        core::op_abort = true;
+    // the cancel button pressed before the first port is tried
+    app::job_register("COM", [](const std::string&) {
+        app::Op::instance().Abbr->click();
         rlink::gar_port_suchen();
-        rlink::gar_port_close();
-    };
+    });
     std::string msg;
     test::Scripted ui;
     ui.box_text(1180, platform::vbOK);
+    ui.modal("op", app::Op::run_shown);
     ui.modal("Garmin_prop", [&](QWidget* w) {
         msg = platform::from_q(static_cast<rlink::Garmin_prop*>(w)->msg->text());
         return platform::ModalAccepted;
