@@ -48,6 +48,20 @@ protected:
             if (on) v.push_back(i);
         return v;
     }
+    // The search from the port menu, answered OK; returns the properties dialog's message.
+    std::string search()
+    {
+        std::string msg;
+        test::Scripted ui;
+        ui.box_text(1180, platform::vbOK);
+        ui.modal("op", app::Op::run_shown);
+        ui.modal("Garmin_prop", [&](QWidget* w) {
+            msg = platform::from_q(static_cast<rlink::Garmin_prop*>(w)->msg->text());
+            return platform::ModalAccepted;
+        });
+        rlink::menu_com_Click(9);
+        return msg;
+    }
     std::string raw_port_line(const std::string& section) const
     {
         std::string ini = dir.read("roamkit.ini");
@@ -98,15 +112,7 @@ TEST_F(PortTest, TheSearchPassesOverMissingPortsAndFindsTheReceiver)
 {
     for (int n : {8, 7, 6, 5, 4, 3, 1}) map(n, "/nonexistent/port" + std::to_string(n));
     sim->map_port(2);
-    std::string msg;
-    test::Scripted ui;
-    ui.box_text(1180, platform::vbOK);
-    ui.modal("op", app::Op::run_shown);
-    ui.modal("Garmin_prop", [&](QWidget* w) {
-        msg = platform::from_q(static_cast<rlink::Garmin_prop*>(w)->msg->text());
-        return platform::ModalAccepted;
-    });
-    rlink::menu_com_Click(9);
+    std::string msg = search();
     EXPECT_EQ(rlink::gar_port, 2);
     EXPECT_EQ(checked(), std::vector<int>{2});
     EXPECT_EQ(port_of("Standard"), "2");
@@ -133,15 +139,7 @@ TEST_F(PortTest, ACancelledSearchLeavesNoPort)
         app::Op::instance().Abbr->click();
         rlink::gar_port_suchen();
     });
-    std::string msg;
-    test::Scripted ui;
-    ui.box_text(1180, platform::vbOK);
-    ui.modal("op", app::Op::run_shown);
-    ui.modal("Garmin_prop", [&](QWidget* w) {
-        msg = platform::from_q(static_cast<rlink::Garmin_prop*>(w)->msg->text());
-        return platform::ModalAccepted;
-    });
-    rlink::menu_com_Click(9);
+    std::string msg = search();
     EXPECT_EQ(rlink::gar_port, 0);
     EXPECT_TRUE(checked().empty());
     EXPECT_EQ(raw_port_line("Standard"), "Port= 0");
