@@ -157,17 +157,14 @@ void form1_hooks_install()
         if (Form1::loaded()) Form1::instance().ei_alt->setEnabled(on);
     };
 
+    rlink::link_install();
     rlink::sort_combo_fill_hook = sort_combo_fill;
-    rlink::wayp_sort_hook = wayp_sort;
-    rlink::job_run_hook = [](const std::string& code) { job_run(code, code != "COM"); };
-    rlink::op_anz_hook = [](const std::string& t) { Op::instance().set_anz(t); };
     rlink::menu_com_check_hook = [](int i, bool on) {
         if (!Form1::loaded()) return;
         auto& v = Form1::instance().menu_com;
         if (i >= 1 && i < int(v.size())) v[size_t(i)]->setChecked(on);
     };
     rlink::settings_write_hook = core::settings_write;
-    serial_close = rlink::gar_port_close;
 
     // The list box for the insertion, the deletion and the file writers.
     core::main_list.count = [] { return core::wayp_box.count(); };
@@ -215,9 +212,6 @@ void form1_reset()
     core::hook_list_new_views = nullptr;
     core::settings_hooks = core::SettingsHooks{};
     rlink::sort_combo_fill_hook = nullptr;
-    rlink::wayp_sort_hook = nullptr;
-    rlink::job_run_hook = nullptr;
-    rlink::op_anz_hook = nullptr;
     rlink::menu_com_check_hook = nullptr;
     rlink::settings_write_hook = nullptr;
     hook_selrou_choose = nullptr;
