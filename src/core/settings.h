@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "core/globals.h"     // back_col, einh_fak, grid_km
+#include "core/routes.h"      // max_wp_rou
 #include "core/timezones.h"   // zone_text, the home zone of the profile
 
 namespace core {
@@ -19,11 +21,11 @@ inline std::filesystem::path ini_file;
 inline std::string profil_akt;      // active profile = section name of the per-profile keys
 inline int profil_max = 0;          // highest index of the profile list ([Main] "Pr_0" ...)
 
-// Units: 0 km (km/h), 1 mi (mph), 2 nm (kt); altitude 0 m, 1 ft.
+// Units: 0 km (km/h), 1 mi (mph), 2 nm (kt); altitude 0 m, 1 ft. The distance factor einh_fak
+// and grid_km are in core/globals.h.
 inline int dist_unit_i = 0;
 inline int speed_unit_i = 0;
 inline int alt_unit_i = 0;
-inline float einh_fak = 1000.0f;    // metres per distance unit
 inline float speed_fak = 1000.0f;   // metres per hour of one speed unit
 inline float alt_fak = 1.0f;        // metres per altitude unit
 inline std::string dist_unit = "km";
@@ -31,7 +33,6 @@ inline std::string speed_unit = "km/h";
 inline std::string alt_unit = "m";
 
 inline bool print_col = false;      // print in colour
-inline bool grid_km = false;        // grid coordinates in kilometres with a decimal point
 inline bool gar_prox = false;       // proximity waypoints in use
 inline bool backup_on = false;      // keep backup files
 inline bool gar_alt = false;        // the receiver transfers altitudes
@@ -43,7 +44,7 @@ inline int gar_symb = 0;            // waypoint symbol set: 0 none, 1 small, 2 l
 inline int max_wp = 512;
 inline int max_prox = 9;
 inline int max_rou = 20;
-inline int max_wp_rou = 30;
+// max_wp_rou (waypoints per route) is in core/routes.h.
 inline int max_track = 1024;
 
 inline int gar_port = 0;            // serial port number of the profile, 0 = none
@@ -65,8 +66,6 @@ struct SettingsHooks {
     // unit menu enabled when gar_alt or alt_zeig, dotyes (grid_km), back_b (blue background),
     // backup (backup_on), pc (pc_time_set).
     std::function<void()> option_menus_show;
-    // Every waypoint's distance and bearing from the reference point again, list refreshed.
-    std::function<void()> refp_dist_update;
     // Caption of the home time-zone menu (text 1390 with the home zone).
     std::function<void(const std::string& caption)> home_zone_caption;
     // settings_write: the altitude unit menu enabled when alt_zeig or gar_alt.
