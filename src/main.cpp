@@ -1,6 +1,7 @@
 #include "app/about.h"
 #include "app/form1.h"
 #include "core/lang.h"
+#include "link/link.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     auto ini = platform::program_dir() / "roamkit.ini";
     core::lang_akt = int(platform::profile_get_int(ini, "Main", "Lang3", 0));
     auto& f = app::Form1::instance();
+    rlink::link_install();
     core::lang_menu_add = [](int i, const std::string& cap) { app::Form1::instance().m_lang_sel_add(i, cap); };
     core::lang_text(11);
     if (core::lang_akt < int(f.m_lang_sel.size())) f.m_lang_sel[size_t(core::lang_akt)]->setChecked(true);
