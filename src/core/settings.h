@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/globals.h"     // back_col, einh_fak, grid_km
 #include "core/timezones.h"   // zone_text, the home zone of the profile
 
 namespace core {
@@ -23,7 +24,6 @@ inline int profil_max = 0;          // highest index of the profile list ([Main]
 inline int dist_unit_i = 0;
 inline int speed_unit_i = 0;
 inline int alt_unit_i = 0;
-inline float einh_fak = 1000.0f;    // metres per distance unit
 inline float speed_fak = 1000.0f;   // metres per hour of one speed unit
 inline float alt_fak = 1.0f;        // metres per altitude unit
 inline std::string dist_unit = "km";
@@ -31,7 +31,6 @@ inline std::string speed_unit = "km/h";
 inline std::string alt_unit = "m";
 
 inline bool print_col = false;      // print in colour
-inline bool grid_km = false;        // grid coordinates in kilometres with a decimal point
 inline bool gar_prox = false;       // proximity waypoints in use
 inline bool backup_on = false;      // keep backup files
 inline bool gar_alt = false;        // the receiver transfers altitudes
