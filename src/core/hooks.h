@@ -15,6 +15,28 @@ inline std::function<void()> hook_wayp_sort;
 inline std::function<void()> hook_wp_count_show;
 // Remove every line of the main list.
 inline std::function<void()> hook_main_list_clear;
+// The main list's lines, each carrying its waypoint index as item number, the marking being the
+// list's multi-selection. Without the window there are no lines and nothing is marked.
+struct MainList {
+    std::function<int()> count;                          // number of lines
+    std::function<int(int line)> item;                   // waypoint index carried by a line
+    std::function<void(int line, int item)> set_item;    // a line now carries another index
+    std::function<bool(int line)> marked;
+    std::function<void()> unmark_all;
+    std::function<int(int item)> find;                   // the line carrying `item`, -1 when none
+    // Builds the line of entry `item` (wayp_line) and adds it with that item number.
+    std::function<void(int item, bool marked)> add;
+    std::function<void(int line)> remove;
+};
+inline MainList main_list;
+inline int main_list_count() { return main_list.count ? main_list.count() : 0; }
+inline int main_list_item(int line) { return main_list.item ? main_list.item(line) : -1; }
+inline bool main_list_marked(int line) { return main_list.marked && main_list.marked(line); }
+inline int main_list_find(int item) { return main_list.find ? main_list.find(item) : -1; }
+// The reference-point box: the text it shows, and its first item set to a name. Without the
+// window the box counts as blank (as it is after start-up and after a new list).
+inline std::function<std::string()> hook_refp_box_text;
+inline std::function<void(const std::string& name)> hook_refp_box_set;
 // After a new list: the reference-point box's first item, the file name label and the list
 // title are emptied / set to their new-list values, the list's time zone becomes the home zone
 // and its menu caption follows.
@@ -22,7 +44,7 @@ inline std::function<void()> hook_list_new_views;
 
 // ---- save commands ----------------------------------------------------------------------------
 // Save the waypoint list (mode 0 = save, 1 = save as); true when it was written.
-// Default when nobody has filled it in: false (nothing could be saved).
+// Default when nobody has filled it in: the save command itself (Wayp_Datei_Speichern).
 inline std::function<bool(int mode)> hook_wayp_datei_speichern;
 
 // ---- route editor -----------------------------------------------------------------------------
@@ -43,6 +65,9 @@ inline std::function<void()> hook_route_opt_set;
 // indexes, -1 where there is no neighbour): the map draws the change in place when it shows
 // that route.
 inline std::function<void(int route, int prev, int wp, int next)> hook_route_map_insert;
+
+// Draw the map again when the map window is shown (the map drawing with mode 0).
+inline std::function<void()> hook_map_redraw;
 
 // The map panel's route list and its five colour marks beside it.
 struct RoutePanel {

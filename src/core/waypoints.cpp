@@ -3,7 +3,9 @@
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
+#include "core/save.h"
 #include "core/tokenizer.h"
+#include "core/wayp_insert.h"
 #include "geo/sphere.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -246,7 +248,7 @@ void data_new()
         int a = platform::msgbox(lang_text(2080, file_name(wayp_file)),
                                  platform::vbYesNoCancel | platform::vbExclamation);
         if (a == platform::vbYes) {
-            bool saved = hook_wayp_datei_speichern ? hook_wayp_datei_speichern(0) : false;
+            bool saved = hook_wayp_datei_speichern ? hook_wayp_datei_speichern(0) : Wayp_Datei_Speichern(0);
             if (!saved) {
                 platform::msgbox(lang_text(1050), platform::vbCritical);
                 return;
@@ -279,6 +281,8 @@ void model_reset()
     mid_name.clear();
     wayp_file.clear();
     routes_reset();
+    wayp_insert_reset();
+    save_reset();
     hooks_reset();
 }
 
@@ -288,6 +292,10 @@ void hooks_reset()
     hook_wp_count_show = nullptr;
     hook_main_list_clear = nullptr;
     hook_list_new_views = nullptr;
+    main_list = MainList{};
+    hook_refp_box_text = nullptr;
+    hook_refp_box_set = nullptr;
+    hook_map_redraw = nullptr;
     hook_wayp_datei_speichern = nullptr;
     hook_route_edit_close = nullptr;
     hook_route_sel_point = nullptr;

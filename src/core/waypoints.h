@@ -145,7 +145,8 @@ void refp_dist_update();
 // Clears the list for a new one after offering to save unsaved changes.
 void data_new();
 
-// Back to the state at program start (tables empty, flags clear, hooks empty).
+// Back to the state at program start (tables empty, flags clear, no batch of the insertion
+// open, no files of the save commands, hooks empty).
 void model_reset();
 
 }  // namespace core

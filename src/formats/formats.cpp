@@ -1,12 +1,29 @@
 #include "formats/formats.h"
 
+#include "core/lang.h"
+#include "core/save.h"
 #include "formats/listwin.h"
 #include "formats/selfil.h"
 #include "formats/wpjobs.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
 
 namespace formats {
 
-void formats_register() { wp_jobs_register(); }
+core::SelfilChoice selfil_show(int caption, const std::string& job)
+{
+    selfil& d = selfil::instance();
+    d.setWindowTitle(platform::to_q(core::lang_text(caption)));
+    d.set_akt(job);
+    platform::show_modal(&d);
+    return {d.filform_text(), d.akt_text()};
+}
+
+void formats_register()
+{
+    wp_jobs_register();
+    core::hook_selfil_show = selfil_show;
+}
 
 void formats_reset()
 {

@@ -1,8 +1,5 @@
 #include "formats/listwin.h"
 
-#include "core/hooks.h"
-#include "core/waypoints.h"
-
 #include <memory>
 
 namespace formats {
@@ -36,31 +33,6 @@ void ListState::posform_select(int i)
 {
     posform_i = i;
     if (i >= 0 && i < int(posform_datum.size()) && posform_datum[size_t(i)] >= 0) datum_i = posform_datum[size_t(i)];
-}
-
-int ListState::line_count() const { return order.empty() ? core::wayp_anz + 1 : int(order.size()); }
-
-int ListState::line_item(int line) const
-{
-    if (order.empty()) return line;
-    return line >= 0 && line < int(order.size()) ? order[size_t(line)] : -1;
-}
-
-bool ListState::line_selected(int line) const
-{
-    return line >= 0 && line < int(selected.size()) && selected[size_t(line)];
-}
-
-void ListState::sort_do()
-{
-    ++sorts;
-    if (core::hook_wayp_sort) core::hook_wayp_sort();
-}
-
-void ListState::count_show()
-{
-    ++count_shows;
-    if (core::hook_wp_count_show) core::hook_wp_count_show();
 }
 
 ListWindow& list_window() { return g_window ? *g_window : *builtin(); }

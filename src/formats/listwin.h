@@ -1,8 +1,8 @@
-// What the waypoint file jobs need of the main window: its position-format, datum and sort-key
-// boxes, the list title, the reference-point box, the list's time-zone menu, and the list lines
-// (their order, their marking, the current line). The main window installs an implementation
-// over its controls; without one the jobs work on ListState, which keeps the same things as
-// plain values (lines in table order when no order is given).
+// What the waypoint file jobs need of the main window beyond the list lines (core::main_list)
+// and the reference-point box (core hooks): its position-format, datum and sort-key boxes, the
+// list title, the list's time-zone menu, the current line and the busy flag of the list's
+// events. The main window installs an implementation over its controls; without one the jobs
+// work on ListState, which keeps the same things as plain values.
 #pragma once
 
 #include <string>
@@ -33,24 +33,13 @@ public:
     // List title box (`wayp_titel`).
     virtual std::string title() const = 0;
     virtual void set_title(const std::string& t) = 0;
-    // Entry 0 of the reference-point box (`refp`).
-    virtual void refp_entry_set(const std::string& name) = 0;
     // Caption of the menu entry that shows the list's time zone.
     virtual void zone_caption_set(const std::string& caption) = 0;
 
-    // The list lines: how many, the waypoint index of a line (ItemData), its marking.
-    virtual int line_count() const = 0;
-    virtual int line_item(int line) const = 0;
-    virtual bool line_selected(int line) const = 0;
-    // Makes a line the current one (ListIndex).
+    // Makes a line of the main list the current one (ListIndex).
     virtual void line_current_set(int line) = 0;
-
     // The list events stay idle while set (wp_select_busy).
     virtual void select_busy_set(bool busy) = 0;
-    // Rebuilds the list in the order of the sort key (wayp_sort_do).
-    virtual void sort_do() = 0;
-    // Renews the counts label (wp_count_show).
-    virtual void count_show() = 0;
 
     // Convenience: the texts of the current items ("" when none is selected).
     std::string posform_text() const;
@@ -69,14 +58,9 @@ public:
     std::vector<std::string> sort;
     int sort_i = -1;
     std::string titel;
-    std::string refp0;
     std::string zone_caption;
-    std::vector<int> order;           // waypoint index per line; empty: table order
-    std::vector<bool> selected;       // marking per line
     int current = -1;
     bool busy = false;
-    int sorts = 0;                    // sort_do calls
-    int count_shows = 0;              // count_show calls
 
     int posform_count() const override { return int(posform.size()); }
     std::string posform_item(int i) const override;
@@ -92,15 +76,9 @@ public:
     void sort_select(int i) override { sort_i = i; }
     std::string title() const override { return titel; }
     void set_title(const std::string& t) override { titel = t; }
-    void refp_entry_set(const std::string& name) override { refp0 = name; }
     void zone_caption_set(const std::string& c) override { zone_caption = c; }
-    int line_count() const override;
-    int line_item(int line) const override;
-    bool line_selected(int line) const override;
     void line_current_set(int line) override { current = line; }
     void select_busy_set(bool b) override { busy = b; }
-    void sort_do() override;
-    void count_show() override;
 };
 
 // The installed main window (a ListState of its own when none is installed).

@@ -1,7 +1,7 @@
 #include "formats/selfil.h"
 
 #include "core/bytes.h"
-#include "core/files.h"
+#include "core/save.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/routes.h"

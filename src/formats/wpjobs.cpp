@@ -3,8 +3,10 @@
 #include "app/op.h"
 #include "app/op2.h"
 #include "app/shell.h"
-#include "core/files.h"
+#include "core/save.h"
 #include "core/globals.h"
+#include "core/hooks.h"
+#include "core/wayp_insert.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
@@ -87,32 +89,20 @@ void report(const std::exception& e, const char* proc)
 
 }  // namespace
 
-// ---- insertion ---------------------------------------------------------------------------------
+// ---- the main list -----------------------------------------------------------------------------
 
-void wp_insert(core::wp_in_rec& rec, int mode)
+namespace {
+
+// The list lines: those of the main window, or the table in its own order when there is none.
+int lines_count() { return core::main_list.count ? core::main_list_count() : core::wayp_anz + 1; }
+int line_item(int line) { return core::main_list.item ? core::main_list_item(line) : line; }
+
+void count_show()
 {
-    // Plain append until the insertion with its duplicate rules is in: every record becomes a
-    // new entry; the batch calls insert nothing and end with an empty summary.
-    if (mode == -10 || mode == -20) return;
-    if (mode >= 1) {
-        rec.comment.clear();
-        return;
-    }
-    int i = core::wayp_anz + 1;
-    if (i > 32766) vb::raise(vb::errOverflow);
-    if (core::wayp.size() <= i) core::wayp.resize(std::max(i + 1, core::wayp.size() * 2));
-    core::wayp_rec w;
-    w.set_name(rec.name.str());
-    w.set_comment(rec.comment);
-    w.set_pos(rec.pos);
-    w.time = rec.time;
-    w.prox = rec.prox;
-    w.symb = int16_t(rec.symb_disp & 255);
-    w.disp_mode = int16_t((rec.symb_disp >> 8) & 255);
-    w.alt = rec.alt;
-    core::wayp[i] = w;
-    core::wayp_anz = i;
+    if (core::hook_wp_count_show) core::hook_wp_count_show();
 }
+
+}  // namespace
 
 // ---- reading frame -----------------------------------------------------------------------------
 
@@ -141,14 +131,14 @@ void WpReadJob::branch_end(int end_mode)
     p.set_anz(core::lang_text(2530, wp_count, rou_count));
     platform::set_wait_cursor(false);
     core::wp_in_rec rec;
-    wp_insert(rec, end_mode);
+    core::wayp_einfueg(rec, end_mode);
     if (!rec.comment.empty()) {
         p.set_lines(2);
         p.set_anz2(rec.comment);
     }
     ListWindow& lw = list_window();
     lw.line_current_set(0);
-    if (core::wayp_anz >= 0) core::wayp_akt = lw.line_item(0);
+    if (core::wayp_anz >= 0) core::wayp_akt = line_item(0);
     lw.select_busy_set(false);
 }
 
@@ -159,11 +149,11 @@ void read_common_end()
 {
     ListWindow& lw = list_window();
     core::route_table_check();
-    lw.count_show();
-    if (lw.sort_text() != core::lang_text(1450)) {
+    count_show();
+    if (lw.sort_text() != core::lang_text(1450) && core::hook_wayp_sort) {
         app::Op& op = app::Op::instance();
         std::string keep = op.anz_text();
-        lw.sort_do();
+        core::hook_wayp_sort();
         op.set_anz(keep);
     }
     core::route_list_map_fill();
@@ -214,7 +204,7 @@ void read_stop(WpReadJob& job, int text, const std::string& name)
 {
     if (text == 2525) platform::msgbox(core::lang_text(2525, name, job.wp_count, job.rou_count), platform::vbCritical);
     else platform::msgbox(core::lang_text(text, name), platform::vbCritical);
-    list_window().count_show();
+    count_show();
 }
 
 }  // namespace
@@ -259,7 +249,7 @@ void wp_binary_read(WpReadJob& job)
     if (!job.had_list) {
         core::refp.name = h.refp_name;
         core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
-        lw.refp_entry_set(core::refp.name.str());
+        if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
     }
     core::massstab = h.massstab;
     std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
@@ -287,8 +277,10 @@ void wp_binary_read(WpReadJob& job)
             rec.symb_disp = w.symb_disp;
             rec.alt = w.alt;
             const std::string old_key = core::wayp_key(rec.name.str(), w.comment);
-            wp_insert(rec, job.had_list ? -2 : 0);
-            if (rec.name.str() != w.name) renamed.emplace(old_key, core::wayp_key(rec.name.str(), w.comment));
+            core::wayp_einfueg(rec, job.had_list ? -2 : 0);
+            // stored under another name (and the comment the user gave): routes follow it
+            std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
+            if (rec.name.str() != w.name && new_key != old_key) renamed.emplace(old_key, new_key);
             break;
         }
         case WpItem::Route: {
@@ -329,7 +321,7 @@ void wp_binary_read(WpReadJob& job)
                 return;
             }
             core::wp_in_rec rec;
-            wp_insert(rec, update ? -20 : -10);
+            core::wayp_einfueg(rec, update ? -20 : -10);
             job.had_list = true;
             core::wayp_changed = true;
             break;
@@ -368,7 +360,7 @@ bool WpWriteJob::route_chosen(int i) const
 bool WpWriteJob::wp_chosen(int line, int k) const
 {
     if (has(options, "W") && !has(options, "WM")) return true;
-    if (has(options, "WM") && list_window().line_selected(line)) return true;
+    if (has(options, "WM") && core::main_list_marked(line)) return true;
     if (has(options, "R") && k >= 0 && k <= core::wayp_anz)
         return std::binary_search(route_keys.begin(), route_keys.end(), core::wayp_name(k));
     return false;
@@ -390,7 +382,6 @@ bool WpWriteJob::progress(int line, int last)
 
 void D_W_Schreiben(const std::string& options)
 {
-    wp_write_complete = false;
     WpWriteJob job;
     job.options = options;
     struct Closing {
@@ -462,9 +453,9 @@ void wp_binary_write(WpWriteJob& job)
 
     platform::set_wait_cursor(true);
     app::Op::instance().set_anz("");
-    const int lines = lw.line_count();
+    const int lines = lines_count();
     for (int i = 0; i < lines; ++i) {
-        int k = lw.line_item(i);
+        int k = line_item(i);
         if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
             ++job.wp_count;
             const core::wayp_rec& src = core::wayp[k];
@@ -505,11 +496,10 @@ void wp_binary_write(WpWriteJob& job)
         platform::msgbox(core::lang_text(2505, path_text(path)), platform::vbCritical);
         return;
     }
-    wp_write_complete = true;
-    if (job.options == "WR") {
-        core::wayp_changed = false;
-        app::Op::instance().set_akt("OK");
-    }
+    // "OK" tells the save command that the file is complete; only a save of everything makes
+    // the list count as saved
+    app::Op::instance().set_akt("OK");
+    if (job.options == "WR") core::wayp_changed = false;
 }
 
 // ---- registration ------------------------------------------------------------------------------
@@ -523,10 +513,6 @@ void wp_jobs_register()
     app::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
 }
 
-void wpjobs_reset()
-{
-    g_progress_last = -1e18;
-    wp_write_complete = false;
-}
+void wpjobs_reset() { g_progress_last = -1e18; }
 
 }  // namespace formats

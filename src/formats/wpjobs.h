@@ -62,15 +62,6 @@ using WpWriteBranch = std::function<void(WpWriteJob&)>;
 void wp_read_branch_set(const std::string& word, WpReadBranch fn);
 void wp_write_branch_set(const std::string& word, WpWriteBranch fn);
 
-// True when the last "W_C" job wrote its file completely (whatever its options). The job label
-// reads "OK" only after a complete own binary save of everything ("WR"); appends and partial
-// saves that completed are told by this flag.
-inline bool wp_write_complete = false;
-
-// The insertion of one record (wayp_einfueg): mode 0 or -2 inserts, -10 and -20 begin an
-// appended or a match block, 1 ends the batch and leaves its summary in the record's comment.
-void wp_insert(core::wp_in_rec& rec, int mode);
-
 // Back to the state at program start.
 void wpjobs_reset();
 

@@ -251,7 +251,7 @@ TEST_F(Waypoints, DataNewAsksAboutUnsavedChanges)
     }
 }
 
-TEST_F(Waypoints, DataNewWithoutSaveCommandReportsTheSaveAsFailed)
+TEST_F(Waypoints, DataNewWhoseSaveFindsNoFileReportsTheSaveAsFailed)
 {
     add_wp("A");
     wayp_changed = true;

@@ -6,12 +6,14 @@
 #include "app/op.h"
 #include "app/op2.h"
 #include "app/shell.h"
-#include "core/files.h"
+#include "core/save.h"
 #include "core/globals.h"
+#include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/waypoints.h"
+#include "edit/einfueg_q.h"
 #include "formats/formats.h"
 #include "formats/listwin.h"
 #include "platform/fileio.h"
@@ -22,15 +24,60 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
 namespace test {
 
+// The main window's list as the tables see it (core::main_list and the reference-point box):
+// one entry per line with its waypoint index and its marking.
+struct FakeMainList {
+    std::vector<int> items;
+    std::vector<bool> marks;
+    std::string refp0;   // first item of the reference-point box
+    int sorts = 0;       // re-sorts asked for
+    int count_shows = 0;
+
+    void install()
+    {
+        core::main_list.count = [this] { return int(items.size()); };
+        core::main_list.item = [this](int l) { return l >= 0 && l < int(items.size()) ? items[size_t(l)] : -1; };
+        core::main_list.set_item = [this](int l, int it) { items.at(size_t(l)) = it; };
+        core::main_list.marked = [this](int l) { return l >= 0 && l < int(marks.size()) && marks[size_t(l)]; };
+        core::main_list.unmark_all = [this] { marks.assign(marks.size(), false); };
+        core::main_list.find = [this](int it) {
+            for (size_t l = 0; l < items.size(); ++l)
+                if (items[l] == it) return int(l);
+            return -1;
+        };
+        core::main_list.add = [this](int it, bool m) {
+            items.push_back(it);
+            marks.push_back(m);
+        };
+        core::main_list.remove = [this](int l) {
+            items.erase(items.begin() + l);
+            marks.erase(marks.begin() + l);
+        };
+        core::hook_refp_box_text = [this] { return refp0; };
+        core::hook_refp_box_set = [this](const std::string& n) { refp0 = n; };
+        core::hook_wayp_sort = [this] { ++sorts; };
+        core::hook_wp_count_show = [this] { ++count_shows; };
+    }
+    void clear()
+    {
+        items.clear();
+        marks.clear();
+        refp0.clear();
+        sorts = count_shows = 0;
+    }
+};
+
 class FormatsTest : public ::testing::Test {
 protected:
     std::unique_ptr<ProgramDir> dir;
     formats::ListState lw;
+    FakeMainList list;
     double now = 1000;
     std::function<void()> on_clock;   // runs at every reading of the clock
 
@@ -38,10 +85,9 @@ protected:
     {
         dir = std::make_unique<ProgramDir>();
         core::lang_reset();
-        core::model_reset();
         core::settings_reset();
         core::timezones_reset();
-        core::files_reset();
+        reset_tables();
         core::massstab = 50000;
         core::op_abort = false;
         app::shell_reset();
@@ -58,16 +104,25 @@ protected:
     {
         platform::fail_write_after.reset();
         formats::formats_reset();
+        edit::einfueg_q_reset();
         app::shell_reset();
         core::model_reset();
-        core::files_reset();
+        core::save_reset();
         core::settings_reset();
         dir.reset();
     }
 
     std::string path(const std::string& name) const { return dir->file(name).string(); }
 
-    // Appends a waypoint to the table.
+    // Empty tables, no open insertion batch, an empty main list.
+    void reset_tables()
+    {
+        core::model_reset();
+        list.clear();
+        list.install();
+    }
+
+    // Appends a waypoint to the table and its line to the main list.
     static int add_wp(const std::string& name, const std::string& comment = "", core::pos_rec p = {}, int32_t time = 0,
                       int16_t prox = 0, int16_t symb = 0, int16_t disp = 0, int16_t alt = -32768)
     {
@@ -82,6 +137,7 @@ protected:
         core::wayp[i].disp_mode = disp;
         core::wayp[i].alt = alt;
         core::wayp_anz = i;
+        if (core::main_list.add) core::main_list.add(i, false);
         return i;
     }
     static int add_route(const std::string& name, const std::string& keys, int colour = 1)

@@ -1,6 +1,7 @@
 // The waypoint file reading job with the own binary file: header settings, records into the
 // tables, appended blocks, damaged and foreign files, cancel, and the frame's format dispatch.
 #include "core/timezones.h"
+#include "edit/einfueg_q.h"
 #include "platform/cp1252.h"
 #include "formats/wpjobs.h"
 #include "formats_fixture.h"
@@ -30,6 +31,7 @@ protected:
     {
         dir->write(name, bytes);
         core::selfil_name = path(name);
+        core::wp_fmt = "Waypoints";
     }
     static Bytes sample()
     {
@@ -78,14 +80,14 @@ TEST_F(WpRead, FileIntoEmptyListSetsHeaderValuesAndFillsTheTables)
     EXPECT_EQ(lw.zone_caption, core::lang_text(1370, "+2 L3 L10"));
     EXPECT_EQ(core::refp.name, "BASE  ");
     EXPECT_EQ(core::refp.pos, (core::pos_rec{111, 222}));
-    EXPECT_EQ(lw.refp0, "BASE  ");
+    EXPECT_EQ(list.refp0, "BASE  ");
     EXPECT_EQ(core::massstab, 25000);
     EXPECT_EQ(lw.titel, "Alpine huts");
     EXPECT_FALSE(core::wayp_changed);
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2530, 2, 1));
     EXPECT_EQ(core::wayp_akt, 0);
     EXPECT_EQ(lw.current, 0);
-    EXPECT_EQ(lw.sorts, 1);
+    EXPECT_EQ(list.sorts, 1);
     EXPECT_FALSE(lw.busy);
 }
 
@@ -103,7 +105,7 @@ TEST_F(WpRead, FileIntoFilledListKeepsReferencePointSortKeyAndJoinsTheTitles)
 
     EXPECT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::refp.name, "MINE  ");
-    EXPECT_EQ(lw.refp0, "");
+    EXPECT_EQ(list.refp0, "");
     EXPECT_EQ(lw.sort_i, 1);
     EXPECT_EQ(lw.titel, "My list & Alpine huts");
     EXPECT_TRUE(core::wayp_changed);
@@ -138,7 +140,7 @@ TEST_F(WpRead, OldFilesGiveFormatAndDatumByIndexCorrectedForFormatsAddedLater)
         SCOPED_TRACE(std::to_string(c.version) + " p " + std::to_string(c.p));
         lw.posform_i = 0;
         lw.datum_i = 0;
-        core::model_reset();
+        reset_tables();
         Bytes b;
         b.raw("Roamkit waypoints").i16(c.version).i16(c.d).i16(c.p);
         if (c.version >= 111) b.counted("+3").i16(2);
@@ -184,12 +186,13 @@ TEST_F(WpRead, StoredSortIndexBeyondTheKeysIsIgnored)
 
 TEST_F(WpRead, AppendedBlocksAreOfferedOneByOne)
 {
-    Bytes b = test::wp_head203("", "", "", 0, "", 0, 0, 0, "t");
-    test::wp_w203(b, "FIRST", "", 1, 1, 0, 0, 0, 0);
+    Bytes b = test::wp_head203("", "", "", 0, "REF", 0, 0, 0, "t");
+    test::wp_w203(b, "FIRST", "", 100000, 100000, 0, 0, 0, 0);
     b.ch('A').i16(203);
-    test::wp_w203(b, "SECOND", "", 2, 2, 0, 0, 0, 0);
+    test::wp_w203(b, "SECOND", "", 200000, 200000, 0, 0, 0, 0);
     b.ch('U').i16(150);
-    b.ch('W').fixed("THIRD", 6).counted("").i32(3).i32(3).i32(0).i16(0).i16(0);
+    // a match block of version 150 (no altitude) updates FIRST
+    b.ch('W').fixed("FIRST", 6).counted("updated").i32(100000).i32(100000).i32(0).i16(0).i16(0);
     write("a.wp", b);
 
     {
@@ -199,13 +202,16 @@ TEST_F(WpRead, AppendedBlocksAreOfferedOneByOne)
         run_job("W_O");
         EXPECT_EQ(s.styles[0], vbYesNo | vbQuestion);
     }
-    ASSERT_EQ(core::wayp_anz, 2);
-    EXPECT_EQ(core::wayp[2].name(), "THIRD ");
-    EXPECT_EQ(core::wayp[2].alt, -32768);   // the block's own version applies
+    ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(core::wayp[0].name(), "FIRST ");
+    EXPECT_EQ(core::wayp[0].comment(), "updated");
+    EXPECT_EQ(core::wayp[1].name(), "SECOND");
     EXPECT_TRUE(core::wayp_changed);
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2530, 3, 0));
+    EXPECT_NE(app::Op2::instance().anz2_text(), "");   // the insertion's summary: one replaced
 
-    core::model_reset();
+    reset_tables();
+    write("a.wp", b);
     {
         test::Scripted s;
         expect_job(s);
@@ -215,7 +221,7 @@ TEST_F(WpRead, AppendedBlocksAreOfferedOneByOne)
     EXPECT_EQ(core::wayp_anz, 0);   // reading stopped at the block; the normal end followed
     EXPECT_FALSE(core::wayp_changed);
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2530, 1, 0));
-    EXPECT_EQ(lw.sorts, 2);
+    EXPECT_EQ(list.sorts, 1);
 }
 
 TEST_F(WpRead, ForeignNewerMissingAndDamagedFilesAreReportedAndTheListKept)
@@ -244,7 +250,7 @@ TEST_F(WpRead, ForeignNewerMissingAndDamagedFilesAreReportedAndTheListKept)
         EXPECT_EQ(core::wayp_anz, 0);
         EXPECT_EQ(core::wayp[0].name(), "KEEP  ");
         EXPECT_EQ(lw.titel, "");
-        EXPECT_EQ(lw.sorts, 0);
+        EXPECT_EQ(list.sorts, 0);
         EXPECT_FALSE(lw.busy);
     }
     core::selfil_name = path("missing.wp");
@@ -269,9 +275,9 @@ TEST_F(WpRead, ReadingStopsAtDamageKeepingExactlyTheRecordsBefore)
     EXPECT_EQ(core::wayp_anz, 1);
     EXPECT_EQ(core::rou_anz, 0);
     EXPECT_EQ(app::Op2::instance().anz_text(), "");   // no summary and no re-sort after damage
-    EXPECT_EQ(lw.sorts, 0);
+    EXPECT_EQ(list.sorts, 0);
 
-    core::model_reset();
+    reset_tables();
     Bytes cut = sample();
     write("cut.wp", cut.str().substr(0, cut.size() - 3));
     {
@@ -283,7 +289,7 @@ TEST_F(WpRead, ReadingStopsAtDamageKeepingExactlyTheRecordsBefore)
     EXPECT_EQ(core::wayp_anz, 1);
     EXPECT_EQ(core::rou_anz, -1);
 
-    core::model_reset();
+    reset_tables();
     Bytes tag = sample();
     tag.ch('Z');
     write("tag.wp", tag);
@@ -299,8 +305,8 @@ TEST_F(WpRead, ReadingStopsAtDamageKeepingExactlyTheRecordsBefore)
 
 TEST_F(WpRead, CancelKeepsTheRecordsReadAndEndsNormally)
 {
-    Bytes b = test::wp_head203("", "", "", 0, "", 0, 0, 0, "t");
-    for (int i = 0; i < 10; ++i) test::wp_w203(b, "WP" + std::to_string(i), "", i, i, 0, 0, 0, 0);
+    Bytes b = test::wp_head203("", "", "", 0, "REF", 0, 0, 0, "t");
+    for (int i = 0; i < 10; ++i) test::wp_w203(b, "WP" + std::to_string(i), "", i * 100000, i * 100000, 0, 0, 0, 0);
     write("a.wp", b);
     int reads = 0;
     on_clock = [&] {
@@ -314,20 +320,20 @@ TEST_F(WpRead, CancelKeepsTheRecordsReadAndEndsNormally)
     EXPECT_GT(core::wayp_anz, 0);
     EXPECT_LT(core::wayp_anz, 9);
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2530, core::wayp_anz + 1, 0));
-    EXPECT_EQ(lw.sorts, 1);
+    EXPECT_EQ(list.sorts, 1);
 }
 
 TEST_F(WpRead, ListSortedByRoutesIsNotResorted)
 {
-    Bytes b = test::wp_head203("", "", "", 6, "", 0, 0, 0, "t");   // 6: the key of text 1450
+    Bytes b = test::wp_head203("", "", "", 6, "REF", 0, 0, 0, "t");   // 6: the key of text 1450
     test::wp_w203(b, "A", "", 0, 0, 0, 0, 0, 0);
     write("b.wp", b);
     test::Scripted s;
     expect_job(s);
     run_job("W_O");
     EXPECT_EQ(lw.sort_i, 6);
-    EXPECT_EQ(lw.sorts, 0);
-    EXPECT_EQ(lw.count_shows, 1);
+    EXPECT_EQ(list.sorts, 0);
+    EXPECT_EQ(list.count_shows, 1);
 }
 
 TEST_F(WpRead, FormatWordsChooseTheBranch)
@@ -356,4 +362,37 @@ TEST_F(WpRead, FormatWordsChooseTheBranch)
     expect_job(s);
     run_job("W_O");
     EXPECT_TRUE(ran);
+}
+
+TEST_F(WpRead, RouteFollowsAWaypointStoredUnderAnotherNameByItsWholeKey)
+{
+    // In the list: WP1 with an "@ABC" comment (key "WP1   @ABC") and a plain WP1 (key "WP1   ").
+    add_wp("WP1", "@ABC in the list", {10000000, 10000000});
+    add_wp("WP1", "", {20000000, 20000000});
+    core::refp = core::refp_rec{"REF", {}};
+    list.refp0 = "REF";
+    // The file brings another WP1 @ABC and a route over it and over a plain waypoint of its own.
+    Bytes b = test::wp_head203("", "", "", 0, "REF", 0, 0, 0, "t");
+    test::wp_w203(b, "WP1", "@ABC from the file", 30000000, 30000000, 0, 0, 0, 0);
+    test::wp_w203(b, "OWN", "", 40000000, 40000000, 0, 0, 0, 0);
+    test::wp_r200(b, "Trip", "WP1   @ABC$OWN   $", 1);
+    write("a.wp", b);
+    test::Scripted s;
+    expect_job(s);
+    // keep both: the file's waypoint gets the next free name
+    s.modal("einfueg_q", [](QWidget* w) {
+        auto* q = static_cast<edit::einfueg_q*>(w);
+        q->Form_Activate();
+        q->wp_sel_Click(2);
+        q->OK_Click();
+        return platform::ModalAccepted;
+    });
+    run_job("W_O");
+    ASSERT_EQ(core::wayp_anz, 3);
+    const std::string renamed = core::wayp_name(2);
+    EXPECT_NE(core::wayp[2].name(), "WP1   ");
+    EXPECT_EQ(renamed.substr(6), "@ABC");
+    ASSERT_EQ(core::rou_anz, 0);
+    // the whole key was renamed: the route does not fall back to the list's own WP1 @ABC
+    EXPECT_EQ(core::rou[0].keys, renamed + "$OWN   $");
 }

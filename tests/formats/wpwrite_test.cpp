@@ -43,7 +43,7 @@ protected:
         add_wp("ALPHA", "  padded comment  ", {100000, -200000}, 123456789, 15, 18, 1, 2962);
         add_wp("BETA", "@XYZ summit cross", {-2147483647 - 1, 2147483647}, 0, -3, 0, 2, -32768);
         add_wp("GAMMA", "", {0, 0}, 2147483647, 0, 255, 0, -12);
-        lw.order = {2, 0, 1};
+        list.items = {2, 0, 1};
         add_route("Ridge walk", "ALPHA $BETA  @XYZ$", 4);
         core::rou[0].speeds = "$4.5$";
         core::rou[0].corrections = "$-3$";
@@ -84,7 +84,6 @@ TEST_F(WpWrite, GoldenFileIsTheHandLayoutByteForByte)
     }
     EXPECT_EQ(test::read_fixture("formats/golden203.wp"), want.str());
     EXPECT_FALSE(core::wayp_changed);
-    EXPECT_TRUE(formats::wp_write_complete);
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 3, 2));
 }
 
@@ -124,12 +123,11 @@ TEST_F(WpWrite, MarkedWaypointsAndTheWaypointsOfEveryRoute)
     add_wp("OTHER");
     add_wp("R1");   // same name, but its key is not the route's "R1    @ABC"
     add_route("Loop", "R1    @ABC$R2    $R3    $");
-    lw.selected = {true, true, false, false, false, false, false};
+    list.marks = {true, true, false, false, false, false, false};
     core::wayp_changed = true;
     test::Scripted s;
     expect_job(s);
-    EXPECT_EQ(run_write("WMR", s), "");   // only a complete save of everything reads "OK"
-    EXPECT_TRUE(formats::wp_write_complete);
+    EXPECT_EQ(run_write("WMR", s), "OK");   // written; only a save of everything clears the flag
     EXPECT_TRUE(core::wayp_changed);
     std::string out = dir->read("out.wp");
     int w = 0;
@@ -175,9 +173,8 @@ TEST_F(WpWrite, AppendAndMatchBlocksGoAfterTheFileAsItWas)
     {
         test::Scripted s;
         expect_job(s);
-        EXPECT_EQ(run_write("WRA", s), "");
+        EXPECT_EQ(run_write("WRA", s), "OK");
     }
-    EXPECT_TRUE(formats::wp_write_complete);
     std::string out = dir->read("out.wp");
     ASSERT_GT(out.size(), before.size());
     EXPECT_EQ(out.substr(0, before.size()), before);
@@ -266,7 +263,6 @@ TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
     EXPECT_EQ(run_write("WR", s), "");
     EXPECT_EQ(dir->read("out.wp"), "old contents");
     EXPECT_TRUE(core::wayp_changed);
-    EXPECT_FALSE(formats::wp_write_complete);
     std::string summary = app::Op2::instance().anz_text();
     EXPECT_TRUE(test::matches_text(2580, summary)) << summary;
     EXPECT_NE(summary, core::lang_text(2580, 20, 1));
@@ -284,7 +280,6 @@ TEST_F(WpWrite, FailedWriteLeavesTheOldFileAndNoOK)
     EXPECT_EQ(run_write("WR", s), "");
     EXPECT_EQ(dir->read("out.wp"), "old contents");
     EXPECT_TRUE(core::wayp_changed);
-    EXPECT_FALSE(formats::wp_write_complete);
     for (const auto& e : std::filesystem::directory_iterator(dir->path()))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 

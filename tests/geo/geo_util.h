@@ -6,6 +6,7 @@
 #include "support/progdir.h"
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,70 @@ inline std::vector<Row> rows(const std::string& name, char tab = 0)
         r.push_back(row);
     }
     return r;
+}
+
+}  // namespace geotest
+
+#include "core/globals.h"
+#include "geo/datum.h"
+#include "geo/select.h"
+#include "platform/vb.h"
+
+#include <gtest/gtest.h>
+
+namespace geotest {
+
+// Every geodesy test starts from a clean state with the shipped "Datum.ini" read in a fresh
+// program folder, the start-up's selection (format 0, WGS 84), km, 1 : 50 000, grid values in
+// metres.
+class GeoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::make_unique<test::ProgramDir>();
+        reset_all();
+        geo::datum_file_read();
+        geo::datum_select_start();
+    }
+    void TearDown() override
+    {
+        reset_all();
+        dir.reset();
+    }
+    static void reset_all()
+    {
+        geo::geo_reset();
+        core::einh_fak = 1000.0f;
+        core::grid_km = false;
+        core::massstab = 50000;
+    }
+    // Selects a format and either its own datum or the named one.
+    void use(int format, const std::string& datum_name = "")
+    {
+        geo::format_select(format);
+        if (!datum_name.empty()) select_datum(datum_name);
+    }
+    static void select_datum(const std::string& name)
+    {
+        for (size_t i = 0; i < geo::datum.size(); ++i)
+            if (geo::datum[i].name == name) {
+                geo::datum_sel = static_cast<int>(i);
+                return;
+            }
+        FAIL() << "no datum " << name;
+    }
+    std::unique_ptr<test::ProgramDir> dir;
+};
+
+// Metres between two positions (small distances, for tolerances).
+inline double metres(const core::pos_rec& a, const core::pos_rec& b)
+{
+    const double dlat = deg(a.lat) - deg(b.lat);
+    double dlon = deg(a.lon) - deg(b.lon);
+    if (dlon > 180) dlon -= 360;
+    if (dlon < -180) dlon += 360;
+    const double k = 111319.49;
+    return std::hypot(dlat * k, dlon * k * std::cos(deg(a.lat) * M_PI / 180));
 }
 
 }  // namespace geotest

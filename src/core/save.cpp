@@ -1,0 +1,194 @@
+#include "core/save.h"
+
+#include "app/op.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace core {
+
+namespace {
+
+// The backup copy prepared by file_backup: written beside the file, put in place only after the
+// job has completed the new file.
+std::unique_ptr<platform::AtomicFile> pending_backup;
+
+bool has(const std::string& opts, const char* letters) { return vb::instr(opts, letters) > 0; }
+
+// A path as text for the user.
+std::string shown(const std::string& path) { return platform::utf8_to_1252(path); }
+
+bool ends_in_folder(const std::string& p) { return !p.empty() && p.back() == '/'; }
+
+// The folder of the last file of a kind ([Main] "Last_W0" / "Last_T0": path, "|", format text)
+// as the dialog's starting point; the format text goes to `fmt`.
+void last_file_folder(const char* key, std::string& fmt)
+{
+    std::string s = ini_get("Main", key);
+    auto bar = s.find('|');
+    std::string dir = file_dir(s.substr(0, bar));
+    selfil_name = ends_in_folder(dir) ? dir : dir + "/";
+    fmt = bar == std::string::npos ? std::string() : s.substr(bar + 1);
+}
+
+SelfilChoice selfil_show(int caption, const std::string& job)
+{
+    if (hook_selfil_show) return hook_selfil_show(caption, job);
+    selfil_name.clear();
+    return {};
+}
+
+void backup_finish(bool written)
+{
+    if (!pending_backup) return;
+    std::unique_ptr<platform::AtomicFile> b = std::move(pending_backup);
+    if (!written) return;   // dropped: the old file and its old backup are as they were
+    if (!b->commit()) platform::msgbox(lang_text(1520, shown(b->target().string())), platform::vbCritical);
+}
+
+// Puts the file to write into selfil_name: the current file, or the dialog's choice when a new
+// name is asked for (mode 1) or there is no file yet; false after Cancel. `opts` gets the
+// dialog's letters, or `plain_opts` without the dialog; `fmt` the chosen format word.
+bool target_choose(const std::string& current, int mode, const char* last_key, int caption, const std::string& job,
+                   const std::string& plain_opts, std::string& fmt, std::string& opts)
+{
+    selfil_name = current;
+    if (!(mode == 1 || selfil_name.empty() || ends_in_folder(selfil_name))) {
+        opts = plain_opts;
+        return true;
+    }
+    if (selfil_name.empty()) last_file_folder(last_key, fmt);
+    SelfilChoice ch = selfil_show(caption, job);
+    if (selfil_name.empty()) return false;
+    fmt = token_n(ch.format_text, ' ', 2);
+    opts = ch.options;
+    return true;
+}
+
+// Runs the write job for selfil_name; true when it left "OK".
+bool write_job(const std::string& code)
+{
+    bool ok = app::job_run(code) == "OK";
+    backup_finish(ok);
+    return ok;
+}
+
+}  // namespace
+
+bool file_backup(const std::string& path)
+{
+    pending_backup.reset();
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (path.empty() || !std::filesystem::exists(p, ec)) return true;
+    std::string lower = vb::lcase(path);
+    bool own = vb::right(lower, 3) == ".wp" || vb::right(lower, 2) == ".t";
+    // Anything else is replaced whole by the job's atomic write: nothing to do before it.
+    if (!own || !backup_on) return true;
+    std::filesystem::path backup(path + "b");
+    auto bytes = platform::read_file(p);
+    std::unique_ptr<platform::AtomicFile> b;
+    bool in_the_way = std::filesystem::exists(backup, ec) && !std::filesystem::is_regular_file(backup, ec);
+    if (!in_the_way) b = std::make_unique<platform::AtomicFile>(backup);
+    if (in_the_way || !bytes || !b->write(*bytes)) {
+        platform::msgbox(lang_text(1520, shown(path + "b")), platform::vbCritical);
+        return false;
+    }
+    pending_backup = std::move(b);
+    return true;
+}
+
+bool Wayp_Datei_Speichern(int mode)
+{
+    bool result = false;
+    try {
+        if (rou_win_open && hook_route_edit_close) hook_route_edit_close();
+        std::string opts;
+        if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts)) return false;
+        // An append or a match works on the file as it is.
+        if (!has(opts, "U") && !has(opts, "A") && !file_backup(selfil_name)) return false;
+
+        if (selfil_name.find('|') == std::string::npos) {
+            result = write_job("W_C" + opts);
+            bool added = has(opts, "A") || has(opts, "U");
+            if (result && added) platform::msgbox(lang_text(1990, shown(selfil_name)), platform::vbExclamation);
+            bool keep_name = (!wayp_file.empty() && has(opts, "WM")) || !has(opts, "W") || added;
+            if (result && !keep_name) {
+                wayp_file = selfil_name;
+                if (hook_wayp_filnam) hook_wayp_filnam(shown(file_name(wayp_file)));
+            }
+            return result;
+        }
+
+        // Several files: each one confirmed, the list's own file passed over.
+        std::string names = file_name(selfil_name);
+        std::string folder = file_dir(selfil_name);
+        int count = 0;
+        bool all_ok = true, cancelled = false;
+        while (!names.empty()) {
+            std::string name = str_token(names, '|');
+            if (name.empty()) continue;
+            selfil_name = file_join(folder, name);
+            if (selfil_name == wayp_file) {
+                platform::msgbox(lang_text(1960, shown(name)), platform::vbCritical);
+                continue;
+            }
+            if (platform::msgbox(lang_text(1970, shown(name)), platform::vbOKCancel | platform::vbQuestion) !=
+                platform::vbOK) {
+                cancelled = true;
+                break;
+            }
+            if (!write_job("W_C" + opts)) all_ok = false;
+            ++count;
+        }
+        result = count > 0 && all_ok && !cancelled;
+        if (count > 0 && all_ok) platform::msgbox(lang_text(1980), platform::vbExclamation);
+    } catch (const std::exception& e) {
+        backup_finish(false);
+        platform::report_error_plain(e, "Wayp_Datei_Speichern");
+    }
+    return result;
+}
+
+bool track_datei_speichern(int mode)
+{
+    bool result = false;
+    try {
+        std::string opts;
+        if (!target_choose(track_file, mode, "Last_T0", 1810, "T_C", "", track_fmt, opts)) return false;
+        if (!has(opts, "A") && !file_backup(selfil_name)) return false;
+        result = write_job("T_C" + opts);
+        if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
+            track_file = selfil_name;
+            if (hook_track_filnam) hook_track_filnam(lang_text(1820, shown(file_name(track_file))));
+        }
+    } catch (const std::exception& e) {
+        backup_finish(false);
+        platform::report_error_plain(e, "track_datei_speichern");
+    }
+    return result;
+}
+
+void save_reset()
+{
+    pending_backup.reset();
+    wp_fmt.clear();
+    track_file.clear();
+    track_fmt.clear();
+    selfil_name.clear();
+    hook_selfil_show = nullptr;
+    hook_wayp_filnam = nullptr;
+    hook_track_filnam = nullptr;
+}
+
+}  // namespace core

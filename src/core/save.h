@@ -1,0 +1,48 @@
+// The save commands of the waypoint list and of the track, and the backup copies of the own
+// files. The commands decide whether the file dialog is needed, prepare the backup and run the
+// file job through the job runner ("W_C" / "T_C" with the dialog's option letters); the job
+// writes the file atomically and leaves "OK" in the job label when it completed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace core {
+
+inline std::string wp_fmt;        // format word of the waypoint file ("Waypoints" for the own one)
+inline std::string track_file;    // path of the current track's file
+inline std::string track_fmt;     // format word of the track file
+// The path handed to the file dialog and returned by it (empty after Cancel; a folder and
+// several names joined by "|" when several files were chosen); the file the job writes.
+inline std::string selfil_name;
+
+// The file dialog as the save commands show it: caption (text number) and job code set, the
+// proposal in selfil_name, shown modally; returns the text of the chosen format entry and the
+// option letters the dialog left. Without it no file can be chosen (as after Cancel).
+struct SelfilChoice {
+    std::string format_text;
+    std::string options;
+};
+inline std::function<SelfilChoice(int caption, const std::string& job)> hook_selfil_show;
+// The main window's file name label shows the list's file name; the map panel's label shows the
+// track's (text 1820). Both get display text (Windows-1252).
+inline std::function<void(const std::string& name)> hook_wayp_filnam;
+inline std::function<void(const std::string& text)> hook_track_filnam;
+
+// Saves the waypoint list with its routes: mode 1 under a new name (the dialog always), 0 where
+// it came from (the dialog only when there is no file yet). True when it was written to one
+// file, or when every file of a several-files save was written; false after Cancel, a failed
+// backup or a write that did not complete (the old file is then as it was).
+bool Wayp_Datei_Speichern(int mode);
+// The same for the track ("T_C").
+bool track_datei_speichern(int mode);
+
+// Clears the way for writing `path`; true when the write may go on. The old file stays in place
+// until the job replaces it whole. With backup_on, an own ".wp" or ".t" file is copied to the
+// backup name (path & "b") once the write has completed; a failed write changes nothing.
+bool file_backup(const std::string& path);
+
+// Back to the start: no files, no pending backup, hooks empty.
+void save_reset();
+
+}  // namespace core

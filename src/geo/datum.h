@@ -1,0 +1,79 @@
+// The datum file "Datum.ini", the datum table and user grids it declares, the datum named for
+// each position format, and the shift between WGS 84 and the datum in effect.
+//
+// File format (one record per line): line 1 names the datum of each built-in position format,
+// separated by ","; every further line is a datum "name,da,df,dx,dy,dz" (da, df: the WGS 84
+// semi-major axis and flattening minus the datum's; a df above 0.0002 in magnitude is taken as
+// df x 10^4; dx, dy, dz: metres from the datum towards WGS 84) or, when it begins with "#", a
+// user transverse Mercator grid "#name,datum,central meridian,latitude of origin,scale factor,
+// false easting,false northing".
+#pragma once
+
+#include "core/pos.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace geo {
+
+struct datum_rec {
+    std::string name;
+    float a = 6378137.0f;   // semi-major axis
+    float f = 0;            // flattening
+    int16_t dx = 0, dy = 0, dz = 0;
+    float e2 = 0;           // first eccentricity squared
+    float b = 0;            // semi-minor axis
+    float ep2 = 0;          // second eccentricity squared
+    float n = 0;            // third flattening
+};
+
+struct user_grid_rec {
+    float central_meridian = 0;   // degrees east
+    float lat_origin = 0;         // degrees north
+    float scale = 1;
+    int32_t false_easting = 0;
+    int32_t false_northing = 0;
+};
+
+inline std::vector<datum_rec> datum;
+inline std::vector<user_grid_rec> user_grid;
+inline std::vector<std::string> user_grid_name;    // the format list's text of user grid k
+inline std::vector<std::string> datum_of_format;   // 0..10 built-in formats, 11 + k user grid k
+inline int16_t datum_wgs = -1;                     // the all-zero (WGS 84) entry, -1 none
+
+// Fills the tables from the file's bytes (no messages). Each line whose dx, dy, dz, false
+// easting or northing (or ellipsoid value) is out of range is skipped and reported in
+// `skipped` as (line number, line text).
+struct SkippedLine {
+    int line;
+    std::string text;
+};
+void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipped = nullptr);
+
+// Start-up step: "Datum.ini" in the current folder (found without regard to case) fills the
+// tables; missing, it shows text 1010 and ends the program; skipped lines are reported (text
+// 1021); without an all-zero datum text 1020 warns. Fills no list: the main window fills its
+// format and datum lists from the tables.
+void datum_file_read();
+// The selection the start-up leaves: the last datum, then format 0 with its datum.
+void datum_select_start();
+
+// The index of the datum that format `format` proposes (the last one of that name), -1 none.
+int format_datum_index(int format);
+// Selects format `format` and, when the file names one, its datum.
+void format_select(int format);
+
+// The datum in effect (the main window's datum selection); a missing selection is the
+// run-time error "Subscript out of range".
+const datum_rec& datum_akt();
+
+// Latitude and longitude in radians on the datum in effect -> semicircles on WGS 84.
+void datum_shift_to_wgs(float lat, float lon, core::pos_rec& out);
+// Semicircles on WGS 84 -> radians on the datum in effect.
+void datum_shift_from_wgs(const core::pos_rec& p, float& lat, float& lon);
+
+// Empties the tables and resets every selection and remembered value of the geodesy.
+void geo_reset();
+
+}  // namespace geo

@@ -1,0 +1,68 @@
+#include "geo/mgrs.h"
+
+#include "geo/grids.h"
+#include "platform/vb.h"
+
+namespace geo {
+
+namespace {
+
+// Northing (in 100 km, with the 10000 km false northing) of each southern band's southern edge
+// on the central meridian, less one 100 km row: the squares of a band span less than nine rows
+// above its edge, so counting upwards from here finds every one of them, also a little beyond
+// the zone's edges. Bands C (80 S) to M (8 S).
+constexpr int southern_bound[10] = {10, 19, 28, 36, 45, 54, 63, 72, 81, 90};
+// Band X reaches 84 N (about 93 rows); counting from 72 would stop below 92, so it counts from
+// just under its southern edge at 72 N (79.9 rows).
+constexpr int band_x_bound = 78;
+
+}  // namespace
+
+std::string mgrs_square_letters(int zone, double easting, double northing)
+{
+    const std::string e = vb::format(easting, "0000000");
+    const long ecol = static_cast<long>(vb::val(vb::left(e, 2)));
+    const long col_pos = ecol + ((zone - 1) % 3) * 8;
+    const std::string n = vb::format(northing, "0000000");
+    const long q = static_cast<long>(vb::val(vb::left(n, 2)));
+    long row = q % 20;
+    if (zone % 2 == 0) row += 5;
+    return vb::mid(mgrs_cols, col_pos, 1) + vb::mid(mgrs_rows_make, row + 1, 1);
+}
+
+int16_t mgrs_col_index(const std::string& text)
+{
+    if (text.size() < 4) return 0;
+    const long k = vb::instr(mgrs_cols, vb::mid(text, 4, 1)) - 1;
+    return static_cast<int16_t>((k % 8) + 1);
+}
+
+bool mgrs_band_lower_bound(char band, int& bound)
+{
+    const auto n = northern_bands.find(band);
+    if (n != std::string::npos) {
+        bound = band == 'X' ? band_x_bound : static_cast<int>(8 * n);
+        return true;
+    }
+    const auto s = southern_bands.find(band);
+    if (s != std::string::npos) {
+        bound = southern_bound[s];
+        return true;
+    }
+    bound = -8;
+    return false;
+}
+
+int16_t mgrs_row_northing(const std::string& text)
+{
+    if (text.size() < 4) return 0;
+    const long zone = static_cast<long>(vb::val(vb::left(text, 2)));
+    const std::string& set = (zone % 2 <= 0) ? mgrs_rows_even : mgrs_rows_odd;
+    long r = (vb::instr(set, vb::mid(text, 5, 1)) - 1) % 20;
+    int bound;
+    mgrs_band_lower_bound(vb::ucase(vb::mid(text, 3, 1)).c_str()[0], bound);
+    while (r < bound) r += 20;
+    return static_cast<int16_t>(r);
+}
+
+}  // namespace geo

@@ -1,0 +1,17 @@
+// Position to text: one stored position (WGS 84, semicircles) as the zone, east and north texts
+// of the selected position format and datum. With keep zone 0 the zone comes from the zone
+// list (or the waypoint dialog's relative entry); a following call with keep zone non-zero
+// uses the zone and squares of that call, so that several positions share one frame.
+#pragma once
+
+#include "core/pos.h"
+
+#include <cstdint>
+#include <string>
+
+namespace geo {
+
+void pos_to_grid_text(const core::pos_rec& p, std::string& zone, std::string& east, std::string& north,
+                      int16_t keep_zone);
+
+}  // namespace geo

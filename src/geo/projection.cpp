@@ -1,0 +1,227 @@
+#include "geo/projection.h"
+
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "geo/sphere.h"
+#include "geo/vbmath.h"
+
+#include <cmath>
+
+namespace geo {
+
+namespace {
+
+// Meridian-arc coefficients of the forward series, for the a and b they were made from.
+struct ArcCache {
+    bool valid = false;
+    float a = 0, b = 0, alpha = 0, beta = 0, gamma = 0;
+};
+ArcCache arc_cache;
+// Footpoint coefficients of the inverse.
+ArcCache foot_cache;
+
+// Refills a cache when the datum in effect has another ellipsoid than the one it was made for;
+// `beta` and `gamma` give the two series coefficients from the third flattening n.
+template <class Beta, class Gamma>
+const ArcCache& coefficients(ArcCache& c, Beta beta, Gamma gamma)
+{
+    const datum_rec& d = datum_akt();
+    if (!c.valid || c.a != d.a || c.b != d.b) {
+        const double n = d.n;
+        c.alpha = sng((static_cast<double>(d.a) + d.b) / 2 * (1 + n * n / 4 + std::pow(n, 4) / 64));
+        c.beta = sng(beta(n));
+        c.gamma = sng(gamma(n));
+        c.a = d.a;
+        c.b = d.b;
+        c.valid = true;
+    }
+    return c;
+}
+
+const ArcCache& arc_coefficients()
+{
+    return coefficients(arc_cache, [](double n) { return -3 * n / 2 + 9 * std::pow(n, 3) / 16 - 3 * std::pow(n, 5) / 32; },
+                        [](double n) { return 15 * n * n / 16 - 15 * std::pow(n, 4) / 32; });
+}
+
+const ArcCache& foot_coefficients()
+{
+    return coefficients(foot_cache, [](double n) { return 3 * n / 2 - 27 * std::pow(n, 3) / 32 + 269 * std::pow(n, 5) / 512; },
+                        [](double n) { return 21 * n * n / 16 - 55 * std::pow(n, 4) / 32; });
+}
+
+// tan(pi/4 + x/2) and the isometric factor ((1 - e sin x) / (1 + e sin x))^(k).
+double iso_factor(double e, double x, double k)
+{
+    const double s = e * sin_d(x);
+    return vpow(vdiv(1 - s, 1 + s), k);
+}
+
+}  // namespace
+
+void projection_cache_reset()
+{
+    arc_cache = ArcCache{};
+    foot_cache = ArcCache{};
+}
+
+float tm_meridian_arc(float phi)
+{
+    const ArcCache& c = arc_coefficients();
+    return sng(c.alpha * (phi + c.beta * sin_d(2.0 * phi) + c.gamma * sin_d(4.0 * phi)));
+}
+
+void tm_forward(float phi, float lam, float lam0_deg, float& X, float& Y)
+{
+    const datum_rec& d = datum_akt();
+    const float M = tm_meridian_arc(phi);
+    const double c = cos_d(phi);
+    const float eta2 = sng(d.ep2 * c * c);
+    const float t = sng(tan_d(phi));
+    const float l = sng(lam - lam0_deg * degree);
+    const float N = sng(static_cast<double>(d.a) * d.a / (d.b * vsqrt(1.0 + eta2)));
+    const double lc = static_cast<double>(l) * c;
+    const double t2 = static_cast<double>(t) * t;
+    X = sng(M + N * t / 2.0 * lc * lc + N * t / 24.0 * std::pow(lc, 4) * (5 - t2 + 9.0 * eta2 + 4.0 * eta2 * eta2));
+    Y = sng(N * lc + N / 6.0 * std::pow(lc, 3) * (1 - t2 + eta2));
+}
+
+float tm_meridian_arc_origin(float phi0)
+{
+    const datum_rec& d = datum_akt();
+    const double n = d.n;
+    const float A = sng((static_cast<double>(d.a) + d.b) / 2 * (1 + n * n / 4 + std::pow(n, 4) / 64));
+    const float B = sng(-1.5 * n + 9.0 / 16 * std::pow(n, 3) - 3.0 / 32 * std::pow(n, 5));
+    const float C = sng(15.0 / 16 * n * n);
+    return sng(A * (phi0 + B * sin_d(2.0 * phi0) + C * sin_d(4.0 * phi0)));
+}
+
+void tm_inverse(float x, float y, float lam0_deg, float& phi, float& lam)
+{
+    const datum_rec& d = datum_akt();
+    const ArcCache& c = foot_coefficients();
+    const float mu = sng(y / static_cast<double>(c.alpha));
+    const float phif = sng(mu + c.beta * sin_d(2.0 * mu) + c.gamma * sin_d(4.0 * mu));
+    const double cf = cos_d(phif);
+    const float eta2 = sng(d.ep2 * cf * cf);
+    const float t = sng(tan_d(phif));
+    const float Nf = sng(static_cast<double>(d.a) * d.a / (d.b * vsqrt(1.0 + eta2)));
+    const double t2 = static_cast<double>(t) * t;
+    const double e2 = eta2, e4 = static_cast<double>(eta2) * eta2;
+    lam = sng(lam0_deg * degree + vdiv(x, Nf * cf) + (-1 - 2 * t2 - e2) * std::pow(x, 3) / (6.0 * std::pow(Nf, 3) * cf));
+    phi = sng(phif + (t / 2.0) * (-1 - e2) * x * static_cast<double>(x) / (static_cast<double>(Nf) * Nf) +
+              (t / 24.0) * (5 + 3 * t2 + 6 * e2 - 6 * t2 * e2 - 3 * e4 - 9 * t2 * e4) * std::pow(x, 4) / std::pow(Nf, 4));
+}
+
+namespace {
+
+struct SwissConst {
+    float phi0, alpha, b0, K, R, e;
+};
+
+SwissConst swiss_const(float phi0)
+{
+    const datum_rec& d = datum_akt();
+    SwissConst s;
+    s.phi0 = phi0;
+    s.e = sng(vsqrt(d.e2));
+    const double c0 = cos_d(phi0);
+    s.alpha = sng(vsqrt(1 + d.ep2 * std::pow(c0, 4)));
+    s.b0 = sng(arc_sin(sin_d(phi0) / s.alpha));
+    s.K = sng(tan_d(pi / 4 + s.b0 / 2.0) / vpow(tan_d(pi / 4 + phi0 / 2.0), s.alpha) *
+              iso_factor(s.e, -phi0, s.alpha * static_cast<double>(s.e) / 2));
+    s.R = sng(static_cast<double>(d.a) * d.a / d.b / (1 + d.ep2 * c0 * c0));
+    return s;
+}
+
+}  // namespace
+
+void swiss_forward(float phi, float lam, float& X, float& Y)
+{
+    const SwissConst s = swiss_const(sng(swiss_phi0));
+    const float S = sng(s.K * vpow(tan_d(pi / 4 + phi / 2.0), s.alpha) *
+                        iso_factor(s.e, phi, s.alpha * static_cast<double>(s.e) / 2));
+    const float b = sng(2 * atan_d(S) - pi / 2);
+    const float l = sng(s.alpha * (static_cast<double>(lam) - sng(swiss_lam0)));
+    const float bq = sng(arc_sin(cos_d(s.b0) * sin_d(b) - sin_d(s.b0) * cos_d(b) * cos_d(l)));
+    const float lq = sng(atan_d(vdiv(sin_d(l), sin_d(s.b0) * tan_d(b) + cos_d(s.b0) * cos_d(l))));
+    X = sng(s.R * vlog(tan_d(pi / 4 + bq / 2.0)));
+    Y = sng(static_cast<double>(s.R) * lq);
+}
+
+void swiss_inverse(float y_east, float x_north, float& phi, float& lam)
+{
+    const SwissConst s = swiss_const(0.81947404f);
+    const float bq = sng(2 * atan_d(exp_d(x_north / static_cast<double>(s.R))) - pi / 2);
+    const float lq = sng(y_east / static_cast<double>(s.R));
+    const float b = sng(arc_sin(cos_d(s.b0) * sin_d(bq) + sin_d(s.b0) * cos_d(bq) * cos_d(lq)));
+    const float l = sng(atan_d(vdiv(sin_d(lq), cos_d(s.b0) * cos_d(lq) - sin_d(s.b0) * tan_d(bq))));
+    float f = b;
+    for (int round = 0; round < 9; ++round) {
+        const float b1 = sng(2 * (atan_d(s.K * vpow(tan_d(pi / 4 + f / 2.0), s.alpha) *
+                                         iso_factor(s.e, f, s.alpha * static_cast<double>(s.e) / 2)) -
+                                  pi / 4));
+        if (abs_d(static_cast<double>(b1) - b) < 0.0000003f) break;
+        f = sng(static_cast<double>(f) + b - b1);
+    }
+    phi = f;
+    lam = sng(l / static_cast<double>(s.alpha) + swiss_lam0);
+}
+
+namespace {
+
+struct LambertConst {
+    float e, n, F, rho0;
+};
+
+double lam_m(double e2, double x) { return cos_d(x) / vsqrt(1 - e2 * sin_d(x) * sin_d(x)); }
+double lam_t(double e, double x) { return tan_d(pi / 4 - x / 2) / iso_factor(e, x, e / 2); }
+
+LambertConst lambert_const(const LambertZone& z)
+{
+    const datum_rec& d = datum_akt();
+    LambertConst c;
+    c.e = sng(vsqrt(d.e2));
+    const float p1 = sng(z.phi1 * degree), p2 = sng(z.phi2 * degree), p0 = sng(z.phi0 * degree);
+    const double m1 = lam_m(d.e2, p1), m2 = lam_m(d.e2, p2);
+    const double t1 = lam_t(c.e, p1), t2 = lam_t(c.e, p2), t0 = lam_t(c.e, p0);
+    c.n = sng(vdiv(vlog(m1 / m2), vlog(t1 / t2)));
+    c.F = sng(m1 / (c.n * vpow(t1, c.n)));
+    c.rho0 = sng(static_cast<double>(d.a) * c.F * vpow(t0, c.n));
+    return c;
+}
+
+}  // namespace
+
+void lambert_forward(int zone, float phi, float lam, float& E, float& N)
+{
+    const LambertZone& z = lambert_zone(zone);
+    const LambertConst c = lambert_const(z);
+    const datum_rec& d = datum_akt();
+    const float rho = sng(static_cast<double>(d.a) * c.F * vpow(lam_t(c.e, phi), c.n));
+    const float theta = sng(c.n * (static_cast<double>(lam) - sng(lambert_lam0_deg * degree)));
+    E = sng(rho * sin_d(theta) + z.false_easting);
+    N = sng(c.rho0 - rho * cos_d(theta) + z.false_northing);
+}
+
+void lambert_inverse(int zone, double x, double y, float& phi, float& lam)
+{
+    const LambertZone& z = lambert_zone(zone);
+    const LambertConst c = lambert_const(z);
+    const datum_rec& d = datum_akt();
+    const double dy = c.rho0 - y;
+    const float rho = sng((c.n < 0 ? -1 : 1) * std::sqrt(x * x + dy * dy));
+    const float theta = sng(atan_d(vdiv(x, dy)));
+    const float t = sng(vpow(rho / (static_cast<double>(d.a) * c.F), 1.0 / c.n));
+    float f = sng(pi / 2 - 2 * atan_d(t));
+    for (int round = 0; round < 9; ++round) {
+        const float fn = sng(pi / 2 - 2 * atan_d(t * iso_factor(c.e, f, c.e / 2.0)));
+        const bool done = abs_d(static_cast<double>(f) - fn) < 0.0000003f;
+        f = fn;
+        if (done) break;
+    }
+    phi = f;
+    lam = sng(theta / static_cast<double>(c.n) + lambert_lam0_inv);
+}
+
+}  // namespace geo

@@ -1,0 +1,264 @@
+#include "geo/textpos.h"
+
+#include "core/globals.h"
+#include "core/tokenizer.h"
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "geo/mgrs.h"
+#include "geo/nzmg.h"
+#include "geo/projection.h"
+#include "geo/select.h"
+#include "geo/sphere.h"
+#include "geo/vbmath.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <cctype>
+
+namespace geo {
+
+namespace {
+
+std::string main_part(const std::string& text)
+{
+    std::string copy = text;
+    return core::str_token(copy, '\t');
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The runtime's test whether a text is a number: blanks around, a sign, digits with one
+// decimal point, an optional exponent.
+bool is_numeric(const std::string& text)
+{
+    const std::string t = vb::trim(text);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    bool digits = false, dot = false;
+    for (; i < t.size(); ++i) {
+        if (is_digit(t[i])) digits = true;
+        else if (t[i] == '.' && !dot) dot = true;
+        else break;
+    }
+    if (!digits) return false;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        bool exp_digits = false;
+        while (i < t.size() && is_digit(t[i])) {
+            ++i;
+            exp_digits = true;
+        }
+        if (!exp_digits) return false;
+    }
+    return i == t.size();
+}
+
+// A float sum of grid values in metres (32-bit integer sums, overflow is an error).
+float grid_sum(long long v) { return static_cast<float>(vb::to_i32(v)); }
+
+// A coordinate text's grid number less the grid's origin plus its map-millimetre offset.
+float grid_value(const std::string& text, int digits, long long origin, long long offset)
+{
+    return grid_sum(static_cast<long long>(grid_num_parse(text, digits)) - origin + offset);
+}
+
+
+}  // namespace
+
+std::string dec_point(const std::string& text)
+{
+    std::string r = text;
+    const auto p = r.find(',');
+    if (p != std::string::npos) r[p] = '.';
+    return r;
+}
+
+int32_t map_mm_to_m(const std::string& text)
+{
+    const auto tab = text.find('\t');
+    if (tab == std::string::npos) return 0;
+    const std::string part = vb::trim(text.substr(tab + 1));
+    if (part.empty()) return 0;
+    return vb::clng(vb::val(part) * static_cast<double>(core::massstab) / 1000);
+}
+
+int32_t grid_num_parse(const std::string& text, int digits)
+{
+    std::string t = main_part(dec_point(vb::trim(text)));
+    if (t.find('.') != std::string::npos) return vb::clng(vb::val(t) * 1000);
+    t = vb::trim(t);
+    const size_t sign = (!t.empty() && t[0] == '-') ? 1 : 0;
+    while (t.size() - sign < static_cast<size_t>(digits)) t += '0';
+    return vb::clng(vb::val(t));
+}
+
+float deg_parse(const std::string& text, const std::string& letters)
+{
+    std::string t = vb::trim(vb::ucase(main_part(text)));
+    size_t p = t.find(letters[0]);
+    if (p != std::string::npos) {
+        t.erase(p, 1);
+    } else {
+        p = t.find(letters[1]);
+        if (p != std::string::npos) {
+            t.erase(p, 1);
+            t = "-" + t;
+        }
+    }
+    for (long b = vb::instr(t, " "); b >= 1 && b <= 3; b = vb::instr(t, " ")) t[static_cast<size_t>(b - 1)] = '0';
+    t = dec_point(t);
+
+    const long len = static_cast<long>(t.size());
+    long q = vb::instr(t, "\xB0");
+    if (q == 0) {
+        q = len;
+        size_t first = 0;
+        while (first < t.size() && !is_digit(t[first])) ++first;
+        for (size_t i = first + 1; i < t.size(); ++i) {
+            if (!is_digit(t[i]) && t[i] != '.') {
+                q = static_cast<long>(i + 1);
+                break;
+            }
+        }
+    }
+    double degrees;
+    bool bad = false;
+    if (q >= 2 && q < len) {
+        double minutes = vb::val(vb::mid(t, q + 1)) / 60;
+        const long r = vb::instr(t, "'");
+        if (r >= 2 && r < len) minutes += vb::val(vb::mid(t, r + 1)) / 3600;
+        if (!t.empty() && t[0] == '-') minutes = -minutes;
+        const std::string before = vb::left(t, q - 1);
+        degrees = vb::val(before) + minutes;
+        bad = !is_numeric(before);
+    } else {
+        degrees = vb::val(t);
+    }
+    const float result = sng(degrees * degree);
+    if (letters == "EW" && abs_d(degrees) > 180) bad = true;
+    if (letters == "NS" && abs_d(degrees) > 90) bad = true;
+    if (bad) platform::beep();
+    return result;
+}
+
+bool grid_text_to_pos(std::string zone, std::string east, std::string north, core::pos_rec& out)
+{
+    const datum_rec& d = datum_akt();
+    (void)d;
+    const int format = posform_sel;
+    if (format < 0 || format >= format_count()) vb::raise(vb::errSubscript);
+
+    if (zone == "org") {
+        const OrgPoint o = org_point(format);
+        if (o.zone_changes) zone = o.zone;
+        east = o.east + east;
+        north = o.north + north;
+    }
+
+    const long long de = map_mm_to_m(east), dn = map_mm_to_m(north);
+    float phi = 0, lam = 0;
+    switch (format) {
+    case fmt_deg: case fmt_deg_min: case fmt_deg_min_sec:
+        lam = deg_parse(east, "EW");
+        phi = deg_parse(north, "NS");
+        break;
+    case fmt_utm: case fmt_mgrs: {
+        std::string z = zone;
+        // A one-digit zone (also a zone text of one character: its empty second character is
+        // found in any text) gets its leading zero.
+        if (vb::instr(mgrs_cols, vb::mid(z, 2, 1)) > 0) z = "0" + z;
+        const float lam0 = sng(vb::val(vb::left(z, 2)) * 6 - 183);
+        float E, N;
+        if (format == fmt_mgrs) {
+            if (z.size() >= 3) {
+                int bound;
+                if (!mgrs_band_lower_bound(vb::ucase(vb::mid(z, 3, 1))[0], bound)) {
+                    platform::beep();
+                    return false;
+                }
+            }
+            E = grid_value(east, 5, 500000 - mgrs_col_index(z) * 100000LL, de);
+            N = grid_value(north, 5, -mgrs_row_northing(z) * 100000LL, dn);
+        } else {
+            E = grid_value(east, 7, 500000, de);
+            N = grid_value(north, 7, 0, dn);
+        }
+        // An empty band letter is found in any text: a zone without band counts as southern.
+        if (vb::instr(southern_bands, vb::ucase(vb::mid(z, 3, 1))) > 0) N = sng(N - 10000000.0);
+        tm_inverse(sng(E / 0.9996), sng(N / 0.9996), lam0, phi, lam);
+        break;
+    }
+    case fmt_gk: {
+        const std::string m = main_part(vb::trim(east));
+        const float lam0 = sng(vb::val(vb::left(m, 1)) * 3);
+        const float E = grid_value(vb::mid(vb::trim(east), 2), 6, 500000, de);
+        const float N = grid_value(north, 7, 0, dn);
+        tm_inverse(E, N, lam0, phi, lam);
+        break;
+    }
+    case fmt_british: case fmt_irish: {
+        const bool gb = format == fmt_british;
+        long long E = grid_num_parse(east, 5) - (gb ? 400000LL : 200000LL) + de;
+        long long N = grid_num_parse(north, 5) + (gb ? 100000LL : -250000LL) + dn;
+        const std::string z = vb::ucase(zone);
+        long j;
+        if (gb) {
+            const long i = vb::instr(british_500, vb::mid(z, 1, 1)) - 1;
+            E += (i % 2) * 500000LL;
+            N += (i / 2) * 500000LL;
+            j = vb::instr(square_letters, vb::mid(z, 2, 1)) - 1;
+        } else {
+            j = vb::instr(square_letters, vb::mid(z, 1, 1)) - 1;
+        }
+        E += (j % 5) * 100000LL;
+        N += (j / 5) * 100000LL;
+        const float k0 = gb ? 0.9996f : 1.000035f;
+        const float Ef = grid_sum(E), Nf = grid_sum(N);
+        const float M0 = tm_meridian_arc_origin(sng((gb ? 49.0 : 53.5) * degree));
+        tm_inverse(sng(Ef / static_cast<double>(k0)), sng(Nf / static_cast<double>(k0) + M0), gb ? -2.0f : -8.0f, phi, lam);
+        break;
+    }
+    case fmt_swiss: {
+        const float y = grid_value(east, 6, 600000, de);
+        const float x = grid_value(north, 6, 200000, dn);
+        swiss_inverse(y, x, phi, lam);
+        break;
+    }
+    case fmt_lambert: {
+        const double zv = vb::val(zone);
+        const int z = (zv == 1 || zv == 3 || zv == 4) ? static_cast<int>(zv) : 2;
+        const LambertZone& lz = lambert_zone(z);
+        const double x = static_cast<double>(grid_num_parse(east, 7)) - lz.false_easting + de;
+        const double y = static_cast<double>(grid_num_parse(north, 7)) - lz.false_northing + dn;
+        lambert_inverse(z, x, y, phi, lam);
+        break;
+    }
+    case fmt_nz: {
+        const float E = grid_value(east, 7, 2510000, de);
+        const float N = grid_value(north, 7, 6023150, dn);
+        nzmg_to_geo(E, N, lam, phi);
+        break;
+    }
+    default: {
+        const user_grid_rec& g = user_grid[static_cast<size_t>(format - fmt_user)];
+        const float E = grid_value(east, 7, g.false_easting, de);
+        const float N = grid_value(north, 7, g.false_northing, dn);
+        const float M0 = tm_meridian_arc_origin(sng(g.lat_origin * degree));
+        tm_inverse(sng(E / static_cast<double>(g.scale)), sng(N / static_cast<double>(g.scale) + M0),
+                   g.central_meridian, phi, lam);
+        break;
+    }
+    }
+
+    core::pos_rec p;
+    datum_shift_to_wgs(phi, lam, p);
+    if (is_degree_format(format)) {
+        if (de != 0) dist_to_wgs_dir(sng(de / static_cast<double>(core::einh_fak)), 90, p, p);
+        if (dn != 0) dist_to_wgs_dir(sng(dn / static_cast<double>(core::einh_fak)), 0, p, p);
+    }
+    out = p;
+    return true;
+}
+
+}  // namespace geo

@@ -1,0 +1,30 @@
+// Position texts to positions: a zone text, an east text (longitude or easting) and a north
+// text (latitude or northing) in the selected position format and datum become a position on
+// WGS 84. A coordinate text may carry, after a TAB, a signed offset in map millimetres at the
+// map scale (relative entry); the zone text "org" stands for the format's fixed point.
+#pragma once
+
+#include "core/pos.h"
+
+#include <cstdint>
+#include <string>
+
+namespace geo {
+
+// Writes the position and returns true; a text that names no place (an MGRS band letter that
+// belongs to no band) beeps, leaves `out` as it was and returns false. Arithmetic failures and a
+// missing datum or format selection are run-time errors (vb::Error) for the caller's handler.
+bool grid_text_to_pos(std::string zone, std::string east, std::string north, core::pos_rec& out);
+
+// Degrees in any of the three notations, with a hemisphere letter ("EW" or "NS") in front or
+// behind or a sign; radians. Beeps on a value out of range or a degree part that is no number.
+float deg_parse(const std::string& text, const std::string& letters);
+// A grid number: with a "." kilometres, otherwise the leading digits of a number of `digits`
+// digits; metres.
+int32_t grid_num_parse(const std::string& text, int digits);
+// The first "," becomes ".".
+std::string dec_point(const std::string& text);
+// The offset part (after the first TAB) in map millimetres, as metres at the map scale.
+int32_t map_mm_to_m(const std::string& text);
+
+}  // namespace geo

@@ -1,0 +1,310 @@
+// The save commands: when the file dialog comes, backups of the own files, atomic writes that
+// leave the old file when they fail, append messages, several files, the track.
+#include "insert_fixture.h"
+
+#include "app/form1.h"
+#include "app/op.h"
+#include "app/shell.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <filesystem>
+#include <optional>
+
+using namespace core;
+using test::InsertTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Save : public InsertTest {
+protected:
+    std::vector<std::string> jobs;   // codes with their letters, as the jobs got them
+    std::string content = "new content";
+    std::vector<std::pair<int, std::string>> dialogs;   // caption, job code
+    std::string dialog_choice;       // the path the dialog returns ("" = Cancel)
+    SelfilChoice dialog_result;
+    std::string proposed;            // selfil_name when the dialog was shown
+    std::optional<long long> fail_after;   // the writer's file fails after so many bytes
+    std::string filnam;
+
+    void SetUp() override
+    {
+        InsertTest::SetUp();
+        app::shell_reset();
+        // Stand-ins of the file writers: they write selfil_name atomically (appending with "A")
+        // and leave "OK" when the file is complete.
+        for (const char* code : {"W_C", "T_C"}) {
+            std::string c = code;
+            app::job_register(c, [this, c](const std::string& opts) {
+                jobs.push_back(c + opts);
+                std::string bytes = content;
+                if (opts.find('A') != std::string::npos) bytes = platform::read_file(selfil_name).value_or("") + content;
+                platform::fail_write_after = fail_after;
+                platform::AtomicFile f{fs::path(selfil_name)};
+                bool ok = f.write(bytes) && f.commit();
+                platform::fail_write_after.reset();
+                if (ok) {
+                    if (c == "W_C") wayp_changed = false;
+                    app::Op::instance().set_akt("OK");
+                }
+            });
+        }
+        hook_selfil_show = [this](int caption, const std::string& job) {
+            dialogs.emplace_back(caption, job);
+            proposed = selfil_name;
+            selfil_name = dialog_choice;
+            return dialog_result;
+        };
+        hook_wayp_filnam = [this](const std::string& n) { filnam = n; };
+        hook_track_filnam = [this](const std::string& n) { filnam = n; };
+    }
+    void TearDown() override
+    {
+        platform::fail_write_after.reset();
+        app::shell_reset();
+        app::Form1::unload();
+        InsertTest::TearDown();
+    }
+    static std::string path(const std::string& name) { return (fs::current_path() / name).string(); }
+    static void put(const std::string& name, const std::string& bytes) { platform::write_file_atomic(path(name), bytes); }
+    static std::string get(const std::string& name) { return platform::read_file(path(name)).value_or("<none>"); }
+    // Temporary files of unfinished writes left anywhere in the folder.
+    static int temp_files()
+    {
+        int n = 0;
+        for (auto& e : fs::recursive_directory_iterator(fs::current_path()))
+            if (e.path().filename().string().find(".tmp") != std::string::npos) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(Save, SavingOverAnExistingFileKeepsTheDesignedBackup)
+{
+    struct Case { const char* name; bool backup; const char* backup_name; } cases[] = {
+        {"tour.wp", true, "tour.wpb"},
+        {"TOUR.WP", true, "TOUR.WPb"},
+        {"tour.wp", false, nullptr},
+        {"list.txt", true, nullptr},
+        {"route.t", true, "route.tb"},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.backup ? " with backup" : ""));
+        std::string dir = "case" + std::to_string(n++) + "/";
+        fs::create_directory(path(dir));
+        std::string file = dir + c.name;
+        put(file, "old content");
+        if (c.backup_name) put(dir + c.backup_name, "older content");
+        backup_on = c.backup;
+        wayp_file = path(file);
+        jobs.clear();
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        EXPECT_TRUE(Wayp_Datei_Speichern(0));
+        EXPECT_EQ(jobs, std::vector<std::string>{"W_CWR"});
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_EQ(get(file), "new content");
+        if (c.backup_name) EXPECT_EQ(get(dir + c.backup_name), "old content");
+        else EXPECT_FALSE(fs::exists(path(file + "b")));
+        EXPECT_EQ(wayp_file, path(file));
+        EXPECT_EQ(temp_files(), 0);
+    }
+}
+
+TEST_F(Save, AWriteThatFailsPartWayLeavesTheOldFileAndTheOldBackup)
+{
+    put("tour.wp", "old content");
+    put("tour.wpb", "older content");
+    put("list.txt", "old list");
+    backup_on = true;
+    fail_after = 4;
+    for (const char* name : {"tour.wp", "list.txt"}) {
+        SCOPED_TRACE(name);
+        wayp_file = path(name);
+        wayp_changed = true;
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        EXPECT_FALSE(Wayp_Datei_Speichern(0));
+        EXPECT_TRUE(wayp_changed);
+    }
+    EXPECT_EQ(get("tour.wp"), "old content");
+    EXPECT_EQ(get("tour.wpb"), "older content");
+    EXPECT_EQ(get("list.txt"), "old list");
+    EXPECT_EQ(temp_files(), 0);
+}
+
+TEST_F(Save, ABackupThatCannotBeMadeStopsTheSave)
+{
+    put("tour.wp", "old content");
+    fs::create_directory(path("tour.wpb"));   // something in the way that is no file
+    backup_on = true;
+    wayp_file = path("tour.wp");
+    test::Scripted s;
+    s.box_text(1520);
+    EXPECT_FALSE(Wayp_Datei_Speichern(0));
+    EXPECT_EQ(s.styles[0] & 0x70, platform::vbCritical);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(get("tour.wp"), "old content");
+}
+
+TEST_F(Save, AppendReportsOnlyAfterSuccessAndMakesNoBackup)
+{
+    put("tour.wp", "old ");
+    backup_on = true;
+    wayp_file = path("mine.wp");
+    dialog_choice = path("tour.wp");
+    dialog_result = {"Own Waypoints (*.wp)", "WRA"};
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        s.box(lang_text(1990, path("tour.wp")), platform::vbOK, true);
+        EXPECT_TRUE(Wayp_Datei_Speichern(1));
+        EXPECT_EQ(s.styles[0] & 0x70, platform::vbExclamation);
+    }
+    EXPECT_EQ(dialogs, (std::vector<std::pair<int, std::string>>{{1950, "W_C"}}));
+    EXPECT_EQ(proposed, path("mine.wp"));
+    EXPECT_EQ(wp_fmt, "Waypoints");
+    EXPECT_EQ(jobs, std::vector<std::string>{"W_CWRA"});
+    EXPECT_EQ(get("tour.wp"), "old new content");
+    EXPECT_FALSE(fs::exists(path("tour.wpb")));
+    EXPECT_EQ(wayp_file, path("mine.wp"));   // an append does not change the list's file
+
+    fail_after = 2;
+    test::Scripted s;   // a failed append: no message of success
+    s.modal("op", app::Op::run_shown);
+    EXPECT_FALSE(Wayp_Datei_Speichern(1));
+    EXPECT_EQ(get("tour.wp"), "old new content");
+}
+
+TEST_F(Save, ANewListAsksForTheFileStartingInTheLastFolder)
+{
+    fs::create_directory(path("last"));
+    platform::profile_write(platform::program_file("roamkit.ini"), "Main", "Last_W0",
+                            path("last/old.wp") + "|Own Waypoints (*.wp)");
+    {
+        test::Scripted s;   // Cancel in the dialog
+        EXPECT_FALSE(Wayp_Datei_Speichern(0));
+        EXPECT_EQ(proposed, path("last") + "/");
+        EXPECT_EQ(wp_fmt, "Own Waypoints (*.wp)");
+        EXPECT_TRUE(jobs.empty());
+    }
+    dialog_choice = path("fresh.txt");
+    dialog_result = {"Roamkit Text (*.txt)", "WR"};
+    test::Scripted s;
+    s.modal("op", app::Op::run_shown);
+    EXPECT_TRUE(Wayp_Datei_Speichern(0));
+    EXPECT_EQ(wp_fmt, "Text");
+    EXPECT_EQ(wayp_file, path("fresh.txt"));
+    EXPECT_EQ(filnam, "fresh.txt");
+    EXPECT_EQ(get("fresh.txt"), "new content");
+}
+
+TEST_F(Save, WhenTheListKeepsItsFileName)
+{
+    struct Case { const char* opts; bool renamed; } cases[] = {
+        {"WR", true}, {"WMR", false}, {"R", false}, {"WU", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.opts);
+        wayp_file = path("mine.wp");
+        dialog_choice = path("other.wp");
+        dialog_result = {"Own Waypoints", c.opts};
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        if (std::string(c.opts).find('U') != std::string::npos) s.box_text(1990);
+        EXPECT_TRUE(Wayp_Datei_Speichern(1));
+        EXPECT_EQ(wayp_file, path(c.renamed ? "other.wp" : "mine.wp"));
+    }
+}
+
+TEST_F(Save, SeveralFilesAreEachConfirmedAndASuccessfulSeriesReportsSuccess)
+{
+    wayp_file = path("mine.wp");
+    dialog_choice = fs::current_path().string() + "/a.wp|mine.wp|b.wp";
+    dialog_result = {"Own Waypoints", "WRA"};
+    {
+        test::Scripted s;
+        s.box(lang_text(1970, "a.wp"), platform::vbOK, true).modal("op", app::Op::run_shown);
+        s.box(lang_text(1960, "mine.wp"), platform::vbOK, true);
+        s.box(lang_text(1970, "b.wp"), platform::vbOK, true).modal("op", app::Op::run_shown);
+        s.box_text(1980);
+        EXPECT_TRUE(Wayp_Datei_Speichern(1));
+    }
+    EXPECT_EQ(get("a.wp"), "new content");
+    EXPECT_EQ(get("b.wp"), "new content");
+    EXPECT_EQ(jobs.size(), 2u);
+
+    // Cancel ends the series: not saved as asked.
+    jobs.clear();
+    test::Scripted s;
+    s.box(lang_text(1970, "a.wp"), platform::vbOK, true).modal("op", app::Op::run_shown);
+    s.box(lang_text(1960, "mine.wp"), platform::vbOK, true);
+    s.box(lang_text(1970, "b.wp"), platform::vbCancel, true);
+    s.box_text(1980);
+    EXPECT_FALSE(Wayp_Datei_Speichern(1));
+    EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(Save, TheTrack)
+{
+    put("run.t", "old track");
+    backup_on = true;
+    track_file = path("run.t");
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        EXPECT_TRUE(track_datei_speichern(0));
+    }
+    EXPECT_EQ(jobs, std::vector<std::string>{"T_C"});
+    EXPECT_EQ(get("run.t"), "new content");
+    EXPECT_EQ(get("run.tb"), "old track");
+    EXPECT_EQ(filnam, lang_text(1820, "run.t"));
+
+    // Only the marked section into another file: the track keeps its file.
+    dialog_choice = path("part.t");
+    dialog_result = {"Own Track", "B"};
+    filnam.clear();
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        EXPECT_TRUE(track_datei_speichern(1));
+    }
+    EXPECT_EQ(dialogs, (std::vector<std::pair<int, std::string>>{{1810, "T_C"}}));
+    EXPECT_EQ(track_fmt, "Track");
+    EXPECT_EQ(track_file, path("run.t"));
+    EXPECT_TRUE(filnam.empty());
+
+    // A failed write leaves the track file and its backup.
+    fail_after = 3;
+    test::Scripted s;
+    s.modal("op", app::Op::run_shown);
+    EXPECT_FALSE(track_datei_speichern(0));
+    EXPECT_EQ(get("run.t"), "new content");
+    EXPECT_EQ(get("run.tb"), "old track");
+}
+
+TEST_F(Save, ANewListAfterSavingTheChangedOne)
+{
+    put("tour.wp", "old content");
+    add_wp("A");
+    wayp_file = path("tour.wp");
+    wayp_changed = true;
+    test::Scripted s;
+    s.box_text(2080, platform::vbYes).modal("op", app::Op::run_shown);
+    data_new();
+    EXPECT_EQ(wayp_anz, -1);
+    EXPECT_EQ(get("tour.wp"), "new content");
+
+    // A save that fails keeps the list.
+    add_wp("B");
+    wayp_file = path("tour.wp");
+    wayp_changed = true;
+    fail_after = 1;
+    s.box_text(2080, platform::vbYes).modal("op", app::Op::run_shown).box_text(1050);
+    data_new();
+    EXPECT_EQ(wayp_anz, 0);
+}

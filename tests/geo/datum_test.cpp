@@ -1,0 +1,224 @@
+#include "core/lang.h"
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "geo/select.h"
+#include "geo/sphere.h"
+#include "geo_util.h"
+#include "support/scripted.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace geotest;
+
+namespace {
+
+class DatumFile : public GeoTest {};
+
+TEST_F(DatumFile, ShippedFileHasEveryFormatsDatumAndWgs84Last)
+{
+    EXPECT_GE(geo::datum.size(), 100u);
+    ASSERT_EQ(geo::datum_of_format.size(), 11u + geo::user_grid.size());
+    for (int f = 0; f < geo::format_count(); ++f) EXPECT_GE(geo::format_datum_index(f), 0) << "format " << f;
+    EXPECT_EQ(geo::datum_wgs, static_cast<int>(geo::datum.size()) - 1);
+    EXPECT_EQ(geo::datum.back().name, "WGS 84");
+    // Start-up: last datum selected, then format 0 selects its own datum (WGS 84 too).
+    EXPECT_EQ(geo::posform_sel, 0);
+    EXPECT_EQ(geo::datum_sel, geo::datum_wgs);
+    EXPECT_EQ(geo::posform_texts().size(), 11u + geo::user_grid.size());
+    EXPECT_EQ(geo::posform_texts()[5], "(D) Gau\xDF-Kr\xFC" "ger");
+}
+
+TEST_F(DatumFile, DerivedValues)
+{
+    select_datum("OSGB36 (Great Britain)");
+    const geo::datum_rec& d = geo::datum_akt();
+    // Airy 1830: a 6377563.396, 1/f 299.3249646 (da 573.604, df 0.11960024e-4).
+    EXPECT_FLOAT_EQ(d.a, 6377563.396f);
+    EXPECT_NEAR(1 / d.f, 299.3249646, 1e-3);
+    EXPECT_FLOAT_EQ(d.b, static_cast<float>((1 - d.f) * static_cast<double>(d.a)));
+    EXPECT_NEAR(d.e2, 0.00667054, 1e-7);
+    EXPECT_NEAR(d.ep2, 0.00671533, 1e-7);
+    EXPECT_NEAR(d.n, 0.00167322, 1e-7);
+    EXPECT_EQ(d.dx, 375);
+    EXPECT_EQ(d.dy, -111);
+    EXPECT_EQ(d.dz, 431);
+}
+
+struct ParseCase {
+    const char* what;
+    std::string file;
+};
+
+TEST_F(DatumFile, ParsingRules)
+{
+    std::vector<geo::SkippedLine> skipped;
+    // A first line with fewer than eleven fields; df scaling; halves to even; two all-zero lines.
+    geo::datum_table_parse("A, B ,C\r\n"
+                           "one,0,0.0002,0.5,1.5,-2.5\r\n"
+                           "two,10,0.0003,0,0,0\r\n"
+                           "zero1,0,0,0,0,0\r\n"
+                           "#grid,one,9,0,1,2500000.5,1000001.5\r\n"
+                           "\r\n"
+                           "zero2,,,,,\r\n",
+                           &skipped);
+    EXPECT_TRUE(skipped.empty());
+    ASSERT_EQ(geo::datum_of_format.size(), 12u);
+    EXPECT_EQ(geo::datum_of_format[0], "A");
+    EXPECT_EQ(geo::datum_of_format[1], " B ");
+    EXPECT_EQ(geo::datum_of_format[2], "C");
+    for (int i = 3; i < 11; ++i) EXPECT_EQ(geo::datum_of_format[i], "");
+    EXPECT_EQ(geo::datum_of_format[11], "one");
+    ASSERT_EQ(geo::datum.size(), 5u);   // one, two, zero1, the unnamed empty line, zero2
+    EXPECT_NEAR(0.003352810665 - geo::datum[0].f, 0.0002, 1e-9);
+    EXPECT_NEAR(0.003352810665 - geo::datum[1].f, 0.00000003, 1e-9);
+    EXPECT_FLOAT_EQ(geo::datum[1].a, 6378127.0f);
+    EXPECT_EQ(geo::datum[0].dx, 0);
+    EXPECT_EQ(geo::datum[0].dy, 2);
+    EXPECT_EQ(geo::datum[0].dz, -2);
+    EXPECT_EQ(geo::datum[3].name, "");
+    EXPECT_EQ(geo::datum_wgs, 4);   // the last all-zero line wins
+    ASSERT_EQ(geo::user_grid.size(), 1u);
+    EXPECT_EQ(geo::user_grid_name[0], "grid");
+    EXPECT_EQ(geo::user_grid[0].false_easting, 2500000);
+    EXPECT_EQ(geo::user_grid[0].false_northing, 1000002);
+    EXPECT_FLOAT_EQ(geo::user_grid[0].central_meridian, 9.0f);
+}
+
+TEST_F(DatumFile, UserGridPlaceDoesNotMatter)
+{
+    auto read = [](const std::string& s) {
+        geo::datum_table_parse(s);
+        std::vector<std::string> r;
+        for (auto& d : geo::datum) r.push_back(d.name);
+        for (auto& n : geo::user_grid_name) r.push_back("#" + n);
+        for (auto& n : geo::datum_of_format) r.push_back("@" + n);
+        return r;
+    };
+    auto before = read("x\r\n#g1,d1,1,2,1,3,4\r\n#g2,d2,1,2,1,3,4\r\nd1,0,0,1,1,1\r\nd2,0,0,0,0,0\r\n");
+    auto between = read("x\r\nd1,0,0,1,1,1\r\n#g1,d1,1,2,1,3,4\r\nd2,0,0,0,0,0\r\n#g2,d2,1,2,1,3,4\r\n");
+    auto after = read("x\r\nd1,0,0,1,1,1\r\nd2,0,0,0,0,0\r\n#g1,d1,1,2,1,3,4\r\n#g2,d2,1,2,1,3,4");
+    EXPECT_EQ(before, between);
+    EXPECT_EQ(before, after);
+}
+
+// Lines whose shifts leave the 16-bit range or whose false origin leaves the 32-bit range are
+// skipped with a message naming the line; the other lines are read.
+TEST_F(DatumFile, OutOfRangeLinesAreSkippedAndNamed)
+{
+    dir->write("Datum.ini", "WGS 84\r\n"
+                            "good,0,0,1,2,3\r\n"
+                            "far,0,0,40000,0,0\r\n"
+                            "#wide,good,9,0,1,3000000000,0\r\n"
+                            "huge,1e39,0,0,0,0\r\n"
+                            "WGS 84,0,0,0,0,0\r\n");
+    test::Scripted s;
+    s.box("far,0,0,40000");
+    geo::datum_file_read();
+    ASSERT_EQ(s.shown.size(), 1u);
+    for (int line : {3, 4, 5}) EXPECT_NE(s.shown[0].find(core::lang_text(1021, line)), std::string::npos) << line;
+    EXPECT_NE(s.shown[0].find("#wide,good"), std::string::npos);
+    EXPECT_EQ(s.shown[0].find(core::lang_text(1021, 2)), std::string::npos);
+    ASSERT_EQ(geo::datum.size(), 2u);
+    EXPECT_EQ(geo::datum[1].name, "WGS 84");
+    EXPECT_EQ(geo::datum_wgs, 1);
+    EXPECT_TRUE(geo::user_grid.empty());
+    EXPECT_EQ(geo::datum_of_format.size(), 11u);
+}
+
+TEST_F(DatumFile, EmptyAndOneLineFilesWarnThatWgs84IsMissing)
+{
+    for (const char* content : {"", "WGS 84,WGS 84\r\n", "WGS 84"}) {
+        dir->write("Datum.ini", content);
+        test::Scripted s;
+        s.box_text(1020);
+        geo::datum_file_read();
+        EXPECT_TRUE(geo::datum.empty());
+        EXPECT_EQ(geo::datum_wgs, -1);
+        EXPECT_EQ(geo::datum_of_format.size(), 11u);
+        geo::datum_select_start();
+        EXPECT_EQ(geo::datum_sel, -1);
+        // Conversions then fail as a missing datum selection, for the caller's handler.
+        float lat, lon;
+        EXPECT_THROW(geo::datum_shift_from_wgs(pos(1, 1), lat, lon), vb::Error);
+    }
+}
+
+TEST_F(DatumFile, MissingFileEndsTheProgramAndNameIsFoundWithoutCase)
+{
+    std::filesystem::rename(dir->file("Datum.ini"), dir->file("DATUM.INI"));
+    {
+        test::Scripted s;
+        geo::datum_file_read();
+        EXPECT_GE(geo::datum.size(), 100u);
+    }
+    std::filesystem::remove(dir->file("DATUM.INI"));
+    test::Scripted s;
+    s.box_text(1010);
+    EXPECT_THROW(geo::datum_file_read(), test::ProgramEnded);
+    EXPECT_NE(s.shown.at(0).find("Datum.ini"), std::string::npos);
+    EXPECT_NE(s.shown.at(0).find(dir->path().string()), std::string::npos);
+}
+
+TEST_F(DatumFile, FormatSelectsItsDatum)
+{
+    geo::format_select(geo::fmt_british);
+    EXPECT_EQ(geo::datum_akt().name, "OSGB36 (Great Britain)");
+    geo::format_select(geo::fmt_nz);
+    EXPECT_EQ(geo::datum_akt().name, "NZGD49");
+    geo::format_select(geo::fmt_utm);
+    EXPECT_EQ(geo::datum_akt().name, "WGS 84");
+    geo::format_select(geo::fmt_user + 2);
+    EXPECT_EQ(geo::datum_akt().name, "ETRS89");
+}
+
+// The shift against cs2cs with each datum's parameters as read, within 2e-5 degrees both ways.
+TEST_F(DatumFile, ShiftAgreesWithCs2cs)
+{
+    std::istringstream is(test::read_fixture("geo/datum_shift.txt"));
+    std::string line;
+    int n = 0;
+    while (std::getline(is, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        auto f = words(line, '\t');
+        ASSERT_EQ(f.size(), 3u) << line;
+        SCOPED_TRACE(line);
+        select_datum(f[0]);
+        auto in = words(f[1]), out = words(f[2]);
+        const double lat = std::stod(in[0]), lon = std::stod(in[1]);
+        const double elat = std::stod(out[0]), elon = std::stod(out[1]);
+        core::pos_rec p{};
+        geo::datum_shift_to_wgs(static_cast<float>(lat * geo::degree), static_cast<float>(lon * geo::degree), p);
+        EXPECT_NEAR(deg(p.lat), elat, 2e-5);
+        EXPECT_NEAR(angle_diff(deg(p.lon), elon), 0, 2e-5);
+        float blat, blon;
+        geo::datum_shift_from_wgs(pos(elat, elon), blat, blon);
+        EXPECT_NEAR(blat / geo::degree, lat, 2e-5);
+        EXPECT_NEAR(angle_diff(blon / geo::degree, lon), 0, 2e-5);
+        ++n;
+    }
+    EXPECT_GT(n, 100);
+}
+
+TEST_F(DatumFile, WgsShiftReturnsThePositionAndEastMeridianIsWest)
+{
+    const core::pos_rec p = pos(47.5, 8.5);
+    float lat, lon;
+    geo::datum_shift_from_wgs(p, lat, lon);
+    core::pos_rec back{};
+    geo::datum_shift_to_wgs(lat, lon, back);
+    EXPECT_LT(metres(back, p), 1.0);
+    // Both sides of 180 degrees, on a datum with shifts.
+    select_datum("NZGD49");
+    for (double lon : {179.9999, -179.9999, -180.0}) {
+        const core::pos_rec q = pos(-44, lon);
+        core::pos_rec r{};
+        float la, lo;
+        geo::datum_shift_from_wgs(q, la, lo);
+        geo::datum_shift_to_wgs(la, lo, r);
+        EXPECT_LT(metres(r, q), 1.0) << lon;
+    }
+}
+
+}  // namespace

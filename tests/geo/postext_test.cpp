@@ -1,0 +1,413 @@
+// Position to text: the rules of each arm, the kept zone, relative entry, round trips, and the
+// entry by distance and bearing.
+#include "core/globals.h"
+#include "geo/getdist.h"
+#include "geo/grids.h"
+#include "geo/postext.h"
+#include "geo/sphere.h"
+#include "geo/state.h"
+#include "geo/textpos.h"
+#include "geo_util.h"
+#include "support/scripted.h"
+
+#include <gtest/gtest.h>
+
+using namespace geotest;
+
+namespace {
+
+// The value of a degree text this program wrote, in 64-bit (letter, degrees, minutes, seconds).
+double deg_value(const std::string& t)
+{
+    const double sign = (t[0] == 'S' || t[0] == 'W') ? -1 : 1;
+    const std::string body = t.substr(1);
+    const auto d = body.find('\xB0');
+    const auto m = body.find('\'');
+    double v = vb::val(body.substr(0, d));
+    if (m != std::string::npos) {
+        v += vb::val(body.substr(d + 1)) / 60;
+        if (m + 1 < body.size()) v += vb::val(body.substr(m + 1)) / 3600;
+    } else if (d + 1 < body.size()) {
+        v += vb::val(body.substr(d + 1)) / 60;
+    }
+    return sign * v;
+}
+
+class PosText : public GeoTest {
+protected:
+    struct T {
+        std::string zone, east, north;
+    };
+    T text(const core::pos_rec& p, int keep = 0, const std::string& zone_in = "")
+    {
+        T t{zone_in, "x", "x"};
+        geo::pos_to_grid_text(p, t.zone, t.east, t.north, static_cast<int16_t>(keep));
+        return t;
+    }
+    // A position whose coordinates on the datum in effect are lat, lon (degrees).
+    static core::pos_rec on_datum(double lat, double lon)
+    {
+        core::pos_rec p{};
+        geo::datum_shift_to_wgs(static_cast<float>(lat * geo::degree), static_cast<float>(lon * geo::degree), p);
+        return p;
+    }
+};
+
+TEST_F(PosText, DegreeFormats)
+{
+    const core::pos_rec p = pos(47.5, -8.25);
+    use(0);
+    T t = text(p);
+    EXPECT_EQ(t.zone, "");
+    EXPECT_EQ(t.east, "W008.25000\xB0");
+    EXPECT_EQ(t.north, "N 47.50000\xB0");
+    use(1);
+    EXPECT_EQ(text(p).east, "W008\xB0" "15.000'");
+    use(2);
+    EXPECT_EQ(text(p).north, "N 47\xB0" "30'00.0\"");
+    // And back, in every degree format whichever notation was typed.
+    for (int f = 0; f <= 2; ++f) {
+        use(f);
+        core::pos_rec back{};
+        geo::grid_text_to_pos("", "W008\xB0" "15.000'", "N 47\xB0" "30'00.0\"", back);
+        EXPECT_LT(metres(back, p), 0.5);
+        geo::grid_text_to_pos("", "-8.25", "47.5", back);
+        EXPECT_LT(metres(back, p), 0.5);
+    }
+}
+
+TEST_F(PosText, PolarLimitAndEmptyTexts)
+{
+    for (int f = 3; f < geo::format_count(); ++f) {
+        use(f);
+        T t = text(pos(88.5, 10), 0, "keep");
+        EXPECT_EQ(t.zone, "keep") << f;
+        EXPECT_EQ(t.east, "") << f;
+        EXPECT_EQ(t.north, "") << f;
+    }
+    // 88.0 itself is still inside.
+    use(geo::fmt_utm);
+    EXPECT_NE(text(core::pos_rec{1049880895, 0}).north, "");
+    // British grid south of its squares: both texts empty, zone left.
+    use(geo::fmt_british);
+    T t = text(pos(45, -2), 0, "keep");
+    EXPECT_EQ(t.zone, "keep");
+    EXPECT_EQ(t.east, "");
+    EXPECT_EQ(t.north, "");
+    use(geo::fmt_irish);
+    EXPECT_EQ(text(pos(45, -8)).east, "");
+    // Gauss-Krueger south of the equator: empty unless a zone is chosen.
+    use(geo::fmt_gk, "WGS 84");
+    t = text(pos(-10, 10), 0, "keep");
+    EXPECT_EQ(t.zone, "keep");
+    EXPECT_EQ(t.east, "");
+    EXPECT_EQ(t.north, "");
+    geo::zone_sel = 3;
+    t = text(pos(-10, 10));
+    EXPECT_EQ(t.zone, "");
+    EXPECT_EQ(t.east.substr(0, 1), "3");
+    EXPECT_EQ(t.north.substr(0, 1), "-");
+    // User grids have no zone text.
+    use(geo::fmt_user + 2);
+    EXPECT_EQ(text(pos(59.3, 18.1), 0, "keep").zone, "");
+}
+
+TEST_F(PosText, FixedPointsOfTheGrids)
+{
+    use(geo::fmt_swiss);
+    T t = text(on_datum(46.952405562653254, 7.439583330860363));
+    EXPECT_NEAR(std::stod(t.east), 600000, 1);
+    EXPECT_NEAR(std::stod(t.north), 200000, 1);
+    core::pos_rec c{};
+    geo::grid_text_to_pos("", "600000", "200000", c);
+    float lat, lon;
+    geo::datum_shift_from_wgs(c, lat, lon);
+    EXPECT_NEAR(lat / geo::degree, 46.952404, 2e-5);
+    EXPECT_NEAR(lon / geo::degree, 7.439583, 2e-5);
+    use(geo::fmt_lambert);
+    t = text(on_datum(49.5, 2.3372222));
+    EXPECT_EQ(t.zone, "1");
+    EXPECT_NEAR(std::stod(t.east), 600000, 1);
+    EXPECT_NEAR(std::stod(t.north), 1200000, 1);
+    EXPECT_EQ(t.east.size(), 7u);
+    // A Lambert zone text 1, 3, 4 chooses that zone, anything else zone 2.
+    core::pos_rec z2{}, z5{}, zx{};
+    geo::grid_text_to_pos("2", "0600000", "2200000", z2);
+    geo::grid_text_to_pos("5", "0600000", "2200000", z5);
+    geo::grid_text_to_pos("", "0600000", "2200000", zx);
+    EXPECT_EQ(z2, z5);
+    EXPECT_EQ(z2, zx);
+    geo::datum_shift_from_wgs(z2, lat, lon);
+    EXPECT_NEAR(lat / geo::degree, 46.8, 2e-5);
+    // "org" in every grid: the format's fixed point.
+    struct { int format; double lat, lon; } orgs[] = {
+        {geo::fmt_lambert, 46.8, 2.3372222}, {geo::fmt_swiss, 46.952404, 7.439583}, {geo::fmt_nz, -41, 173},
+        {geo::fmt_gk, 0, 9}, {geo::fmt_utm, 0, 3},
+    };
+    for (auto o : orgs) {
+        use(o.format);
+        core::pos_rec p{};
+        geo::grid_text_to_pos("org", "", "", p);
+        geo::datum_shift_from_wgs(p, lat, lon);
+        EXPECT_NEAR(lat / geo::degree, o.lat, 2e-5) << o.format;
+        EXPECT_NEAR(lon / geo::degree, o.lon, 2e-5) << o.format;
+    }
+    // British "SV" is the national grid's origin square, "TQ" 500 km east and 100 km north.
+    use(geo::fmt_british);
+    core::pos_rec sv{}, tq{};
+    geo::grid_text_to_pos("SV", "0", "0", sv);
+    geo::grid_text_to_pos("TQ", "0", "0", tq);
+    t = text(sv);   // 400 km off the central meridian: the series keep it within metres
+    EXPECT_EQ(t.zone, "SV");
+    EXPECT_LT(std::stod(t.east), 10);
+    EXPECT_LT(std::stod(t.north), 10);
+    t = text(tq);
+    EXPECT_EQ(t.zone, "TQ");
+    // User grid "org": false easting and northing as seven digits.
+    use(geo::fmt_user);   // (GB) National Grid OSGB: 400000, -100000
+    core::pos_rec uo{};
+    geo::grid_text_to_pos("org", "", "", uo);
+    t = text(uo);
+    EXPECT_NEAR(std::stod(t.east), 400000, 1);
+    EXPECT_NEAR(std::stod(t.north), -100000, 1);
+}
+
+TEST_F(PosText, KeptZoneAndSquares)
+{
+    use(geo::fmt_utm);
+    EXPECT_EQ(text(pos(47.5, 8.5)).zone, "32T");
+    EXPECT_EQ(geo::grid_zone_last, 32);
+    T far = text(pos(40.4, -3.7), 1, "32T");
+    EXPECT_EQ(far.zone, "32T");
+    EXPECT_TRUE(far.east.empty() || std::stod(far.east) < 0 || far.east[0] == '-');
+    T near = text(pos(47.6, 9.5), 1);
+    EXPECT_EQ(near.zone, "32T");
+    use(geo::fmt_mgrs);
+    EXPECT_EQ(text(pos(47.5, 8.5)).zone, "32TMT");
+    T next = text(pos(47.6, 8.6), 1);   // a neighbouring point keeps square MT
+    EXPECT_EQ(next.zone, "32TMT");
+    EXPECT_EQ(geo::grid_square_last, "32TMT");
+    EXPECT_GT(std::stod(next.north), 60851);
+    use(geo::fmt_british);
+    EXPECT_EQ(text(pos(51.5, -0.1)).zone, "TQ");
+    T gb = text(pos(51.2, -1.0), 1);   // in SU, shown from TQ's corner
+    EXPECT_EQ(gb.zone, "TQ");
+    // A zone remembered from another format counts as automatic.
+    use(geo::fmt_utm);
+    text(pos(47.5, 8.5));
+    use(geo::fmt_lambert);
+    EXPECT_EQ(text(pos(48.85, 2.35), 1).zone, "1");
+    // Keep zone 0 takes the zone list again.
+    geo::zone_sel = 2;
+    EXPECT_EQ(text(pos(48.85, 2.35)).zone, "2");
+}
+
+TEST_F(PosText, RelativeEntry)
+{
+    core::massstab = 50000;
+    geo::wp_relativ = 1;
+    // UTM: east prefix "05" is 500000; 1 km east of it is 20 map millimetres.
+    use(geo::fmt_utm);
+    geo::wp_default_zone = "32T";
+    geo::wp_default_lon = "05";
+    geo::wp_default_lat = "52";
+    geo::zone_sel = 0;
+    core::pos_rec at{};
+    geo::grid_text_to_pos("32T", "0501000", "5200000", at);
+    T t = text(at);
+    EXPECT_EQ(t.zone, "32T");
+    EXPECT_EQ(t.east, "05\t20");
+    EXPECT_EQ(t.north, "52\t0");
+    // Typed back with the offsets it is the same place.
+    core::pos_rec back{};
+    geo::grid_text_to_pos(t.zone, t.east, t.north, back);
+    EXPECT_LT(metres(back, at), 1.0);
+    // Keep zone switches relative entry off.
+    EXPECT_EQ(text(at, 1).east, "0501000");
+    // MGRS: offsets within the default square.
+    use(geo::fmt_mgrs);
+    geo::wp_default_zone = "32TMT";
+    geo::wp_default_lon = "6";
+    geo::wp_default_lat = "6";
+    geo::grid_text_to_pos("32TMT", "61000", "59000", at);
+    t = text(at);
+    EXPECT_EQ(t.zone, "32TMT");
+    EXPECT_EQ(t.east, "6\t20");
+    EXPECT_EQ(t.north, "6\t-20");
+    // Southern UTM: the default northing counts below the equator.
+    use(geo::fmt_utm);
+    geo::wp_default_zone = "34H";
+    geo::wp_default_lon = "02";
+    geo::wp_default_lat = "62";
+    geo::grid_text_to_pos("34H", "0260000", "6200500", at);
+    t = text(at);
+    EXPECT_EQ(t.east, "02\t1200");
+    EXPECT_EQ(t.north, "62\t10");
+    // Degree formats: offsets in map millimetres east and north of the default point.
+    use(1);
+    geo::wp_default_zone = "";
+    geo::wp_default_lon = "E008\xB0" "30";
+    geo::wp_default_lat = "N 47\xB0" "30";
+    core::pos_rec def{};
+    geo::grid_text_to_pos("", "E008\xB0" "30", "N 47\xB0" "30", def);
+    core::pos_rec moved{};
+    geo::dist_to_wgs_dir(1.0f, 90, def, moved);   // 1 km east = 20 mm
+    t = text(moved);
+    EXPECT_EQ(t.east, "E008\xB0" "30\t20");
+    EXPECT_EQ(t.north, "N 47\xB0" "30\t0");
+    geo::grid_text_to_pos(t.zone, t.east, t.north, back);
+    EXPECT_LT(metres(back, moved), 2.0);
+}
+
+TEST_F(PosText, DegreeOffsetsMoveOnTheSphere)
+{
+    use(0);
+    core::pos_rec plain{}, east{}, north{};
+    geo::grid_text_to_pos("", "E008.00000", "N 47.00000", plain);
+    geo::grid_text_to_pos("", "E008.00000\t20", "N 47.00000", east);   // 20 mm at 1 : 50 000 = 1 km
+    geo::grid_text_to_pos("", "E008.00000", "N 47.00000\t-40", north);
+    float d, b;
+    geo::dist_dir(east, plain, d, b);
+    EXPECT_NEAR(d, 1.0, 1e-3);
+    EXPECT_NEAR(b, 90, 0.05);
+    geo::dist_dir(north, plain, d, b);
+    EXPECT_NEAR(d, 2.0, 1e-3);
+    EXPECT_NEAR(b, 180, 0.05);
+    core::pos_rec org{};
+    geo::grid_text_to_pos("org", "", "", org);
+    EXPECT_EQ(org, (core::pos_rec{0, 0}));
+}
+
+// Text -> position -> text gives the same text in every format, on several datums.
+TEST_F(PosText, RoundTrips)
+{
+    struct Case { int format; const char* datum; std::vector<std::pair<double, double>> pts; };
+    const std::vector<std::pair<double, double>> world = {{47.5, 8.5}, {-33.9, 18.4}, {-41.3, 174.8}, {64.1, -21.9}, {0.3, -78.5}, {-44, 179.9}, {-44, -179.9}};
+    const std::vector<Case> cases = {
+        {0, "WGS 84", world}, {1, "NAD27 (CONUS)", world}, {2, "Tokyo (Japan mainland and adjacent)", world},
+        {3, "WGS 84", world}, {3, "European 1950 (west mean)", world}, {4, "WGS 84", world}, {4, "AGD66", world},
+        {5, "", {{50, 10}, {52.5, 13.4}, {48.1, 11.6}}}, {5, "WGS 84", {{50, 10}, {53.5, 7.2}}},
+        {6, "", {{46.95, 7.44}, {47.37, 8.54}, {46.2, 6.14}}},
+        {7, "", {{48.85, 2.35}, {43.3, 5.37}, {42.7, 9.45}, {46.0, 4.8}}}, {7, "WGS 84", {{47.2, -1.55}}},
+        {8, "", {{51.5, -0.1}, {55.95, -3.19}, {60.15, -1.15}, {50.07, -5.7}}}, {8, "WGS 84", {{52.2, 0.12}}},
+        {9, "", {{53.35, -6.26}, {51.9, -8.47}, {55.2, -7.3}}},
+        {10, "", {{-41.3, 174.8}, {-36.85, 174.76}, {-45.87, 170.5}}},
+        {11, "", {{51.5, -0.1}, {55.95, -3.19}}}, {12, "", {{53.35, -6.26}}}, {13, "", {{59.33, 18.07}}},
+        {14, "", {{-41.3, 174.8}}}, {14, "NZGD49", {{-45.87, 170.5}}},
+    };
+    // The datum shift holds the geocentric X, Y, Z as 32-bit floats (half-metre steps) and the
+    // grids their northings likewise, so a value lying within that noise of a rounding edge may
+    // come back one unit of its last digit apart; anything more is a fault.
+    for (bool km : {false, true}) {
+        core::grid_km = km;
+        for (const auto& c : cases) {
+            use(c.format, c.datum);
+            const bool degrees = geo::is_degree_format(c.format);
+            const double unit_deg = c.format == 0 ? 1e-5 : c.format == 1 ? 0.001 / 60 : 0.1 / 3600;
+            for (auto [la, lo] : c.pts) {
+                SCOPED_TRACE(std::to_string(c.format) + " " + c.datum + " " + std::to_string(la) + " " + std::to_string(lo));
+                T t = text(pos(la, lo));
+                ASSERT_FALSE(t.east.empty());
+                core::pos_rec p{};
+                ASSERT_TRUE(geo::grid_text_to_pos(t.zone, t.east, t.north, p));
+                T again = text(p);
+                EXPECT_EQ(again.zone, t.zone);
+                if (degrees) {
+                    EXPECT_LE(std::fabs(angle_diff(deg_value(again.east), deg_value(t.east))), unit_deg * 1.01)
+                        << again.east << " " << t.east;
+                    EXPECT_LE(std::fabs(deg_value(again.north) - deg_value(t.north)), unit_deg * 1.01)
+                        << again.north << " " << t.north;
+                } else {
+                    const double unit = km ? 0.001 : 1;
+                    EXPECT_LE(std::fabs(std::stod(again.east) - std::stod(t.east)), unit * 1.01) << again.east << " " << t.east;
+                    EXPECT_LE(std::fabs(std::stod(again.north) - std::stod(t.north)), unit * 1.01) << again.north << " " << t.north;
+                }
+                // Within half the format's resolution of the original position, plus that noise.
+                const double res = degrees ? unit_deg * 111320 : 1.0;
+                EXPECT_LT(metres(p, pos(la, lo)), res / 2 * std::sqrt(2.0) + 1.6);
+            }
+        }
+    }
+}
+
+TEST_F(PosText, ErrorsAreTheCallersFailures)
+{
+    geo::posform_sel = geo::format_count();
+    std::string z, e, n;
+    EXPECT_THROW(geo::pos_to_grid_text(pos(1, 1), z, e, n, 0), vb::Error);
+    core::pos_rec p{};
+    EXPECT_THROW(geo::grid_text_to_pos("", "1", "1", p), vb::Error);
+    geo::posform_sel = 3;
+    geo::datum_sel = -1;
+    EXPECT_THROW(geo::pos_to_grid_text(pos(1, 1), z, e, n, 0), vb::Error);
+    use(geo::fmt_utm);
+    EXPECT_THROW(geo::grid_text_to_pos("32T", "99999999999", "0", p), vb::Error);
+}
+
+class GetDist : public GeoTest {};
+
+TEST_F(GetDist, DistanceAndBearingFromTheBase)
+{
+    use(1);
+    geo::GetDistFields f;
+    f.base = pos(47.5, 8.5);
+    // An empty distance writes the base point itself.
+    geo::get_dist(f);
+    EXPECT_EQ(f.zone, "");
+    EXPECT_EQ(f.lon, "E008\xB0" "30.000'");
+    EXPECT_EQ(f.lat, "N 47\xB0" "30.000'");
+    EXPECT_EQ(f.lon_rel, "");
+    // Map millimetres: 20 at 1 : 50 000 with km is 1 km.
+    core::massstab = 50000;
+    f.dist = "20";
+    f.bear = "90";
+    f.scale_mm = true;
+    geo::get_dist(f);
+    geo::GetDistFields g = f;
+    g.dist = "1";
+    g.scale_mm = false;
+    geo::get_dist(g);
+    EXPECT_EQ(f.lon, g.lon);
+    EXPECT_EQ(f.lat, g.lat);
+    // 370 degrees is 10; a comma is a decimal point.
+    geo::GetDistFields a = f, b = f;
+    a.scale_mm = b.scale_mm = false;
+    a.dist = "12,5";
+    a.bear = "370";
+    b.dist = "12.5";
+    b.bear = "10";
+    geo::get_dist(a);
+    geo::get_dist(b);
+    EXPECT_EQ(a.lon, b.lon);
+    EXPECT_EQ(a.lat, b.lat);
+    // In a grid format with relative entry the east and north texts split at the TAB.
+    use(geo::fmt_utm);
+    geo::wp_relativ = 1;
+    geo::wp_default_zone = "32T";
+    geo::wp_default_lon = "04";
+    geo::wp_default_lat = "52";
+    f.scale_mm = false;
+    f.dist = "0.9";
+    geo::get_dist(f);
+    EXPECT_EQ(f.zone, "32T");
+    EXPECT_EQ(f.lon, "04");
+    EXPECT_EQ(f.lat, "52");
+    EXPECT_FALSE(f.lon_rel.empty());
+    EXPECT_FALSE(f.lat_rel.empty());
+}
+
+TEST_F(GetDist, FailureIsReported)
+{
+    use(geo::fmt_utm);
+    geo::datum_sel = -1;
+    geo::GetDistFields f;
+    f.base = pos(47.5, 8.5);
+    f.dist = "1";
+    f.lon = "old";
+    test::Scripted s;
+    s.box("in get_dist");
+    geo::get_dist(f);
+    EXPECT_EQ(f.lon, "old");
+}
+
+}  // namespace

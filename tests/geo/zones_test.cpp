@@ -1,0 +1,143 @@
+// Zone rules, band letters, MGRS squares and the New Zealand map grid.
+#include "geo/grids.h"
+#include "geo/mgrs.h"
+#include "geo/nzmg.h"
+#include "geo/postext.h"
+#include "geo/sphere.h"
+#include "geo/state.h"
+#include "geo/textpos.h"
+#include "geo_util.h"
+#include "support/scripted.h"
+
+#include <gtest/gtest.h>
+
+using namespace geotest;
+
+namespace {
+
+class Zones : public GeoTest {};
+
+TEST_F(Zones, UtmAutomaticZones)
+{
+    struct { float lat, lon; int zone; } cases[] = {
+        {60, 4, 32}, {60, 2.9f, 31}, {60, 3, 31}, {75, 8, 31}, {75, 10, 33}, {75, 30, 35}, {75, 35, 37},
+        {75, 38, 37}, {47.5f, 8.5f, 32}, {-44, 179.9f, 60}, {-44, -179.9f, 1}, {55, 4, 31}, {64, 4, 31},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(geo::utm_zone_of_meridian(geo::utm_auto_meridian(c.lat, c.lon)), c.zone) << c.lat << " " << c.lon;
+}
+
+TEST_F(Zones, BandLetters)
+{
+    struct { float lat; const char* band; } cases[] = {
+        {0, "N"}, {7.9f, "N"}, {-0.1f, "M"}, {-8, "M"}, {-80, "C"}, {-72.1f, "C"}, {84, "X"}, {72, "X"},
+        {85, "X"}, {-85, "?"}, {47.5f, "T"},
+    };
+    for (auto c : cases) EXPECT_EQ(geo::utm_band(c.lat), c.band) << c.lat;
+}
+
+TEST_F(Zones, LambertAndGaussKruegerZones)
+{
+    auto lz = [](double lat, double lon) {
+        return geo::lambert_auto_zone(static_cast<float>(lat * geo::degree), static_cast<float>(lon * geo::degree));
+    };
+    EXPECT_EQ(lz(49, 2), 1);
+    EXPECT_EQ(lz(47, 2), 2);
+    EXPECT_EQ(lz(44, 5), 3);
+    EXPECT_EQ(lz(42.5, 9), 4);
+    EXPECT_EQ(lz(42.5, 3), 3);
+    EXPECT_EQ(lz(42.2, 3), 4);
+    EXPECT_EQ(geo::gk_auto_meridian(13.6f), 15.0f);
+    EXPECT_EQ(geo::gk_auto_meridian(16), 15.0f);
+    EXPECT_EQ(geo::gk_auto_meridian(10), 9.0f);
+    EXPECT_EQ(geo::gk_auto_meridian(-2), 0.0f);
+}
+
+TEST_F(Zones, MgrsLetterSchemes)
+{
+    // Zone 32, the 400 km column and the 5200 km row (47.5 N 8.5 E): M and T.
+    EXPECT_EQ(geo::mgrs_square_letters(32, 462343, 5260851), "MT");
+    EXPECT_EQ(geo::mgrs_square_letters(31, 462343, 5260851), "DN");
+    EXPECT_EQ(geo::mgrs_col_index("32TMT"), 4);
+    EXPECT_EQ(geo::mgrs_row_northing("32TMT"), 52);
+    EXPECT_EQ(geo::mgrs_col_index("32T"), 0);
+    EXPECT_EQ(geo::mgrs_row_northing("32T"), 0);
+    EXPECT_EQ(geo::mgrs_row_northing("31NAA"), 0);
+    EXPECT_EQ(geo::mgrs_row_northing("31PAA"), 20);
+    EXPECT_EQ(geo::mgrs_col_index("32TIT"), 0);
+    // Band X reaches 84 N: rows from 92 on (north of about 82.8 N) read back.
+    EXPECT_EQ(geo::mgrs_row_northing("26XMU"), 93);
+    // Southern bands count from below their southern edge.
+    EXPECT_EQ(geo::mgrs_row_northing("34HBH"), 62);
+    EXPECT_EQ(geo::mgrs_row_northing("17MQV"), 99);
+    EXPECT_EQ(geo::mgrs_row_northing("58CES"), 11);
+    EXPECT_EQ(geo::mgrs_row_northing("30CWE"), 19);
+}
+
+// Every band letter and square letter agrees with GeoConvert; the digits within 1 m (GeoConvert
+// truncates, this program rounds).
+TEST_F(Zones, MgrsAgreesWithGeoConvert)
+{
+    use(geo::fmt_mgrs);
+    for (const auto& r : rows("mgrs.txt")) {
+        SCOPED_TRACE(r.line);
+        const std::string m = r.out[0];
+        std::string zone, east, north;
+        geo::pos_to_grid_text(pos(std::stod(r.in[0]), std::stod(r.in[1])), zone, east, north, 0);
+        EXPECT_EQ(zone, m.substr(0, 5));
+        ASSERT_EQ(east.size(), 5u);
+        ASSERT_EQ(north.size(), 5u);
+        const int de = std::stoi(east) - std::stoi(m.substr(5, 5));
+        const int dn = std::stoi(north) - std::stoi(m.substr(10, 5));
+        EXPECT_TRUE(de >= -1 && de <= 2) << east;
+        EXPECT_TRUE(dn >= -1 && dn <= 2) << north;
+        // And back: GeoConvert's square and digits name a point within 1.5 m of the position.
+        core::pos_rec back{};
+        ASSERT_TRUE(geo::grid_text_to_pos(m.substr(0, 5), m.substr(5, 5), m.substr(10, 5), back));
+        EXPECT_LT(metres(back, pos(std::stod(r.in[0]), std::stod(r.in[1]))), 1.5);
+    }
+}
+
+TEST_F(Zones, MgrsBandWithoutBoundGivesNoPosition)
+{
+    use(geo::fmt_mgrs);
+    for (const char* zone : {"32ZMT", "12?AB", "32IMT"}) {
+        test::Scripted s;
+        core::pos_rec p = pos(1, 2);
+        EXPECT_FALSE(geo::grid_text_to_pos(zone, "12345", "12345", p)) << zone;
+        EXPECT_EQ(p, pos(1, 2));
+        EXPECT_EQ(s.beeps, 1);
+    }
+}
+
+TEST_F(Zones, NewZealandMapGrid)
+{
+    float e, n, lon, lat;
+    geo::geo_to_nzmg(static_cast<float>(173 * geo::degree), static_cast<float>(-41 * geo::degree), e, n);
+    // Zero within the 32-bit float steps (173 degrees as a float is 0.4 m off the constant).
+    EXPECT_NEAR(e, 0, 0.5);
+    EXPECT_NEAR(n, 0, 0.5);
+    geo::nzmg_to_geo(0, 0, lon, lat);
+    EXPECT_NEAR(lon / geo::degree, 173, 2e-5);
+    EXPECT_NEAR(lat / geo::degree, -41, 2e-5);
+    EXPECT_THROW(geo::cx_div({1, 1}, {0, 0}), vb::Error);
+    use(geo::fmt_nz);
+    for (const auto& r : rows("nzmg.txt")) {
+        SCOPED_TRACE(r.line);
+        if (r.in[0] == "inv") {
+            geo::nzmg_to_geo(static_cast<float>(std::stod(r.in[1]) - 2510000), static_cast<float>(std::stod(r.in[2]) - 6023150), lon, lat);
+            EXPECT_NEAR(lat / geo::degree, std::stod(r.out[0]), 1e-5);   // about 1 m
+            EXPECT_NEAR(lon / geo::degree, std::stod(r.out[1]), 1.3e-5);
+        } else {
+            const double la = std::stod(r.in[0]), lo = std::stod(r.in[1]);
+            geo::geo_to_nzmg(static_cast<float>(lo * geo::degree), static_cast<float>(la * geo::degree), e, n);
+            EXPECT_NEAR(e + 2510000.0, std::stod(r.out[0]), 1.0);
+            EXPECT_NEAR(n + 6023150.0, std::stod(r.out[1]), 1.0);
+            geo::nzmg_to_geo(e, n, lon, lat);
+            EXPECT_NEAR(lat / geo::degree, la, 1e-5);
+            EXPECT_NEAR(lon / geo::degree, lo, 1.3e-5);
+        }
+    }
+}
+
+}  // namespace
