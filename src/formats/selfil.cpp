@@ -249,12 +249,13 @@ void selfil::set_akt(const std::string& s) { akt->setText(platform::to_q(s)); }
 std::string selfil::filform_text() const { return platform::from_q(filform->currentText()); }
 std::string selfil::filnam_text() const { return spath(filnam->currentText()); }
 void selfil::set_filnam_text(const std::string& s) { filnam->setEditText(qpath(s)); }
-std::string selfil::beschr_text() const { return platform::from_q(beschr->toPlainText()); }
+std::string selfil::beschr_text() const { return beschr_text_; }
 int selfil::beschr_color() const { return platform::back_color(beschr).value_or(core::back_col); }
 
 void selfil::set_beschr(const std::string& text, int color)
 {
-    beschr->setPlainText(platform::to_q(text));
+    beschr_text_ = text;
+    beschr->setPlainText(platform::to_q(vb::replace(text, "\r\n", "\n")));
     platform::set_back_color(beschr, color);
 }
 
@@ -323,8 +324,11 @@ void selfil::Form_Activate()
         filter_list.clear();
         format_order = core::ini_get("Main", "File_order") + " ";
         if (format_order == " ") format_order = " 1 2 3 4 5 6 7 8";
+        // a slot missing from the stored order is appended (a whole number, so that a stray
+        // "12" in the settings does not hide slot 1)
         for (int n = 1; n <= 8; ++n)
-            if (format_order.find(" " + std::to_string(n)) == std::string::npos) format_order += " " + std::to_string(n);
+            if ((" " + format_order + " ").find(" " + std::to_string(n) + " ") == std::string::npos)
+                format_order += " " + std::to_string(n);
 
         const Formats* f = job == "W_O" ? &kW_O : job == "W_C" ? &kW_C : job == "T_O" ? &kT_O : job == "T_C" ? &kT_C : nullptr;
         if (f) {

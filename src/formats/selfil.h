@@ -102,6 +102,7 @@ private:
     std::string shorten(std::string item, const QWidget* w) const;
     void set_beschr(const std::string& text, int color);
     bool examine_busy_ = false;
+    std::string beschr_text_;   // the description as composed (CR LF line ends)
     static selfil* inst_;
 };
 
