@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/globals.h"     // back_col, einh_fak, grid_km
-#include "core/routes.h"      // max_wp_rou, kept with the route table
+#include "core/routes.h"      // max_wp_rou
 #include "core/timezones.h"   // zone_text, the home zone of the profile
 
 namespace core {
@@ -43,6 +43,7 @@ inline int gar_symb = 0;            // waypoint symbol set: 0 none, 1 small, 2 l
 inline int max_wp = 512;
 inline int max_prox = 9;
 inline int max_rou = 20;
+// max_wp_rou (waypoints per route) is declared with the route table (core/routes.h).
 inline int max_track = 1024;
 
 inline int gar_port = 0;            // serial port number of the profile, 0 = none

@@ -1,0 +1,184 @@
+#include "link/ident.h"
+
+#include "core/bytes.h"
+#include "core/lang.h"
+#include "core/tokenizer.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+
+namespace rlink {
+
+namespace {
+
+bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+// A whole number in decimal digits with an optional sign; nullopt for anything else or beyond
+// 16 bits.
+std::optional<int> whole_number(const std::string& s)
+{
+    size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    if (i >= s.size() || s.size() - i > 6) return std::nullopt;
+    for (size_t k = i; k < s.size(); ++k)
+        if (s[k] < '0' || s[k] > '9') return std::nullopt;
+    int v = std::stoi(s);
+    if (v < -32768 || v > 32767) return std::nullopt;
+    return v;
+}
+
+// A decimal number ("2.5", "3", "3.01"); nullopt for anything else.
+std::optional<double> decimal_number(const std::string& s)
+{
+    bool digit = false, dot = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c == '.' && !dot) dot = true;
+        else return std::nullopt;
+    }
+    if (!digit) return std::nullopt;
+    return vb::val(s);
+}
+
+void apply_entry(const std::string& field, int& col, int& row)
+{
+    if (field.size() < 2) return;
+    auto n = whole_number(field.substr(1));
+    if (!n) return;
+    gar_prot_apply(field[0], *n, col, row);
+}
+
+}  // namespace
+
+void gar_prot_apply(char tag, int number, int& col, int& row)
+{
+    auto v = static_cast<int16_t>(number);
+    switch (tag) {
+    case 'L':
+    case 'l':
+        gar_prot(0, 0) = v;
+        break;
+    case 'A':
+    case 'a':
+        col = number / 100;
+        if (col < 0 || col > 4) col = 5;   // protocols without a column (A500 and above)
+        else gar_prot(col + 1, 0) = v;
+        row = 0;
+        break;
+    case 'D':
+    case 'd':
+        if (col >= 0 && col <= 4 && row <= 2) gar_prot(col + 1, row + 1) = v;
+        ++row;
+        break;
+    default:
+        break;
+    }
+}
+
+bool garmin_ini_apply(const std::string& text, int product_id, int version)
+{
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;   // an empty line ends the table
+        std::string rest = line;
+        auto id = whole_number(core::str_token(rest, ' '));
+        if (!id) continue;
+        int limit = 32000;
+        rest = vb::trim(rest);
+        if (!rest.empty() && rest[0] == '<') {
+            rest.erase(0, 1);
+            auto lim = decimal_number(core::str_token(rest, ' '));
+            if (!lim || *lim * 100 > 32767) continue;
+            limit = vb::cint(*lim * 100);
+        }
+        if (*id != product_id || version >= limit) continue;
+        int col = 0, row = 0;
+        while (!rest.empty()) {
+            std::string f = core::str_token(rest, ' ');
+            if (!f.empty()) apply_entry(f, col, row);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool gar_derive_settings()
+{
+    int wt = gar_prot(2, 1), pt = gar_prot(5, 1);
+    bool prox = one_of(wt, {101, 102, 104, 107, 108, 151, 152, 154, 155}) || one_of(pt, {400, 403, 450});
+    bool alt = one_of(wt, {108, 150, 151, 152, 154, 155});
+    int symb = one_of(wt, {101, 102, 104, 105, 106, 108, 154, 155}) ? 2 : one_of(wt, {103, 107}) ? 1 : 0;
+    bool changed = prox != gar_prox || alt != gar_alt || symb != gar_symb;
+    gar_prox = prox;
+    gar_alt = alt;
+    gar_symb = symb;
+    return changed;
+}
+
+std::string gar_product(bool full)
+{
+    if (gar_port == 0) return "";
+    platform::WaitCursor busy;
+    std::string r = gar_send(Pid_Product_Rqst, "", Pid_Product_Data, false);
+    gar_prot.clear();
+    if (r.size() < 11) return "";
+    int16_t product_id = core::bin_to_int(r.substr(3, 2));
+    int16_t version = core::bin_to_int(r.substr(5, 2));
+    std::string desc = r.substr(7);
+    if (size_t nul = desc.find('\0'); nul != std::string::npos && nul > 0) desc.resize(nul);
+    if (!full) {
+        std::string low = vb::lcase(desc);
+        long p = vb::instr(low, "soft");
+        if (p == 0) p = vb::instr(low, "vers");
+        if (p == 0) p = vb::instr(desc, "  ");
+        if (p > 1) desc = vb::left(desc, p - 1);
+    }
+
+    std::string a = gar_send(Pid_Ack_Byte, Pid_Product_Data, Pid_Protocol_Array, false);
+    gar_prot(0, 2) = product_id;
+    gar_prot(0, 3) = version;
+    // Only a Protocol_Array counts as one: a repeated Product_Data in its place (the wait for
+    // the array also ends on that) means the receiver has none.
+    if (a.size() >= 6 && static_cast<unsigned char>(a[1]) == Pid_Protocol_Array) {
+        gar_prot(0, 1) = -1;
+        size_t n = static_cast<unsigned char>(a[2]);
+        std::string data = a.substr(3, n);
+        int col = 0, row = 0;
+        for (size_t i = 0; i + 3 <= data.size(); i += 3)
+            gar_prot_apply(data[i], core::bin_to_int(data.substr(i + 1, 2)), col, row);
+    } else {
+        auto dir = platform::program_dir();
+        auto file = platform::find_file_ci(dir, "Garmin.ini");
+        std::optional<std::string> text;
+        if (file) text = platform::read_file(*file);
+        if (!text) {
+            // Without the table this receiver cannot be used: the job ends here, the program
+            // (and whatever it holds) stays.
+            platform::msgbox(core::lang_text(1010, "Garmin.ini", platform::utf8_to_1252(dir.string())),
+                             platform::vbCritical);
+            gar_prot.clear();
+            return "";
+        }
+        garmin_ini_apply(*text, product_id, version);
+    }
+
+    bool link_ok = gar_prot(0, 0) == 1 || gar_prot(0, 0) == 2;
+    bool cmd_ok = gar_prot(1, 0) == 10 || gar_prot(1, 0) == 11;
+    if (!link_ok || !cmd_ok) {
+        platform::msgbox(core::lang_text(1550, vb::str(product_id)), platform::vbCritical);
+        return desc;
+    }
+    if (gar_derive_settings()) settings_write();
+    return desc;
+}
+
+}  // namespace rlink

@@ -1,0 +1,29 @@
+// Receiver identification: product data, the protocol array (or the receiver's row of the
+// product table "Garmin.ini") into the capability table gar_prot, and the settings derived from
+// it (proximity waypoints, altitudes, symbol set).
+#pragma once
+
+#include "link/link.h"
+
+#include <string>
+
+namespace rlink {
+
+// Identifies the receiver on gar_port and fills gar_prot. Returns the product description ("" when
+// no receiver answered); without `full` it is cut before "Software", "Version" or two blanks.
+std::string gar_product(bool full);
+
+// Applies one protocol entry (tag letter and number) to gar_prot; `col` and `row` carry the
+// current column and row between calls (both start at 0).
+void gar_prot_apply(char tag, int number, int& col, int& row);
+
+// The row of "Garmin.ini" text for a product id and version: applies its entries to gar_prot and
+// returns true, or returns false when no line matches. Lines whose product id or version limit
+// is not a number are skipped; an empty line ends the table.
+bool garmin_ini_apply(const std::string& text, int product_id, int version);
+
+// Derives gar_prox, gar_alt and gar_symb from the waypoint and proximity data types in gar_prot;
+// returns true when any of them changed.
+bool gar_derive_settings();
+
+}  // namespace rlink

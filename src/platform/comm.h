@@ -1,0 +1,65 @@
+// The serial-communications control: a port number, opened and closed through PortOpen, bytes
+// written with Output and read with Input, and a receive callback OnComm that runs (with
+// CommEvent 2) once at least RThreshold bytes are waiting. 9600 baud, 8 data bits, no parity,
+// one stop bit.
+//
+// Port number n names a device: the [Main] key "COMn" of the settings file "roamkit.ini" in the
+// program folder when it is set (COM1=/dev/ttyUSB0), otherwise the n-th serial port the system
+// lists (sorted by name).
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QSerialPort;
+
+namespace platform {
+
+// Receive event number of CommEvent.
+constexpr int comEvReceive = 2;
+
+class Comm : public QObject {
+    Q_OBJECT
+public:
+    explicit Comm(QObject* parent = nullptr);
+    ~Comm() override;
+
+    int CommPort() const { return port_; }
+    void CommPort(int n);              // error 8005 while the port is open
+
+    bool PortOpen() const;
+    void PortOpen(bool open);          // errors 8002 (no such port) and 8010 (cannot be opened)
+
+    int RThreshold() const { return rthreshold_; }
+    void RThreshold(int n) { rthreshold_ = n < 0 ? 0 : n; }
+
+    void Output(const std::string& bytes);   // error 8018 while closed, 8020 when writing fails
+    std::string Input();                     // every byte waiting; "" while closed
+    int CommEvent() const { return event_; }
+
+    // The receive event (the designed OnComm).
+    std::function<void()> OnComm;
+
+    // The device that port number n stands for ("" when there is none).
+    static std::string device_for(int n);
+    // The system's serial devices, sorted (test seam: system_ports_override).
+    static std::vector<std::string> system_ports();
+    static inline std::function<std::vector<std::string>()> system_ports_override;
+
+    // The device of the open port ("" while closed).
+    const std::string& device() const { return device_; }
+
+private:
+    void ready_read();
+    void failed();
+
+    QSerialPort* sp_ = nullptr;
+    int port_ = 1;
+    int rthreshold_ = 0;
+    int event_ = 0;
+    std::string device_;
+};
+
+}  // namespace platform

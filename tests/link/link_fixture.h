@@ -1,0 +1,53 @@
+// Common start of the link tests: a fresh program folder, the link, its seams and the cancel flag
+// back to their start values, and a receiver simulator on port 3.
+#pragma once
+
+#include "core/globals.h"
+#include "core/lang.h"
+#include "link/link.h"
+#include "support/garmin_records.h"
+#include "support/progdir.h"
+#include "support/receiver_sim.h"
+#include "support/scripted.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace test {
+
+inline void link_clean()
+{
+    rlink::link_reset();
+    rlink::seams_reset();
+    core::op_abort = false;
+    core::lang_akt = 0;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    test::ProgramDir dir;
+    std::unique_ptr<test::ReceiverSim> sim;
+
+    void SetUp() override
+    {
+        core::lang_reset();
+        link_clean();
+        sim = std::make_unique<test::ReceiverSim>();
+        sim->map_port(3);
+        rlink::gar_port = 3;
+    }
+    void TearDown() override
+    {
+        link_clean();
+        sim.reset();
+    }
+    // The frames the host sent, as hex texts.
+    std::vector<std::string> host_frames() const
+    {
+        std::vector<std::string> v;
+        for (const auto& f : sim->received_frames()) v.push_back(rec::to_hex(f));
+        return v;
+    }
+};
+
+}  // namespace test

@@ -1,0 +1,523 @@
+#include "support/receiver_sim.h"
+
+#include "support/garmin_records.h"
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+constexpr char DLE = 0x10, ETX = 0x03;
+constexpr int ACK = 6, NAK = 21;
+constexpr double byte_time = 10.0 / 9600.0;
+
+// L001 ids of the packets this receiver knows.
+enum { Cmd = 10, Xfer = 12, DateTime = 14, Posn = 17, Prx = 19, Records = 27, RteHdr = 29, RteWpt = 30,
+       Trk = 34, Wpt = 35, RteLink = 98, TrkHdr = 99, ProtoArray = 253, ProductRqst = 254, ProductData = 255 };
+
+int word(const std::string& d) { return d.size() >= 2 ? (static_cast<unsigned char>(d[0]) | (static_cast<unsigned char>(d[1]) << 8)) : d.size() == 1 ? static_cast<unsigned char>(d[0]) : -1; }
+
+}  // namespace
+
+ReceiverSim::ReceiverSim()
+{
+    termios raw{};
+    cfmakeraw(&raw);
+    cfsetspeed(&raw, B9600);
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0)
+        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+    path_ = name;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    thread_ = std::thread([this] { run(); });
+}
+
+ReceiverSim::~ReceiverSim() { hang_up(); }
+
+void ReceiverSim::hang_up()
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        stop_ = true;
+    }
+    if (thread_.joinable()) thread_.join();
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    master_ = slave_ = -1;
+}
+
+void ReceiverSim::map_port(int n) const
+{
+    platform::profile_write(platform::program_dir() / "roamkit.ini", "Main", "COM" + std::to_string(n), path_);
+}
+
+double ReceiverSim::now() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- settings -------------------------------------------------------------------------------------
+
+void ReceiverSim::set_product(int id, int version, const std::string& description)
+{
+    std::lock_guard<std::mutex> l(m_);
+    product_id_ = id;
+    version_ = version;
+    description_ = description;
+}
+
+void ReceiverSim::set_protocols(const std::vector<std::string>& entries)
+{
+    std::lock_guard<std::mutex> l(m_);
+    protocols_ = entries;
+    link_ = 1;
+    cmd_ = 10;
+    for (const auto& e : entries) {
+        if (e.size() < 2) continue;
+        int n = std::atoi(e.c_str() + 1);
+        if (e[0] == 'L' && (n == 1 || n == 2)) link_ = n;
+        if (e[0] == 'A' && (n == 10 || n == 11)) cmd_ = n;
+    }
+}
+
+void ReceiverSim::set_protocol_array(bool send)
+{
+    std::lock_guard<std::mutex> l(m_);
+    send_array_ = send;
+}
+
+void ReceiverSim::set_array_unasked(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    array_unasked_ = on;
+}
+
+void ReceiverSim::set_waypoints(const std::vector<std::string>& data) { std::lock_guard<std::mutex> l(m_); wpts_ = data; }
+void ReceiverSim::set_proximity(const std::vector<std::string>& data) { std::lock_guard<std::mutex> l(m_); prox_ = data; }
+void ReceiverSim::set_routes(const std::vector<SimPacket>& p) { std::lock_guard<std::mutex> l(m_); routes_ = p; }
+void ReceiverSim::set_track(const std::vector<SimPacket>& p) { std::lock_guard<std::mutex> l(m_); track_ = p; }
+void ReceiverSim::set_time(const std::string& d) { std::lock_guard<std::mutex> l(m_); time_ = d; }
+void ReceiverSim::set_position(const std::string& d) { std::lock_guard<std::mutex> l(m_); position_ = d; }
+std::vector<std::string> ReceiverSim::waypoints() const { std::lock_guard<std::mutex> l(m_); return wpts_; }
+std::vector<std::string> ReceiverSim::proximity() const { std::lock_guard<std::mutex> l(m_); return prox_; }
+std::vector<SimPacket> ReceiverSim::routes() const { std::lock_guard<std::mutex> l(m_); return routes_; }
+std::vector<SimPacket> ReceiverSim::track() const { std::lock_guard<std::mutex> l(m_); return track_; }
+
+void ReceiverSim::set_silent(bool on) { std::lock_guard<std::mutex> l(m_); silent_ = on; }
+void ReceiverSim::set_powered(bool on) { std::lock_guard<std::mutex> l(m_); powered_ = on; }
+bool ReceiverSim::powered() const { std::lock_guard<std::mutex> l(m_); return powered_; }
+void ReceiverSim::set_pace(bool on) { std::lock_guard<std::mutex> l(m_); pace_ = on; }
+void ReceiverSim::set_ack_with_reply(bool on) { std::lock_guard<std::mutex> l(m_); ack_with_reply_ = on; }
+void ReceiverSim::set_answer_abort(bool on) { std::lock_guard<std::mutex> l(m_); answer_abort_ = on; }
+
+void ReceiverSim::set_split(int pieces, int gap_ms)
+{
+    std::lock_guard<std::mutex> l(m_);
+    split_ = pieces < 1 ? 1 : pieces;
+    split_gap_ms_ = gap_ms;
+}
+
+void ReceiverSim::fault(Fault f, int id, int nth)
+{
+    std::lock_guard<std::mutex> l(m_);
+    faults_.push_back({f, id, nth});
+}
+
+void ReceiverSim::send_raw(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> l(m_);
+    queue_write(bytes, 0);
+}
+
+void ReceiverSim::send_packet(int wire_id, const std::string& data)
+{
+    std::lock_guard<std::mutex> l(m_);
+    queue_write(rec::frame(wire_id, data), 0);
+}
+
+// ---- record ---------------------------------------------------------------------------------------
+
+std::string ReceiverSim::received_raw() const { std::lock_guard<std::mutex> l(m_); return rx_raw_; }
+std::vector<std::string> ReceiverSim::received_frames() const { std::lock_guard<std::mutex> l(m_); return frames_; }
+std::vector<SimPacket> ReceiverSim::received() const { std::lock_guard<std::mutex> l(m_); return received_; }
+std::vector<SimPacket> ReceiverSim::uploads() const { std::lock_guard<std::mutex> l(m_); return uploads_; }
+std::string ReceiverSim::sent_raw() const { std::lock_guard<std::mutex> l(m_); return tx_raw_; }
+
+bool ReceiverSim::wait_frames(size_t n, double seconds) const
+{
+    std::unique_lock<std::mutex> l(m_);
+    return cv_.wait_for(l, std::chrono::duration<double>(seconds), [&] { return frames_.size() >= n; });
+}
+
+void ReceiverSim::clear_record()
+{
+    std::lock_guard<std::mutex> l(m_);
+    rx_raw_.clear();
+    tx_raw_.clear();
+    frames_.clear();
+    received_.clear();
+    uploads_.clear();
+}
+
+// ---- the line -------------------------------------------------------------------------------------
+
+void ReceiverSim::run()
+{
+    char buf[4096];
+    for (;;) {
+        int timeout_ms = 5;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (stop_) return;
+            // write what is due
+            double t = now();
+            while (!out_.empty() && out_.front().due <= t) {
+                Out& o = out_.front();
+                ssize_t n = ::write(master_, o.bytes.data(), o.bytes.size());
+                if (n > 0) {
+                    tx_raw_ += o.bytes.substr(0, size_t(n));
+                    o.bytes.erase(0, size_t(n));
+                }
+                if (!o.bytes.empty()) break;   // the line is full: try again shortly
+                out_.pop_front();
+            }
+            if (!out_.empty()) {
+                double wait = out_.front().due - now();
+                timeout_ms = wait <= 0 ? 1 : std::min(5, int(wait * 1000.0) + 1);
+            }
+        }
+        pollfd p{master_, POLLIN, 0};
+        int r = ::poll(&p, 1, timeout_ms);
+        if (r > 0 && (p.revents & POLLIN)) {
+            ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) {
+                std::lock_guard<std::mutex> l(m_);
+                on_bytes(std::string(buf, size_t(n)));
+            }
+        }
+    }
+}
+
+void ReceiverSim::queue_write(const std::string& bytes, double delay)
+{
+    double t = std::max(now(), last_due_) + delay;
+    if (pace_) {
+        for (char c : bytes) {
+            t += byte_time;
+            out_.push_back({t, std::string(1, c)});
+        }
+    } else {
+        out_.push_back({t, bytes});
+    }
+    last_due_ = t;
+}
+
+// Cuts the host's bytes into frames: from a DLE to the first DLE ETX that is not a doubled DLE;
+// a lone DLE before anything else ends a broken frame.
+void ReceiverSim::on_bytes(const std::string& bytes)
+{
+    rx_raw_ += bytes;
+    in_ += bytes;
+    for (;;) {
+        size_t start = in_.find(DLE);
+        if (start == std::string::npos) {
+            in_.clear();
+            return;
+        }
+        in_.erase(0, start);
+        std::string body;
+        size_t i = 1, end = 0;
+        bool complete = false, broken = false;
+        while (i < in_.size()) {
+            if (in_[i] != DLE) {
+                body += in_[i++];
+                continue;
+            }
+            if (i + 1 >= in_.size()) break;
+            if (in_[i + 1] == DLE) {
+                body += DLE;
+                i += 2;
+            } else if (in_[i + 1] == ETX) {
+                complete = true;
+                end = i + 2;
+                break;
+            } else {
+                broken = true;
+                end = i;
+                break;
+            }
+        }
+        if (!complete && !broken) return;
+        std::string wire = in_.substr(0, end);
+        in_.erase(0, end);
+        bool good = complete && body.size() >= 3 &&
+                    body.size() == size_t(static_cast<unsigned char>(body[1])) + 3;
+        if (good) {
+            int sum = 0;
+            for (unsigned char c : body) sum += c;
+            good = sum % 256 == 0;
+        }
+        on_frame(wire, body, good);
+    }
+}
+
+void ReceiverSim::on_frame(const std::string& wire, const std::string& body, bool good)
+{
+    frames_.push_back(wire);
+    cv_.notify_all();
+    if (good) received_.push_back({static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3)});
+    if (silent_ || !powered_) return;
+    if (!good) {
+        batch_.clear();
+        send(NAK, rec::u16(body.empty() ? 0 : static_cast<unsigned char>(body[0])), true);
+        flush_batch();
+        return;
+    }
+    handle(static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3));
+    flush_batch();
+}
+
+// ---- the receiver's side of the protocol --------------------------------------------------------
+
+int ReceiverSim::to_wire(int id) const
+{
+    if (link_ != 2) return id;
+    switch (id) {
+    case 10: return 11;
+    case 14: return 20;
+    case 17: return 24;
+    case 19: return 27;
+    case 27: return 35;
+    case 29: return 37;
+    case 30: return 39;
+    case 35: return 43;
+    default: return id;
+    }
+}
+
+int ReceiverSim::from_wire(int id) const
+{
+    if (link_ != 2) return id;
+    switch (id) {
+    case 11: return 10;
+    case 20: return 14;
+    case 24: return 17;
+    case 27: return 19;
+    case 35: return 27;
+    case 37: return 29;
+    case 39: return 30;
+    case 43: return 35;
+    case 10: case 14: case 17: case 19: case 29: case 30: return -1;   // not L002 ids
+    default: return id;
+    }
+}
+
+int ReceiverSim::cmd_from_wire(int cmd) const
+{
+    if (cmd_ != 11) return cmd;
+    switch (cmd) {
+    case 0: return 0;
+    case 4: return 1;
+    case 8: return 4;
+    case 17: return 3;
+    case 20: return 5;
+    case 21: return 7;
+    case 26: return 8;
+    default: return -1;
+    }
+}
+
+int ReceiverSim::type_after(int app) const
+{
+    for (size_t i = 0; i < protocols_.size(); ++i) {
+        if (protocols_[i] == "A" + std::to_string(app)) {
+            if (i + 1 < protocols_.size() && protocols_[i + 1][0] == 'D') return std::atoi(protocols_[i + 1].c_str() + 1);
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void ReceiverSim::send(int id, const std::string& data, bool clean)
+{
+    if (id != ACK && id != NAK) {
+        last_ = {id, data};
+        have_last_ = true;
+    }
+    int wire_id = to_wire(id);
+    std::string f = rec::frame(wire_id, data);
+    if (!clean) {
+        for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+            bool match = it->id == -1 ? (id != ACK && id != NAK) : it->id == id;
+            if (!match || --it->left > 0) continue;
+            Fault kind = it->f;
+            faults_.erase(it);
+            if (kind == Fault::Drop) return;
+            if (kind == Fault::Corrupt) f = rec::frame(wire_id, data, 1);
+            if (kind == Fault::Split) {
+                flush_batch();
+                size_t a = f.size() / 3, b = 2 * f.size() / 3;
+                queue_write(f.substr(0, a), 0);
+                queue_write(f.substr(a, b - a), split_gap_ms_ / 1000.0);
+                queue_write(f.substr(b), split_gap_ms_ / 1000.0);
+                return;
+            }
+            break;
+        }
+    }
+    batch_.push_back(f);
+}
+
+void ReceiverSim::send_ack(int wire_id) { send(ACK, rec::u16(wire_id)); }
+
+// Writes the frames of one answer: together with ack_with_reply, else one write each (split into
+// pieces when asked).
+void ReceiverSim::flush_batch()
+{
+    if (batch_.empty()) return;
+    std::vector<std::string> writes;
+    if (ack_with_reply_) {
+        std::string all;
+        for (auto& f : batch_) all += f;
+        writes.push_back(all);
+    } else {
+        writes = batch_;
+    }
+    batch_.clear();
+    for (auto& w : writes) {
+        if (split_ <= 1) {
+            queue_write(w, 0);
+            continue;
+        }
+        size_t done = 0;
+        for (int k = 0; k < split_; ++k) {
+            size_t upto = w.size() * size_t(k + 1) / size_t(split_);
+            if (upto > done) queue_write(w.substr(done, upto - done), k == 0 ? 0 : split_gap_ms_ / 1000.0);
+            done = upto;
+        }
+    }
+}
+
+void ReceiverSim::start_download(int cmd_wire, int kind)
+{
+    dl_queue_.clear();
+    switch (kind) {
+    case 7: for (auto& d : wpts_) dl_queue_.push_back({Wpt, d}); break;
+    case 3: for (auto& d : prox_) dl_queue_.push_back({Prx, d}); break;
+    case 4: dl_queue_ = routes_; break;
+    case 6: dl_queue_ = track_; break;
+    default: break;
+    }
+    mode_ = Mode::Download;
+    dl_cmd_wire_ = cmd_wire;
+    dl_next_ = 0;
+    dl_done_ = false;
+    send(Records, rec::u16(int(dl_queue_.size())));
+}
+
+void ReceiverSim::send_next_download()
+{
+    if (dl_next_ < dl_queue_.size()) {
+        const SimPacket& p = dl_queue_[dl_next_++];
+        send(p.id, p.data);
+    } else if (!dl_done_) {
+        dl_done_ = true;
+        send(Xfer, rec::u16(dl_cmd_wire_));
+        mode_ = Mode::Idle;
+    }
+}
+
+void ReceiverSim::store_upload(int id, const std::string& data)
+{
+    uploads_.push_back({id, data});
+    auto replace_or_add = [&](std::vector<std::string>& list, int dtype) {
+        std::string name = rec::wpt_ident(dtype, data);
+        for (auto& d : list) {
+            if (rec::wpt_ident(dtype, d) == name) {
+                d = data;
+                return;
+            }
+        }
+        list.push_back(data);
+    };
+    if (id == Wpt) replace_or_add(wpts_, type_after(100));
+    else if (id == Prx) replace_or_add(prox_, type_after(400));
+    else if (id == RteHdr || id == RteWpt || id == RteLink) routes_.push_back({id, data});
+    else if (id == TrkHdr || id == Trk) track_.push_back({id, data});
+}
+
+void ReceiverSim::handle(int wire_id, const std::string& data)
+{
+    int id = from_wire(wire_id);
+    if (id == NAK) {
+        if (have_last_) send(last_.id, last_.data, true);
+        return;
+    }
+    if (id == ACK) {
+        if (await_product_ack_) {
+            await_product_ack_ = false;
+            if (send_array_) send(ProtoArray, rec::protocol_array(protocols_));
+        } else if (mode_ == Mode::Download) {
+            send_next_download();
+        } else if (mode_ == Mode::Aborted) {
+            mode_ = Mode::Idle;
+            if (answer_abort_) send(Xfer, rec::u16(dl_cmd_wire_));
+        }
+        return;
+    }
+    send_ack(wire_id);
+    await_product_ack_ = false;
+    switch (id) {
+    case ProductRqst:
+        mode_ = Mode::Idle;
+        send(ProductData, rec::product(product_id_, version_, description_));
+        if (array_unasked_) {
+            if (send_array_) send(ProtoArray, rec::protocol_array(protocols_));
+        } else {
+            await_product_ack_ = true;
+        }
+        break;
+    case Cmd: {
+        int wire_cmd = word(data);
+        switch (cmd_from_wire(wire_cmd)) {
+        case 0: mode_ = Mode::Idle; break;
+        case 1: start_download(wire_cmd, 1); break;
+        case 2: mode_ = Mode::Idle; if (!position_.empty()) send(Posn, position_); break;
+        case 3: start_download(wire_cmd, 3); break;
+        case 4: start_download(wire_cmd, 4); break;
+        case 5: mode_ = Mode::Idle; if (!time_.empty()) send(DateTime, time_); break;
+        case 6: start_download(wire_cmd, 6); break;
+        case 7: start_download(wire_cmd, 7); break;
+        case 8: mode_ = Mode::Idle; powered_ = false; break;
+        default: mode_ = Mode::Idle; break;
+        }
+        break;
+    }
+    case Records:
+        mode_ = Mode::Upload;
+        break;
+    case Xfer:
+        mode_ = mode_ == Mode::Download ? Mode::Aborted : Mode::Idle;
+        break;
+    case Wpt: case Prx: case RteHdr: case RteWpt: case RteLink: case TrkHdr: case Trk:
+        store_upload(id, data);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace test

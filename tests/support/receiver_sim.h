@@ -1,0 +1,174 @@
+// A receiver on a pseudo-terminal: the program opens the slave side as its serial device (map it
+// to a port number with map_port), the simulator speaks the receiver's side of the serial protocol
+// on the master side, in a thread of its own.
+//
+// It answers the product request (product data, then - once that is acknowledged - the protocol
+// array, unless it has none), serves waypoints, proximity waypoints, routes and the track log
+// (Records, then each packet after the host's ACK of the one before, then Xfer_Cmplt), date and
+// time and position, accepts uploads (Records, data packets, Xfer_Cmplt; uploaded waypoints and
+// proximity waypoints replace those of the same name or are added), switches off on the
+// power-off command. Every good packet from the host is acknowledged (ACK with its id as a word),
+// a bad frame gets a NAK, and a NAK from the host brings the last packet again.
+//
+// It tolerates the host's habits: the protocol array is never acknowledged; a download whose
+// Records packet is not acknowledged is abandoned when the host sends anything else; an Xfer_Cmplt
+// from the host ends a transfer (and the next ACK is answered with Xfer_Cmplt, or with silence).
+//
+// Link and command protocols (L001/L002, A010/A011) and the data types follow the protocol entries
+// set with set_protocols; packet ids in this interface are always those of L001.
+//
+// Scripting: silence, dropped or corrupted frames, a frame split over several writes, an ACK and
+// the reply in one write, bytes paced at 9600 baud, raw bytes, a hang-up of the line. Everything the
+// host sent is recorded.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+struct SimPacket {
+    int id = 0;
+    std::string data;
+    bool operator==(const SimPacket& o) const { return id == o.id && data == o.data; }
+};
+
+class ReceiverSim {
+public:
+    ReceiverSim();
+    ~ReceiverSim();
+    ReceiverSim(const ReceiverSim&) = delete;
+    ReceiverSim& operator=(const ReceiverSim&) = delete;
+
+    // The slave device the program opens.
+    const std::string& path() const { return path_; }
+    // Makes port number n stand for this receiver: [Main] "COMn" in the program folder's
+    // roamkit.ini.
+    void map_port(int n) const;
+
+    // ---- identity ------------------------------------------------------------------------------
+    void set_product(int id, int version, const std::string& description);
+    // The receiver's protocols and data types ("P000", "L001", "A010", "A100", "D108", ...).
+    void set_protocols(const std::vector<std::string>& entries);
+    // false: the receiver sends no protocol array (the host looks it up in its product table).
+    void set_protocol_array(bool send);
+    // true: the protocol array follows the product data at once, without waiting for the ACK.
+    void set_array_unasked(bool on);
+
+    // ---- data ------------------------------------------------------------------------------------
+    void set_waypoints(const std::vector<std::string>& data);    // Wpt_Data records
+    void set_proximity(const std::vector<std::string>& data);    // Prx_Wpt_Data records
+    void set_routes(const std::vector<SimPacket>& packets);      // Rte_Hdr, Rte_Wpt_Data, Rte_Link_Data
+    void set_track(const std::vector<SimPacket>& packets);       // Trk_Hdr, Trk_Data
+    void set_time(const std::string& d600);
+    void set_position(const std::string& d700);
+    std::vector<std::string> waypoints() const;
+    std::vector<std::string> proximity() const;
+    std::vector<SimPacket> routes() const;
+    std::vector<SimPacket> track() const;
+
+    // ---- behaviour ----------------------------------------------------------------------------
+    void set_silent(bool on);                 // reads and records, answers nothing
+    void set_powered(bool on);                // off: as silent (the power-off command turns it off)
+    bool powered() const;
+    void set_pace(bool on);                   // bytes at 9600 baud (about 1.04 ms each)
+    void set_ack_with_reply(bool on);         // an ACK and the packet that follows it in one write
+    void set_split(int pieces, int gap_ms = 30);   // every frame in pieces, gap_ms apart (1 = whole)
+    void set_answer_abort(bool on);           // after a host Xfer_Cmplt, answer the next ACK with Xfer_Cmplt (default on)
+    enum class Fault { Drop, Corrupt, Split };
+    // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) is dropped, sent with
+    // a wrong checksum, or split into three writes; a resend after a NAK goes out clean.
+    void fault(Fault f, int id = -1, int nth = 1);
+    void send_raw(const std::string& bytes);              // bytes exactly as given
+    void send_packet(int wire_id, const std::string& data);   // one frame with this id on the wire
+    void hang_up();                                        // closes the line: the device is gone
+
+    // ---- record --------------------------------------------------------------------------------
+    std::string received_raw() const;                     // every byte the host sent
+    std::vector<std::string> received_frames() const;     // each frame as it came (stuffed), bad ones too
+    std::vector<SimPacket> received() const;              // good packets, ids as on the wire
+    std::vector<SimPacket> uploads() const;               // data packets of uploads (L001 ids)
+    std::string sent_raw() const;                         // every byte written to the host
+    // Waits until at least n frames have come in; false after `seconds`.
+    bool wait_frames(size_t n, double seconds = 2.0) const;
+    void clear_record();
+
+private:
+    enum class Mode { Idle, Download, Aborted, Upload };
+    struct Out {
+        double due;
+        std::string bytes;
+    };
+    struct FaultRule {
+        Fault f;
+        int id;
+        int left;
+    };
+
+    void run();
+    void on_bytes(const std::string& bytes);
+    void on_frame(const std::string& wire, const std::string& body, bool good);
+    void handle(int wire_id, const std::string& data);
+    void send(int id, const std::string& data, bool clean = false);
+    void send_ack(int wire_id);
+    void flush_batch();
+    void queue_write(const std::string& bytes, double delay);
+    void start_download(int cmd_wire, int kind);
+    void send_next_download();
+    void store_upload(int id, const std::string& data);
+    int to_wire(int id) const;
+    int from_wire(int id) const;
+    int cmd_from_wire(int cmd) const;
+    int type_after(int app) const;
+    double now() const;
+
+    std::string path_;
+    int master_ = -1, slave_ = -1;
+    std::thread thread_;
+    bool stop_ = false;
+
+    mutable std::mutex m_;
+    mutable std::condition_variable cv_;
+
+    // identity and data
+    int product_id_ = 77, version_ = 361;
+    std::string description_ = "GPS SIM Software Version 3.61";
+    std::vector<std::string> protocols_ = {"P000", "L001", "A010", "A100", "D103", "A200", "D200", "D103",
+                                           "A300", "D300", "A400", "D403", "A500", "D501"};
+    bool send_array_ = true, array_unasked_ = false;
+    int link_ = 1, cmd_ = 10;
+    std::vector<std::string> wpts_, prox_;
+    std::vector<SimPacket> routes_, track_;
+    std::string time_, position_;
+
+    // behaviour
+    bool silent_ = false, powered_ = true, pace_ = false, ack_with_reply_ = false, answer_abort_ = true;
+    int split_ = 1, split_gap_ms_ = 30;
+    std::vector<FaultRule> faults_;
+
+    // protocol state
+    Mode mode_ = Mode::Idle;
+    int dl_cmd_wire_ = 0;
+    std::vector<SimPacket> dl_queue_;
+    size_t dl_next_ = 0;
+    bool dl_done_ = false;      // Xfer_Cmplt sent
+    bool await_product_ack_ = false;
+    bool have_last_ = false;
+    SimPacket last_;            // the last data packet sent (for a NAK)
+    std::vector<std::string> batch_;   // frames of the current answer, written together or one by one
+    std::deque<Out> out_;
+    double last_due_ = 0;
+
+    // input and record
+    std::string in_;
+    std::string rx_raw_, tx_raw_;
+    std::vector<std::string> frames_;
+    std::vector<SimPacket> received_, uploads_;
+};
+
+}  // namespace test
