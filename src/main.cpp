@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "formats/formats.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     qapp.setQuitOnLastWindowClosed(false);   // the program ends through the main window's exit
     if (argc > 1) platform::set_command_line(argv[1]);
     try {
+        formats::formats_register();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {
         // A failure during start-up ends the program with its message.

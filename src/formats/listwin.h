@@ -1,8 +1,8 @@
 // What the waypoint file jobs need of the main window beyond the list lines (core::main_list)
 // and the reference-point box (core hooks): its position-format, datum and sort-key boxes, the
-// list title, the list's time-zone menu, the current line and the busy flag of the list's
-// events. The main window installs an implementation over its controls; without one the jobs
-// work on ListState, which keeps the same things as plain values.
+// list title, the list's time-zone menu and the current line. By default the jobs work on the
+// main window's controls (app::Form1); tests install a ListState, which keeps the same things as
+// plain values.
 #pragma once
 
 #include <string>
@@ -38,8 +38,6 @@ public:
 
     // Makes a line of the main list the current one (ListIndex).
     virtual void line_current_set(int line) = 0;
-    // The list events stay idle while set (wp_select_busy).
-    virtual void select_busy_set(bool busy) = 0;
 
     // Convenience: the texts of the current items ("" when none is selected).
     std::string posform_text() const;
@@ -60,7 +58,6 @@ public:
     std::string titel;
     std::string zone_caption;
     int current = -1;
-    bool busy = false;
 
     int posform_count() const override { return int(posform.size()); }
     std::string posform_item(int i) const override;
@@ -78,11 +75,10 @@ public:
     void set_title(const std::string& t) override { titel = t; }
     void zone_caption_set(const std::string& c) override { zone_caption = c; }
     void line_current_set(int line) override { current = line; }
-    void select_busy_set(bool b) override { busy = b; }
 };
 
-// The installed main window (a ListState of its own when none is installed).
+// The installed list window: the main window's controls unless another one is installed.
 ListWindow& list_window();
-void set_list_window(ListWindow* w);   // nullptr: back to the built-in ListState
+void set_list_window(ListWindow* w);   // nullptr: back to the main window
 
 }  // namespace formats

@@ -6,6 +6,7 @@
 #include "core/save.h"
 #include "core/globals.h"
 #include "core/hooks.h"
+#include "core/wayp_box.h"
 #include "core/wayp_insert.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -139,7 +140,7 @@ void WpReadJob::branch_end(int end_mode)
     ListWindow& lw = list_window();
     lw.line_current_set(0);
     if (core::wayp_anz >= 0) core::wayp_akt = line_item(0);
-    lw.select_busy_set(false);
+    core::wp_select_busy = false;
 }
 
 namespace {
@@ -157,7 +158,7 @@ void read_common_end()
         op.set_anz(keep);
     }
     core::route_list_map_fill();
-    lw.select_busy_set(false);
+    core::wp_select_busy = false;
 }
 
 }  // namespace
@@ -168,7 +169,7 @@ void D_W_Lesen()
     struct Closing {
         ~Closing()
         {
-            list_window().select_busy_set(false);
+            core::wp_select_busy = false;
             platform::set_wait_cursor(false);
         }
     } closing;
@@ -257,7 +258,7 @@ void wp_binary_read(WpReadJob& job)
     lw.set_title(title);
 
     platform::set_wait_cursor(true);
-    lw.select_busy_set(true);
+    core::wp_select_busy = true;
     app::Op::instance().set_anz("");
     job.file_len = (long long)bytes.size();
 

@@ -1,6 +1,7 @@
 // The waypoint file reading job with the own binary file: header settings, records into the
 // tables, appended blocks, damaged and foreign files, cancel, and the frame's format dispatch.
 #include "core/timezones.h"
+#include "core/wayp_box.h"
 #include "edit/einfueg_q.h"
 #include "platform/cp1252.h"
 #include "formats/wpjobs.h"
@@ -88,7 +89,7 @@ TEST_F(WpRead, FileIntoEmptyListSetsHeaderValuesAndFillsTheTables)
     EXPECT_EQ(core::wayp_akt, 0);
     EXPECT_EQ(lw.current, 0);
     EXPECT_EQ(list.sorts, 1);
-    EXPECT_FALSE(lw.busy);
+    EXPECT_FALSE(core::wp_select_busy);
 }
 
 TEST_F(WpRead, FileIntoFilledListKeepsReferencePointSortKeyAndJoinsTheTitles)
@@ -251,7 +252,7 @@ TEST_F(WpRead, ForeignNewerMissingAndDamagedFilesAreReportedAndTheListKept)
         EXPECT_EQ(core::wayp[0].name(), "KEEP  ");
         EXPECT_EQ(lw.titel, "");
         EXPECT_EQ(list.sorts, 0);
-        EXPECT_FALSE(lw.busy);
+        EXPECT_FALSE(core::wp_select_busy);
     }
     core::selfil_name = path("missing.wp");
     test::Scripted s;

@@ -23,12 +23,12 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        lw.posform = {"Grad", "Grad Minuten", "UTM"};
+        lw.posform = {"hddd.ddddd\xB0", "hddd\xB0mm.mmm'", "UTM"};
         lw.posform_i = 1;
         lw.datum = {"WGS 84", "Potsdam"};
         lw.datum_i = 0;
         lw.sort = {"Name", "Kommentar", "Entfernung"};
-        lw.sort_i = 2;
+        lw.sort_i = 0;
         lw.titel = "Golden list";
         core::zone_list = "+1 L3 L10";
         core::refp = core::refp_rec{"HOME", {563123456, -104857600}};
@@ -37,13 +37,13 @@ protected:
         core::selfil_name = path("out.wp");
     }
 
-    // The golden list: three waypoints shown in the order 2, 0, 1 and two routes.
+    // The golden list: three waypoints, shown in name order (not the table's), and two routes.
     void golden_list()
     {
+        add_wp("GAMMA", "", {0, 0}, 2147483647, 0, 255, 0, -12);
         add_wp("ALPHA", "  padded comment  ", {100000, -200000}, 123456789, 15, 18, 1, 2962);
         add_wp("BETA", "@XYZ summit cross", {-2147483647 - 1, 2147483647}, 0, -3, 0, 2, -32768);
-        add_wp("GAMMA", "", {0, 0}, 2147483647, 0, 255, 0, -12);
-        list.items = {2, 0, 1};
+        list.items = {1, 2, 0};
         add_route("Ridge walk", "ALPHA $BETA  @XYZ$", 4);
         core::rou[0].speeds = "$4.5$";
         core::rou[0].corrections = "$-3$";
@@ -54,11 +54,11 @@ protected:
     // The same list laid out by hand, field by field.
     static Bytes golden_bytes()
     {
-        Bytes b = test::wp_head203("WGS 84", "Grad Minuten", "+1 L3 L10", 2, "HOME", 563123456, -104857600, 25000,
+        Bytes b = test::wp_head203("WGS 84", "hddd\xB0mm.mmm'", "+1 L3 L10", 0, "HOME", 563123456, -104857600, 25000,
                                    "Golden list");
-        test::wp_w203(b, "GAMMA", "", 0, 0, 2147483647, 0, 255, -12);
         test::wp_w203(b, "ALPHA", "padded comment", 100000, -200000, 123456789, 15, 256 + 18, 2962);
         test::wp_w203(b, "BETA", "@XYZ summit cross", -2147483647 - 1, 2147483647, 0, -3, 512, -32768);
+        test::wp_w203(b, "GAMMA", "", 0, 0, 2147483647, 0, 255, -12);
         test::wp_r200(b, "Ridge walk", "ALPHA $BETA  @XYZ$", 4, "$4.5$", "$-3$", "$Keep left$");
         test::wp_r200(b, "Back", "GAMMA $ALPHA $", 2);
         return b;
@@ -91,7 +91,7 @@ TEST_F(WpWrite, GoldenFileReadsBackIntoTheSameList)
 {
     lw.posform_i = 0;
     lw.datum_i = 1;
-    lw.sort_i = 0;
+    lw.sort_i = 2;
     lw.titel.clear();
     core::refp = core::refp_rec{};
     dir->write("in.wp", test::read_fixture("formats/golden203.wp"));
@@ -100,13 +100,13 @@ TEST_F(WpWrite, GoldenFileReadsBackIntoTheSameList)
     expect_job(s);
     run_job("W_O");
     ASSERT_EQ(core::wayp_anz, 2);
-    EXPECT_EQ(core::wayp[0].name(), "GAMMA ");
-    EXPECT_EQ(core::wayp[1].comment(), "padded comment");
-    EXPECT_EQ(core::wayp[2].pos(), (core::pos_rec{-2147483647 - 1, 2147483647}));
+    EXPECT_EQ(core::wayp[0].name(), "ALPHA ");
+    EXPECT_EQ(core::wayp[0].comment(), "padded comment");
+    EXPECT_EQ(core::wayp[1].pos(), (core::pos_rec{-2147483647 - 1, 2147483647}));
     EXPECT_EQ(core::rou_anz, 1);
     EXPECT_EQ(lw.posform_i, 1);
     EXPECT_EQ(lw.datum_i, 0);
-    EXPECT_EQ(lw.sort_i, 2);
+    EXPECT_EQ(lw.sort_i, 0);
     EXPECT_EQ(lw.titel, "Golden list");
     EXPECT_EQ(core::refp.name, "HOME  ");
     EXPECT_EQ(core::zone_list, "+1 L3 L10");
@@ -180,7 +180,7 @@ TEST_F(WpWrite, AppendAndMatchBlocksGoAfterTheFileAsItWas)
     EXPECT_EQ(out.substr(0, before.size()), before);
     Bytes block;
     block.ch('A').i16(203);
-    std::string tail = golden_bytes().str().substr(test::wp_head203("WGS 84", "Grad Minuten", "+1 L3 L10", 2, "HOME",
+    std::string tail = golden_bytes().str().substr(test::wp_head203("WGS 84", "hddd\xB0mm.mmm'", "+1 L3 L10", 0, "HOME",
                                                                     563123456, -104857600, 25000, "Golden list").size());
     EXPECT_EQ(out.substr(before.size()), block.str() + tail);
     EXPECT_TRUE(core::wayp_changed);
