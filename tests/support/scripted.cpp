@@ -7,11 +7,11 @@
 
 namespace test {
 
-Scripted::Scripted() { platform::set_dialogs(this); }
+Scripted::Scripted() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
 
 Scripted::~Scripted()
 {
-    platform::set_dialogs(nullptr);
+    platform::set_dialogs(prev_);   // an enclosing responder (or the desktop) answers again
     if (!queue_.empty()) {
         ADD_FAILURE() << "expected dialog never shown: " << queue_.front().text
                       << (queue_.front().text_number >= 0 ? " (text " + std::to_string(queue_.front().text_number) + ")" : "");

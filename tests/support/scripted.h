@@ -23,7 +23,7 @@ struct ProgramEnded : std::runtime_error {
 class Scripted : public platform::Dialogs {
 public:
     Scripted();             // installs itself as the seam
-    ~Scripted() override;   // restores the desktop; fails the test when expectations are left
+    ~Scripted() override;   // restores the seam it replaced; fails the test when expectations are left
 
     // A message box whose text contains `text` (exactly equal when exact) gets `answer`.
     Scripted& box(const std::string& text, int answer = platform::vbOK, bool exact = false);
@@ -63,6 +63,7 @@ private:
         std::function<platform::FileAnswer(const platform::FileRequest&)> file_act;
     };
     std::deque<Step> queue_;
+    platform::Dialogs* prev_ = nullptr;
     Step next(Step::Kind kind, const std::string& what);
 };
 
