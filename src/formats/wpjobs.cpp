@@ -192,6 +192,7 @@ void D_W_Lesen()
             read_common_end();
         }
     } catch (const std::exception& e) {
+        core::wayp_insert_reset();
         report(e, "D_W_Lesen");
     }
 }
@@ -201,8 +202,10 @@ void D_W_Lesen()
 namespace {
 
 // Ends a read that stopped at a damaged place: what was inserted stays; no summary, no re-sort.
+// The insertion's batch is forgotten, so that its counts do not run into the next one's summary.
 void read_stop(WpReadJob& job, int text, const std::string& name)
 {
+    core::wayp_insert_reset();
     if (text == 2525) platform::msgbox(core::lang_text(2525, name, job.wp_count, job.rou_count), platform::vbCritical);
     else platform::msgbox(core::lang_text(text, name), platform::vbCritical);
     count_show();
