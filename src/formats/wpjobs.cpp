@@ -57,6 +57,27 @@ bool known(const char* const (&words)[N], const std::string& w)
 // The path as message texts carry it (paths are native, texts Windows-1252).
 std::string path_text(const std::string& p) { return platform::utf8_to_1252(p); }
 
+// Runs the branch of the format word in wp_fmt: the own binary file, a registered branch, or the
+// report that the format is not there yet. False for a word that names no format (text 2480).
+template <class Job, size_t N>
+bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::function<void(Job&)>>& branches,
+                const char* const (&words)[N])
+{
+    const std::string word = core::wp_fmt;
+    auto it = branches.find(word);
+    if (word == "Waypoints") {
+        own(job);
+    } else if (it != branches.end()) {
+        it->second(job);
+    } else if (known(words, word)) {
+        platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
+    } else {
+        platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
+        return false;
+    }
+    return true;
+}
+
 bool due()
 {
     double now = app::shell_seconds();
@@ -179,18 +200,7 @@ void D_W_Lesen()
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        const std::string word = core::wp_fmt;
-        auto it = read_branches().find(word);
-        if (word == "Waypoints") {
-            wp_binary_read(job);
-        } else if (it != read_branches().end()) {
-            it->second(job);
-        } else if (known(kReadWords, word)) {
-            platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
-        } else {
-            platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
-            read_common_end();
-        }
+        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) read_common_end();
     } catch (const std::exception& e) {
         core::wayp_insert_reset();
         report(e, "D_W_Lesen");
@@ -408,17 +418,7 @@ void D_W_Schreiben(const std::string& options)
             std::sort(job.route_keys.begin(), job.route_keys.end());
             job.route_keys.erase(std::unique(job.route_keys.begin(), job.route_keys.end()), job.route_keys.end());
         }
-        const std::string word = core::wp_fmt;
-        auto it = write_branches().find(word);
-        if (word == "Waypoints") {
-            wp_binary_write(job);
-        } else if (it != write_branches().end()) {
-            it->second(job);
-        } else if (known(kWriteWords, word)) {
-            platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
-        } else {
-            platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
-        }
+        run_branch(job, wp_binary_write, write_branches(), kWriteWords);
     } catch (const std::exception& e) {
         report(e, "D_W_Schreiben");
     }

@@ -30,7 +30,7 @@ protected:
     }
     void write(const std::string& name, const std::string& bytes)
     {
-        dir->write(name, bytes);
+        dir().write(name, bytes);
         core::selfil_name = path(name);
         core::wp_fmt = "Waypoints";
     }
