@@ -128,6 +128,13 @@ void count_show()
 
 // ---- reading frame -----------------------------------------------------------------------------
 
+void JobPointer::busy(bool on)
+{
+    if (on == on_) return;
+    on_ = on;
+    platform::set_wait_cursor(on);
+}
+
 void WpReadJob::progress_now(long long pos)
 {
     g_progress_last = app::shell_seconds();
@@ -151,7 +158,7 @@ void WpReadJob::branch_end(int end_mode)
 {
     app::Op2& p = app::Op2::instance();
     p.set_anz(core::lang_text(2530, wp_count, rou_count));
-    platform::set_wait_cursor(false);
+    pointer.busy(false);
     core::wp_in_rec rec;
     core::wayp_einfueg(rec, end_mode);
     if (!rec.comment.empty()) {
@@ -188,11 +195,7 @@ void D_W_Lesen()
 {
     WpReadJob job;
     struct Closing {
-        ~Closing()
-        {
-            core::wp_select_busy = false;
-            platform::set_wait_cursor(false);
-        }
+        ~Closing() { core::wp_select_busy = false; }
     } closing;
     try {
         job.had_list = core::wayp_anz >= 0;
@@ -270,7 +273,7 @@ void wp_binary_read(WpReadJob& job)
     if (vb::trim(title).empty()) title = core::lang_text(1330);
     lw.set_title(title);
 
-    platform::set_wait_cursor(true);
+    job.pointer.busy(true);
     core::wp_select_busy = true;
     app::Op::instance().set_anz("");
     job.file_len = (long long)bytes.size();
@@ -398,9 +401,6 @@ void D_W_Schreiben(const std::string& options)
 {
     WpWriteJob job;
     job.options = options;
-    struct Closing {
-        ~Closing() { platform::set_wait_cursor(false); }
-    } closing;
     try {
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
@@ -455,7 +455,7 @@ void wp_binary_write(WpWriteJob& job)
         out += wp_block_start_bytes(has(job.options, "U") ? 'U' : 'A');
     }
 
-    platform::set_wait_cursor(true);
+    job.pointer.busy(true);
     app::Op::instance().set_anz("");
     const int lines = lines_count();
     for (int i = 0; i < lines; ++i) {
@@ -493,7 +493,7 @@ void wp_binary_write(WpWriteJob& job)
     }
 
     app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
-    platform::set_wait_cursor(false);
+    job.pointer.busy(false);
     if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(path);
     if (!f.write(out) || !f.commit()) {
