@@ -148,7 +148,6 @@ void form1_hooks_install()
     core::settings_hooks.option_menus_show = [] {
         if (Form1::loaded()) Form1::instance().option_menus_show();
     };
-    core::settings_hooks.refp_dist_update = core::refp_dist_update;
     core::settings_hooks.home_zone_caption = [](const std::string& cap) {
         if (Form1::loaded()) Form1::instance().Zeit_S->setTitle(platform::to_q(cap));
     };
