@@ -13,6 +13,7 @@ cxx="${FUZZ_CXX:-clang++}"
 # target name and its sources
 targets=(
   "frame_cut tests/fuzz/frame_cut_fuzz.cpp src/link/frame.cpp"
+  "wp tests/fuzz/wp_read_fuzz.cpp src/formats/wpfile.cpp src/core/bytes.cpp src/platform/vb.cpp"
 )
 
 status=0

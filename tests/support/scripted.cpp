@@ -52,6 +52,20 @@ Scripted& Scripted::modal(const std::string& name, std::function<int(QWidget*)> 
     return *this;
 }
 
+Scripted& Scripted::file(std::function<platform::FileAnswer(const platform::FileRequest&)> act)
+{
+    Step s{Step::File, "file dialog"};
+    s.file_act = std::move(act);
+    queue_.push_back(s);
+    return *this;
+}
+
+platform::FileAnswer Scripted::file_dialog(const platform::FileRequest& r)
+{
+    Step s = next(Step::File, "file dialog: " + r.title);
+    return s.file_act ? s.file_act(r) : platform::FileAnswer{};
+}
+
 Scripted::Step Scripted::next(Step::Kind kind, const std::string& what)
 {
     shown.push_back(what);
