@@ -1,13 +1,224 @@
 #include "core/settings.h"
 
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/numparse.h"
+#include "core/timezones.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/vb.h"
+
+#include <array>
+#include <cmath>
 
 namespace core {
 
+namespace {
+
+constexpr int kBlue = 0xFFFF00;
+constexpr int kGrey = 0xC0C0C0;
+
+constexpr std::array<int, 5> kMemDefaults = {512, 9, 20, 30, 1024};
+
+}  // namespace
+
+std::filesystem::path ini_path()
+{
+    if (!ini_file.empty()) return ini_file;
+    return platform::program_file("roamkit.ini");
+}
+
 std::string ini_get(const std::string& section, const std::string& key)
 {
-    return platform::profile_get(platform::program_file("roamkit.ini"), section, key);
+    std::string v = vb::trim(platform::profile_get(ini_path(), section, key, ""));
+    if (!v.empty() && v.back() == '\0') v.pop_back();
+    return v;
+}
+
+void ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value)
+{
+    platform::profile_write(ini_path(), section, key, value);
+}
+
+long ini_get_num(const std::string& section, const std::string& key, long def, long lo, long hi)
+{
+    return num_parse(ini_get(section, key), lo, hi).value_or(def);
+}
+
+std::string ini_num(long v) { return vb::str(double(v)); }
+
+// ---- packed keys ------------------------------------------------------------------------------
+
+void flags_unpack(long f)
+{
+    f %= 15360;
+    alt_zeig = f / 7680 != 0;
+    f %= 7680;
+    gar_alt = f / 3840 != 0;
+    f %= 3840;
+    pc_time_set = f / 1920 != 0;
+    f %= 1920;
+    backup_on = f / 960 != 0;
+    f %= 960;
+    f %= 240;   // the weights 240 and 480 carry nothing
+    back_col = f / 120 != 0 ? kBlue : kGrey;
+    f %= 120;
+    gar_symb = int(f / 24);
+    f %= 24;
+    grid_km = f / 12 == 0;
+    f %= 12;
+    gar_prox = f / 6 != 0;
+    f %= 6;
+    print_col = f / 3 == 0;
+    dist_unit_i = int(f % 3);
+}
+
+long flags_pack()
+{
+    return dist_unit_i + (print_col ? 0 : 3) + (gar_prox ? 6 : 0) + (grid_km ? 0 : 12) + 24L * gar_symb +
+           (back_col == kBlue ? 120 : 0) + (backup_on ? 960 : 0) + (pc_time_set ? 1920 : 0) +
+           (gar_alt ? 3840 : 0) + (alt_zeig ? 7680 : 0);
+}
+
+void units_unpack(long u)
+{
+    if (u < 0) {
+        alt_unit_i = 0;
+        speed_unit_i = dist_unit_i;
+        return;
+    }
+    u %= 18;
+    alt_unit_i = int(u / 9);
+    u %= 9;
+    speed_unit_i = int(u / 3);
+    dist_unit_i = int(u % 3);
+}
+
+long units_pack() { return dist_unit_i + 3L * speed_unit_i + 9L * alt_unit_i; }
+
+void st_options_unpack(long v)
+{
+    v %= 18;
+    st_sel2 = v / 9 != 0;
+    v %= 9;
+    st_sel = int(v / 3);
+    speed_filter = int(v % 3);
+}
+
+long st_options_pack() { return speed_filter + 3L * st_sel + (st_sel2 ? 9 : 0); }
+
+void mem_sizes_unpack(const std::string& text)
+{
+    std::string rest = text;
+    std::array<int, 5> v{};
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::string f = str_token(rest, ' ');
+        // a whole number, rounded; anything that is not a size keeps the default
+        double x = vb::val(f);
+        bool ok = is_numeric(f) && x >= 0 && x < 32767.5;
+        v[i] = ok ? vb::cint(x) : kMemDefaults[i];
+    }
+    if (v[0] == 0) v = kMemDefaults;
+    max_wp = v[0];
+    max_prox = v[1];
+    max_rou = v[2];
+    max_wp_rou = v[3];
+    max_track = v[4];
+}
+
+std::string mem_sizes_pack()
+{
+    return std::to_string(max_wp) + " " + std::to_string(max_prox) + " " + std::to_string(max_rou) + " " +
+           std::to_string(max_wp_rou) + " " + std::to_string(max_track);
+}
+
+void units_apply()
+{
+    static const float fak[3] = {1000.0f, 1609.344f, 1852.0f};
+    static const char* dist[3] = {"km", "mi", "nm"};
+    static const char* speed[3] = {"km/h", "mph", "kt"};
+    int d = (dist_unit_i >= 0 && dist_unit_i <= 2) ? dist_unit_i : 0;
+    int s = (speed_unit_i >= 0 && speed_unit_i <= 2) ? speed_unit_i : 0;
+    einh_fak = fak[d];
+    speed_fak = fak[s];
+    dist_unit = dist[d];
+    speed_unit = speed[s];
+    alt_fak = alt_unit_i == 1 ? 0.3048f : 1.0f;
+    alt_unit = alt_unit_i == 1 ? "ft" : "m";
+}
+
+// ---- read and write ---------------------------------------------------------------------------
+
+void settings_read()
+{
+    if (!profil_akt.empty()) {
+        const std::string& p = profil_akt;
+        flags_unpack(ini_get_num(p, "Flags", 0, 0, 2147483647L));
+        st_options_unpack(ini_get_num(p, "st_options", 0, 0, 2147483647L));
+        units_unpack(ini_get_num(p, "Units", -1, 0, 2147483647L));
+        mem_sizes_unpack(ini_get(p, "Garmin"));
+        zone_text = ini_get(p, "Time");
+        gar_port = int(ini_get_num(p, "Port", 0, 0, 32767));
+        if (gar_port != 0 && settings_hooks.port_apply) settings_hooks.port_apply(gar_port);
+        if (settings_hooks.port_menu_check) settings_hooks.port_menu_check(gar_port);
+        if (map_open) map_settings_read();
+    } else {
+        // First run: the profile "Standard" with the designed defaults.
+        profil_akt = "Standard";
+        profil_max = 0;
+        ini_put("Main", "Pr_act", profil_akt);
+        ini_put("Main", "Pr_0", profil_akt);
+        grid_km = true;
+        print_col = true;
+        backup_on = true;
+        zone_text = "+0";
+        ini_put(profil_akt, "Time", zone_text);
+        // Store the options as well, so that the next start reads what this run shows.
+        settings_write();
+    }
+    units_apply();
+    if (settings_hooks.option_menus_show) settings_hooks.option_menus_show();
+    refp_dist_update();
+    lang_apply_all();
+    if (settings_hooks.home_zone_caption) settings_hooks.home_zone_caption(lang_text(1390, zone_text));
+}
+
+void settings_write()
+{
+    const std::string& p = profil_akt;
+    if (!p.empty()) {
+        ini_put(p, "Flags", ini_num(flags_pack()));
+        ini_put(p, "Units", ini_num(units_pack()));
+        ini_put(p, "Garmin", mem_sizes_pack());
+        ini_put(p, "fil_k", std::nullopt);
+        ini_put(p, "fil_t", std::nullopt);
+        ini_put(p, "fil_wp", std::nullopt);
+    }
+    if (settings_hooks.alt_menu_enable) settings_hooks.alt_menu_enable(alt_zeig || gar_alt);
+}
+
+void settings_reset()
+{
+    ini_file.clear();
+    profil_akt.clear();
+    profil_max = 0;
+    dist_unit_i = speed_unit_i = alt_unit_i = 0;
+    units_apply();
+    print_col = grid_km = gar_prox = backup_on = gar_alt = alt_zeig = pc_time_set = false;
+    gar_symb = 0;
+    back_col = kGrey;
+    max_wp = kMemDefaults[0];
+    max_prox = kMemDefaults[1];
+    max_rou = kMemDefaults[2];
+    max_wp_rou = kMemDefaults[3];
+    max_track = kMemDefaults[4];
+    gar_port = 0;
+    speed_filter = st_sel = 0;
+    st_sel2 = false;
+    settings_hooks = SettingsHooks{};
 }
 
 }  // namespace core

@@ -1,21 +1,113 @@
-// Stand-in for the settings module, which lands separately: the profile options that insertion,
-// the duplicate dialog and the save commands read, and the settings-file read function. The
-// settings module's own header and source replace these two files as they are.
+// The settings file "roamkit.ini": section [Main] for the program as a whole and one section per
+// profile. This module owns the file's read function, the program-wide options of the active
+// profile (option flags, units, receiver memory sizes, home time zone, serial port) and their
+// packed forms in the file.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "core/globals.h"     // back_col, einh_fak, grid_km
+#include "core/routes.h"      // max_wp_rou
+#include "core/timezones.h"   // zone_text, the home zone of the profile
 
 namespace core {
 
+// Full path of the settings file; empty means "roamkit.ini" in the program folder.
+inline std::filesystem::path ini_file;
+
+inline std::string profil_akt;      // active profile = section name of the per-profile keys
+inline int profil_max = 0;          // highest index of the profile list ([Main] "Pr_0" ...)
+
+// Units: 0 km (km/h), 1 mi (mph), 2 nm (kt); altitude 0 m, 1 ft. The distance factor einh_fak
+// and grid_km are in core/globals.h.
+inline int dist_unit_i = 0;
+inline int speed_unit_i = 0;
+inline int alt_unit_i = 0;
+inline float speed_fak = 1000.0f;   // metres per hour of one speed unit
 inline float alt_fak = 1.0f;        // metres per altitude unit
 inline std::string dist_unit = "km";
+inline std::string speed_unit = "km/h";
 inline std::string alt_unit = "m";
+
+inline bool print_col = false;      // print in colour
 inline bool gar_prox = false;       // proximity waypoints in use
 inline bool backup_on = false;      // keep backup files
+inline bool gar_alt = false;        // the receiver transfers altitudes
 inline bool alt_zeig = false;       // show altitudes
+inline bool pc_time_set = false;    // offer to set the PC clock from the receiver
 inline int gar_symb = 0;            // waypoint symbol set: 0 none, 1 small, 2 large
 
-// Value text of a key of the settings file, trimmed; empty when key or section is missing.
+// Receiver memory sizes.
+inline int max_wp = 512;
+inline int max_prox = 9;
+inline int max_rou = 20;
+// max_wp_rou (waypoints per route) is in core/routes.h.
+inline int max_track = 1024;
+
+inline int gar_port = 0;            // serial port number of the profile, 0 = none
+
+// Map panel front and filter options (read here from "st_options", written with the map settings).
+inline int speed_filter = 0;        // 0 none, 1 mean over 1 minute, 2 mean over 5 minutes
+inline int st_sel = 0;              // 0 panel to the front on a click, 1 on moves over the drawing, 2 over all windows
+inline bool st_sel2 = false;        // panel always in front during track editing and calibration
+
+// The steps of settings_read/settings_write that touch windows. Each window fills in its hook
+// when it exists; an empty hook is skipped.
+struct SettingsHooks {
+    // The profile names a port (not 0): close the serial control's port when it is open, then
+    // set its port number.
+    std::function<void(int port)> port_apply;
+    // Check item i (1 to 8) of the main window's port menu exactly when i == port.
+    std::function<void(int port)> port_menu_check;
+    // Main window option menus from the globals: unit items (einh, einh_s, einh_alt), altitude
+    // unit menu enabled when gar_alt or alt_zeig, dotyes (grid_km), back_b (blue background),
+    // backup (backup_on), pc (pc_time_set).
+    std::function<void()> option_menus_show;
+    // Caption of the home time-zone menu (text 1390 with the home zone).
+    std::function<void(const std::string& caption)> home_zone_caption;
+    // settings_write: the altitude unit menu enabled when alt_zeig or gar_alt.
+    std::function<void(bool enabled)> alt_menu_enable;
+};
+inline SettingsHooks settings_hooks;
+
+// The settings file in use (ini_file, or "roamkit.ini" in the program folder).
+std::filesystem::path ini_path();
+
+// Value text of a key, trimmed, at most 1023 characters; empty when key or section is missing.
 std::string ini_get(const std::string& section, const std::string& key);
+// Writes a key; std::nullopt deletes it.
+void ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value);
+
+// A whole number read from a key: `def` when the key is missing, empty, not a whole decimal
+// number, or outside lo..hi.
+long ini_get_num(const std::string& section, const std::string& key, long def, long lo, long hi);
+
+// Number text as the settings file holds it: a blank in front of a number that is not negative.
+std::string ini_num(long v);
+
+// The packed keys of the profile section. Unpacking sets the globals, packing reads them.
+void flags_unpack(long flags);
+long flags_pack();
+void units_unpack(long units);      // a negative value: no key (speed follows distance, metres)
+long units_pack();
+void st_options_unpack(long v);
+long st_options_pack();
+// "Garmin": five memory sizes; fields that are missing or no size keep their default.
+void mem_sizes_unpack(const std::string& text);
+std::string mem_sizes_pack();
+// Unit factors and names from the unit indexes.
+void units_apply();
+
+// Loads the active profile's settings into the globals (and the windows through the hooks).
+// Without a profile, creates "Standard".
+void settings_read();
+// Stores "Flags", "Units" and "Garmin" of the active profile.
+void settings_write();
+
+// Back to the state at start (tests, start-up).
+void settings_reset();
 
 }  // namespace core

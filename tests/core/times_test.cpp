@@ -1,0 +1,127 @@
+// Receiver times. Expected receiver times were counted with Python's datetime from 1989-12-31.
+#include "core/globals.h"
+#include "core/times.h"
+#include "core_env.h"
+#include "platform/vb.h"
+
+#include <climits>
+#include <vector>
+
+using namespace core;
+
+namespace {
+
+class Times : public test::CoreEnv {};
+
+constexpr int32_t kDay = 352684800;   // 2001-03-05 00:00:00 UTC
+
+TEST_F(Times, TimeTextsInTheListZone)
+{
+    zone_list = "+1 L3 L10";
+    struct Case {
+        int32_t t;
+        const char* text;
+        const char* general;
+        const char* kind;
+    };
+    const std::vector<Case> cases = {
+        {0, "keine Zeit", "keine Zeit", ""},
+        {INT32_MAX, "keine Zeit", "keine Zeit", "Datum und Uhrzeit"},
+        // whole days and the day of reception: the date only, not shifted
+        {kDay, "05.03.01", "05.03.01 01:00:00", "Datum"},
+        {kDay + 1, "05.03.01", "05.03.01 01:00:01", "Empfangsdatum"},
+        {kDay + 2, "05.03.01 01:00", "05.03.01 01:00:02", "Datum und Uhrzeit"},
+        {kDay - 1800, "05.03.01 00:30", "05.03.01 00:30:00", "Datum und Uhrzeit"},   // across midnight
+        {362923200, "01.07.01 14:00", "01.07.01 14:00:00", "Datum und Uhrzeit"},     // summer time
+        // mean of 5 waypoints whose latest time lies on 2001-03-05
+        {-(kDay + 5), "05.03.01", "05.03.01", "Mittelwert (5)"},
+        {INT32_MIN, "18.01.58", "18.01.58", "Mittelwert (11648)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(time_text(c.t), c.text);
+        EXPECT_EQ(time_text_general(c.t), c.general);
+        EXPECT_EQ(time_kind_text(c.t), c.kind);
+    }
+    EXPECT_DOUBLE_EQ(time_to_date(kDay + 2), vb::date_serial(2001, 3, 5) + (2.0 / 86400 + double(1.0f / 24.0f)));
+    zone_list = "+0";
+    EXPECT_EQ(time_text_general(kDay), "05.03.01");
+    EXPECT_EQ(time_text_general(kDay + 45010), "05.03.01 12:30:10");
+}
+
+TEST_F(Times, LocaleFormats)
+{
+    zone_list = "+0";
+    struct Case {
+        QLocale locale;
+        const char* text;
+        const char* general;
+    };
+    const std::vector<Case> cases = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/5/01 12:30 PM", "3/5/01 12:30:10 PM"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/03/2001 12:30", "05/03/2001 12:30:10"},
+        {QLocale::c(), "5 Mar 2001 12:30", "5 Mar 2001 12:30:10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(time_text(kDay + 45010), c.text);
+        EXPECT_EQ(time_text_general(kDay + 45010), c.general);
+    }
+}
+
+TEST_F(Times, Durations)
+{
+    const std::vector<std::pair<int32_t, const char*>> cases = {
+        {0, "    0:00"},     {59, "    0:00"},     {3700, "    1:01"},   {36000, "   10:00"},
+        {86399, "   23:59"}, {86400, " 1d00:00"}, {90000, " 1d01:00"}, {99 * 86400 + 86399, "99d23:59"},
+    };
+    for (const auto& [s, text] : cases) EXPECT_EQ(dur_text(s), text) << s;
+}
+
+TEST_F(Times, DateParse)
+{
+    const std::vector<std::pair<const char*, int32_t>> cases = {
+        {"05-MAR-01 12:30", 352729810},          // no seconds: 10 seconds
+        {"05-mar-01 12:30:45", 352729845},
+        {"05-MAJ-99 00:00:00", 294796800},
+        {"05-MAR-70 12:30", 0},                  // 58 to 79 are no year
+        {"05-XYZ-01 12:30", 0},
+        {"05-MAR-01 24:00", 0},
+        {"05-MAR-01 12:60", 0},
+        {"31-APR-01 10:00", 357645610},          // runs on into May
+        {"05-MAR-01 12:30:99", 352729800},       // bad seconds: 0, the date stays
+        {"05-MAR-01 12:30:xy", 352729800},
+        {"WP 05-MAR-01 12:30", 352729810},       // inside a comment
+        {"05-GEN-01 12:30", 347632210},          // Italian January
+        {"05-DES-01 12:30", 376489810},          // Norwegian December
+        {"05-AOU-01 12:30", 365949010},          // French August
+        {"05-R,A-01 12:30", 0},                  // a match that is not a month slot
+        {"5-MAR-01 12:30", 0},
+        {"00-MAR-01 12:30", 0},
+        {"32-MAR-01 12:30", 0},
+        {"05-MAR-x1 12:30", 0},
+        {"05-MAR01 12:30", 0},
+        {"01-JUN-85 00:00", -144633590},         // before the base: the design's negative time
+        {"31-DEC-57 23:59", 2146003150},
+        {"", 0},
+        {"12:30", 0},
+    };
+    for (const auto& [text, t] : cases) EXPECT_EQ(date_parse(text), t) << text;
+}
+
+TEST_F(Times, DateParseEnglish)
+{
+    EXPECT_EQ(date_parse_en("03/05/2001 12:30:45"), 352729845);
+    EXPECT_EQ(date_parse_en("12/05/2001 12:30"), 376489810);
+    EXPECT_EQ(date_parse_en("13/05/2001 12:30:45"), 0);
+    EXPECT_EQ(date_parse_en("00/05/2001 12:30:45"), 0);
+    try {
+        date_parse_en("xx/05/2001 12:30:45");
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number(), vb::errTypeMismatch);
+    }
+}
+
+}  // namespace
