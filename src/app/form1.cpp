@@ -1,14 +1,27 @@
 #include "app/form1.h"
 
+#include "app/vbcombo.h"
+#include "app/wayplist.h"
 #include "core/lang.h"
+#include "core/wayp_box.h"
+#include "geo/select.h"
+#include "link/link.h"
+#include "link/port.h"
 #include "platform/cp1252.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -26,66 +39,444 @@ bool Form1::loaded() { return inst_ != nullptr; }
 
 void Form1::unload()
 {
-    delete inst_;
+    Form1* f = inst_;
     inst_ = nullptr;
+    delete f;
 }
 
-static QAction* tagged(QMenu* m, const char* tag)
+platform::Comm& Form1::garmin() { return rlink::garmin(); }
+
+namespace {
+
+QAction* item(QMenu* m, const char* tag, const char* caption = nullptr, bool checkable = false)
 {
-    auto* a = m->addAction(QString());
-    a->setProperty("Tag", tag);
+    auto* a = m->addAction(caption ? platform::to_q(caption) : QString());
+    if (tag) a->setProperty("Tag", tag);
+    a->setCheckable(checkable);
     return a;
 }
 
-static QMenu* tagged_menu(QMenuBar* bar, const char* tag)
+QMenu* submenu(QMenu* m, const char* tag, const char* caption = nullptr)
 {
-    auto* m = bar->addMenu(QString());
-    m->menuAction()->setProperty("Tag", tag);
-    return m;
+    auto* s = m->addMenu(caption ? platform::to_q(caption) : QString());
+    if (tag) s->menuAction()->setProperty("Tag", tag);
+    return s;
 }
+
+QMenu* top_menu(QMenuBar* bar, const char* tag, const char* caption = nullptr)
+{
+    auto* s = bar->addMenu(caption ? platform::to_q(caption) : QString());
+    if (tag) s->menuAction()->setProperty("Tag", tag);
+    return s;
+}
+
+// An element the design leaves out of a menu array: an action in no menu.
+QAction* unused(QObject* parent)
+{
+    auto* a = new QAction(parent);
+    a->setVisible(false);
+    a->setEnabled(false);
+    return a;
+}
+
+QLabel* label(QWidget* parent, const char* tag = nullptr)
+{
+    auto* l = new QLabel(parent);
+    if (tag) l->setProperty("Tag", tag);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* tag)
+{
+    auto* b = new QPushButton(parent);
+    b->setProperty("Tag", tag);
+    return b;
+}
+
+}  // namespace
 
 Form1::Form1()
 {
+    setObjectName("Form1");
     setProperty("Form", "Form1");
     setWindowTitle("Roamkit");
-    auto* bar = menuBar();
-    datei = tagged_menu(bar, "340");
-    Wayp_Datei_lesen = tagged(datei, "350");
-    Wayp_Datei_Speich.push_back(tagged(datei, "360"));
-    Wayp_Datei_Speich.push_back(tagged(datei, "370"));
-    druck = tagged(datei, "380");
-    bbb = tagged_menu(bar, "450");
-    pr = tagged_menu(bar, "780");
-    m_lang = bar->addMenu("Sprache / Language");
-    m_lang_sel.push_back(m_lang->addAction("&English"));
-    m_lang_sel[0]->setCheckable(true);
-    Hilfe = tagged_menu(bar, "820");
+    build_menus();
+    build_controls();
+    wire();
+    resize(QSize(760, 560).expandedTo(minimumSizeHint()));
+    core::form_texts_set(this);
+}
 
+Form1::~Form1()
+{
+    if (core::wayp_box.observer == wayp_model) core::wayp_box.observer = nullptr;
+    core::wayp_box.on_click = nullptr;
+}
+
+void Form1::build_menus()
+{
+    QMenuBar* bar = menuBar();
+
+    datei = top_menu(bar, "340");
+    Wayp_Datei_lesen = item(datei, "350");
+    Wayp_Datei_Speich = {item(datei, "360"), item(datei, "370")};
+    druck = item(datei, "380");
+    datei->addSeparator();
+    Ende = item(datei, "390");
+
+    gar = top_menu(bar, nullptr, "&Garmin");
+    Wayp_Garmin_lesen = item(gar, "400");
+    R_Garmin_Lesen = item(gar, "410");
+    T_Garmin_Lesen = item(gar, "420");
+    Wayp_Garmin_Speichern = item(gar, "430");
+    gar->addSeparator();
+    gar_ident = item(gar, "620");
+    menu_ser = submenu(gar, "600");
+    menu_com.push_back(unused(this));
+    for (int n = 1; n <= 8; ++n) {
+        auto* a = menu_ser->addAction(platform::to_q(rlink::port_menu_caption(n)));
+        a->setCheckable(true);
+        menu_com.push_back(a);
+    }
+    menu_ser->addSeparator();
+    menu_com.push_back(item(menu_ser, "610"));
+    pc = item(gar, "630", nullptr, true);
+    gar->addSeparator();
+    gar_off = item(gar, "440");
+
+    bbb = top_menu(bar, "450");
+    suchen = item(bbb, "460");
+    neu_mitt = item(bbb, "470");
+    wayp_neu = item(bbb, "480");
+    Zeit_LS = submenu(bbb, "490");
+    bbb->addSeparator();
+    mark_inv = item(bbb, "530");
+    mark_g = item(bbb, "540");
+    B_loesch = item(bbb, "550");
+    B_kop = item(bbb, "560");
+    B_einfueg = item(bbb, "570");
+    B_einfueg->setEnabled(false);
+
+    // The six zones of both time-zone menus, then their help entry.
+    auto zones = [](QMenu* m, std::vector<QAction*>& v) {
+        v = {item(m, nullptr, "UTC"), item(m, "500"), item(m, nullptr, "London"), item(m, nullptr, "New York"),
+             item(m, nullptr, "Sydney"), item(m, "510")};
+        m->addSeparator();
+        return item(m, "520");
+    };
+    Zeit_LH = zones(Zeit_LS, Zeit_LZ);
+
+    mg = top_menu(bar, "580");
+    ei_dist = submenu(mg, "740");
+    einh = {item(ei_dist, "750", nullptr, true), item(ei_dist, "760", nullptr, true), item(ei_dist, "770", nullptr, true)};
+    ei_s = submenu(mg, "741");
+    einh_s = {item(ei_s, nullptr, "km/h", true), item(ei_s, nullptr, "mph", true), item(ei_s, "749", nullptr, true)};
+    ei_alt = submenu(mg, "742");
+    einh_alt = {item(ei_alt, "771", nullptr, true), item(ei_alt, "772", nullptr, true)};
+    mg->addSeparator();
+    dotyes = item(mg, "720", nullptr, true);
+    back_b = item(mg, "730", nullptr, true);
+    backup = item(mg, "640", nullptr, true);
+    mg->addSeparator();
+    Zeit_S = submenu(mg, "660");
+    Zeit_H = zones(Zeit_S, Zeit_Z);
+    mg->addSeparator();
+    m_lang = submenu(mg, "590");
+    auto* en = m_lang->addAction(QStringLiteral("&English"));
+    en->setCheckable(true);
+    m_lang_sel.push_back(en);
+
+    pr = top_menu(bar, "780");
+    auto* std_prof = pr->addAction(QStringLiteral("Standard"));
+    std_prof->setCheckable(true);
+    prof.push_back(std_prof);
+    prof_t = pr->addSeparator();
+    prof_loesch = item(pr, "800");
+    prof_loesch->setEnabled(false);
+    prof_neu = item(pr, "810");
+
+    Hilfe = top_menu(bar, "820");
+    hilf.resize(12);
+    hilf[0] = item(Hilfe, "830");
+    hilf[1] = unused(this);
+    hilf[2] = item(Hilfe, "850");
+    hilf[3] = unused(this);
+    hilf[4] = Hilfe->addSeparator();
+    hilf[5] = item(Hilfe, "860");
+    hilf[6] = Hilfe->addSeparator();
+    hilf[7] = item(Hilfe, "870");
+    hilf[8] = item(Hilfe, "880");
+    hilf[9] = item(Hilfe, "890");
+    hilf[10] = item(Hilfe, "900");
+    hilf[11] = item(Hilfe, "910");
+}
+
+void Form1::build_controls()
+{
     auto* central = new QWidget(this);
-    auto* v = new QVBoxLayout(central);
-    auto* buttons = new QHBoxLayout;
-    Routen_akt = new QPushButton(central);
-    Routen_akt->setProperty("Tag", "250");
-    zeich_akt = new QPushButton(central);
-    zeich_akt->setProperty("Tag", "240");
-    buttons->addWidget(Routen_akt);
-    buttons->addWidget(zeich_akt);
-    buttons->addStretch();
-    v->addLayout(buttons);
-    wayp = new QListView(central);
-    v->addWidget(wayp);
-    filnam = new QLabel(central);
-    v->addWidget(filnam);
+    central->setMouseTracking(true);
     setCentralWidget(central);
-    resize(800, 560);
+    auto* v = new QVBoxLayout(central);
+
+    // Top row: route editor and map panel, position format, datum and zone, active profile.
+    auto* top = new QHBoxLayout;
+    Routen_akt = button(central, "250");
+    zeich_akt = button(central, "240");
+    posform = new VbCombo(central);
+    posform->setObjectName("posform");
+    Datum = new VbCombo(central);
+    Datum->setObjectName("Datum");
+    Datum->setMaxVisibleItems(25);
+    zone = new VbCombo(central);
+    zone->setObjectName("zone");
+    zone->setVisible(false);
+    profil_anz = label(central);
+    top->addWidget(Routen_akt);
+    top->addWidget(zeich_akt);
+    top->addSpacing(12);
+    top->addWidget(posform);
+    top->addWidget(Datum);
+    top->addWidget(zone);
+    top->addStretch();
+    top->addWidget(profil_anz);
+    v->addLayout(top);
+
+    // The waypoint frame.
+    Rahmen1 = new QGroupBox(central);
+    Rahmen1->setProperty("Tag", "260");
+    Rahmen1->setMouseTracking(true);
+    Rahmen1->installEventFilter(this);
+    v->addWidget(Rahmen1, 1);
+    auto* g = new QVBoxLayout(Rahmen1);
+
+    auto* row1 = new QHBoxLayout;
+    wayp_titel = new QLineEdit(Rahmen1);
+    wayp_titel->installEventFilter(this);
+    filnam = label(Rahmen1);
+    row1->addWidget(wayp_titel, 2);
+    row1->addWidget(filnam, 1);
+    g->addLayout(row1);
+
+    auto* row2 = new QHBoxLayout;
+    Bezeichnung3 = label(Rahmen1, "320");
+    sort = new VbCombo(Rahmen1);
+    sort->setObjectName("sort");
+    sort->setMaxVisibleItems(16);
+    sort_oben = new QCheckBox(Rahmen1);
+    sort_oben->setProperty("Tag", "270");
+    refp_h = label(Rahmen1, "310 311");
+    refp_h->installEventFilter(this);
+    refp = new VbCombo(Rahmen1);
+    refp->setObjectName("refp");
+    refp->setMinimumContentsLength(6);
+    refp->installEventFilter(this);
+    row2->addWidget(Bezeichnung3);
+    row2->addWidget(sort);
+    row2->addWidget(sort_oben);
+    row2->addStretch();
+    row2->addWidget(refp_h);
+    row2->addWidget(refp);
+    g->addLayout(row2);
+
+    head = label(Rahmen1);
+    head->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    head->setTextFormat(Qt::PlainText);
+    head->setIndent(4);
+    g->addWidget(head);
+    wayp = new WaypListView(Rahmen1);
+    wayp->setObjectName("wayp");
+    wayp_model = new WaypListModel(this);
+    wayp_model->attach(wayp);
+    g->addWidget(wayp, 1);
+
+    auto* row3 = new QHBoxLayout;
+    anz = label(Rahmen1);
+    Edit_w = {button(Rahmen1, "300"), button(Rahmen1, "280")};
+    R_W_einfueg = button(Rahmen1, "290");
+    R_W_einfueg->setVisible(false);
+    row3->addWidget(anz);
+    row3->addStretch();
+    row3->addWidget(Edit_w[0]);
+    row3->addWidget(Edit_w[1]);
+    row3->addWidget(R_W_einfueg);
+    g->addLayout(row3);
+
+    wayp_big_timer = new QTimer(this);
+    wayp_big_timer->setInterval(2500);
+}
+
+void Form1::wire()
+{
+    // A menu entry whose tick the handler sets: the click itself does not toggle it (connected
+    // first, so it runs before the handler).
+    for (auto* list : {&einh, &einh_s, &einh_alt, &m_lang_sel, &prof, &menu_com})
+        for (QAction* a : *list) connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
+    for (QAction* a : {dotyes, back_b, backup, pc})
+        connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
+
+    auto on = [this](QAction* a, void (Form1::*f)()) { connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); }); };
+    auto on_i = [this](const std::vector<QAction*>& v, void (Form1::*f)(int), int from = 0) {
+        for (int i = from; i < int(v.size()); ++i)
+            connect(v[size_t(i)], &QAction::triggered, this, [this, f, i] { (this->*f)(i); });
+    };
+    on(Wayp_Datei_lesen, &Form1::Wayp_Datei_lesen_Click);
+    on_i(Wayp_Datei_Speich, &Form1::Wayp_Datei_Speich_Click);
+    on(druck, &Form1::druck_Click);
+    on(Ende, &Form1::Ende_Click);
+    on(Wayp_Garmin_lesen, &Form1::Wayp_Garmin_lesen_Click);
+    on(R_Garmin_Lesen, &Form1::R_Garmin_Lesen_Click);
+    on(T_Garmin_Lesen, &Form1::T_Garmin_Lesen_Click);
+    on(Wayp_Garmin_Speichern, &Form1::Wayp_Garmin_Speichern_Click);
+    on(gar_ident, &Form1::gar_ident_Click);
+    on_i(menu_com, &Form1::menu_com_Click, 1);
+    on(pc, &Form1::pc_Click);
+    on(gar_off, &Form1::gar_off_Click);
+    on(suchen, &Form1::suchen_Click);
+    on(neu_mitt, &Form1::neu_mitt_Click);
+    on(wayp_neu, &Form1::wayp_neu_Click);
+    on_i(Zeit_LZ, &Form1::Zeit_LZ_Click);
+    on(Zeit_LH, &Form1::Zeit_LH_Click);
+    on(mark_inv, &Form1::mark_inv_Click);
+    on(mark_g, &Form1::mark_g_Click);
+    on(B_loesch, &Form1::B_loesch_Click);
+    on(B_kop, &Form1::B_kop_Click);
+    on(B_einfueg, &Form1::B_einfueg_Click);
+    on_i(einh, &Form1::einh_Click);
+    on_i(einh_s, &Form1::einh_s_Click);
+    on_i(einh_alt, &Form1::einh_alt_Click);
+    on(dotyes, &Form1::dotyes_Click);
+    on(back_b, &Form1::back_b_Click);
+    on(backup, &Form1::backup_Click);
+    on_i(Zeit_Z, &Form1::Zeit_Z_Click);
+    on(Zeit_H, &Form1::Zeit_H_Click);
+    on_i(m_lang_sel, &Form1::m_lang_sel_Click);
+    on_i(prof, &Form1::prof_Click);
+    on(prof_loesch, &Form1::prof_loesch_Click);
+    on(prof_neu, &Form1::prof_neu_Click);
+    on_i(hilf, &Form1::hilf_Click);
+
+    posform->changed = [this] { geo::posform_sel = posform->ListIndex(); };
+    Datum->changed = [this] { geo::datum_sel = Datum->ListIndex(); };
+    zone->changed = [this] { geo::zone_sel = zone->ListIndex(); };
+    posform->Click = [this] { posform_Click(); };
+    Datum->Click = [this] { Datum_Click(); };
+    zone->Click = [this] { zone_Click(); };
+    sort->Click = [this] { sort_Click(); };
+    sort->changed = [this] { core::list_sort_text = sort->Text(); };
+    connect(sort_oben, &QCheckBox::clicked, this, [this] {
+        core::list_sort_oben = sort_oben->isChecked();
+        sort_oben_Click();
+    });
+
+    connect(Routen_akt, &QPushButton::clicked, this, [this] { Routen_akt_Click(); });
+    connect(zeich_akt, &QPushButton::clicked, this, [this] { zeich_akt_Click(); });
+    connect(Edit_w[0], &QPushButton::clicked, this, [this] { Edit_w_Click(0); });
+    connect(Edit_w[1], &QPushButton::clicked, this, [this] { Edit_w_Click(1); });
+    connect(R_W_einfueg, &QPushButton::clicked, this, [this] { R_W_einfueg_Click(); });
+    connect(wayp_big_timer, &QTimer::timeout, this, [this] { wayp_big_timer_Timer(); });
+    connect(wayp_titel, &QLineEdit::textEdited, this, [this](const QString&) { wayp_titel_KeyPress(0); });
+
+    wayp->DblClick = [this] { wayp_DblClick(); };
+    wayp->KeyUp = [this](int k, int s) { wayp_KeyUp(k, s); };
+    wayp->MouseMove = [this] { wayp_MouseMove(); };
+    wayp_model->on_head = [this] { head->setText(platform::to_q(core::wayp_box.head())); };
+    wayp_model->on_count = [this] { anz->setText(platform::to_q(core::wayp_box.count_text())); };
+    core::wayp_box.on_click = [] {
+        if (Form1::loaded()) Form1::instance().wayp_Click();
+    };
 }
 
 void Form1::m_lang_sel_add(int index, const std::string& caption)
 {
-    if (index < int(m_lang_sel.size())) return;
+    if (index < 0) return;
+    if (index < int(m_lang_sel.size())) {
+        m_lang_sel[size_t(index)]->setText(platform::to_q(caption));
+        return;
+    }
+    while (int(m_lang_sel.size()) < index) m_lang_sel.push_back(unused(this));
     auto* a = m_lang->addAction(platform::to_q(caption));
     a->setCheckable(true);
+    const int i = index;
+    connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
+    connect(a, &QAction::triggered, this, [this, i] { m_lang_sel_Click(i); });
     m_lang_sel.push_back(a);
+}
+
+void Form1::prof_add(int index, const std::string& caption)
+{
+    if (index < int(prof.size())) {
+        prof[size_t(index)]->setText(platform::to_q(caption));
+        prof[size_t(index)]->setVisible(true);
+        return;
+    }
+    auto* a = new QAction(platform::to_q(caption), pr);
+    a->setCheckable(true);
+    pr->insertAction(prof_t, a);
+    const int i = int(prof.size());
+    connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
+    connect(a, &QAction::triggered, this, [this, i] { prof_Click(i); });
+    prof.push_back(a);
+    if (index >= int(prof.size())) prof_add(index, caption);
+}
+
+void Form1::prof_remove_last()
+{
+    if (prof.size() <= 1) return;
+    delete prof.back();
+    prof.pop_back();
+}
+
+// ---- window events ---------------------------------------------------------------------------
+
+void Form1::closeEvent(QCloseEvent* e)
+{
+    if (ending_ || Form_QueryUnload()) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+void Form1::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* e)
+{
+    QMainWindow::mouseMoveEvent(e);
+    Form_MouseMove();
+}
+
+void Form1::mousePressEvent(QMouseEvent* e)
+{
+    QMainWindow::mousePressEvent(e);
+    Form_Click();
+}
+
+void Form1::keyReleaseEvent(QKeyEvent* e)
+{
+    QMainWindow::keyReleaseEvent(e);
+    int shift = (e->modifiers() & Qt::ShiftModifier ? 1 : 0) | (e->modifiers() & Qt::ControlModifier ? 2 : 0) |
+                (e->modifiers() & Qt::AltModifier ? 4 : 0);
+    int key = e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12 ? 112 + (e->key() - Qt::Key_F1) : e->key();
+    Form_KeyUp(key, shift);
+}
+
+bool Form1::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Rahmen1) {
+        if (e->type() == QEvent::MouseButtonRelease) Rahmen1_Click();
+        else if (e->type() == QEvent::MouseMove) wayp_MouseMove();
+    } else if (o == refp_h && e->type() == QEvent::MouseButtonRelease) {
+        refp_h_Click();
+    } else if (o == refp && e->type() == QEvent::FocusIn) {
+        refp_GotFocus();
+    } else if (o == wayp_titel && e->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, this, [this] { wayp_titel_GotFocus(); });
+    }
+    return QMainWindow::eventFilter(o, e);
 }
 
 }  // namespace app

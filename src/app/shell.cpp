@@ -56,6 +56,9 @@ void shell_reset()
     map_window = nullptr;
     map_button_held = nullptr;
     send_chosen = nullptr;
+    zeich_state = 0;
+    cal_mode = false;
+    hook_cal_end = nullptr;
     bring_to_front = nullptr;
     clock_seconds = nullptr;
     idle = nullptr;

@@ -35,6 +35,13 @@ inline std::function<bool()> map_button_held;
 // True when the send dialog has waypoints or routes chosen (job "W_S"); unset means nothing was
 // chosen.
 inline std::function<bool()> send_chosen;
+// The map window's state as the main window sees it: 0 closed, 1 shown, 2 calibrating or
+// printing (set by the map window), and whether a map calibration is in progress (set by the
+// map panel). A change of the position format ends a calibration through hook_cal_end (the map's
+// calibration marks taken away, the panel's calibration frame hidden).
+inline int zeich_state = 0;
+inline bool cal_mode = false;
+inline std::function<void()> hook_cal_end;
 // Brings a window to the front (default: raise it); tests watch it here.
 inline std::function<void(QWidget*)> bring_to_front;
 

@@ -1,0 +1,32 @@
+// Help: the pages in help/<language>/ beside the program, one per help context ("100.html") and
+// the contents ("contents.html"), shown in one help window with links between the pages.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QTextBrowser;
+
+namespace app {
+
+constexpr int help_contents = 3;   // command: the contents page
+constexpr int help_context = 1;    // command: the page of a context number
+
+// Shows the contents (command 3) or the page of a context (command 1) in the user's language.
+void win_help(int command, int context);
+
+class HelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    static HelpWindow& instance();
+    static bool loaded();
+    static void unload();
+    QTextBrowser* browser = nullptr;
+    std::string page;   // the file shown
+private:
+    HelpWindow();
+    static HelpWindow* inst_;
+};
+
+}  // namespace app

@@ -1,0 +1,276 @@
+// The main window's option menus: units, blue background, backup files, grid values in
+// kilometres; the time zones of the list and of home; profiles; the language; help.
+#include "app/about.h"
+#include "app/form1.h"
+#include "app/help.h"
+#include "app/startup.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/timezones.h"
+#include "core/waypoints.h"
+#include "geo/textpos.h"
+#include "platform/cp1252.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <ctime>
+
+namespace app {
+
+namespace {
+
+const char* const kDistNames[3] = {"km", "mi", "nm"};
+const char* const kSpeedNames[3] = {"km/h", "mph", "kt"};
+
+void tick(std::vector<QAction*>& items, int k)
+{
+    for (int i = 0; i < int(items.size()); ++i) items[size_t(i)]->setChecked(i == k);
+}
+
+// After a unit changed: distances and the list in the new unit; an open route editor closes so
+// that its legs are built again in the new unit.
+void units_changed()
+{
+    core::units_apply();
+    core::refp_dist_update();
+    if (core::rou_win_open && core::hook_route_edit_close) core::hook_route_edit_close();
+}
+
+// The current date and time as a UTC date value.
+double utc_now() { return double(std::time(nullptr)) / 86400.0 + 25569.0; }
+
+void zone_describe(const std::string& zone)
+{
+    const std::string keep = core::zone_list;
+    core::zone_list = zone;
+    core::summer_time(utc_now(), -1);
+    core::zone_list = keep;
+}
+
+}  // namespace
+
+// ---- units and options -----------------------------------------------------------------------
+
+namespace {
+
+// Distance and speed units come in families (km and km/h, mi and mph, nm and kt): choosing one
+// offers the other of the same family.
+void unit_click(int k, std::vector<QAction*>& own, int& own_i, std::vector<QAction*>& other, int& other_i,
+                int question, const char* const* other_names)
+{
+    tick(own, k);
+    own_i = k;
+    if (k != other_i &&
+        platform::msgbox(core::lang_text(question, other_names[k]), platform::vbYesNo | platform::vbQuestion) ==
+            platform::vbYes) {
+        other_i = k;
+        tick(other, k);
+    }
+    core::settings_write();
+    units_changed();
+}
+
+}  // namespace
+
+void Form1::einh_Click(int k)
+{
+    unit_click(k, einh, core::dist_unit_i, einh_s, core::speed_unit_i, 746, kSpeedNames);
+}
+
+void Form1::einh_s_Click(int k)
+{
+    unit_click(k, einh_s, core::speed_unit_i, einh, core::dist_unit_i, 745, kDistNames);
+}
+
+void Form1::einh_alt_Click(int k)
+{
+    tick(einh_alt, k);
+    core::alt_unit_i = k;
+    core::settings_write();
+    units_changed();
+}
+
+void Form1::back_b_Click()
+{
+    core::back_col = core::back_col == 0xFFFF00 ? 0xC0C0C0 : 0xFFFF00;
+    back_b->setChecked(core::back_col == 0xFFFF00);
+    core::settings_write();
+    core::lang_apply_all();
+}
+
+void Form1::backup_Click()
+{
+    core::backup_on = !core::backup_on;
+    backup->setChecked(core::backup_on);
+    core::settings_write();
+}
+
+void Form1::dotyes_Click()
+{
+    core::grid_km = !core::grid_km;
+    dotyes->setChecked(core::grid_km);
+    core::settings_write();
+}
+
+// ---- time zones ------------------------------------------------------------------------------
+
+void Form1::Zeit_LZ_Click(int k)
+{
+    if (k >= 0 && k < int(core::zone_presets.size())) {
+        core::zone_list = core::zone_presets[size_t(k)];
+    } else {
+        std::string z = geo::dec_point(platform::inputbox(core::lang_text(1360), "UTC +-", core::zone_list));
+        if (!z.empty()) core::zone_list = z;
+    }
+    list_zone_caption();
+    core::summer_time(utc_now(), -1);
+    core::wayp_changed = true;
+}
+
+void Form1::Zeit_Z_Click(int k)
+{
+    if (k >= 0 && k < int(core::zone_presets.size())) {
+        core::zone_text = core::zone_presets[size_t(k)];
+    } else {
+        core::zone_text = core::ini_get(core::profil_akt, "Time");
+        std::string z = geo::dec_point(platform::inputbox(core::lang_text(1380), "UTC +-", core::zone_text));
+        if (!z.empty()) core::zone_text = z;
+    }
+    Zeit_S->setTitle(platform::to_q(core::lang_text(1390, core::zone_text)));
+    core::ini_put(core::profil_akt, "Time", core::zone_text);
+    zone_describe(core::zone_text);
+}
+
+void Form1::Zeit_LH_Click() { win_help(help_context, 160); }
+void Form1::Zeit_H_Click() { win_help(help_context, 160); }
+
+// ---- profiles --------------------------------------------------------------------------------
+
+namespace {
+
+std::string profile_key(int i) { return "Pr_" + std::to_string(i); }
+
+}  // namespace
+
+void Form1::prof_Click(int k)
+{
+    if (core::map_open) core::map_settings_write();
+    core::profil_akt = core::ini_get("Main", profile_key(k));
+    for (int i = 0; i <= core::profil_max && i < int(prof.size()); ++i) prof[size_t(i)]->setChecked(i == k);
+    core::ini_put("Main", "Pr_act", core::profil_akt);
+    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    core::settings_read();
+    sort_combo_fill();
+}
+
+void Form1::prof_neu_Click()
+{
+    const std::string name = vb::trim(platform::inputbox(
+        core::lang_text(1240), core::lang_text(1250), core::lang_text(1260) + vb::str(core::profil_max + 2)));
+    if (name.empty()) {
+        platform::beep();
+        return;
+    }
+    // Profile names are section names: "Main" is taken, and names that differ only in case
+    // would share one section.
+    bool taken = vb::ucase(name) == "MAIN";
+    for (int i = 0; i <= core::profil_max && !taken; ++i)
+        taken = profile_name_equal(name, core::ini_get("Main", profile_key(i)));
+    if (taken) {
+        platform::msgbox(core::lang_text(1270), platform::vbCritical);
+        return;
+    }
+    ++core::profil_max;
+    prof_add(core::profil_max, name);
+    for (int i = 0; i <= core::profil_max && i < int(prof.size()); ++i)
+        prof[size_t(i)]->setChecked(i == core::profil_max);
+    core::ini_put("Main", "Pr_act", name);
+    core::ini_put("Main", profile_key(core::profil_max), name);
+    // The new profile starts as a copy of the active one (keys without a value stay out).
+    for (const std::string& key : platform::profile_keys(core::ini_path(), core::profil_akt)) {
+        const std::string value = core::ini_get(core::profil_akt, key);
+        if (!value.empty()) core::ini_put(name, key, value);
+    }
+    core::profil_akt = name;
+    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    prof_loesch->setEnabled(true);
+}
+
+void Form1::prof_loesch_Click()
+{
+    if (platform::msgbox(core::lang_text(1230, core::profil_akt), platform::vbOKCancel | platform::vbExclamation) !=
+        platform::vbOK)
+        return;
+    if (core::profil_max <= 0) return;   // the last profile stays
+    int k = -1;
+    for (int i = 0; i <= core::profil_max && k < 0; ++i)
+        if (profile_name_equal(core::ini_get("Main", profile_key(i)), core::profil_akt)) k = i;
+    if (k < 0) return;
+    const std::string deleted = core::ini_get("Main", profile_key(k));
+    const int last = core::profil_max;
+    if (k == last) {
+        core::profil_akt = core::ini_get("Main", profile_key(last - 1));
+        prof[size_t(last - 1)]->setChecked(true);
+    } else {
+        core::profil_akt = core::ini_get("Main", profile_key(last));
+        core::ini_put("Main", profile_key(k), core::profil_akt);
+        prof[size_t(k)]->setText(platform::to_q(core::profil_akt));
+        prof[size_t(k)]->setChecked(true);
+    }
+    core::ini_put("Main", "Pr_act", core::profil_akt);
+    core::ini_put("Main", profile_key(last), std::nullopt);
+    // The section goes unless another listed profile still names it (lists written by older
+    // versions may hold names that differ only in case).
+    bool shared = false;
+    for (int i = 0; i < last; ++i)
+        shared = shared || profile_name_equal(core::ini_get("Main", profile_key(i)), deleted);
+    if (!shared) platform::profile_delete_section(core::ini_path(), deleted);
+    prof_remove_last();
+    core::profil_max = last - 1;
+    prof_loesch->setEnabled(core::profil_max > 0);
+    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    core::settings_read();
+    sort_combo_fill();
+}
+
+// ---- language --------------------------------------------------------------------------------
+
+void Form1::m_lang_sel_Click(int k)
+{
+    for (int i = 0; i <= core::lang_anz && i < int(m_lang_sel.size()); ++i) m_lang_sel[size_t(i)]->setChecked(i == k);
+    core::lang_akt = k;
+    sort_combo_fill();
+    core::ini_put("Main", "Lang3", core::ini_num(k));
+    core::lang_apply_all();
+}
+
+// ---- help ------------------------------------------------------------------------------------
+
+void Form1::hilf_Click(int k)
+{
+    switch (k) {
+    case 0: win_help(help_contents, 0); break;
+    case 2: win_help(help_context, 170); break;
+    case 5:
+        // Declining the conditions from the menu ends the program the normal way: the questions
+        // about unsaved data first (Cancel there keeps the program open), then the settings.
+        if (!about_show(AboutFrom::Menu)) Ende_Click();
+        break;
+    case 7: win_help(help_context, 100); break;
+    case 8: win_help(help_context, 200); break;
+    case 9: win_help(help_context, 300); break;
+    case 10: win_help(help_context, 400); break;
+    case 11: win_help(help_context, 103); break;
+    default: break;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,124 @@
+// The end of the program and the main window's state: the questions about unsaved data, the
+// settings written back, and the dependent windows following the main window's minimising.
+#include "app/form1.h"
+#include "app/op2.h"
+#include "app/shell.h"
+#include "app/vbcombo.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/routes.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "map/window/track.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
+
+namespace app {
+
+namespace {
+
+// A window of another module that exists (its designed name in the property "Form"); nullptr
+// when it was never loaded or is unloaded again.
+QWidget* loaded_window(const char* form)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("Form").toString() == QLatin1String(form)) return w;
+    return nullptr;
+}
+
+QWidget* map_window_loaded() { return loaded_window("zeich"); }
+QWidget* map_panel_loaded() { return loaded_window("zeich_st"); }
+QWidget* route_editor_loaded() { return loaded_window("Routen"); }
+
+// Twips with one decimal and a point.
+std::string tw(double v) { return vb::format(v, "0.0"); }
+std::string left_top(const QWidget& w)
+{
+    const QRect g = w.frameGeometry();
+    return tw(platform::px_to_twips_x(g.x())) + " " + tw(platform::px_to_twips_y(g.y()));
+}
+
+// Yes, No or Cancel about unsaved data; Yes saves. False when the program must stay open.
+bool unsaved_question(const std::string& prompt, int not_saved, const std::function<bool()>& save)
+{
+    const int a = platform::msgbox(prompt, platform::vbYesNoCancel | platform::vbExclamation, core::lang_text(1040));
+    if (a == platform::vbNo) return true;
+    if (a != platform::vbYes) return false;
+    if (save()) return true;
+    platform::msgbox(core::lang_text(not_saved), platform::vbCritical);
+    return false;
+}
+
+}  // namespace
+
+bool Form1::Form_QueryUnload()
+{
+    // Asking: the user may stop here.
+    if (core::wayp_anz >= 0 && core::wayp_changed &&
+        !unsaved_question(core::lang_text(1030, core::file_name(core::wayp_file)), 1050, [] {
+            return core::hook_wayp_datei_speichern ? core::hook_wayp_datei_speichern(0) : core::Wayp_Datei_Speichern(0);
+        }))
+        return false;
+    if (map::track_anz >= 0 && map::track_changed &&
+        !unsaved_question(core::lang_text(1060, core::file_name(core::track_file)), 1070,
+                          [] { return core::track_datei_speichern(0); }))
+        return false;
+
+    // Writing.
+    std::error_code ec;
+    if (!core::start_dir.empty()) std::filesystem::current_path(core::start_dir, ec);
+
+    int s = sort->ListIndex();
+    const std::string key = sort->Text();
+    if (key == core::lang_text(1080) || key == core::lang_text(1090) || key == core::lang_text(1100)) s = 0;
+    core::ini_put("Main", "Opt", vb::str(s) + vb::str(posform->ListIndex()) + vb::str(Datum->ListIndex()));
+
+    if (core::map_open) core::map_settings_write();
+
+    if (QWidget* w = map_panel_loaded()) core::ini_put("Main", "pos_mapc", left_top(*w));
+    if (QWidget* w = route_editor_loaded()) core::ini_put("Main", "pos_rou", left_top(*w));
+    if (QWidget* w = loaded_window("WAYPOINT")) core::ini_put("Main", "pos_wp", left_top(*w));
+    if (QWidget* w = map_window_loaded()) {
+        if (w->isMinimized()) w->showNormal();
+        const QRect g = w->frameGeometry();
+        const double big = std::max(platform::px_to_twips_x(g.width()), platform::px_to_twips_y(g.height()));
+        core::ini_put("Main", "pos_map", left_top(*w) + " " + tw(big));
+    }
+    if (!isMinimized()) core::ini_put("Main", "pos_main", left_top(*this) + " " + (isMaximized() ? "2" : "0"));
+
+    ending_ = true;
+    platform::end_program(0);
+}
+
+void Form1::Ende_Click() { Form_QueryUnload(); }
+
+void Form1::Form_Resize()
+{
+    if (isMinimized()) {
+        if (zeich_state != 0)
+            if (QWidget* w = map_window_loaded()) w->hide();
+        if (core::map_open)
+            if (QWidget* w = map_panel_loaded()) w->hide();
+        if (core::rou_win_open)
+            if (QWidget* w = route_editor_loaded()) w->hide();
+        if (Op2::loaded()) Op2::instance().hide();
+        return;
+    }
+    if (core::rou_win_open)
+        if (QWidget* w = route_editor_loaded()) w->show();
+    if (core::map_open)
+        if (QWidget* w = map_panel_loaded()) w->show();
+    if (zeich_state != 0)
+        if (QWidget* w = map_window_loaded()) w->show();
+}
+
+}  // namespace app

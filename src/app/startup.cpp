@@ -1,0 +1,273 @@
+// The start of the program: the main window's load handler does the whole start-up before the
+// window is first shown.
+#include "app/about.h"
+#include "app/form1.h"
+#include "app/sellang.h"
+#include "app/shell.h"
+#include "app/startup.h"
+#include "app/vbcombo.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/timezones.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "link/link.h"
+#include "map/window/track.h"
+#include "platform/comm.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace app {
+
+namespace {
+
+std::unique_ptr<QLockFile> g_lock;
+
+// Whether another instance holds the lock; takes the lock otherwise (kept for the whole run).
+bool other_instance_running()
+{
+    std::filesystem::path dir = instance_lock_dir;
+    if (dir.empty()) {
+        QString rt = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        dir = rt.isEmpty() ? std::filesystem::temp_directory_path() : std::filesystem::path(rt.toStdString());
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    g_lock = std::make_unique<QLockFile>(QString::fromStdString((dir / "roamkit.lock").string()));
+    g_lock->setStaleLockTime(0);   // a lock whose process is gone is stale whatever its age
+    return !g_lock->tryLock(0);
+}
+
+// The names of the languages from the language file's header (version, then one name each).
+std::vector<std::string> language_names()
+{
+    std::vector<std::string> names;
+    auto file = platform::find_file_ci(platform::program_dir(), "roamkit.res");
+    if (!file) return names;
+    auto bytes = platform::read_file(*file);
+    if (!bytes) return names;
+    std::string header;
+    std::vector<core::LangRecord> recs;
+    try {
+        core::lang_decode(*bytes, header, recs);
+    } catch (const std::exception&) {
+        return names;
+    }
+    core::str_token(header, '\t');
+    while (!header.empty()) names.push_back(core::str_token(header, '\t'));
+    return names;
+}
+
+// The window position in twips moved back onto the screen.
+void place_on_screen(QWidget& w, double left, double top)
+{
+    const QRect fg = w.frameGeometry();
+    const double width = platform::px_to_twips_x(fg.width()), height = platform::px_to_twips_y(fg.height());
+    const double sw = platform::screen_width_twips(), sh = platform::screen_height_twips();
+    if (left + width > sw) left = sw - width;
+    if (top + height > sh) top = sh - height;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    w.move(platform::twips_to_px_x(left), platform::twips_to_px_y(top));
+}
+
+// A field of "Opt": the index rounded to a whole number; nullopt beyond any index.
+std::optional<int> opt_index(const std::string& field)
+{
+    const double v = vb::val(field);
+    if (!std::isfinite(v) || std::abs(v) > 32767) return std::nullopt;
+    return vb::cint(v);
+}
+
+}  // namespace
+
+void instance_lock_release() { g_lock.reset(); }
+
+void Form1::Form_Load()
+{
+    form1_hooks_install();
+    core::lang_menu_add = [](int i, const std::string& cap) {
+        if (Form1::loaded()) Form1::instance().m_lang_sel_add(i, cap);
+    };
+
+    // 1. No reference point yet.
+    core::refp.name = "??????";
+
+    // 2. The program folder becomes the current folder.
+    std::error_code ec;
+    core::start_dir = std::filesystem::current_path(ec).string();
+    std::filesystem::current_path(platform::program_dir(), ec);
+
+    // 3. Fixed values and empty tables.
+    core::back_col = 0xC0C0C0;
+    core::wayp_anz = -1;
+    core::wayp_akt = -1;
+    core::rou_anz = -1;
+    copy_max = -1;
+    map::track_anz = -1;
+    core::ini_file = platform::program_dir() / "roamkit.ini";
+
+    // 4. The window stays on the screen.
+    place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
+
+    // 5. The language.
+    core::lang_akt = int(platform::profile_get_int(core::ini_path(), "Main", "Lang3", -1));
+    if (core::lang_akt == -1) {
+        const long v = platform::profile_get_int(core::ini_path(), "Main", "Lang", -1);
+        core::ini_put("Main", "Lang", std::nullopt);
+        if (v != -1) {
+            core::lang_akt = int(1 - v);
+            core::ini_put("Main", "Lang3", core::ini_num(core::lang_akt));
+        }
+    }
+    const std::vector<std::string> names = language_names();
+    for (int i = 0; i < int(names.size()); ++i) m_lang_sel_add(i, names[size_t(i)]);
+    if (core::lang_akt == -1) {
+        // First start: the choice of the language, each option in its own language.
+        sellang& d = sellang::instance();
+        core::lang_akt = 0;
+        d.sel_add(0, core::lang_text(11));
+        for (int i = 1; i <= core::lang_anz; ++i) {
+            core::lang_akt = i;
+            d.sel_add(i, core::lang_text(11));
+        }
+        platform::show_modal(&d);
+        if (!d.chosen) core::lang_akt = 0;
+        sellang::unload();
+    } else {
+        core::lang_text(11);
+        // A language beyond the file's languages is the first one.
+        if (core::lang_akt < 0 || core::lang_akt > core::lang_anz) core::lang_akt = 0;
+        if (core::lang_akt >= 0 && core::lang_akt < int(m_lang_sel.size()))
+            m_lang_sel[size_t(core::lang_akt)]->setChecked(true);
+    }
+    core::form_texts_set(this);
+
+    // 6. A second running instance.
+    if (other_instance_running()) {
+        if (platform::msgbox(core::lang_text(990), platform::vbOKCancel, "Roamkit") == platform::vbCancel)
+            platform::end_program(0);
+    }
+
+    // 7. The help pages are found beside the program (help/<language>/<context>.html).
+    // 8. The about box: declining it ends the program at once.
+    about_show(AboutFrom::Startup);
+
+    // 9. The built-in position formats; no reference point in its box.
+    posform->set_items(geo::builtin_format_names());
+    refp->set_items({" "});
+    refp->set_ListIndex(0);
+
+    // 10. The profiles.
+    core::profil_akt = core::ini_get("Main", "Pr_act");
+    if (!core::profil_akt.empty()) {
+        core::profil_max = -1;
+        for (int n = 0;; ++n) {
+            const std::string name = core::ini_get("Main", "Pr_" + std::to_string(n));
+            if (name.empty()) break;
+            core::profil_max = n;
+            prof_add(n, name);
+            if (n >= 1) prof_loesch->setEnabled(true);
+            prof[size_t(n)]->setChecked(profile_name_equal(name, core::profil_akt));
+        }
+    }
+    // 11.
+    profil_anz->setText(core::profil_max == 0 ? QString() : platform::to_q(core::profil_akt));
+
+    // 12. The active profile's settings.
+    core::settings_read();
+
+    // 13. The serial port: an older program-wide port moves into the profiles.
+    const long old_port = platform::profile_get_int(core::ini_path(), "Main", "Port", 0);
+    if (old_port != 0) {
+        core::ini_put("Main", "Port", std::nullopt);
+        if (core::gar_port == 0) {
+            core::gar_port = int(old_port);
+            for (int i = 0; i <= core::profil_max; ++i) {
+                const std::string sec = core::ini_get("Main", "Pr_" + std::to_string(i));
+                if (!sec.empty()) core::ini_put(sec, "Port", core::ini_num(old_port));
+            }
+        }
+    }
+    if (core::gar_port != 0) {
+        platform::Comm& c = garmin();
+        if (c.PortOpen()) c.PortOpen(false);
+        c.CommPort(core::gar_port);
+        for (int i = 1; i <= 8; ++i) menu_com[size_t(i)]->setChecked(i == core::gar_port);
+    } else {
+        platform::msgbox(core::lang_text(1000), platform::vbExclamation);
+    }
+
+    // 14. The window's place of the last run.
+    bool maximised = false;
+    std::string pos = core::ini_get("Main", "pos_main");
+    if (!pos.empty()) {
+        const double left = vb::val(core::str_token(pos, ' '));
+        const double top = vb::val(core::str_token(pos, ' '));
+        const double state = vb::val(pos);
+        place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
+        maximised = state == 2;
+    }
+
+    // 15. The list's time zone.
+    core::zone_list = core::zone_text;
+    list_zone_caption();
+
+    // 16. The datum file: the datums, the datum of each format and the user grids.
+    geo::datum_file_read();
+    std::vector<std::string> datums;
+    for (const auto& d : geo::datum) datums.push_back(d.name);
+    Datum->set_items(datums);
+    for (const auto& g : geo::user_grid_name) posform->AddItem(g);
+
+    // 17. The last datum, then format 0 with its datum.
+    Datum->set_ListIndex(Datum->ListCount() - 1);
+    posform->set_ListIndex(0);
+
+    // 18.
+    core::massstab = 50000;
+    sort_combo_fill();
+
+    // 19. Sort key, position format and datum of the last run.
+    std::string opt = core::ini_get("Main", "Opt");
+    if (!opt.empty()) {
+        const auto s = opt_index(core::str_token(opt, ' '));
+        const auto p = opt_index(core::str_token(opt, ' '));
+        const auto d = opt_index(core::str_token(opt, ' '));
+        if (s && *s >= -1 && *s < sort->ListCount()) sort->set_ListIndex(*s);
+        if (p && *p >= -1 && *p < posform->ListCount()) posform->set_ListIndex(*p);
+        if (d && *d >= -1 && *d < Datum->ListCount()) Datum->set_ListIndex(*d);
+    }
+
+    // 20. The window appears.
+    if (maximised) {
+        showMaximized();
+    } else {
+        show();
+        // The shown window may have grown (menu bar, frame): it stays on the screen all the same.
+        place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
+    }
+
+    // 21. The open command proposes the file of the command line or of the last run.
+    Wayp_Datei_lesen_Click();
+}
+
+bool profile_name_equal(const std::string& a, const std::string& b) { return vb::ucase(a) == vb::ucase(b); }
+
+}  // namespace app

@@ -1,0 +1,748 @@
+#include "core/wayp_box.h"
+
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/spatial.h"
+#include "core/symbols.h"
+#include "core/timezones.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "geo/postext.h"
+#include "geo/select.h"
+#include "geo/sphere.h"
+#include "map/window/track.h"
+#include "platform/vb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <unordered_map>
+
+namespace core {
+
+// ---- the list ----------------------------------------------------------------------------------
+
+void WaypListBox::check(int i) const
+{
+    if (i < 0 || i >= count()) vb::raise(vb::errSubscript);
+}
+
+void WaypListBox::click()
+{
+    if (on_click) on_click();
+}
+
+const std::string& WaypListBox::line(int i) const
+{
+    check(i);
+    return lines_[size_t(i)];
+}
+
+int WaypListBox::item_data(int i) const
+{
+    check(i);
+    return data_[size_t(i)];
+}
+
+void WaypListBox::set_item_data(int i, int data)
+{
+    check(i);
+    data_[size_t(i)] = data;
+    if (observer) observer->line_changed(i);
+}
+
+bool WaypListBox::selected(int i) const
+{
+    check(i);
+    return marks_[size_t(i)] != 0;
+}
+
+void WaypListBox::set_selected(int i, bool on)
+{
+    check(i);
+    if ((marks_[size_t(i)] != 0) == on) return;
+    marks_[size_t(i)] = on;
+    sel_count_ += on ? 1 : -1;
+    if (observer) observer->marks_changed(i, i);
+    click();
+}
+
+void WaypListBox::select_range(int first, int last, bool on)
+{
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    if (first > last) return;
+    bool changed = false;
+    for (int i = first; i <= last; ++i) {
+        if ((marks_[size_t(i)] != 0) == on) continue;
+        marks_[size_t(i)] = on;
+        sel_count_ += on ? 1 : -1;
+        changed = true;
+    }
+    if (!changed) return;
+    if (observer) observer->marks_changed(first, last);
+    click();
+}
+
+std::vector<bool> WaypListBox::marks() const { return std::vector<bool>(marks_.begin(), marks_.end()); }
+
+void WaypListBox::set_list_index(int i)
+{
+    if (i < -1 || i >= count()) vb::raise(vb::errIllegalCall);
+    if (i == current_) return;
+    current_ = i;
+    if (observer) observer->current_changed(i);
+    click();
+}
+
+int WaypListBox::add_item(const std::string& text, int data, bool marked)
+{
+    auto it = std::upper_bound(lines_.begin(), lines_.end(), text);
+    int pos = int(it - lines_.begin());
+    lines_.insert(it, text);
+    data_.insert(data_.begin() + pos, data);
+    marks_.insert(marks_.begin() + pos, marked);
+    if (marked) ++sel_count_;
+    if (current_ >= pos) ++current_;
+    if (observer) observer->line_inserted(pos);
+    return pos;
+}
+
+void WaypListBox::remove_item(int i)
+{
+    check(i);
+    if (marks_[size_t(i)]) --sel_count_;
+    lines_.erase(lines_.begin() + i);
+    data_.erase(data_.begin() + i);
+    marks_.erase(marks_.begin() + i);
+    if (current_ == i) current_ = -1;
+    else if (current_ > i) --current_;
+    if (observer) observer->line_removed(i);
+}
+
+void WaypListBox::clear()
+{
+    lines_.clear();
+    data_.clear();
+    marks_.clear();
+    sel_count_ = 0;
+    current_ = -1;
+    if (observer) observer->list_reset();
+}
+
+void WaypListBox::assign(std::vector<Line> lines)
+{
+    // One sort of the whole list: the order the list control gives when every line is added.
+    std::vector<int> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return lines[size_t(a)].text < lines[size_t(b)].text; });
+    lines_.clear();
+    data_.clear();
+    marks_.clear();
+    lines_.reserve(lines.size());
+    data_.reserve(lines.size());
+    marks_.reserve(lines.size());
+    sel_count_ = 0;
+    for (int k : order) {
+        Line& l = lines[size_t(k)];
+        lines_.push_back(std::move(l.text));
+        data_.push_back(l.data);
+        marks_.push_back(l.marked);
+        sel_count_ += l.marked ? 1 : 0;
+    }
+    current_ = -1;
+    if (observer) observer->list_reset();
+}
+
+int WaypListBox::find_data(int data, int from) const
+{
+    for (int i = std::max(from, 0); i < count(); ++i)
+        if (data_[size_t(i)] == data) return i;
+    return -1;
+}
+
+void WaypListBox::set_head(const std::string& h)
+{
+    if (h == head_) return;
+    head_ = h;
+    if (observer) observer->head_changed();
+}
+
+void WaypListBox::set_count_text(const std::string& t)
+{
+    if (t == count_text_) return;
+    count_text_ = t;
+    if (observer) observer->count_changed();
+}
+
+void WaypListBox::view_set_marks(int first, int last, bool on)
+{
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    for (int i = first; i <= last; ++i) {
+        if ((marks_[size_t(i)] != 0) == on) continue;
+        marks_[size_t(i)] = on;
+        sel_count_ += on ? 1 : -1;
+    }
+}
+
+void WaypListBox::view_set_current(int i) { current_ = (i >= -1 && i < count()) ? i : -1; }
+
+void WaypListBox::reset()
+{
+    clear();
+    set_head("");
+    set_count_text("");
+}
+
+// ---- counts --------------------------------------------------------------------------------------
+
+void wp_count_show()
+{
+    // Lines 0 to wayp_anz (the list holds one line per waypoint).
+    int n = 0;
+    const int last = std::min(wayp_box.count() - 1, wayp_anz);
+    if (last == wayp_box.count() - 1) n = wayp_box.sel_count();
+    else
+        for (int i = 0; i <= last; ++i) n += wayp_box.selected(i) ? 1 : 0;
+    wp_sel_anz = n;
+    std::string t = vb::str(wayp_anz + 1);
+    if (n > 1) t = vb::str(n) + " /" + t;
+    wayp_box.set_count_text(t);
+}
+
+// ---- lines ---------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Key { name, comment, dist, bear, near, age, first, second, symbol, route, route_dist, track_dist, prox };
+
+// The heading cache of the line builder: the values from which the heading was last built.
+struct HeadCache {
+    std::string sort_text;
+    int posform = 0;
+    int zone = 0;
+    bool sort_oben = false;
+    int gar_symb = 0;
+    int dist_unit_i = 0;
+    int lang = 0;
+    bool built = false;
+    bool short_shown = false;
+    Key key = Key::name;
+};
+HeadCache g_head;
+
+Key key_of(const std::string& t)
+{
+    auto is = [&t](int n) { return t == lang_text(n); };
+    if (is(key_name)) return Key::name;
+    if (is(key_comment)) return Key::comment;
+    if (is(key_dist)) return Key::dist;
+    if (is(key_bear)) return Key::bear;
+    if (is(key_near)) return Key::near;
+    if (is(key_age)) return Key::age;
+    if (is(key_first_deg) || is(key_first_grid)) return Key::first;
+    if (is(key_second_deg) || is(key_second_grid)) return Key::second;
+    if (is(key_symbol)) return Key::symbol;
+    if (is(key_route)) return Key::route;
+    if (is(key_route_dist)) return Key::route_dist;
+    if (is(key_track_dist)) return Key::track_dist;
+    return Key::prox;
+}
+
+// "###0.0" below 10000, else "9999??"; right-aligned to 6 (never cut).
+std::string dist_text(double d) { return pad_left(d < 10000 ? vb::format(d, "###0.0") : std::string("9999??"), 6); }
+
+// Writes `text` over the heading from column `col` (1-based); never lengthens it.
+void head_put(std::string& h, long col, const std::string& text)
+{
+    for (size_t k = 0; k < text.size(); ++k) {
+        long pos = col - 1 + long(k);
+        if (pos >= 0 && pos < long(h.size())) h[size_t(pos)] = text[k];
+    }
+}
+
+// ---- the distance keys -------------------------------------------------------------------------
+
+struct Leg {
+    pos_rec a, b;
+};
+
+// The legs of the routes chosen for the route-distance key (rou_sel "1" at the route's place):
+// every further point found closes a leg from the point found before it.
+std::vector<Leg> chosen_legs()
+{
+    std::vector<Leg> legs;
+    for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
+        if (vb::mid(rou_sel, r + 1, 1) != "1") continue;
+        std::string rest = rou[size_t(r)].keys;
+        bool have = false;
+        pos_rec prev;
+        while (!rest.empty()) {
+            int k = route_key_find(str_token(rest, '$'));
+            if (k < 0) continue;
+            const pos_rec& p = wayp[k].pos();
+            if (have) legs.push_back({prev, p});
+            prev = p;
+            have = true;
+        }
+    }
+    return legs;
+}
+
+float near_scan(int i)
+{
+    float best = 1000000000.0f;
+    const pos_rec& p = wayp[i].pos();
+    for (int j = 0; j <= wayp_anz; ++j) {
+        if (j == i) continue;
+        float d;
+        int16_t b;
+        geo::dist_dir_int(wayp[j].pos(), p, d, b);
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+float track_scan(const pos_rec& p)
+{
+    float best = 10000.0f;
+    for (int k = 0; k <= map::track_anz && k < int(map::track_pts.size()); ++k) {
+        float d;
+        int16_t b;
+        geo::dist_dir_int(map::track_pts[size_t(k)].pos, p, d, b);
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+float legs_scan(const std::vector<Leg>& legs, const pos_rec& p)
+{
+    float best = 10000.0f;
+    for (const Leg& l : legs) {
+        float d = geo::dist_to_segment(l.a, l.b, p);
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+// The route-membership column of a key: "n  ", "03 " or "03+".
+std::string rte_text(int first, bool more)
+{
+    if (first < 0) return "n  ";
+    std::string t = vb::format(first + 1, "00") + " ";
+    if (more) t[2] = '+';
+    return t;
+}
+
+std::string rte_scan(const std::string& key)
+{
+    int first = -1;
+    for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
+        if (!route_has_key(rou[size_t(r)].keys, key)) continue;
+        if (first >= 0) return rte_text(first, true);
+        first = r;
+    }
+    return rte_text(first, false);
+}
+
+// Chord limits of the spatial searches, in unit-sphere chord length; 3 means no limit.
+//
+// Points: the distance that dist_dir computes from 32-bit floats lies within a few metres of the
+// true great-circle distance (up to about 140 degrees apart), so every item whose true distance
+// exceeds the best found by more than the margin computes larger than the best as well.
+double point_limit(float best)
+{
+    const double m = double(best) * einh_fak;
+    const double margin = 50.0 + 1e-5 * m;
+    const double angle = (m + margin) / geo::earth_r;
+    if (!std::isfinite(angle) || angle >= 2.4) return 3.0;
+    return 2.0 * std::sin(angle / 2.0);
+}
+
+// Legs: dist_to_segment works with flat approximations. On a leg of at most 100 km, both ends
+// within 75 degrees of the equator, seen from a point within 80 degrees, its result for a true
+// distance D up to a few thousand kilometres stays above 0.9 D less 5 % of the leg's length and
+// less 1 km (the flat distances err by a few per cent, the bearings by the meridians'
+// convergence over the leg). A leg is left out only when its box lies beyond that, and only
+// while the best distance is below 1000 km; long and polar legs are always measured.
+double leg_limit(float best)
+{
+    const double m = double(best) * einh_fak;
+    if (!std::isfinite(m) || m > 1.0e6) return 3.0;
+    const double angle = (m + 0.05 * 1.0e5 + 1000.0) / 0.9 / geo::earth_r;
+    if (angle >= 2.4) return 3.0;
+    return 2.0 * std::sin(angle / 2.0);
+}
+constexpr double leg_safe_angle = 1.0e5 / 6378137.0;
+constexpr int32_t leg_safe_lat = 894784853;    // 75 degrees in semicircles
+constexpr int32_t query_safe_lat = 954437177;  // 80 degrees in semicircles
+
+// The indexes of one rebuild of the list.
+struct BuildCtx {
+    int depth = 0;
+    bool near_ready = false, track_ready = false, route_ready = false, rte_ready = false;
+    BoxTree near_tree, track_tree, leg_tree;
+    std::vector<Vec3> wp_vec;
+    std::vector<Leg> legs;
+    std::vector<int> unsafe_legs;
+    std::unordered_map<std::string, std::pair<int, bool>> rte;
+
+    BoxTree::Item point_item(const pos_rec& p, int id)
+    {
+        Vec3 v = unit_vec(p);
+        return {v, v, id};
+    }
+
+    void near_prepare()
+    {
+        if (near_ready) return;
+        near_ready = true;
+        std::vector<BoxTree::Item> items;
+        items.reserve(size_t(wayp_anz + 1));
+        for (int j = 0; j <= wayp_anz; ++j) items.push_back(point_item(wayp[j].pos(), j));
+        near_tree.build(std::move(items));
+    }
+
+    float near(int i)
+    {
+        near_prepare();
+        float best = 1000000000.0f;
+        const pos_rec& p = wayp[i].pos();
+        near_tree.search(
+            unit_vec(p), [&] { return point_limit(best); },
+            [&](int j) {
+                if (j == i) return;
+                float d;
+                int16_t b;
+                geo::dist_dir_int(wayp[j].pos(), p, d, b);
+                if (d < best) best = d;
+            });
+        return best;
+    }
+
+    float track(const pos_rec& p)
+    {
+        if (!track_ready) {
+            track_ready = true;
+            std::vector<BoxTree::Item> items;
+            for (int k = 0; k <= map::track_anz && k < int(map::track_pts.size()); ++k)
+                items.push_back(point_item(map::track_pts[size_t(k)].pos, k));
+            track_tree.build(std::move(items));
+        }
+        float best = 10000.0f;
+        track_tree.search(
+            unit_vec(p), [&] { return point_limit(best); },
+            [&](int k) {
+                float d;
+                int16_t b;
+                geo::dist_dir_int(map::track_pts[size_t(k)].pos, p, d, b);
+                if (d < best) best = d;
+            });
+        return best;
+    }
+
+    float route(const pos_rec& p)
+    {
+        if (!route_ready) {
+            route_ready = true;
+            legs = chosen_legs();
+            std::vector<BoxTree::Item> items;
+            for (int k = 0; k < int(legs.size()); ++k) {
+                const Leg& l = legs[size_t(k)];
+                Vec3 a = unit_vec(l.a), b = unit_vec(l.b);
+                double c = chord(a, b);
+                double theta = 2.0 * std::asin(std::min(c / 2.0, 1.0));
+                bool safe = theta <= leg_safe_angle && std::abs(l.a.lat) <= leg_safe_lat &&
+                            std::abs(l.b.lat) <= leg_safe_lat;
+                if (!safe) {
+                    unsafe_legs.push_back(k);
+                    continue;
+                }
+                // the arc bulges beyond the chord by at most the sagitta
+                double s = 1.0 - std::cos(theta / 2.0) + 1e-9;
+                items.push_back({{std::min(a.x, b.x) - s, std::min(a.y, b.y) - s, std::min(a.z, b.z) - s},
+                                 {std::max(a.x, b.x) + s, std::max(a.y, b.y) + s, std::max(a.z, b.z) + s},
+                                 k});
+            }
+            leg_tree.build(std::move(items));
+        }
+        float best = 10000.0f;
+        auto take = [&](int k) {
+            float d = geo::dist_to_segment(legs[size_t(k)].a, legs[size_t(k)].b, p);
+            if (d < best) best = d;
+        };
+        for (int k : unsafe_legs) take(k);
+        const bool polar = std::abs(p.lat) > query_safe_lat;
+        leg_tree.search(
+            unit_vec(p), [&] { return polar ? 3.0 : leg_limit(best); }, take);
+        return best;
+    }
+
+    std::string route_member(const std::string& key)
+    {
+        if (!rte_ready) {
+            rte_ready = true;
+            for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
+                std::string rest = rou[size_t(r)].keys;
+                while (!rest.empty()) {
+                    std::string k = str_token(rest, '$');
+                    auto [it, fresh] = rte.try_emplace(k, r, false);
+                    if (!fresh && it->second.first != r) it->second.second = true;
+                }
+            }
+        }
+        auto it = rte.find(key);
+        return it == rte.end() ? rte_text(-1, false) : rte_text(it->second.first, it->second.second);
+    }
+};
+
+BuildCtx* g_ctx = nullptr;
+
+std::string age_text(int32_t t)
+{
+    if (t == 0) return "no ";
+    double d;
+    if (t < 0) {
+        // A mean waypoint: its latest day d from -(d * 86400 + n).
+        d = time_base + double((-int64_t(t)) / 86400);
+    } else {
+        d = t / 86400.0 + time_base;
+        if (t % 86400 > 1) d += summer_time(d, 0);
+    }
+    std::string a = vb::format(vb::date_today() - std::floor(d), "##0");
+    if (a.find('-') != std::string::npos) return lang_text(2270);
+    if (a.size() < 3) return pad_left(a, 3);
+    if (a.size() > 3) return lang_text(2280);
+    return a;
+}
+
+}  // namespace
+
+bool sort_by_coordinate()
+{
+    const std::string& t = list_sort_text;
+    return t == lang_text(key_first_deg) || t == lang_text(key_second_deg) || t == lang_text(key_second_grid) ||
+           t == lang_text(key_first_grid);
+}
+
+std::string wayp_line(int index, bool marked)
+{
+    const wayp_rec& w = std::as_const(wayp)[index];
+
+    // 1. Short list: the bare name.
+    if (list_fast) {
+        if (!g_head.short_shown) {
+            wayp_box.set_head(lang_text(2210));
+            g_head.short_shown = true;
+        }
+        return w.name();
+    }
+
+    // 2. Does the heading follow what it was built from?
+    bool write_head = false;
+    if (!g_head.built || g_head.short_shown || g_head.sort_text != list_sort_text ||
+        g_head.sort_oben != list_sort_oben || g_head.posform != geo::posform_sel || g_head.zone != geo::zone_sel ||
+        g_head.gar_symb != gar_symb || g_head.dist_unit_i != dist_unit_i || g_head.lang != lang_akt) {
+        g_head.sort_text = list_sort_text;
+        g_head.sort_oben = list_sort_oben;
+        g_head.posform = geo::posform_sel;
+        g_head.zone = geo::zone_sel;
+        g_head.gar_symb = gar_symb;
+        g_head.dist_unit_i = dist_unit_i;
+        g_head.lang = lang_akt;
+        g_head.built = true;
+        g_head.short_shown = false;
+        g_head.key = key_of(g_head.sort_text);
+        write_head = true;
+    }
+
+    // 3. The pieces.
+    const std::string dist = dist_text(w.dist);
+    const std::string bear = pad_left(std::to_string(w.bear), 3) + "\xB0";
+    std::string comment = vb::lcase(vb::left(w.comment(), 16));
+    comment.resize(18, ' ');
+    if (vb::trim(w.comment()).size() > 16) comment.replace(16, 2, "..");
+    const std::string name = vb::ucase(w.name());
+    const std::string nc = name + " " + comment;
+    std::string sym = "    ";
+    if (gar_symb != 0) {
+        const long start = 2L * w.disp_mode + 1;
+        sym = symb_abbr(w.symb) + (start >= 1 ? vb::mid("'   ''", start, 2) : std::string());
+    }
+    const long lnc = long(nc.size()), lsym = long(sym.size());
+    const bool symbols = gar_symb != 0;
+    const std::string& unit = dist_unit;
+    auto T = [](int n) { return lang_text(n); };
+
+    // 4. The layout of the key.
+    std::string h(44, ' ');
+    std::string line;
+    bool coord_missing = false;
+    switch (g_head.key) {
+    case Key::name:
+        line = nc + sym + dist;
+        if (write_head) {
+            head_put(h, 1, T(1650));
+            head_put(h, 8, T(180));
+            if (symbols) head_put(h, lnc + 1, "Symb");
+            head_put(h, lnc + lsym + 5, unit);
+        }
+        break;
+    case Key::comment:
+        line = comment + name + " " + sym + dist;
+        if (write_head) {
+            head_put(h, 1, T(180));
+            head_put(h, 19, T(1650));
+            if (symbols) head_put(h, lnc + 1, "Symb");
+            head_put(h, lnc + lsym + 5, unit);
+        }
+        break;
+    case Key::dist:
+        line = dist + "  " + bear + " " + nc;
+        if (write_head) {
+            head_put(h, 5, unit);
+            head_put(h, 14, T(1650));
+            head_put(h, 21, T(180));
+        }
+        break;
+    case Key::bear:
+        line = bear + dist + "  " + nc;
+        if (write_head) {
+            head_put(h, 1, T(2240));
+            head_put(h, 9, unit);
+            head_put(h, 13, T(1650));
+            head_put(h, 20, T(180));
+        }
+        break;
+    case Key::near: {
+        float d = g_ctx ? g_ctx->near(index) : near_scan(index);
+        line = dist_text(d) + "  " + nc;
+        if (write_head) {
+            head_put(h, 5, unit);
+            head_put(h, 9, T(1650));
+            head_put(h, 16, T(180));
+        }
+        break;
+    }
+    case Key::age:
+        line = age_text(w.time) + "  " + nc + dist;
+        if (write_head) {
+            head_put(h, 1, T(2290));
+            head_put(h, 6, T(1650));
+            head_put(h, 13, T(180));
+            head_put(h, lnc + 10, unit);
+        }
+        break;
+    case Key::first:
+    case Key::second: {
+        std::string zone, east, north;
+        geo::pos_to_grid_text(w.pos(), zone, east, north, 0);
+        const bool first = g_head.key == Key::first;
+        const std::string& c = first ? east : north;
+        const std::string coord = vb::trim(zone + " " + c);
+        line = coord + " " + nc;
+        if (c.empty()) {
+            coord_missing = true;
+        } else if (write_head) {
+            const long p = zone.empty() ? 1 : long(zone.size()) + 2;
+            const long q = long(coord.size()) + 2;
+            const bool deg = geo::posform_sel >= 0 && geo::posform_sel <= 2;
+            head_put(h, 1, "Z");
+            head_put(h, p, T(first ? (deg ? 930 : 2300) : (deg ? 940 : 2320)));
+            head_put(h, q, T(1650));
+            head_put(h, q + 7, T(180));
+        }
+        break;
+    }
+    case Key::symbol:
+        line = sym + nc + dist;
+        if (write_head) {
+            head_put(h, 1, "Symb");
+            head_put(h, lsym + 1, T(1650));
+            head_put(h, lsym + 8, T(180));
+            head_put(h, lnc + lsym + 1, "    " + unit);
+        }
+        break;
+    case Key::route:
+        line = (g_ctx ? g_ctx->route_member(wayp_name(index)) : rte_scan(wayp_name(index))) + "  " + nc + dist;
+        if (write_head) {
+            head_put(h, 1, "Rte");
+            head_put(h, 6, T(1650));
+            head_put(h, 13, T(180));
+            head_put(h, lnc + 10, unit);
+        }
+        break;
+    case Key::route_dist:
+    case Key::track_dist: {
+        float d;
+        if (g_head.key == Key::route_dist) d = g_ctx ? g_ctx->route(w.pos()) : legs_scan(chosen_legs(), w.pos());
+        else d = g_ctx ? g_ctx->track(w.pos()) : track_scan(w.pos());
+        line = dist_text(d) + "  " + nc + sym;
+        if (write_head) {
+            head_put(h, 5, unit);
+            head_put(h, 9, T(1650));
+            head_put(h, 16, T(180));
+            if (symbols) head_put(h, lnc + 9, "Symb");
+        }
+        break;
+    }
+    case Key::prox: {
+        const int prox = std::max<int>(w.prox, 0);
+        const std::string p = prox == 0 ? std::string("n    ") : pad_left(vb::format(prox / 10.0, "##0.0"), 5);
+        line = p + "  " + nc + sym;
+        if (write_head) {
+            head_put(h, 1, "Prox");
+            head_put(h, 8, T(1650));
+            head_put(h, 15, T(180));
+            if (symbols) head_put(h, lnc + 8, "Symb");
+        }
+        break;
+    }
+    }
+
+    // 5. Marked lines to the top.
+    if (g_head.sort_oben) {
+        line = (marked ? std::string("* ") : std::string("\xB7 ")) + line;
+        h = "  " + h;
+    }
+
+    // 6. The heading.
+    if (coord_missing) wayp_box.set_head(lang_text(2310));
+    else if (write_head) wayp_box.set_head(h);
+    return line;
+}
+
+// ---- rebuild context -----------------------------------------------------------------------------
+
+ListBuild::ListBuild()
+{
+    if (!g_ctx) g_ctx = new BuildCtx;
+    ++g_ctx->depth;
+}
+
+ListBuild::~ListBuild()
+{
+    if (--g_ctx->depth == 0) {
+        delete g_ctx;
+        g_ctx = nullptr;
+    }
+}
+
+void wayp_line_reset() { g_head = HeadCache{}; }
+
+void wayp_box_reset()
+{
+    wayp_box.reset();
+    list_sort_text.clear();
+    list_sort_oben = false;
+    list_fast = false;
+    wp_select_busy = false;
+    wayp_line_reset();
+}
+
+}  // namespace core

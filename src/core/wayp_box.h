@@ -1,0 +1,137 @@
+// The main window's list box `wayp` as data: one text line per waypoint, kept in ascending byte
+// order of the lines; each line carries its waypoint index (item data) and its marking. The list
+// is sorted by building every line with the sort key's column first (wayp_line) and letting the
+// list order them. The main window shows this list through a view that follows every change
+// (WaypBoxObserver); code that works on the list box (insertion, deletion, the file writers)
+// works on core::wayp_box.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace core {
+
+// What the main window's boxes choose for the list (the window keeps these up to date):
+inline std::string list_sort_text;   // text of the sort-key box `sort`
+inline bool list_sort_oben = false;  // check box `sort_oben`: marked lines to the top
+// Short-list mode after a cancelled sort: lines are bare names until a sort key is chosen again.
+inline bool list_fast = false;
+// True while the program itself changes the list's marking; the list's click handler then
+// does nothing.
+inline bool wp_select_busy = false;
+
+// The view of the list (the main window); every notification says what changed.
+class WaypBoxObserver {
+public:
+    virtual ~WaypBoxObserver() = default;
+    virtual void list_reset() = 0;                 // lines, marks and current line all new
+    virtual void line_inserted(int pos) = 0;
+    virtual void line_removed(int pos) = 0;
+    virtual void line_changed(int pos) = 0;        // its text or item data
+    virtual void marks_changed(int first, int last) = 0;
+    virtual void current_changed(int pos) = 0;
+    virtual void head_changed() = 0;
+    virtual void count_changed() = 0;
+};
+
+class WaypListBox {
+public:
+    struct Line {
+        std::string text;
+        int data = 0;
+        bool marked = false;
+    };
+
+    int count() const { return int(lines_.size()); }                    // ListCount
+    // Checked access: a line outside the list is the run-time error "Subscript out of range".
+    const std::string& line(int i) const;                                // List(i)
+    int item_data(int i) const;                                          // ItemData(i)
+    void set_item_data(int i, int data);
+    bool selected(int i) const;                                          // Selected(i)
+    void set_selected(int i, bool on);
+    int list_index() const { return current_; }                          // ListIndex, -1 none
+    void set_list_index(int i);                                          // -1 .. count-1
+    int sel_count() const { return sel_count_; }
+
+    // Adds a line at its place in the byte order (after equal lines); returns that place
+    // (NewIndex). The current line stays on the same line.
+    int add_item(const std::string& text, int data = 0, bool marked = false);
+    void remove_item(int i);
+    void clear();
+    // Replaces every line: sorted once by bytes (lines that compare equal keep their order).
+    void assign(std::vector<Line> lines);
+
+    // First line at or after `from` whose item data is `data`; -1 when none.
+    int find_data(int data, int from = 0) const;
+    // Marks lines first..last (clipped to the list) on or off in one step.
+    void select_range(int first, int last, bool on);
+    // The marking of every line in list order.
+    std::vector<bool> marks() const;
+
+    // The column heading shown above the list (label `head`) and the count label (`anz`).
+    const std::string& head() const { return head_; }
+    void set_head(const std::string& h);
+    const std::string& count_text() const { return count_text_; }
+    void set_count_text(const std::string& t);
+
+    // ---- the view's side: changes the user made in the window, not echoed back ----
+    void view_set_marks(int first, int last, bool on);
+    void view_set_current(int i);
+
+    WaypBoxObserver* observer = nullptr;
+    // The list's click handler: runs after the marking or the current line changed (by the user
+    // or by code), as the designed list box raises its Click event.
+    std::function<void()> on_click;
+
+    // Empties the list, heading and counts (the observer and the click handler stay).
+    void reset();
+
+private:
+    void check(int i) const;
+    void click();
+    std::vector<std::string> lines_;
+    std::vector<int> data_;
+    std::vector<char> marks_;
+    int sel_count_ = 0;
+    int current_ = -1;
+    std::string head_;
+    std::string count_text_;
+};
+
+inline WaypListBox wayp_box;
+
+// The line of waypoint `index` for the current sort key (see mainlist.cpp); `marked` matters only
+// while marked lines stand at the top. May rewrite the heading.
+std::string wayp_line(int index, bool marked);
+// Counts the marked lines into wp_sel_anz and sets the count label: "  3 / 17", or " 17".
+void wp_count_show();
+
+// Sort-key texts: the language text numbers of the keys, for the sort-key box.
+enum SortKeyText : int {
+    key_name = 1650, key_comment = 180, key_dist = 2220, key_bear = 2230, key_near = 1080,
+    key_age = 2260, key_first_deg = 930, key_second_deg = 940, key_first_grid = 960,
+    key_second_grid = 950, key_symbol = 2330, key_route = 1450, key_route_dist = 1090,
+    key_track_dist = 1100, key_prox = 2340,
+};
+// True when the sort-key box's text names one of the coordinate keys (930, 940, 950, 960).
+bool sort_by_coordinate();
+
+// While a ListBuild lives (the rebuild of the whole list), the keys that measure distances to
+// other waypoints, to the chosen routes and to the track use spatial indexes built once for the
+// rebuild; they give the same values as the plain scans that a single line uses.
+class ListBuild {
+public:
+    ListBuild();
+    ~ListBuild();
+    ListBuild(const ListBuild&) = delete;
+    ListBuild& operator=(const ListBuild&) = delete;
+};
+
+// Forgets the heading cache (program start, tests).
+void wayp_line_reset();
+// Empties the list and the list state above.
+void wayp_box_reset();
+
+}  // namespace core

@@ -1,0 +1,315 @@
+// The list sort: the rebuild as the job "SOR" with its marking and current line kept, the
+// cancel that leaves the short list, the sort-key box and its handlers, and the spatial indexes
+// of the distance keys against the plain scans.
+#include "core/lang.h"
+#include "core/routes.h"
+#include "app/wayplist.h"
+#include "geo/grids.h"
+#include "mainwin_support.h"
+#include "platform/vb.h"
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <random>
+
+using namespace mainwin;
+using app::Form1;
+
+namespace {
+
+class ListSort : public MainWinTest {
+protected:
+    Form1* f = nullptr;
+    void SetUp() override
+    {
+        MainWinTest::SetUp();
+        f = &Form1::instance();
+        app::form1_hooks_install();
+        app::sort_combo_fill();
+    }
+    void choose_key(int text)
+    {
+        for (int i = 0; i < f->sort->ListCount(); ++i)
+            if (f->sort->List(i) == core::lang_text(text)) {
+                test::Scripted s;
+                if (core::wayp_anz >= 0) s.modal("op", app::Op::run_shown);
+                // as the user picks it: the same key again runs the handler too
+                f->sort->setCurrentIndex(i);
+                emit f->sort->activated(i);
+                EXPECT_TRUE(s.done());
+                return;
+            }
+        FAIL() << "no sort key " << text;
+    }
+    // Five waypoints, names out of order, distances in another order.
+    void five()
+    {
+        const char* names[] = {"E", "B", "D", "A", "C"};
+        const float dists[] = {3, 5, 1, 4, 2};
+        for (int k = 0; k < 5; ++k) {
+            int i = add_wp(names[k], "", {});
+            core::wayp[i].dist = dists[k];
+            core::wayp_box.add_item(core::wayp_line(i, false), i);
+        }
+    }
+    std::vector<int> marked_items() const
+    {
+        std::vector<int> r;
+        for (int i = 0; i < core::wayp_box.count(); ++i)
+            if (core::wayp_box.selected(i)) r.push_back(core::wayp_box.item_data(i));
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListSort, AnEmptyTableSortsNothingAndShowsNoJobWindow)
+{
+    test::Scripted s;
+    app::wayp_sort();
+    EXPECT_TRUE(s.shown.empty());
+}
+
+TEST_F(ListSort, TheRebuildOrdersByTheKeyAndKeepsMarkingAndCurrentWaypoint)
+{
+    five();
+    choose_key(1650);
+    EXPECT_EQ(items(), (std::vector<int>{3, 1, 4, 2, 0}));
+    core::wayp_box.set_selected(core::wayp_box.find_data(1), true);
+    core::wayp_box.set_selected(core::wayp_box.find_data(4), true);
+    core::wayp_box.set_list_index(core::wayp_box.find_data(2));
+    EXPECT_EQ(core::wayp_akt, 2);   // the list's click took the current waypoint
+
+    choose_key(2220);
+    EXPECT_EQ(items(), (std::vector<int>{2, 4, 0, 3, 1}));
+    EXPECT_EQ(marked_items(), (std::vector<int>{1, 4}));
+    EXPECT_EQ(core::wayp_box.item_data(core::wayp_box.list_index()), 2);
+    EXPECT_EQ(f->anz->text().toStdString(), " 2 / 5");
+    // The view shows the same marking.
+    EXPECT_EQ(f->wayp->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(f->wayp->currentIndex().row(), core::wayp_box.list_index());
+    EXPECT_EQ(f->head->text().toStdString(), core::wayp_box.head());
+}
+
+TEST_F(ListSort, MarkedLinesGoToTheTopAndClearingAfterAChangedMarkingChecksTheBoxAgain)
+{
+    five();
+    choose_key(1650);
+    core::wayp_box.set_selected(core::wayp_box.find_data(0), true);   // "E"
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        f->sort_oben->setChecked(true);
+        f->sort_oben_Click();
+    }
+    EXPECT_EQ(items(), (std::vector<int>{0, 3, 1, 4, 2}));
+    EXPECT_EQ(core::wayp_box.line(0).substr(0, 2), "* ");
+
+    // Clearing with the marking unchanged: the list returns to the plain order.
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        f->sort_oben->setChecked(false);
+        f->sort_oben_Click();
+    }
+    EXPECT_EQ(items(), (std::vector<int>{3, 1, 4, 2, 0}));
+
+    // Marking changed while the marked lines stood at the top: clearing checks the box again.
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        f->sort_oben->setChecked(true);
+        f->sort_oben_Click();
+    }
+    core::wayp_box.set_selected(core::wayp_box.find_data(3), true);   // "A", shown with the dot
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        f->sort_oben->setChecked(false);
+        f->sort_oben_Click();
+    }
+    EXPECT_TRUE(f->sort_oben->isChecked());
+    EXPECT_EQ(items(), (std::vector<int>{3, 0, 1, 4, 2}));
+}
+
+TEST_F(ListSort, ACancelledSortGivesTheShortListUntilAKeyIsChosenAgain)
+{
+    for (int k = 0; k < 10; ++k) add_wp("N" + std::to_string(9 - k), "comment", {});
+    // The user presses cancel while the third line is built.
+    int calls = 0;
+    app::clock_seconds = [&] {
+        if (++calls == 3) app::Op::instance().Abbr_Click();
+        return clock.t += 0.01;
+    };
+    choose_key(1650);
+    ASSERT_EQ(core::wayp_box.count(), 10);
+    EXPECT_TRUE(core::list_fast);
+    int shorts = 0;
+    for (const std::string& l : lines()) shorts += l.size() == 6 ? 1 : 0;
+    EXPECT_EQ(shorts, 7);   // waypoints 3 to 9 as bare names
+    EXPECT_EQ(core::wayp_box.head(), core::lang_text(2210));
+    EXPECT_EQ(app::Op::instance().anz_text(), core::lang_text(2190, vb::str(10)));
+
+    // A later rebuild keeps the short form.
+    app::clock_seconds = [&] { return clock.t += 0.01; };
+    sort_now();
+    for (const std::string& l : lines()) EXPECT_EQ(l.size(), 6u);
+    // Choosing a key again leaves it.
+    choose_key(1650);
+    EXPECT_FALSE(core::list_fast);
+    for (const std::string& l : lines()) EXPECT_GT(l.size(), 6u);
+    EXPECT_NE(core::wayp_box.head(), core::lang_text(2210));
+}
+
+TEST_F(ListSort, TheSortKeyBoxFollowsSymbolsProximityAndTheKindOfFormat)
+{
+    auto texts = [this] {
+        std::vector<int> r;
+        for (int i = 0; i < f->sort->ListCount(); ++i) {
+            int n = 0;
+            for (int t : {1650, 2330, 180, 2220, 2230, 1080, 2260, 930, 940, 950, 960, 1450, 1090, 1100, 2340})
+                if (f->sort->List(i) == core::lang_text(t)) n = t;
+            r.push_back(n);
+        }
+        return r;
+    };
+    EXPECT_EQ(texts(), (std::vector<int>{1650, 180, 2220, 2230, 1080, 2260, 930, 940, 1450, 1090, 1100}));
+    f->sort->set_ListIndex(4);
+    core::gar_symb = 1;
+    core::gar_prox = true;
+    app::sort_combo_fill();
+    EXPECT_EQ(texts(), (std::vector<int>{1650, 2330, 180, 2220, 2230, 1080, 2260, 930, 940, 1450, 1090, 1100, 2340}));
+    EXPECT_EQ(f->sort->ListIndex(), 4);   // the same place, now another key
+    EXPECT_EQ(core::list_sort_text, core::lang_text(2230));
+
+    // A grid format names the coordinate keys for east and north, in their places.
+    f->posform->set_items(geo::builtin_format_names());
+    f->posform->set_ListIndex(3);
+    app::sort_combo_fill();
+    EXPECT_EQ(texts(), (std::vector<int>{1650, 2330, 180, 2220, 2230, 1080, 2260, 960, 950, 1450, 1090, 1100, 2340}));
+}
+
+TEST_F(ListSort, TheTrackKeyWithoutATrackSaysSoAndSortsAllTheSame)
+{
+    five();
+    test::Scripted s;
+    s.box_text(1280);
+    s.modal("op", app::Op::run_shown);
+    for (int i = 0; i < f->sort->ListCount(); ++i)
+        if (f->sort->List(i) == core::lang_text(1100)) f->sort->set_ListIndex(i);
+    EXPECT_TRUE(s.done());
+    for (const std::string& l : lines()) EXPECT_EQ(l.substr(0, 6), "9999??");
+}
+
+TEST_F(ListSort, TheRouteKeyTakesTheChosenRoutes)
+{
+    five();
+    core::rou.resize(3);
+    core::rou_anz = 2;
+    std::string caption;
+    app::hook_selrou_choose = [&](const std::string& c) {
+        caption = c;
+        return std::string("101");
+    };
+    choose_key(1090);
+    EXPECT_EQ(caption, core::lang_text(3840));
+    EXPECT_EQ(core::rou_sel, "101");
+}
+
+// The distance keys measure through spatial indexes while the whole list is built; single lines
+// scan every waypoint, leg and track point. Both must give the same minima.
+namespace {
+
+void expect_same_distance_lines(std::initializer_list<int> keys = {1080, 1090, 1100})
+{
+    const int n = core::wayp_anz + 1;
+    for (int key : keys) {
+        SCOPED_TRACE(key);
+        core::list_sort_text = core::lang_text(key);
+        std::vector<std::string> plain, indexed;
+        for (int i = 0; i < n; ++i) plain.push_back(core::wayp_line(i, false));
+        {
+            core::ListBuild build;
+            for (int i = 0; i < n; ++i) indexed.push_back(core::wayp_line(i, false));
+        }
+        int diff = 0;
+        for (int i = 0; i < n; ++i)
+            if (plain[size_t(i)] != indexed[size_t(i)] && ++diff < 5)
+                ADD_FAILURE() << i << ": " << plain[size_t(i)] << " / " << indexed[size_t(i)];
+        EXPECT_EQ(diff, 0);
+    }
+}
+
+}  // namespace
+
+TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScansAnywhereOnEarth)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto around = [&](double lat, double lon, double spread) {
+        return deg(std::clamp(lat + (u(rng) - 0.5) * spread, -90.0, 90.0),
+                   std::remainder(lon + (u(rng) - 0.5) * spread, 360.0));
+    };
+    // Clusters, twins on one spot, points near the poles and across the date line.
+    for (int k = 0; k < 300; ++k) add_wp("C" + std::to_string(k), "", around(47, 8, 2));
+    for (int k = 0; k < 50; ++k) add_wp("T" + std::to_string(k), "", deg(47.25, 8.5));
+    for (int k = 0; k < 80; ++k) add_wp("P" + std::to_string(k), "", around(88, 0, 8));
+    for (int k = 0; k < 80; ++k) add_wp("D" + std::to_string(k), "", around(-10, 180, 3));
+    for (int k = 0; k < 120; ++k) add_wp("G" + std::to_string(k), "", around(0, 0, 360));
+    // Routes through any waypoints: short legs, long legs, legs near the pole.
+    const int n = core::wayp_anz + 1;
+    for (int r = 0; r < 8; ++r) {
+        core::rou_rec rec;
+        for (int p = 0; p < 12; ++p) rec.keys += core::wayp_name(int(u(rng) * n)) + "$";
+        core::rou.push_back(rec);
+    }
+    core::rou_anz = 7;
+    core::rou_sel = "11011111";
+    map::track_resize(1999);
+    for (int k = 0; k <= map::track_anz; ++k)
+        map::track_pts[size_t(k)].pos = k < 1500 ? around(47, 8, 3) : around(60, 170, 40);
+    expect_same_distance_lines();
+}
+
+TEST_F(ListSort, TheIndexedRouteDistancesMatchAlongWalksAtEveryLatitude)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (double band : {0.0, 45.0, -62.0, 70.0, 74.5}) {
+        SCOPED_TRACE(band);
+        core::model_reset();
+        map::track_reset();
+        // Waypoints around the band; the first 240 carry the routes: walks whose legs run
+        // from a few hundred metres to about 100 km, in every direction.
+        const double widen = 1.0 / std::max(0.2, std::cos(band * M_PI / 180));
+        for (int k = 0; k < 700; ++k)
+            add_wp("W" + std::to_string(k), "", deg(std::clamp(band + (u(rng) - 0.5) * 12, -74.9, 74.9),
+                                                    std::remainder(20 + (u(rng) - 0.5) * 16 * widen, 360.0)));
+        for (int r = 0; r < 12; ++r) {
+            core::rou_rec rec;
+            double lat = band + (u(rng) - 0.5) * 8, lon = 20 + (u(rng) - 0.5) * 10 * widen;
+            const double step = r < 4 ? 0.05 : r < 8 ? 0.3 : 0.8;
+            for (int p = 0; p < 20; ++p) {
+                const int i = r * 20 + p;
+                lat = std::clamp(lat + (u(rng) - 0.5) * step, -74.9, 74.9);
+                lon += (u(rng) - 0.5) * step * widen;
+                core::wayp[i].set_pos(deg(lat, lon));
+                rec.keys += core::wayp_name(i) + "$";
+            }
+            core::rou.push_back(rec);
+        }
+        core::rou_anz = 11;
+        core::rou_sel = std::string(12, '1');
+        // Waypoints right on and beside the legs.
+        for (int k = 240; k < 400; ++k) {
+            const int a = int(u(rng) * 239);
+            const core::pos_rec pa = core::wayp[a].pos(), pb = core::wayp[a + 1].pos();
+            const double t = u(rng), off = (u(rng) - 0.5) * 40000;
+            core::wayp[k].set_pos({int32_t(pa.lat + t * (double(pb.lat) - pa.lat) + off),
+                                   int32_t(pa.lon + t * (double(pb.lon) - pa.lon) - off)});
+        }
+        expect_same_distance_lines({1090});
+    }
+}

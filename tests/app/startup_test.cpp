@@ -1,0 +1,309 @@
+// The start of the program, end to end in a fresh program folder: the language choice, the
+// second-instance question, the about box, profiles and the serial port of the profile, the
+// window's place, the datum file and the list options of the last run.
+#include "app/about.h"
+#include "app/sellang.h"
+#include "core/lang.h"
+#include "mainwin_support.h"
+#include "platform/comm.h"
+#include "geo/select.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/vb.h"
+#include "platform/ui.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLockFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+using namespace mainwin;
+using app::Form1;
+
+namespace {
+
+class Startup : public MainWinTest {};
+
+// A language file of three languages: the program's texts with a third column.
+void three_languages(const test::ProgramDir& dir)
+{
+    std::string txt = dir.read("roamkit.txt"), out;
+    size_t pos = 0;
+    bool header = true;
+    while (pos < txt.size()) {
+        size_t e = txt.find("\r\n", pos);
+        std::string line = txt.substr(pos, e - pos);
+        pos = e == std::string::npos ? txt.size() : e + 2;
+        if (line.empty()) continue;
+        if (header) line += "\tFran\xE7" "ais";
+        else if (line.rfind("11\t", 0) == 0) line += "\tFran\xE7" "ais";
+        else line += "\t" + line.substr(line.rfind('\t') + 1);
+        header = false;
+        out += line + "\r\n";
+    }
+    dir.write("roamkit.res", core::lang_encode(out));
+}
+
+}  // namespace
+
+TEST_F(Startup, FirstStartAsksTheLanguageOneOptionPerLanguageStackedOkNeedsAChoice)
+{
+    three_languages(dir);
+    test::Scripted s;
+    s.modal("sellang", [](QWidget* w) {
+        auto* d = static_cast<app::sellang*>(w);
+        EXPECT_EQ(d->windowTitle().toStdString(), "Roamkit user language selection");
+        EXPECT_EQ(d->sel.size(), 3u);
+        std::vector<std::string> caps;
+        for (auto* o : d->sel) caps.push_back(platform::from_q(o->text()));
+        EXPECT_EQ(caps, (std::vector<std::string>{"Deutsch", "English", "Fran\xE7" "ais"}));
+        for (size_t i = 1; i < d->sel.size(); ++i)
+            EXPECT_EQ(d->sel[i]->y(), d->sel[i - 1]->y() + d->sel[i - 1]->height());
+        EXPECT_GT(d->OKButton->y(), d->sel.back()->y());
+        d->OKButton->click();   // nothing chosen: the dialog stays
+        EXPECT_FALSE(d->chosen);
+        d->sel[2]->setChecked(true);
+        d->OKButton->click();
+        EXPECT_TRUE(d->chosen);
+        return platform::ModalAccepted;
+    });
+    expect_about(s);
+    s.box("", vbOK);   // no serial port in the new profile (text 1000 in the chosen language)
+    Form1& f = start(s);
+    EXPECT_EQ(s.shown, (std::vector<std::string>{"sellang", "about", core::lang_text(1000)}));
+    EXPECT_EQ(core::lang_akt, 2);
+    EXPECT_EQ(ini_value("Main", "Lang3"), "2");
+    EXPECT_NE(ini().find("Lang3= 2\r\n"), std::string::npos);
+    EXPECT_TRUE(f.m_lang_sel[2]->isChecked());
+    EXPECT_TRUE(f.isVisible());
+    // The first start made the profile "Standard".
+    EXPECT_EQ(ini_value("Main", "Pr_act"), "Standard");
+}
+
+TEST_F(Startup, TheWindowsComeUpInTheirOrderAndTheListHeadingShows)
+{
+    test::Scripted s;
+    s.modal("sellang", [](QWidget* w) {
+        auto* d = static_cast<app::sellang*>(w);
+        EXPECT_EQ(d->sel.size(), 2u);
+        d->sel[0]->setChecked(true);
+        d->OKButton->click();
+        EXPECT_FALSE(Form1::instance().isVisible());
+        return platform::ModalAccepted;
+    });
+    s.modal("about", [](QWidget*) {
+        EXPECT_FALSE(Form1::instance().isVisible());
+        return platform::ModalAccepted;
+    });
+    s.box_text(1000);
+    Form1& f = start(s);
+    EXPECT_TRUE(f.isVisible());
+    // The format, datum and zone boxes are filled from the datum file.
+    EXPECT_EQ(f.posform->ListCount(), 11 + int(geo::user_grid_name.size()));
+    EXPECT_EQ(f.posform->ListIndex(), 0);
+    EXPECT_EQ(f.Datum->ListCount(), int(geo::datum.size()));
+    EXPECT_EQ(f.Datum->Text(), geo::datum_of_format[0]);
+    EXPECT_FALSE(f.zone->isVisibleTo(&f));
+    EXPECT_EQ(f.sort->ListIndex(), 0);
+    EXPECT_EQ(f.sort->Text(), core::lang_text(1650));
+    EXPECT_EQ(f.Rahmen1->title().toStdString(), "Waypoints");
+    EXPECT_EQ(platform::from_q(f.Zeit_S->title()), core::lang_text(1390, "+0"));
+    EXPECT_EQ(core::massstab, 50000);
+}
+
+TEST_F(Startup, AnOlderLanguageKeyIsConvertedAndDeleted)
+{
+    for (int old : {0, 1}) {
+        SCOPED_TRACE(old);
+        reset_all();
+        dir.write("roamkit.ini", "[Main]\r\nLang=" + std::to_string(old) +
+                                     "\r\nPr_act=Standard\r\nPr_0=Standard\r\n[Standard]\r\nPort= 2\r\n");
+        test::Scripted s;
+        expect_about(s);
+        Form1& f = start(s);
+        EXPECT_EQ(core::lang_akt, 1 - old);
+        EXPECT_NE(ini().find("Lang3=" + vb::str(1 - old) + "\r\n"), std::string::npos);
+        EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Lang"));
+        EXPECT_TRUE(f.m_lang_sel[size_t(1 - old)]->isChecked());
+    }
+}
+
+TEST_F(Startup, ALanguageBeyondTheFileFallsBackToTheFirst)
+{
+    dir.write("roamkit.ini", "[Main]\r\nLang3= 7\r\nPr_act=Standard\r\nPr_0=Standard\r\n[Standard]\r\nPort= 1\r\n");
+    test::Scripted s;
+    expect_about(s);
+    Form1& f = start(s);
+    EXPECT_EQ(core::lang_akt, 0);
+    EXPECT_TRUE(f.m_lang_sel[0]->isChecked());
+    EXPECT_EQ(f.datei->title().toStdString(), "&Datei");
+}
+
+TEST_F(Startup, AnOlderProgramWidePortMovesIntoEveryProfile)
+{
+    // No port in the profiles: every listed profile gets it, the program-wide key goes.
+    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPort=3\r\nPr_act=Zwei\r\nPr_0=Standard\r\nPr_1=Zwei\r\n"
+                             "[Standard]\r\nTime=+0\r\n[Zwei]\r\nTime=+0\r\n");
+    {
+        test::Scripted s;
+        expect_about(s);
+        Form1& f = start(s);
+        EXPECT_EQ(core::gar_port, 3);
+        EXPECT_EQ(f.garmin().CommPort(), 3);
+        for (int i = 1; i <= 8; ++i) EXPECT_EQ(f.menu_com[size_t(i)]->isChecked(), i == 3);
+        EXPECT_NE(ini().find("[Standard]\r\nTime=+0\r\nPort= 3\r\n"), std::string::npos);
+        EXPECT_NE(ini().find("[Zwei]\r\nTime=+0\r\nPort= 3\r\n"), std::string::npos);
+        EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Port"));
+    }
+    // A profile with its own port keeps it; the program-wide key is only deleted.
+    reset_all();
+    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPort=3\r\nPr_act=Standard\r\nPr_0=Standard\r\n"
+                             "[Standard]\r\nPort= 2\r\n");
+    test::Scripted s;
+    expect_about(s);
+    start(s);
+    EXPECT_EQ(core::gar_port, 2);
+    EXPECT_EQ(ini_value("Standard", "Port"), "2");
+    EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Port"));
+}
+
+TEST_F(Startup, ProfilesAreReadIntoTheMenuAndTheActiveOneIsTickedWhateverItsCase)
+{
+    settled_ini();
+    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=zWEI\r\nPr_0=Standard\r\nPr_1=Zwei\r\nPr_3=Hole\r\n"
+                             "[Standard]\r\nPort= 1\r\n[Zwei]\r\nFlags= 1\r\nPort= 1\r\n");
+    test::Scripted s;
+    expect_about(s);
+    Form1& f = start(s);
+    EXPECT_EQ(core::profil_max, 1);   // the list ends at its first hole
+    ASSERT_EQ(f.prof.size(), 2u);
+    EXPECT_EQ(f.prof[1]->text().toStdString(), "Zwei");
+    EXPECT_FALSE(f.prof[0]->isChecked());
+    EXPECT_TRUE(f.prof[1]->isChecked());
+    EXPECT_TRUE(f.prof_loesch->isEnabled());
+    EXPECT_EQ(f.profil_anz->text().toStdString(), "zWEI");
+    EXPECT_EQ(core::dist_unit_i, 1);   // the section matched without regard to case
+}
+
+TEST_F(Startup, AMissingProfileSectionGivesTheDefaultsAndAsksForAPort)
+{
+    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=Ghost\r\nPr_0=Ghost\r\n");
+    test::Scripted s;
+    expect_about(s);
+    s.box_text(1000);
+    Form1& f = start(s);
+    EXPECT_EQ(core::gar_port, 0);
+    EXPECT_EQ(core::dist_unit_i, 0);
+    EXPECT_EQ(f.profil_anz->text().toStdString(), "");
+    EXPECT_EQ(s.styles.back(), platform::vbExclamation);
+}
+
+TEST_F(Startup, TheListOptionsOfTheLastRunApplyWhereTheyFit)
+{
+    struct Case {
+        const char* opt;
+        int sort, posform, datum;   // -2: as after start without "Opt"
+    };
+    const Case cases[] = {
+        {" 99 3 5", 0, 3, 5},      // a sort index beyond the list leaves the sort key
+        {" 2 1 4", 2, 1, 4},
+        {"abc", 0, 0, 0},          // fields that are no numbers read 0
+        {" 1 9999 99999", 1, 0, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opt);
+        reset_all();
+        settled_ini(std::string("Opt=") + c.opt + "\r\n");
+        test::Scripted s;
+        expect_about(s);
+        Form1& f = start(s);
+        EXPECT_EQ(f.sort->ListIndex(), c.sort);
+        EXPECT_EQ(f.posform->ListIndex(), c.posform);
+        if (c.datum != -2) EXPECT_EQ(f.Datum->ListIndex(), c.datum);
+        else EXPECT_EQ(f.Datum->Text(), geo::datum_of_format[0]);
+        EXPECT_EQ(geo::posform_sel, f.posform->ListIndex());
+        EXPECT_EQ(geo::datum_sel, f.Datum->ListIndex());
+    }
+}
+
+TEST_F(Startup, TheWindowPlaceOfTheLastRunIsMovedBackOntoTheScreen)
+{
+    const double sw = platform::screen_width_twips(), sh = platform::screen_height_twips();
+    struct Case {
+        std::string pos;
+        bool right_edge;
+    };
+    const Case cases[] = {{"-300.5 -20.0 0", false}, {"1000000.0 10.0 0", true}, {"x y z", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        reset_all();
+        settled_ini(c.pos.empty() ? "" : "pos_main=" + c.pos + "\r\n");
+        test::Scripted s;
+        expect_about(s);
+        Form1& f = start(s);
+        const QRect g = f.frameGeometry();
+        if (c.right_edge) {
+            const double w = platform::px_to_twips_x(g.width());
+            EXPECT_NEAR(platform::px_to_twips_x(g.x()), std::max(0.0, sw - w), 2 * platform::twips_per_pixel_x());
+            EXPECT_NEAR(platform::px_to_twips_y(g.y()), 10.0, platform::twips_per_pixel_y());
+        } else {
+            EXPECT_EQ(g.x(), 0);
+            EXPECT_EQ(g.y(), 0);
+        }
+        EXPECT_LE(platform::px_to_twips_y(g.y() + g.height()), sh + platform::twips_per_pixel_y());
+        EXPECT_FALSE(f.isMaximized());
+        Form1::unload();
+    }
+}
+
+TEST_F(Startup, WithoutTheDatumFileTheProgramSaysSoAndEnds)
+{
+    settled_ini();
+    std::filesystem::remove(dir.file("Datum.ini"));
+    test::Scripted s;
+    expect_about(s);
+    s.box_text(1010);
+    EXPECT_THROW(Form1::instance().Form_Load(), test::ProgramEnded);
+    EXPECT_NE(s.shown.back().find("Datum.ini"), std::string::npos);
+    EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
+    EXPECT_FALSE(Form1::instance().isVisible());
+}
+
+TEST_F(Startup, ASecondInstanceIsAskedAboutAndCancelEnds)
+{
+    QLockFile other(QString::fromStdString((dir.path() / "roamkit.lock").string()));
+    ASSERT_TRUE(other.tryLock(0));
+    {
+        settled_ini();
+        test::Scripted s;
+        s.box_text(990, vbCancel);
+        EXPECT_THROW(Form1::instance().Form_Load(), test::ProgramEnded);
+        EXPECT_EQ(s.styles.back() & 7, platform::vbOKCancel);
+    }
+    reset_all();
+    app::instance_lock_dir = dir.path();
+    test::Scripted s;
+    s.box_text(990, vbOK);
+    expect_about(s);
+    Form1& f = start(s);
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(Startup, DecliningTheAboutBoxEndsBeforeTheWindowIsShown)
+{
+    settled_ini();
+    test::Scripted s;
+    s.modal("about", [](QWidget* w) {
+        static_cast<app::About*>(w)->nicht_Click();
+        return platform::ModalRejected;
+    });
+    s.box_text(70);
+    EXPECT_THROW(Form1::instance().Form_Load(), test::ProgramEnded);
+    EXPECT_FALSE(Form1::instance().isVisible());
+    EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Opt"));
+}
