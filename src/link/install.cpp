@@ -2,12 +2,23 @@
 #include "app/shell.h"
 #include "link/link.h"
 #include "link/port.h"
+#include "link/transfers.h"
 
 namespace rlink {
 
 void link_install()
 {
     app::job_register("COM", [](const std::string&) { gar_port_suchen(); });
+    app::job_register("W_L", [](const std::string&) { G_W_lesen(); });
+    app::job_register("R_L", [](const std::string&) { G_R_Lesen(); });
+    app::job_register("W_S", [](const std::string&) {
+        G_W_schreiben();
+        G_R_Schreiben();
+    });
+    app::send_chosen = [] {
+        SendChoice c = selwp_choice ? selwp_choice() : SendChoice{};
+        return c.ausw_w || c.ausw_r;
+    };
     app::serial_close = gar_port_close;
 }
 

@@ -1,0 +1,292 @@
+// Route transfers: the job "R_L" (also run within "W_L") and the route half of "W_S".
+#include "app/op2.h"
+#include "app/shell.h"
+#include "core/bytes.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/tokenizer.h"
+#include "core/wayp_box.h"
+#include "core/wayp_insert.h"
+#include "geo/sphere.h"
+#include "link/link.h"
+#include "link/pie.h"
+#include "link/transfers.h"
+#include "link/wpt_codec.h"
+#include "link/xfer_common.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+namespace rlink {
+
+using namespace xfer;
+
+namespace {
+
+// Two positions agree when they differ in nothing but the lowest 10 bits of each coordinate.
+bool agree(const core::pos_rec& a, const core::pos_rec& b)
+{
+    return ((uint32_t(a.lat) ^ uint32_t(b.lat)) >> 10) == 0 && ((uint32_t(a.lon) ^ uint32_t(b.lon)) >> 10) == 0;
+}
+
+// A received route point against the waypoints that existed before the download (0 .. hi);
+// returns the key the route takes.
+std::string settle(core::wp_in_rec w, int hi)
+{
+    std::string key = core::wayp_key(w.name.str(), w.comment);
+    int f = core::wayp_find(key, -1, hi);
+    if (f >= 0) {
+        if (agree(core::wayp[f].pos(), w.pos)) return core::wayp_name(f);
+        for (int o = 0; o <= hi; ++o)
+            if (o != f && agree(core::wayp[o].pos(), w.pos)) return core::wayp_name(o);
+        if (!w.comment.empty() && w.comment[0] == '@') {
+            core::wayp_rec& t = core::wayp[f];
+            t.set_pos(w.pos);
+            t.set_comment(w.comment);
+            t.time = w.time;
+            t.prox = w.prox;
+            t.symb = static_cast<int16_t>(w.symb_disp & 0xFF);
+            t.disp_mode = static_cast<int16_t>(w.symb_disp / 256);
+            geo::dist_dir_int(t.pos(), core::refp_pos, t.dist, t.bear);
+            t.draw_x = 0;
+            return core::wayp_name(f);
+        }
+    }
+    core::wayp_einfueg(w, -3);
+    return core::wayp_key(w.name.str(), w.comment);
+}
+
+// The instruction token of a received link: ident and class letter.
+std::string link_token(const std::string& packet)
+{
+    std::string data = packet.size() > 3 ? packet.substr(3) : std::string();
+    int cls = data.empty() ? 3 : static_cast<unsigned char>(data[0]);
+    std::string rest = data.size() > 20 ? data.substr(20) : std::string();
+    std::string ident = vb::left(vb::trim(str_cut_nul(rest)), 18);
+    switch (cls) {
+    case 0: return ident + "&A";
+    case 1: return ident + "&B";
+    case 2: return ident + "&C";
+    case 255: return ident + "&D";
+    default: return ident;
+    }
+}
+
+std::string header_data(int dtype, int number, const std::string& name)
+{
+    std::string n = vb::trim(name);
+    if (dtype == 202) return n + std::string(1, '\0');
+    return std::string(1, static_cast<char>(number & 0xFF)) + core::pad_right(n + std::string(1, '\0'), 20);
+}
+
+std::string link_data(const std::string& token)
+{
+    int cls = 3;
+    std::string ident = token;
+    if (token.size() >= 2) {
+        long p = vb::instr("&A&B&C&D", vb::right(token, 2));
+        if (p > 0 && p % 2 == 1) {
+            const int classes[] = {0, 1, 2, 255};
+            cls = classes[(p - 1) / 2];
+            ident = vb::left(token, long(token.size()) - 2);
+        }
+    }
+    return core::int_to_bin(static_cast<int16_t>(cls)) + std::string(6, '\0') + std::string(12, '\xFF') + ident +
+           std::string(1, '\0');
+}
+
+// The table index of a route key's waypoint, -1 when none.
+int key_index(const std::string& key)
+{
+    int i = core::route_key_find(key);
+    if (i < 0) i = core::wayp_find(key, -1, core::wayp_anz);
+    return i;
+}
+
+}  // namespace
+
+void G_R_Lesen()
+{
+    try {
+        const int hi = core::wayp_anz;
+        std::string prod = job_start();
+        if (prod.empty()) return;
+        std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Rte, Pid_Records, false);
+        const int announced = records_count(r);
+        progress(core::lang_text(2660, prod, announced));
+        if (announced < 1) {
+            gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, false);
+            result(core::lang_text(2670));
+            return;
+        }
+        rou_packets.assign(size_t(announced), std::string());
+        int stored = 0;
+        bool broken = false;
+        {
+            platform::WaitCursor wait;
+            core::wayp_changed = true;
+            stored = download_loop(rou_packets, announced, -1, Cmnd_Transfer_Rte, broken);
+        }
+        progress(core::lang_text(2700));
+        if (app::diag_once) {
+            diag_write("diag_r.txt", rou_packets, stored, {}, 0, "End Routes");
+            app::diag_once = false;
+        }
+        const int proto = gar_prot(3, 0);
+        if (proto != 200 && proto != 201) {
+            platform::msgbox(core::lang_text(2720, num(proto)), platform::vbCritical);
+            return;
+        }
+
+        const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
+        const bool links = gar_prot(3, 3) == 210;
+        core::rou_rec rec, rec0;
+        core::rou_rec* cur = &rec;
+        bool cur_is_0 = false;
+        int headers = 0;
+        for (int i = 0; i < stored; ++i) {
+            const std::string& p = rou_packets[size_t(i)];
+            const int id = reply_id(p);
+            std::string data = p.size() >= 6 ? p.substr(3, p.size() - 6) : std::string();
+            if (id == pid_l002(Pid_Rte_Hdr)) {
+                if (!cur_is_0) core::rou_add(rec);
+                ++headers;
+                int number = 1;
+                std::string name;
+                if (htype == 200 || htype == 201) {
+                    number = data.empty() ? 0 : static_cast<unsigned char>(data[0]);
+                    if (htype == 201) {
+                        std::string c = data.size() > 1 ? data.substr(1, 20) : std::string();
+                        name = str_cut_nul(c);
+                    }
+                } else if (htype == 202) {
+                    name = str_cut_nul(data);
+                }
+                cur_is_0 = (htype == 200 || htype == 201) && number == 0;
+                cur = cur_is_0 ? &rec0 : &rec;
+                *cur = core::rou_rec{};
+                cur->name = core::pad_right(name, 16);
+            } else if (id == pid_l002(Pid_Rte_Wpt_Data)) {
+                cur->keys += settle(gar_wpt_decode(p, wtype), hi) + "$";
+            } else if (id == Pid_Rte_Link_Data && links) {
+                if (cur->instructions.empty()) cur->instructions = "$";
+                cur->instructions += link_token(p) + "$";
+            }
+        }
+        core::rou_add(rec);
+        core::rou_add(rec0);
+        core::route_table_check();
+        core::wp_in_rec end;
+        core::wayp_einfueg(end, 2);
+        rou_packets.assign(1, std::string());
+
+        result(!broken && stored == announced ? core::lang_text(2740, headers) : core::lang_text(2730));
+        core::wp_count_show();
+        if (route_sort_hook) route_sort_hook();
+        core::route_list_map_fill();
+    } catch (const std::exception& e) {
+        platform::report_error(e, "G_R_Lesen");
+    }
+    platform::set_wait_cursor(false);
+}
+
+void G_R_Schreiben()
+{
+    SendChoice ch = selwp_choice ? selwp_choice() : SendChoice{};
+    if (!ch.ausw_r) return;
+    try {
+        std::string prod = job_start();
+        if (prod.empty()) return;
+        const int proto = gar_prot(3, 0);
+        if (proto != 200 && proto != 201) {
+            platform::msgbox(core::lang_text(2720, num(proto)), platform::vbCritical);
+            return;
+        }
+        auto chosen = [&](int i) { return !ch.ausw_rm || (size_t(i) < ch.routes_m.size() && ch.routes_m[size_t(i)]); };
+
+        int total = 0, routes = 0;
+        bool asked = false;
+        for (int i = 0; i <= core::rou_anz; ++i) {
+            if (!chosen(i)) continue;
+            const core::rou_rec& rt = core::rou.at(size_t(i));
+            const int n = core::token_count(rt.keys, '$');
+            if (n > core::max_wp_rou && !asked) {
+                asked = true;
+                if (!over_limit_ok(2750, n)) return;
+            }
+            total += 1 + n;
+            if (proto == 201 && n > 0) total += n - 1;
+            ++routes;
+            std::string keys = rt.keys;
+            while (!keys.empty()) {
+                std::string k = core::str_token(keys, '$');
+                if (key_index(k) < 0) {
+                    platform::msgbox(core::lang_text(2770, vb::left(k, 6), i + 1), platform::vbCritical);
+                    return;
+                }
+            }
+        }
+        if (routes > core::max_rou && !over_limit_ok(2780, routes)) return;
+
+        std::string r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(total)), Pid_Ack_Byte, false);
+        if (r.empty()) r = "  ";
+        int number = ch.gar_v;
+        progress(core::lang_text(2790, prod, routes));
+        gar_pie(0);
+
+        auto report = [&](const std::string& text) {
+            if (ch.ausw_w) {
+                app::Op2::instance().set_lines(2);
+                result2(text);
+            } else {
+                result(text);
+            }
+        };
+        if (total <= 0) {
+            report(core::lang_text(2800));
+            return;
+        }
+
+        const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
+        const bool links = gar_prot(3, 3) == 210 && proto == 201;
+        int sent = 0, ri = -1;
+        std::string keys, instr;
+        {
+            platform::WaitCursor wait;
+            while (reply_id(r) == Pid_Ack_Byte) {
+                gar_pie(float(sent + 1) / float(total));
+                if (keys.empty()) {
+                    do ++ri;
+                    while (ri <= core::rou_anz && !chosen(ri));
+                    if (ri > core::rou_anz) break;
+                    keys = core::rou[size_t(ri)].keys;
+                    instr = core::rou[size_t(ri)].instructions;
+                    core::str_token(instr, '$');   // the first point's token
+                    int nr = number == core::max_rou ? 0 : number;
+                    r = gar_send(Pid_Rte_Hdr, header_data(htype, nr, core::rou[size_t(ri)].name.str()), Pid_Ack_Byte, true);
+                    ++number;
+                } else {
+                    std::string k = core::str_token(keys, '$');
+                    int wi = key_index(k);
+                    if (wi < 0) break;   // the waypoint went away since the check
+                    r = gar_send(Pid_Rte_Wpt_Data, gar_wpt_encode(core::wayp[wi], wtype), Pid_Ack_Byte, true);
+                    if (!keys.empty() && links && reply_id(r) == Pid_Ack_Byte) {
+                        ++sent;
+                        r = gar_send(Pid_Rte_Link_Data, link_data(core::str_token(instr, '$')), Pid_Ack_Byte, true);
+                    }
+                }
+                ++sent;
+                if (r.empty() || sent > total || core::op_abort) break;
+            }
+        }
+        report(sent != total ? core::lang_text(2730) : core::lang_text(2810, routes));
+        core::wp_count_show();
+        gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Rte, Pid_Ack_Byte, true);
+    } catch (const std::exception& e) {
+        platform::report_error(e, "G_R_Schreiben");
+    }
+    platform::set_wait_cursor(false);
+}
+
+}  // namespace rlink

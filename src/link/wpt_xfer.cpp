@@ -1,0 +1,270 @@
+// Waypoint and proximity waypoint transfers: the jobs "W_L" and the waypoint half of "W_S".
+#include "app/op.h"
+#include "app/shell.h"
+#include "core/bytes.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/settings.h"
+#include "core/wayp_box.h"
+#include "core/wayp_insert.h"
+#include "link/link.h"
+#include "link/pie.h"
+#include "link/transfers.h"
+#include "link/wpt_codec.h"
+#include "link/xfer_common.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+namespace rlink {
+
+using namespace xfer;
+
+namespace {
+
+// Keeps the main list's handlers idle while the job adds lines, and always lets go again.
+struct SelectBusy {
+    SelectBusy() { core::wp_select_busy = true; }
+    ~SelectBusy() { core::wp_select_busy = false; }
+};
+
+// The waypoint indexes of the main list's lines in list order: every line, or the marked ones.
+// Without the window's list the table's order stands in for it.
+std::vector<int> list_items(bool only_marked)
+{
+    std::vector<int> v;
+    int n = core::main_list_count();
+    if (n == 0 && !only_marked) {
+        for (int i = 0; i <= core::wayp_anz; ++i) v.push_back(i);
+        return v;
+    }
+    for (int l = 0; l < n; ++l) {
+        if (only_marked && !core::main_list_marked(l)) continue;
+        int i = core::main_list_item(l);
+        if (i >= 0 && i <= core::wayp_anz) v.push_back(i);
+    }
+    return v;
+}
+
+}  // namespace
+
+int records_count(const std::string& reply)
+{
+    if (reply.size() < 5) return 0;
+    return core::bin_to_int(reply.substr(3, 2));
+}
+
+void transfers_reset()
+{
+    wp_packets.clear();
+    prx_packets.clear();
+    rou_packets.clear();
+    selwp_choice = nullptr;
+    route_sort_hook = nullptr;
+    codec_reset();
+}
+
+void G_W_lesen()
+{
+    SelectBusy busy_guard;
+    try {
+        const bool had_waypoints = core::wayp_anz >= 0;
+        app::Op& op = app::Op::instance();
+        std::string prod = job_start();
+        if (prod.empty()) return;
+
+        std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
+        const int announced = records_count(r);
+        progress(core::lang_text(2840, prod, announced));
+        if (announced < 1) {
+            gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, false);
+            result(core::lang_text(2670));
+            return;
+        }
+        wp_packets.assign(size_t(announced), std::string());
+        int stored = 0;
+        bool broken = false;
+        {
+            platform::WaitCursor wait;
+            core::wayp_changed = true;
+            stored = download_loop(wp_packets, announced, Pid_Wpt_Data, Cmnd_Transfer_Wpt, broken);
+        }
+        if (broken) {
+            result(core::lang_text(2680));
+            return;
+        }
+        if (stored < announced) result(core::lang_text(2730));
+
+        // proximity waypoints
+        int prx_kept = 0;
+        const bool prox = gar_prot(5, 0) == 400;
+        if (prox) {
+            r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
+            if (r.empty()) {
+                platform::msgbox(core::lang_text(2880), platform::vbCritical);
+            } else if (int pc = records_count(r); pc < 1) {
+                gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), Pid_Prx_Wpt_Data, true);
+            } else {
+                op.cls();
+                progress(core::lang_text(2890, pc));
+                gar_pie(0);
+                prx_packets.assign(size_t(pc), std::string());
+                int got = 0;
+                {
+                    platform::WaitCursor wait;
+                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, broken);
+                }
+                if (broken) {
+                    result(core::lang_text(2680));
+                    return;
+                }
+                if (got < pc) result(core::lang_text(2730));
+                prx_kept = got;
+                if (platform::msgbox(core::lang_text(2900, got), platform::vbYesNo | platform::vbQuestion) !=
+                    platform::vbYes)
+                    prx_kept = 0;
+            }
+        }
+
+        progress(core::lang_text(2700));
+        op.refresh();
+        if (app::diag_once) diag_write("diag_w.txt", wp_packets, stored, prx_packets, prx_kept, "End");
+
+        if (gar_prot(2, 0) != 100) {
+            platform::msgbox(core::lang_text(2720, num(gar_prot(2, 0))), platform::vbCritical);
+            return;
+        }
+
+        // decoding, after the whole transfer
+        const int wtype = gar_prot(2, 1), ptype = gar_prot(5, 1);
+        std::vector<core::wp_in_rec> prx;
+        if (prox)
+            for (int k = 0; k < prx_kept; ++k) prx.push_back(gar_wpt_decode(prx_packets[size_t(k)], ptype));
+        const int mode = had_waypoints ? -3 : -1;
+        for (int i = 0; i < stored; ++i) {
+            core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype);
+            for (const auto& p : prx) {
+                if (p.name == w.name) {
+                    w.prox = p.prox;
+                    break;
+                }
+            }
+            core::wayp_einfueg(w, mode);
+        }
+        core::wp_in_rec end;
+        core::wayp_einfueg(end, 3);
+        result(end.comment);
+
+        wp_packets.assign(1, std::string());
+        core::wp_count_show();
+        platform::set_wait_cursor(false);
+        op.hide();
+        if (platform::msgbox(core::lang_text(2910), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) ==
+            platform::vbYes) {
+            progress("");
+            op.show();
+            G_R_Lesen();
+        }
+        app::diag_once = false;
+    } catch (const std::exception& e) {
+        platform::report_error(e, "G_W_lesen");
+    }
+    platform::set_wait_cursor(false);
+}
+
+void G_W_schreiben()
+{
+    SendChoice ch = selwp_choice ? selwp_choice() : SendChoice{};
+    if (!ch.ausw_w) return;
+    try {
+        std::string prod = job_start();
+        if (prod.empty()) return;
+        if (gar_prot(2, 0) != 100) {
+            platform::msgbox(core::lang_text(2720, num(gar_prot(2, 0))), platform::vbCritical);
+            return;
+        }
+        std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
+        const int before = records_count(r);
+
+        if (gar_prot(5, 0) == 400) {
+            std::vector<int> items;
+            for (int i : list_items(ch.ausw_wm))
+                if (core::wayp[i].prox > 0) items.push_back(i);
+            int count = int(items.size());
+            if (count > core::max_prox && !over_limit_ok(2920, count)) count = 0;
+            if (count > 0) {
+                r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
+                if (r.empty()) {
+                    platform::msgbox(core::lang_text(2880), platform::vbCritical);
+                } else {
+                    r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(count)), Pid_Ack_Byte, false);
+                    if (r.empty()) {
+                        result(core::lang_text(1110));
+                        return;
+                    }
+                    progress(core::lang_text(2930, prod, count));
+                    gar_pie(0);
+                    platform::WaitCursor wait;
+                    int sent = 0;
+                    for (int i : items) {
+                        if (reply_id(r) != Pid_Ack_Byte || sent >= count) break;
+                        gar_pie(float(sent + 1) / float(count));
+                        r = gar_send(Pid_Prx_Wpt_Data, gar_wpt_encode(core::wayp[i], gar_prot(5, 1)), Pid_Ack_Byte, true);
+                        if (r.empty()) r = "  ";
+                        ++sent;
+                        if (core::op_abort) break;
+                    }
+                    r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
+                    if (r.empty()) {
+                        result(core::lang_text(1110));
+                        return;
+                    }
+                    if (core::op_abort) return;
+                }
+            }
+        }
+
+        std::vector<int> items = list_items(ch.ausw_wm);
+        int count = ch.ausw_wm ? int(items.size()) : core::wayp_anz + 1;
+        if (count > core::max_wp && !over_limit_ok(2950, count)) count = 0;
+        r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(count)), Pid_Ack_Byte, false);
+        if (r.empty()) {
+            result(core::lang_text(1110));
+            return;
+        }
+        progress(core::lang_text(2960, prod, count));
+        gar_pie(0);
+        if (count <= 0) {
+            result(core::lang_text(2870));
+            return;
+        }
+        int sent = 0;
+        {
+            platform::WaitCursor wait;
+            for (int i : items) {
+                if (reply_id(r) != Pid_Ack_Byte || sent >= count) break;
+                gar_pie(float(sent + 1) / float(count));
+                r = gar_send(Pid_Wpt_Data, gar_wpt_encode(core::wayp[i], gar_prot(2, 1)), Pid_Ack_Byte, true);
+                ++sent;
+                if (r.empty() || core::op_abort) break;
+            }
+        }
+        if (sent < count) {
+            result(core::lang_text(2970, sent));
+            return;
+        }
+        r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
+        if (r.empty()) {
+            result(core::lang_text(1110));
+        } else {
+            const int after = records_count(r);
+            gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Wpt, Pid_Ack_Byte, false);
+            result(core::lang_text(2980, after, after - before));
+        }
+    } catch (const std::exception& e) {
+        platform::report_error(e, "G_W_schreiben");
+    }
+    platform::set_wait_cursor(false);
+}
+
+}  // namespace rlink

@@ -1,0 +1,89 @@
+#include "link/xfer_common.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/bytes.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "link/ident.h"
+#include "link/link.h"
+#include "link/pie.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <filesystem>
+
+namespace rlink::xfer {
+
+int reply_id(const std::string& r) { return r.size() >= 2 ? static_cast<unsigned char>(r[1]) : -1; }
+
+void progress(const std::string& text) { app::Op::instance().set_anz(text); }
+void result(const std::string& text) { app::Op2::instance().set_anz(text); }
+void result2(const std::string& text) { app::Op2::instance().set_anz2(text); }
+
+std::string job_start()
+{
+    app::Op& op = app::Op::instance();
+    op.cls();
+    progress(core::lang_text(2658));
+    op.refresh();
+    std::string prod = gar_product(false);
+    if (prod.empty()) result(core::lang_text(1110));
+    return prod;
+}
+
+int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, bool& broken)
+{
+    broken = false;
+    int stored = 0;
+    int last = Pid_Records;
+    for (;;) {
+        gar_pie(announced > 0 ? float(stored) / float(announced) : 0.0f);
+        if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
+        std::string r = gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(last)), awaited, true);
+        if (reply_id(r) == Pid_Xfer_Cmplt) break;
+        if (r.empty()) {
+            broken = true;
+            break;
+        }
+        if (stored >= announced) {
+            platform::msgbox(core::lang_text(2690), platform::vbCritical);
+            break;
+        }
+        list.at(size_t(stored)) = r;
+        ++stored;
+        last = reply_id(r);
+    }
+    return stored;
+}
+
+std::string num(long v) { return vb::str(double(v)); }
+
+bool over_limit_ok(int text, long count)
+{
+    return platform::msgbox(core::lang_text(text, num(count)) + core::crlf + core::lang_text(2760),
+                            platform::vbOKCancel | platform::vbCritical) != platform::vbCancel;
+}
+
+void diag_write(const std::string& name, const std::vector<std::string>& packets, int n,
+                const std::vector<std::string>& extra, int n_extra, const std::string& end_line)
+{
+    platform::msgbox(core::lang_text(2710, vb::ucase(name)), platform::vbCritical);
+    std::string out;
+    std::string r = gar_send(Pid_Product_Rqst, "", Pid_Product_Data, false);
+    out += core::hex_dump(r) + core::crlf;
+    r = gar_send(Pid_Ack_Byte, Pid_Product_Data, Pid_Protocol_Array, false);
+    out += core::hex_dump(r) + core::crlf;
+    for (int i = 0; i < n && i < int(packets.size()); ++i)
+        out += num(i) + " " + core::crlf + core::hex_dump(packets[size_t(i)]) + core::crlf;
+    for (int i = 0; i < n_extra && i < int(extra.size()); ++i)
+        out += "P" + num(i) + " " + core::crlf + core::hex_dump(extra[size_t(i)]) + core::crlf;
+    out += end_line + core::crlf;
+    auto path = std::filesystem::current_path() / name;
+    if (!platform::write_file_atomic(path, out))
+        throw vb::Error(75, "Path/File access error");
+}
+
+}  // namespace rlink::xfer

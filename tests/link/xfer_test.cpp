@@ -1,0 +1,444 @@
+// Waypoint and route transfers through the job window against the receiver simulator.
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/hooks.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/symbols.h"
+#include "core/wayp_insert.h"
+#include "core/waypoints.h"
+#include "edit/einfueg_q.h"
+#include "link/transfers.h"
+#include "link/wpt_codec.h"
+#include "link_fixture.h"
+#include "platform/fileio.h"
+
+#include <filesystem>
+
+using namespace test::rec;
+
+namespace {
+
+const std::vector<std::string> kProto108 = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
+                                            "D108", "D210", "A300", "D300", "A400", "D403"};
+
+// The main list: lines in the order they were added, with their marking.
+struct Lines {
+    struct Line {
+        int item;
+        bool marked;
+    };
+    std::vector<Line> v;
+    void attach()
+    {
+        core::main_list.count = [this] { return int(v.size()); };
+        core::main_list.item = [this](int l) { return v.at(size_t(l)).item; };
+        core::main_list.set_item = [this](int l, int it) { v.at(size_t(l)).item = it; };
+        core::main_list.marked = [this](int l) { return v.at(size_t(l)).marked; };
+        core::main_list.unmark_all = [this] {
+            for (auto& l : v) l.marked = false;
+        };
+        core::main_list.find = [this](int it) {
+            for (size_t l = 0; l < v.size(); ++l)
+                if (v[l].item == it) return int(l);
+            return -1;
+        };
+        core::main_list.add = [this](int it, bool m) { v.push_back({it, m}); };
+        core::main_list.remove = [this](int l) { v.erase(v.begin() + l); };
+    }
+};
+
+// A packet as the link keeps it: the frame without its DLE doubling.
+std::string unstuffed(int id, const std::string& data)
+{
+    std::string body = u8(id) + u8(int(data.size())) + data;
+    int sum = 0;
+    for (unsigned char c : body) sum += c;
+    return "\x10" + body + u8((256 - sum % 256) % 256) + "\x10\x03";
+}
+
+Wpt w108(const std::string& ident, int32_t lat, int32_t lon, const std::string& cmnt = "")
+{
+    Wpt w;
+    w.ident = ident;
+    w.lat = lat;
+    w.lon = lon;
+    w.cmnt = cmnt;
+    w.smbl = 18;   // in the symbol table
+    w.color = 255;
+    return w;
+}
+
+class XferTest : public test::LinkTest {
+protected:
+    Lines lines;
+    void SetUp() override
+    {
+        resets();
+        test::LinkTest::SetUp();
+        lines.attach();
+        sim->set_protocols(kProto108);
+    }
+    void TearDown() override
+    {
+        test::LinkTest::TearDown();
+        resets();
+    }
+    static void resets()
+    {
+        core::model_reset();
+        core::routes_reset();
+        core::wayp_insert_reset();
+        edit::einfueg_q_reset();
+        core::settings_reset();
+        core::symbols_reset();
+        rlink::transfers_reset();
+    }
+    // Runs a job through the job window; `boxes` are the answers the job is to ask for.
+    void run(const std::string& code, test::Scripted& ui)
+    {
+        (void)ui;
+        app::job_run(code);
+    }
+    static int add_wp(const std::string& name, const std::string& comment, int32_t lat, int32_t lon)
+    {
+        core::wp_in_rec r;
+        r.name = name;
+        r.comment = comment;
+        r.pos = {lat, lon};
+        r.alt = -32768;
+        core::wayp_einfueg(r, -1);
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+        return core::wayp_anz;
+    }
+    static std::string op2() { return app::Op2::instance().anz_text(); }
+    std::vector<test::SimPacket> uploads_of(int id) const
+    {
+        std::vector<test::SimPacket> v;
+        for (auto& p : sim->uploads())
+            if (p.id == id) v.push_back(p);
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
+{
+    sim->set_waypoints({wpt(108, w108("ALPHA", 1000, 2000, "first")), wpt(108, w108("BRAVO", 3000, 4000))});
+    Wpt p = w108("ALPHA", 1000, 2000);
+    p.dst = 500.0f;
+    Wpt q = w108("ZULU", 0, 0);   // no waypoint of this name: lost
+    q.dst = 300.0f;
+    sim->set_proximity({wpt(403, p), wpt(403, q)});
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(2900, platform::vbYes).box_text(2910, platform::vbNo);
+    run("W_L", ui);
+
+    ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(core::wayp[0].name(), "ALPHA ");
+    EXPECT_EQ(core::wayp[0].comment(), "first");
+    EXPECT_EQ(core::wayp[0].prox, 5);
+    EXPECT_EQ(core::wayp[0].pos().lat, 1000);
+    EXPECT_EQ(core::wayp[1].name(), "BRAVO ");
+    EXPECT_EQ(core::wayp[1].prox, 0);
+    EXPECT_TRUE(core::wayp_changed);
+    ASSERT_EQ(lines.v.size(), 2u);
+    EXPECT_FALSE(lines.v[0].marked);   // an empty list gets unmarked lines
+    EXPECT_FALSE(op2().empty());       // the batch summary
+    EXPECT_EQ(rlink::wp_packets.size(), 1u);
+
+    // the acknowledgements carry the id of the packet taken
+    auto frames = host_frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(6, u16(27)))), frames.end());
+    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(6, u16(35)))), frames.end());
+    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(6, u16(19)))), frames.end());
+}
+
+TEST_F(XferTest, IntoAListThatHoldsWaypointsTheNewLinesAreMarked)
+{
+    add_wp("OLD", "", 5, 5);
+    sim->set_waypoints({wpt(108, w108("NEW1", 1 << 20, 1 << 20))});
+    sim->set_proximity({});
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(2910, platform::vbNo);
+    run("W_L", ui);
+    ASSERT_EQ(core::wayp_anz, 1);
+    ASSERT_EQ(lines.v.size(), 2u);
+    EXPECT_FALSE(lines.v[0].marked);
+    EXPECT_TRUE(lines.v[1].marked);
+}
+
+TEST_F(XferTest, NothingToReceive)
+{
+    sim->set_waypoints({});
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_L", ui);
+    EXPECT_EQ(op2(), core::lang_text(2670));
+    EXPECT_EQ(core::wayp_anz, -1);
+    // one ACK of the Records packet; the proximity waypoints are not asked for
+    auto frames = host_frames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), to_hex(frame(6, u16(27)))), 1);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), to_hex(frame(10, u16(3)))), 0);
+}
+
+TEST_F(XferTest, NoReceiverNoTransfer)
+{
+    sim->set_silent(true);
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_L", ui);
+    EXPECT_EQ(op2(), core::lang_text(1110));
+}
+
+TEST_F(XferTest, AReceiverThatFallsSilentLeavesTheListAlone)
+{
+    sim->set_waypoints({wpt(108, w108("A1", 1, 1)), wpt(108, w108("A2", 2, 2))});
+    sim->fault(test::ReceiverSim::Fault::Drop, 35, 2);
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(1530, platform::vbNo);
+    run("W_L", ui);
+    EXPECT_EQ(op2(), core::lang_text(2680));
+    EXPECT_EQ(core::wayp_anz, -1);
+    // the given-up exchange ends with the abort frame
+    for (int i = 0; i < 100 && host_frames().back() != rlink::abort_frame_hex; ++i) platform::wait_events(0.01);
+    EXPECT_EQ(host_frames().back(), rlink::abort_frame_hex);
+}
+
+TEST_F(XferTest, AnUnknownWaypointProtocolDecodesNothing)
+{
+    auto proto = kProto108;
+    proto[3] = "A101";
+    sim->set_protocols(proto);
+    sim->set_waypoints({wpt(108, w108("A1", 1, 1))});
+    sim->set_proximity({});
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box(core::lang_text(2720, " 101"), platform::vbOK, true);
+    run("W_L", ui);
+    EXPECT_EQ(core::wayp_anz, -1);
+}
+
+TEST_F(XferTest, DiagnosisFileOfAWaypointDownload)
+{
+    sim->set_waypoints({wpt(108, w108("A1", 1, 1))});
+    Wpt p = w108("A1", 1, 1);
+    p.dst = 100.0f;
+    sim->set_proximity({wpt(403, p)});
+    app::diag_once = true;
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(2900, platform::vbYes).box(core::lang_text(2710, "DIAG_W.TXT"), platform::vbOK, true);
+    ui.box_text(2910, platform::vbNo);
+    run("W_L", ui);
+    EXPECT_FALSE(app::diag_once);
+    auto text = platform::read_file(std::filesystem::current_path() / "diag_w.txt");
+    ASSERT_TRUE(text);
+    std::string pkt35 = unstuffed(35, wpt(108, w108("A1", 1, 1)));
+    EXPECT_NE(text->find("\r\n 0 \r\n" + core::hex_dump(pkt35) + "\r\n"), std::string::npos);
+    EXPECT_NE(text->find("\r\nP 0 \r\n"), std::string::npos);
+    EXPECT_EQ(text->substr(text->size() - 5), "End\r\n");
+    EXPECT_EQ(core::wayp_anz, 0);
+}
+
+TEST_F(XferTest, SendsWaypointsAndReportsTheReceiversCount)
+{
+    sim->set_waypoints({wpt(108, w108("THERE", 9, 9))});
+    add_wp("ONE", "c1", 100 << 12, 200 << 12);
+    add_wp("TWO", "", 300 << 12, 400 << 12);
+    add_wp("THREE", "", 500 << 12, 600 << 12);
+    core::max_wp = 2;   // more than the receiver holds: asked, OK sends all
+    rlink::selwp_choice = [] {
+        rlink::SendChoice c;
+        c.ausw_w = true;
+        return c;
+    };
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box(core::lang_text(2950, " 3") + core::crlf + core::lang_text(2760), platform::vbOK, true);
+    run("W_S", ui);
+    auto sent = uploads_of(35);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(wpt_ident(108, sent[0].data), "ONE");
+    EXPECT_EQ(wpt_ident(108, sent[2].data), "THREE");
+    EXPECT_EQ(op2(), core::lang_text(2980, 4, 3));
+    EXPECT_EQ(sim->waypoints().size(), 4u);
+}
+
+TEST_F(XferTest, SendingOnlyMarkedLinesWithNoneMarked)
+{
+    add_wp("ONE", "", 100, 200);
+    rlink::selwp_choice = [] {
+        rlink::SendChoice c;
+        c.ausw_w = c.ausw_wm = true;
+        return c;
+    };
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_S", ui);
+    EXPECT_EQ(op2(), core::lang_text(2870));
+    EXPECT_TRUE(uploads_of(35).empty());
+    auto frames = host_frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(27, u16(0)))), frames.end());
+}
+
+TEST_F(XferTest, SendsProximityWaypointsOfTheMarkedLines)
+{
+    add_wp("ONE", "", 100 << 12, 200 << 12);
+    add_wp("TWO", "", 300 << 12, 400 << 12);
+    core::wayp[0].prox = 3;
+    core::wayp[1].prox = 4;
+    lines.v[0].marked = false;
+    lines.v[1].marked = true;
+    rlink::selwp_choice = [] {
+        rlink::SendChoice c;
+        c.ausw_w = c.ausw_wm = true;
+        return c;
+    };
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_S", ui);
+    auto prx = uploads_of(19);
+    ASSERT_EQ(prx.size(), 1u);
+    Wpt e;
+    e.ident = "TWO";
+    e.lat = 300 << 12;
+    e.lon = 400 << 12;
+    e.cmnt = std::string(16, '_') + std::string(1, '\0');
+    e.dst = 400.0f;
+    e.smbl = core::symb_code(0);
+    EXPECT_EQ(to_hex(prx[0].data), to_hex(wpt(403, e)));
+    ASSERT_EQ(uploads_of(35).size(), 1u);
+}
+
+TEST_F(XferTest, NothingChosenSendsNothing)
+{
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_S", ui);
+    EXPECT_EQ(op2(), core::lang_text(2657));
+    EXPECT_TRUE(sim->received_frames().empty());
+}
+
+// ---- routes ----------------------------------------------------------------------------------------
+
+TEST_F(XferTest, ReceivesRoutesWithTheRouteZeroLast)
+{
+    using test::SimPacket;
+    sim->set_routes({
+        {29, rte_hdr(201, 0, "ZERO")},
+        {30, wpt(108, w108("P1", 1 << 20, 1 << 20))},
+        {30, wpt(108, w108("P2", 2 << 20, 2 << 20))},
+        {29, rte_hdr(201, 1, "ONE")},
+        {30, wpt(108, w108("P1", 1 << 20, 1 << 20))},
+        {98, rte_link(1, "road")},
+        {30, wpt(108, w108("P3", 3 << 20, 3 << 20))},
+        {98, rte_link(3, "x")},
+        {30, wpt(108, w108("P1", 1 << 20, 1 << 20))},
+        {29, rte_hdr(201, 2, "TWO")},
+        {30, wpt(108, w108("P2", 2 << 20, 2 << 20))},
+        {30, wpt(108, w108("P3", 3 << 20, 3 << 20))},
+    });
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("R_L", ui);
+    ASSERT_EQ(core::rou_anz, 2);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("ONE", 16));
+    EXPECT_EQ(core::rou[0].keys, "P1    $P3    $P1    $");
+    EXPECT_EQ(core::rou[0].instructions, "$road&B$x$");
+    EXPECT_EQ(core::rou[1].name.str(), core::pad_right("TWO", 16));
+    EXPECT_EQ(core::rou[2].name.str(), core::pad_right("ZERO", 16));
+    EXPECT_EQ(core::rou[2].keys, "P1    $P2    $");
+    EXPECT_EQ(core::wayp_anz, 2);   // P1 inserted once; its second visit finds itself
+    EXPECT_EQ(op2(), core::lang_text(2740, 3));
+}
+
+TEST_F(XferTest, ReceivedRoutePointsSettleOnExistingWaypoints)
+{
+    const int32_t far = 20 << 10;   // beyond the agreement of positions
+    add_wp("SAME", "", 1 << 20, 1 << 20);
+    add_wp("HOME", "", 5 << 20, 5 << 20);
+    add_wp("TOWER", "@ADE old", 7 << 20, 7 << 20);
+    sim->set_routes({
+        {29, rte_hdr(201, 1, "R")},
+        {30, wpt(108, w108("SAME", (1 << 20) + 5, (1 << 20) + 7))},   // same place: that waypoint
+        {30, wpt(108, w108("SAME", 5 << 20, 5 << 20))},               // elsewhere, where HOME is
+        {30, wpt(108, w108("TOWER", (7 << 20) + far, 7 << 20, "@ADE new"))},   // moved
+    });
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("R_L", ui);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].keys, "SAME  $HOME  $TOWER @ADE$");
+    EXPECT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[2].pos().lat, (7 << 20) + far);
+    EXPECT_EQ(core::wayp[2].comment(), "@ADE new");
+    EXPECT_EQ(core::wayp[0].pos().lat, 1 << 20);
+}
+
+TEST_F(XferTest, SendsChosenRoutesWithHeadersLinksAndNumbers)
+{
+    add_wp("A", "", 1 << 12, 1 << 12);
+    add_wp("B", "", 2 << 12, 2 << 12);
+    add_wp("C", "", 3 << 12, 3 << 12);
+    auto route = [](const std::string& name, const std::string& keys, const std::string& instr) {
+        core::rou_rec r;
+        r.name = name;
+        r.keys = keys;
+        r.instructions = instr;
+        r.colour = 1;
+        core::rou.resize(size_t(core::rou_anz + 2));
+        core::rou[size_t(++core::rou_anz)] = r;
+    };
+    route("FIRST", "A     $B     $C     $", "$road&B$$");
+    route("SKIPPED", "A     $B     $", "");
+    route("THIRD", "C     $A     $", "$");
+    core::max_rou = 2;
+    rlink::selwp_choice = [] {
+        rlink::SendChoice c;
+        c.ausw_r = c.ausw_rm = true;
+        c.routes_m = {true, false, true};
+        c.gar_v = 2;
+        return c;
+    };
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_S", ui);
+    auto up = sim->uploads();
+    ASSERT_EQ(up.size(), 10u);   // 1 + 3 points + 2 links, 1 + 2 points + 1 link
+    EXPECT_EQ(up[0], (test::SimPacket{29, u8(0) + fixed(cstr("FIRST"), 20)}));   // number 2 = max_rou goes as 0
+    EXPECT_EQ(wpt_ident(108, up[1].data), "A");
+    EXPECT_EQ(up[2], (test::SimPacket{98, rte_link(1, "road")}));
+    EXPECT_EQ(up[4], (test::SimPacket{98, rte_link(3, "")}));
+    EXPECT_EQ(up[6], (test::SimPacket{29, u8(3) + fixed(cstr("THIRD"), 20)}));
+    EXPECT_EQ(wpt_ident(108, up[7].data), "C");
+    EXPECT_EQ(op2(), core::lang_text(2810, 2));
+    auto frames = host_frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(27, u16(10)))), frames.end());
+    EXPECT_EQ(frames.back(), to_hex(frame(12, u16(4))));
+}
+
+TEST_F(XferTest, ARouteKeyWithoutItsWaypointStopsTheUpload)
+{
+    add_wp("A", "", 1, 1);
+    core::rou_rec r;
+    r.name = "R";
+    r.keys = "A     $GONE  $";
+    core::rou.push_back(r);
+    core::rou_anz = 0;
+    rlink::selwp_choice = [] {
+        rlink::SendChoice c;
+        c.ausw_r = true;
+        return c;
+    };
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box(core::lang_text(2770, "GONE  ", 1), platform::vbOK, true);
+    run("W_S", ui);
+    EXPECT_TRUE(sim->uploads().empty());
+}
