@@ -13,6 +13,8 @@
 #include "link_fixture.h"
 #include "platform/fileio.h"
 
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 using namespace test::rec;
@@ -441,4 +443,69 @@ TEST_F(XferTest, ARouteKeyWithoutItsWaypointStopsTheUpload)
     ui.box(core::lang_text(2770, "GONE  ", 1), platform::vbOK, true);
     run("W_S", ui);
     EXPECT_TRUE(sim->uploads().empty());
+}
+
+TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i) many.push_back(wpt(108, w108("W" + std::to_string(i), i << 20, 0)));
+    sim->set_waypoints(many);
+    sim->set_pace(true);   // about 90 ms a packet
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(2910, platform::vbNo);
+    // the cancel button, once two packets are in
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (rlink::wp_packets.size() == 12 && !rlink::wp_packets[1].empty()) {
+            app::Op::instance().Abbr->click();
+            poll.stop();
+        }
+    });
+    poll.start(5);
+    app::job_run("W_L");
+    auto frames = host_frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(12, u16(7)))), frames.end());
+    EXPECT_NE(op2().find(core::lang_text(2000, core::wayp_anz + 1)), std::string::npos);   // the batch summary
+    EXPECT_GE(core::wayp_anz, 1);
+    EXPECT_LT(core::wayp_anz, 11);
+}
+
+TEST_F(XferTest, WaypointsThenRoutesInOneJob)
+{
+    sim->set_waypoints({wpt(108, w108("P1", 1 << 20, 1 << 20)), wpt(108, w108("P2", 2 << 20, 2 << 20))});
+    sim->set_routes({
+        {29, rte_hdr(201, 1, "R1")},
+        {30, wpt(108, w108("P1", 1 << 20, 1 << 20))},
+        {30, wpt(108, w108("P2", 2 << 20, 2 << 20))},
+    });
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(2910, platform::vbYes);
+    app::job_run("W_L");
+    EXPECT_EQ(core::wayp_anz, 1);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
+    EXPECT_EQ(op2(), core::lang_text(2740, 1));
+}
+
+TEST_F(XferTest, ReceivesFromAnL002Receiver)
+{
+    sim->set_protocols({"P000", "L002", "A011", "A100", "D100", "A200", "D200", "D100"});
+    Wpt a;
+    a.ident = "OLDONE";
+    a.lat = 12345 << 10;
+    a.cmnt = "old";
+    a.time = 777;
+    sim->set_waypoints({wpt(100, a)});
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(2910, platform::vbNo);
+    app::job_run("W_L");
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_EQ(core::wayp[0].name(), "OLDONE");
+    EXPECT_EQ(core::wayp[0].time, 777);
+    // the command went out as A011's 21 in an L002 Command_Data (11)
+    auto frames = host_frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(11, u16(21)))), frames.end());
 }
