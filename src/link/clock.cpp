@@ -1,0 +1,150 @@
+#include "link/clock.h"
+
+#include "core/bytes.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/settings.h"
+#include "core/times.h"
+#include "core/timezones.h"
+#include "link/link.h"
+#include "link/seams.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cmath>
+#include <ctime>
+
+namespace rlink {
+
+namespace {
+
+double pc_now() { return pc_clock_now ? pc_clock_now() : vb::now(); }
+
+bool system_clock_set(double date)
+{
+    int y, mo, d, h, mi, s;
+    vb::date_split(date, y, mo, d, h, mi, s);
+    QDateTime t(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+    if (!t.isValid()) return false;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(t.toSecsSinceEpoch());
+    return clock_settime(CLOCK_REALTIME, &ts) == 0;
+}
+
+bool pc_set(double date) { return pc_clock_set ? pc_clock_set(date) : system_clock_set(date); }
+
+// The receiver's date and time (UTC date value); false when no answer came.
+bool read_time(double& date)
+{
+    std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Time, Pid_Date_Time_Data, false);
+    if (r.size() < 14 || static_cast<unsigned char>(r[1]) != pid_l002(Pid_Date_Time_Data)) return false;
+    auto b = [&](size_t i) { return static_cast<unsigned char>(r[i]); };
+    int year = core::bin_to_int(r.substr(5, 2));
+    date = vb::date_serial(year, b(3), b(4)) + vb::time_serial(b(7), b(9), b(10));
+    return true;
+}
+
+// A duration of whole seconds as hours, minutes and seconds: "0:02:00".
+std::string long_time(double seconds)
+{
+    long s = std::lround(seconds);
+    return std::to_string(s / 3600) + ":" + vb::format(double(s / 60 % 60), "00") + ":" + vb::format(double(s % 60), "00");
+}
+
+void refused() { platform::msgbox(core::lang_text(1575), platform::vbCritical); }
+
+}  // namespace
+
+std::string gar_time_sync()
+{
+    double utc = 0;
+    bool got;
+    {
+        platform::WaitCursor wait;
+        got = read_time(utc);
+        gar_port_close();
+    }
+    if (!got) return "";
+    std::string saved = core::zone_list;
+    core::zone_list = core::zone_text;
+    double t = utc + core::summer_time(utc, 0);
+    core::zone_list = saved;
+    if (vb::hour(t) == 23 && vb::minute(t) == 59 && vb::second(t) >= 58) return "";
+
+    double diff = (t - pc_now()) * 86400.0;
+    if (std::fabs(diff) < 5) {
+        clock_checked = true;
+        return core::lang_text(1560);
+    }
+    if (std::fabs(diff) < 300) {
+        if (!pc_set(t)) {
+            refused();
+            return "";
+        }
+        clock_checked = true;
+        return core::lang_text(1570, diff >= 0 ? "+" : "-", long_time(std::fabs(diff)));
+    }
+    long minutes = vb::clng(diff / 60.0);
+    std::string mt = minutes > 0 ? "+" + std::to_string(minutes) : vb::str(double(minutes));
+    if (platform::msgbox(core::lang_text(1580, mt, core::date_short(t) + " " + core::time_short(t)),
+                         platform::vbOKCancel | platform::vbExclamation) == platform::vbOK) {
+        if (pc_set(pc_now() + diff / 86400.0)) clock_checked = true;
+        else refused();
+    }
+    return "";
+}
+
+int32_t gar_time()
+{
+    double utc = 0;
+    if (!read_time(utc)) return 0;
+    return vb::clng((utc - core::time_base) * 86400.0);
+}
+
+void pc_Click()
+{
+    auto flip = [] {
+        core::pc_time_set = !core::pc_time_set;
+        if (pc_menu_check_hook) pc_menu_check_hook(core::pc_time_set);
+        settings_write();
+    };
+    flip();
+    if (!core::pc_time_set) return;
+    if (platform::msgbox(core::lang_text(1210, core::zone_text), platform::vbOKCancel | platform::vbQuestion) ==
+        platform::vbOK) {
+        std::string text = gar_time_sync();
+        if (!text.empty()) platform::msgbox(text, platform::vbInformation);
+    } else {
+        flip();
+    }
+}
+
+void gar_off_Click()
+{
+    gar_send(Pid_Command_Data, Cmnd_Turn_Off_Pwr, Pid_Ack_Byte, false);
+    gar_port_close();
+    if (platform::msgbox(core::lang_text(1160), platform::vbYesNo | platform::vbCritical) == platform::vbYes &&
+        main_unload_hook)
+        main_unload_hook();
+}
+
+void gar_off_panel_Click()
+{
+    gar_send(Pid_Command_Data, Cmnd_Turn_Off_Pwr, Pid_Ack_Byte, false);
+    platform::msgbox(core::lang_text(1161), platform::vbCritical);
+    gar_port_close();
+}
+
+void clock_reset()
+{
+    clock_checked = false;
+    pc_clock_now = nullptr;
+    pc_clock_set = nullptr;
+    pc_menu_check_hook = nullptr;
+    main_unload_hook = nullptr;
+}
+
+}  // namespace rlink

@@ -1,0 +1,38 @@
+// The receiver's clock (compared with and setting the computer's clock, and read as a receiver
+// time for the live position) and the power-off commands.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace rlink {
+
+// True once the computer's clock was found right or was set in this run.
+inline bool clock_checked = false;
+
+// The computer's present local date and time (a date value); tests replace it.
+inline std::function<double()> pc_clock_now;
+// Sets the computer's clock to a local date value; false when the system refuses. Tests replace it.
+inline std::function<bool(double date)> pc_clock_set;
+// The check mark of the main window's menu item `pc`.
+inline std::function<void(bool checked)> pc_menu_check_hook;
+// Unloads the main window (the program's normal shut-down), after Yes to ending the program.
+inline std::function<void()> main_unload_hook;
+
+// Compares the receiver's clock with the computer's and sets the computer's clock: returns the
+// text to show, or "" (no answer, the last two seconds of the day, or a difference of 5 minutes
+// or more, which it has asked about itself). Closes the port.
+std::string gar_time_sync();
+// The receiver's date and time in receiver seconds (UTC), 0 when no answer came. Leaves the port open.
+int32_t gar_time();
+
+// The menu command of the option "set the PC clock".
+void pc_Click();
+// Power-off: from the main window (then offers to end the program) and from the map panel.
+void gar_off_Click();
+void gar_off_panel_Click();
+
+void clock_reset();
+
+}  // namespace rlink
