@@ -39,6 +39,7 @@ public:
     void Abbr_Click();
 
     int exec() override;
+    void reject() override { Abbr_Click(); }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

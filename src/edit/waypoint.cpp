@@ -424,6 +424,14 @@ void WAYPOINT::frames_place()
     }
 }
 
+// The base point names a point: not unset (NUL), not blank, and not the reference point's
+// placeholder "??????" of a list without reference point.
+bool WAYPOINT::base_set()
+{
+    const std::string& n = wp_base.name.str();
+    return n != std::string(6, '\0') && !vb::trim(n).empty() && n != "??????";
+}
+
 bool WAYPOINT::mm_mode() const { return Massstab_akt->isChecked(); }
 
 // ---- the caller's filling ----------------------------------------------------------------------
@@ -623,6 +631,9 @@ void WAYPOINT::ok_store()
         w.draw_x = 0;
         w.time = int32_t(vb::clng((vb::now() - core::time_base) * 86400.0));
     }
+
+    // The position texts are read: from here on positions are written whole (the list line).
+    geo::wp_relativ = 0;
 
     // 12.
     const int line = core::wayp_box.add_item(core::wayp_line(akt, true), akt, true);
@@ -1156,8 +1167,8 @@ void WAYPOINT::pos_LostFocus(QLineEdit* f)
 void WAYPOINT::wp_show_relpos()
 {
     guarded("wp_show_relpos", [&] {
-        if (wp_base.name.str() == std::string(6, '\0') || vb::trim(wp_base.name.str()).empty()) wp_base = core::refp;
-        if (wp_base.name.str() == std::string(6, '\0')) return;
+        if (!base_set()) wp_base = core::refp;
+        if (!base_set()) return;
         refp->setTitle(platform::to_q(core::lang_text(2610, wp_base.name.str())));
         if (text(lat).empty() || text(lon).empty()) return;
         core::pos_rec p{};
@@ -1260,7 +1271,7 @@ void WAYPOINT::bear_Change()
     guarded("bear_Change", [&] {
         if (own_write_ || !dist_typing) return;
         edit_state = 2;
-        if (wp_base.name.str() == std::string(6, '\0') || vb::trim(wp_base.name.str()).empty()) wp_base = core::refp;
+        if (!base_set()) wp_base = core::refp;
         geo::GetDistFields f;
         f.dist = text(dist);
         f.bear = text(bear);
@@ -1405,6 +1416,24 @@ bool WAYPOINT::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     return QDialog::eventFilter(o, e);
+}
+
+void WAYPOINT::reject() { Abbr_Click(); }
+
+void wayp_dialog(int index)
+{
+    WAYPOINT& d = WAYPOINT::instance();
+    if (index >= 0 && index <= core::wayp_anz) d.fill(index);
+    else d.fill_new();
+    platform::show_modal(&d);
+}
+
+void wayp_dialog_at(const core::pos_rec& p)
+{
+    wp_relativ_keep = false;
+    WAYPOINT& d = WAYPOINT::instance();
+    d.fill_new(&p);
+    platform::show_modal(&d);
 }
 
 void waypoint_reset()

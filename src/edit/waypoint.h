@@ -169,6 +169,8 @@ public:
 
     // The modal show runs the first activation.
     int exec() override;
+    // Esc and the window's close box cancel.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -186,6 +188,7 @@ private:
     void hint_renew_gk();
     void pos_key(std::string& key, bool is_lat);
     bool mm_mode() const;
+    static bool base_set();
     void frames_place();
     void blocks_place(bool lat_first);
 
@@ -198,6 +201,14 @@ private:
     int nam_h_ = 24, nam_y_ = 0;
     static WAYPOINT* inst_;
 };
+
+// The main window's "&Edit" (an index of the table) and "ne&uer Waypoint" (a negative index):
+// fills the dialog as a caller does and shows it modally. Afterwards wayp_akt is the stored
+// waypoint, unchanged (cancelled edit) or -1 (cancelled new waypoint).
+void wayp_dialog(int index);
+// A new waypoint at a given position, stored unchanged unless edited (the map's click, the mean
+// of the marked waypoints): relative entry starts switched off.
+void wayp_dialog_at(const core::pos_rec& p);
 
 // Back to the state at program start: the dialog unloaded, its globals cleared (tests).
 void waypoint_reset();
