@@ -349,3 +349,26 @@ TEST_F(WpStore, SymbolAndModeAreCarriedOverOnYes)
     EXPECT_EQ(core::wayp[m].symb, want);
     EXPECT_EQ(core::wayp[m].disp_mode, 0);
 }
+
+TEST_F(WpStore, ANewWaypointAtAGivenPositionIsStoredAsGiven)
+{
+    refp_box = "ELSE";
+    edit::wp_relativ_keep = true;
+    geo::wp_default_lat = "N47";
+    geo::wp_default_lon = "E008";
+    const core::pos_rec at = pos(47.123456, 8.654321);
+    test::Scripted s;
+    s.modal("WAYPOINT", [](QWidget* w) {
+        auto& d = *static_cast<WAYPOINT*>(w);
+        d.Form_Activate();
+        EXPECT_EQ(d.edit_state, 2);
+        EXPECT_FALSE(d.relativ->isChecked());   // the map starts without relative entry
+        keys(d.nam, "MAP");
+        d.OK->click();
+        return platform::ModalAccepted;
+    });
+    edit::wayp_dialog_at(at);
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_LT(metres(core::wayp[0].pos(), at), 1.0);
+    EXPECT_EQ(core::wayp_box.count(), 1);
+}
