@@ -1,4 +1,6 @@
 #include "app/form1.h"
+#include "formats/formats.h"
+#include "link/link.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -11,6 +13,8 @@ int main(int argc, char** argv)
     qapp.setQuitOnLastWindowClosed(false);   // the program ends through the main window's exit
     if (argc > 1) platform::set_command_line(argv[1]);
     try {
+        rlink::link_install();
+        formats::formats_register();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {
         // A failure during start-up ends the program with its message.

@@ -157,9 +157,6 @@ void form1_hooks_install()
     };
 
     rlink::sort_combo_fill_hook = sort_combo_fill;
-    rlink::wayp_sort_hook = wayp_sort;
-    rlink::job_run_hook = [](const std::string& code) { job_run(code, code != "COM"); };
-    rlink::op_anz_hook = [](const std::string& t) { Op::instance().set_anz(t); };
     rlink::menu_com_check_hook = [](int i, bool on) {
         if (!Form1::loaded()) return;
         auto& v = Form1::instance().menu_com;
@@ -214,9 +211,6 @@ void form1_reset()
     core::hook_list_new_views = nullptr;
     core::settings_hooks = core::SettingsHooks{};
     rlink::sort_combo_fill_hook = nullptr;
-    rlink::wayp_sort_hook = nullptr;
-    rlink::job_run_hook = nullptr;
-    rlink::op_anz_hook = nullptr;
     rlink::menu_com_check_hook = nullptr;
     rlink::settings_write_hook = nullptr;
     hook_selrou_choose = nullptr;

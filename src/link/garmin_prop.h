@@ -62,8 +62,7 @@ public:
     void mtrack_Change();
     void mprox_Change();
     void Command1_Click();
-
-protected:
+    // Closed by the window frame or Escape: the values stay in memory, nothing is written.
     void reject() override;
 
 private:

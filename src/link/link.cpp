@@ -5,6 +5,7 @@
 #include "core/lang.h"
 #include "core/tokenizer.h"
 #include "link/frame.h"
+#include "link/pie.h"
 #include "platform/comm.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -213,6 +214,7 @@ void link_reset()
     gar_retry = false;
     gar_last_fail.clear();
     g_wait = Wait{};
+    pie_quarter = false;
 }
 
 }  // namespace rlink

@@ -89,4 +89,7 @@ inline const char* const abort_frame_hex = "10 0C 02 07 00 EB 10 03";
 // Back to the start: table cleared, slot and buffer emptied, no retries agreed, port closed.
 void link_reset();
 
+// Hands the link's jobs and its port closing to the job runner (at start-up).
+void link_install();
+
 }  // namespace rlink

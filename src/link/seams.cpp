@@ -1,6 +1,7 @@
 #include "link/seams.h"
 
-#include "link/pie.h"
+#include "app/op.h"
+#include "core/hooks.h"
 #include "platform/paths.h"
 
 namespace rlink {
@@ -19,14 +20,10 @@ void sort_combo_fill()
 
 void wayp_sort()
 {
-    if (wayp_sort_hook) wayp_sort_hook();
+    if (core::hook_wayp_sort) core::hook_wayp_sort();
 }
 
-void op_anz_set(const std::string& text)
-{
-    if (op_anz_hook) op_anz_hook(text);
-    else if (JobPie* p = JobPie::current()) p->anz_set(text);
-}
+void op_anz_set(const std::string& text) { app::Op::instance().set_anz(text); }
 
 void seams_reset()
 {
@@ -42,9 +39,6 @@ void seams_reset()
     profil_max = 0;
     settings_write_hook = nullptr;
     sort_combo_fill_hook = nullptr;
-    wayp_sort_hook = nullptr;
-    job_run_hook = nullptr;
-    op_anz_hook = nullptr;
     menu_com_check_hook = nullptr;
 }
 

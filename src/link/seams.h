@@ -1,8 +1,11 @@
-// What the receiver link needs of the settings, the main window and the job runner, gathered in
-// one place. Until those modules provide them, the values live here with their designed defaults;
-// each is then replaced by the owner's global (a using-declaration keeps the names in `link`),
-// and each hook is set by the owner at start-up.
+// What the receiver link needs of the settings and the main window, gathered in one place. Where
+// the owning module exists, its global is taken in by a using-declaration (so the names stay in
+// `rlink`); the others live here with their designed defaults until the settings module and the
+// main window's receiver menus provide them, and are then replaced the same way. The hooks are
+// set by their owners at start-up.
 #pragma once
+
+#include "core/routes.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,7 +22,7 @@ inline bool alt_zeig = false;     // show waypoint altitudes
 inline int max_wp = 512;          // receiver memory sizes
 inline int max_prox = 9;
 inline int max_rou = 20;
-inline int max_wp_rou = 30;
+using core::max_wp_rou;           // waypoints per route (the route table checks it too)
 inline int max_track = 1024;
 
 // ---- profiles --------------------------------------------------------------------------------
@@ -31,20 +34,16 @@ std::filesystem::path ini_file();
 // ---- hooks -------------------------------------------------------------------------------------
 // Writes "Flags", "Units" and "Garmin" of the active profile.
 inline std::function<void()> settings_write_hook;
-// Refills the main window's sort keys; re-sorts the waypoint list.
+// Refills the main window's sort keys.
 inline std::function<void()> sort_combo_fill_hook;
-inline std::function<void()> wayp_sort_hook;
-// Runs a job code through the job window (shown modally). Without a job runner the "COM" job runs
-// directly (cancel flag cleared first, port closed afterwards).
-inline std::function<void(const std::string& code)> job_run_hook;
-// Shows a progress text in the job window's text field `anz`.
-inline std::function<void(const std::string& text)> op_anz_hook;
 // Sets the check mark of port item i (1 to 8) of the main window's port menu.
 inline std::function<void(int index, bool checked)> menu_com_check_hook;
 
 void settings_write();
 void sort_combo_fill();
+// Re-sorts the main list (the main window's hook in core).
 void wayp_sort();
+// Shows a progress text in the job window's text field `anz`.
 void op_anz_set(const std::string& text);
 
 // Back to the start values (tests).

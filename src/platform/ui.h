@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -16,6 +17,21 @@ enum : int {
     vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
 };
 enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// The system's file dialog: what the program asks for and what the user chose.
+struct FileRequest {
+    std::string title;          // Windows-1252
+    // Pairs of description and patterns, all separated by "|": "Waypoints *.wp|*.wp|Text|*.txt"
+    std::string filter;         // Windows-1252
+    int filter_index = 1;       // the pair shown first, from 1
+    std::string file_name;      // proposed path (native); may be a folder and a pattern
+    bool save = false;          // a save dialog (a new name may be typed)
+    bool multi = false;         // several files may be chosen
+};
+struct FileAnswer {
+    std::vector<std::string> files;   // full native paths; empty when the user cancelled
+    int filter_index = 1;             // the pair chosen last, from 1
+};
 
 // Modal results of show_modal.
 enum : int { ModalAccepted = 1, ModalRejected = 0 };
@@ -31,6 +47,8 @@ public:
     virtual int show_modal(QWidget* w) = 0;
     // The program ends (the designed End statement).
     [[noreturn]] virtual void end_program(int code) = 0;
+    // The system's file dialog; by default the desktop's.
+    virtual FileAnswer file_dialog(const FileRequest& r);
 };
 
 Dialogs& dialogs();
@@ -42,6 +60,7 @@ std::string inputbox(const std::string& prompt, const std::string& title = "", c
 void beep();
 int show_modal(QWidget* w);
 [[noreturn]] void end_program(int code = 0);
+FileAnswer file_dialog(const FileRequest& r);
 
 // "<error text> in <procedure>" in a critical box.
 void report_error(const std::exception& e, const std::string& procedure);

@@ -2,7 +2,9 @@
 // back to their start values, and a receiver simulator on port 3.
 #pragma once
 
+#include "app/shell.h"
 #include "core/globals.h"
+#include "core/hooks.h"
 #include "core/lang.h"
 #include "link/link.h"
 #include "support/garmin_records.h"
@@ -19,6 +21,8 @@ inline void link_clean()
 {
     rlink::link_reset();
     rlink::seams_reset();
+    app::shell_reset();
+    core::hooks_reset();
     core::op_abort = false;
     core::lang_akt = 0;
 }
@@ -26,12 +30,14 @@ inline void link_clean()
 class LinkTest : public ::testing::Test {
 protected:
     test::ProgramDir dir;
+    test::Scripted no_boxes;   // a box that a test does not expect fails it instead of waiting
     std::unique_ptr<test::ReceiverSim> sim;
 
     void SetUp() override
     {
         core::lang_reset();
         link_clean();
+        rlink::link_install();
         sim = std::make_unique<test::ReceiverSim>();
         sim->map_port(3);
         rlink::gar_port = 3;

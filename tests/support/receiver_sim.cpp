@@ -510,7 +510,7 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         mode_ = Mode::Upload;
         break;
     case Xfer:
-        mode_ = mode_ == Mode::Download ? Mode::Aborted : Mode::Idle;
+        mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle;
         break;
     case Wpt: case Prx: case RteHdr: case RteWpt: case RteLink: case TrkHdr: case Trk:
         store_upload(id, data);

@@ -7,11 +7,11 @@
 
 namespace test {
 
-Scripted::Scripted() { platform::set_dialogs(this); }
+Scripted::Scripted() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
 
 Scripted::~Scripted()
 {
-    platform::set_dialogs(nullptr);
+    platform::set_dialogs(prev_);   // an enclosing responder (or the desktop) answers again
     if (!queue_.empty()) {
         ADD_FAILURE() << "expected dialog never shown: " << queue_.front().text
                       << (queue_.front().text_number >= 0 ? " (text " + std::to_string(queue_.front().text_number) + ")" : "");
@@ -50,6 +50,20 @@ Scripted& Scripted::modal(const std::string& name, std::function<int(QWidget*)> 
     s.act = std::move(act);
     queue_.push_back(s);
     return *this;
+}
+
+Scripted& Scripted::file(std::function<platform::FileAnswer(const platform::FileRequest&)> act)
+{
+    Step s{Step::File, "file dialog"};
+    s.file_act = std::move(act);
+    queue_.push_back(s);
+    return *this;
+}
+
+platform::FileAnswer Scripted::file_dialog(const platform::FileRequest& r)
+{
+    Step s = next(Step::File, "file dialog: " + r.title);
+    return s.file_act ? s.file_act(r) : platform::FileAnswer{};
 }
 
 Scripted::Step Scripted::next(Step::Kind kind, const std::string& what)

@@ -23,7 +23,7 @@ struct ProgramEnded : std::runtime_error {
 class Scripted : public platform::Dialogs {
 public:
     Scripted();             // installs itself as the seam
-    ~Scripted() override;   // restores the desktop; fails the test when expectations are left
+    ~Scripted() override;   // restores the seam it replaced; fails the test when expectations are left
 
     // A message box whose text contains `text` (exactly equal when exact) gets `answer`.
     Scripted& box(const std::string& text, int answer = platform::vbOK, bool exact = false);
@@ -34,6 +34,8 @@ public:
     // A modal window whose object name or class name is `name`: `act` runs with the window and
     // returns the modal result.
     Scripted& modal(const std::string& name, std::function<int(QWidget*)> act);
+    // The system's file dialog: `act` sees the request and gives the answer (no files = cancel).
+    Scripted& file(std::function<platform::FileAnswer(const platform::FileRequest&)> act);
 
     // What was shown, in order (texts of boxes, prompts, window names).
     std::vector<std::string> shown;
@@ -45,20 +47,23 @@ public:
     void beep() override { ++beeps; }
     int show_modal(QWidget* w) override;
     [[noreturn]] void end_program(int code) override { throw ProgramEnded(code); }
+    platform::FileAnswer file_dialog(const platform::FileRequest& r) override;
 
     std::vector<int> styles;   // styles of the boxes shown
 
 private:
     struct Step {
-        enum Kind { Box, Input, Modal } kind;
+        enum Kind { Box, Input, Modal, File } kind;
         std::string text;
         bool exact = false;
         int text_number = -1;
         int answer = 0;
         std::string input_answer;
         std::function<int(QWidget*)> act;
+        std::function<platform::FileAnswer(const platform::FileRequest&)> file_act;
     };
     std::deque<Step> queue_;
+    platform::Dialogs* prev_ = nullptr;
     Step next(Step::Kind kind, const std::string& what);
 };
 

@@ -1,0 +1,29 @@
+// The file formats subsystem as a whole: its jobs registered with the job runner and its file
+// dialog with the save commands, and its state back to the start of the program.
+#pragma once
+
+#include "core/save.h"
+
+#include <string>
+
+namespace formats {
+
+// Registers the file jobs ("W_O", "W_C") with the job runner and the file dialog with the save
+// commands (core::hook_selfil_show).
+void formats_register();
+// Shows the file dialog for a job code ("W_O", "W_C", "T_O", "T_C", "K_O") with its caption
+// (text number); the proposal is core::selfil_name, the choice is left there ("" after Cancel).
+// Gives the chosen format entry and what the dialog left in its label (the option letters of a
+// writing job).
+core::SelfilChoice selfil_show(int caption, const std::string& job);
+// The file part of the main window's open command: proposes the list's file (at start-up the
+// file named on the command line, or the last one of [Main] "Last_W0", whose format word then
+// becomes wp_fmt), shows the dialog with caption 1300 (1310 when the file is added to the list),
+// takes the chosen format word into wp_fmt and runs the job "W_O". False after Cancel. The
+// questions before (unsaved list, replace or add) belong to the command itself.
+bool wayp_file_open(bool add, bool at_start);
+// Back to the state at program start: the file dialog unloaded, the run-wide values of the
+// jobs cleared, the built-in list window in place.
+void formats_reset();
+
+}  // namespace formats

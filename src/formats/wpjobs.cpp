@@ -1,0 +1,519 @@
+#include "formats/wpjobs.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "app/shell.h"
+#include "core/save.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/wayp_box.h"
+#include "core/wayp_insert.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/tokenizer.h"
+#include "core/timezones.h"
+#include "formats/listwin.h"
+#include "formats/selfil.h"
+#include "formats/wpfile.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <algorithm>
+#include <map>
+
+namespace formats {
+
+namespace {
+
+// Time of the last progress update (the job window's clock, so that tests can drive it).
+double g_progress_last = -1e18;
+
+std::map<std::string, WpReadBranch>& read_branches()
+{
+    static std::map<std::string, WpReadBranch> m;
+    return m;
+}
+
+std::map<std::string, WpWriteBranch>& write_branches()
+{
+    static std::map<std::string, WpWriteBranch> m;
+    return m;
+}
+
+// The format words of the reading and of the writing job, in the order the jobs test them.
+const char* const kReadWords[] = {"Waypoints", "Roamkit", "OziExplorer", "Waypoint+", "Fugawi", "StreetAtlas",
+                                  "PCX5", "Garlink", "Gardown", "Atlas", "CORPSCON"};
+const char* const kWriteWords[] = {"Waypoints", "Roamkit", "OziExplorer", "Waypoint+", "PCX5", "Garlink",
+                                   "Gardown", "Atlas", "Fugawi", "StreetAtlas", "CORPSCON"};
+
+template <size_t N>
+bool known(const char* const (&words)[N], const std::string& w)
+{
+    return std::any_of(std::begin(words), std::end(words), [&](const char* x) { return w == x; });
+}
+
+// The path as message texts carry it (paths are native, texts Windows-1252).
+std::string path_text(const std::string& p) { return platform::utf8_to_1252(p); }
+
+bool due()
+{
+    double now = app::shell_seconds();
+    if (now - g_progress_last < 1.0) return false;
+    g_progress_last = now;
+    return true;
+}
+
+void bar(double share)
+{
+    app::Op& op = app::Op::instance();
+    op.cls();
+    op.draw_bar(app::progress_w * share);
+    op.refresh();
+}
+
+// The key a route token stands for, as rou_add pads it (6 characters, or 10 for "@" keys).
+std::string key_of_token(const std::string& token)
+{
+    std::string t = vb::trim(token);
+    return t.size() <= 6 ? core::pad_right(t, 6) : t.size() < 10 ? core::pad_right(t, 10) : t;
+}
+
+// Reports a run-time error of a job, except the cancelled system file dialog.
+void report(const std::exception& e, const char* proc)
+{
+    auto* ve = dynamic_cast<const vb::Error*>(&e);
+    if (ve && ve->number() == 32755) return;
+    platform::report_error(e, proc);
+}
+
+}  // namespace
+
+// ---- the main list -----------------------------------------------------------------------------
+
+namespace {
+
+// The list lines: those of the main window, or the table in its own order when there is none.
+int lines_count() { return core::main_list.count ? core::main_list_count() : core::wayp_anz + 1; }
+int line_item(int line) { return core::main_list.item ? core::main_list_item(line) : line; }
+
+void count_show()
+{
+    if (core::hook_wp_count_show) core::hook_wp_count_show();
+}
+
+}  // namespace
+
+// ---- reading frame -----------------------------------------------------------------------------
+
+void WpReadJob::progress_now(long long pos)
+{
+    g_progress_last = app::shell_seconds();
+    if (file_len > 0) bar(double(pos) / double(file_len));
+    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
+    platform::do_events();
+}
+
+bool WpReadJob::progress(long long pos)
+{
+    if (!due()) return false;
+    if (file_len > 0) bar(double(pos) / double(file_len));
+    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
+    platform::do_events();
+    if (!core::op_abort) return false;
+    platform::msgbox(core::lang_text(2420), platform::vbCritical);
+    return true;
+}
+
+void WpReadJob::branch_end(int end_mode)
+{
+    app::Op2& p = app::Op2::instance();
+    p.set_anz(core::lang_text(2530, wp_count, rou_count));
+    platform::set_wait_cursor(false);
+    core::wp_in_rec rec;
+    core::wayp_einfueg(rec, end_mode);
+    if (!rec.comment.empty()) {
+        p.set_lines(2);
+        p.set_anz2(rec.comment);
+    }
+    ListWindow& lw = list_window();
+    lw.line_current_set(0);
+    if (core::wayp_anz >= 0) core::wayp_akt = line_item(0);
+    core::wp_select_busy = false;
+}
+
+namespace {
+
+// The common end of every branch that ended normally.
+void read_common_end()
+{
+    ListWindow& lw = list_window();
+    core::route_table_check();
+    count_show();
+    if (lw.sort_text() != core::lang_text(1450) && core::hook_wayp_sort) {
+        app::Op& op = app::Op::instance();
+        std::string keep = op.anz_text();
+        core::hook_wayp_sort();
+        op.set_anz(keep);
+    }
+    core::route_list_map_fill();
+    core::wp_select_busy = false;
+}
+
+}  // namespace
+
+void D_W_Lesen()
+{
+    WpReadJob job;
+    struct Closing {
+        ~Closing()
+        {
+            core::wp_select_busy = false;
+            platform::set_wait_cursor(false);
+        }
+    } closing;
+    try {
+        job.had_list = core::wayp_anz >= 0;
+        if (!job.had_list) core::wayp_changed = false;
+        ListWindow& lw = list_window();
+        job.saved_datum = lw.datum_index();
+        job.saved_posform = lw.posform_index();
+        const std::string word = core::wp_fmt;
+        auto it = read_branches().find(word);
+        if (word == "Waypoints") {
+            wp_binary_read(job);
+        } else if (it != read_branches().end()) {
+            it->second(job);
+        } else if (known(kReadWords, word)) {
+            platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
+        } else {
+            platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
+            read_common_end();
+        }
+    } catch (const std::exception& e) {
+        report(e, "D_W_Lesen");
+    }
+}
+
+// ---- the own binary file, reading --------------------------------------------------------------
+
+namespace {
+
+// Ends a read that stopped at a damaged place: what was inserted stays; no summary, no re-sort.
+void read_stop(WpReadJob& job, int text, const std::string& name)
+{
+    if (text == 2525) platform::msgbox(core::lang_text(2525, name, job.wp_count, job.rou_count), platform::vbCritical);
+    else platform::msgbox(core::lang_text(text, name), platform::vbCritical);
+    count_show();
+}
+
+}  // namespace
+
+void wp_binary_read(WpReadJob& job)
+{
+    ListWindow& lw = list_window();
+    const std::string name = path_text(core::selfil_name);
+    std::optional<std::string> data = platform::read_file(core::selfil_name);
+    if (!data) vb::raise(vb::errFileNotFound);
+    const std::string& bytes = *data;
+    WpReader rd(bytes);
+    WpHeader h;
+    switch (rd.read_header(h)) {
+    case WpHeaderResult::Ok: break;
+    case WpHeaderResult::Foreign: read_stop(job, 2520, name); return;
+    case WpHeaderResult::TooNew: read_stop(job, 2390, name); return;
+    case WpHeaderResult::Damaged: read_stop(job, 2430, name); return;
+    }
+
+    // position format and datum of the file: by index in older files, by name from 203 on
+    if (h.version < wp_version) {
+        int p = h.posform_index, d = h.datum_index;
+        if (p >= 4) ++p;
+        if (p >= 9 && h.version < 114) ++p;
+        if (p >= 10 && h.version < 200) ++p;
+        if (p >= 0 && p < lw.posform_count()) lw.posform_select(p);
+        if (d >= 0 && d < lw.datum_count()) lw.datum_select(d);
+    } else {
+        for (int i = 0; i < lw.posform_count(); ++i)
+            if (lw.posform_item(i) == h.posform_name) { lw.posform_select(i); break; }
+        for (int i = 0; i < lw.datum_count(); ++i)
+            if (lw.datum_item(i) == h.datum_name) { lw.datum_select(i); break; }
+    }
+    if (!h.has_zone) {
+        core::zone_list = core::zone_text;
+    } else {
+        core::zone_list = h.zone;
+        if (h.sort_index >= 0 && h.sort_index < lw.sort_count() && !job.had_list) lw.sort_select(h.sort_index);
+    }
+    lw.zone_caption_set(core::lang_text(1370, core::zone_list));
+    if (!job.had_list) {
+        core::refp.name = h.refp_name;
+        core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
+        if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
+    }
+    core::massstab = h.massstab;
+    std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
+    if (vb::trim(title).empty()) title = core::lang_text(1330);
+    lw.set_title(title);
+
+    platform::set_wait_cursor(true);
+    core::wp_select_busy = true;
+    app::Op::instance().set_anz("");
+    job.file_len = (long long)bytes.size();
+
+    std::map<std::string, std::string> renamed;   // old key -> new key, the first rename wins
+    for (bool reading = true; reading;) {
+        WpWaypoint w;
+        WpRoute r;
+        switch (rd.next(w, r)) {
+        case WpItem::Waypoint: {
+            ++job.wp_count;
+            core::wp_in_rec rec;
+            rec.name = w.name;
+            rec.comment = w.comment;
+            rec.pos = core::pos_rec{w.lat, w.lon};
+            rec.time = w.time;
+            rec.prox = w.prox;
+            rec.symb_disp = w.symb_disp;
+            rec.alt = w.alt;
+            const std::string old_key = core::wayp_key(rec.name.str(), w.comment);
+            core::wayp_einfueg(rec, job.had_list ? -2 : 0);
+            // stored under another name (and the comment the user gave): routes follow it
+            std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
+            if (rec.name.str() != w.name && new_key != old_key) renamed.emplace(old_key, new_key);
+            break;
+        }
+        case WpItem::Route: {
+            ++job.rou_count;
+            core::rou_rec rr;
+            rr.name = r.name;
+            rr.colour = r.colour;
+            rr.speeds = r.speeds;
+            rr.corrections = r.corrections;
+            rr.instructions = r.instructions;
+            if (renamed.empty()) {
+                rr.keys = r.keys;
+            } else {
+                // whole keys: a 10-character "@" key is renamed as a whole, never as a part
+                std::string rest = r.keys;
+                while (!rest.empty()) {
+                    std::string token = core::str_token(rest, '$');
+                    if (token.empty()) break;
+                    auto f = renamed.find(key_of_token(token));
+                    rr.keys += (f != renamed.end() ? f->second : token) + "$";
+                }
+            }
+            core::rou_add(rr);
+            break;
+        }
+        case WpItem::Append:
+        case WpItem::Update: {
+            bool update = bytes[rd.pos() - 1] == 'U';
+            job.progress_now((long long)rd.pos());
+            int answer = platform::msgbox(core::lang_text(update ? 2550 : 2540), platform::vbYesNo | platform::vbQuestion);
+            if (answer == platform::vbNo) {
+                reading = false;
+                break;
+            }
+            WpHeaderResult v = rd.read_block_version();
+            if (v != WpHeaderResult::Ok) {
+                read_stop(job, v == WpHeaderResult::TooNew ? 2390 : 2525, name);
+                return;
+            }
+            core::wp_in_rec rec;
+            core::wayp_einfueg(rec, update ? -20 : -10);
+            job.had_list = true;
+            core::wayp_changed = true;
+            break;
+        }
+        case WpItem::End:
+            reading = false;
+            break;
+        case WpItem::BadTag:
+            read_stop(job, 2430, name);
+            return;
+        case WpItem::Damaged:
+            read_stop(job, 2525, name);
+            return;
+        }
+        if (reading && job.progress((long long)rd.pos())) reading = false;
+    }
+    job.branch_end(1);
+    read_common_end();
+}
+
+// ---- writing frame -----------------------------------------------------------------------------
+
+namespace {
+
+bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+bool WpWriteJob::route_chosen(int i) const
+{
+    if (!has(options, "R")) return false;
+    if (!has(options, "RM")) return true;
+    return i < selfil_routes_count() && selfil_route_selected(i);
+}
+
+bool WpWriteJob::wp_chosen(int line, int k) const
+{
+    if (has(options, "W") && !has(options, "WM")) return true;
+    if (has(options, "WM") && core::main_list_marked(line)) return true;
+    if (has(options, "R") && k >= 0 && k <= core::wayp_anz)
+        return std::binary_search(route_keys.begin(), route_keys.end(), core::wayp_name(k));
+    return false;
+}
+
+bool WpWriteJob::progress(int line, int last)
+{
+    double now = app::shell_seconds();
+    if (now - g_progress_last < 1.0 && line != last) return false;
+    g_progress_last = now;
+    if (core::wayp_anz > 0) bar(double(line) / double(core::wayp_anz));
+    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2570, wp_count));
+    platform::do_events();
+    if (!core::op_abort) return false;
+    platform::msgbox(core::lang_text(2500), platform::vbCritical);
+    aborted = true;
+    return true;
+}
+
+void D_W_Schreiben(const std::string& options)
+{
+    WpWriteJob job;
+    job.options = options;
+    struct Closing {
+        ~Closing() { platform::set_wait_cursor(false); }
+    } closing;
+    try {
+        ListWindow& lw = list_window();
+        job.saved_datum = lw.datum_index();
+        job.saved_posform = lw.posform_index();
+        if (has(options, "R")) {
+            for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i) {
+                if (!job.route_chosen(i)) continue;
+                std::string rest = core::rou[size_t(i)].keys;
+                while (!rest.empty()) {
+                    std::string t = core::str_token(rest, '$');
+                    if (t.empty()) break;
+                    job.route_keys.push_back(t);
+                }
+            }
+            std::sort(job.route_keys.begin(), job.route_keys.end());
+            job.route_keys.erase(std::unique(job.route_keys.begin(), job.route_keys.end()), job.route_keys.end());
+        }
+        const std::string word = core::wp_fmt;
+        auto it = write_branches().find(word);
+        if (word == "Waypoints") {
+            wp_binary_write(job);
+        } else if (it != write_branches().end()) {
+            it->second(job);
+        } else if (known(kWriteWords, word)) {
+            platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
+        } else {
+            platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
+        }
+    } catch (const std::exception& e) {
+        report(e, "D_W_Schreiben");
+    }
+}
+
+// ---- the own binary file, writing ----------------------------------------------------------------
+
+void wp_binary_write(WpWriteJob& job)
+{
+    ListWindow& lw = list_window();
+    const std::string& path = core::selfil_name;
+    // An appended block goes to the end of the file as it is; any other save starts the file
+    // anew (the save command has already kept the old file as a backup where wanted).
+    std::string out;
+    bool append = has(job.options, "A") || has(job.options, "U");
+    if (append) {
+        if (auto old = platform::read_file(path)) out = std::move(*old);
+    }
+    if (out.empty()) {
+        WpHeader h;
+        h.datum_name = lw.datum_text();
+        h.posform_name = lw.posform_text();
+        h.zone = core::zone_list;
+        std::string key = lw.sort_text();
+        bool data_key = key == core::lang_text(1080) || key == core::lang_text(1090) || key == core::lang_text(1100);
+        h.sort_index = int16_t(data_key ? 0 : std::max(lw.sort_index(), 0));
+        h.refp_name = core::refp.name.str();
+        h.refp_lat = core::refp.pos.lat;
+        h.refp_lon = core::refp.pos.lon;
+        h.massstab = int32_t(core::massstab);
+        h.title = lw.title();
+        out = wp_header_bytes(h);
+    } else {
+        out += wp_block_start_bytes(has(job.options, "U") ? 'U' : 'A');
+    }
+
+    platform::set_wait_cursor(true);
+    app::Op::instance().set_anz("");
+    const int lines = lines_count();
+    for (int i = 0; i < lines; ++i) {
+        int k = line_item(i);
+        if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
+            ++job.wp_count;
+            const core::wayp_rec& src = core::wayp[k];
+            WpWaypoint w;
+            w.name = src.name();
+            w.comment = src.comment();
+            w.lat = src.pos().lat;
+            w.lon = src.pos().lon;
+            w.time = src.time;
+            w.prox = src.prox;
+            w.symb_disp = int16_t(src.disp_mode * 256 + src.symb);
+            w.alt = src.alt;
+            out += wp_waypoint_bytes(w);
+        }
+        if (job.progress(i, lines - 1)) break;
+    }
+    if (has(job.options, "R") && !has(job.options, "U")) {
+        for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()) && !core::op_abort; ++i) {
+            if (!job.route_chosen(i)) continue;
+            ++job.rou_count;
+            const core::rou_rec& src = core::rou[size_t(i)];
+            WpRoute r;
+            r.name = src.name.str();
+            r.keys = src.keys;
+            r.colour = src.colour;
+            r.speeds = src.speeds;
+            r.corrections = src.corrections;
+            r.instructions = src.instructions;
+            out += wp_route_bytes(r);
+        }
+    }
+
+    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    platform::set_wait_cursor(false);
+    if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
+    platform::AtomicFile f(path);
+    if (!f.write(out) || !f.commit()) {
+        platform::msgbox(core::lang_text(2505, path_text(path)), platform::vbCritical);
+        return;
+    }
+    // "OK" tells the save command that the file is complete; only a save of everything makes
+    // the list count as saved
+    app::Op::instance().set_akt("OK");
+    if (job.options == "WR") core::wayp_changed = false;
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+void wp_read_branch_set(const std::string& word, WpReadBranch fn) { read_branches()[word] = std::move(fn); }
+void wp_write_branch_set(const std::string& word, WpWriteBranch fn) { write_branches()[word] = std::move(fn); }
+
+void wp_jobs_register()
+{
+    app::job_register("W_O", [](const std::string&) { D_W_Lesen(); });
+    app::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
+}
+
+void wpjobs_reset() { g_progress_last = -1e18; }
+
+}  // namespace formats

@@ -1,0 +1,72 @@
+// The waypoint file jobs of the job runner: "W_O" reads a waypoint and route file into the list
+// (D_W_Lesen), "W_C" writes the list into one (D_W_Schreiben). Both take the path from
+// core::selfil_name and the format word from core::wp_fmt, as the file dialog and the open and
+// save commands leave them. Each format has its branch; the own binary file (".wp", format word
+// "Waypoints") is built here, the other formats register their branches when they exist.
+#pragma once
+
+#include "core/waypoints.h"
+
+#include <functional>
+#include <string>
+
+namespace formats {
+
+// Registers D_W_Lesen and D_W_Schreiben with the job runner under "W_O" and "W_C".
+void wp_jobs_register();
+
+void D_W_Lesen();
+void D_W_Schreiben(const std::string& options);
+
+// ---- the frame the branches share ------------------------------------------------------------
+
+// State of one reading job, handed to its branch.
+struct WpReadJob {
+    bool had_list = false;      // the list held waypoints when the job began (an append)
+    int saved_datum = -1;       // datum and position format box indexes at the start
+    int saved_posform = -1;
+    int wp_count = 0;           // records inserted
+    int rou_count = 0;          // routes read
+    long long file_len = 0;     // for the progress bar
+    // After each record: at most once a second the bar (by the byte position), text 2530 and
+    // pending events; true when the user cancelled (text 2420 has been shown).
+    bool progress(long long pos);
+    // Shows the bar and the counts at once (before a question).
+    void progress_now(long long pos);
+    // The end of a branch: text 2530 in the progress window, the insertion batch closed with
+    // `end_mode` (1 own files, 2 foreign formats) and its summary shown, line 0 current.
+    void branch_end(int end_mode);
+};
+
+// State of one writing job.
+struct WpWriteJob {
+    std::string options;        // the option letters after "W_C"
+    int saved_datum = -1;
+    int saved_posform = -1;
+    int wp_count = 0;
+    int rou_count = 0;
+    bool aborted = false;
+    // Whether the waypoint on list line `line` (table index k) is to be written.
+    bool wp_chosen(int line, int k) const;
+    // Whether route i is to be written (options "R", and "RM" for the dialog's choice).
+    bool route_chosen(int i) const;
+    // After list line `line` of `last`: at most once a second (and at the last line) the bar,
+    // text 2570 and pending events; true when the user cancelled (text 2500 has been shown).
+    bool progress(int line, int last);
+    std::vector<std::string> route_keys;   // keys of the chosen routes, sorted, unique
+};
+
+using WpReadBranch = std::function<void(WpReadJob&)>;
+using WpWriteBranch = std::function<void(WpWriteJob&)>;
+// A format branch for the format word; replaces an earlier one.
+void wp_read_branch_set(const std::string& word, WpReadBranch fn);
+void wp_write_branch_set(const std::string& word, WpWriteBranch fn);
+
+// Back to the state at program start.
+void wpjobs_reset();
+
+// The own binary branches.
+void wp_binary_read(WpReadJob& job);
+void wp_binary_write(WpWriteJob& job);
+
+}  // namespace formats

@@ -1,0 +1,89 @@
+// The desktop's file dialog behind platform::file_dialog.
+#include "platform/cp1252.h"
+#include "platform/ui.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+// "desc|*.a;*.b|desc2|*.c" -> Qt name filters "desc (*.a *.b)".
+QStringList name_filters(const std::string& filter)
+{
+    QStringList parts = to_q(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pats = parts[i + 1];
+        pats.replace(';', ' ');
+        out << parts[i].trimmed() + " (" + pats + ")";
+    }
+    return out;
+}
+
+// A save dialog in which several existing files may also be marked (for appending to several
+// files): marking more than one fills the name field with quoted names, which are taken as
+// they are.
+class MultiSaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QStringList chosen;
+
+    void accept() override
+    {
+        auto* edit = findChild<QLineEdit*>("fileNameEdit");
+        QString text = edit ? edit->text() : QString();
+        QRegularExpression quoted("\"([^\"]+)\"");
+        QStringList names;
+        for (auto it = quoted.globalMatch(text); it.hasNext();) names << it.next().captured(1);
+        if (names.size() > 1) {
+            QDir dir = directory();
+            for (const QString& n : names) chosen << QDir::cleanPath(dir.absoluteFilePath(n));
+            done(QDialog::Accepted);
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
+FileAnswer Dialogs::file_dialog(const FileRequest& r)
+{
+    MultiSaveDialog d(nullptr, to_q(r.title));
+    d.setOption(QFileDialog::DontUseNativeDialog, r.save && r.multi);
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);   // the program's own window warns
+    QStringList filters = name_filters(r.filter);
+    d.setNameFilters(filters);
+    if (r.filter_index >= 1 && r.filter_index <= filters.size()) d.selectNameFilter(filters[r.filter_index - 1]);
+    QString proposed = QString::fromStdString(r.file_name);
+    int slash = proposed.lastIndexOf('/');
+    if (slash >= 0) d.setDirectory(proposed.left(slash + 1));
+    QString name = proposed.mid(slash + 1);
+    if (!name.contains('*')) d.selectFile(name);
+    if (r.save) {
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        if (r.multi)
+            for (auto* v : d.findChildren<QAbstractItemView*>()) v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    } else {
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(r.multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    FileAnswer a;
+    a.filter_index = r.filter_index;
+    if (d.exec() != QDialog::Accepted) return a;
+    QStringList files = d.chosen.isEmpty() ? d.selectedFiles() : d.chosen;
+    for (const QString& f : files) a.files.push_back(f.toStdString());
+    int fi = filters.indexOf(d.selectedNameFilter());
+    if (fi >= 0) a.filter_index = fi + 1;
+    return a;
+}
+
+FileAnswer file_dialog(const FileRequest& r) { return dialogs().file_dialog(r); }
+
+}  // namespace platform

@@ -1,0 +1,174 @@
+// The waypoint file through the real main window: opened through the file dialog and the job
+// window, saved with the save command, appended to and matched, read back; the recent files and
+// the format order kept in "roamkit.ini".
+#include "app/mainwin_support.h"
+#include "core/lang.h"
+#include "core/tokenizer.h"
+#include "formats/formats.h"
+#include "formats/listwin.h"
+#include "formats/selfil.h"
+#include "platform/cp1252.h"
+#include "support/progdir.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+using formats::selfil;
+
+namespace {
+
+class WpEndToEnd : public mainwin::MainWinTest {
+protected:
+    void SetUp() override
+    {
+        MainWinTest::SetUp();
+        formats::formats_reset();
+        start_settled();
+        formats::formats_register();
+    }
+    void TearDown() override
+    {
+        formats::formats_reset();
+        MainWinTest::TearDown();
+    }
+    std::string path(const std::string& n) const { return dir.file(n).string(); }
+
+    // The file dialog answered by `act` on the shown window.
+    static void dialog(test::Scripted& s, std::function<void(selfil&)> act)
+    {
+        s.modal("selfil", [act](QWidget* w) {
+            w->show();
+            act(*static_cast<selfil*>(w));
+            return platform::ModalAccepted;
+        });
+    }
+    static void job(test::Scripted& s) { s.modal("op", app::Op::run_shown); }
+};
+
+}  // namespace
+
+TEST_F(WpEndToEnd, OpenSaveAppendMatchAndReadBack)
+{
+    app::Form1& f = app::Form1::instance();
+    const std::string golden = test::read_fixture("formats/golden203.wp");
+    dir.write("golden.wp", golden);
+
+    // open: the dialog chooses the file, the job fills the list and the window's boxes
+    {
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            d.set_filnam_text(path("golden.wp"));
+            EXPECT_NE(d.beschr_text().find("Golden list"), std::string::npos);
+            d.OK_Click(0);
+        });
+        job(s);
+        EXPECT_TRUE(formats::wayp_file_open(false, false));
+    }
+    ASSERT_EQ(core::wayp_box.count(), 3);
+    EXPECT_EQ(core::wayp_box.line(0).substr(0, 6), "ALPHA ");
+    EXPECT_EQ(core::wp_fmt, "Waypoints");
+    EXPECT_EQ(f.posform->ListIndex(), 1);
+    EXPECT_EQ(f.Datum->Text(), "WGS 84");
+    EXPECT_EQ(f.sort->ListIndex(), 0);
+    EXPECT_EQ(platform::from_q(f.wayp_titel->text()), "Golden list");
+    EXPECT_EQ(f.refp->List(0), "HOME  ");
+    EXPECT_EQ(platform::from_q(f.Zeit_LS->title()), core::lang_text(1370, "+1 L3 L10"));
+    EXPECT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::ini_get("Main", "Last_W0"), path("golden.wp") + "|Waypoints");
+
+    // save as a new file: byte for byte the golden file
+    {
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            EXPECT_EQ(d.sel_dir, dir.path().string());   // the folder of the last file
+            d.set_filnam_text("copy");
+            d.OK_Click(0);
+        });
+        job(s);
+        EXPECT_TRUE(core::Wayp_Datei_Speichern(1));
+    }
+    EXPECT_EQ(dir.read("copy.wp"), golden);
+    EXPECT_EQ(core::wayp_file, path("copy.wp"));
+    EXPECT_FALSE(core::wayp_changed);
+
+    // append, then match: blocks after the file as it was
+    {
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            d.set_filnam_text("golden.wp");
+            EXPECT_FALSE(d.OK[2]->isHidden());
+            EXPECT_FALSE(d.OK[3]->isHidden());
+            d.OK_Click(2);
+        });
+        job(s);
+        s.box_text(1990);
+        EXPECT_TRUE(core::Wayp_Datei_Speichern(1));
+    }
+    {
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            d.set_filnam_text("golden.wp");
+            d.OK_Click(3);
+        });
+        job(s);
+        s.box_text(1990);
+        EXPECT_TRUE(core::Wayp_Datei_Speichern(1));
+    }
+    std::string grown = dir.read("golden.wp");
+    ASSERT_GT(grown.size(), golden.size());
+    EXPECT_EQ(grown.substr(0, golden.size()), golden);
+    EXPECT_EQ(grown.substr(golden.size(), 3), std::string("A\xCB\x00", 3));
+    EXPECT_NE(grown.find(std::string("U\xCB\x00", 3), golden.size()), std::string::npos);
+    EXPECT_EQ(core::wayp_file, path("copy.wp"));   // an append keeps the list's own file
+
+    // read the grown file into the filled list: both blocks are offered
+    {
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            d.set_filnam_text(path("golden.wp"));
+            d.OK_Click(0);
+        });
+        job(s);
+        s.box_text(2540, platform::vbYes).box_text(2550, platform::vbNo);
+        // the routes came twice: the route table check drops the second ones and says so
+        s.box_text(1750).box(core::lang_text(1760));
+        EXPECT_TRUE(formats::wayp_file_open(true, false));
+    }
+    EXPECT_EQ(core::wayp_anz, 2);   // the same waypoints again: nothing new
+    EXPECT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(platform::from_q(f.wayp_titel->text()), "Golden list & Golden list");
+
+    // the recent files and a foreign format chosen and cancelled persist in the settings file
+    {
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            EXPECT_EQ(d.filnam->count(), 2);
+            for (int i = 0; i < d.filform->count(); ++i)
+                if (d.filform->itemData(i).toInt() == 7) d.filform->setCurrentIndex(i);
+            d.OK_Click(1);
+        });
+        EXPECT_FALSE(formats::wayp_file_open(false, false));
+    }
+    const std::string ini = dir.read("roamkit.ini");
+    EXPECT_NE(ini.find("File_order= 7 1 2 3 4 5 6 8"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Last_W0=" + path("golden.wp") + "|Waypoints"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Last_W1=" + path("copy.wp") + "|Waypoints"), std::string::npos) << ini;
+}
+
+TEST_F(WpEndToEnd, StartUpProposesTheLastFileWithItsFormat)
+{
+    dir.write("last.txt", "x");
+    core::ini_put("Main", "Last_W0", path("last.txt") + "|Roamkit");
+    core::wp_fmt.clear();
+    test::Scripted s;
+    dialog(s, [&](selfil& d) {
+        EXPECT_EQ(d.sel_path, path("last.txt"));
+        EXPECT_EQ(core::token_n(d.filform_text(), ' ', 2), "Roamkit");
+        EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(1300));
+        d.OK_Click(1);
+    });
+    EXPECT_FALSE(formats::wayp_file_open(false, true));
+    EXPECT_EQ(core::wayp_anz, -1);
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds each libFuzzer target with clang (only the sources it needs) into .fuzz-build/ and runs it
+# for a few seconds over its seed corpus in tests/fixtures/fuzz/<target>/. New inputs go to a
+# temporary folder, crash inputs to .fuzz-build/. Exits non-zero when a target does not build or
+# finds a crash. FUZZ_SECONDS sets the time per target (default 5).
+set -u
+cd "$(dirname "$0")/../.."
+out=.fuzz-build
+mkdir -p "$out"
+secs="${FUZZ_SECONDS:-5}"
+cxx="${FUZZ_CXX:-clang++}"
+
+# target name and its sources
+targets=(
+  "frame_cut tests/fuzz/frame_cut_fuzz.cpp src/link/frame.cpp"
+  "wp tests/fuzz/wp_read_fuzz.cpp src/formats/wpfile.cpp src/core/bytes.cpp src/platform/vb.cpp"
+)
+
+status=0
+for t in "${targets[@]}"; do
+  set -- $t
+  name=$1; shift
+  if ! "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+       -Isrc "$@" -o "$out/$name" 2>"$out/$name.build.log"; then
+    echo "fuzz: $name does not build:"; tail -20 "$out/$name.build.log"; status=1; continue
+  fi
+  work=$(mktemp -d)
+  if "$out/$name" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$out/$name-" "$work" "tests/fixtures/fuzz/$name" >"$out/$name.log" 2>&1; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$')
+    echo "fuzz: $name ok (${runs:-?} runs in ${secs}s)"
+  else
+    echo "fuzz: $name FAILED"; tail -30 "$out/$name.log"; status=1
+  fi
+  rm -rf "$work"
+done
+exit $status
