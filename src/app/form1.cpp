@@ -7,6 +7,7 @@
 #include "core/wayp_box.h"
 #include "geo/select.h"
 #include "link/link.h"
+#include "link/port.h"
 #include "platform/cp1252.h"
 
 #include <QAction>
@@ -134,8 +135,7 @@ void Form1::build_menus()
     menu_ser = submenu(gar, "600");
     menu_com.push_back(unused(this));
     for (int n = 1; n <= 8; ++n) {
-        std::string cap = "COM&" + std::to_string(n);
-        auto* a = menu_ser->addAction(platform::to_q(cap));
+        auto* a = menu_ser->addAction(platform::to_q(rlink::port_menu_caption(n)));
         a->setCheckable(true);
         menu_com.push_back(a);
     }

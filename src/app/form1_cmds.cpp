@@ -10,6 +10,7 @@
 #include "app/zorder.h"
 #include "core/hooks.h"
 #include "app/startup.h"
+#include "app/symbcombo.h"
 #include "core/lang.h"
 #include "core/save.h"
 #include "core/wayp_box.h"
@@ -121,7 +122,6 @@ void form1_hooks_install()
     core::settings_hooks.option_menus_show = [] {
         if (Form1::loaded()) Form1::instance().option_menus_show();
     };
-    core::settings_hooks.refp_dist_update = core::refp_dist_update;
     core::settings_hooks.home_zone_caption = [](const std::string& cap) {
         if (Form1::loaded()) Form1::instance().Zeit_S->setTitle(platform::to_q(cap));
     };
@@ -129,6 +129,7 @@ void form1_hooks_install()
         if (Form1::loaded()) Form1::instance().ei_alt->setEnabled(on);
     };
 
+    rlink::link_install();
     rlink::sort_combo_fill_hook = sort_combo_fill;
     rlink::menu_com_check_hook = [](int i, bool on) {
         if (!Form1::loaded()) return;
@@ -136,7 +137,6 @@ void form1_hooks_install()
         if (i >= 1 && i < int(v.size())) v[size_t(i)]->setChecked(on);
     };
     rlink::settings_write_hook = core::settings_write;
-    serial_close = rlink::gar_port_close;
 
     // The list box for the insertion, the deletion and the file writers.
     core::main_list.count = [] { return core::wayp_box.count(); };
@@ -195,6 +195,7 @@ void form1_reset()
     core::lang_menu_add = nullptr;
     serial_close = nullptr;
     instance_lock_release();
+    wp_symb_combo_reset();
 }
 
 }  // namespace app

@@ -59,30 +59,35 @@ void zone_describe(const std::string& zone)
 
 // ---- units and options -----------------------------------------------------------------------
 
-void Form1::einh_Click(int k)
+namespace {
+
+// Distance and speed units come in families (km and km/h, mi and mph, nm and kt): choosing one
+// offers the other of the same family.
+void unit_click(int k, std::vector<QAction*>& own, int& own_i, std::vector<QAction*>& other, int& other_i,
+                int question, const char* const* other_names)
 {
-    tick(einh, k);
-    core::dist_unit_i = k;
-    if (k != core::speed_unit_i &&
-        platform::msgbox(core::lang_text(746, kSpeedNames[k]), platform::vbYesNo | platform::vbQuestion) == platform::vbYes) {
-        core::speed_unit_i = k;
-        tick(einh_s, k);
+    tick(own, k);
+    own_i = k;
+    if (k != other_i &&
+        platform::msgbox(core::lang_text(question, other_names[k]), platform::vbYesNo | platform::vbQuestion) ==
+            platform::vbYes) {
+        other_i = k;
+        tick(other, k);
     }
     core::settings_write();
     units_changed();
 }
 
+}  // namespace
+
+void Form1::einh_Click(int k)
+{
+    unit_click(k, einh, core::dist_unit_i, einh_s, core::speed_unit_i, 746, kSpeedNames);
+}
+
 void Form1::einh_s_Click(int k)
 {
-    tick(einh_s, k);
-    core::speed_unit_i = k;
-    if (k != core::dist_unit_i &&
-        platform::msgbox(core::lang_text(745, kDistNames[k]), platform::vbYesNo | platform::vbQuestion) == platform::vbYes) {
-        core::dist_unit_i = k;
-        tick(einh, k);
-    }
-    core::settings_write();
-    units_changed();
+    unit_click(k, einh_s, core::speed_unit_i, einh, core::dist_unit_i, 745, kDistNames);
 }
 
 void Form1::einh_alt_Click(int k)

@@ -6,6 +6,7 @@
 #include "core/numparse.h"
 #include "core/timezones.h"
 #include "core/tokenizer.h"
+#include "core/waypoints.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/vb.h"
@@ -180,7 +181,7 @@ void settings_read()
     }
     units_apply();
     if (settings_hooks.option_menus_show) settings_hooks.option_menus_show();
-    if (settings_hooks.refp_dist_update) settings_hooks.refp_dist_update();
+    refp_dist_update();
     lang_apply_all();
     if (settings_hooks.home_zone_caption) settings_hooks.home_zone_caption(lang_text(1390, zone_text));
 }

@@ -21,7 +21,8 @@ inline std::filesystem::path ini_file;
 inline std::string profil_akt;      // active profile = section name of the per-profile keys
 inline int profil_max = 0;          // highest index of the profile list ([Main] "Pr_0" ...)
 
-// Units: 0 km (km/h), 1 mi (mph), 2 nm (kt); altitude 0 m, 1 ft.
+// Units: 0 km (km/h), 1 mi (mph), 2 nm (kt); altitude 0 m, 1 ft. The distance factor einh_fak
+// and grid_km are in core/globals.h.
 inline int dist_unit_i = 0;
 inline int speed_unit_i = 0;
 inline int alt_unit_i = 0;
@@ -43,7 +44,7 @@ inline int gar_symb = 0;            // waypoint symbol set: 0 none, 1 small, 2 l
 inline int max_wp = 512;
 inline int max_prox = 9;
 inline int max_rou = 20;
-// max_wp_rou (waypoints per route) is declared with the route table (core/routes.h).
+// max_wp_rou (waypoints per route) is in core/routes.h.
 inline int max_track = 1024;
 
 inline int gar_port = 0;            // serial port number of the profile, 0 = none
@@ -65,8 +66,6 @@ struct SettingsHooks {
     // unit menu enabled when gar_alt or alt_zeig, dotyes (grid_km), back_b (blue background),
     // backup (backup_on), pc (pc_time_set).
     std::function<void()> option_menus_show;
-    // Every waypoint's distance and bearing from the reference point again, list refreshed.
-    std::function<void()> refp_dist_update;
     // Caption of the home time-zone menu (text 1390 with the home zone).
     std::function<void(const std::string& caption)> home_zone_caption;
     // settings_write: the altitude unit menu enabled when alt_zeig or gar_alt.

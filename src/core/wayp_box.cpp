@@ -364,15 +364,17 @@ double point_limit(float best)
     return 2.0 * std::sin(angle / 2.0);
 }
 
-// Legs: dist_to_segment works with flat approximations; on legs up to 100 km long, away from
-// the poles, it stays within a few per cent of the true distance to the leg. A leg is only left
-// out when its box lies farther than three times the best distance and 100 km beyond it, and
-// only while the best distance is below 2000 km; long or polar legs are always measured.
+// Legs: dist_to_segment works with flat approximations. On a leg of at most 100 km, both ends
+// within 75 degrees of the equator, seen from a point within 80 degrees, its result for a true
+// distance D up to a few thousand kilometres stays above 0.9 D less 5 % of the leg's length and
+// less 1 km (the flat distances err by a few per cent, the bearings by the meridians'
+// convergence over the leg). A leg is left out only when its box lies beyond that, and only
+// while the best distance is below 1000 km; long and polar legs are always measured.
 double leg_limit(float best)
 {
     const double m = double(best) * einh_fak;
-    if (!std::isfinite(m) || m > 2.0e6) return 3.0;
-    const double angle = std::max(3.0 * m, m + 1.0e5) / geo::earth_r;
+    if (!std::isfinite(m) || m > 1.0e6) return 3.0;
+    const double angle = (m + 0.05 * 1.0e5 + 1000.0) / 0.9 / geo::earth_r;
     if (angle >= 2.4) return 3.0;
     return 2.0 * std::sin(angle / 2.0);
 }

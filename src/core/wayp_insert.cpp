@@ -187,7 +187,8 @@ void insert_one(wp_in_rec& rec, int mode)
         refp_dist_update();
     }
     store(target, rec);
-    if (kind == 1) routes_rename(old_key, wayp_name(target));
+    std::string new_key = wayp_name(target);
+    if (kind == 1 && new_key != old_key) routes_rename(old_key, new_key);
     int line = main_list_find(target);
     if (line >= 0) {
         if (main_list.remove) main_list.remove(line);

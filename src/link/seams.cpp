@@ -6,7 +6,7 @@
 
 namespace rlink {
 
-std::filesystem::path ini_file() { return platform::program_dir() / "roamkit.ini"; }
+std::filesystem::path ini_file() { return core::ini_path(); }
 
 void settings_write()
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/routes.h"
+#include "core/settings.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,21 +14,21 @@
 
 namespace rlink {
 
-// ---- receiver settings of the active profile ------------------------------------------------
-inline int gar_port = 0;          // serial port number of the receiver, 0 = none
-inline bool gar_prox = false;     // proximity waypoints in use
-inline bool gar_alt = false;      // the receiver transfers altitudes
-inline int gar_symb = 0;          // symbol set: 0 none, 1 sixteen symbols, 2 more
-inline bool alt_zeig = false;     // show waypoint altitudes
-inline int max_wp = 512;          // receiver memory sizes
-inline int max_prox = 9;
-inline int max_rou = 20;
+// ---- receiver settings of the active profile (core/settings.h) ------------------------------
+using core::gar_port;             // serial port number of the receiver, 0 = none
+using core::gar_prox;             // proximity waypoints in use
+using core::gar_alt;              // the receiver transfers altitudes
+using core::gar_symb;             // symbol set: 0 none, 1 sixteen symbols, 2 more
+using core::alt_zeig;             // show waypoint altitudes
+using core::max_wp;               // receiver memory sizes
+using core::max_prox;
+using core::max_rou;
 using core::max_wp_rou;           // waypoints per route (the route table checks it too)
-inline int max_track = 1024;
+using core::max_track;
 
-// ---- profiles --------------------------------------------------------------------------------
-inline std::string profil_akt = "Standard";   // section of the active profile
-inline int profil_max = 0;                    // highest profile index (0 = one profile)
+// ---- profiles ----------------------------------------------------------------------------------
+using core::profil_akt;           // section of the active profile
+using core::profil_max;           // highest profile index (0 = one profile)
 // The settings file.
 std::filesystem::path ini_file();
 

@@ -1,5 +1,6 @@
 // The main list's lines and heading for each sort key, their pieces and edge cases, and the
 // count label.
+#include "app/symbcombo.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
@@ -9,6 +10,8 @@
 #include "platform/fileio.h"
 #include "platform/vb.h"
 
+#include <QComboBox>
+#include <QRadioButton>
 #include <cmath>
 
 using namespace mainwin;
@@ -312,4 +315,34 @@ TEST_F(ListLines, TheCountLabelShowsTheMarkedCountFromTwoOn)
     core::wp_count_show();
     EXPECT_EQ(core::wayp_box.count_text(), " 2 / 17");
     EXPECT_EQ(core::wp_sel_anz, 2);
+}
+
+TEST_F(ListLines, TheSymbolBoxOfTheWaypointDialogFollowsTheSymbolFile)
+{
+    dir.write("SYMBOL_2.INI", "5 CAMP Campground\r\n0 WPT Waypoint\r\n1:1A FLAG Flag, red\r\n");
+    core::gar_symb = 1;
+    QComboBox symb;
+    QRadioButton m0, m1, m2;
+    std::vector<QAbstractButton*> modes{&m0, &m1, &m2};
+    const int i = add_wp("S", "", {});
+    core::wayp[i].symb = 1;
+    core::wayp[i].disp_mode = 2;
+    app::wp_symb_combo_fill(i, symb, modes);
+    ASSERT_EQ(symb.count(), 3);
+    EXPECT_EQ(symb.itemText(0).toStdString(), "CAMP Campground");
+    EXPECT_EQ(symb.itemData(0).toInt(), 5);
+    EXPECT_EQ(symb.itemText(2).toStdString(), "FLAG Flag, red");
+    EXPECT_EQ(symb.currentIndex(), 2);   // the symbol's place in the file
+    EXPECT_TRUE(m2.isChecked());
+    // The same table is not filled again; a symbol no line defines selects nothing.
+    symb.setItemText(0, "kept");
+    core::wayp[i].symb = 3;
+    app::wp_symb_combo_fill(i, symb, modes);
+    EXPECT_EQ(symb.itemText(0).toStdString(), "kept");
+    EXPECT_EQ(symb.currentIndex(), -1);
+    // Another symbol set fills it again.
+    dir.write("SYMBOL_3.INI", "0 WPT Waypoint\r\n");
+    core::gar_symb = 2;
+    app::wp_symb_combo_fill(-1, symb, modes);
+    EXPECT_EQ(symb.count(), 1);
 }

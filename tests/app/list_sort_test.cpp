@@ -220,34 +220,12 @@ TEST_F(ListSort, TheRouteKeyTakesTheChosenRoutes)
 
 // The distance keys measure through spatial indexes while the whole list is built; single lines
 // scan every waypoint, leg and track point. Both must give the same minima.
-TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScans)
-{
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> u(0, 1);
-    auto around = [&](double lat, double lon, double spread) {
-        return deg(std::clamp(lat + (u(rng) - 0.5) * spread, -90.0, 90.0),
-                   std::remainder(lon + (u(rng) - 0.5) * spread, 360.0));
-    };
-    // Clusters, twins on one spot, points near the poles and across the date line.
-    for (int k = 0; k < 300; ++k) add_wp("C" + std::to_string(k), "", around(47, 8, 2));
-    for (int k = 0; k < 50; ++k) add_wp("T" + std::to_string(k), "", deg(47.25, 8.5));
-    for (int k = 0; k < 80; ++k) add_wp("P" + std::to_string(k), "", around(88, 0, 8));
-    for (int k = 0; k < 80; ++k) add_wp("D" + std::to_string(k), "", around(-10, 180, 3));
-    for (int k = 0; k < 120; ++k) add_wp("G" + std::to_string(k), "", around(0, 0, 360));
-    // Routes through the waypoints: short legs, long legs, legs near the pole.
-    const int n = core::wayp_anz + 1;
-    for (int r = 0; r < 8; ++r) {
-        core::rou_rec rec;
-        for (int p = 0; p < 12; ++p) rec.keys += core::wayp_name(int(u(rng) * n)) + "$";
-        core::rou.push_back(rec);
-    }
-    core::rou_anz = 7;
-    core::rou_sel = "11011111";
-    map::track_resize(1999);
-    for (int k = 0; k <= map::track_anz; ++k)
-        map::track_pts[size_t(k)].pos = k < 1500 ? around(47, 8, 3) : around(60, 170, 40);
+namespace {
 
-    for (int key : {1080, 1090, 1100}) {
+void expect_same_distance_lines(std::initializer_list<int> keys = {1080, 1090, 1100})
+{
+    const int n = core::wayp_anz + 1;
+    for (int key : keys) {
         SCOPED_TRACE(key);
         core::list_sort_text = core::lang_text(key);
         std::vector<std::string> plain, indexed;
@@ -261,5 +239,77 @@ TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScans)
             if (plain[size_t(i)] != indexed[size_t(i)] && ++diff < 5)
                 ADD_FAILURE() << i << ": " << plain[size_t(i)] << " / " << indexed[size_t(i)];
         EXPECT_EQ(diff, 0);
+    }
+}
+
+}  // namespace
+
+TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScansAnywhereOnEarth)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto around = [&](double lat, double lon, double spread) {
+        return deg(std::clamp(lat + (u(rng) - 0.5) * spread, -90.0, 90.0),
+                   std::remainder(lon + (u(rng) - 0.5) * spread, 360.0));
+    };
+    // Clusters, twins on one spot, points near the poles and across the date line.
+    for (int k = 0; k < 300; ++k) add_wp("C" + std::to_string(k), "", around(47, 8, 2));
+    for (int k = 0; k < 50; ++k) add_wp("T" + std::to_string(k), "", deg(47.25, 8.5));
+    for (int k = 0; k < 80; ++k) add_wp("P" + std::to_string(k), "", around(88, 0, 8));
+    for (int k = 0; k < 80; ++k) add_wp("D" + std::to_string(k), "", around(-10, 180, 3));
+    for (int k = 0; k < 120; ++k) add_wp("G" + std::to_string(k), "", around(0, 0, 360));
+    // Routes through any waypoints: short legs, long legs, legs near the pole.
+    const int n = core::wayp_anz + 1;
+    for (int r = 0; r < 8; ++r) {
+        core::rou_rec rec;
+        for (int p = 0; p < 12; ++p) rec.keys += core::wayp_name(int(u(rng) * n)) + "$";
+        core::rou.push_back(rec);
+    }
+    core::rou_anz = 7;
+    core::rou_sel = "11011111";
+    map::track_resize(1999);
+    for (int k = 0; k <= map::track_anz; ++k)
+        map::track_pts[size_t(k)].pos = k < 1500 ? around(47, 8, 3) : around(60, 170, 40);
+    expect_same_distance_lines();
+}
+
+TEST_F(ListSort, TheIndexedRouteDistancesMatchAlongWalksAtEveryLatitude)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (double band : {0.0, 45.0, -62.0, 70.0, 74.5}) {
+        SCOPED_TRACE(band);
+        core::model_reset();
+        map::track_reset();
+        // Waypoints around the band; the first 240 carry the routes: walks whose legs run
+        // from a few hundred metres to about 100 km, in every direction.
+        const double widen = 1.0 / std::max(0.2, std::cos(band * M_PI / 180));
+        for (int k = 0; k < 700; ++k)
+            add_wp("W" + std::to_string(k), "", deg(std::clamp(band + (u(rng) - 0.5) * 12, -74.9, 74.9),
+                                                    std::remainder(20 + (u(rng) - 0.5) * 16 * widen, 360.0)));
+        for (int r = 0; r < 12; ++r) {
+            core::rou_rec rec;
+            double lat = band + (u(rng) - 0.5) * 8, lon = 20 + (u(rng) - 0.5) * 10 * widen;
+            const double step = r < 4 ? 0.05 : r < 8 ? 0.3 : 0.8;
+            for (int p = 0; p < 20; ++p) {
+                const int i = r * 20 + p;
+                lat = std::clamp(lat + (u(rng) - 0.5) * step, -74.9, 74.9);
+                lon += (u(rng) - 0.5) * step * widen;
+                core::wayp[i].set_pos(deg(lat, lon));
+                rec.keys += core::wayp_name(i) + "$";
+            }
+            core::rou.push_back(rec);
+        }
+        core::rou_anz = 11;
+        core::rou_sel = std::string(12, '1');
+        // Waypoints right on and beside the legs.
+        for (int k = 240; k < 400; ++k) {
+            const int a = int(u(rng) * 239);
+            const core::pos_rec pa = core::wayp[a].pos(), pb = core::wayp[a + 1].pos();
+            const double t = u(rng), off = (u(rng) - 0.5) * 40000;
+            core::wayp[k].set_pos({int32_t(pa.lat + t * (double(pb.lat) - pa.lat) + off),
+                                   int32_t(pa.lon + t * (double(pb.lon) - pa.lon) - off)});
+        }
+        expect_same_distance_lines({1090});
     }
 }

@@ -395,3 +395,18 @@ TEST_F(Insert, TheEndCallsSummaries)
         EXPECT_EQ(batch(recs, -10, -1, c.mode), c.expect);
     }
 }
+
+TEST_F(Insert, ATakenRecordThatKeepsTheOldKeyChangesNoRoute)
+{
+    // The record's "@" comment is the start of the entry's: another key, the same cell; taken,
+    // it keeps the entry's whole comment and so its key.
+    entry("WP1", "@ABCDEF", P(0));
+    add_route("R1", "WP1   @ABC$");
+    test::Scripted s;   // no route message: no reference changed
+    s.modal("einfueg_q", answer(1));
+    std::string sum = batch({rec("WP1", "@AB", P(600))}, -10, -3, 1);
+    EXPECT_EQ(wayp[0].comment(), "@ABCDEF");
+    EXPECT_EQ(wayp[0].pos(), P(600));
+    EXPECT_EQ(rou[0].keys, "WP1   @ABC$");
+    EXPECT_EQ(sum, summary_part(2020, 1) + "  ");
+}

@@ -1,5 +1,7 @@
 #include "core/globals.h"
 #include "core/lang.h"
+#include "core/hooks.h"
+#include "core/waypoints.h"
 #include "core_env.h"
 #include "platform/profile.h"
 #include "support/scripted.h"
@@ -112,11 +114,10 @@ TEST_F(Settings, ProfileReadSetsGlobalsAndWindows)
                "[Main]\r\nPr_act=Rad\r\n\r\n[Rad]\r\nFlags= 7819\r\nUnits= 4\r\nGarmin=1000 0 50 125 10000\r\n"
                "Time=+1 L3 L10\r\nPort= 3\r\nst_options= 13\r\n");
     profil_akt = "Rad";
-    int port = -1, checked = -1, menus = 0, refp = 0;
+    int port = -1, checked = -1, menus = 0;
     settings_hooks.port_apply = [&](int p) { port = p; };
     settings_hooks.port_menu_check = [&](int p) { checked = p; };
     settings_hooks.option_menus_show = [&] { ++menus; };
-    settings_hooks.refp_dist_update = [&] { ++refp; };
     settings_read();
     // 7819 = 7680 + 120 + 12 + 6 + 1
     EXPECT_TRUE(alt_zeig);
@@ -135,10 +136,29 @@ TEST_F(Settings, ProfileReadSetsGlobalsAndWindows)
     EXPECT_EQ(port, 3);
     EXPECT_EQ(checked, 3);
     EXPECT_EQ(menus, 1);
-    EXPECT_EQ(refp, 1);
     EXPECT_EQ(st_sel, 1);
     EXPECT_EQ(speed_filter, 1);
     EXPECT_TRUE(st_sel2);
+}
+
+TEST_F(Settings, ReadingAProfileMeasuresTheListInItsUnits)
+{
+    model_reset();
+    wayp.resize(1);
+    wayp_anz = 0;
+    wayp[0].set_pos({11930465, 0});   // 1 degree north of the reference point
+    int sorted = 0;
+    hook_wayp_sort = [&] { ++sorted; };
+    dir->write("roamkit.ini", "[Km]\r\nFlags= 0\r\n[Mi]\r\nFlags= 1\r\n");
+    profil_akt = "Km";
+    settings_read();
+    float km = wayp[0].dist;
+    profil_akt = "Mi";
+    settings_read();
+    EXPECT_NEAR(km / wayp[0].dist, 1.609344, 1e-5);
+    EXPECT_NEAR(km, 111.3, 0.1);
+    EXPECT_EQ(sorted, 2);
+    model_reset();
 }
 
 TEST_F(Settings, UnitsKeyMissingOrZero)

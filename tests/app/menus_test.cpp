@@ -1,0 +1,308 @@
+// The main window's menus of units and options, time zones, profiles, language and help.
+#include "app/help.h"
+#include "app/op.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "mainwin_support.h"
+#include "platform/cp1252.h"
+#include "platform/profile.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextBrowser>
+
+using namespace mainwin;
+using app::Form1;
+
+namespace {
+
+class Menus : public MainWinTest {
+protected:
+    Form1* f = nullptr;
+    void SetUp() override
+    {
+        MainWinTest::SetUp();
+        f = &start_settled();
+    }
+    static std::vector<bool> ticks(const std::vector<QAction*>& v)
+    {
+        std::vector<bool> r;
+        for (QAction* a : v) r.push_back(a->isChecked());
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(Menus, DistanceUnitAsksAboutTheSpeedUnitOfTheSameFamily)
+{
+    {
+        test::Scripted s;
+        s.box_text(746, vbYes);
+        f->einh_Click(1);
+        EXPECT_NE(s.shown[0].find("mph"), std::string::npos);
+        EXPECT_EQ(s.styles[0], platform::vbYesNo | platform::vbQuestion);
+    }
+    EXPECT_EQ(core::dist_unit_i, 1);
+    EXPECT_EQ(core::speed_unit_i, 1);
+    EXPECT_EQ(core::einh_fak, 1609.344f);
+    EXPECT_EQ(core::speed_unit, "mph");
+    EXPECT_EQ(ticks(f->einh), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(ticks(f->einh_s), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(ini_value("Standard", "Units"), "4");
+    {
+        // miles again while the speed is in mph: no question
+        test::Scripted s;
+        f->einh_Click(1);
+    }
+    {
+        // nautical miles, but the speed stays in mph
+        test::Scripted s;
+        s.box_text(746, vbNo);
+        f->einh_Click(2);
+    }
+    EXPECT_EQ(core::dist_unit, "nm");
+    EXPECT_EQ(core::speed_unit, "mph");
+    EXPECT_EQ(ini_value("Standard", "Units"), "5");
+    {
+        test::Scripted s;
+        s.box_text(745, vbYes);
+        f->einh_s_Click(0);
+        EXPECT_NE(s.shown[0].find("km"), std::string::npos);
+    }
+    EXPECT_EQ(core::dist_unit, "km");
+    EXPECT_EQ(ticks(f->einh), (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(Menus, AUnitChangeRecomputesTheListAndClosesTheRouteEditor)
+{
+    const int i = add_wp("FAR", "", deg(47.0, 8.0));
+    core::refp.pos = deg(47.1, 8.0);
+    core::refp_dist_update();
+    test::Scripted first;
+    first.modal("op", app::Op::run_shown);
+    app::wayp_sort();
+    EXPECT_NE(core::wayp_box.line(0).find("  11.1"), std::string::npos);   // 11.13 km
+    int closed = 0;
+    core::rou_win_open = true;
+    core::hook_route_edit_close = [&] { ++closed; };
+    test::Scripted s;
+    s.box_text(746, vbNo);
+    s.modal("op", app::Op::run_shown);
+    f->einh_Click(1);
+    EXPECT_NEAR(core::wayp[i].dist, 6.917f, 0.001f);   // 11131.95 m in miles
+    EXPECT_NE(core::wayp_box.line(0).find("   6.9"), std::string::npos);
+    EXPECT_NE(core::wayp_box.head().find("mi"), std::string::npos);
+    EXPECT_EQ(closed, 1);
+    // altitude in feet
+    test::Scripted s2;
+    s2.modal("op", app::Op::run_shown);
+    f->einh_alt_Click(1);
+    EXPECT_EQ(core::alt_fak, 0.3048f);
+    EXPECT_EQ(ticks(f->einh_alt), (std::vector<bool>{false, true}));
+    EXPECT_EQ(closed, 2);
+    core::rou_win_open = false;
+}
+
+TEST_F(Menus, BackgroundBackupAndGridOptionsToggleAndAreStored)
+{
+    f->back_b_Click();
+    EXPECT_EQ(core::back_col, 0xFFFF00);
+    EXPECT_TRUE(f->back_b->isChecked());
+    EXPECT_EQ(ini_value("Standard", "Flags"), "120");   // the blue background
+    f->back_b_Click();
+    EXPECT_EQ(core::back_col, 0xC0C0C0);
+    const bool backup = core::backup_on;
+    f->backup_Click();
+    EXPECT_EQ(core::backup_on, !backup);
+    EXPECT_EQ(f->backup->isChecked(), !backup);
+    ASSERT_TRUE(core::grid_km);
+    f->dotyes_Click();
+    EXPECT_FALSE(core::grid_km);
+    EXPECT_FALSE(f->dotyes->isChecked());
+    EXPECT_EQ(ini_value("Standard", "Flags"), "972");   // backup files 960, grid values not in km 12
+}
+
+TEST_F(Menus, ListZoneTypedWithACommaAndCancelKeepsTheZone)
+{
+    core::wayp_changed = false;
+    {
+        test::Scripted s;
+        s.input("", "+5,5");
+        s.box_text(1880);
+        f->Zeit_LZ_Click(5);
+    }
+    EXPECT_EQ(core::zone_list, "+5.5");
+    EXPECT_EQ(platform::from_q(f->Zeit_LS->title()), core::lang_text(1370, "+5.5"));
+    EXPECT_TRUE(core::wayp_changed);
+    {
+        test::Scripted s;
+        s.input("", "");   // Cancel
+        s.box_text(1880);
+        f->Zeit_LZ_Click(5);
+    }
+    EXPECT_EQ(core::zone_list, "+5.5");
+    {
+        test::Scripted s;
+        s.box("");   // the description of the zone
+        f->Zeit_LZ_Click(1);
+        EXPECT_EQ(s.styles[0] & 0x70, platform::vbExclamation);
+    }
+    EXPECT_EQ(core::zone_list, core::zone_presets[1]);
+}
+
+TEST_F(Menus, HomeZoneIsStoredAndTheListZoneStays)
+{
+    core::zone_list = "+3";
+    test::Scripted s;
+    s.box("");
+    f->Zeit_Z_Click(3);
+    EXPECT_EQ(core::zone_text, core::zone_presets[3]);
+    EXPECT_EQ(ini_value("Standard", "Time"), core::zone_presets[3]);
+    EXPECT_EQ(platform::from_q(f->Zeit_S->title()), core::lang_text(1390, core::zone_presets[3]));
+    EXPECT_EQ(core::zone_list, "+3");
+    // "other": the profile's zone is proposed
+    test::Scripted s2;
+    s2.input("", "-2");
+    s2.box_text(1880);
+    f->Zeit_Z_Click(5);
+    EXPECT_EQ(core::zone_text, "-2");
+}
+
+TEST_F(Menus, ProfilesAreCreatedSwitchedAndDeleted)
+{
+    core::ini_put("Standard", "Empty", "");
+    core::ini_put("Standard", "Flags", " 1");   // miles
+    {
+        test::Scripted s;
+        s.input("", "  Zwei ");
+        f->prof_neu_Click();
+    }
+    EXPECT_EQ(core::profil_akt, "Zwei");
+    EXPECT_EQ(core::profil_max, 1);
+    EXPECT_EQ(ini_value("Main", "Pr_1"), "Zwei");
+    EXPECT_EQ(ini_value("Main", "Pr_act"), "Zwei");
+    EXPECT_EQ(ini_value("Zwei", "Flags"), "1");
+    EXPECT_FALSE(platform::profile_has(core::ini_path(), "Zwei", "Empty"));
+    ASSERT_EQ(f->prof.size(), 2u);
+    EXPECT_EQ(ticks(f->prof), (std::vector<bool>{false, true}));
+    EXPECT_TRUE(f->prof_loesch->isEnabled());
+    EXPECT_EQ(f->profil_anz->text().toStdString(), "Zwei");
+
+    // Zwei in km; switching to Standard applies its miles.
+    core::ini_put("Zwei", "Flags", " 0");
+    core::ini_put("Zwei", "Units", std::nullopt);
+    f->prof_Click(1);
+    EXPECT_EQ(core::dist_unit_i, 0);
+    f->prof_Click(0);
+    EXPECT_EQ(core::dist_unit_i, 1);
+    EXPECT_EQ(ticks(f->prof), (std::vector<bool>{true, false}));
+    EXPECT_EQ(ini_value("Main", "Pr_act"), "Standard");
+    EXPECT_TRUE(f->einh[1]->isChecked());
+}
+
+TEST_F(Menus, ProfileNamesAreComparedWithoutRegardToCase)
+{
+    for (std::string name : {"standard", "STANDARD", "main", "Main"}) {
+        SCOPED_TRACE(name);
+        test::Scripted s;
+        s.input("", name);
+        s.box_text(1270);
+        f->prof_neu_Click();
+        EXPECT_EQ(core::profil_max, 0);
+    }
+    test::Scripted s;
+    s.input("", "   ");
+    f->prof_neu_Click();
+    EXPECT_EQ(s.beeps, 1);
+    EXPECT_EQ(core::profil_max, 0);
+}
+
+TEST_F(Menus, DeletingTheLastOfThreeMakesTheSecondActive)
+{
+    for (const char* n : {"Zwei", "Drei"}) {
+        test::Scripted s;
+        s.input("", n);
+        f->prof_neu_Click();
+    }
+    ASSERT_EQ(core::profil_akt, "Drei");
+    {
+        test::Scripted s;
+        s.box_text(1230, vbCancel);
+        f->prof_loesch_Click();
+        EXPECT_EQ(core::profil_max, 2);
+    }
+    test::Scripted s;
+    s.box_text(1230, vbOK);
+    f->prof_loesch_Click();
+    EXPECT_EQ(core::profil_akt, "Zwei");
+    EXPECT_EQ(core::profil_max, 1);
+    EXPECT_EQ(ini_value("Main", "Pr_0"), "Standard");
+    EXPECT_EQ(ini_value("Main", "Pr_1"), "Zwei");
+    EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Pr_2"));
+    EXPECT_TRUE(platform::profile_keys(core::ini_path(), "Drei").empty());
+    EXPECT_EQ(f->prof.size(), 2u);
+    EXPECT_TRUE(f->prof[1]->isChecked());
+}
+
+TEST_F(Menus, DeletingTheFirstOfThreeMovesTheLastIntoItsPlace)
+{
+    for (const char* n : {"Zwei", "Drei"}) {
+        test::Scripted s;
+        s.input("", n);
+        f->prof_neu_Click();
+    }
+    f->prof_Click(0);
+    test::Scripted s;
+    s.box_text(1230, vbOK);
+    f->prof_loesch_Click();
+    EXPECT_EQ(core::profil_akt, "Drei");
+    EXPECT_EQ(ini_value("Main", "Pr_0"), "Drei");
+    EXPECT_EQ(ini_value("Main", "Pr_1"), "Zwei");
+    EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Pr_2"));
+    EXPECT_TRUE(platform::profile_keys(core::ini_path(), "Standard").empty());
+    EXPECT_FALSE(platform::profile_keys(core::ini_path(), "Drei").empty());
+    EXPECT_EQ(f->prof[0]->text().toStdString(), "Drei");
+    EXPECT_TRUE(f->prof[0]->isChecked());
+    EXPECT_TRUE(f->prof_loesch->isEnabled());
+}
+
+TEST_F(Menus, ALanguageSwitchRetextsEveryOpenWindowAndIsStored)
+{
+    app::Op::instance();   // an open window of another kind
+    f->m_lang_sel_Click(1);
+    EXPECT_EQ(core::lang_akt, 1);
+    EXPECT_EQ(ticks(f->m_lang_sel), (std::vector<bool>{false, true}));
+    EXPECT_EQ(f->datei->title().toStdString(), "&File");
+    EXPECT_EQ(f->Edit_w[1]->text().toStdString(), core::lang_text(280));
+    EXPECT_EQ(app::Op::instance().Abbr->text().toStdString(), "&Cancel");
+    EXPECT_EQ(f->sort->List(0), core::lang_text(1650));
+    EXPECT_EQ(f->sort->List(2), "distance");
+    EXPECT_EQ(platform::from_q(f->Zeit_LS->title()), core::lang_text(1370, core::zone_list));
+    EXPECT_NE(ini().find("Lang3= 1\r\n"), std::string::npos);
+}
+
+TEST_F(Menus, HelpShowsThePageOfTheContextInTheUsersLanguage)
+{
+    struct Case {
+        int item;
+        std::string page;
+    };
+    const Case cases[] = {{0, "contents.html"}, {2, "170.html"}, {7, "100.html"}, {8, "200.html"},
+                          {9, "300.html"},      {10, "400.html"}, {11, "103.html"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        f->hilf_Click(c.item);
+        ASSERT_TRUE(app::HelpWindow::loaded());
+        EXPECT_EQ(app::HelpWindow::instance().page, (dir.path() / "help" / "de" / c.page).string());
+        EXPECT_TRUE(app::HelpWindow::instance().isVisible());
+    }
+    f->m_lang_sel_Click(1);
+    f->Zeit_LH_Click();
+    EXPECT_EQ(app::HelpWindow::instance().page, (dir.path() / "help" / "en" / "160.html").string());
+    EXPECT_FALSE(app::HelpWindow::instance().browser->toPlainText().isEmpty());
+}
