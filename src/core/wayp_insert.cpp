@@ -30,7 +30,7 @@ struct Batch {
 };
 Batch batch;
 
-// The normal mouse pointer while the user decides, whatever the job had set.
+// The normal mouse pointer while the user decides, whatever the running job had set.
 class NormalCursor {
 public:
     NormalCursor() : on_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
@@ -45,8 +45,8 @@ private:
     bool on_;
 };
 
-// The start of `s` as long as `like`, both in the receiver's character set, equals `like`: a new
-// comment that is the beginning of the old one counts as the same.
+// The old comment's start, as long as the new comment, equals the new comment, both in the
+// receiver's character set: a new comment that is the beginning of the old one counts as the same.
 bool comment_same(const std::string& old_comment, const std::string& new_comment)
 {
     return rlink::gar_name_conv(vb::left(old_comment, long(new_comment.size())), 1) ==
@@ -122,14 +122,16 @@ void insert_one(wp_in_rec& rec, int mode)
             target = -2;
             if (rec.prox >= 1 && e.prox <= 0) e.prox = rec.prox;
         } else {
-            NormalCursor cursor;
             int& m = batch.answer[kind];
             bool ask = m < 3 || (m >= 6 && d > 1.0f);
             if (batch.match) {
                 ask = ask && (d > 10.0f || (rec.time >= 1 && rec.time < e.time));
                 m = (m / 3) * 3 + 1;
             }
-            if (ask) m = edit::einfueg_q_fill(wayp[idx], rec, batch.match ? -2 : -1);
+            if (ask) {
+                NormalCursor cursor;
+                m = edit::einfueg_q_fill(wayp[idx], rec, batch.match ? -2 : -1);
+            }
             wayp_rec& ent = wayp[idx];
             switch (m % 3) {
             case 1:   // the new waypoint only
@@ -160,7 +162,7 @@ void insert_one(wp_in_rec& rec, int mode)
     }
 
     if (target == -1) {
-        target = wayp_anz + 1;
+        target = vb::to_i16(wayp_anz + 1);   // a full table is the overflow error, nothing changed
         if (target == 0) {
             std::string box = hook_refp_box_text ? hook_refp_box_text() : std::string();
             if (vb::trim(box).empty()) {

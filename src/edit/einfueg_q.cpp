@@ -3,6 +3,8 @@
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/settings.h"
+#include "core/symbols.h"
+#include "core/times.h"
 #include "core/waypoints.h"
 #include "geo/sphere.h"
 #include "link/name_charset.h"
@@ -40,8 +42,6 @@ std::string label_text(const std::string& text, int alt)
     return s;
 }
 
-std::string hook_text(const std::function<std::string(int32_t)>& h, int32_t v) { return h ? h(v) : std::string(); }
-
 // One line describing a waypoint: name, comment and altitude; with `full` (a conflict of the
 // insertion) also proximity and symbol; the time when `with_time`.
 std::string describe(const std::string& name, const std::string& comment, int alt, int prox, int symb, int disp,
@@ -52,9 +52,9 @@ std::string describe(const std::string& name, const std::string& comment, int al
         s += " / Prox " + vb::format(prox * 100.0 / core::einh_fak, "0.0 ") + core::dist_unit;
     if (full && core::gar_symb != 0) {
         std::string mark = (disp >= 0 && disp <= 2) ? vb::mid("'   ''", disp * 2 + 1, 2) : std::string();
-        s += " " + vb::trim(hook_symbol_name ? hook_symbol_name(symb) : std::string()) + mark;
+        s += " " + vb::trim(core::symb_text(symb)) + mark;
     }
-    if (with_time) s += " / " + hook_text(hook_time_kind_text, time) + ": " + hook_text(hook_time_text, time);
+    if (with_time) s += " / " + core::time_kind_text(time) + ": " + core::time_text(time);
     return s;
 }
 
@@ -352,12 +352,6 @@ int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx)
     return choice + 3 * o + 3 * o * u;
 }
 
-void einfueg_q_reset()
-{
-    einfueg_q::unload();
-    hook_time_kind_text = nullptr;
-    hook_time_text = nullptr;
-    hook_symbol_name = nullptr;
-}
+void einfueg_q_reset() { einfueg_q::unload(); }
 
 }  // namespace edit

@@ -9,7 +9,6 @@
 
 #include <QDialog>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,12 +80,7 @@ private:
 // both and it is no position conflict, neu's name and comment are the ones the user gave.
 int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx);
 
-// Texts the descriptions take from the time and symbol services; an empty hook gives "".
-inline std::function<std::string(int32_t time)> hook_time_kind_text;
-inline std::function<std::string(int32_t time)> hook_time_text;
-inline std::function<std::string(int symbol)> hook_symbol_name;
-
-// Destroys the dialog and empties the hooks above.
+// Destroys the dialog (tests).
 void einfueg_q_reset();
 
 }  // namespace edit

@@ -414,21 +414,17 @@ std::string selfil::shorten(std::string item, const QWidget* w) const
     return cut ? "..." + item : item;
 }
 
-namespace {
-std::vector<int> g_recent_slot;   // slot of each item of filnam's list
-}
-
 void selfil::recent_files_fill()
 {
     for (int i = 0; i < 8; ++i) recent_list[size_t(i)] = core::ini_get("Main", "Last_" + sel_kind + std::to_string(i));
     QSignalBlocker block(filnam);
     filnam->clear();
-    g_recent_slot.clear();
+    recent_slot_.clear();
     for (int i = 0; i < 8; ++i) {
         const std::string& r = recent_list[size_t(i)];
         if (r.empty()) continue;
         filnam->addItem(qpath(shorten(r.substr(0, r.find('|')), filnam)));
-        g_recent_slot.push_back(i);
+        recent_slot_.push_back(i);
     }
     filnam->setCurrentIndex(-1);
     filnam->setEditText(QString());
@@ -531,8 +527,8 @@ void selfil::filnam_Change()
 void selfil::filnam_Click()
 {
     int idx = filnam->currentIndex();
-    if (idx < 0 || idx >= int(g_recent_slot.size())) return;
-    const std::string& r = recent_list[size_t(g_recent_slot[size_t(idx)])];
+    if (idx < 0 || idx >= int(recent_slot_.size())) return;
+    const std::string& r = recent_list[size_t(recent_slot_[size_t(idx)])];
     size_t bar = r.find('|');
     std::string word = bar == std::string::npos ? std::string() : r.substr(bar + 1);
     for (int i = 0; i < filform->count(); ++i) {
@@ -810,7 +806,6 @@ void selfil_reset()
     selfil::unload();
     g_user_form_read = false;
     g_user_form.clear();
-    g_recent_slot.clear();
 }
 
 }  // namespace formats

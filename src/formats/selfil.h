@@ -102,7 +102,8 @@ private:
     std::string shorten(std::string item, const QWidget* w) const;
     void set_beschr(const std::string& text, int color);
     bool examine_busy_ = false;
-    std::string beschr_text_;   // the description as composed (CR LF line ends)
+    std::string beschr_text_;        // the description as composed (CR LF line ends)
+    std::vector<int> recent_slot_;   // recent slot of each item of filnam's list
     static selfil* inst_;
 };
 

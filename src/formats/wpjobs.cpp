@@ -57,6 +57,27 @@ bool known(const char* const (&words)[N], const std::string& w)
 // The path as message texts carry it (paths are native, texts Windows-1252).
 std::string path_text(const std::string& p) { return platform::utf8_to_1252(p); }
 
+// Runs the branch of the format word in wp_fmt: the own binary file, a registered branch, or the
+// report that the format is not there yet. False for a word that names no format (text 2480).
+template <class Job, size_t N>
+bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::function<void(Job&)>>& branches,
+                const char* const (&words)[N])
+{
+    const std::string word = core::wp_fmt;
+    auto it = branches.find(word);
+    if (word == "Waypoints") {
+        own(job);
+    } else if (it != branches.end()) {
+        it->second(job);
+    } else if (known(words, word)) {
+        platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
+    } else {
+        platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
+        return false;
+    }
+    return true;
+}
+
 bool due()
 {
     double now = app::shell_seconds();
@@ -107,6 +128,13 @@ void count_show()
 
 // ---- reading frame -----------------------------------------------------------------------------
 
+void JobPointer::busy(bool on)
+{
+    if (on == on_) return;
+    on_ = on;
+    platform::set_wait_cursor(on);
+}
+
 void WpReadJob::progress_now(long long pos)
 {
     g_progress_last = app::shell_seconds();
@@ -130,7 +158,7 @@ void WpReadJob::branch_end(int end_mode)
 {
     app::Op2& p = app::Op2::instance();
     p.set_anz(core::lang_text(2530, wp_count, rou_count));
-    platform::set_wait_cursor(false);
+    pointer.busy(false);
     core::wp_in_rec rec;
     core::wayp_einfueg(rec, end_mode);
     if (!rec.comment.empty()) {
@@ -167,11 +195,7 @@ void D_W_Lesen()
 {
     WpReadJob job;
     struct Closing {
-        ~Closing()
-        {
-            core::wp_select_busy = false;
-            platform::set_wait_cursor(false);
-        }
+        ~Closing() { core::wp_select_busy = false; }
     } closing;
     try {
         job.had_list = core::wayp_anz >= 0;
@@ -179,19 +203,9 @@ void D_W_Lesen()
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        const std::string word = core::wp_fmt;
-        auto it = read_branches().find(word);
-        if (word == "Waypoints") {
-            wp_binary_read(job);
-        } else if (it != read_branches().end()) {
-            it->second(job);
-        } else if (known(kReadWords, word)) {
-            platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
-        } else {
-            platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
-            read_common_end();
-        }
+        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) read_common_end();
     } catch (const std::exception& e) {
+        core::wayp_insert_reset();
         report(e, "D_W_Lesen");
     }
 }
@@ -201,8 +215,10 @@ void D_W_Lesen()
 namespace {
 
 // Ends a read that stopped at a damaged place: what was inserted stays; no summary, no re-sort.
+// The insertion's batch is forgotten, so that its counts do not run into the next one's summary.
 void read_stop(WpReadJob& job, int text, const std::string& name)
 {
+    core::wayp_insert_reset();
     if (text == 2525) platform::msgbox(core::lang_text(2525, name, job.wp_count, job.rou_count), platform::vbCritical);
     else platform::msgbox(core::lang_text(text, name), platform::vbCritical);
     count_show();
@@ -257,7 +273,7 @@ void wp_binary_read(WpReadJob& job)
     if (vb::trim(title).empty()) title = core::lang_text(1330);
     lw.set_title(title);
 
-    platform::set_wait_cursor(true);
+    job.pointer.busy(true);
     core::wp_select_busy = true;
     app::Op::instance().set_anz("");
     job.file_len = (long long)bytes.size();
@@ -385,9 +401,6 @@ void D_W_Schreiben(const std::string& options)
 {
     WpWriteJob job;
     job.options = options;
-    struct Closing {
-        ~Closing() { platform::set_wait_cursor(false); }
-    } closing;
     try {
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
@@ -405,17 +418,7 @@ void D_W_Schreiben(const std::string& options)
             std::sort(job.route_keys.begin(), job.route_keys.end());
             job.route_keys.erase(std::unique(job.route_keys.begin(), job.route_keys.end()), job.route_keys.end());
         }
-        const std::string word = core::wp_fmt;
-        auto it = write_branches().find(word);
-        if (word == "Waypoints") {
-            wp_binary_write(job);
-        } else if (it != write_branches().end()) {
-            it->second(job);
-        } else if (known(kWriteWords, word)) {
-            platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
-        } else {
-            platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
-        }
+        run_branch(job, wp_binary_write, write_branches(), kWriteWords);
     } catch (const std::exception& e) {
         report(e, "D_W_Schreiben");
     }
@@ -452,7 +455,7 @@ void wp_binary_write(WpWriteJob& job)
         out += wp_block_start_bytes(has(job.options, "U") ? 'U' : 'A');
     }
 
-    platform::set_wait_cursor(true);
+    job.pointer.busy(true);
     app::Op::instance().set_anz("");
     const int lines = lines_count();
     for (int i = 0; i < lines; ++i) {
@@ -490,7 +493,7 @@ void wp_binary_write(WpWriteJob& job)
     }
 
     app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
-    platform::set_wait_cursor(false);
+    job.pointer.busy(false);
     if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(path);
     if (!f.write(out) || !f.commit()) {

@@ -20,6 +20,19 @@ void D_W_Schreiben(const std::string& options);
 
 // ---- the frame the branches share ------------------------------------------------------------
 
+// The hourglass pointer of a job: on and off as the job's steps say, off at the latest when the
+// job ends (whatever other holders of the pointer do meanwhile).
+class JobPointer {
+public:
+    JobPointer() = default;
+    JobPointer(const JobPointer&) = delete;
+    JobPointer& operator=(const JobPointer&) = delete;
+    ~JobPointer() { busy(false); }
+    void busy(bool on);
+private:
+    bool on_ = false;
+};
+
 // State of one reading job, handed to its branch.
 struct WpReadJob {
     bool had_list = false;      // the list held waypoints when the job began (an append)
@@ -28,6 +41,7 @@ struct WpReadJob {
     int wp_count = 0;           // records inserted
     int rou_count = 0;          // routes read
     long long file_len = 0;     // for the progress bar
+    JobPointer pointer;
     // After each record: at most once a second the bar (by the byte position), text 2530 and
     // pending events; true when the user cancelled (text 2420 has been shown).
     bool progress(long long pos);
@@ -46,6 +60,7 @@ struct WpWriteJob {
     int wp_count = 0;
     int rou_count = 0;
     bool aborted = false;
+    JobPointer pointer;
     // Whether the waypoint on list line `line` (table index k) is to be written.
     bool wp_chosen(int line, int k) const;
     // Whether route i is to be written (options "R", and "RM" for the dialog's choice).

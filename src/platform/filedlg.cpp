@@ -20,7 +20,7 @@ QStringList name_filters(const std::string& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString pats = parts[i + 1];
         pats.replace(';', ' ');
-        out << parts[i].trimmed() + " (" + pats + ")";
+        out << parts[i].simplified() + " (" + pats + ")";   // the dialog collapses blanks itself
     }
     return out;
 }

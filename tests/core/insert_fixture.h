@@ -7,6 +7,7 @@
 
 #include "core/save.h"
 #include "core/settings.h"
+#include "core/symbols.h"
 #include "core/wayp_insert.h"
 #include "edit/einfueg_q.h"
 
@@ -87,10 +88,8 @@ protected:
         core::wayp_insert_reset();
         core::save_reset();
         edit::einfueg_q_reset();
-        core::gar_prox = false;
-        core::alt_zeig = false;
-        core::gar_symb = 0;
-        core::backup_on = false;
+        core::settings_reset();
+        core::symbols_reset();
     }
 
     // A waypoint as a reader hands it over.

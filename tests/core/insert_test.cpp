@@ -410,3 +410,19 @@ TEST_F(Insert, ATakenRecordThatKeepsTheOldKeyChangesNoRoute)
     EXPECT_EQ(rou[0].keys, "WP1   @ABC$");
     EXPECT_EQ(sum, summary_part(2020, 1) + "  ");
 }
+
+TEST_F(Insert, AFullTableRefusesTheNextWaypointWithAnOverflowAndStaysAsItWas)
+{
+    wayp.resize(32768);
+    for (int i = 0; i < 32768; ++i) wayp[i].set_pos(P(i * 2048));
+    wayp_anz = 32767;
+    wp_in_rec r = rec("ONEMORE", "", P(-kKm));
+    try {
+        wayp_einfueg(r, -1);
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number(), vb::errOverflow);
+    }
+    EXPECT_EQ(wayp_anz, 32767);
+    EXPECT_EQ(wayp.size(), 32768);
+}

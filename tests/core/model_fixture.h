@@ -56,6 +56,9 @@ protected:
         return core::rou_anz;
     }
 
+    // The test's program folder.
+    const ProgramDir& dir() const { return *dir_; }
+
 private:
     std::unique_ptr<ProgramDir> dir_;
 };

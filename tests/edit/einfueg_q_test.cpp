@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "platform/colors.h"
+#include "core/times.h"
 #include "platform/cp1252.h"
 
 #include <QApplication>
@@ -131,9 +132,6 @@ TEST_F(Dialog, CaptionDistanceAndDescriptions)
 {
     gar_prox = true;
     gar_symb = 1;
-    edit::hook_symbol_name = [](int s) { return " FLAG" + std::to_string(s) + " "; };
-    edit::hook_time_kind_text = [](int32_t t) { return t ? std::string("Time") : std::string("no time"); };
-    edit::hook_time_text = [](int32_t t) { return std::to_string(t); };
     int i = add_wp("OLD", "Comment Text", P(0));
     wayp[i].alt = 250;
     wayp[i].prox = 5;
@@ -145,9 +143,12 @@ TEST_F(Dialog, CaptionDistanceAndDescriptions)
         auto* d = static_cast<einfueg_q*>(w);
         EXPECT_EQ(platform::from_q(d->windowTitle()), lang_text(2170, "OLD   "));
         EXPECT_EQ(platform::from_q(d->entf->text()), lang_text(2110, "2.50", "km"));
-        EXPECT_EQ(platform::from_q(d->beschr_a->text()),
-                  "OLD comment text250 m / Prox 0.5 km FLAG7'' / Time: 86400");
-        EXPECT_EQ(platform::from_q(d->beschr_n->text()), "OLD new FLAG3'  / no time: 0");
+        // The symbol text and the time texts as the symbol table and the time module give them.
+        EXPECT_EQ(platform::from_q(d->beschr_a->text()), "OLD comment text250 m / Prox 0.5 km " +
+                                                             vb::trim(symb_text(7)) + "'' / " +
+                                                             time_kind_text(86400) + ": " + time_text(86400));
+        EXPECT_EQ(platform::from_q(d->beschr_n->text()),
+                  "OLD new " + vb::trim(symb_text(3)) + "'  / : " + time_text(0));
         EXPECT_EQ(platform::from_q(d->nur->text()), lang_text(2090, "km"));
         EXPECT_EQ(platform::from_q(d->wp_sel[2]->text()), lang_text(2130));
         EXPECT_TRUE(d->nam->isEnabled());

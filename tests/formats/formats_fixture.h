@@ -18,6 +18,7 @@
 #include "formats/listwin.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
+#include "core/model_fixture.h"
 #include "support/progdir.h"
 #include "support/scripted.h"
 
@@ -73,9 +74,8 @@ struct FakeMainList {
     }
 };
 
-class FormatsTest : public ::testing::Test {
+class FormatsTest : public ModelTest {
 protected:
-    std::unique_ptr<ProgramDir> dir;
     formats::ListState lw;
     FakeMainList list;
     double now = 1000;
@@ -83,8 +83,7 @@ protected:
 
     void SetUp() override
     {
-        dir = std::make_unique<ProgramDir>();
-        core::lang_reset();
+        ModelTest::SetUp();
         core::settings_reset();
         core::timezones_reset();
         reset_tables();
@@ -106,13 +105,12 @@ protected:
         formats::formats_reset();
         edit::einfueg_q_reset();
         app::shell_reset();
-        core::model_reset();
         core::save_reset();
         core::settings_reset();
-        dir.reset();
+        ModelTest::TearDown();
     }
 
-    std::string path(const std::string& name) const { return dir->file(name).string(); }
+    std::string path(const std::string& name) const { return dir().file(name).string(); }
 
     // Empty tables, no open insertion batch, an empty main list.
     void reset_tables()
@@ -140,17 +138,6 @@ protected:
         if (core::main_list.add) core::main_list.add(i, false);
         return i;
     }
-    static int add_route(const std::string& name, const std::string& keys, int colour = 1)
-    {
-        core::rou_rec r;
-        r.name = name;
-        r.keys = keys;
-        r.colour = int16_t(colour);
-        core::rou.resize(size_t(core::rou_anz + 2));
-        core::rou[size_t(++core::rou_anz)] = r;
-        return core::rou_anz;
-    }
-
     // Runs a job the way the program does (the job window's modal show runs it); the boxes the
     // job shows must have been added to `s` after the call to expect_job.
     static void expect_job(Scripted& s) { s.modal("op", app::Op::run_shown); }

@@ -102,7 +102,7 @@ protected:
     void set_ini(const std::string& key, const std::string& v) { core::ini_put("Main", key, v); }
     std::string own_file(const std::string& name, const std::string& title)
     {
-        dir->write(name, test::wp_head203("WGS 84", "UTM", "+1", 0, "R", 0, 0, 0, title));
+        dir().write(name, test::wp_head203("WGS 84", "UTM", "+1", 0, "R", 0, 0, 0, title));
         return path(name);
     }
 };
@@ -302,7 +302,7 @@ TEST_F(Selfil, RecentFilePickedSelectsTheLastEntryOfItsFormat)
     std::string a = own_file("a.wp", "A title");
     set_ini("Last_W0", a + "|Waypoints");
     set_ini("Last_W1", path("b.txt") + "|Roamkit");
-    dir->write("b.txt", "x");
+    dir().write("b.txt", "x");
     show("W_O", "", [&](selfil& d) {
         d.filnam->setCurrentIndex(0);
         d.filnam_Click();
@@ -359,9 +359,9 @@ TEST_F(Selfil, MapPicturesAreFoundFromTheCalibrationName)
         return got;
     };
     EXPECT_EQ(pick("river.cal"), path("river.gif"));
-    dir->write("river.jpg", "j");
+    dir().write("river.jpg", "j");
     EXPECT_EQ(pick("river.CAL"), path("river.jpg"));
-    dir->write("river.bmp", "b");
+    dir().write("river.bmp", "b");
     EXPECT_EQ(pick("river.cal"), path("river.bmp"));
     EXPECT_EQ(pick("lake.JPG"), path("lake.JPG"));
     EXPECT_EQ(ini("maps_show"), "0");
@@ -373,7 +373,7 @@ TEST_F(Selfil, SystemDialogChoosesTheFileAndItsFormat)
 {
     std::string a = own_file("a.wp", "A");
     std::string b = own_file("b.wp", "B");
-    dir->write("c.txt", "c");
+    dir().write("c.txt", "c");
     // reading: the request, then a plain choice closes the window at once
     {
         test::Scripted s;
@@ -446,7 +446,7 @@ TEST_F(Selfil, SystemDialogChoosesTheFileAndItsFormat)
 TEST_F(Selfil, DescriptionOfFilesToRead)
 {
     std::string a = own_file("a.wp", "Alpine huts");
-    dir->write("foreign.wp", "Not a waypoint file at all, but long enough");
+    dir().write("foreign.wp", "Not a waypoint file at all, but long enough");
     show("W_O", a, [&](selfil& d) {
         EXPECT_EQ(d.beschr_text(), "a.wp (" + core::lang_text(3550) + ")\r\nAlpine huts");
         EXPECT_TRUE(d.OK[0]->isEnabled());
@@ -462,7 +462,7 @@ TEST_F(Selfil, DescriptionOfFilesToRead)
     // a file of yesterday, and an old version of the file
     test::Bytes v110;
     v110.raw("Roamkit waypoints").i16(110).i16(4).i16(9).fixed("OLD", 6).i32(1).i32(2).i32(25000).counted("Old title");
-    dir->write("old.wp", v110);
+    dir().write("old.wp", v110);
     fs::last_write_time(path("old.wp"), fs::file_time_type::clock::now() - std::chrono::hours(24));
     show("W_O", path("old.wp"), [&](selfil& d) {
         EXPECT_EQ(d.beschr_text(), "old.wp (" + core::lang_text(3560) + ")\r\nOld title");
@@ -530,7 +530,7 @@ TEST_F(Selfil, DescriptionAndButtonsOfFilesToWrite)
     // the track: append only, and the section box only with a marked section
     map::track_sel_from = 2;
     map::track_sel_to = 9;
-    dir->write("t.t", test::Bytes().raw("Roamkit track").i16(203).counted("Trail"));
+    dir().write("t.t", test::Bytes().raw("Roamkit track").i16(203).counted("Trail"));
     core::track_file = "";
     show("T_C", path("t.t"), [&](selfil& d) {
         EXPECT_TRUE(shown(d.ausw_b));
@@ -549,13 +549,13 @@ TEST_F(Selfil, MapPictureDescriptionByItsCalibration)
     auto age = [&](const std::string& name, int hours) {
         fs::last_write_time(path(name), fs::file_time_type::clock::now() - std::chrono::hours(hours));
     };
-    dir->write("a.bmp", "picture");
-    dir->write("b.bmp", "picture");
-    dir->write("c.bmp", "picture");
-    dir->write("a.cal", "Roamkit cal\r\n1\r\nRiver map\r\n");
+    dir().write("a.bmp", "picture");
+    dir().write("b.bmp", "picture");
+    dir().write("c.bmp", "picture");
+    dir().write("a.cal", "Roamkit cal\r\n1\r\nRiver map\r\n");
     std::string bin = std::string("Roamkit mapcal") + std::string(56, '\0');
     bin += std::string("\x08\x00", 2) + "Old town";
-    dir->write("b.cal", bin);
+    dir().write("b.cal", bin);
     age("a.cal", 48);   // older than its picture
     age("b.bmp", 48);
     show("K_O", path("a.bmp"), [&](selfil& d) {
@@ -569,7 +569,7 @@ TEST_F(Selfil, MapPictureDescriptionByItsCalibration)
         EXPECT_EQ(d.beschr_color(), 0xFFFF);
         EXPECT_TRUE(d.OK[0]->isEnabled());
         // a text calibration cut short is an error of the examination: OK stays off
-        dir->write("c.cal", "Roamkit cal\r\n1\r\n");
+        dir().write("c.cal", "Roamkit cal\r\n1\r\n");
         d.filnam_Change();
         EXPECT_FALSE(d.OK[0]->isEnabled());
     });

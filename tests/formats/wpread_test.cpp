@@ -30,7 +30,7 @@ protected:
     }
     void write(const std::string& name, const std::string& bytes)
     {
-        dir->write(name, bytes);
+        dir().write(name, bytes);
         core::selfil_name = path(name);
         core::wp_fmt = "Waypoints";
     }
@@ -396,4 +396,31 @@ TEST_F(WpRead, RouteFollowsAWaypointStoredUnderAnotherNameByItsWholeKey)
     ASSERT_EQ(core::rou_anz, 0);
     // the whole key was renamed: the route does not fall back to the list's own WP1 @ABC
     EXPECT_EQ(core::rou[0].keys, renamed + "$OWN   $");
+}
+
+TEST_F(WpRead, DamagedReadLeavesNoCountsForTheNextSummary)
+{
+    add_wp("SAME", "", {50000000, 50000000});
+    core::refp = core::refp_rec{"REF", {}};
+    list.refp0 = "REF";
+    // a record identical to the list's is skipped (counted), then the file breaks off
+    Bytes bad = test::wp_head203("", "", "", 0, "REF", 0, 0, 0, "t");
+    test::wp_w203(bad, "SAME", "", 50000000, 50000000, 0, 0, 0, -32768);
+    bad.ch('Q');
+    write("bad.wp", bad);
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2430);
+        run_job("W_O");
+    }
+    // the next read inserts one new waypoint: its summary counts nothing skipped before
+    Bytes good = test::wp_head203("", "", "", 0, "REF", 0, 0, 0, "t");
+    test::wp_w203(good, "NEW", "", 60000000, 60000000, 0, 0, 0, -32768);
+    write("good.wp", good);
+    test::Scripted s;
+    expect_job(s);
+    run_job("W_O");
+    EXPECT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(app::Op2::instance().anz2_text(), "");   // nothing replaced or skipped in this read
 }

@@ -76,7 +76,7 @@ TEST_F(WpWrite, GoldenFileIsTheHandLayoutByteForByte)
     test::Scripted s;
     expect_job(s);
     EXPECT_EQ(run_write("WR", s), "OK");
-    std::string out = dir->read("out.wp");
+    std::string out = dir().read("out.wp");
     const Bytes want = golden_bytes();
     EXPECT_EQ(out, want.str());
     if (std::getenv("ROAMKIT_WRITE_GOLDEN")) {
@@ -94,7 +94,7 @@ TEST_F(WpWrite, GoldenFileReadsBackIntoTheSameList)
     lw.sort_i = 2;
     lw.titel.clear();
     core::refp = core::refp_rec{};
-    dir->write("in.wp", test::read_fixture("formats/golden203.wp"));
+    dir().write("in.wp", test::read_fixture("formats/golden203.wp"));
     core::selfil_name = path("in.wp");
     test::Scripted s;
     expect_job(s);
@@ -129,7 +129,7 @@ TEST_F(WpWrite, MarkedWaypointsAndTheWaypointsOfEveryRoute)
     expect_job(s);
     EXPECT_EQ(run_write("WMR", s), "OK");   // written; only a save of everything clears the flag
     EXPECT_TRUE(core::wayp_changed);
-    std::string out = dir->read("out.wp");
+    std::string out = dir().read("out.wp");
     int w = 0;
     std::string names;
     for (size_t p = out.find("Golden list") + 11; p < out.size();) {
@@ -157,7 +157,7 @@ TEST_F(WpWrite, ChosenRoutesOnlyWithRM)
     test::Scripted s;
     expect_job(s);
     run_write("RM", s);
-    std::string out = dir->read("out.wp");
+    std::string out = dir().read("out.wp");
     EXPECT_EQ(out.find("RFirst"), std::string::npos);
     EXPECT_NE(out.find("RSecond"), std::string::npos);
     EXPECT_EQ(out.find("WA     "), std::string::npos);
@@ -168,14 +168,14 @@ TEST_F(WpWrite, AppendAndMatchBlocksGoAfterTheFileAsItWas)
 {
     golden_list();
     const std::string before = golden_bytes();
-    dir->write("out.wp", before);
+    dir().write("out.wp", before);
     core::wayp_changed = true;
     {
         test::Scripted s;
         expect_job(s);
         EXPECT_EQ(run_write("WRA", s), "OK");
     }
-    std::string out = dir->read("out.wp");
+    std::string out = dir().read("out.wp");
     ASSERT_GT(out.size(), before.size());
     EXPECT_EQ(out.substr(0, before.size()), before);
     Bytes block;
@@ -191,7 +191,7 @@ TEST_F(WpWrite, AppendAndMatchBlocksGoAfterTheFileAsItWas)
         expect_job(s);
         run_write("WRU", s);
     }
-    std::string out2 = dir->read("out.wp");
+    std::string out2 = dir().read("out.wp");
     EXPECT_EQ(out2.substr(0, out.size()), out);
     std::string u = out2.substr(out.size());
     EXPECT_EQ(u.substr(0, 3), Bytes().ch('U').i16(203).str());
@@ -206,17 +206,17 @@ TEST_F(WpWrite, AppendAndMatchBlocksGoAfterTheFileAsItWas)
         expect_job(s);
         run_write("WRA", s);
     }
-    EXPECT_EQ(dir->read("new.wp"), golden_bytes().str());
+    EXPECT_EQ(dir().read("new.wp"), golden_bytes().str());
 }
 
 TEST_F(WpWrite, PlainSaveOverAnExistingFileStartsItAnew)
 {
     golden_list();
-    dir->write("out.wp", "Roamkit waypoints and whatever followed");
+    dir().write("out.wp", "Roamkit waypoints and whatever followed");
     test::Scripted s;
     expect_job(s);
     EXPECT_EQ(run_write("WR", s), "OK");
-    EXPECT_EQ(dir->read("out.wp"), golden_bytes().str());
+    EXPECT_EQ(dir().read("out.wp"), golden_bytes().str());
 }
 
 TEST_F(WpWrite, SortKeysThatDependOnTheDataAreStoredAsZero)
@@ -228,7 +228,7 @@ TEST_F(WpWrite, SortKeysThatDependOnTheDataAreStoredAsZero)
         test::Scripted s;
         expect_job(s);
         run_write("WR", s);
-        std::string bytes = dir->read("out.wp");
+        std::string bytes = dir().read("out.wp");
         formats::WpReader r2(bytes);
         formats::WpHeader h;
         ASSERT_EQ(r2.read_header(h), formats::WpHeaderResult::Ok);
@@ -250,7 +250,7 @@ TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
 {
     for (int i = 0; i < 20; ++i) add_wp("WP" + std::to_string(i));
     add_route("R", "WP1   $");
-    dir->write("out.wp", "old contents");
+    dir().write("out.wp", "old contents");
     core::wayp_changed = true;
     int reads = 0;
     on_clock = [&] {
@@ -261,7 +261,7 @@ TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
     expect_job(s);
     s.box_text(2500);
     EXPECT_EQ(run_write("WR", s), "");
-    EXPECT_EQ(dir->read("out.wp"), "old contents");
+    EXPECT_EQ(dir().read("out.wp"), "old contents");
     EXPECT_TRUE(core::wayp_changed);
     std::string summary = app::Op2::instance().anz_text();
     EXPECT_TRUE(test::matches_text(2580, summary)) << summary;
@@ -271,16 +271,16 @@ TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
 TEST_F(WpWrite, FailedWriteLeavesTheOldFileAndNoOK)
 {
     golden_list();
-    dir->write("out.wp", "old contents");
+    dir().write("out.wp", "old contents");
     core::wayp_changed = true;
     platform::fail_write_after = 100;
     test::Scripted s;
     expect_job(s);
     s.box(core::lang_text(2505, platform::utf8_to_1252(path("out.wp"))));
     EXPECT_EQ(run_write("WR", s), "");
-    EXPECT_EQ(dir->read("out.wp"), "old contents");
+    EXPECT_EQ(dir().read("out.wp"), "old contents");
     EXPECT_TRUE(core::wayp_changed);
-    for (const auto& e : std::filesystem::directory_iterator(dir->path()))
+    for (const auto& e : std::filesystem::directory_iterator(dir().path()))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 
     // a folder that does not exist: the same

@@ -1,0 +1,130 @@
+// The own waypoint file with 30,000 waypoints and 500 routes of 30 points: written by the writing
+// job (encoding and the atomic write with its flush to the disk), and read by the reading job
+// into an empty list (decoding, insertion, the routes and the common end without a main window).
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/save.h"
+#include "core/waypoints.h"
+#include "formats/formats.h"
+#include "formats/listwin.h"
+#include "formats/wpjobs.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int N = 30000;
+constexpr int R = 500;
+constexpr int RP = 30;
+
+// Every box counts as a failure of the run (a real one would wait for a click).
+class NoBoxes : public platform::Dialogs {
+public:
+    int boxes = 0;
+    int msgbox(const std::string&, int, const std::string&) override { ++boxes; return platform::vbOK; }
+    std::string inputbox(const std::string&, const std::string&, const std::string&) override { ++boxes; return ""; }
+    void beep() override {}
+    int show_modal(QWidget*) override { ++boxes; return platform::ModalRejected; }
+    [[noreturn]] void end_program(int code) override { std::exit(code); }
+};
+NoBoxes no_boxes;
+
+std::string name_of(int i)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "W%05d", i);
+    return b;
+}
+
+void fill_list()
+{
+    core::model_reset();
+    core::wayp.resize(N);
+    for (int i = 0; i < N; ++i) {
+        core::wayp_rec& w = core::wayp[i];
+        w.set_name(name_of(i));
+        w.set_comment(i % 3 ? "a comment of some length" : "@ABC summit cross");
+        w.set_pos({i * 4096, -i * 2048});
+        w.time = 100000 + i;
+        w.alt = int16_t(i % 3000);
+    }
+    core::wayp_anz = N - 1;
+    core::rou.resize(R);
+    for (int r = 0; r < R; ++r) {
+        core::rou_rec& x = core::rou[size_t(r)];
+        x.name = "Route " + std::to_string(r);
+        for (int k = 0; k < RP; ++k) {
+            int i = (r * 53 + k * 7) % N;
+            x.keys += core::wayp_name(i) + "$";
+            x.speeds += std::to_string(k) + "$";
+        }
+        x.colour = int16_t(r % 6 + 1);
+    }
+    core::rou_anz = R - 1;
+    core::refp = core::refp_rec{"REF", {0, 0}};
+}
+
+std::string file_path() { return (std::filesystem::temp_directory_path() / "roamkit_bench.wp").string(); }
+
+void BM_WpWrite30000(benchmark::State& st)
+{
+    formats::ListState lw;
+    formats::set_list_window(&lw);
+    fill_list();
+    for (auto _ : st) {
+        core::selfil_name = file_path();
+        core::wp_fmt = "Waypoints";
+        formats::D_W_Schreiben("WR");
+    }
+    if (no_boxes.boxes) st.SkipWithError("a message box was shown");
+    st.SetItemsProcessed(st.iterations() * N);
+}
+BENCHMARK(BM_WpWrite30000)->Unit(benchmark::kMillisecond);
+
+void BM_WpRead30000(benchmark::State& st)
+{
+    formats::ListState lw;
+    formats::set_list_window(&lw);
+    fill_list();
+    core::selfil_name = file_path();
+    core::wp_fmt = "Waypoints";
+    formats::D_W_Schreiben("WR");
+    for (auto _ : st) {
+        st.PauseTiming();
+        core::model_reset();
+        core::selfil_name = file_path();
+        core::wp_fmt = "Waypoints";
+        st.ResumeTiming();
+        formats::D_W_Lesen();
+        st.PauseTiming();
+        if (core::wayp_anz != N - 1 || core::rou_anz != R - 1) st.SkipWithError("wrong count");
+        st.ResumeTiming();
+    }
+    if (no_boxes.boxes) st.SkipWithError("a message box was shown");
+    st.SetItemsProcessed(st.iterations() * N);
+}
+BENCHMARK(BM_WpRead30000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    // the language file beside the program, one folder up from the benchmarks
+    platform::set_program_dir(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
+    platform::set_dialogs(&no_boxes);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(file_path());
+    return 0;
+}
