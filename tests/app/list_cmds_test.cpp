@@ -29,6 +29,18 @@ protected:
         QCoreApplication::sendEvent(w, &release);
     }
     static int32_t day(int d, int seconds = 0) { return d * 86400 + seconds; }
+    // Waypoint ALPHA as the current one and an empty route TOUR as the route editor's route;
+    // the waypoint dialog is cancelled.
+    void alpha_and_route()
+    {
+        dialog.ok = false;
+        dialog.install();
+        current(wp("ALPHA", deg(1, 1)));
+        core::rou.resize(1);
+        core::rou_anz = 0;
+        core::rou_akt = 0;
+        core::rou[0].name = "TOUR";
+    }
 };
 
 }  // namespace
@@ -340,14 +352,7 @@ TEST_F(ListCmds, TheMeanAcross180DegreesLiesBetweenThePointsAndTheSpreadWarningS
 
 TEST_F(ListCmds, DoubleClickWithTheRouteEditorOpenAsksOnceAndAfterNoAlwaysEdits)
 {
-    dialog.ok = false;
-    dialog.install();
-    const int a = wp("ALPHA", deg(1, 1));
-    current(a);
-    core::rou.resize(1);
-    core::rou_anz = 0;
-    core::rou_akt = 0;
-    core::rou[0].name = "TOUR";
+    alpha_and_route();
     core::rou_win_open = true;
     {
         test::Scripted s;
@@ -362,14 +367,7 @@ TEST_F(ListCmds, DoubleClickWithTheRouteEditorOpenAsksOnceAndAfterNoAlwaysEdits)
 
 TEST_F(ListCmds, DoubleClickAfterYesInsertsIntoTheRouteWhileTheEditorIsOpen)
 {
-    dialog.ok = false;
-    dialog.install();
-    const int a = wp("ALPHA", deg(1, 1));
-    current(a);
-    core::rou.resize(1);
-    core::rou_anz = 0;
-    core::rou_akt = 0;
-    core::rou[0].name = "TOUR";
+    alpha_and_route();
 
     f->wayp_DblClick();   // the route editor is closed: no question, the dialog
     EXPECT_EQ(dialog.seen.size(), 1u);
@@ -511,11 +509,7 @@ TEST_F(ListCmds, SearchShowsTheSearchDialogAndTheRouteButtonInsertsTheCurrentWay
     f->suchen->trigger();
     EXPECT_EQ(shown, 1);
 
-    const int a = wp("ALPHA", deg(1, 1));
-    core::rou.resize(1);
-    core::rou_anz = 0;
-    core::rou_akt = 0;
-    current(a);
+    alpha_and_route();
     f->R_W_einfueg->click();
     EXPECT_EQ(core::rou[0].keys, "ALPHA $");
     EXPECT_TRUE(core::wayp_changed);
