@@ -1,5 +1,6 @@
 #include "edit/waypoint.h"
 
+#include "app/entries.h"
 #include "app/symbcombo.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -12,6 +13,7 @@
 #include "core/wayp_box.h"
 #include "core/wayp_insert.h"
 #include "edit/einfueg_q.h"
+#include "edit/such.h"
 #include "geo/degtext.h"
 #include "geo/getdist.h"
 #include "geo/postext.h"
@@ -1434,6 +1436,65 @@ void wayp_dialog_at(const core::pos_rec& p)
     WAYPOINT& d = WAYPOINT::instance();
     d.fill_new(&p);
     platform::show_modal(&d);
+}
+
+void WAYPOINT::fill_fields(const app::WpDialogFields& f)
+{
+    ++own_write_;
+    set_text(nam, f.nam);
+    set_text(kom, f.kom);
+    set_text(zone, f.zone);
+    set_text(lat, f.lat);
+    set_text(lon, f.lon);
+    set_text(lat_rel, f.lat_rel);
+    set_text(lon_rel, f.lon_rel);
+    set_text(dist, f.dist);
+    set_text(bear, f.bear);
+    Prox_akt->setChecked(f.prox_on);
+    set_text(Prox_feld, f.prox);
+    Prox_feld->setVisible(f.prox_on);
+    prox_km->setVisible(f.prox_on);
+    set_text(alt_feld, f.alt);
+    Dat->setText(platform::to_q(f.dat));
+    dat_type->setText(platform::to_q(f.dat_type));
+    zone_halt->setVisible(f.zone_hint);
+    if (f.caret_at_end) {
+        lat->setCursorPosition(lat->text().size());
+        lon->setCursorPosition(lon->text().size());
+    }
+    app::wp_symb_combo_fill(f.symb_from, *symb, std::vector<QAbstractButton*>(Symbmode.begin(), Symbmode.end()));
+    if (f.symb_from < 0) Symbmode[0]->setChecked(true);
+    --own_write_;
+    if (!f.relativ_keep) wp_relativ_keep = false;
+    OK->setEnabled(f.ok_enabled);
+}
+
+void WAYPOINT::fields_read(app::WpDialogFields& f) const
+{
+    f.nam = text(nam);
+    f.kom = text(kom);
+    f.zone = text(zone);
+    f.lat = text(lat);
+    f.lon = text(lon);
+    f.lat_rel = text(lat_rel);
+    f.lon_rel = text(lon_rel);
+    f.dist = text(dist);
+    f.bear = text(bear);
+    f.prox_on = Prox_akt->isChecked();
+    f.prox = text(Prox_feld);
+    f.alt = text(alt_feld);
+    f.ok_enabled = OK->isEnabled();
+}
+
+void edit_install()
+{
+    app::wp_dialog_show = [](app::WpDialogFields& f) {
+        WAYPOINT& d = WAYPOINT::instance();
+        d.fill_fields(f);
+        platform::show_modal(&d);
+        d.fields_read(f);
+    };
+    app::such_show = [] { platform::show_modal(&such::instance()); };
 }
 
 void waypoint_reset()

@@ -27,6 +27,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace app { struct WpDialogFields; }
+
 namespace edit {
 
 // The base point of the distance and bearing entry; its name is emptied (NUL, "never set")
@@ -109,6 +111,10 @@ public:
     // position texts (or the texts of `p` when given), no altitude, no time. OK is enabled when a
     // position is given or both default prefixes are set.
     void fill_new(const core::pos_rec* p = nullptr);
+
+    // The main window's form of the same: its field texts in, and back out after the dialog hid.
+    void fill_fields(const app::WpDialogFields& f);
+    void fields_read(app::WpDialogFields& f) const;
 
     // Program texts of the fields (Windows-1252).
     static std::string text(const QLineEdit* e);
@@ -209,6 +215,9 @@ void wayp_dialog(int index);
 // A new waypoint at a given position, stored unchanged unless edited (the map's click, the mean
 // of the marked waypoints): relative entry starts switched off.
 void wayp_dialog_at(const core::pos_rec& p);
+
+// Fills in the main window's entries of the waypoint dialog and the search dialog (start-up).
+void edit_install();
 
 // Back to the state at program start: the dialog unloaded, its globals cleared (tests).
 void waypoint_reset();

@@ -3,6 +3,7 @@
 // for the main window's list, and helpers that type into the dialog's fields key by key.
 #pragma once
 
+#include "app/entries.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -101,6 +102,8 @@ public:
     {
         edit::waypoint_reset();
         edit::such_reset();
+        app::wp_dialog_show = nullptr;
+        app::such_show = nullptr;
         edit::einfueg_q_reset();
         core::lang_reset();
         core::model_reset();

@@ -372,3 +372,34 @@ TEST_F(WpStore, ANewWaypointAtAGivenPositionIsStoredAsGiven)
     EXPECT_LT(metres(core::wayp[0].pos(), at), 1.0);
     EXPECT_EQ(core::wayp_box.count(), 1);
 }
+
+TEST_F(WpStore, TheMainWindowsEntryFillsShowsAndReadsBack)
+{
+    edit::edit_install();
+    ASSERT_TRUE(app::wp_dialog_show);
+    ASSERT_TRUE(app::such_show);
+    app::WpDialogFields f;
+    f.nam = "MAIN";
+    f.kom = "FROM LIST";
+    f.lat = "N47.5\xB0";
+    f.lon = "E008.5\xB0";
+    f.alt = "250";
+    f.ok_enabled = true;
+    core::wayp_akt = core::wayp_anz + 1;
+    test::Scripted s;
+    s.modal("WAYPOINT", [](QWidget* w) {
+        auto& d = *static_cast<WAYPOINT*>(w);
+        d.Form_Activate();
+        EXPECT_EQ(d.edit_state, 2);
+        keys(d.kom, "!");
+        d.OK->click();
+        return platform::ModalAccepted;
+    });
+    app::wp_dialog_show(f);
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_EQ(core::wayp[0].name(), "MAIN  ");
+    EXPECT_EQ(core::wayp[0].alt, 250);
+    EXPECT_LT(metres(core::wayp[0].pos(), pos(47.5, 8.5)), 1.0);
+    EXPECT_EQ(f.kom, "FROM LIST!");
+    EXPECT_EQ(core::wayp_akt, 0);
+}
