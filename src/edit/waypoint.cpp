@@ -93,6 +93,14 @@ QLabel* label(QWidget* parent, const char* name, const char* tag, int x, int y, 
     return l;
 }
 
+QGroupBox* group(QWidget* parent, const char* name, const char* tag)
+{
+    auto* g = new QGroupBox(parent);
+    g->setObjectName(name);
+    if (tag) g->setProperty("Tag", tag);
+    return g;
+}
+
 }  // namespace
 
 WAYPOINT* WAYPOINT::inst_ = nullptr;
@@ -159,9 +167,7 @@ WAYPOINT::WAYPOINT()
     relativ->setGeometry(390, 128, 190, 24);
 
     // Distance and bearing from the base point, nearest waypoints.
-    refp = new QGroupBox(this);
-    refp->setObjectName("refp");
-    refp->setProperty("Tag", "4209");
+    refp = group(this, "refp", "4209");
     refp->setGeometry(12, 164, 330, 84);
     dist = line_edit(refp, "dist", 8, 22, 80);
     dist_km = label(refp, "dist_km", nullptr, 92, 24, 30);
@@ -181,15 +187,11 @@ WAYPOINT::WAYPOINT()
     }
 
     // Altitude, symbol, proximity (stacked by frames_place).
-    alt = new QGroupBox(this);
-    alt->setObjectName("alt");
-    alt->setProperty("Tag", "4201");
+    alt = group(this, "alt", "4201");
     alt_feld = line_edit(alt, "alt_feld", 8, 22, 70);
     alt_m = label(alt, "alt_m", nullptr, 82, 24, 30);
     alt->resize(160, 56);
-    symb_r = new QGroupBox(this);
-    symb_r->setObjectName("symb_r");
-    symb_r->setProperty("Tag", "2330");
+    symb_r = group(this, "symb_r", "2330");
     symb = new QComboBox(symb_r);
     symb->setObjectName("symb");
     symb->setGeometry(8, 22, 240, 24);
@@ -203,8 +205,7 @@ WAYPOINT::WAYPOINT()
         Symbmode.push_back(r);
     }
     symb_r->resize(260, 124);
-    prox = new QGroupBox(this);
-    prox->setObjectName("prox");
+    prox = group(this, "prox", nullptr);
     Prox_akt = new QCheckBox(prox);
     Prox_akt->setObjectName("Prox_akt");
     Prox_akt->setProperty("Tag", "4205");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/entries.h"
+#include "app/form1.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -78,16 +79,9 @@ public:
         resets();
         geo::datum_file_read();
         geo::datum_select_start();
-        core::main_list.count = [] { return core::wayp_box.count(); };
-        core::main_list.item = [](int line) { return core::wayp_box.item_data(line); };
-        core::main_list.set_item = [](int line, int item) { core::wayp_box.set_item_data(line, item); };
-        core::main_list.marked = [](int line) { return core::wayp_box.selected(line); };
-        core::main_list.unmark_all = [] { core::wayp_box.select_range(0, core::wayp_box.count() - 1, false); };
-        core::main_list.find = [](int item) { return core::wayp_box.find_data(item); };
-        core::main_list.add = [](int item, bool marked) {
-            core::wayp_box.add_item(core::wayp_line(item, marked), item, marked);
-        };
-        core::main_list.remove = [](int line) { core::wayp_box.remove_item(line); };
+        // The program's own hooks of the main list box; the reference-point box, the sort and the
+        // route editor's list are stand-ins.
+        app::form1_hooks_install();
         core::hook_refp_box_text = [this] { return refp_box; };
         core::hook_refp_box_set = [this](const std::string& n) { refp_box = n; };
         core::hook_wayp_sort = [this] { ++sorts; };
@@ -102,8 +96,7 @@ public:
     {
         edit::waypoint_reset();
         edit::such_reset();
-        app::wp_dialog_show = nullptr;
-        app::such_show = nullptr;
+        app::form1_reset();
         edit::einfueg_q_reset();
         core::lang_reset();
         core::model_reset();
