@@ -178,6 +178,15 @@ TEST_F(WpFields, RelativeEntryTypesOnlyTheRest)
         ASSERT_TRUE(d.pos_parse(moved));
         EXPECT_NEAR(metres(whole, moved), 44, 3);
 
+        // Typing in a main field moves the prefix, not the position.
+        type(d.lat, "53735");
+        EXPECT_EQ(geo::wp_default_lat, "53735");
+        EXPECT_EQ(d.edit_state, 2);
+        EXPECT_EQ(txt(d.lat_rel), "+0");
+        core::pos_rec same{};
+        ASSERT_TRUE(d.pos_parse(same));
+        EXPECT_LT(metres(moved, same), 30);
+
         // Off again: the whole texts carry the rest typed last.
         d.relativ->click();
         EXPECT_EQ(d.edit_state, 2);
