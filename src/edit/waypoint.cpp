@@ -446,15 +446,7 @@ void WAYPOINT::fill(int i)
     ++own_write_;
     set_text(nam, w.name());
     set_text(kom, vb::trim(w.comment()));
-    std::string z, lo, la, lo_m, lo_r, la_m, la_r;
-    geo::pos_to_grid_text(w.pos(), z, lo, la, 0);
-    split_tab(lo, lo_m, lo_r);
-    split_tab(la, la_m, la_r);
-    set_text(zone, z);
-    set_text(lon, lo_m);
-    set_text(lon_rel, lo_r);
-    set_text(lat, la_m);
-    set_text(lat_rel, la_r);
+    pos_write(w.pos());
     set_text(alt_feld, w.alt == -32768 ? std::string() : vb::format(w.alt / core::alt_fak, "0"));
     Prox_akt->setChecked(w.prox > 0);
     set_text(Prox_feld, vb::format(std::abs(int(w.prox)) / 10.0, "#0.0"));
@@ -476,15 +468,7 @@ void WAYPOINT::fill_new(const core::pos_rec* p)
     lat_rel->clear();
     lon_rel->clear();
     if (p) {
-        std::string z, lo, la, m, r;
-        geo::pos_to_grid_text(*p, z, lo, la, 0);
-        set_text(zone, z);
-        split_tab(lo, m, r);
-        set_text(lon, m);
-        set_text(lon_rel, r);
-        split_tab(la, m, r);
-        set_text(lat, m);
-        set_text(lat_rel, r);
+        pos_write(*p);
     } else {
         set_text(zone, geo::wp_default_zone);
         set_text(lon, geo::wp_default_lon);
