@@ -16,7 +16,7 @@ void link_install()
         G_R_Schreiben();
     });
     app::send_chosen = [] {
-        SendChoice c = selwp_choice ? selwp_choice() : SendChoice{};
+        const SendChoice c = send_choice();
         return c.ausw_w || c.ausw_r;
     };
     app::serial_close = gar_port_close;

@@ -134,10 +134,7 @@ void G_R_Lesen()
             app::diag_once = false;
         }
         const int proto = gar_prot(3, 0);
-        if (proto != 200 && proto != 201) {
-            platform::msgbox(core::lang_text(2720, num(proto)), platform::vbCritical);
-            return;
-        }
+        if (protocol_refused(proto, {200, 201})) return;
 
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
         const bool links = gar_prot(3, 3) == 210;
@@ -193,16 +190,13 @@ void G_R_Lesen()
 
 void G_R_Schreiben()
 {
-    SendChoice ch = selwp_choice ? selwp_choice() : SendChoice{};
+    const SendChoice ch = send_choice();
     if (!ch.ausw_r) return;
     try {
         std::string prod = job_start();
         if (prod.empty()) return;
         const int proto = gar_prot(3, 0);
-        if (proto != 200 && proto != 201) {
-            platform::msgbox(core::lang_text(2720, num(proto)), platform::vbCritical);
-            return;
-        }
+        if (protocol_refused(proto, {200, 201})) return;
         auto chosen = [&](int i) { return !ch.ausw_rm || (size_t(i) < ch.routes_m.size() && ch.routes_m[size_t(i)]); };
 
         int total = 0, routes = 0;

@@ -23,6 +23,8 @@ struct SendChoice {
 };
 // Filled in by the send chooser; unset means nothing is chosen.
 inline std::function<SendChoice()> selwp_choice;
+// The chooser's choice, nothing chosen without it.
+inline SendChoice send_choice() { return selwp_choice ? selwp_choice() : SendChoice{}; }
 // Re-sorts the main list when it is sorted by the route key (after a route download); set by the
 // main window.
 inline std::function<void()> route_sort_hook;

@@ -324,22 +324,14 @@ core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype)
         break;
     }
     case 150:
+    case 450:   // its index skipped above: the rest is laid out as D150, then the distance
         name = d.bytes(0, 6);
         comment = cut_nul(d.bytes(75, 40));
         r.pos = {d.i32(9), d.i32(13)};
         use_time = false;
         time_comment = false;
         r.alt = d.i16(17);
-        cls_off = 8;
-        break;
-    case 450:
-        name = d.bytes(0, 6);
-        comment = cut_nul(d.bytes(75, 40));
-        r.pos = {d.i32(9), d.i32(13)};
-        use_time = false;
-        time_comment = false;
-        r.alt = d.i16(17);
-        r.prox = prox_of(d.bytes(115, 4));
+        if (dtype == 450) r.prox = prox_of(d.bytes(115, 4));
         cls_off = 8;
         break;
     case 151:

@@ -46,6 +46,24 @@ std::vector<int> list_items(bool only_marked)
     return v;
 }
 
+// Sends the waypoints `items` (at most `count`) as packets `pid` of data type `dtype`, each
+// after an ACK of the one before (`r` holds the last reply); returns the number sent. An empty
+// reply becomes two blanks, so that the next ACK check stops the loop.
+int upload_loop(const std::vector<int>& items, int count, int pid, int dtype, std::string& r)
+{
+    platform::WaitCursor wait;
+    int sent = 0;
+    for (int i : items) {
+        if (reply_id(r) != Pid_Ack_Byte || sent >= count) break;
+        gar_pie(float(sent + 1) / float(count));
+        r = gar_send(pid, gar_wpt_encode(core::wayp[i], dtype), Pid_Ack_Byte, true);
+        if (r.empty()) r = "  ";
+        ++sent;
+        if (core::op_abort) break;
+    }
+    return sent;
+}
+
 }  // namespace
 
 int records_count(const std::string& reply)
@@ -130,10 +148,7 @@ void G_W_lesen()
         op.refresh();
         if (app::diag_once) diag_write("diag_w.txt", wp_packets, stored, prx_packets, prx_kept, "End");
 
-        if (gar_prot(2, 0) != 100) {
-            platform::msgbox(core::lang_text(2720, num(gar_prot(2, 0))), platform::vbCritical);
-            return;
-        }
+        if (protocol_refused(gar_prot(2, 0), {100})) return;
 
         // decoding, after the whole transfer
         const int wtype = gar_prot(2, 1), ptype = gar_prot(5, 1);
@@ -174,15 +189,12 @@ void G_W_lesen()
 
 void G_W_schreiben()
 {
-    SendChoice ch = selwp_choice ? selwp_choice() : SendChoice{};
+    const SendChoice ch = send_choice();
     if (!ch.ausw_w) return;
     try {
         std::string prod = job_start();
         if (prod.empty()) return;
-        if (gar_prot(2, 0) != 100) {
-            platform::msgbox(core::lang_text(2720, num(gar_prot(2, 0))), platform::vbCritical);
-            return;
-        }
+        if (protocol_refused(gar_prot(2, 0), {100})) return;
         std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
         const int before = records_count(r);
 
@@ -204,16 +216,7 @@ void G_W_schreiben()
                     }
                     progress(core::lang_text(2930, prod, count));
                     gar_pie(0);
-                    platform::WaitCursor wait;
-                    int sent = 0;
-                    for (int i : items) {
-                        if (reply_id(r) != Pid_Ack_Byte || sent >= count) break;
-                        gar_pie(float(sent + 1) / float(count));
-                        r = gar_send(Pid_Prx_Wpt_Data, gar_wpt_encode(core::wayp[i], gar_prot(5, 1)), Pid_Ack_Byte, true);
-                        if (r.empty()) r = "  ";
-                        ++sent;
-                        if (core::op_abort) break;
-                    }
+                    upload_loop(items, count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
                     r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
                     if (r.empty()) {
                         result(core::lang_text(1110));
@@ -238,17 +241,7 @@ void G_W_schreiben()
             result(core::lang_text(2870));
             return;
         }
-        int sent = 0;
-        {
-            platform::WaitCursor wait;
-            for (int i : items) {
-                if (reply_id(r) != Pid_Ack_Byte || sent >= count) break;
-                gar_pie(float(sent + 1) / float(count));
-                r = gar_send(Pid_Wpt_Data, gar_wpt_encode(core::wayp[i], gar_prot(2, 1)), Pid_Ack_Byte, true);
-                ++sent;
-                if (r.empty() || core::op_abort) break;
-            }
-        }
+        const int sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
         if (sent < count) {
             result(core::lang_text(2970, sent));
             return;

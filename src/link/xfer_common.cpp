@@ -61,6 +61,14 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
 
 std::string num(long v) { return vb::str(double(v)); }
 
+bool protocol_refused(int number, std::initializer_list<int> handled)
+{
+    for (int h : handled)
+        if (h == number) return false;
+    platform::msgbox(core::lang_text(2720, num(number)), platform::vbCritical);
+    return true;
+}
+
 bool over_limit_ok(int text, long count)
 {
     return platform::msgbox(core::lang_text(text, num(count)) + core::crlf + core::lang_text(2760),

@@ -1,6 +1,7 @@
 // The pieces of the one transfer pattern that the waypoint, route and track jobs share.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
 // packet, `extra` packets marked "P", and the closing line.
 void diag_write(const std::string& name, const std::vector<std::string>& packets, int n,
                 const std::vector<std::string>& extra, int n_extra, const std::string& end_line);
+
+// A protocol number the job does not handle: the critical box of text 2720, and true.
+bool protocol_refused(int number, std::initializer_list<int> handled);
 
 // Number text with a blank in front of a number that is not negative.
 std::string num(long v);

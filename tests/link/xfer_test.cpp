@@ -114,6 +114,18 @@ protected:
         core::wayp_einfueg(e, 2);
         return core::wayp_anz;
     }
+    // What the send chooser leaves.
+    static void choose(bool w, bool wm, bool r, bool rm, std::vector<bool> routes = {}, int first = 1)
+    {
+        rlink::SendChoice c{w, wm, r, rm, std::move(routes), first};
+        rlink::selwp_choice = [c] { return c; };
+    }
+    // The host sent this packet (L001 id on an L001 link).
+    bool host_sent(int id, const std::string& data) const
+    {
+        auto frames = host_frames();
+        return std::find(frames.begin(), frames.end(), to_hex(frame(id, data))) != frames.end();
+    }
     static std::string op2() { return app::Op2::instance().anz_text(); }
     std::vector<test::SimPacket> uploads_of(int id) const
     {
@@ -153,10 +165,9 @@ TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
     EXPECT_EQ(rlink::wp_packets.size(), 1u);
 
     // the acknowledgements carry the id of the packet taken
-    auto frames = host_frames();
-    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(6, u16(27)))), frames.end());
-    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(6, u16(35)))), frames.end());
-    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(6, u16(19)))), frames.end());
+    EXPECT_TRUE(host_sent(6, u16(27)));
+    EXPECT_TRUE(host_sent(6, u16(35)));
+    EXPECT_TRUE(host_sent(6, u16(19)));
 }
 
 TEST_F(XferTest, IntoAListThatHoldsWaypointsTheNewLinesAreMarked)
@@ -255,11 +266,7 @@ TEST_F(XferTest, SendsWaypointsAndReportsTheReceiversCount)
     add_wp("TWO", "", 300 << 12, 400 << 12);
     add_wp("THREE", "", 500 << 12, 600 << 12);
     core::max_wp = 2;   // more than the receiver holds: asked, OK sends all
-    rlink::selwp_choice = [] {
-        rlink::SendChoice c;
-        c.ausw_w = true;
-        return c;
-    };
+    choose(true, false, false, false);
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     ui.box(core::lang_text(2950, " 3") + core::crlf + core::lang_text(2760), platform::vbOK, true);
@@ -275,18 +282,13 @@ TEST_F(XferTest, SendsWaypointsAndReportsTheReceiversCount)
 TEST_F(XferTest, SendingOnlyMarkedLinesWithNoneMarked)
 {
     add_wp("ONE", "", 100, 200);
-    rlink::selwp_choice = [] {
-        rlink::SendChoice c;
-        c.ausw_w = c.ausw_wm = true;
-        return c;
-    };
+    choose(true, true, false, false);
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     run("W_S", ui);
     EXPECT_EQ(op2(), core::lang_text(2870));
     EXPECT_TRUE(uploads_of(35).empty());
-    auto frames = host_frames();
-    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(27, u16(0)))), frames.end());
+    EXPECT_TRUE(host_sent(27, u16(0)));
 }
 
 TEST_F(XferTest, SendsProximityWaypointsOfTheMarkedLines)
@@ -297,11 +299,7 @@ TEST_F(XferTest, SendsProximityWaypointsOfTheMarkedLines)
     core::wayp[1].prox = 4;
     lines.v[0].marked = false;
     lines.v[1].marked = true;
-    rlink::selwp_choice = [] {
-        rlink::SendChoice c;
-        c.ausw_w = c.ausw_wm = true;
-        return c;
-    };
+    choose(true, true, false, false);
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     run("W_S", ui);
@@ -401,13 +399,7 @@ TEST_F(XferTest, SendsChosenRoutesWithHeadersLinksAndNumbers)
     route("SKIPPED", "A     $B     $", "");
     route("THIRD", "C     $A     $", "$");
     core::max_rou = 2;
-    rlink::selwp_choice = [] {
-        rlink::SendChoice c;
-        c.ausw_r = c.ausw_rm = true;
-        c.routes_m = {true, false, true};
-        c.gar_v = 2;
-        return c;
-    };
+    choose(false, false, true, true, {true, false, true}, 2);
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     run("W_S", ui);
@@ -420,9 +412,8 @@ TEST_F(XferTest, SendsChosenRoutesWithHeadersLinksAndNumbers)
     EXPECT_EQ(up[6], (test::SimPacket{29, u8(3) + fixed(cstr("THIRD"), 20)}));
     EXPECT_EQ(wpt_ident(108, up[7].data), "C");
     EXPECT_EQ(op2(), core::lang_text(2810, 2));
-    auto frames = host_frames();
-    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(27, u16(10)))), frames.end());
-    EXPECT_EQ(frames.back(), to_hex(frame(12, u16(4))));
+    EXPECT_TRUE(host_sent(27, u16(10)));
+    EXPECT_EQ(host_frames().back(), to_hex(frame(12, u16(4))));
 }
 
 TEST_F(XferTest, ARouteKeyWithoutItsWaypointStopsTheUpload)
@@ -433,11 +424,7 @@ TEST_F(XferTest, ARouteKeyWithoutItsWaypointStopsTheUpload)
     r.keys = "A     $GONE  $";
     core::rou.push_back(r);
     core::rou_anz = 0;
-    rlink::selwp_choice = [] {
-        rlink::SendChoice c;
-        c.ausw_r = true;
-        return c;
-    };
+    choose(false, false, true, false);
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     ui.box(core::lang_text(2770, "GONE  ", 1), platform::vbOK, true);
@@ -464,8 +451,7 @@ TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
     });
     poll.start(5);
     app::job_run("W_L");
-    auto frames = host_frames();
-    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(12, u16(7)))), frames.end());
+    EXPECT_TRUE(host_sent(12, u16(7)));
     EXPECT_NE(op2().find(core::lang_text(2000, core::wayp_anz + 1)), std::string::npos);   // the batch summary
     EXPECT_GE(core::wayp_anz, 1);
     EXPECT_LT(core::wayp_anz, 11);
@@ -506,6 +492,5 @@ TEST_F(XferTest, ReceivesFromAnL002Receiver)
     EXPECT_EQ(core::wayp[0].name(), "OLDONE");
     EXPECT_EQ(core::wayp[0].time, 777);
     // the command went out as A011's 21 in an L002 Command_Data (11)
-    auto frames = host_frames();
-    EXPECT_NE(std::find(frames.begin(), frames.end(), to_hex(frame(11, u16(21)))), frames.end());
+    EXPECT_TRUE(host_sent(11, u16(21)));
 }
