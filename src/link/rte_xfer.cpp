@@ -112,22 +112,9 @@ void G_R_Lesen()
         const int hi = core::wayp_anz;
         std::string prod = job_start();
         if (prod.empty()) return;
-        std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Rte, Pid_Records, false);
-        const int announced = records_count(r);
-        progress(core::lang_text(2660, prod, announced));
-        if (announced < 1) {
-            gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, false);
-            result(core::lang_text(2670));
-            return;
-        }
-        rou_packets.assign(size_t(announced), std::string());
-        int stored = 0;
+        int announced = 0, stored = 0;
         bool broken = false;
-        {
-            platform::WaitCursor wait;
-            core::wayp_changed = true;
-            stored = download_loop(rou_packets, announced, -1, Cmnd_Transfer_Rte, broken);
-        }
+        if (!download(Cmnd_Transfer_Rte, 2660, prod, rou_packets, -1, announced, stored, broken)) return;
         progress(core::lang_text(2700));
         if (app::diag_once) {
             diag_write("diag_r.txt", rou_packets, stored, {}, 0, "End Routes");

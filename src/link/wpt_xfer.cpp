@@ -91,22 +91,9 @@ void G_W_lesen()
         std::string prod = job_start();
         if (prod.empty()) return;
 
-        std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
-        const int announced = records_count(r);
-        progress(core::lang_text(2840, prod, announced));
-        if (announced < 1) {
-            gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, false);
-            result(core::lang_text(2670));
-            return;
-        }
-        wp_packets.assign(size_t(announced), std::string());
-        int stored = 0;
+        int announced = 0, stored = 0;
         bool broken = false;
-        {
-            platform::WaitCursor wait;
-            core::wayp_changed = true;
-            stored = download_loop(wp_packets, announced, Pid_Wpt_Data, Cmnd_Transfer_Wpt, broken);
-        }
+        if (!download(Cmnd_Transfer_Wpt, 2840, prod, wp_packets, Pid_Wpt_Data, announced, stored, broken)) return;
         if (broken) {
             result(core::lang_text(2680));
             return;
@@ -117,7 +104,7 @@ void G_W_lesen()
         int prx_kept = 0;
         const bool prox = gar_prot(5, 0) == 400;
         if (prox) {
-            r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
+            std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
             if (r.empty()) {
                 platform::msgbox(core::lang_text(2880), platform::vbCritical);
             } else if (int pc = records_count(r); pc < 1) {

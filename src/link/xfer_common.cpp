@@ -8,6 +8,8 @@
 #include "link/ident.h"
 #include "link/link.h"
 #include "link/pie.h"
+#include "link/transfers.h"
+#include "core/waypoints.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -57,6 +59,24 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
         last = reply_id(r);
     }
     return stored;
+}
+
+bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
+              int& announced, int& stored, bool& broken)
+{
+    std::string r = gar_send(Pid_Command_Data, cmd, Pid_Records, false);
+    announced = records_count(r);
+    progress(core::lang_text(count_text, prod, announced));
+    if (announced < 1) {
+        gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, false);
+        result(core::lang_text(2670));
+        return false;
+    }
+    list.assign(size_t(announced), std::string());
+    platform::WaitCursor wait;
+    core::wayp_changed = true;
+    stored = download_loop(list, announced, awaited, cmd, broken);
+    return true;
 }
 
 std::string num(long v) { return vb::str(double(v)); }

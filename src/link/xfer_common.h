@@ -26,6 +26,12 @@ void progress(const std::string& text);
 // that command first. `broken` tells whether the receiver fell silent.
 int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, bool& broken);
 
+// The first steps of a download: the command `cmd`, the count from the Records reply shown with
+// `count_text` (product description, count), and the download loop into `list`. Returns false
+// when there was nothing to receive (the Records packet acknowledged, text 2670 shown).
+bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
+              int& announced, int& stored, bool& broken);
+
 // The diagnosis file `name` (in the current folder): product data, protocol array, each stored
 // packet, `extra` packets marked "P", and the closing line.
 void diag_write(const std::string& name, const std::vector<std::string>& packets, int n,

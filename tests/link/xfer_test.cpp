@@ -10,6 +10,7 @@
 #include "edit/einfueg_q.h"
 #include "link/transfers.h"
 #include "link/wpt_codec.h"
+#include "core/insert_fixture.h"   // test::FakeList, the main list
 #include "link_fixture.h"
 #include "platform/fileio.h"
 
@@ -23,32 +24,6 @@ namespace {
 
 const std::vector<std::string> kProto108 = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
                                             "D108", "D210", "A300", "D300", "A400", "D403"};
-
-// The main list: lines in the order they were added, with their marking.
-struct Lines {
-    struct Line {
-        int item;
-        bool marked;
-    };
-    std::vector<Line> v;
-    void attach()
-    {
-        core::main_list.count = [this] { return int(v.size()); };
-        core::main_list.item = [this](int l) { return v.at(size_t(l)).item; };
-        core::main_list.set_item = [this](int l, int it) { v.at(size_t(l)).item = it; };
-        core::main_list.marked = [this](int l) { return v.at(size_t(l)).marked; };
-        core::main_list.unmark_all = [this] {
-            for (auto& l : v) l.marked = false;
-        };
-        core::main_list.find = [this](int it) {
-            for (size_t l = 0; l < v.size(); ++l)
-                if (v[l].item == it) return int(l);
-            return -1;
-        };
-        core::main_list.add = [this](int it, bool m) { v.push_back({it, m}); };
-        core::main_list.remove = [this](int l) { v.erase(v.begin() + l); };
-    }
-};
 
 // A packet as the link keeps it: the frame without its DLE doubling.
 std::string unstuffed(int id, const std::string& data)
@@ -73,7 +48,7 @@ Wpt w108(const std::string& ident, int32_t lat, int32_t lon, const std::string& 
 
 class XferTest : public test::LinkTest {
 protected:
-    Lines lines;
+    test::FakeList lines;
     void SetUp() override
     {
         resets();
@@ -159,8 +134,8 @@ TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
     EXPECT_EQ(core::wayp[1].name(), "BRAVO ");
     EXPECT_EQ(core::wayp[1].prox, 0);
     EXPECT_TRUE(core::wayp_changed);
-    ASSERT_EQ(lines.v.size(), 2u);
-    EXPECT_FALSE(lines.v[0].marked);   // an empty list gets unmarked lines
+    ASSERT_EQ(lines.lines.size(), 2u);
+    EXPECT_FALSE(lines.lines[0].marked);   // an empty list gets unmarked lines
     EXPECT_FALSE(op2().empty());       // the batch summary
     EXPECT_EQ(rlink::wp_packets.size(), 1u);
 
@@ -180,9 +155,9 @@ TEST_F(XferTest, IntoAListThatHoldsWaypointsTheNewLinesAreMarked)
     ui.box_text(2910, platform::vbNo);
     run("W_L", ui);
     ASSERT_EQ(core::wayp_anz, 1);
-    ASSERT_EQ(lines.v.size(), 2u);
-    EXPECT_FALSE(lines.v[0].marked);
-    EXPECT_TRUE(lines.v[1].marked);
+    ASSERT_EQ(lines.lines.size(), 2u);
+    EXPECT_FALSE(lines.lines[0].marked);
+    EXPECT_TRUE(lines.lines[1].marked);
 }
 
 TEST_F(XferTest, NothingToReceive)
@@ -297,8 +272,8 @@ TEST_F(XferTest, SendsProximityWaypointsOfTheMarkedLines)
     add_wp("TWO", "", 300 << 12, 400 << 12);
     core::wayp[0].prox = 3;
     core::wayp[1].prox = 4;
-    lines.v[0].marked = false;
-    lines.v[1].marked = true;
+    lines.lines[0].marked = false;
+    lines.lines[1].marked = true;
     choose(true, true, false, false);
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
