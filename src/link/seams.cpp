@@ -2,6 +2,8 @@
 
 #include "app/op.h"
 #include "core/hooks.h"
+#include "link/clock.h"
+#include "link/transfers.h"
 #include "platform/paths.h"
 
 namespace rlink {
@@ -40,6 +42,8 @@ void seams_reset()
     settings_write_hook = nullptr;
     sort_combo_fill_hook = nullptr;
     menu_com_check_hook = nullptr;
+    transfers_reset();
+    clock_reset();
 }
 
 }  // namespace rlink

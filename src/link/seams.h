@@ -47,7 +47,7 @@ void wayp_sort();
 // Shows a progress text in the job window's text field `anz`.
 void op_anz_set(const std::string& text);
 
-// Back to the start values (tests).
+// Back to the start values (tests), the transfers' and the clock's state and hooks included.
 void seams_reset();
 
 }  // namespace rlink
