@@ -7,8 +7,10 @@
 #include "core/waypoints.h"
 #include "core/save.h"
 #include "formats/listwin.h"
+#include "formats/ozi.h"
 #include "formats/selfil.h"
 #include "formats/wpjobs.h"
+#include "formats/wptext.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -47,6 +49,10 @@ bool wayp_file_open(bool add, bool at_start)
 void formats_register()
 {
     wp_jobs_register();
+    wp_read_branch_set("Roamkit", wp_text_read);
+    wp_write_branch_set("Roamkit", wp_text_write);
+    wp_read_branch_set("OziExplorer", ozi_wp_read);
+    wp_write_branch_set("OziExplorer", ozi_wp_write);
     core::hook_selfil_show = selfil_show;
 }
 

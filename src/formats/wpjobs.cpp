@@ -171,10 +171,8 @@ void WpReadJob::branch_end(int end_mode)
     core::wp_select_busy = false;
 }
 
-namespace {
-
 // The common end of every branch that ended normally.
-void read_common_end()
+void wp_read_common_end()
 {
     ListWindow& lw = list_window();
     core::route_table_check();
@@ -189,8 +187,6 @@ void read_common_end()
     core::wp_select_busy = false;
 }
 
-}  // namespace
-
 void D_W_Lesen()
 {
     WpReadJob job;
@@ -203,7 +199,7 @@ void D_W_Lesen()
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) read_common_end();
+        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) wp_read_common_end();
     } catch (const std::exception& e) {
         core::wayp_insert_reset();
         report(e, "D_W_Lesen");
@@ -356,7 +352,7 @@ void wp_binary_read(WpReadJob& job)
         if (reading && job.progress((long long)rd.pos())) reading = false;
     }
     job.branch_end(1);
-    read_common_end();
+    wp_read_common_end();
 }
 
 // ---- writing frame -----------------------------------------------------------------------------

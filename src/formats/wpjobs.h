@@ -71,6 +71,11 @@ struct WpWriteJob {
     std::vector<std::string> route_keys;   // keys of the chosen routes, sorted, unique
 };
 
+// The common end of the reading job after a branch that ended normally: the route table
+// tidied, the counts shown, the list sorted again (unless unsorted), the map's route list.
+// A branch calls it after branch_end(); a branch that stops early (wrong header) does not.
+void wp_read_common_end();
+
 using WpReadBranch = std::function<void(WpReadJob&)>;
 using WpWriteBranch = std::function<void(WpWriteJob&)>;
 // A format branch for the format word; replaces an earlier one.

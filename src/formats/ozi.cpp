@@ -1,0 +1,239 @@
+#include "formats/ozi.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/save.h"
+#include "core/wayp_box.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/tokenizer.h"
+#include "core/types.h"
+#include "core/wayp_insert.h"
+#include "core/waypoints.h"
+#include "formats/foreign.h"
+#include "formats/listwin.h"
+#include "geo/postext.h"
+#include "geo/textpos.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <cmath>
+
+namespace formats {
+
+namespace {
+
+const char kDelim = ',';
+const std::string kWgs = "WGS 84";
+
+std::string num_print(long long v) { return vb::str(double(v)) + " "; }
+
+// Latitude and longitude field texts, each ending with the field separator.
+void coord_texts(const core::pos_rec& p, std::string& lat, std::string& lon)
+{
+    std::string zone, east, north;
+    geo::pos_to_grid_text(p, zone, east, north, 0);
+    east = geo::dec_point(east);
+    north = geo::dec_point(north);
+    auto field = [](const std::string& t, bool neg, size_t from) {
+        std::string body = t.size() > from ? t.substr(from) : std::string();
+        if (!body.empty()) body.back() = ',';
+        return (neg ? " -" : " ") + body;
+    };
+    lon = field(east, !east.empty() && east[0] == 'W', 1);
+    lat = field(north, !north.empty() && north[0] == 'S', 2);
+}
+
+// Items 1 to 5 of a waypoint line: index, name, latitude, longitude, date, symbol.
+std::string wp_head(int k)
+{
+    const core::wayp_rec& w = core::wayp[k];
+    std::string lat, lon;
+    coord_texts(w.pos(), lat, lon);
+    return num_print(k + 1) + "," + w.name() + "," + lat + lon + vb::str(ozi_date(w.time)) + "," + num_print(w.symb);
+}
+
+std::string comment_out(const std::string& c)
+{
+    std::string r = c;
+    for (char& ch : r)
+        if (ch == ',') ch = '\xD1';
+    return r;
+}
+
+}  // namespace
+
+double ozi_date(int32_t t) { return double(t) / 86400.0 + core::time_base; }
+
+int32_t ozi_time(double date, bool whole_days)
+{
+    double d = date - core::time_base;
+    double s = whole_days ? std::floor(d) * 86400.0 : std::nearbyint(d * 86400.0);
+    if (!(s >= -2147483648.0 && s <= 2147483647.0)) return 0;
+    return int32_t(s);
+}
+
+std::string ozi_alt_text(int16_t alt)
+{
+    if (alt == -32768) return " -777";
+    return " " + vb::cstr(vb::clng(alt / 0.3048));
+}
+
+int16_t ozi_alt_read(const std::string& field)
+{
+    std::string f = vb::trim(field);
+    if (f.empty()) return -32768;
+    double ft = vb::val(f);
+    if (ft == -777) return -32768;
+    return vb::cint(ft * 0.3048);
+}
+
+// ---- writing -------------------------------------------------------------------------------------
+
+void ozi_wp_write(WpWriteJob& job)
+{
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    const std::string datum = datum_schreiben(kWgs);
+    job.pointer.busy(true);
+    app::Op::instance().set_anz("OziExplorer file");
+    platform::do_events();
+    const std::string nl = core::crlf;
+    std::string& path = core::selfil_name;
+    auto with_ext = [&](const char* ext) { return path.size() >= 4 ? path.substr(0, path.size() - 4) + ext : path + ext; };
+    bool failed = false;
+
+    if (job.options.find('W') != std::string::npos) {
+        path = with_ext(".wpt");
+        std::string out = "OziExplorer Waypoint File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
+        const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
+        for (int i = 0; i < lines; ++i) {
+            int k = core::main_list.item ? core::main_list_item(i) : i;
+            if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
+                ++job.wp_count;
+                const core::wayp_rec& w = core::wayp[k];
+                out += wp_head(k) + ", 1, 3,   8388608,     65535," + comment_out(w.comment()) + ", 0, 0, 0, " +
+                       ozi_alt_text(w.alt) + nl;
+            }
+            if (job.progress(i, lines - 1)) break;
+        }
+        if (!text_file_write(path, out)) failed = true;
+    }
+    if (!failed && !job.aborted && job.options.find('R') != std::string::npos) {
+        path = with_ext(".rte");
+        std::string out = "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
+        int number = 0;
+        for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()); ++r) {
+            if (!job.route_chosen(r)) continue;
+            if (core::op_abort) break;
+            ++job.rou_count;
+            const core::rou_rec& ro = core::rou[size_t(r)];
+            const std::string rn = vb::format(number, "0 ");
+            out += "R," + rn + "," + ro.name.str() + "," + nl;
+            std::string keys = ro.keys;
+            int point = 0;
+            while (!keys.empty()) {
+                std::string key = core::str_token(keys, '$');
+                if (key.empty()) continue;
+                int k = core::wayp_find(key, -1, core::wayp_anz);
+                if (k < 0) continue;
+                ++point;
+                const std::string& c = core::wayp[k].comment();
+                out += "W," + rn + "," + vb::format(point, "0 ") + "," + wp_head(k) + ", 1, 0,   8388608,     65535," +
+                       c.substr(0, c.find(',')) + ", 0, 0" + nl;
+            }
+            ++number;
+        }
+        if (!text_file_write(path, out)) failed = true;
+    }
+
+    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    job.pointer.busy(false);
+    if (!failed && !job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+}
+
+// ---- reading -------------------------------------------------------------------------------------
+
+void ozi_wp_read(WpReadJob& job)
+{
+    std::optional<std::string> data = platform::read_file(core::selfil_name);
+    if (!data) vb::raise(vb::errFileNotFound);
+    std::vector<TextLine> lines = text_lines(*data);
+    if (lines.empty() || (lines[0].text.find("OziExplorer Waypoint File") == std::string::npos &&
+                          lines[0].text.find("OziExplorer Route File") == std::string::npos)) {
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    datum_lesen(lines.size() > 1 ? lines[1].text : std::string(), kWgs);
+
+    job.pointer.busy(true);
+    core::rou_rec pending;
+    pending.name = std::string(16, ' ');
+    core::wp_select_busy = true;
+    app::Op::instance().set_anz("");
+    job.file_len = (long long)data->size();
+    const int mode = job.had_list ? -3 : -1;
+    // a route is counted when it is handed over with its points
+    auto route_give = [&] {
+        if (pending.keys.empty()) return;
+        ++job.rou_count;
+        core::rou_add(pending);
+    };
+
+    for (size_t li = 4; li < lines.size(); ++li) {
+        std::string rest = lines[li].text;
+        if (vb::trim(rest).empty()) break;
+        std::string first = vb::trim(core::str_token(rest, kDelim));
+        bool route_point = false;
+        if (first == "R") {
+            route_give();
+            core::str_token(rest, kDelim);
+            std::string name = vb::trim(core::str_token(rest, kDelim));
+            pending = core::rou_rec{};
+            pending.name = name.empty() ? std::string("_") : name;
+            if (job.progress(lines[li].end)) break;
+            continue;
+        }
+        if (first == "W") {
+            route_point = true;
+            for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
+        } else if (vb::trim(pending.name.str()) != "") {
+            route_give();
+            pending.keys.clear();
+            pending.name = std::string(16, ' ');
+        }
+        ++job.wp_count;
+        core::wp_in_rec rec;
+        rec.name = core::str_token(rest, kDelim);
+        std::string lat = core::str_token(rest, kDelim);
+        std::string lon = core::str_token(rest, kDelim);
+        rec.time = ozi_time(vb::val(core::str_token(rest, kDelim)), true);
+        rec.symb_disp = vb::cint(vb::val(core::str_token(rest, kDelim)));
+        for (int i = 0; i < 4; ++i) core::str_token(rest, kDelim);
+        std::string desc = vb::trim(core::str_token(rest, kDelim));
+        for (char& ch : desc)
+            if (ch == '\xD1') ch = ',';
+        rec.comment = desc;
+        for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
+        rec.alt = ozi_alt_read(core::str_token(rest, kDelim));
+        rec.prox = 0;
+        geo::grid_text_to_pos("", lon, lat, rec.pos);
+        int m = mode;
+        core::wayp_einfueg(rec, m);
+        if (route_point && core::token_count(pending.keys, '$') < core::max_wp_rou)
+            pending.keys += vb::trim(rec.name.str()) + "$";
+        if (job.progress(lines[li].end)) break;
+    }
+    // the last route before the summary
+    route_give();
+    job.branch_end(2);
+    keep.restore();
+    wp_read_common_end();
+}
+
+}  // namespace formats

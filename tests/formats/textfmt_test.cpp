@@ -1,0 +1,368 @@
+// The text branches of the waypoint jobs: the datum of foreign files, the own text list and the
+// OziExplorer waypoint and route files, against files gpsbabel wrote and read
+// (tests/fixtures/formats/README.md names the commands).
+#include "core/routes.h"
+#include "formats/foreign.h"
+#include "formats/ozi.h"
+#include "formats/selfil.h"
+#include "formats_fixture.h"
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "geo/select.h"
+#include "geo/state.h"
+#include "platform/vb.h"
+
+#include <QComboBox>
+#include <cmath>
+#include <regex>
+
+namespace {
+
+int32_t semi(double deg) { return int32_t(std::lround(deg / 180.0 * 2147483648.0)); }
+double deg(int32_t s) { return s / 2147483648.0 * 180.0; }
+
+class TextFmt : public test::FormatsTest {
+protected:
+    void SetUp() override
+    {
+        FormatsTest::SetUp();
+        geo::geo_reset();
+        geo::datum_file_read();
+        geo::datum_select_start();
+        lw.posform = geo::builtin_format_names();
+        for (int f = 0; f < int(lw.posform.size()); ++f) lw.posform_datum.push_back(geo::format_datum_index(f));
+        for (const auto& d : geo::datum) lw.datum.push_back(d.name);
+        lw.sort = {"Name", core::lang_text(1450)};
+        lw.sort_i = 1;
+        use(0, geo::datum_wgs);
+    }
+    void TearDown() override
+    {
+        geo::geo_reset();
+        FormatsTest::TearDown();
+    }
+    void use(int format, int datum)
+    {
+        formats::posform_choose(format);
+        formats::datum_choose(datum);
+    }
+    static int datum_of(const std::string& name)
+    {
+        for (size_t i = 0; i < geo::datum.size(); ++i)
+            if (geo::datum[i].name == name) return int(i);
+        return -1;
+    }
+    static void add_route(const std::string& name, const std::string& keys)
+    {
+        core::rou_rec r;
+        r.name = name;
+        r.keys = keys;
+        core::rou.resize(size_t(core::rou_anz + 2));
+        core::rou[size_t(++core::rou_anz)] = r;
+    }
+    std::string read_file(const std::string& name, const std::string& bytes, const std::string& word,
+                          test::Scripted& s)
+    {
+        dir().write(name, bytes);
+        core::selfil_name = path(name);
+        core::wp_fmt = word;
+        return run_job("W_O");
+    }
+    void expect_near(int i, const std::string& name, double lat, double lon, double tol = 2e-5)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_LE(i, core::wayp_anz);
+        EXPECT_EQ(core::wayp[i].name(), core::pad_right(name, 6));
+        EXPECT_NEAR(deg(core::wayp[i].pos().lat), lat, tol);
+        EXPECT_NEAR(deg(core::wayp[i].pos().lon), lon, tol);
+    }
+    // The list of the gpsbabel source file (ozi_source.gpx).
+    void source_list()
+    {
+        add_wp("ALPHA", "Hut, upper", {semi(47.51234), semi(8.25432)}, 0, 0, 0, 0, 100);
+        add_wp("BETA", "South west", {semi(-33.865), semi(-151.209)});
+        add_wp("GAMMA", "near line", {semi(0.0005), semi(179.999)}, 0, 0, 0, 0, 2962);
+        add_route("Ridge", "ALPHA $GAMMA $");
+    }
+};
+
+// ---- datum of foreign files ------------------------------------------------------------------------
+
+TEST_F(TextFmt, DatumOfAFileSelectsWgsTheFirstContainedNameOrAsks)
+{
+    const int wgs = geo::datum_wgs, potsdam = datum_of("DHDN Potsdam (Germany)");
+    ASSERT_GE(potsdam, 0);
+    struct Case {
+        std::string file, spelling;
+        int start, answer, want;   // answer 0: no box
+        const char* box;
+    } cases[] = {
+        {"WGS 84", "WGS 84", potsdam, 0, wgs, nullptr},
+        {"  datum WGS 84 here", "WGS 84", potsdam, 0, wgs, nullptr},
+        {"Waypoints UTM DHDN Potsdam (Germany) and more", "", wgs, 0, potsdam, nullptr},
+        {"Potsdam", "WGS 84", potsdam, platform::vbNo, potsdam, "Potsdam"},   // shorter than every entry
+        {"Nowhere 1900", "WGS 84", potsdam, platform::vbYes, wgs, "Potsdam"},
+        {"Nowhere 1900", "WGS 84", wgs, platform::vbOK, wgs, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        formats::datum_choose(c.start);
+        test::Scripted s;
+        if (c.answer && c.box) s.box(c.box, c.answer);
+        else if (c.answer) s.box_text(2990, c.answer);
+        formats::datum_lesen(c.file, c.spelling);
+        EXPECT_EQ(lw.datum_i, c.want);
+        EXPECT_EQ(geo::datum_sel, c.want);
+    }
+}
+
+TEST_F(TextFmt, DatumForAHeaderOffersWgs)
+{
+    const int potsdam = datum_of("DHDN Potsdam (Germany)");
+    {
+        test::Scripted s;
+        EXPECT_EQ(formats::datum_schreiben("WGS84"), "WGS84");
+        EXPECT_EQ(formats::datum_schreiben(""), "WGS 84");   // no spelling: the list's name
+    }
+    formats::datum_choose(potsdam);
+    {
+        test::Scripted s;
+        s.box("Potsdam", platform::vbNo);
+        EXPECT_EQ(formats::datum_schreiben("WGS84"), "DHDN Potsdam (Germany)");
+        s.box("Potsdam", platform::vbYes);
+        EXPECT_EQ(formats::datum_schreiben("WGS84"), "WGS84");
+    }
+    EXPECT_EQ(lw.datum_i, geo::datum_wgs);
+}
+
+// ---- own text list ---------------------------------------------------------------------------------
+
+TEST_F(TextFmt, OwnTextListRoundTripWithEverySeparatorAndFormat)
+{
+    struct Case {
+        int sep, format;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {1, 3}, {0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "separator " << c.sep << " format " << c.format);
+        reset_tables();
+        add_wp("ALPHA", "  upper hut ", {semi(47.51234), semi(8.25432)}, 123456789, 0, 18, 1, 100);
+        add_wp("BETA", "@XYZ summit", {semi(48.1), semi(11.5)});
+        add_wp("GAMMA", "", {semi(47.9), semi(9.1)}, 0, 0, 3, 0, -12);
+        add_route("Tour", "ALPHA $BETA  @XYZ$GAMMA $");
+        use(c.format, c.format == 5 ? datum_of("DHDN Potsdam (Germany)") : geo::datum_wgs);
+        formats::selfil::instance().Trenn->setCurrentIndex(c.sep);
+        core::selfil_name = path("list.txt");
+        core::wp_fmt = "Roamkit";
+        {
+            test::Scripted s;
+            expect_job(s);
+            EXPECT_EQ(run_job("W_CWR"), "OK");
+        }
+        std::string text = dir().read("list.txt");
+        EXPECT_EQ(text.rfind("Waypoints " + lw.posform[size_t(c.format)], 0), 0u);
+        const int written_format = c.format;
+        reset_tables();
+        use(0, geo::datum_wgs);
+        core::selfil_name = path("list.txt");
+        core::wp_fmt = "Roamkit";
+        {
+            test::Scripted s;
+            expect_job(s);
+            run_job("W_O");
+        }
+        EXPECT_EQ(lw.posform_i, written_format);
+        ASSERT_EQ(core::wayp_anz, 2);
+        const double tol = c.format >= 3 ? 2e-5 : c.format == 2 ? 3e-5 : 2e-5;
+        expect_near(0, "ALPHA", 47.51234, 8.25432, tol);
+        expect_near(1, "BETA", 48.1, 11.5, tol);
+        expect_near(2, "GAMMA", 47.9, 9.1, tol);
+        EXPECT_EQ(core::wayp[0].comment(), "UPPER HUT");
+        EXPECT_EQ(core::wayp[1].comment(), "@XYZ SUMMIT");
+        EXPECT_EQ(core::wayp[0].time, 123456789);
+        EXPECT_EQ(core::wayp[0].symb, 18);
+        EXPECT_EQ(core::wayp[0].disp_mode, 1);
+        EXPECT_EQ(core::wayp[0].alt, 100);
+        EXPECT_EQ(core::wayp[1].alt, -32768);
+        EXPECT_EQ(core::wayp[2].alt, -12);
+        ASSERT_EQ(core::rou_anz, 0);
+        EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Tour", 16));
+        EXPECT_EQ(core::rou[0].keys, "ALPHA $BETA  @XYZ$GAMMA $");
+    }
+}
+
+TEST_F(TextFmt, OwnTextListReaderRules)
+{
+    const std::string text =
+        "Waypoints hddd\xB0mm.mmm' WGS 84, with; separators\r\n"
+        "      ;;Latitude    ;Longitude   ; Time    ;Symbol;Alt\r\n"
+        "A B   ;swapped;E008\xB0" "15.259';N47\xB0" "30.740'; 0 ; 0 ;\r\n"
+        "C\xC4   ;k\xE4se;S33\xB0" "51.900';W151\xB0" "12.540';x;y;z\r\n"
+        "RouteX;Direct keys;A-B;CAE\r\n"
+        "\r\n"
+        "Route 02;Listed\r\n"
+        "      ;heading\r\n"
+        "A B;\r\n"
+        "CAE   ;KASE\r\n"
+        "<end> ;Summ\r\n"
+        "      ;Direct    ;  1.0\r\n";
+    test::Scripted s;
+    expect_job(s);
+    s.box("A B", platform::vbOK);   // the listed route's "A B" names no waypoint ("A-B" does)
+    read_file("r.txt", text, "Roamkit", s);
+    EXPECT_EQ(lw.posform_i, 1);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "A-B", 47.0 + 30.740 / 60, 8.0 + 15.259 / 60, 2e-5);   // swapped fields
+    EXPECT_EQ(core::wayp[0].alt, -32768);   // empty altitude field
+    expect_near(1, "CAE", -(33 + 51.9 / 60), -(151 + 12.54 / 60), 2e-5);
+    EXPECT_EQ(core::wayp[1].comment(), "KAESE");
+    EXPECT_EQ(core::wayp[1].time, 0);   // fields that are no numbers read as 0
+    EXPECT_EQ(core::wayp[1].alt, 0);
+    ASSERT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Direct keys", 16));
+    EXPECT_EQ(core::rou[0].keys, "A-B   $CAE   $");
+    EXPECT_EQ(core::rou[1].name.str(), core::pad_right("Listed", 16));
+    EXPECT_EQ(core::rou[1].keys, "CAE   $");
+}
+
+TEST_F(TextFmt, OwnTextListRejectsAForeignFirstLine)
+{
+    add_wp("KEEP");
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2430);
+    read_file("x.txt", "Something else\r\nA;b;N1;E1; 0 ; 0 \r\n", "Roamkit", s);
+    EXPECT_EQ(core::wayp_anz, 0);
+}
+
+// ---- OziExplorer ------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, OziFilesOfGpsbabelAreRead)
+{
+    const int potsdam = datum_of("DHDN Potsdam (Germany)");
+    use(5, potsdam);   // the job puts the user's format and datum back
+    core::max_wp_rou = 1;
+    test::Scripted s;
+    expect_job(s);
+    read_file("g.wpt", test::read_fixture("formats/ozi_gpsbabel.wpt"), "OziExplorer", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    expect_near(0, "ALPHA", 47.51234, 8.25432);
+    expect_near(1, "BETA", -33.865, -151.209);
+    expect_near(2, "GAMMA", 0.0005, 179.999);
+    EXPECT_EQ(core::wayp[0].comment(), "Hut upper");
+    EXPECT_EQ(core::wayp[0].alt, 100);    // 328 ft
+    EXPECT_EQ(core::wayp[1].alt, -32768);  // -777
+    EXPECT_EQ(core::wayp[2].alt, 2962);   // 9718 ft
+    EXPECT_EQ(core::wayp[0].time, 0);     // an empty date is no time
+    EXPECT_EQ(lw.posform_i, 5);
+    EXPECT_EQ(lw.datum_i, potsdam);
+
+    reset_tables();
+    core::max_wp_rou = 30;
+    test::Scripted s2;
+    expect_job(s2);
+    read_file("g.rte", test::read_fixture("formats/ozi_gpsbabel.rte"), "OziExplorer", s2);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(1, "GAMMA", 0.0005, 179.999);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Ridge", 16));
+    EXPECT_EQ(core::rou[0].keys, "ALPHA $GAMMA $");
+}
+
+TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
+{
+    source_list();
+    core::wayp[1].time = 86400 * 10 + 43200;   // noon: the waypoint file keeps only the day
+    core::selfil_name = path("out.txt");
+    core::wp_fmt = "OziExplorer";
+    {
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_EQ(run_job("W_CWR"), "OK");
+    }
+    EXPECT_EQ(core::selfil_name, path("out.rte"));
+    EXPECT_EQ(dir().read("out.wpt"), test::read_fixture("formats/ozi_ours.wpt"));
+    EXPECT_EQ(dir().read("out.rte"), test::read_fixture("formats/ozi_ours.rte"));
+
+    // gpsbabel found the names and positions of the list in them
+    for (const char* f : {"formats/ozi_ours_wpt_gpsbabel.gpx", "formats/ozi_ours_rte_gpsbabel.gpx"}) {
+        SCOPED_TRACE(f);
+        const std::string gpx = test::read_fixture(f);
+        const std::regex pt("lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\">[^]*?<name>([A-Z]+) *</name>");
+        int n = 0;
+        for (std::sregex_iterator it(gpx.begin(), gpx.end(), pt), end; it != end; ++it, ++n) {
+            int k = core::wayp_find(core::pad_right((*it)[3].str(), 6), -1, core::wayp_anz);
+            ASSERT_GE(k, 0);
+            EXPECT_NEAR(std::stod((*it)[1].str()), deg(core::wayp[k].pos().lat), 1e-5);
+            EXPECT_NEAR(std::stod((*it)[2].str()), deg(core::wayp[k].pos().lon), 2e-5);
+        }
+        EXPECT_GE(n, 2);
+    }
+
+    // and back: the comma of the waypoint file survives, the time of day does not
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("back.wpt", dir().read("out.wpt"), "OziExplorer", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[0].comment(), "Hut, upper");
+    EXPECT_EQ(core::wayp[0].alt, 100);
+    EXPECT_EQ(core::wayp[1].alt, -32768);
+    EXPECT_EQ(core::wayp[1].time, 86400 * 10);
+    EXPECT_EQ(core::wayp[2].alt, 2962);
+}
+
+TEST_F(TextFmt, OziRouteRules)
+{
+    const std::string text =
+        "OziExplorer Route File Version 1.0\r\n"
+        "WGS 84\r\nReserved 1\r\nReserved 2\r\n"
+        "R,0 ,,\r\n"
+        "W,0 ,1 , 1 ,P1    , 47.00000, 008.00000, 32873 , 0 , 1, 0, 0, 0,x, 0, 0\r\n"
+        "W,0 ,2 , 2 ,P2    , 47.10000, 008.10000, 32873 , 0 , 1, 0, 0, 0,y, 0, 0\r\n"
+        "W,0 ,3 , 3 ,P3    , 47.20000, 008.20000, 32873 , 0 , 1, 0, 0, 0,z, 0, 0\r\n"
+        "4,P4    , 47.30000, 008.30000,, 7 , 1, 3, 0, 0,w, 0, 0, 0, -777\r\n"
+        "\r\n"
+        "5,NEVER , 1.0, 1.0,, 0 , 1, 3, 0, 0,after the blank line, 0, 0, 0, 0\r\n";
+    core::max_wp_rou = 2;
+    test::Scripted s;
+    expect_job(s);
+    read_file("r.rte", text, "OziExplorer", s);
+    ASSERT_EQ(core::wayp_anz, 3);   // every point inserted, the blank line ends the file
+    EXPECT_EQ(core::wayp[3].symb, 7);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_NE(core::rou[0].name.str()[0], '_');   // "_" is given a name by the route table check
+    EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
+}
+
+TEST_F(TextFmt, OziDamagedLinesKeepWhatCameBefore)
+{
+    const std::string text =
+        "OziExplorer Waypoint File Version 1.0\r\n"
+        "WGS 84\r\nReserved 2\r\nReserved 3\r\n"
+        "1,GOOD  , 47.00000, 008.00000, 32873.5 , 0 , 1, 3, 0, 0,fine, 0, 0, 0, 328\r\n"
+        "2,SHORT , 47.5\r\n"
+        "3,JUNK  ,abc,def,zz, 1 , 1, 3, 0, 0,junk, 0, 0, 0, x\r\n"
+        "4,HUGE  , 1.0, 1.0, 1e300 , 99999 , 1, 3, 0, 0,overflow, 0, 0, 0, 0\r\n"
+        "5,AFTER , 1.0, 1.0,, 0 , 1, 3, 0, 0,never, 0, 0, 0, 0\r\n";
+    test::Scripted s;
+    expect_job(s);
+    s.box("Overflow in D_W_Lesen", platform::vbOK);
+    read_file("d.wpt", text, "OziExplorer", s);
+    ASSERT_GE(core::wayp_anz, 0);
+    expect_near(0, "GOOD", 47.0, 8.0);
+    EXPECT_EQ(core::wayp[0].time, 0);   // day 32873 is the time base: time of day dropped
+    EXPECT_EQ(core::wayp[0].alt, 100);
+    EXPECT_LE(core::wayp_anz, 2);
+    for (int i = 0; i <= core::wayp_anz; ++i) EXPECT_NE(core::wayp[i].name(), "AFTER ");
+}
+
+TEST_F(TextFmt, OziRejectsAForeignFirstLine)
+{
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2430);
+    read_file("x.wpt", "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\n", "OziExplorer", s);
+    EXPECT_EQ(core::wayp_anz, -1);
+}
+
+}  // namespace
