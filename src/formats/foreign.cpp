@@ -2,11 +2,18 @@
 
 #include "core/lang.h"
 #include "formats/listwin.h"
+#include "core/globals.h"
+#include "core/save.h"
+#include "core/hooks.h"
+#include "core/wayp_insert.h"
 #include "geo/datum.h"
+#include "geo/postext.h"
+#include "geo/textpos.h"
 #include "geo/select.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
+#include "platform/vb.h"
 
 namespace formats {
 
@@ -107,5 +114,32 @@ bool text_file_write(const std::string& path, const std::string& text)
 }
 
 std::string path_msg(const std::string& path) { return platform::utf8_to_1252(path); }
+
+void deg_fields(const core::pos_rec& p, std::string& lat, std::string& lon)
+{
+    std::string zone, east, north;
+    geo::pos_to_grid_text(p, zone, east, north, 0);
+    east = geo::dec_point(east);
+    north = geo::dec_point(north);
+    auto field = [](const std::string& t, bool neg, size_t from) {
+        std::string body = t.size() > from ? t.substr(from) : std::string();
+        if (!body.empty()) body.back() = ',';
+        return (neg ? " -" : " ") + body;
+    };
+    lon = field(east, !east.empty() && east[0] == 'W', 1);
+    lat = field(north, !north.empty() && north[0] == 'S', 2);
+}
+
+void read_stop_text(int text)
+{
+    core::wayp_insert_reset();
+    platform::msgbox(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
+    if (core::hook_wp_count_show) core::hook_wp_count_show();
+}
+
+void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)
+{
+    vb::date_split(double(t) / 86400.0 + core::time_base, y, mo, d, h, mi, s);
+}
 
 }  // namespace formats

@@ -4,6 +4,8 @@
 // file, and the writing of a text file in one piece.
 #pragma once
 
+#include "core/pos.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +50,18 @@ std::vector<TextLine> text_lines(std::string_view bytes);
 // Writes the text atomically; false (after text 2505) when it could not be written.
 bool text_file_write(const std::string& path, const std::string& text);
 
+// Signed decimal-degree fields of a position in the selected datum (position format 0 must be
+// selected): latitude " 47.12345," or " -47.12345,", longitude " 008.12345," or " -008.12345,",
+// each ending with a comma.
+void deg_fields(const core::pos_rec& p, std::string& lat, std::string& lon);
 // The path as message texts carry it.
 std::string path_msg(const std::string& path);
+
+// Ends a read that stopped at a record it cannot take: the message (critical), the insertion's
+// open batch forgotten, the count shown; what was inserted stays.
+void read_stop_text(int text);
+
+// A receiver time as a date value (days since 1899-12-30) and its parts.
+void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s);
 
 }  // namespace formats

@@ -8,8 +8,10 @@
 #include "core/save.h"
 #include "formats/listwin.h"
 #include "formats/ozi.h"
+#include "formats/pcx5.h"
 #include "formats/selfil.h"
 #include "formats/wpjobs.h"
+#include "formats/wpplus.h"
 #include "formats/wptext.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -53,6 +55,10 @@ void formats_register()
     wp_write_branch_set("Roamkit", wp_text_write);
     wp_read_branch_set("OziExplorer", ozi_wp_read);
     wp_write_branch_set("OziExplorer", ozi_wp_write);
+    wp_read_branch_set("Waypoint+", wpplus_wp_read);
+    wp_write_branch_set("Waypoint+", wpplus_wp_write);
+    wp_read_branch_set("PCX5", pcx5_wp_read);
+    wp_write_branch_set("PCX5", pcx5_wp_write);
     core::hook_selfil_show = selfil_show;
 }
 

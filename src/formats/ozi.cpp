@@ -31,28 +31,12 @@ const std::string kWgs = "WGS 84";
 
 std::string num_print(long long v) { return vb::str(double(v)) + " "; }
 
-// Latitude and longitude field texts, each ending with the field separator.
-void coord_texts(const core::pos_rec& p, std::string& lat, std::string& lon)
-{
-    std::string zone, east, north;
-    geo::pos_to_grid_text(p, zone, east, north, 0);
-    east = geo::dec_point(east);
-    north = geo::dec_point(north);
-    auto field = [](const std::string& t, bool neg, size_t from) {
-        std::string body = t.size() > from ? t.substr(from) : std::string();
-        if (!body.empty()) body.back() = ',';
-        return (neg ? " -" : " ") + body;
-    };
-    lon = field(east, !east.empty() && east[0] == 'W', 1);
-    lat = field(north, !north.empty() && north[0] == 'S', 2);
-}
-
 // Items 1 to 5 of a waypoint line: index, name, latitude, longitude, date, symbol.
 std::string wp_head(int k)
 {
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
-    coord_texts(w.pos(), lat, lon);
+    deg_fields(w.pos(), lat, lon);
     return num_print(k + 1) + "," + w.name() + "," + lat + lon + vb::str(ozi_date(w.time)) + "," + num_print(w.symb);
 }
 

@@ -2,6 +2,7 @@
 // OziExplorer waypoint and route files, against files gpsbabel wrote and read
 // (tests/fixtures/formats/README.md names the commands).
 #include "core/routes.h"
+#include "core/settings.h"
 #include "formats/foreign.h"
 #include "formats/ozi.h"
 #include "formats/selfil.h"
@@ -363,6 +364,184 @@ TEST_F(TextFmt, OziRejectsAForeignFirstLine)
     s.box_text(2430);
     read_file("x.wpt", "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\n", "OziExplorer", s);
     EXPECT_EQ(core::wayp_anz, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Waypoint+ ---------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, WaypointPlusWrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", "FOUNTAIN", {semi(47.12345), semi(8.12345)}, 279233362);   // 1998-11-05 20:49:22
+    add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
+    add_route("Loop", "WPT1  $GONE  $SOUTH $");
+    core::selfil_name = path("p.txt");
+    core::wp_fmt = "Waypoint+";
+    {
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_EQ(run_job("W_CWR"), "OK");
+    }
+    EXPECT_EQ(dir().read("p.txt"), "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                                   "WP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
+                                   "WP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n"
+                                   "RN,0 ,Loop            \r\n"
+                                   "RP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
+                                   "RP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("p.txt", dir().read("p.txt"), "Waypoint+", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "WPT1", 47.12345, 8.12345);
+    expect_near(1, "SOUTH", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[0].time, 279158400);   // the day only
+    EXPECT_EQ(core::wayp[0].comment(), "FOUNTAIN");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].keys, "WPT1  $SOUTH $");
+}
+
+TEST_F(TextFmt, WaypointPlusReaderRules)
+{
+    const std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                             "RN,3 ,Two points\r\n"
+                             "RP,D,A1, 47.00000, 008.00000,13/05/1998,20:49:22,first, with comma\r\n"
+                             "RP,D,A2, 47.10000, 008.10000,11/05/1998,20:49:22,second\r\n"
+                             "WP,D,LONE, 47.20000, 008.20000,11/05/1998,20:49:22,not in the route\r\n"
+                             "XX,anything\r\n"
+                             "WP,G,BAD, 47.3, 8.3,11/05/1998,20:49:22,other kind\r\n"
+                             "WP,D,NEVER, 47.4, 8.4,11/05/1998,20:49:22,after\r\n";
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2450);
+    read_file("r.txt", text, "Waypoint+", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[0].time, 0);   // month 13
+    EXPECT_EQ(core::wayp[0].comment(), "first");
+    EXPECT_EQ(core::wayp[1].time, 279158400);
+    EXPECT_EQ(core::wayp[2].name(), "LONE  ");
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Two points", 16));
+    EXPECT_EQ(core::rou[0].keys, "A1    $A2    $");
+
+    reset_tables();
+    test::Scripted s2;
+    expect_job(s2);
+    s2.box_text(2430);
+    read_file("n.txt", "WP,D,X, 1, 1,01/01/2000,00:00:00,x\r\n", "Waypoint+", s2);
+    EXPECT_EQ(core::wayp_anz, -1);
+}
+
+// ---- PCX5 --------------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, Pcx5WrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", "@ABC hut", {semi(47.12345), semi(8.12345)}, 279233362, 5, 0, 0, 100);
+    add_wp("SOUTH", "no altitude", {semi(-33.5), semi(-70.25)});
+    core::selfil_name = path("p.wpt");
+    core::wp_fmt = "PCX5";
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.input("PCX5", "2.08");
+        EXPECT_EQ(run_job("W_CW"), "OK");
+    }
+    EXPECT_EQ(core::ini_get(core::profil_akt, "pcx5"), "2.08");
+    const std::string want =
+        "H  SOFTWARE NAME & VERSION\r\n"
+        "I  PCX5 2.08  Created by Roamkit  203 \r\n"
+        "\r\n"
+        "H  R DATUM                IDX DA            DF            DX            DY            DZ\r\n"
+        "M  G WGS 84               100 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00\r\n"
+        "\r\n"
+        "H  COORDINATE SYSTEM\r\n"
+        "U  LAT LON DM\r\n"
+        "\r\n"
+        "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                              PROXIMITY\r\n"
+        "W  WPT1   N4707.407   E00807.407   05-NOV-98 20:49:22 100 -ABC hut                                 0.00000e+00\r\n"
+        "W  SOUTH  S3330.000   W07015.000   31-DEC-89 00:00:00 -9999 no altitude                              0.00000e+00\r\n";
+    EXPECT_EQ(dir().read("p.wpt"), want);
+
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("p.wpt", want, "PCX5", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "WPT1", 47.12345, 8.12345);
+    expect_near(1, "SOUTH", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[0].time, 279233362);
+    EXPECT_EQ(core::wayp[0].alt, 100);
+    EXPECT_EQ(core::wayp[0].comment(), "-ABC hut");
+    EXPECT_EQ(core::wayp[0].prox, 0);
+    EXPECT_EQ(core::wayp[1].alt, -32768);
+    EXPECT_EQ(lw.posform_i, 0);   // the user's format put back
+}
+
+TEST_F(TextFmt, Pcx5CancelledVersionQuestionWritesNothing)
+{
+    add_wp("WPT1");
+    core::selfil_name = path("p.wpt");
+    core::wp_fmt = "PCX5";
+    test::Scripted s;
+    expect_job(s);
+    s.input("PCX5", "");
+    EXPECT_EQ(run_job("W_CW"), "");
+    EXPECT_FALSE(std::filesystem::exists(path("p.wpt")));
+}
+
+TEST_F(TextFmt, Pcx5ReaderRules)
+{
+    const std::string dms = "M  G WGS 84\r\nU  LAT LON DMS\r\n"
+                            "R  ROUTE1\r\n"
+                            "W  A1     N471234.5   E0081234.5   05-NOV-98 20:49:22 -9999 one                                      250\r\n"
+                            "W  A2     N471300.0   E0081300.0   05-NOV-98 20:49:22 12 two\r\n"
+                            "W  A3     N471400.0   E0081400.0   05-NOV-98 20:49:22 12 three\r\n"
+                            "\r\n"
+                            "W  LONE   N471500.0   E0081500.0   05-NOV-98 20:49:22 12 lone\r\n"
+                            "R\r\n"
+                            "W  B1     N471600.0   E0081600.0   05-NOV-98 20:49:22 12 b\r\n";
+    test::Scripted s;
+    expect_job(s);
+    read_file("r.rte", dms, "PCX5", s);
+    ASSERT_EQ(core::wayp_anz, 4);
+    expect_near(0, "A1", 47 + 12 / 60.0 + 34.5 / 3600, 8 + 12 / 60.0 + 34.5 / 3600);
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    EXPECT_EQ(core::wayp[0].prox, 2);   // 250 / 100, halves to even
+    EXPECT_EQ(core::wayp[0].comment(), "one");
+    ASSERT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("ROUTE1", 16));
+    EXPECT_EQ(core::rou[0].keys, "A1    $A2    $A3    $");
+    EXPECT_EQ(core::rou[1].keys, "B1    $");   // "R" without a name: "_", then named by the check
+    EXPECT_NE(core::rou[1].name.str()[0], '_');
+
+    // no coordinate system: asked once; with a grid chosen the records are read in minutes
+    reset_tables();
+    use(3, geo::datum_wgs);
+    test::Scripted s2;
+    expect_job(s2);
+    s2.box_text(2460, platform::vbOK);
+    read_file("n.wpt", "W  C1     N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
+                       "W  C2     S3330.000   W07015.000   05-NOV-98 20:49:22 2 d\r\n", "PCX5", s2);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "C1", 47.12345, 8.12345);
+    expect_near(1, "C2", -33.5, -70.25);
+    EXPECT_EQ(lw.posform_i, 3);
+
+    // a non-numeric altitude stops the read with the records before it kept
+    reset_tables();
+    use(0, geo::datum_wgs);
+    test::Scripted s3;
+    expect_job(s3);
+    s3.box("in D_W_Lesen");
+    read_file("b.wpt", "U  LAT LON DM\r\n"
+                       "W  OK1    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
+                       "W  BAD    N4707.407   E00807.407   05-NOV-98\r\n"
+                       "W  OK2    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n", "PCX5", s3);
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_EQ(core::wayp[0].name(), "OK1   ");
 }
 
 }  // namespace

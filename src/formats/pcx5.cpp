@@ -1,0 +1,203 @@
+#include "formats/pcx5.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "core/times.h"
+#include "core/tokenizer.h"
+#include "core/types.h"
+#include "core/wayp_box.h"
+#include "core/wayp_insert.h"
+#include "core/waypoints.h"
+#include "formats/foreign.h"
+#include "formats/listwin.h"
+#include "geo/postext.h"
+#include "geo/textpos.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+namespace formats {
+
+namespace {
+
+const std::string kWgsLine =
+    "WGS 84               100 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00";
+const std::string kWpTitle = "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                  "
+                             "            PROXIMITY";
+
+// The header block (lines 1 to 9) with the datum text.
+std::string header(const std::string& version, const std::string& datum)
+{
+    const std::string nl = core::crlf;
+    return "H  SOFTWARE NAME & VERSION" + nl + "I  PCX5 " + version + "  Created by Roamkit " + vb::str(203) + " " + nl +
+           nl + "H  R DATUM                IDX DA            DF            DX            DY            DZ" + nl +
+           "M  G " + datum + nl + nl + "H  COORDINATE SYSTEM" + nl + "U  LAT LON DM" + nl + nl;
+}
+
+// Latitude (12) and longitude (13) fields in degrees and decimal minutes (format 1 selected).
+std::string pos_fields(const core::pos_rec& p)
+{
+    std::string zone, east, north;
+    geo::pos_to_grid_text(p, zone, east, north, 0);
+    north = geo::dec_point(north);
+    east = geo::dec_point(east);
+    std::string lat = vb::mid(north, 1, 1) + vb::mid(north, 3, 2) + vb::mid(north, 6, 6) + "   ";
+    std::string lon = vb::left(east, 4) + vb::mid(east, 6, 6) + "   ";
+    return lat + lon;
+}
+
+// Rebuilds a record's coordinate token into the program's degree notation.
+std::string rebuild(const std::string& t, int system, bool lat)
+{
+    const int head = lat ? 3 : 4;
+    if (system == 1) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1);
+    if (system == 2)
+        return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1, 2) + "'" + vb::mid(t, head + 3);
+    return t;
+}
+
+}  // namespace
+
+std::string pcx5_date(int32_t t)
+{
+    int y, mo, d, h, mi, s;
+    time_parts(t, y, mo, d, h, mi, s);
+    static const std::string months = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+    return vb::format(d, "00") + "-" + months.substr(size_t(3 * (mo - 1)), 3) + "-" + vb::format(y % 100, "00") + " " +
+           vb::format(h, "00") + ":" + vb::format(mi, "00") + ":" + vb::format(s, "00");
+}
+
+void pcx5_wp_write(WpWriteJob& job)
+{
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(1);
+    // the software version the file names; Cancel (an empty answer) leaves the save undone
+    std::string def = vb::trim(core::ini_get(core::profil_akt, "pcx5"));
+    if (def.empty()) def = "2.08";
+    const std::string version = platform::inputbox(core::lang_text(2510, "PCX5"), "PCX5 Export", def);
+    if (version.empty()) return;
+    core::ini_put(core::profil_akt, "pcx5", version);
+
+    const std::string nl = core::crlf;
+    std::string out = header(version, datum_schreiben(kWgsLine)) + kWpTitle + nl;
+    job.pointer.busy(true);
+    app::Op::instance().set_anz("PCX5 file");
+    platform::do_events();
+    const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
+    for (int i = 0; i < lines; ++i) {
+        int k = core::main_list.item ? core::main_list_item(i) : i;
+        if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
+            ++job.wp_count;
+            const core::wayp_rec& w = core::wayp[k];
+            std::string tail = std::string(40, ' ') + " 0.00000e+00";
+            std::string c = w.comment().substr(0, 40);
+            if (!c.empty() && c[0] == '@') c[0] = '-';
+            tail.replace(0, c.size(), c);
+            out += "W  " + w.name() + " " + pos_fields(w.pos()) + pcx5_date(w.time) +
+                   (w.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(w.alt) + " ") + tail + nl;
+        }
+        if (job.progress(i, lines - 1)) break;
+    }
+    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    job.pointer.busy(false);
+    if (!text_file_write(core::selfil_name, out)) return;
+    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+}
+
+void pcx5_wp_read(WpReadJob& job)
+{
+    std::optional<std::string> data = platform::read_file(core::selfil_name);
+    if (!data) vb::raise(vb::errFileNotFound);
+    std::vector<TextLine> lines = text_lines(*data);
+    ListWindow& lw = list_window();
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    app::Op::instance().set_anz("");
+    int system = -1;
+    int keep_datum = lw.datum_index();
+    bool asked = false;
+    job.pointer.busy(true);
+    core::wp_select_busy = true;
+    job.file_len = (long long)data->size();
+    const int mode = job.had_list ? -3 : -1;
+    core::rou_rec route;
+    route.name = "";
+    auto give = [&] {
+        if (route.keys.empty()) return;
+        ++job.rou_count;
+        core::rou_add(route);
+    };
+
+    for (size_t li = 0; li < lines.size(); ++li) {
+        std::string rest = lines[li].text;
+        const std::string key = core::str_token(rest, ' ');
+        if (key == "M") {
+            std::string t = vb::trim(lines[li].text);
+            datum_lesen(t.size() > 2 ? t.substr(2) : std::string(), "WGS 84");
+            keep_datum = lw.datum_index();
+        } else if (key == "U") {
+            const std::string u = vb::trim(rest);
+            int s = u == "LAT LON DEG" ? 0 : u == "LAT LON DM" ? 1 : u == "LAT LON DMS" ? 2 : -1;
+            if (s >= 0) {
+                system = s;
+                posform_choose(s);
+                datum_choose(keep_datum);
+            }
+        } else if (key == "W") {
+            if (system < 0) {
+                if (asked) break;
+                asked = true;
+                job.progress_now(lines[li].end);
+                int a = platform::msgbox(core::lang_text(2460),
+                                         platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2);
+                if (a == platform::vbCancel) break;
+                if (lw.posform_index() > 2 || lw.posform_index() < 0) {
+                    posform_choose(1);
+                    datum_choose(keep_datum);
+                }
+                system = lw.posform_index();
+            }
+            ++job.wp_count;
+            core::wp_in_rec rec;
+            rec.name = core::str_token(rest, ' ');
+            std::string lat = rebuild(core::str_token(rest, ' '), system, true);
+            std::string lon = rebuild(core::str_token(rest, ' '), system, false);
+            std::string date = core::str_token(rest, ' ');
+            date += " " + core::str_token(rest, ' ');
+            rec.time = core::date_parse(date);
+            std::string alt = core::str_token(rest, ' ');
+            if (alt.empty() || alt.find_first_not_of("+-.0123456789Ee") != std::string::npos) vb::raise(13);
+            double a = vb::val(alt);
+            rec.alt = a == -9999 ? int16_t(-32768) : vb::cint(a);
+            rec.comment = vb::trim(vb::left(rest, 40));
+            std::string after = vb::mid(rest, 41);
+            rec.prox = vb::cint(vb::val(core::str_token(after, ' ')) / 100.0);
+            rec.symb_disp = 0;
+            geo::grid_text_to_pos("", lon, lat, rec.pos);
+            int m = mode;
+            core::wayp_einfueg(rec, m);
+            if (!vb::trim(route.name.str()).empty() && core::token_count(route.keys, '$') < core::max_wp_rou)
+                route.keys += vb::trim(rec.name.str()) + "$";
+        } else if (key == "R") {
+            give();
+            std::string name = core::str_token(rest, ' ');
+            route = core::rou_rec{};
+            route.name = name.empty() ? std::string("_") : name;
+        } else if (!route.keys.empty()) {
+            give();
+            route.name = "";
+        }
+        if (job.progress(lines[li].end)) break;
+    }
+    give();
+    job.branch_end(2);
+    keep.restore();
+    wp_read_common_end();
+}
+
+}  // namespace formats
