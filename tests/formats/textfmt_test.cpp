@@ -545,3 +545,69 @@ TEST_F(TextFmt, Pcx5ReaderRules)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Atlas GIS (BNA) -------------------------------------------------------------------------------
+
+TEST_F(TextFmt, BnaWrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", " a hut ", {semi(47.12345), semi(8.5)});
+    add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
+    add_route("Loop", "WPT1  $GONE  $SOUTH $");
+    core::selfil_name = path("a.bna");
+    core::wp_fmt = "Atlas";
+    {
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_EQ(run_job("W_CWR"), "OK");
+    }
+    EXPECT_EQ(dir().read("a.bna"), "\"WPT1  \",\"a hut\",1\r\n"
+                                   "008.50000,47.12345\r\n"
+                                   "\"SOUTH \",\"\",1\r\n"
+                                   "-070.25000,-33.50000\r\n"
+                                   "\"Route 1 \",\"Loop            \",-2 \r\n"
+                                   "008.50000,47.12345\r\n"
+                                   "-070.25000,-33.50000\r\n");
+    reset_tables();
+    const std::string more = dir().read("a.bna") + "\"Route 2 \",\"Newway\",-2 \r\n008.50000,47.12345\r\n009.00000,47.00000\r\n";
+    test::Scripted s;
+    expect_job(s);
+    read_file("b.bna", more, "Atlas", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    expect_near(0, "WPT1", 47.12345, 8.5);
+    EXPECT_EQ(core::wayp[0].comment(), "a hut");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    expect_near(1, "SOUTH", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[2].name(), "Newway");   // a point at no waypoint's position: named after the route
+    expect_near(2, vb::trim(core::wayp[2].name()), 47.0, 9.0);
+    ASSERT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Loop", 16));
+    EXPECT_EQ(core::rou[0].keys, "WPT1  $SOUTH $");
+    EXPECT_EQ(core::rou[1].keys, "WPT1  $" + core::wayp[2].name() + "$");
+}
+
+TEST_F(TextFmt, BnaInAGridFormatKeepsZoneEastAndNorth)
+{
+    use(3, geo::datum_wgs);
+    add_wp("UTM1", "", {semi(47.12345), semi(8.5)});
+    add_wp("UTM2", "", {semi(-33.5), semi(151.25)});
+    core::selfil_name = path("g.bna");
+    core::wp_fmt = "Atlas";
+    {
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_EQ(run_job("W_CW"), "OK");
+    }
+    const std::string text = dir().read("g.bna");
+    EXPECT_NE(text.find("\r\n32"), std::string::npos) << text;   // zone 32 in front
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("g.bna", text, "Atlas", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "UTM1", 47.12345, 8.5, 3e-5);
+    expect_near(1, "UTM2", -33.5, 151.25, 3e-5);
+}
+
+}  // namespace
