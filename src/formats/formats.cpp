@@ -7,6 +7,7 @@
 #include "core/waypoints.h"
 #include "core/save.h"
 #include "formats/bna.h"
+#include "formats/fugawi.h"
 #include "formats/listwin.h"
 #include "formats/ozi.h"
 #include "formats/pcx5.h"
@@ -62,6 +63,8 @@ void formats_register()
     wp_write_branch_set("PCX5", pcx5_wp_write);
     wp_read_branch_set("Atlas", bna_wp_read);
     wp_write_branch_set("Atlas", bna_wp_write);
+    wp_read_branch_set("Fugawi", fugawi_wp_read);
+    wp_write_branch_set("Fugawi", fugawi_wp_write);
     core::hook_selfil_show = selfil_show;
 }
 

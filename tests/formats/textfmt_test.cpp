@@ -4,6 +4,8 @@
 #include "core/routes.h"
 #include "core/settings.h"
 #include "formats/foreign.h"
+#include "formats/fugawi.h"
+#include "core/times.h"
 #include "formats/ozi.h"
 #include "formats/selfil.h"
 #include "formats_fixture.h"
@@ -608,6 +610,90 @@ TEST_F(TextFmt, BnaInAGridFormatKeepsZoneEastAndNorth)
     ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "UTM1", 47.12345, 8.5, 3e-5);
     expect_near(1, "UTM2", -33.5, 151.25, 3e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Fugawi ------------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
+{
+    add_wp("SYD", " harbour ", {semi(-(33 + 51.5 / 60)), semi(151.25)}, 447379200 + 3600);   // 2004-03-05 01:00
+    add_wp("EAST", "", {semi(47.12345), semi(8.5)});
+    core::selfil_name = path("f.txt");
+    core::wp_fmt = "Fugawi";
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.input("Fugawi", "3");
+        EXPECT_EQ(run_job("W_CW"), "OK");
+    }
+    EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
+    EXPECT_EQ(dir().read("f.txt"), "SYD,harbour,-33.85833,151.25000,20040305\r\n"
+                                   "EAST,,47.12345,008.50000,19891231\r\n");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2990);   // the file names no datum
+    read_file("f.txt", dir().read("f.txt") + "\r\nSHORT\r\n", "Fugawi", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    expect_near(0, "SYD", -(33 + 51.5 / 60), 151.25);
+    EXPECT_EQ(core::wayp[0].time, 447379200);   // 5 March 2004, 00:00
+    EXPECT_EQ(core::wayp[0].comment(), "harbour");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    expect_near(1, "EAST", 47.12345, 8.5);
+    EXPECT_EQ(core::wayp[2].name(), "SHORT ");   // a line of one field: the rest empty
+    EXPECT_EQ(core::wayp[2].time, 0);
+}
+
+TEST_F(TextFmt, FugawiCancelledStyleWritesTheShortDateAndKeepsTheKey)
+{
+    core::ini_put(core::profil_akt, "Fugawi", "3");
+    add_wp("SYD", "", {semi(-33.5), semi(151.5)}, 447379200);
+    core::selfil_name = path("f.txt");
+    core::wp_fmt = "Fugawi";
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.input("Fugawi", "");
+        EXPECT_EQ(run_job("W_CW"), "OK");
+    }
+    EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
+    const std::string text = dir().read("f.txt");
+    EXPECT_EQ(text, "SYD,,-33.50000,151.50000," + core::date_short(447379200 / 86400 + core::time_base) + "\r\n");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2990);
+    read_file("f.txt", text, "Fugawi", s);
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_EQ(core::wayp[0].time, 447379200) << text;   // the short date reads back
+}
+
+TEST_F(TextFmt, FugawiDateFields)
+{
+    struct Case {
+        const char *date, *time;
+        bool with_time;
+        int32_t want;
+    } cases[] = {
+        {"20040305", "143000", true, 447431400},    // track: yyyymmdd and hhmmss
+        {"20040305", "", true, 447379200},
+        {"20040305", "143000", false, 447379200},   // waypoints read no time
+        {"040305", "", false, 447379200},           // yymmdd
+        {"05.03.04", "14:30:00", true, 447431400},  // dd.mm.yy with the time field
+        {"05.03.2004", "", false, 447379200},
+        {"31.02.2004", "", false, 0},               // no such day
+        {"garbage", "", false, 0},
+        {"", "", false, 0},
+        {"99999999", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(formats::fugawi_time(c.date, c.time, c.with_time), c.want);
+    }
 }
 
 }  // namespace
