@@ -43,54 +43,26 @@ void bna_wp_write(WpWriteJob& job)
 {
     const std::string nl = core::crlf;
     std::string out;
-    job.pointer.busy(true);
-    app::Op::instance().set_anz("BNA file");
-    platform::do_events();
-    const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
-    for (int i = 0; i < lines; ++i) {
-        int k = core::main_list.item ? core::main_list_item(i) : i;
-        if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
-            ++job.wp_count;
-            const core::wayp_rec& w = core::wayp[k];
-            out += "\"" + w.name() + "\",\"" + vb::trim(w.comment()) + "\",1" + nl + point_line(w.pos()) + nl;
-        }
-        if (job.progress(i, lines - 1)) break;
-    }
-    if (!job.aborted && job.options.find('R') != std::string::npos) {
-        for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()) && !core::op_abort; ++r) {
-            if (!job.route_chosen(r)) continue;
-            ++job.rou_count;
-            // the count is that of the point lines that follow: a key that names no waypoint
-            // writes none, and would otherwise take the next record's header for a point
-            std::vector<int> points;
-            std::string keys = core::rou[size_t(r)].keys;
-            while (!keys.empty()) {
-                std::string key = core::str_token(keys, '$');
-                if (key.empty()) continue;
-                int k = core::wayp_find(key, -1, core::wayp_anz);
-                if (k >= 0) points.push_back(k);
-            }
-            out += "\"Route" + vb::str(job.rou_count) + " \",\"" + core::rou[size_t(r)].name.str() + "\"," +
-                   vb::str(-double(points.size())) + " " + nl;
-            for (int k : points) out += point_line(core::wayp[k].pos()) + nl;
-        }
-    }
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
-    job.pointer.busy(false);
-    if (!text_file_write(core::selfil_name, out)) return;
-    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+    write_begin(job, "BNA file");
+    for_chosen_waypoints(job, [&](int k) {
+        const core::wayp_rec& w = core::wayp[k];
+        out += "\"" + w.name() + "\",\"" + vb::trim(w.comment()) + "\",1" + nl + point_line(w.pos()) + nl;
+    });
+    for_chosen_routes(job, [&](int r) {
+        // the count is that of the point lines that follow: a key that names no waypoint
+        // writes none, and would otherwise take the next record's header for a point
+        const std::vector<int> points = route_points(core::rou[size_t(r)]);
+        out += "\"Route" + vb::str(job.rou_count) + " \",\"" + core::rou[size_t(r)].name.str() + "\"," +
+               vb::str(-double(points.size())) + " " + nl;
+        for (int k : points) out += point_line(core::wayp[k].pos()) + nl;
+    });
+    write_finish(job, core::selfil_name, out);
 }
 
 void bna_wp_read(WpReadJob& job)
 {
-    std::optional<std::string> data = platform::read_file(core::selfil_name);
-    if (!data) vb::raise(vb::errFileNotFound);
-    std::vector<TextLine> lines = text_lines(*data);
-    app::Op::instance().set_anz("");
-    job.pointer.busy(true);
-    core::wp_select_busy = true;
-    job.file_len = (long long)data->size();
-    const int mode = job.had_list ? -3 : -1;
+    std::vector<TextLine> lines = job_file_lines(job);
+    read_records_begin(job);
     std::string zone;
     size_t li = 0;
     // the position of the next point line; false at the end of the file
@@ -102,29 +74,29 @@ void bna_wp_read(WpReadJob& job)
         geo::grid_text_to_pos(zone, east, t, p);
         return true;
     };
+    auto plain = [](core::wp_in_rec& rec) {
+        rec.time = 0;
+        rec.prox = 0;
+        rec.symb_disp = 0;
+        rec.alt = -32768;
+    };
 
     while (li < lines.size()) {
         std::string head = lines[li++].text;
         if (vb::val(core::token_n(head, ',', 3)) == 1) {
-            ++job.wp_count;
             core::wp_in_rec rec;
             core::str_token(head, '"');
             rec.name = core::str_token(head, '"');
             core::str_token(head, '"');
             rec.comment = core::str_token(head, '"');
-            rec.time = 0;
-            rec.prox = 0;
-            rec.symb_disp = 0;
-            rec.alt = -32768;
+            plain(rec);
             if (!next_point(rec.pos)) break;
-            int m = mode;
-            core::wayp_einfueg(rec, m);
+            read_insert(job, rec);
         } else {
-            ++job.rou_count;
-            core::rou_rec route;
+            RouteCollector route(job);
             core::str_token(head, ',');
             core::str_token(head, '"');
-            route.name = core::str_token(head, '"');
+            route.start(core::str_token(head, '"'));
             core::str_token(head, ',');
             double n = -vb::val(head);
             do {
@@ -137,30 +109,26 @@ void bna_wp_read(WpReadJob& job)
                 if (k >= 0) {
                     name = core::wayp[k].name();
                 } else {
-                    ++job.wp_count;
-                    name = vb::trim(vb::left(route.name.str(), 6));
+                    name = vb::trim(vb::left(route.route.name.str(), 6));
                     core::wayp_name_unique(name, "", -1);
                     core::wp_in_rec rec;
                     rec.name = name;
                     rec.pos = p;
-                    rec.time = 0;
-                    rec.prox = 0;
-                    rec.symb_disp = 0;
-                    rec.alt = -32768;
-                    int m = mode;
-                    core::wayp_einfueg(rec, m);
+                    plain(rec);
+                    read_insert(job, rec);
                     name = rec.name.str();
                 }
-                if (core::token_count(route.keys, '$') < core::max_wp_rou) route.keys += vb::trim(name) + "$";
+                route.add_key(name);
                 n -= 1;
             } while (n > 0);
-            route.colour = 0;
-            core::rou_add(route);
+            route.route.colour = 0;
+            // counted as a route even when none of its points could be read
+            if (route.route.keys.empty()) ++job.rou_count;
+            route.give();
         }
-        if (li > 0 && job.progress(lines[li - 1].end)) break;
+        if (job.progress(lines[li - 1].end)) break;
     }
-    job.branch_end(2);
-    wp_read_common_end();
+    read_finish(job, nullptr);
 }
 
 }  // namespace formats

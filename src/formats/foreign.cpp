@@ -1,6 +1,11 @@
 #include "formats/foreign.h"
 
+#include "app/op.h"
+#include "app/op2.h"
 #include "core/lang.h"
+#include "core/tokenizer.h"
+#include "core/types.h"
+#include "core/wayp_box.h"
 #include "formats/listwin.h"
 #include "core/globals.h"
 #include "core/save.h"
@@ -140,6 +145,109 @@ void read_stop_text(int text)
 void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)
 {
     vb::date_split(double(t) / 86400.0 + core::time_base, y, mo, d, h, mi, s);
+}
+
+std::vector<TextLine> job_file_lines(WpReadJob& job)
+{
+    std::optional<std::string> data = platform::read_file(core::selfil_name);
+    if (!data) vb::raise(vb::errFileNotFound);
+    job.file_len = (long long)data->size();
+    return text_lines(*data);
+}
+
+void read_records_begin(WpReadJob& job)
+{
+    app::Op::instance().set_anz("");
+    job.pointer.busy(true);
+    core::wp_select_busy = true;
+}
+
+void read_insert(WpReadJob& job, core::wp_in_rec& rec)
+{
+    ++job.wp_count;
+    int mode = job.had_list ? -3 : -1;
+    core::wayp_einfueg(rec, mode);
+}
+
+void read_finish(WpReadJob& job, FormatKeeper* keep)
+{
+    job.branch_end(2);
+    if (keep) keep->restore();
+    wp_read_common_end();
+}
+
+RouteCollector::RouteCollector(WpReadJob& j) : job(j) { route.name = ""; }
+
+void RouteCollector::give()
+{
+    if (route.keys.empty()) return;
+    ++job.rou_count;
+    core::rou_add(route);
+}
+
+void RouteCollector::start(const std::string& name)
+{
+    route = core::rou_rec{};
+    route.name = name;
+}
+
+bool RouteCollector::named() const { return !vb::trim(route.name.str()).empty(); }
+
+void RouteCollector::add_key(const std::string& name)
+{
+    if (core::token_count(route.keys, '$') < core::max_wp_rou) route.keys += vb::trim(name) + "$";
+}
+
+void write_begin(WpWriteJob& job, const char* kind)
+{
+    job.pointer.busy(true);
+    app::Op::instance().set_anz(kind);
+    platform::do_events();
+}
+
+void for_chosen_waypoints(WpWriteJob& job, const std::function<void(int k)>& fn)
+{
+    const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
+    for (int i = 0; i < lines; ++i) {
+        int k = core::main_list.item ? core::main_list_item(i) : i;
+        if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
+            ++job.wp_count;
+            fn(k);
+        }
+        if (job.progress(i, lines - 1)) break;
+    }
+}
+
+void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn)
+{
+    if (job.aborted || job.options.find('R') == std::string::npos) return;
+    for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()) && !core::op_abort; ++r) {
+        if (!job.route_chosen(r)) continue;
+        ++job.rou_count;
+        fn(r);
+    }
+}
+
+std::vector<int> route_points(const core::rou_rec& r)
+{
+    std::vector<int> points;
+    std::string keys = r.keys;
+    while (!keys.empty()) {
+        std::string key = core::str_token(keys, '$');
+        if (key.empty()) continue;
+        int k = core::wayp_find(key, -1, core::wayp_anz);
+        if (k >= 0) points.push_back(k);
+    }
+    return points;
+}
+
+void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)
+{
+    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    job.pointer.busy(false);
+    // a cancelled save writes what was taken so far; only a finished one reports "OK"
+    if (!text_file_write(path, text)) return;
+    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
 }
 
 }  // namespace formats

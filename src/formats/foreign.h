@@ -5,6 +5,9 @@
 #pragma once
 
 #include "core/pos.h"
+#include "core/routes.h"
+#include "core/waypoints.h"
+#include "formats/wpjobs.h"
 
 #include <string>
 #include <string_view>
@@ -60,6 +63,43 @@ std::string path_msg(const std::string& path);
 // Ends a read that stopped at a record it cannot take: the message (critical), the insertion's
 // open batch forgotten, the count shown; what was inserted stays.
 void read_stop_text(int text);
+
+// ---- the steps the text branches share ---------------------------------------------------------
+
+// Reading: the job's file as lines (its length for the progress bar); a file that cannot be
+// read is the run-time error "File not found".
+std::vector<TextLine> job_file_lines(WpReadJob& job);
+// The start of the record loop: the status line cleared, the hourglass on, list events idle.
+void read_records_begin(WpReadJob& job);
+// Counts and inserts one waypoint (mode -1 into an empty list, -3 when appending); the record
+// keeps the name it was stored under.
+void read_insert(WpReadJob& job, core::wp_in_rec& rec);
+// The end of a foreign branch: its summary, the format and datum put back (when kept), the
+// reading job's common end.
+void read_finish(WpReadJob& job, class FormatKeeper* keep);
+
+// The route a reader collects: handed to rou_add (and counted) when it holds points.
+struct RouteCollector {
+    WpReadJob& job;
+    core::rou_rec route;
+    explicit RouteCollector(WpReadJob& j);
+    void give();                               // rou_add when it has keys; counted
+    void start(const std::string& name);       // a new, empty route
+    bool named() const;                        // its trimmed name is not empty
+    void add_key(const std::string& name);     // the trimmed name and "$", up to max_wp_rou keys
+};
+
+// Writing: the kind text in the job window's status line, the hourglass on.
+void write_begin(WpWriteJob& job, const char* kind);
+// Calls fn with the waypoint index of every waypoint the job writes, in list order, counting
+// them; progress and cancel between the lines.
+void for_chosen_waypoints(WpWriteJob& job, const std::function<void(int k)>& fn);
+// Calls fn with every route the job writes (none after a cancel), counting them.
+void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn);
+// The waypoints a route's keys name, in order; keys without a waypoint are left out.
+std::vector<int> route_points(const core::rou_rec& r);
+// The end of a writing branch: text 2580, the file written atomically, "OK" unless cancelled.
+void write_finish(WpWriteJob& job, const std::string& path, const std::string& text);
 
 // A receiver time as a date value (days since 1899-12-30) and its parts.
 void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s);

@@ -119,52 +119,34 @@ void fugawi_wp_write(WpWriteJob& job)
 
     const std::string nl = core::crlf;
     std::string out;
-    job.pointer.busy(true);
-    app::Op::instance().set_anz("Fugawi+ TXT file");
-    platform::do_events();
-    const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
-    for (int i = 0; i < lines; ++i) {
-        int k = core::main_list.item ? core::main_list_item(i) : i;
-        if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
-            ++job.wp_count;
-            const core::wayp_rec& w = core::wayp[k];
-            std::string lat, lon;
-            deg_fields(w.pos(), lat, lon);
-            std::string date;
-            if (style > 2) {
-                int y, mo, d, h, mi, s;
-                time_parts(w.time, y, mo, d, h, mi, s);
-                date = vb::format(y, "0000") + vb::format(mo, "00") + vb::format(d, "00");
-            } else {
-                date = core::date_short(std::floor(double(w.time) / 86400.0) + core::time_base);
-            }
-            out += vb::trim(w.name()) + "," + vb::trim(w.comment()) + "," + vb::ltrim(lat) + vb::ltrim(lon) + date + nl;
+    write_begin(job, "Fugawi+ TXT file");
+    for_chosen_waypoints(job, [&](int k) {
+        const core::wayp_rec& w = core::wayp[k];
+        std::string lat, lon;
+        deg_fields(w.pos(), lat, lon);
+        std::string date;
+        if (style > 2) {
+            int y, mo, d, h, mi, s;
+            time_parts(w.time, y, mo, d, h, mi, s);
+            date = vb::format(y, "0000") + vb::format(mo, "00") + vb::format(d, "00");
+        } else {
+            date = core::date_short(std::floor(double(w.time) / 86400.0) + core::time_base);
         }
-        if (job.progress(i, lines - 1)) break;
-    }
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
-    job.pointer.busy(false);
-    if (!text_file_write(core::selfil_name, out)) return;
-    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+        out += vb::trim(w.name()) + "," + vb::trim(w.comment()) + "," + vb::ltrim(lat) + vb::ltrim(lon) + date + nl;
+    });
+    write_finish(job, core::selfil_name, out);
 }
 
 void fugawi_wp_read(WpReadJob& job)
 {
-    std::optional<std::string> data = platform::read_file(core::selfil_name);
-    if (!data) vb::raise(vb::errFileNotFound);
-    std::vector<TextLine> lines = text_lines(*data);
+    std::vector<TextLine> lines = job_file_lines(job);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
     datum_lesen("-", "");
-    app::Op::instance().set_anz("");
-    job.pointer.busy(true);
-    core::wp_select_busy = true;
-    job.file_len = (long long)data->size();
-    const int mode = job.had_list ? -3 : -1;
+    read_records_begin(job);
     for (const TextLine& l : lines) {
         if (vb::trim(l.text).empty()) continue;   // a blank line is no record
         std::string rest = l.text;
-        ++job.wp_count;
         core::wp_in_rec rec;
         rec.name = core::str_token(rest, ',');
         rec.comment = core::str_token(rest, ',');
@@ -176,13 +158,10 @@ void fugawi_wp_read(WpReadJob& job)
         rec.symb_disp = 0;
         rec.alt = -32768;
         geo::grid_text_to_pos("", lon, lat, rec.pos);
-        int m = mode;
-        core::wayp_einfueg(rec, m);
+        read_insert(job, rec);
         if (job.progress(l.end)) break;
     }
-    job.branch_end(2);
-    keep.restore();
-    wp_read_common_end();
+    read_finish(job, &keep);
 }
 
 }  // namespace formats

@@ -82,9 +82,7 @@ void ozi_wp_write(WpWriteJob& job)
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
     const std::string datum = datum_schreiben(kWgs);
-    job.pointer.busy(true);
-    app::Op::instance().set_anz("OziExplorer file");
-    platform::do_events();
+    write_begin(job, "OziExplorer file");
     const std::string nl = core::crlf;
     std::string& path = core::selfil_name;
     auto with_ext = [&](const char* ext) { return path.size() >= 4 ? path.substr(0, path.size() - 4) + ext : path + ext; };
@@ -93,45 +91,27 @@ void ozi_wp_write(WpWriteJob& job)
     if (job.options.find('W') != std::string::npos) {
         path = with_ext(".wpt");
         std::string out = "OziExplorer Waypoint File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
-        const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
-        for (int i = 0; i < lines; ++i) {
-            int k = core::main_list.item ? core::main_list_item(i) : i;
-            if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
-                ++job.wp_count;
-                const core::wayp_rec& w = core::wayp[k];
-                out += wp_head(k) + ", 1, 3,   8388608,     65535," + comment_out(w.comment()) + ", 0, 0, 0, " +
-                       ozi_alt_text(w.alt) + nl;
-            }
-            if (job.progress(i, lines - 1)) break;
-        }
-        if (!text_file_write(path, out)) failed = true;
+        for_chosen_waypoints(job, [&](int k) {
+            const core::wayp_rec& w = core::wayp[k];
+            out += wp_head(k) + ", 1, 3,   8388608,     65535," + comment_out(w.comment()) + ", 0, 0, 0, " +
+                   ozi_alt_text(w.alt) + nl;
+        });
+        failed = !text_file_write(path, out);
     }
-    if (!failed && !job.aborted && job.options.find('R') != std::string::npos) {
+    if (!failed && job.options.find('R') != std::string::npos && !job.aborted) {
         path = with_ext(".rte");
         std::string out = "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
-        int number = 0;
-        for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()); ++r) {
-            if (!job.route_chosen(r)) continue;
-            if (core::op_abort) break;
-            ++job.rou_count;
-            const core::rou_rec& ro = core::rou[size_t(r)];
-            const std::string rn = vb::format(number, "0 ");
-            out += "R," + rn + "," + ro.name.str() + "," + nl;
-            std::string keys = ro.keys;
+        for_chosen_routes(job, [&](int r) {
+            const std::string rn = vb::format(job.rou_count - 1, "0 ");
+            out += "R," + rn + "," + core::rou[size_t(r)].name.str() + "," + nl;
             int point = 0;
-            while (!keys.empty()) {
-                std::string key = core::str_token(keys, '$');
-                if (key.empty()) continue;
-                int k = core::wayp_find(key, -1, core::wayp_anz);
-                if (k < 0) continue;
-                ++point;
+            for (int k : route_points(core::rou[size_t(r)])) {
                 const std::string& c = core::wayp[k].comment();
-                out += "W," + rn + "," + vb::format(point, "0 ") + "," + wp_head(k) + ", 1, 0,   8388608,     65535," +
-                       c.substr(0, c.find(',')) + ", 0, 0" + nl;
+                out += "W," + rn + "," + vb::format(++point, "0 ") + "," + wp_head(k) +
+                       ", 1, 0,   8388608,     65535," + c.substr(0, c.find(',')) + ", 0, 0" + nl;
             }
-            ++number;
-        }
-        if (!text_file_write(path, out)) failed = true;
+        });
+        failed = !text_file_write(path, out);
     }
 
     app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
@@ -143,9 +123,7 @@ void ozi_wp_write(WpWriteJob& job)
 
 void ozi_wp_read(WpReadJob& job)
 {
-    std::optional<std::string> data = platform::read_file(core::selfil_name);
-    if (!data) vb::raise(vb::errFileNotFound);
-    std::vector<TextLine> lines = text_lines(*data);
+    std::vector<TextLine> lines = job_file_lines(job);
     if (lines.empty() || (lines[0].text.find("OziExplorer Waypoint File") == std::string::npos &&
                           lines[0].text.find("OziExplorer Route File") == std::string::npos)) {
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
@@ -154,20 +132,9 @@ void ozi_wp_read(WpReadJob& job)
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
     datum_lesen(lines.size() > 1 ? lines[1].text : std::string(), kWgs);
-
-    job.pointer.busy(true);
-    core::rou_rec pending;
-    pending.name = std::string(16, ' ');
-    core::wp_select_busy = true;
-    app::Op::instance().set_anz("");
-    job.file_len = (long long)data->size();
-    const int mode = job.had_list ? -3 : -1;
+    read_records_begin(job);
     // a route is counted when it is handed over with its points
-    auto route_give = [&] {
-        if (pending.keys.empty()) return;
-        ++job.rou_count;
-        core::rou_add(pending);
-    };
+    RouteCollector route(job);
 
     for (size_t li = 4; li < lines.size(); ++li) {
         std::string rest = lines[li].text;
@@ -175,23 +142,20 @@ void ozi_wp_read(WpReadJob& job)
         std::string first = vb::trim(core::str_token(rest, kDelim));
         bool route_point = false;
         if (first == "R") {
-            route_give();
+            route.give();
             core::str_token(rest, kDelim);
             std::string name = vb::trim(core::str_token(rest, kDelim));
-            pending = core::rou_rec{};
-            pending.name = name.empty() ? std::string("_") : name;
+            route.start(name.empty() ? std::string("_") : name);
             if (job.progress(lines[li].end)) break;
             continue;
         }
         if (first == "W") {
             route_point = true;
             for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
-        } else if (vb::trim(pending.name.str()) != "") {
-            route_give();
-            pending.keys.clear();
-            pending.name = std::string(16, ' ');
+        } else if (route.named()) {
+            route.give();
+            route.start("");
         }
-        ++job.wp_count;
         core::wp_in_rec rec;
         rec.name = core::str_token(rest, kDelim);
         std::string lat = core::str_token(rest, kDelim);
@@ -207,17 +171,12 @@ void ozi_wp_read(WpReadJob& job)
         rec.alt = ozi_alt_read(core::str_token(rest, kDelim));
         rec.prox = 0;
         geo::grid_text_to_pos("", lon, lat, rec.pos);
-        int m = mode;
-        core::wayp_einfueg(rec, m);
-        if (route_point && core::token_count(pending.keys, '$') < core::max_wp_rou)
-            pending.keys += vb::trim(rec.name.str()) + "$";
+        read_insert(job, rec);
+        if (route_point) route.add_key(rec.name.str());
         if (job.progress(lines[li].end)) break;
     }
-    // the last route before the summary
-    route_give();
-    job.branch_end(2);
-    keep.restore();
-    wp_read_common_end();
+    route.give();
+    read_finish(job, &keep);
 }
 
 }  // namespace formats

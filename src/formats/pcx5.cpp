@@ -86,52 +86,28 @@ void pcx5_wp_write(WpWriteJob& job)
 
     const std::string nl = core::crlf;
     std::string out = header(version, datum_schreiben(kWgsLine)) + kWpTitle + nl;
-    job.pointer.busy(true);
-    app::Op::instance().set_anz("PCX5 file");
-    platform::do_events();
-    const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
-    for (int i = 0; i < lines; ++i) {
-        int k = core::main_list.item ? core::main_list_item(i) : i;
-        if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
-            ++job.wp_count;
-            const core::wayp_rec& w = core::wayp[k];
-            std::string tail = std::string(40, ' ') + " 0.00000e+00";
-            std::string c = w.comment().substr(0, 40);
-            if (!c.empty() && c[0] == '@') c[0] = '-';
-            tail.replace(0, c.size(), c);
-            out += "W  " + w.name() + " " + pos_fields(w.pos()) + pcx5_date(w.time) +
-                   (w.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(w.alt) + " ") + tail + nl;
-        }
-        if (job.progress(i, lines - 1)) break;
-    }
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
-    job.pointer.busy(false);
-    if (!text_file_write(core::selfil_name, out)) return;
-    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+    write_begin(job, "PCX5 file");
+    for_chosen_waypoints(job, [&](int k) {
+        const core::wayp_rec& w = core::wayp[k];
+        std::string tail = std::string(40, ' ') + " 0.00000e+00";
+        std::string c = w.comment().substr(0, 40);
+        if (!c.empty() && c[0] == '@') c[0] = '-';
+        tail.replace(0, c.size(), c);
+        out += "W  " + w.name() + " " + pos_fields(w.pos()) + pcx5_date(w.time) +
+               (w.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(w.alt) + " ") + tail + nl;
+    });
+    write_finish(job, core::selfil_name, out);
 }
 
 void pcx5_wp_read(WpReadJob& job)
 {
-    std::optional<std::string> data = platform::read_file(core::selfil_name);
-    if (!data) vb::raise(vb::errFileNotFound);
-    std::vector<TextLine> lines = text_lines(*data);
+    std::vector<TextLine> lines = job_file_lines(job);
     ListWindow& lw = list_window();
     FormatKeeper keep(job.saved_posform, job.saved_datum);
-    app::Op::instance().set_anz("");
     int system = -1;
     int keep_datum = lw.datum_index();
-    bool asked = false;
-    job.pointer.busy(true);
-    core::wp_select_busy = true;
-    job.file_len = (long long)data->size();
-    const int mode = job.had_list ? -3 : -1;
-    core::rou_rec route;
-    route.name = "";
-    auto give = [&] {
-        if (route.keys.empty()) return;
-        ++job.rou_count;
-        core::rou_add(route);
-    };
+    read_records_begin(job);
+    RouteCollector route(job);
 
     for (size_t li = 0; li < lines.size(); ++li) {
         std::string rest = lines[li].text;
@@ -150,8 +126,7 @@ void pcx5_wp_read(WpReadJob& job)
             }
         } else if (key == "W") {
             if (system < 0) {
-                if (asked) break;
-                asked = true;
+                // asked once: after OK the system is known
                 job.progress_now(lines[li].end);
                 int a = platform::msgbox(core::lang_text(2460),
                                          platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2);
@@ -162,7 +137,6 @@ void pcx5_wp_read(WpReadJob& job)
                 }
                 system = lw.posform_index();
             }
-            ++job.wp_count;
             core::wp_in_rec rec;
             rec.name = core::str_token(rest, ' ');
             std::string lat = rebuild(core::str_token(rest, ' '), system, true);
@@ -170,6 +144,7 @@ void pcx5_wp_read(WpReadJob& job)
             std::string date = core::str_token(rest, ' ');
             date += " " + core::str_token(rest, ' ');
             rec.time = core::date_parse(date);
+            // an altitude that is no number stops the read (the job reports the error)
             std::string alt = core::str_token(rest, ' ');
             if (alt.empty() || alt.find_first_not_of("+-.0123456789Ee") != std::string::npos) vb::raise(13);
             double a = vb::val(alt);
@@ -179,25 +154,20 @@ void pcx5_wp_read(WpReadJob& job)
             rec.prox = vb::cint(vb::val(core::str_token(after, ' ')) / 100.0);
             rec.symb_disp = 0;
             geo::grid_text_to_pos("", lon, lat, rec.pos);
-            int m = mode;
-            core::wayp_einfueg(rec, m);
-            if (!vb::trim(route.name.str()).empty() && core::token_count(route.keys, '$') < core::max_wp_rou)
-                route.keys += vb::trim(rec.name.str()) + "$";
+            read_insert(job, rec);
+            if (route.named()) route.add_key(rec.name.str());
         } else if (key == "R") {
-            give();
+            route.give();
             std::string name = core::str_token(rest, ' ');
-            route = core::rou_rec{};
-            route.name = name.empty() ? std::string("_") : name;
-        } else if (!route.keys.empty()) {
-            give();
-            route.name = "";
+            route.start(name.empty() ? std::string("_") : name);
+        } else if (!route.route.keys.empty()) {
+            route.give();
+            route.start("");
         }
         if (job.progress(lines[li].end)) break;
     }
-    give();
-    job.branch_end(2);
-    keep.restore();
-    wp_read_common_end();
+    route.give();
+    read_finish(job, &keep);
 }
 
 }  // namespace formats

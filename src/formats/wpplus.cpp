@@ -46,43 +46,18 @@ void wpplus_wp_write(WpWriteJob& job)
     const std::string datum = datum_schreiben(kWgs);
     const std::string nl = core::crlf;
     std::string out = "Datum," + datum + "," + datum + ",0,0,0,0,0" + nl;
-    job.pointer.busy(true);
-    app::Op::instance().set_anz("Waypoint+ TXT file");
-    platform::do_events();
-    const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
-    for (int i = 0; i < lines; ++i) {
-        int k = core::main_list.item ? core::main_list_item(i) : i;
-        if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) {
-            ++job.wp_count;
-            out += "WP," + wp_fields(k) + nl;
-        }
-        if (job.progress(i, lines - 1)) break;
-    }
-    if (!job.aborted && job.options.find('R') != std::string::npos) {
-        for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()) && !core::op_abort; ++r) {
-            if (!job.route_chosen(r)) continue;
-            ++job.rou_count;
-            out += "RN," + std::to_string(r) + " ," + core::rou[size_t(r)].name.str() + nl;
-            std::string keys = core::rou[size_t(r)].keys;
-            while (!keys.empty()) {
-                std::string key = core::str_token(keys, '$');
-                if (key.empty()) continue;
-                int k = core::wayp_find(key, -1, core::wayp_anz);
-                if (k >= 0) out += "RP," + wp_fields(k) + nl;
-            }
-        }
-    }
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
-    job.pointer.busy(false);
-    if (!text_file_write(core::selfil_name, out)) return;
-    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+    write_begin(job, "Waypoint+ TXT file");
+    for_chosen_waypoints(job, [&](int k) { out += "WP," + wp_fields(k) + nl; });
+    for_chosen_routes(job, [&](int r) {
+        out += "RN," + std::to_string(r) + " ," + core::rou[size_t(r)].name.str() + nl;
+        for (int k : route_points(core::rou[size_t(r)])) out += "RP," + wp_fields(k) + nl;
+    });
+    write_finish(job, core::selfil_name, out);
 }
 
 void wpplus_wp_read(WpReadJob& job)
 {
-    std::optional<std::string> data = platform::read_file(core::selfil_name);
-    if (!data) vb::raise(vb::errFileNotFound);
-    std::vector<TextLine> lines = text_lines(*data);
+    std::vector<TextLine> lines = job_file_lines(job);
     std::string head = lines.empty() ? std::string() : lines[0].text;
     if (core::str_token(head, ',') != "Datum") {
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
@@ -91,18 +66,8 @@ void wpplus_wp_read(WpReadJob& job)
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
     datum_lesen(core::str_token(head, ','), kWgs);
-    app::Op::instance().set_anz("");
-    job.pointer.busy(true);
-    core::wp_select_busy = true;
-    job.file_len = (long long)data->size();
-    const int mode = job.had_list ? -3 : -1;
-    core::rou_rec route;
-    route.name = "";
-    auto give = [&] {
-        if (route.keys.empty()) return;
-        ++job.rou_count;
-        core::rou_add(route);
-    };
+    read_records_begin(job);
+    RouteCollector route(job);
 
     for (size_t li = 1; li < lines.size(); ++li) {
         std::string rest = lines[li].text;
@@ -112,7 +77,6 @@ void wpplus_wp_read(WpReadJob& job)
                 read_stop_text(2450);
                 return;
             }
-            ++job.wp_count;
             core::wp_in_rec rec;
             rec.name = core::str_token(rest, ',');
             std::string lat = core::str_token(rest, ',');
@@ -124,26 +88,22 @@ void wpplus_wp_read(WpReadJob& job)
             rec.symb_disp = 0;
             rec.alt = -32768;
             geo::grid_text_to_pos("", lon, lat, rec.pos);
-            int m = mode;
-            core::wayp_einfueg(rec, m);
+            read_insert(job, rec);
             if (key == "RP") {
-                if (core::token_count(route.keys, '$') < core::max_wp_rou) route.keys += vb::trim(rec.name.str()) + "$";
-            } else if (!vb::trim(route.name.str()).empty()) {
-                give();
-                route.name = "";
+                route.add_key(rec.name.str());
+            } else if (route.named()) {
+                route.give();
+                route.start("");
             }
         } else if (key == "RN") {
-            give();
+            route.give();
             core::str_token(rest, ',');
-            route = core::rou_rec{};
-            route.name = rest.empty() ? std::string("_") : rest;
+            route.start(rest.empty() ? std::string("_") : rest);
         }
         if (job.progress(lines[li].end)) break;
     }
-    give();
-    job.branch_end(2);
-    keep.restore();
-    wp_read_common_end();
+    route.give();
+    read_finish(job, &keep);
 }
 
 }  // namespace formats

@@ -65,15 +65,15 @@ void wp_text_write(WpWriteJob& job)
     const bool deg = degree_format(fmt);
     const std::string nl = core::crlf;
 
-    // the chosen waypoints in list order, and the comment column's width
-    std::vector<std::pair<int, int>> chosen;   // line, waypoint index
-    const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
+    // the comment column is as wide as the longest comment written
     size_t width = 0;
-    for (int i = 0; i < lines; ++i) {
-        int k = core::main_list.item ? core::main_list_item(i) : i;
-        if (k < 0 || k > core::wayp_anz || !job.wp_chosen(i, k)) continue;
-        chosen.emplace_back(i, k);
-        width = std::max(width, vb::trim(core::wayp[k].comment()).size());
+    {
+        const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
+        for (int i = 0; i < lines; ++i) {
+            int k = core::main_list.item ? core::main_list_item(i) : i;
+            if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k))
+                width = std::max(width, vb::trim(core::wayp[k].comment()).size());
+        }
     }
 
     std::string out = "Waypoints " + lw.posform_text() + " " + lw.datum_text() + nl;
@@ -82,82 +82,62 @@ void wp_text_write(WpWriteJob& job)
     out += pad12(core::lang_text(deg ? 940 : 960)) + sep + pad12(core::lang_text(deg ? 930 : 950)) + sep;
     out += std::string(" Time    ") + sep + "Symbol" + sep + "Alt" + nl;
 
-    job.pointer.busy(true);
-    app::Op::instance().set_anz("TXT file");
-    platform::do_events();
-    size_t next = 0;
-    for (int i = 0; i < lines; ++i) {
-        if (next < chosen.size() && chosen[next].first == i) {
-            const core::wayp_rec& w = core::wayp[chosen[next].second];
-            ++next;
-            ++job.wp_count;
-            out += w.name() + sep + core::pad_right(vb::trim(w.comment()), width) + sep;
-            out += coord_fields(w.pos(), fmt, sep) + sep;
-            out += num_print(w.time) + sep + num_print(w.disp_mode * 256 + w.symb);
-            if (w.alt != -32768) out += sep + vb::cstr(w.alt);
-            out += nl;
-        }
-        if (job.progress(i, lines - 1)) break;
-    }
+    write_begin(job, "TXT file");
+    for_chosen_waypoints(job, [&](int k) {
+        const core::wayp_rec& w = core::wayp[k];
+        out += w.name() + sep + core::pad_right(vb::trim(w.comment()), width) + sep;
+        out += coord_fields(w.pos(), fmt, sep) + sep;
+        out += num_print(w.time) + sep + num_print(w.disp_mode * 256 + w.symb);
+        if (w.alt != -32768) out += sep + vb::cstr(w.alt);
+        out += nl;
+    });
 
-    if (!job.aborted && job.options.find('R') != std::string::npos) {
-        if (core::rou_anz >= 0) out += nl;
-        for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()) && !core::op_abort; ++r) {
-            if (!job.route_chosen(r)) continue;
-            ++job.rou_count;
-            const core::rou_rec& ro = core::rou[size_t(r)];
-            out += nl + "Route " + vb::format(r + 1, "00") + sep + ro.name.str() + nl;
-            out += std::string(6, ' ') + sep + sep + (zone_format(fmt) ? std::string(1, sep) : "") + pad12("") + sep +
-                   pad12("") + sep + core::lang_text(2240) + sep + core::pad_left(core::dist_unit, 7) + sep +
-                   "   hh:mm" + sep + core::pad_left(core::speed_unit, 7) + nl;
-            std::string keys = ro.keys;
-            int n = 0, first = -1, last = -1;
-            double total = 0, secs = 0;
-            while (!keys.empty()) {
-                std::string key = core::str_token(keys, '$');
-                if (key.empty()) continue;
-                int k = core::wayp_find(key, -1, core::wayp_anz);
-                if (k < 0) continue;
-                ++n;
-                const core::wayp_rec& w = core::wayp[k];
-                out += w.name() + sep + vb::trim(w.comment()) + sep + coord_fields(w.pos(), fmt, sep);
-                if (last >= 0) {
-                    float dist = 0;
-                    int16_t bear = 0;
-                    geo::dist_dir_int(w.pos(), core::wayp[last].pos(), dist, bear);
-                    bear = geo::angle_norm(bear, core::token_n(ro.corrections, '$', n));
-                    double speed = vb::val(core::token_n(ro.speeds, '$', n));
-                    out += sep + core::pad_left(std::to_string(bear), 4) + sep + core::pad_left(vb::format(dist, "0.0"), 7);
-                    total += dist;
-                    if (speed > 0) {
-                        double s = double(dist) * core::einh_fak / 1000.0 / speed * 3600.0;
-                        secs += s;
-                        out += sep + core::dur_text(vb::clng(s)) + sep +
-                               core::pad_left(vb::format(speed * 1000.0 / core::speed_fak, "0.0"), 7);
-                    }
-                } else {
-                    first = k;
-                }
-                last = k;
-                out += nl;
-            }
-            out += std::string("<end> ") + sep + "Summ      " + sep + core::pad_left(vb::format(total, "0.0"), 7) + sep +
-                   core::dur_text(vb::clng(secs)) + nl;
-            if (first >= 0) {
+    bool first_route = true;
+    for_chosen_routes(job, [&](int r) {
+        if (first_route) out += nl;
+        first_route = false;
+        const core::rou_rec& ro = core::rou[size_t(r)];
+        out += nl + "Route " + vb::format(r + 1, "00") + sep + ro.name.str() + nl;
+        out += std::string(6, ' ') + sep + sep + (zone_format(fmt) ? std::string(1, sep) : "") + pad12("") + sep +
+               pad12("") + sep + core::lang_text(2240) + sep + core::pad_left(core::dist_unit, 7) + sep + "   hh:mm" +
+               sep + core::pad_left(core::speed_unit, 7) + nl;
+        int n = 0, first = -1, last = -1;
+        double total = 0, secs = 0;
+        for (int k : route_points(ro)) {
+            ++n;
+            const core::wayp_rec& w = core::wayp[k];
+            out += w.name() + sep + vb::trim(w.comment()) + sep + coord_fields(w.pos(), fmt, sep);
+            if (last >= 0) {
                 float dist = 0;
                 int16_t bear = 0;
-                geo::dist_dir_int(core::wayp[last].pos(), core::wayp[first].pos(), dist, bear);
-                out += std::string(6, ' ') + sep + "Direct    " + sep + core::pad_left(vb::format(dist, "0.0"), 7) + sep +
-                       core::pad_left(std::to_string(bear), 4) + "\xB0" + nl;
+                geo::dist_dir_int(w.pos(), core::wayp[last].pos(), dist, bear);
+                bear = geo::angle_norm(bear, core::token_n(ro.corrections, '$', n));
+                double speed = vb::val(core::token_n(ro.speeds, '$', n));
+                out += sep + core::pad_left(std::to_string(bear), 4) + sep + core::pad_left(vb::format(dist, "0.0"), 7);
+                total += dist;
+                if (speed > 0) {
+                    double s = double(dist) * core::einh_fak / 1000.0 / speed * 3600.0;
+                    secs += s;
+                    out += sep + core::dur_text(vb::clng(s)) + sep +
+                           core::pad_left(vb::format(speed * 1000.0 / core::speed_fak, "0.0"), 7);
+                }
+            } else {
+                first = k;
             }
+            last = k;
+            out += nl;
         }
-    }
-
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
-    job.pointer.busy(false);
-    // a cancelled save writes what was taken so far; only a finished one reports "OK"
-    if (!text_file_write(core::selfil_name, out)) return;
-    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+        out += std::string("<end> ") + sep + "Summ      " + sep + core::pad_left(vb::format(total, "0.0"), 7) + sep +
+               core::dur_text(vb::clng(secs)) + nl;
+        if (first >= 0) {
+            float dist = 0;
+            int16_t bear = 0;
+            geo::dist_dir_int(core::wayp[last].pos(), core::wayp[first].pos(), dist, bear);
+            out += std::string(6, ' ') + sep + "Direct    " + sep + core::pad_left(vb::format(dist, "0.0"), 7) + sep +
+                   core::pad_left(std::to_string(bear), 4) + "\xB0" + nl;
+        }
+    });
+    write_finish(job, core::selfil_name, out);
 }
 
 // ---- reading -------------------------------------------------------------------------------------
@@ -209,9 +189,7 @@ std::string key_of(const std::string& t)
 void wp_text_read(WpReadJob& job)
 {
     ListWindow& lw = list_window();
-    std::optional<std::string> data = platform::read_file(core::selfil_name);
-    if (!data) vb::raise(vb::errFileNotFound);
-    std::vector<TextLine> lines = text_lines(*data);
+    std::vector<TextLine> lines = job_file_lines(job);
     if (lines.empty() || lines[0].text.rfind("Waypoints", 0) != 0) {
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
@@ -236,14 +214,10 @@ void wp_text_read(WpReadJob& job)
     datum_lesen(title, "");
     const int fmt = lw.posform_index();
 
-    job.pointer.busy(true);
-    core::wp_select_busy = true;
-    app::Op::instance().set_anz("");
-    job.file_len = (long long)data->size();
+    read_records_begin(job);
 
     std::map<std::string, std::string> renamed;
     char sep = 0;
-    const int mode = job.had_list ? -3 : -1;
     size_t li = 1;
     auto field = [&](std::string& rest) { return core::str_token(rest, sep); };
     while (li < lines.size()) {
@@ -299,7 +273,6 @@ void wp_text_read(WpReadJob& job)
             }
             core::rou_add(r);
         } else {
-            ++job.wp_count;
             core::wp_in_rec rec;
             rec.name = name_filter(first);
             rec.comment = comment_filter(vb::trim(field(rest)));
@@ -321,8 +294,7 @@ void wp_text_read(WpReadJob& job)
             geo::grid_text_to_pos(zone, east, north, rec.pos);
             const std::string old_key = core::wayp_key(rec.name.str(), rec.comment);
             const std::string passed = rec.name.str();
-            int m = mode;
-            core::wayp_einfueg(rec, m);
+            read_insert(job, rec);
             std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
             if (rec.name.str() != passed && new_key != old_key) renamed.emplace(old_key, new_key);
         }
