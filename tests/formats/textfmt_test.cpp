@@ -71,6 +71,18 @@ protected:
         core::wp_fmt = word;
         return run_job("W_O");
     }
+    // Writes the list with the format word and options into `file`; `more` scripts the boxes of
+    // the branch. The job must report "OK".
+    void write_list(const std::string& word, const std::string& file, const std::string& options,
+                    const std::function<void(test::Scripted&)>& more = {})
+    {
+        core::selfil_name = path(file);
+        core::wp_fmt = word;
+        test::Scripted s;
+        expect_job(s);
+        if (more) more(s);
+        EXPECT_EQ(run_job("W_C" + options), "OK");
+    }
     void expect_near(int i, const std::string& name, double lat, double lon, double tol = 2e-5)
     {
         SCOPED_TRACE(name);
@@ -275,13 +287,7 @@ TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
 {
     source_list();
     core::wayp[1].time = 86400 * 10 + 43200;   // noon: the waypoint file keeps only the day
-    core::selfil_name = path("out.txt");
-    core::wp_fmt = "OziExplorer";
-    {
-        test::Scripted s;
-        expect_job(s);
-        EXPECT_EQ(run_job("W_CWR"), "OK");
-    }
+    write_list("OziExplorer", "out.txt", "WR");
     EXPECT_EQ(core::selfil_name, path("out.rte"));
     EXPECT_EQ(dir().read("out.wpt"), test::read_fixture("formats/ozi_ours.wpt"));
     EXPECT_EQ(dir().read("out.rte"), test::read_fixture("formats/ozi_ours.rte"));
@@ -379,13 +385,7 @@ TEST_F(TextFmt, WaypointPlusWrittenAsLaidOutAndReadBack)
     add_wp("WPT1", "FOUNTAIN", {semi(47.12345), semi(8.12345)}, 279233362);   // 1998-11-05 20:49:22
     add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
     add_route("Loop", "WPT1  $GONE  $SOUTH $");
-    core::selfil_name = path("p.txt");
-    core::wp_fmt = "Waypoint+";
-    {
-        test::Scripted s;
-        expect_job(s);
-        EXPECT_EQ(run_job("W_CWR"), "OK");
-    }
+    write_list("Waypoint+", "p.txt", "WR");
     EXPECT_EQ(dir().read("p.txt"), "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
                                    "WP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
                                    "WP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n"
@@ -443,14 +443,7 @@ TEST_F(TextFmt, Pcx5WrittenAsLaidOutAndReadBack)
 {
     add_wp("WPT1", "@ABC hut", {semi(47.12345), semi(8.12345)}, 279233362, 5, 0, 0, 100);
     add_wp("SOUTH", "no altitude", {semi(-33.5), semi(-70.25)});
-    core::selfil_name = path("p.wpt");
-    core::wp_fmt = "PCX5";
-    {
-        test::Scripted s;
-        expect_job(s);
-        s.input("PCX5", "2.08");
-        EXPECT_EQ(run_job("W_CW"), "OK");
-    }
+    write_list("PCX5", "p.wpt", "W", [](test::Scripted& s) { s.input("PCX5", "2.08"); });
     EXPECT_EQ(core::ini_get(core::profil_akt, "pcx5"), "2.08");
     const std::string want =
         "H  SOFTWARE NAME & VERSION\r\n"
@@ -557,13 +550,7 @@ TEST_F(TextFmt, BnaWrittenAsLaidOutAndReadBack)
     add_wp("WPT1", " a hut ", {semi(47.12345), semi(8.5)});
     add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
     add_route("Loop", "WPT1  $GONE  $SOUTH $");
-    core::selfil_name = path("a.bna");
-    core::wp_fmt = "Atlas";
-    {
-        test::Scripted s;
-        expect_job(s);
-        EXPECT_EQ(run_job("W_CWR"), "OK");
-    }
+    write_list("Atlas", "a.bna", "WR");
     EXPECT_EQ(dir().read("a.bna"), "\"WPT1  \",\"a hut\",1\r\n"
                                    "008.50000,47.12345\r\n"
                                    "\"SOUTH \",\"\",1\r\n"
@@ -594,13 +581,7 @@ TEST_F(TextFmt, BnaInAGridFormatKeepsZoneEastAndNorth)
     use(3, geo::datum_wgs);
     add_wp("UTM1", "", {semi(47.12345), semi(8.5)});
     add_wp("UTM2", "", {semi(-33.5), semi(151.25)});
-    core::selfil_name = path("g.bna");
-    core::wp_fmt = "Atlas";
-    {
-        test::Scripted s;
-        expect_job(s);
-        EXPECT_EQ(run_job("W_CW"), "OK");
-    }
+    write_list("Atlas", "g.bna", "W");
     const std::string text = dir().read("g.bna");
     EXPECT_NE(text.find("\r\n32"), std::string::npos) << text;   // zone 32 in front
     reset_tables();
@@ -622,14 +603,7 @@ TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
 {
     add_wp("SYD", " harbour ", {semi(-(33 + 51.5 / 60)), semi(151.25)}, 447379200 + 3600);   // 2004-03-05 01:00
     add_wp("EAST", "", {semi(47.12345), semi(8.5)});
-    core::selfil_name = path("f.txt");
-    core::wp_fmt = "Fugawi";
-    {
-        test::Scripted s;
-        expect_job(s);
-        s.input("Fugawi", "3");
-        EXPECT_EQ(run_job("W_CW"), "OK");
-    }
+    write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", "3"); });
     EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
     EXPECT_EQ(dir().read("f.txt"), "SYD,harbour,-33.85833,151.25000,20040305\r\n"
                                    "EAST,,47.12345,008.50000,19891231\r\n");
@@ -652,14 +626,7 @@ TEST_F(TextFmt, FugawiCancelledStyleWritesTheShortDateAndKeepsTheKey)
 {
     core::ini_put(core::profil_akt, "Fugawi", "3");
     add_wp("SYD", "", {semi(-33.5), semi(151.5)}, 447379200);
-    core::selfil_name = path("f.txt");
-    core::wp_fmt = "Fugawi";
-    {
-        test::Scripted s;
-        expect_job(s);
-        s.input("Fugawi", "");
-        EXPECT_EQ(run_job("W_CW"), "OK");
-    }
+    write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", ""); });
     EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
     const std::string text = dir().read("f.txt");
     EXPECT_EQ(text, "SYD,,-33.50000,151.50000," + core::date_short(447379200 / 86400 + core::time_base) + "\r\n");
