@@ -245,9 +245,9 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
 {
     app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
-    // a cancelled save writes what was taken so far; only a finished one reports "OK"
-    if (!text_file_write(path, text)) return;
-    if (!job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+    // a cancelled save leaves the old file as it was (the save command has not removed it)
+    if (job.aborted || core::op_abort) return;
+    if (text_file_write(path, text)) app::Op::instance().set_akt("OK");
 }
 
 }  // namespace formats

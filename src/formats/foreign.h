@@ -98,7 +98,7 @@ void for_chosen_waypoints(WpWriteJob& job, const std::function<void(int k)>& fn)
 void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn);
 // The waypoints a route's keys name, in order; keys without a waypoint are left out.
 std::vector<int> route_points(const core::rou_rec& r);
-// The end of a writing branch: text 2580, the file written atomically, "OK" unless cancelled.
+// The end of a writing branch: text 2580; unless cancelled the file written atomically and "OK".
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text);
 
 // A receiver time as a date value (days since 1899-12-30) and its parts.

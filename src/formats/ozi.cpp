@@ -96,7 +96,7 @@ void ozi_wp_write(WpWriteJob& job)
             out += wp_head(k) + ", 1, 3,   8388608,     65535," + comment_out(w.comment()) + ", 0, 0, 0, " +
                    ozi_alt_text(w.alt) + nl;
         });
-        failed = !text_file_write(path, out);
+        failed = job.aborted || core::op_abort || !text_file_write(path, out);
     }
     if (!failed && job.options.find('R') != std::string::npos && !job.aborted) {
         path = with_ext(".rte");
@@ -111,11 +111,12 @@ void ozi_wp_write(WpWriteJob& job)
                        ", 1, 0,   8388608,     65535," + c.substr(0, c.find(',')) + ", 0, 0" + nl;
             }
         });
-        failed = !text_file_write(path, out);
+        failed = core::op_abort || !text_file_write(path, out);
     }
 
     app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
+    // a cancelled save leaves the old files as they were
     if (!failed && !job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
 }
 

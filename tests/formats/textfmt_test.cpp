@@ -664,3 +664,52 @@ TEST_F(TextFmt, FugawiDateFields)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- every text writer ---------------------------------------------------------------------------------
+
+TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
+{
+    struct Case {
+        const char *word, *file, *input;
+    } cases[] = {{"Roamkit", "t.txt", nullptr}, {"OziExplorer", "t.wpt", nullptr}, {"Waypoint+", "t.txt", nullptr},
+                 {"PCX5", "t.wpt", "PCX5"},     {"Atlas", "t.bna", nullptr},        {"Fugawi", "t.txt", "Fugawi"}};
+    for (int i = 0; i < 20; ++i) add_wp("WP" + std::to_string(i), "", {semi(47 + i / 100.0), semi(8.0)});
+    add_route("R", "WP1   $WP2   $");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        dir().write(c.file, "old contents");
+        core::selfil_name = path(c.file);
+        core::wp_fmt = c.word;
+        int reads = 0;
+        on_clock = [&] {
+            now += 0.5;
+            if (++reads == 6) core::op_abort = true;
+        };
+        {
+            test::Scripted s;
+            expect_job(s);
+            if (c.input) s.input(c.input, "3");
+            s.box_text(2500);
+            EXPECT_EQ(run_job("W_CWR"), "");
+        }
+        EXPECT_EQ(dir().read(c.file), "old contents");
+        on_clock = nullptr;
+        core::op_abort = false;
+
+        core::selfil_name = path(c.file);
+        platform::fail_write_after = 20;
+        {
+            test::Scripted s;
+            expect_job(s);
+            if (c.input) s.input(c.input, "3");
+            s.box_text(2505);
+            EXPECT_EQ(run_job("W_CW"), "");
+        }
+        platform::fail_write_after.reset();
+        EXPECT_EQ(dir().read(c.file), "old contents");
+    }
+}
+
+}  // namespace
