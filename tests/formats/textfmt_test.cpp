@@ -2,6 +2,7 @@
 // OziExplorer waypoint and route files, against files gpsbabel wrote and read
 // (tests/fixtures/formats/README.md names the commands).
 #include "core/routes.h"
+#include "core/wayp_box.h"
 #include "core/settings.h"
 #include "formats/foreign.h"
 #include "formats/fugawi.h"
@@ -709,6 +710,111 @@ TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
         }
         platform::fail_write_after.reset();
         EXPECT_EQ(dir().read(c.file), "old contents");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- damaged files -------------------------------------------------------------------------------------
+
+// Answers every box with its first button and every question with No or Cancel, gives input
+// boxes their default and runs the job window: what a user who presses Enter sees.
+class Enter : public platform::Dialogs {
+public:
+    Enter() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Enter() override { platform::set_dialogs(prev_); }
+    int msgbox(const std::string& text, int style, const std::string&) override
+    {
+        shown.push_back(text);
+        switch (style & 7) {
+        case platform::vbYesNo:
+        case platform::vbYesNoCancel: return platform::vbNo;
+        case platform::vbOKCancel: return (style & platform::vbDefaultButton2) ? platform::vbCancel : platform::vbOK;
+        default: return platform::vbOK;
+        }
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        if (w->objectName() == "op") return app::Op::run_shown(w);
+        return platform::ModalRejected;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+    std::vector<std::string> shown;
+
+private:
+    platform::Dialogs* prev_;
+};
+
+TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
+{
+    source_list();
+    add_wp("DELTA", "@ABC x", {semi(-12.5), semi(-7.25)}, 123456789, 5, 3, 1, -12);
+    struct Format {
+        const char *word, *file, *input;
+    } formats_[] = {{"Roamkit", "d.txt", nullptr}, {"OziExplorer", "d.wpt", nullptr}, {"Waypoint+", "d.txt", nullptr},
+                    {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"}};
+    const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "$"};
+    for (const Format& f : formats_) {
+        SCOPED_TRACE(f.word);
+        // a sound file of the format, written by its own writer
+        core::selfil_name = path(std::string("ok_") + f.file);
+        core::wp_fmt = f.word;
+        std::string sound;
+        {
+            Enter e;
+            // (OziExplorer: the waypoint file; its route file is the last one written)
+            run_job(std::string("W_CW") + (std::string(f.word) == "OziExplorer" ? "" : "R"));
+            sound = dir().read(core::selfil_name.substr(core::selfil_name.rfind('/') + 1));
+        }
+        ASSERT_FALSE(sound.empty());
+        const core::WaypTable keep_wayp = core::wayp;
+        const int keep_anz = core::wayp_anz;
+        const auto keep_rou = core::rou;
+        const int keep_rou_anz = core::rou_anz;
+
+        std::vector<std::string> variants;
+        for (size_t cut = 0; cut < sound.size(); cut += 7) variants.push_back(sound.substr(0, cut));
+        // each field of each line in turn made bad
+        for (size_t at = 0; at < sound.size(); ++at) {
+            if (sound[at] != ',' && sound[at] != ';' && sound[at] != '\t' && sound[at] != ' ') continue;
+            size_t end = sound.find_first_of(",;\t \r", at + 1);
+            if (end == std::string::npos) end = sound.size();
+            const std::string& b = bad[at % std::size(bad)];
+            variants.push_back(sound.substr(0, at + 1) + b + sound.substr(end));
+        }
+        for (const std::string& v : variants) {
+            reset_tables();
+            use(0, geo::datum_wgs);
+            dir().write(f.file, v);
+            core::selfil_name = path(f.file);
+            core::wp_fmt = f.word;
+            Enter e;
+            ASSERT_NO_THROW(run_job("W_O")) << v;
+            ASSERT_TRUE(core::wayp.index_ok());
+            ASSERT_LE(core::wayp_anz, 40) << v;
+            ASSERT_FALSE(core::wp_select_busy);
+        }
+        // the sound file still reads whole
+        reset_tables();
+        use(0, geo::datum_wgs);
+        dir().write(f.file, sound);
+        core::selfil_name = path(f.file);
+        core::wp_fmt = f.word;
+        {
+            Enter e;
+            run_job("W_O");
+        }
+        EXPECT_EQ(core::wayp_anz, keep_anz);
+        core::wayp = keep_wayp;
+        core::wayp_anz = keep_anz;
+        core::rou = keep_rou;
+        core::rou_anz = keep_rou_anz;
+        list.clear();
+        for (int i = 0; i <= keep_anz; ++i) list.items.push_back(i), list.marks.push_back(false);
     }
 }
 
