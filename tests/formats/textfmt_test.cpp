@@ -819,3 +819,40 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextFmt, OwnTextListLayout)
+{
+    add_wp("ALPHA", " upper hut ", {semi(47.51234), semi(8.25432)}, 123456789, 0, 18, 1, 100);
+    add_wp("GAMMA", "", {semi(47.9), semi(9.1)}, 0, 0, 3, 0, -12);
+    formats::selfil::instance().Trenn->setCurrentIndex(1);
+    write_list("Roamkit", "l.txt", "W");
+    const std::string lat = core::pad_right(core::lang_text(940), 12), lon = core::pad_right(core::lang_text(930), 12);
+    EXPECT_EQ(dir().read("l.txt"), "Waypoints hddd.ddddd\xB0 WGS 84\r\n"
+                                   "      ;         ;" + lat + ";" + lon + "; Time    ;Symbol;Alt\r\n"
+                                   "ALPHA ;upper hut;N 47.51234\xB0 ;E008.25432\xB0 ; 123456789 ; 274 ;100\r\n"
+                                   "GAMMA ;         ;N 47.90000\xB0 ;E009.10000\xB0 ; 0 ; 3 ;-12\r\n");
+}
+
+TEST_F(TextFmt, OwnTextListWithAnUnknownFormat)
+{
+    const std::string text = "Waypoints Mercator WGS 84\r\nA;;N 47.5;E008.25; 0 ; 0 \r\n";
+    use(1, geo::datum_wgs);
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2440, platform::vbCancel);
+        read_file("u.txt", text, "Roamkit", s);
+        EXPECT_EQ(core::wayp_anz, -1);
+    }
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2440, platform::vbOK);
+    read_file("u.txt", text, "Roamkit", s);
+    EXPECT_EQ(lw.posform_i, 1);   // read in the format chosen
+    ASSERT_EQ(core::wayp_anz, 0);
+    expect_near(0, "A", 47.5, 8.25);
+}
+
+}  // namespace
