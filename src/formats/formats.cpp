@@ -8,6 +8,7 @@
 #include "core/save.h"
 #include "formats/listwin.h"
 #include "formats/selfil.h"
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -47,6 +48,7 @@ bool wayp_file_open(bool add, bool at_start)
 void formats_register()
 {
     wp_jobs_register();
+    track_jobs_register();
     core::hook_selfil_show = selfil_show;
 }
 
@@ -54,6 +56,7 @@ void formats_reset()
 {
     selfil_reset();
     wpjobs_reset();
+    trackjobs_reset();
     set_list_window(nullptr);
 }
 
