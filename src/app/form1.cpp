@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/entries.h"
 #include "app/vbcombo.h"
 #include "app/wayplist.h"
 #include "core/lang.h"
@@ -384,6 +385,7 @@ void Form1::wire()
     core::wayp_box.on_click = [] {
         if (Form1::loaded()) Form1::instance().wayp_Click();
     };
+    cmds_wire(*this);
 }
 
 void Form1::m_lang_sel_add(int index, const std::string& caption)
@@ -471,7 +473,11 @@ bool Form1::eventFilter(QObject* o, QEvent* e)
         else if (e->type() == QEvent::MouseMove) wayp_MouseMove();
     } else if (o == refp_h && e->type() == QEvent::MouseButtonRelease) {
         refp_h_Click();
-    } else if (o == refp && e->type() == QEvent::FocusIn) {
+    } else if (o == refp && e->type() == QEvent::FocusIn &&
+               static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
+               static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+        // only when the focus moves to the box within the window, not when the window (after a
+        // message box) gets it back
         refp_GotFocus();
     } else if (o == wayp_titel && e->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, this, [this] { wayp_titel_GotFocus(); });

@@ -1,6 +1,7 @@
 // The main window's list, file, receiver and window commands whose work belongs to other
 // modules (the receiver link), the small focus and mouse handlers, and the hooks the window
 // fills into the tables, the settings and the receiver link.
+#include "app/entries.h"
 #include "app/form1.h"
 #include "app/op.h"
 #include "app/shell.h"
@@ -32,20 +33,6 @@ namespace app {
 
 // ---- list commands (built with the list commands of the window) ----------------------------------
 
-void Form1::wayp_DblClick() {}
-void Form1::wayp_KeyUp(int, int) {}
-void Form1::refp_GotFocus() {}
-void Form1::Edit_w_Click(int) {}
-void Form1::R_W_einfueg_Click() {}
-void Form1::B_kop_Click() {}
-void Form1::B_einfueg_Click() {}
-void Form1::B_loesch_Click() {}
-void Form1::mark_g_Click() {}
-void Form1::mark_inv_Click() {}
-void Form1::neu_mitt_Click() {}
-void Form1::wayp_neu_Click() {}
-void Form1::suchen_Click() {}
-
 void Form1::wayp_MouseMove() { Form_MouseMove(); }
 
 void Form1::wayp_titel_GotFocus()
@@ -62,20 +49,6 @@ void Form1::Rahmen1_Click() { wayp->setFocus(); }
 
 // ---- file, receiver and window commands ------------------------------------------------------------
 
-void Form1::Wayp_Datei_lesen_Click() {}
-void Form1::Wayp_Datei_Speich_Click(int index)
-{
-    if (core::hook_wayp_datei_speichern) core::hook_wayp_datei_speichern(index);
-}
-void Form1::druck_Click() {}
-void Form1::Wayp_Garmin_lesen_Click() {}
-void Form1::R_Garmin_Lesen_Click() {}
-void Form1::T_Garmin_Lesen_Click() {}
-void Form1::Wayp_Garmin_Speichern_Click() {}
-void Form1::Routen_akt_Click() {}
-void Form1::zeich_akt_Click() {}
-void Form1::wayp_big_timer_Timer() {}
-void Form1::Form_KeyUp(int, int) {}
 void Form1::pc_Click() {}
 void Form1::gar_off_Click() {}
 
@@ -204,6 +177,7 @@ void form1_hooks_install()
 void form1_reset()
 {
     Form1::unload();
+    cmds_reset();
     core::wayp_box_reset();
     core::hook_wayp_sort = nullptr;
     core::hook_wp_count_show = nullptr;

@@ -16,12 +16,6 @@ void formats_register();
 // Gives the chosen format entry and what the dialog left in its label (the option letters of a
 // writing job).
 core::SelfilChoice selfil_show(int caption, const std::string& job);
-// The file part of the main window's open command: proposes the list's file (at start-up the
-// file named on the command line, or the last one of [Main] "Last_W0", whose format word then
-// becomes wp_fmt), shows the dialog with caption 1300 (1310 when the file is added to the list),
-// takes the chosen format word into wp_fmt and runs the job "W_O". False after Cancel. The
-// questions before (unsaved list, replace or add) belong to the command itself.
-bool wayp_file_open(bool add, bool at_start);
 // Back to the state at program start: the file dialog unloaded, the run-wide values of the
 // jobs cleared, the built-in list window in place.
 void formats_reset();

@@ -1,6 +1,6 @@
-// The waypoint file through the real main window: opened through the file dialog and the job
-// window, saved with the save command, appended to and matched, read back; the recent files and
-// the format order kept in "roamkit.ini".
+// The waypoint file through the real main window: opened with the window's open command (its
+// questions, the file dialog and the job window), saved with the save command, appended to and
+// matched, read back; the recent files and the format order kept in "roamkit.ini".
 #include "app/mainwin_support.h"
 #include "core/lang.h"
 #include "core/tokenizer.h"
@@ -55,17 +55,24 @@ TEST_F(WpEndToEnd, OpenSaveAppendMatchAndReadBack)
     const std::string golden = test::read_fixture("formats/golden203.wp");
     dir.write("golden.wp", golden);
 
-    // open: the dialog chooses the file, the job fills the list and the window's boxes
+    // open into the empty list (no question): the dialog chooses the file, the job fills the
+    // list and the window's boxes
+    ASSERT_EQ(core::wayp_anz, -1);
     {
         test::Scripted s;
         dialog(s, [&](selfil& d) {
+            EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(1300));
             d.set_filnam_text(path("golden.wp"));
             EXPECT_NE(d.beschr_text().find("Golden list"), std::string::npos);
             d.OK_Click(0);
         });
         job(s);
-        EXPECT_TRUE(formats::wayp_file_open(false, false));
+        f.Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
     }
+    EXPECT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp_file, path("golden.wp"));
+    EXPECT_FALSE(core::wayp_changed);
     ASSERT_EQ(core::wayp_box.count(), 3);
     EXPECT_EQ(core::wayp_box.line(0).substr(0, 6), "ALPHA ");
     EXPECT_EQ(core::wp_fmt, "Waypoints");
@@ -123,10 +130,13 @@ TEST_F(WpEndToEnd, OpenSaveAppendMatchAndReadBack)
     EXPECT_NE(grown.find(std::string("U\xCB\x00", 3), golden.size()), std::string::npos);
     EXPECT_EQ(core::wayp_file, path("copy.wp"));   // an append keeps the list's own file
 
-    // read the grown file into the filled list: both blocks are offered
+    // read the grown file into the filled, saved list: added to it, both blocks are offered
+    ASSERT_FALSE(core::wayp_changed);
     {
         test::Scripted s;
+        s.box_text(1290, platform::vbYes);
         dialog(s, [&](selfil& d) {
+            EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(1310));
             d.set_filnam_text(path("golden.wp"));
             d.OK_Click(0);
         });
@@ -134,23 +144,36 @@ TEST_F(WpEndToEnd, OpenSaveAppendMatchAndReadBack)
         s.box_text(2540, platform::vbYes).box_text(2550, platform::vbNo);
         // the routes came twice: the route table check drops the second ones and says so
         s.box_text(1750).box(core::lang_text(1760));
-        EXPECT_TRUE(formats::wayp_file_open(true, false));
+        f.Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
     }
     EXPECT_EQ(core::wayp_anz, 2);   // the same waypoints again: nothing new
     EXPECT_EQ(core::rou_anz, 1);
     EXPECT_EQ(platform::from_q(f.wayp_titel->text()), "Golden list & Golden list");
+    EXPECT_EQ(core::wayp_file, dir.path().string() + "/");   // an added list has no file of its own
+    EXPECT_TRUE(core::wayp_changed);
 
-    // the recent files and a foreign format chosen and cancelled persist in the settings file
+    // the recent files and a foreign format chosen and cancelled persist in the settings file;
+    // the changed list is kept unsaved ("No"), is to be replaced ("No" to adding), and after
+    // Cancel in the dialog it is still there, still changed, and no job ran
     {
         test::Scripted s;
+        s.box_text(1030, platform::vbNo).box_text(1290, platform::vbNo);
         dialog(s, [&](selfil& d) {
+            EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(1300));
             EXPECT_EQ(d.filnam->count(), 2);
             for (int i = 0; i < d.filform->count(); ++i)
                 if (d.filform->itemData(i).toInt() == 7) d.filform->setCurrentIndex(i);
             d.OK_Click(1);
         });
-        EXPECT_FALSE(formats::wayp_file_open(false, false));
+        f.Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(s.shown.back(), "selfil");   // the job window did not follow
     }
+    EXPECT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp_box.count(), 3);
+    EXPECT_TRUE(core::wayp_changed);
+    EXPECT_EQ(core::wayp_file, dir.path().string() + "/");
     const std::string ini = dir.read("roamkit.ini");
     EXPECT_NE(ini.find("File_order= 7 1 2 3 4 5 6 8"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Last_W0=" + path("golden.wp") + "|Waypoints"), std::string::npos) << ini;
@@ -162,13 +185,21 @@ TEST_F(WpEndToEnd, StartUpProposesTheLastFileWithItsFormat)
     dir.write("last.txt", "x");
     core::ini_put("Main", "Last_W0", path("last.txt") + "|Roamkit");
     core::wp_fmt.clear();
-    test::Scripted s;
-    dialog(s, [&](selfil& d) {
-        EXPECT_EQ(d.sel_path, path("last.txt"));
-        EXPECT_EQ(core::token_n(d.filform_text(), ' ', 2), "Roamkit");
-        EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(1300));
-        d.OK_Click(1);
-    });
-    EXPECT_FALSE(formats::wayp_file_open(false, true));
+    // as at start-up: an empty list without a file of its own
+    ASSERT_EQ(core::wayp_anz, -1);
+    ASSERT_TRUE(core::wayp_file.empty());
+    {
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            EXPECT_EQ(d.sel_path, path("last.txt"));
+            EXPECT_EQ(core::token_n(d.filform_text(), ' ', 2), "Roamkit");
+            EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(1300));
+            d.OK_Click(1);
+        });
+        app::Form1::instance().Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(s.shown, std::vector<std::string>{"selfil"});   // Cancel: no job
+    }
     EXPECT_EQ(core::wayp_anz, -1);
+    EXPECT_TRUE(core::wayp_file.empty());
 }

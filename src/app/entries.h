@@ -1,0 +1,80 @@
+// The windows and procedures of the editing dialogs, the route editor, the map panel, the map
+// table, printing and the receiver clock as the main window's commands reach them. The subsystem
+// that owns each one fills its entry in when it exists; until then a command does what it can
+// without it (each entry says what that is).
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace app {
+
+// ---- waypoint dialog -------------------------------------------------------------------------
+// The fields the main window fills before it shows the waypoint dialog and reads back after it
+// closed (the dialog keeps its texts). Position texts are in the list's position format.
+struct WpDialogFields {
+    std::string nam, kom;                // name and comment
+    std::string zone, lat, lon;          // position texts (north text in lat, east text in lon)
+    std::string lat_rel, lon_rel;        // second parts of a two-part entry
+    std::string dist, bear;              // distance and bearing from the dialog's base point
+    bool prox_on = false;                // check box Prox_akt
+    std::string prox;                    // Prox_feld
+    std::string alt;                     // alt_feld, in the altitude unit
+    std::string dat, dat_type;           // date caption and the kind of the date
+    bool ok_enabled = false;             // the OK button
+    bool zone_hint = true;               // label zone_halt shown
+    bool caret_at_end = false;           // the cursor stands at the end of lat and lon
+    bool relativ_keep = true;            // false: relative entry starts off (wp_relativ_keep)
+    // The symbol list and display mode are filled from this waypoint (wp_symb_combo_fill); -1 for
+    // a new waypoint.
+    int symb_from = -1;
+};
+// Shows the dialog modally with these fields. Contract: wayp_akt = wayp_anz + 1 means a new
+// waypoint; OK stores the waypoint at wayp_akt (appending a new one), refreshes the list and
+// leaves wayp_akt there; Cancel drops a new waypoint and sets wayp_akt = -1. The fields hold the
+// dialog's texts afterwards. Unset: nothing can be edited; a new waypoint is dropped as by Cancel.
+inline std::function<void(WpDialogFields&)> wp_dialog_show;
+
+// ---- search, send and print choices -------------------------------------------------------------
+// The search dialog `such`, shown modally; it searches and marks the main list itself. Unset:
+// the search command does nothing.
+inline std::function<void()> such_show;
+// The chooser `selwp` of what to send or print, with its caption (a text number), shown
+// modally; the jobs "W_S" and "DRU" read its choices. Unset: nothing is chosen.
+inline std::function<void(int caption)> selwp_show;
+
+// ---- route editor ----------------------------------------------------------------------------------
+// The route editor window `Routen`, loaded on first use without being shown. Unset: the route
+// editor button does nothing. Its route box is filled through core::hook_route_combo_refill and
+// it is closed through core::hook_route_edit_close.
+inline std::function<QWidget*()> route_editor;
+
+// ---- map panel and map table ---------------------------------------------------------------------
+// The map panel itself is app::map_panel (shell.h); without it the map panel button does nothing.
+// Cuts the table of calibrated maps to its first element (the current map), keeping that one.
+inline std::function<void()> map_table_cut;
+// The panel's scale field shows `scale`, its option "use the typed scale" is set, and its
+// landscape box turns grey when automatic landscape is checked.
+inline std::function<void(const std::string& scale)> map_panel_scale_show;
+// Empties the panel's track title field.
+inline std::function<void()> map_panel_track_title_clear;
+
+// ---- receiver clock ------------------------------------------------------------------------------
+// Compares the receiver's clock with the computer's and sets the computer's clock when they
+// differ (setting clock_checked); returns the text to report, empty for nothing. Called after a
+// receive job when the option to set the PC clock is on and the clock was not checked yet.
+inline std::function<std::string()> gar_time_sync;
+inline bool clock_checked = false;
+
+// The main window's wiring of the commands (default button, list keys, list timer); run once by
+// the window when it is built.
+class Form1;
+void cmds_wire(Form1& f);
+
+// Back to the state at program start: every entry above empty, the commands' kept answers
+// (group size, route question, list timer) forgotten.
+void cmds_reset();
+
+}  // namespace app

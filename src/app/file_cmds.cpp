@@ -1,0 +1,270 @@
+// The main window's commands that start long operations: opening and saving waypoint files,
+// receiving waypoints, routes and the track, sending, printing; the buttons of the route editor
+// and the map panel, the list timer and the window's key for the other windows.
+#include "app/entries.h"
+#include "app/form1.h"
+#include "app/op.h"
+#include "app/op2.h"
+#include "app/shell.h"
+#include "app/zorder.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/routes.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "geo/degtext.h"
+#include "map/window/track.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace app {
+
+namespace {
+
+// What the question about an unsaved list left the command to do.
+enum class Unsaved {
+    stop,      // Cancel, or the save failed: the command ends
+    go,        // nothing unsaved, or it was saved
+    discard,   // "No": the changes may go once the list is replaced
+};
+
+Unsaved unsaved_list_question()
+{
+    if (core::wayp_anz < 0 || !core::wayp_changed) return Unsaved::go;
+    const int a = platform::msgbox(core::lang_text(1030, core::file_name(core::wayp_file)),
+                                   platform::vbYesNoCancel | platform::vbExclamation);
+    if (a == platform::vbYes) {
+        const bool saved = core::hook_wayp_datei_speichern ? core::hook_wayp_datei_speichern(0)
+                                                           : core::Wayp_Datei_Speichern(0);
+        if (saved) return Unsaved::go;
+        platform::msgbox(core::lang_text(1050), platform::vbCritical);
+        return Unsaved::stop;
+    }
+    return a == platform::vbNo ? Unsaved::discard : Unsaved::stop;
+}
+
+// Empties the list for the one that replaces it. Changes the user chose to discard count as
+// saved only now, so a command that ends before this point leaves the list marked changed.
+// False when the list is still there (the new list's own question was cancelled).
+bool list_replace(Unsaved u)
+{
+    if (u == Unsaved::discard) core::wayp_changed = false;
+    core::data_new();
+    return core::wayp_anz < 0;
+}
+
+void route_edit_close()
+{
+    if (core::rou_win_open && core::hook_route_edit_close) core::hook_route_edit_close();
+}
+
+void to_front(QWidget* w)
+{
+    if (!w) return;
+    if (bring_to_front) bring_to_front(w);
+    else w->raise();
+}
+
+// After each receive job: the receiver's clock against the computer's, reported in the second
+// line of the progress window.
+void clock_message()
+{
+    if (!core::pc_time_set || clock_checked || !gar_time_sync) return;
+    const std::string t = gar_time_sync();
+    if (t.empty()) return;
+    Op2& p = Op2::instance();
+    p.set_lines(2);
+    p.set_anz2(t);
+}
+
+// The file named on the command line as the open command proposes it; empty for none.
+std::string command_line_file(std::string cl, const std::string& last_file)
+{
+    if (!cl.empty() && cl[0] == '"') {
+        const size_t end = cl.find('"', 1);
+        cl = cl.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    }
+    if (cl.empty() || cl == "$$$txt_mak$$$") return {};
+    if (cl[0] == '/') return cl;
+    // A relative path is taken from the folder the program was started in; a bare name from the
+    // folder of the last file (or, without one, from the start folder too).
+    std::string folder = core::start_dir;
+    if (cl.find('/') == std::string::npos && !last_file.empty()) folder = core::file_dir(last_file);
+    return folder.empty() ? cl : core::file_join(folder, cl);
+}
+
+}  // namespace
+
+// ---- files -------------------------------------------------------------------------------------
+
+void Form1::Wayp_Datei_lesen_Click()
+{
+    try {
+        const Unsaved u = unsaved_list_question();
+        if (u == Unsaved::stop) return;
+        route_edit_close();
+        bool add = false;
+        if (core::wayp_anz >= 0)
+            add = platform::msgbox(core::lang_text(1290),
+                                   platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) ==
+                  platform::vbYes;
+
+        core::selfil_name = core::wayp_file;
+        if (core::selfil_name.empty()) {
+            std::string last = core::ini_get("Main", "Last_W0");
+            const size_t bar = last.find('|');
+            core::selfil_name = last.substr(0, bar);
+            core::wp_fmt = bar == std::string::npos ? std::string() : last.substr(bar + 1);
+            const std::string named = command_line_file(platform::command_line(), core::selfil_name);
+            if (!named.empty()) {
+                core::selfil_name = named;
+                core::wp_fmt.clear();
+            }
+        }
+        core::SelfilChoice choice;
+        if (core::hook_selfil_show) choice = core::hook_selfil_show(add ? 1310 : 1300, "W_O");
+        else core::selfil_name.clear();
+        if (core::selfil_name.empty()) return;
+
+        if (add) {
+            // a folder without a file name: the next save asks for one
+            std::string dir = core::file_dir(core::selfil_name);
+            core::wayp_file = dir.empty() || dir.back() != '/' ? dir + "/" : dir;
+        } else {
+            const std::string chosen = core::selfil_name;
+            if (!list_replace(u)) return;
+            core::selfil_name = chosen;
+            core::wayp_file = chosen;
+        }
+        core::wp_fmt = core::token_n(choice.format_text, ' ', 2);
+        filnam->setText(platform::to_q(core::file_name(core::wayp_file)));
+        job_run("W_O");
+    } catch (const std::exception& e) {
+        platform::report_error(e, "Wayp_Datei_lesen_Click");
+    }
+}
+
+void Form1::Wayp_Datei_Speich_Click(int index)
+{
+    if (core::hook_wayp_datei_speichern) core::hook_wayp_datei_speichern(index);
+    else core::Wayp_Datei_Speichern(index);
+}
+
+void Form1::druck_Click()
+{
+    if (selwp_show) selwp_show(970);
+    job_run("DRU");
+}
+
+// ---- receiver ------------------------------------------------------------------------------------
+
+void Form1::Wayp_Garmin_lesen_Click()
+{
+    const Unsaved u = unsaved_list_question();
+    if (u == Unsaved::stop) return;
+    route_edit_close();
+    if (core::wayp_anz >= 0 &&
+        platform::msgbox(core::lang_text(1290), platform::vbYesNo | platform::vbQuestion) == platform::vbNo) {
+        if (!list_replace(u)) return;
+        filnam->clear();
+        core::wayp_file.clear();
+    }
+    job_run("W_L");
+    clock_message();
+}
+
+void Form1::R_Garmin_Lesen_Click()
+{
+    route_edit_close();
+    job_run("R_L");
+    clock_message();
+}
+
+void Form1::T_Garmin_Lesen_Click()
+{
+    if (map::track_anz >= 0 &&
+        platform::msgbox(core::lang_text(1290),
+                         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbNo) {
+        if (map::track_changed) {
+            const int a = platform::msgbox(core::lang_text(1060, core::file_name(core::track_file)),
+                                           platform::vbYesNoCancel | platform::vbExclamation);
+            if (a == platform::vbCancel) return;
+            if (a == platform::vbYes && !core::track_datei_speichern(0)) {
+                platform::msgbox(core::lang_text(1070), platform::vbCritical);
+                return;
+            }
+        }
+        map::track_resize(-1);
+        if (map_panel_track_title_clear) map_panel_track_title_clear();
+    }
+    zeich_akt_Click();
+    job_run("T_L");
+    clock_message();
+}
+
+void Form1::Wayp_Garmin_Speichern_Click()
+{
+    if (selwp_show) selwp_show(1340);
+    route_edit_close();
+    job_run("W_S");
+}
+
+// ---- route editor and map panel ------------------------------------------------------------------
+
+void Form1::Routen_akt_Click()
+{
+    QWidget* w = route_editor ? route_editor() : nullptr;
+    if (!w) return;
+    core::rou_win_open = true;
+    if (!w->isVisible()) {
+        // the route box holds every route and, last, the entry for a new route
+        const int entries = core::rou_anz + 2;
+        const int i = core::rou_akt >= 0 && core::rou_akt < entries - 1 ? core::rou_akt : 0;
+        if (core::hook_route_combo_refill) core::hook_route_combo_refill(i);
+        core::route_list_map_fill();
+    }
+    w->show();
+    to_front(w);
+    R_W_einfueg->setVisible(true);
+    zorder_wait(0, 0.5);
+}
+
+void Form1::zeich_akt_Click()
+{
+    QWidget* panel = map_panel ? map_panel() : nullptr;
+    if (!panel) return;
+    if (map_table_cut) map_table_cut();
+    if (!core::map_open) core::map_settings_read();
+    core::map_open = true;
+    panel->show();
+    to_front(panel);
+    if (map_panel_scale_show) map_panel_scale_show(geo::scale_text(int32_t(core::massstab)));
+    core::route_list_map_fill();
+    zorder_wait(0, 0.5);
+}
+
+void Form1::wayp_big_timer_Timer()
+{
+    if (!core::map_open || !core::route_panel.top_index) return;
+    const int top = core::route_panel.top_index();
+    if (top == route_top_last) return;
+    route_top_last = top;
+    core::route_col_show();
+}
+
+void Form1::Form_KeyUp(int key, int shift)
+{
+    if (key != 117 || shift != 2) return;   // Ctrl+F6
+    if (core::map_open) to_front(map_panel ? map_panel() : nullptr);
+    else if (core::rou_win_open) to_front(route_editor ? route_editor() : nullptr);
+}
+
+}  // namespace app

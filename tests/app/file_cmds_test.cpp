@@ -1,0 +1,497 @@
+// The main window's file, receiver and window commands: open through the file dialog and the job
+// "W_O" with the questions about unsaved data, the command-line file proposed at start, receiving
+// and sending through the job runner, printing, the route editor and map panel buttons, the list
+// timer and Ctrl+F6.
+#include "cmds_support.h"
+
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "formats/formats.h"
+#include "formats/selfil.h"
+#include "geo/degtext.h"
+#include "map/window/track.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "support/progdir.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+using namespace cmdstest;
+
+namespace {
+
+class FileCmds : public CmdsTest {
+protected:
+    // What the stand-in file dialog saw and answers.
+    struct Shown {
+        int caption;
+        std::string job, proposal, fmt;
+    };
+    std::vector<Shown> dialogs;
+    std::string choose;   // the path the dialog returns ("" = Cancel)
+    // The jobs that ran, with the file and format they were given.
+    std::vector<std::string> jobs;
+
+    void SetUp() override
+    {
+        CmdsTest::SetUp();
+        formats::formats_reset();
+    }
+    void TearDown() override
+    {
+        platform::set_command_line("");
+        formats::formats_reset();
+        CmdsTest::TearDown();
+    }
+
+    void stand_ins()
+    {
+        core::hook_selfil_show = [this](int caption, const std::string& job) {
+            dialogs.push_back({caption, job, core::selfil_name, core::wp_fmt});
+            core::selfil_name = choose;
+            return core::SelfilChoice{"(.wp) Waypoints own", ""};
+        };
+        for (const char* code : {"W_O", "W_L", "R_L", "T_L", "W_S", "DRU"})
+            app::job_register(code, [this, code](const std::string&) {
+                jobs.push_back(std::string(code) + (std::string(code) == "W_O" ? " " + core::selfil_name : ""));
+            });
+    }
+    // A list of two waypoints, changed since it was read from `file`.
+    void changed_list(const std::string& file = "/data/list.wp")
+    {
+        wp("ALPHA", deg(1, 1));
+        wp("BRAVO", deg(2, 2));
+        core::wayp_file = file;
+        core::wayp_changed = true;
+    }
+    static void job(test::Scripted& s) { s.modal("op", app::Op::run_shown); }
+    std::string filnam() const { return platform::from_q(f->filnam->text()); }
+};
+
+}  // namespace
+
+TEST_F(FileCmds, OpenRunsTheReadJobWithTheFileChosenInTheDialogAndNoThenCancelKeepsTheListChanged)
+{
+    formats::formats_register();
+    dir.write("golden.wp", test::read_fixture("formats/golden203.wp"));
+    const std::string golden = dir.file("golden.wp").string();
+    auto dialog = [](test::Scripted& s, int caption, const std::string& path) {
+        s.modal("selfil", [caption, path](QWidget* w) {
+            w->show();   // its activation fills the format list
+            auto& d = *static_cast<formats::selfil*>(w);
+            EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(caption));
+            EXPECT_EQ(d.akt_text(), "W_O");
+            if (path.empty()) {
+                d.OK_Click(1);
+            } else {
+                d.set_filnam_text(path);
+                d.OK_Click(0);
+            }
+            return platform::ModalAccepted;
+        });
+    };
+    {
+        test::Scripted s;
+        dialog(s, 1300, golden);
+        job(s);
+        f->Wayp_Datei_lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp_file, golden);
+    EXPECT_EQ(filnam(), "golden.wp");
+    EXPECT_EQ(core::wp_fmt, "Waypoints");
+    EXPECT_FALSE(core::wayp_changed);
+
+    // the list is edited; "No" to saving, replace, and then Cancel in the file dialog: the list
+    // is still there and still counts as changed (the exit will ask about it)
+    core::wayp_changed = true;
+    {
+        test::Scripted s;
+        s.box(core::lang_text(1030, "golden.wp"), vbNo).box_text(1290, vbNo);
+        dialog(s, 1300, "");
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::wayp_anz, 2);
+    EXPECT_TRUE(core::wayp_changed);
+    EXPECT_EQ(core::wayp_file, golden);
+    {
+        test::Scripted s;
+        s.box_text(1030, vbNo).box_text(1290, vbNo);
+        dialog(s, 1300, golden);
+        job(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::wayp_anz, 2);   // replaced by the file's three waypoints
+    EXPECT_FALSE(core::wayp_changed);
+}
+
+TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
+{
+    stand_ins();
+    choose = "/data/new.wp";
+    struct Case {
+        const char* what;
+        int save_answer;     // answer to text 1030
+        bool save_ok;        // the save's outcome after Yes
+        int add_answer;      // answer to text 1290 (0: not asked)
+        bool dialog;         // the file dialog comes
+        bool replaced;       // the list was emptied before the job
+        bool changed_after;  // wayp_changed afterwards
+    };
+    const Case cases[] = {
+        {"cancel", vbCancel, false, 0, false, false, true},
+        {"failed save", vbYes, false, 0, false, false, true},
+        {"discard, replace", vbNo, false, vbNo, true, true, false},
+        {"saved, add", vbYes, true, vbYes, true, false, false},
+        {"discard, add: the list stays and stays changed", vbNo, false, vbYes, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::wayp_changed = false;
+        core::data_new();
+        changed_list();
+        dialogs.clear();
+        jobs.clear();
+        int saves = 0;
+        core::hook_wayp_datei_speichern = [&](int mode) {
+            ++saves;
+            EXPECT_EQ(mode, 0);
+            if (c.save_ok) core::wayp_changed = false;
+            return c.save_ok;
+        };
+        {
+            test::Scripted s;
+            s.box(core::lang_text(1030, "list.wp"), c.save_answer);
+            if (c.save_answer == vbYes && !c.save_ok) s.box_text(1050);
+            if (c.add_answer) s.box_text(1290, c.add_answer);
+            if (c.dialog) job(s);
+            f->Wayp_Datei_lesen_Click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(saves, c.save_answer == vbYes ? 1 : 0);
+        ASSERT_EQ(dialogs.size(), c.dialog ? 1u : 0u);
+        EXPECT_EQ(jobs.size(), c.dialog ? 1u : 0u);
+        EXPECT_EQ(core::wayp_changed, c.changed_after);
+        if (!c.dialog) {
+            EXPECT_EQ(core::wayp_file, "/data/list.wp");
+            continue;
+        }
+        EXPECT_EQ(jobs[0], "W_O /data/new.wp");
+        EXPECT_EQ(core::wp_fmt, "Waypoints");
+        if (c.replaced) {
+            EXPECT_EQ(dialogs[0].caption, 1300);
+            EXPECT_EQ(dialogs[0].proposal, "/data/list.wp");
+            EXPECT_EQ(core::wayp_anz, -1);
+            EXPECT_EQ(core::wayp_file, "/data/new.wp");
+            EXPECT_EQ(filnam(), "new.wp");
+        } else {
+            // added: the list keeps its waypoints and has no file of its own any more
+            EXPECT_EQ(dialogs[0].caption, 1310);
+            EXPECT_EQ(core::wayp_anz, 1);
+            EXPECT_EQ(core::wayp_file, "/data/");
+            EXPECT_EQ(filnam(), "");
+        }
+    }
+
+    // after an add the save asks for a file name
+    core::hook_wayp_datei_speichern = nullptr;
+    dialogs.clear();
+    choose = "";
+    f->Wayp_Datei_Speich[0]->trigger();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].job, "W_C");
+}
+
+TEST_F(FileCmds, AtStartTheFileOfTheCommandLineOrTheLastFileIsProposed)
+{
+    stand_ins();
+    core::start_dir = "/start";
+    struct Case {
+        const char* command_line;
+        const char* last;        // [Main] "Last_W0"
+        const char* proposal;
+        const char* fmt;
+    };
+    const Case cases[] = {
+        {"", "/data/last.wp|Waypoints", "/data/last.wp", "Waypoints"},
+        {"$$$txt_mak$$$", "/data/last.wp|Waypoints", "/data/last.wp", "Waypoints"},
+        {"\"/tmp/a b.wp\" more", "/data/last.wp|Waypoints", "/tmp/a b.wp", ""},
+        {"/tmp/c.wp", "/data/last.wp|Waypoints", "/tmp/c.wp", ""},
+        {"other.wp", "/data/last.wp|Waypoints", "/data/other.wp", ""},   // the folder of the last file
+        {"other.wp", "", "/start/other.wp", ""},
+        {"sub/other.wp", "/data/last.wp|Waypoints", "/start/sub/other.wp", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        platform::set_command_line(c.command_line);
+        core::ini_put("Main", "Last_W0", c.last[0] ? std::optional<std::string>(c.last) : std::nullopt);
+        core::wp_fmt = "stale";
+        dialogs.clear();
+        f->Wayp_Datei_lesen_Click();   // Cancel in the dialog
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].caption, 1300);
+        EXPECT_EQ(dialogs[0].proposal, c.proposal);
+        EXPECT_EQ(dialogs[0].fmt, c.fmt);
+    }
+    EXPECT_TRUE(jobs.empty());
+
+    // a list with a file of its own proposes that file
+    platform::set_command_line("other.wp");
+    core::wayp_file = "/data/mine.wp";
+    dialogs.clear();
+    f->Wayp_Datei_lesen_Click();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].proposal, "/data/mine.wp");
+}
+
+TEST_F(FileCmds, ReceivingWaypointsExtendsOrReplacesTheList)
+{
+    stand_ins();
+    struct Case {
+        const char* what;
+        int save_answer, add_answer;
+        bool job, replaced, changed_after;
+    };
+    const Case cases[] = {
+        {"cancel", vbCancel, 0, false, false, true},
+        {"discard, extend: still changed", vbNo, vbYes, true, false, true},
+        {"discard, replace", vbNo, vbNo, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::wayp_changed = false;
+        core::data_new();
+        changed_list();
+        f->filnam->setText("list.wp");
+        jobs.clear();
+        {
+            test::Scripted s;
+            s.box_text(1030, c.save_answer);
+            if (c.add_answer) s.box_text(1290, c.add_answer);
+            if (c.job) job(s);
+            f->Wayp_Garmin_lesen->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(jobs, c.job ? std::vector<std::string>{"W_L"} : std::vector<std::string>{});
+        EXPECT_EQ(core::wayp_changed, c.changed_after);
+        EXPECT_EQ(core::wayp_anz, c.replaced ? -1 : 1);
+        EXPECT_EQ(core::wayp_file, c.replaced ? "" : "/data/list.wp");
+        EXPECT_EQ(filnam(), c.replaced ? "" : "list.wp");
+    }
+
+    // an empty list asks nothing
+    core::data_new();
+    jobs.clear();
+    {
+        test::Scripted s;
+        job(s);
+        f->Wayp_Garmin_lesen_Click();
+    }
+    EXPECT_EQ(jobs, std::vector<std::string>{"W_L"});
+}
+
+TEST_F(FileCmds, AfterAReceiveTheClockMessageStandsInTheProgressWindowOnce)
+{
+    stand_ins();
+    int syncs = 0;
+    app::gar_time_sync = [&] {
+        ++syncs;
+        app::clock_checked = true;
+        return std::string("clock set");
+    };
+    {
+        test::Scripted s;
+        job(s);
+        f->R_Garmin_Lesen_Click();   // the option is off
+    }
+    EXPECT_EQ(syncs, 0);
+    core::pc_time_set = true;
+    {
+        test::Scripted s;
+        job(s);
+        f->R_Garmin_Lesen_Click();
+    }
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(app::Op2::instance().anz2_text(), "clock set");
+    {
+        test::Scripted s;
+        job(s);
+        f->R_Garmin_Lesen_Click();   // the clock was checked: once per run
+    }
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(jobs, (std::vector<std::string>{"R_L", "R_L", "R_L"}));
+}
+
+TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
+{
+    stand_ins();
+    QWidget panel;
+    panel.setObjectName("zeich_st");
+    app::map_panel = [&] { return &panel; };
+    int title_cleared = 0;
+    app::map_panel_track_title_clear = [&] { ++title_cleared; };
+
+    // a changed track whose save fails (no file chosen) stays in place, nothing is received
+    map::track_resize(3);
+    map::track_changed = true;
+    {
+        test::Scripted s;
+        s.box_text(1290, vbNo).box_text(1060, vbYes).box_text(1070);
+        f->T_Garmin_Lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(map::track_anz, 3);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_FALSE(core::map_open);
+
+    // Cancel at the save question: nothing
+    {
+        test::Scripted s;
+        s.box_text(1290, vbNo).box_text(1060, vbCancel);
+        f->T_Garmin_Lesen_Click();
+    }
+    EXPECT_EQ(map::track_anz, 3);
+
+    // No: the track is dropped, the map panel opens, the track is received
+    {
+        test::Scripted s;
+        s.box_text(1290, vbNo).box_text(1060, vbNo);
+        job(s);
+        f->T_Garmin_Lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(title_cleared, 1);
+    EXPECT_TRUE(core::map_open);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(jobs, std::vector<std::string>{"T_L"});
+
+    // Yes keeps the present track for the job to add to
+    map::track_resize(5);
+    {
+        test::Scripted s;
+        s.box_text(1290, vbYes);
+        job(s);
+        f->T_Garmin_Lesen_Click();
+    }
+    EXPECT_EQ(map::track_anz, 5);
+    EXPECT_EQ(title_cleared, 1);
+}
+
+TEST_F(FileCmds, SendAndPrintAskWhatThenRunTheirJobs)
+{
+    stand_ins();
+    std::vector<int> captions;
+    app::selwp_show = [&](int caption) { captions.push_back(caption); };
+    int closes = 0;
+    core::hook_route_edit_close = [&] {
+        ++closes;
+        core::rou_win_open = false;
+    };
+    core::rou_win_open = true;
+    app::send_chosen = [] { return true; };
+    {
+        test::Scripted s;
+        job(s);
+        job(s);
+        f->Wayp_Garmin_Speichern->trigger();
+        f->druck->trigger();
+    }
+    EXPECT_EQ(captions, (std::vector<int>{1340, 970}));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(jobs, (std::vector<std::string>{"W_S", "DRU"}));
+}
+
+TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
+{
+    QWidget editor, panel;
+    editor.setObjectName("Routen");
+    panel.setObjectName("zeich_st");
+    std::vector<std::string> fronts;
+    app::bring_to_front = [&](QWidget* w) { fronts.push_back(w->objectName().toStdString()); };
+    auto ctrl_f6 = [this] {
+        QKeyEvent e(QEvent::KeyRelease, Qt::Key_F6, Qt::ControlModifier);
+        QCoreApplication::sendEvent(f, &e);
+    };
+
+    // without the windows the buttons do nothing
+    f->Routen_akt->click();
+    f->zeich_akt->click();
+    EXPECT_FALSE(core::rou_win_open);
+    EXPECT_FALSE(core::map_open);
+
+    app::route_editor = [&] { return &editor; };
+    app::map_panel = [&] { return &panel; };
+    core::rou.resize(2);
+    core::rou_anz = 1;
+    core::rou_akt = 1;
+    std::vector<int> selected;
+    core::hook_route_combo_refill = [&](int i) { selected.push_back(i); };
+    f->Routen_akt->click();
+    EXPECT_TRUE(core::rou_win_open);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_FALSE(f->R_W_einfueg->isHidden());
+    EXPECT_EQ(selected, std::vector<int>{1});
+    f->Routen_akt->click();   // already shown: the box is not filled again
+    EXPECT_EQ(selected, std::vector<int>{1});
+    editor.hide();
+    core::rou_akt = 2;        // the new-route entry: the first route instead
+    f->Routen_akt->click();
+    EXPECT_EQ(selected, (std::vector<int>{1, 0}));
+
+    fronts.clear();
+    ctrl_f6();
+    EXPECT_EQ(fronts, std::vector<std::string>{"Routen"});
+
+    // the map panel: settings read once, the scale field, the map table cut
+    int cuts = 0;
+    std::vector<std::string> scales;
+    app::map_table_cut = [&] { ++cuts; };
+    app::map_panel_scale_show = [&](const std::string& t) { scales.push_back(t); };
+    core::ini_put(core::profil_akt, "Map_play", " 7");
+    core::massstab = 25000;
+    f->zeich_akt->click();
+    EXPECT_TRUE(core::map_open);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(core::map_opts.play_speed, 7);
+    EXPECT_EQ(cuts, 1);
+    EXPECT_EQ(scales, std::vector<std::string>{geo::scale_text(25000)});
+    core::map_opts.play_speed = 3;   // changed on the panel: an open panel is not read again
+    f->zeich_akt->click();
+    EXPECT_EQ(core::map_opts.play_speed, 3);
+
+    // with both open Ctrl+F6 brings only the map panel; other keys nothing
+    fronts.clear();
+    ctrl_f6();
+    QKeyEvent plain(QEvent::KeyRelease, Qt::Key_F6, Qt::NoModifier);
+    QCoreApplication::sendEvent(f, &plain);
+    EXPECT_EQ(fronts, std::vector<std::string>{"zeich_st"});
+
+    // the list timer follows the scrolling of the panel's route list
+    EXPECT_TRUE(f->wayp_big_timer->isActive());
+    EXPECT_EQ(f->wayp_big_timer->interval(), 2500);
+    int top = 0, marks = 0;
+    core::route_panel.is_open = [] { return core::map_open; };
+    core::route_panel.top_index = [&] { return top; };
+    core::route_panel.set_mark = [&](int, int) { ++marks; };
+    f->wayp_big_timer_Timer();
+    EXPECT_EQ(marks, 0);
+    top = 1;
+    f->wayp_big_timer_Timer();
+    EXPECT_EQ(marks, 5);
+    f->wayp_big_timer_Timer();
+    EXPECT_EQ(marks, 5);
+    core::map_open = false;
+    top = 0;
+    f->wayp_big_timer_Timer();
+    EXPECT_EQ(marks, 5);
+}
