@@ -7,6 +7,7 @@
 #include "core/lang.h"
 #include "core/save.h"
 #include "formats/listwin.h"
+#include "formats/tracktext.h"
 #include "map/window/track.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -285,6 +286,8 @@ void track_jobs_register()
 {
     app::job_register("T_O", [](const std::string&) { D_T_Lesen_click(); });
     app::job_register("T_C", [](const std::string& opts) { D_T_Schreiben(opts); });
+    track_read_branch_set("Roamkit", track_text_read);
+    track_write_branch_set("Roamkit", track_text_write);
 }
 
 void trackjobs_reset()
@@ -294,6 +297,7 @@ void trackjobs_reset()
     hook_track_titel_get = nullptr;
     hook_track_titel_set = nullptr;
     hook_track_read_done = nullptr;
+    hook_datum_lesen = nullptr;
 }
 
 }  // namespace formats
