@@ -40,8 +40,6 @@ std::map<std::string, TrackWriteBranch>& write_branches()
 const char* const kWords[] = {"Track", "Roamkit", "OziExplorer", "Waypoint+", "PCX5",
                               "Garlink", "Gardown", "Atlas", "Fugawi", "StreetAtlas"};
 
-std::string path_text(const std::string& p) { return platform::utf8_to_1252(p); }
-
 // Runs the branch of core::track_fmt; false for a word that names no format (text 2480 shown).
 template <class Job>
 bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::function<void(Job&)>>& branches)
@@ -55,25 +53,10 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
     } else if (std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return word == w; })) {
         platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
-        platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
+        platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
     return true;
-}
-
-void bar(double share)
-{
-    app::Op& op = app::Op::instance();
-    op.cls();
-    op.draw_bar(app::progress_w * share);
-    op.refresh();
-}
-
-void report(const std::exception& e, const char* proc)
-{
-    auto* ve = dynamic_cast<const vb::Error*>(&e);
-    if (ve && ve->number() == 32755) return;
-    platform::report_error(e, proc);
 }
 
 bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
@@ -98,7 +81,7 @@ bool TrackReadJob::progress(long long pos, int n)
     double now = app::shell_seconds();
     if (now - g_progress_last < 1.0) return false;
     g_progress_last = now;
-    if (file_len > 0) bar(double(pos) / double(file_len));
+    if (file_len > 0) job_bar(double(pos) / double(file_len));
     if (count > 1) app::Op::instance().set_anz(core::lang_text(2410, count));
     platform::do_events();
     return core::op_abort;
@@ -138,7 +121,7 @@ void track_read_closing(int mode, bool pause_first)
 
 void track_binary_read(TrackReadJob& job)
 {
-    const std::string name = path_text(core::selfil_name);
+    const std::string name = job_path_text(core::selfil_name);
     std::optional<std::string> data = platform::read_file(core::selfil_name);
     if (!data) vb::raise(vb::errFileNotFound);
     const std::string& bytes = *data;
@@ -189,7 +172,7 @@ void D_T_Lesen_click()
         run_branch(job, track_binary_read, read_branches());
     } catch (const std::exception& e) {
         job.reached_end = false;
-        report(e, "D_T_Lesen_click");
+        job_report(e, "D_T_Lesen_click");
     }
     job.pointer.busy(false);
     track_read_closing(0, job.reached_end);
@@ -202,7 +185,7 @@ bool TrackWriteJob::progress(int i)
     double now = app::shell_seconds();
     if (now - g_progress_last < 1.0 && i != to) return false;
     g_progress_last = now;
-    if (to > from) bar(double(count) / double(to - from));
+    if (to > from) job_bar(double(count) / double(to - from));
     if (i > 1) app::Op::instance().set_anz(core::lang_text(2490, count));
     platform::do_events();
     if (!core::op_abort) return false;
@@ -218,7 +201,7 @@ bool TrackWriteJob::finish(const std::string& bytes)
     if (aborted || core::op_abort) return false;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(core::selfil_name);
     if (!f.write(bytes) || !f.commit()) {
-        platform::msgbox(core::lang_text(2505, path_text(core::selfil_name)), platform::vbCritical);
+        platform::msgbox(core::lang_text(2505, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
     app::Op::instance().set_akt("OK");
@@ -272,7 +255,7 @@ void D_T_Schreiben(const std::string& options)
         }
         run_branch(job, track_binary_write, write_branches());
     } catch (const std::exception& e) {
-        report(e, "D_T_Schreiben");
+        job_report(e, "D_T_Schreiben");
     }
     job.pointer.busy(false);
 }

@@ -9,6 +9,7 @@
 #include "geo/grids.h"
 #include "geo/select.h"
 #include "map/window/track.h"
+#include "support/track_points.h"
 
 #include <QComboBox>
 #include <fstream>
@@ -52,15 +53,7 @@ protected:
     static void separator(int index) { formats::selfil::instance().Trenn->setCurrentIndex(index); }
     static void add_pt(int32_t lat, int32_t lon, int32_t time, bool pause, int col, const std::string& text, int alt)
     {
-        formats::TrackPoint p;
-        p.lat = lat;
-        p.lon = lon;
-        p.time = time;
-        p.pause = pause;
-        p.section_col = int16_t(col);
-        p.text = text;
-        p.alt = int16_t(alt);
-        formats::track_append(p);
+        test::track_add(lat, lon, time, pause, col, text, alt);
     }
     void put(const std::string& text) const { std::ofstream(path("track.txt"), std::ios::binary) << text; }
     std::string get() const { return platform::read_file(path("track.txt")).value_or("<missing>"); }

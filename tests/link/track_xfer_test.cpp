@@ -7,6 +7,7 @@
 #include "link/track_xfer.h"
 #include "link_fixture.h"
 #include "map/window/track.h"
+#include "support/track_points.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
 
@@ -142,15 +143,7 @@ TEST_F(TrackXfer, UploadSendsHeadersAtSectionStartsAndTimesAsStored)
     a301();
     title = "Walk";
     auto add = [](int32_t lat, int32_t time, bool pause, int col, const std::string& text, int alt) {
-        formats::TrackPoint p;
-        p.lat = lat;
-        p.lon = -lat;
-        p.time = time;
-        p.pause = pause;
-        p.section_col = int16_t(col);
-        p.text = text;
-        p.alt = int16_t(alt);
-        formats::track_append(p);
+        test::track_add(lat, -lat, time, pause, col, text, alt);
     };
     add(10, 0, true, 1, "", -32768);
     add(20, 500, false, 0, "", 12);
