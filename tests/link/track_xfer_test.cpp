@@ -191,6 +191,19 @@ TEST_F(TrackXfer, UploadBeyondTheReceiverMemoryAsksFirst)
     EXPECT_TRUE(sim->uploads().empty());
 }
 
+TEST_F(TrackXfer, CancelEndsTheDownloadWithXferCmpltAndReportsItIncomplete)
+{
+    a300();
+    sim->set_track({pt(300, 1, 1, 100), pt(300, 2, 2, 160)});
+    core::op_abort = true;
+    rlink::G_T_Lesen();
+    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(result(), core::lang_text(2730));
+    bool cmplt = false;
+    for (const auto& p : sim->received()) cmplt = cmplt || p.id == 12;
+    EXPECT_TRUE(cmplt);
+}
+
 TEST_F(TrackXfer, ABrokenDownloadKeepsThePointsAndWritesTheDiagnosisFile)
 {
     a300();
