@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "edit/waypoint.h"
 #include "formats/formats.h"
 #include "link/link.h"
 #include "platform/paths.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     try {
         rlink::link_install();
         formats::formats_register();
+        edit::edit_install();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {
         // A failure during start-up ends the program with its message.
