@@ -372,8 +372,9 @@ TEST_F(TrackFile, EveryCutOfTheGoldenFileReadsWithoutHarm)
     for (size_t n = 0; n < g.size(); ++n) {
         formats::TrackRead r = formats::track_read(std::string_view(g).substr(0, n), 100);
         EXPECT_LE(r.points.size(), 4u);
-        if (r.status == formats::TrackStatus::End)
+        if (r.status == formats::TrackStatus::End) {
             for (const auto& p : r.points) EXPECT_GE(p.time, 0);
+        }
     }
     // a file cut within a record's position ends quietly with the records before it
     formats::TrackRead r = formats::track_read(std::string_view(g).substr(0, g.size() - 18), 100);
