@@ -9,6 +9,7 @@
 #include "formats/ozi.h"
 #include "formats/pcx5.h"
 #include "formats/selfil.h"
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 #include "formats/wpplus.h"
 #include "formats/wptext.h"
@@ -29,6 +30,7 @@ core::SelfilChoice selfil_show(int caption, const std::string& job)
 void formats_register()
 {
     wp_jobs_register();
+    track_jobs_register();
     wp_read_branch_set("Roamkit", wp_text_read);
     wp_write_branch_set("Roamkit", wp_text_write);
     wp_read_branch_set("OziExplorer", ozi_wp_read);
@@ -48,6 +50,7 @@ void formats_reset()
 {
     selfil_reset();
     wpjobs_reset();
+    trackjobs_reset();
     set_list_window(nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/waypoints.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,15 @@ void wp_jobs_register();
 
 void D_W_Lesen();
 void D_W_Schreiben(const std::string& options);
+
+// ---- helpers of every file job (waypoints and track) -------------------------------------------
+
+// The path as message texts carry it (paths are native, texts Windows-1252).
+std::string job_path_text(const std::string& p);
+// The job window's progress bar at `share` (0..1) of its width.
+void job_bar(double share);
+// Reports a run-time error of a job ("<text> in <proc>"), except the cancelled system file dialog.
+void job_report(const std::exception& e, const char* proc);
 
 // ---- the frame the branches share ------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "app/shell.h"
 #include "link/link.h"
 #include "link/port.h"
+#include "link/track_xfer.h"
 
 namespace rlink {
 
@@ -9,6 +10,7 @@ void link_install()
 {
     app::job_register("COM", [](const std::string&) { gar_port_suchen(); });
     app::serial_close = gar_port_close;
+    track_xfer_install();
 }
 
 }  // namespace rlink
