@@ -280,7 +280,6 @@ void trackjobs_reset()
     hook_track_titel_get = nullptr;
     hook_track_titel_set = nullptr;
     hook_track_read_done = nullptr;
-    hook_datum_lesen = nullptr;
 }
 
 }  // namespace formats

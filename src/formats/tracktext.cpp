@@ -4,6 +4,7 @@
 #include "core/lang.h"
 #include "core/save.h"
 #include "core/tokenizer.h"
+#include "formats/foreign.h"
 #include "formats/listwin.h"
 #include "formats/selfil.h"
 #include "geo/postext.h"
@@ -36,40 +37,6 @@ std::string coord12(const std::string& s) { return s.size() >= 12 ? s : s + std:
 std::string print_num(long long v) { return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " "; }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
-// Selects a position format as the main window's box does (its datum follows) and tells the
-// geodesy.
-void posform_choose(int i)
-{
-    ListWindow& lw = list_window();
-    lw.posform_select(i);
-    geo::posform_sel = lw.posform_index();
-    geo::datum_sel = lw.datum_index();
-}
-
-void datum_choose(int i)
-{
-    ListWindow& lw = list_window();
-    lw.datum_select(i);
-    geo::datum_sel = lw.datum_index();
-}
-
-void datum_of_text(const std::string& text)
-{
-    if (hook_datum_lesen) {
-        hook_datum_lesen(text, "");
-        geo::datum_sel = list_window().datum_index();
-        return;
-    }
-    ListWindow& lw = list_window();
-    for (int i = 0; i < lw.datum_count(); ++i) {
-        const std::string item = lw.datum_item(i);
-        if (!item.empty() && contains(text, item)) {
-            datum_choose(i);
-            return;
-        }
-    }
-}
 
 }  // namespace
 
@@ -160,7 +127,7 @@ void track_text_read(TrackReadJob& job)
     if (!found && platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) ==
                       platform::vbCancel)
         return;
-    datum_of_text(line1);
+    datum_lesen(line1, "");
     geo::posform_sel = lw.posform_index();
     geo::datum_sel = lw.datum_index();
 

@@ -7,15 +7,9 @@
 
 #include "formats/trackjobs.h"
 
-#include <functional>
 #include <string>
 
 namespace formats {
-
-// Selects the datum that a file's text names (the datum service of the text formats): the file's
-// text and the format's own name for WGS 84. Without it the first datum whose name the text
-// holds is selected.
-inline std::function<void(const std::string& file_datum, const std::string& wgs_name)> hook_datum_lesen;
 
 void track_text_read(TrackReadJob& job);
 void track_text_write(TrackWriteJob& job);
