@@ -13,6 +13,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
+#include "map/window/track.h"
 #include "formats/listwin.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
@@ -129,6 +130,62 @@ void bna_wp_read(WpReadJob& job)
         if (job.progress(lines[li - 1].end)) break;
     }
     read_finish(job, nullptr);
+}
+
+
+// ---- the track -----------------------------------------------------------------------------------
+
+void bna_track_write(TrackWriteJob& job)
+{
+    const std::string nl = core::crlf;
+    std::string out;
+    int left = 0;
+    track_write_points(job, "BNA file", [&](int i) {
+        if (left <= 0) {
+            // a segment runs up to the next break, at most to the end of the range
+            int n = 1;
+            while (i + n <= job.to && !map::track_pts[size_t(i + n)].pause) ++n;
+            out += "\"Track\",\"Track\"," + vb::str(-n) + " " + nl;
+            left = n;
+        }
+        out += point_line(map::track_pts[size_t(i)].pos) + nl;
+        --left;
+    });
+    job.finish(out);
+}
+
+void bna_track_read(TrackReadJob& job)
+{
+    std::vector<TextLine> lines = track_file_lines(job);
+    std::string zone;
+    double left = 0;
+    bool first_done = false;
+    size_t li = 0;
+    while (li < lines.size()) {
+        std::string line = lines[li++].text;
+        TrackPoint p;
+        p.pause = left <= 0;
+        if (p.pause) {
+            // a header: its count, then the point line
+            left = -vb::val(core::token_n(line, ',', 3));
+            if (li >= lines.size()) break;
+            line = lines[li++].text;
+        }
+        left -= 1;
+        if (core::token_count(line, ',') > 2) zone = core::str_token(line, ',');
+        std::string east = core::str_token(line, ',');
+        core::pos_rec pos;
+        geo::grid_text_to_pos(zone, east, line, pos);
+        p.lat = pos.lat;
+        p.lon = pos.lon;
+        p.time = 0;
+        p.alt = -32768;
+        p.section_col = first_done ? 0 : 1;
+        if (!track_add(job, p)) break;
+        first_done = true;
+        if (track_progress(job, lines[li - 1].end)) break;
+    }
+    job.branch_end();
 }
 
 }  // namespace formats

@@ -9,11 +9,16 @@
 // waypoint is made for it.
 #pragma once
 
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 
 namespace formats {
 
 void bna_wp_read(WpReadJob& job);
 void bna_wp_write(WpWriteJob& job);
+
+// The track: one line record ("Track","Track",-n) per stretch between breaks.
+void bna_track_read(TrackReadJob& job);
+void bna_track_write(TrackWriteJob& job);
 
 }  // namespace formats

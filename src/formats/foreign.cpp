@@ -12,6 +12,7 @@
 #include "core/hooks.h"
 #include "core/wayp_insert.h"
 #include "geo/datum.h"
+#include "map/window/track.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
 #include "geo/select.h"
@@ -248,6 +249,45 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
     // a cancelled save leaves the old file as it was (the save command has not removed it)
     if (job.aborted || core::op_abort) return;
     if (text_file_write(path, text)) app::Op::instance().set_akt("OK");
+}
+
+std::vector<TextLine> track_file_lines(TrackReadJob& job)
+{
+    std::optional<std::string> data = platform::read_file(core::selfil_name);
+    if (!data) vb::raise(vb::errFileNotFound);
+    job.file_len = (long long)data->size();
+    app::Op::instance().set_anz("");
+    job.pointer.busy(true);
+    return text_lines(*data);
+}
+
+bool track_add(TrackReadJob& job, const TrackPoint& p)
+{
+    if (!track_append(p)) {
+        platform::msgbox(core::lang_text(2400), platform::vbCritical);
+        return false;
+    }
+    ++job.count;
+    return true;
+}
+
+bool track_progress(TrackReadJob& job, long long pos)
+{
+    if (!job.progress(pos, job.count)) return false;
+    platform::msgbox(core::lang_text(2420), platform::vbCritical);
+    return true;
+}
+
+void track_write_points(TrackWriteJob& job, const char* kind, const std::function<void(int i)>& fn)
+{
+    app::Op::instance().set_anz(kind);
+    platform::do_events();
+    job.pointer.busy(true);
+    for (int i = job.from; i <= job.to; ++i) {
+        ++job.count;
+        fn(i);
+        if (job.progress(i)) break;
+    }
 }
 
 }  // namespace formats

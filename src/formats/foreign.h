@@ -7,6 +7,7 @@
 #include "core/pos.h"
 #include "core/routes.h"
 #include "core/waypoints.h"
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 
 #include <string>
@@ -100,6 +101,19 @@ void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn);
 std::vector<int> route_points(const core::rou_rec& r);
 // The end of a writing branch: text 2580; unless cancelled the file written atomically and "OK".
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text);
+
+// ---- the track parts -------------------------------------------------------------------------
+
+// Reading: the job's file as lines (its length for the progress bar), the status line cleared,
+// the hourglass on.
+std::vector<TextLine> track_file_lines(TrackReadJob& job);
+// Appends a point and counts it; false when the table is full (text 2400 shown).
+bool track_add(TrackReadJob& job, const TrackPoint& p);
+// After a point: progress; true when the user cancelled (text 2420 shown).
+bool track_progress(TrackReadJob& job, long long pos);
+// Writing: the kind text in the status line, the hourglass on; then each point of the range
+// through fn (its index), counted, with progress and cancel.
+void track_write_points(TrackWriteJob& job, const char* kind, const std::function<void(int i)>& fn);
 
 // A receiver time as a date value (days since 1899-12-30) and its parts.
 void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s);

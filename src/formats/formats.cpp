@@ -37,12 +37,20 @@ void formats_register()
     wp_write_branch_set("OziExplorer", ozi_wp_write);
     wp_read_branch_set("Waypoint+", wpplus_wp_read);
     wp_write_branch_set("Waypoint+", wpplus_wp_write);
+    track_read_branch_set("Waypoint+", wpplus_track_read);
+    track_write_branch_set("Waypoint+", wpplus_track_write);
     wp_read_branch_set("PCX5", pcx5_wp_read);
     wp_write_branch_set("PCX5", pcx5_wp_write);
     wp_read_branch_set("Atlas", bna_wp_read);
     wp_write_branch_set("Atlas", bna_wp_write);
     wp_read_branch_set("Fugawi", fugawi_wp_read);
     wp_write_branch_set("Fugawi", fugawi_wp_write);
+    track_read_branch_set("Fugawi", fugawi_track_read);
+    track_write_branch_set("Fugawi", fugawi_track_write);
+    track_read_branch_set("Atlas", bna_track_read);
+    track_write_branch_set("Atlas", bna_track_write);
+    track_read_branch_set("PCX5", pcx5_track_read);
+    track_write_branch_set("PCX5", pcx5_track_write);
     core::hook_selfil_show = selfil_show;
 }
 

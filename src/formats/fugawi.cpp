@@ -14,6 +14,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
+#include "map/window/track.h"
 #include "geo/textpos.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -78,6 +79,17 @@ double date_text_value(const std::string& text)
     return std::nan("");
 }
 
+// The date style of the profile, asked for before a file is written (an empty answer keeps the
+// stored one and gives the short date).
+double date_style_ask()
+{
+    std::string value = vb::trim(core::ini_get(core::profil_akt, "Fugawi"));
+    if (value.empty()) value = "2";
+    const std::string answer = platform::inputbox(core::lang_text(2510, "Fugawi", value), "Fugawi Export", value);
+    if (!answer.empty()) core::ini_put(core::profil_akt, "Fugawi", answer);
+    return vb::val(answer);
+}
+
 }  // namespace
 
 int32_t fugawi_time(const std::string& date_field, const std::string& time_field, bool with_time)
@@ -111,11 +123,7 @@ void fugawi_wp_write(WpWriteJob& job)
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
     datum_schreiben("");
-    std::string value = vb::trim(core::ini_get(core::profil_akt, "Fugawi"));
-    if (value.empty()) value = "2";
-    const std::string answer = platform::inputbox(core::lang_text(2510, "Fugawi", value), "Fugawi Export", value);
-    if (!answer.empty()) core::ini_put(core::profil_akt, "Fugawi", answer);
-    const double style = vb::val(answer);
+    const double style = date_style_ask();
 
     const std::string nl = core::crlf;
     std::string out;
@@ -162,6 +170,68 @@ void fugawi_wp_read(WpReadJob& job)
         if (job.progress(l.end)) break;
     }
     read_finish(job, &keep);
+}
+
+
+// ---- the track -----------------------------------------------------------------------------------
+
+
+void fugawi_track_write(TrackWriteJob& job)
+{
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    datum_schreiben("");
+    const double style = date_style_ask();
+    const std::string nl = core::crlf;
+    std::string out;
+    track_write_points(job, "Fugawi TXT file", [&](int i) {
+        const map::track_rec& r = map::track_pts[size_t(i)];
+        std::string lat, lon;
+        deg_fields(r.pos, lat, lon);
+        int y, mo, d, h, mi, s;
+        time_parts(r.time, y, mo, d, h, mi, s);
+        std::string when;
+        if (style > 2) {
+            when = vb::format(y, "0000") + vb::format(mo, "00") + vb::format(d, "00") + "," + vb::format(h, "00") +
+                   vb::format(mi, "00") + vb::format(s, "00");
+        } else {
+            when = core::date_short(std::floor(double(r.time) / 86400.0) + core::time_base) + "," + vb::format(h, "00") +
+                   ":" + vb::format(mi, "00") + ":" + vb::format(s, "00");
+        }
+        out += vb::ltrim(lat) + vb::ltrim(lon) + "-10000000," + when + nl;
+    });
+    job.finish(out);
+}
+
+void fugawi_track_read(TrackReadJob& job)
+{
+    std::vector<TextLine> lines = track_file_lines(job);
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    datum_lesen("-", "");
+    bool first_done = false;
+    for (const TextLine& l : lines) {
+        if (vb::trim(l.text).empty()) continue;   // a blank line is no point
+        std::string rest = l.text;
+        TrackPoint p;
+        std::string lat = core::str_token(rest, ',');
+        std::string lon = core::str_token(rest, ',');
+        core::str_token(rest, ',');
+        std::string date = vb::trim(core::str_token(rest, ','));
+        p.time = fugawi_time(date, core::str_token(rest, ','), true);
+        p.pause = !first_done;
+        if (map::track_anz >= 0 && p.time - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300) p.pause = true;
+        p.section_col = first_done ? 0 : 1;
+        p.alt = -32768;
+        core::pos_rec pos;
+        geo::grid_text_to_pos("", lon, lat, pos);
+        p.lat = pos.lat;
+        p.lon = pos.lon;
+        if (!track_add(job, p)) break;
+        first_done = true;
+        if (track_progress(job, l.end)) break;
+    }
+    job.branch_end();
 }
 
 }  // namespace formats

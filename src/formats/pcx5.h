@@ -7,6 +7,7 @@
 // Waypoints are written in degrees and decimal minutes; routes are never written.
 #pragma once
 
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 
 #include <string>
@@ -15,6 +16,9 @@ namespace formats {
 
 void pcx5_wp_read(WpReadJob& job);
 void pcx5_wp_write(WpWriteJob& job);
+// The track (".trk"): "T" lines; each stretch after a break under its own title line.
+void pcx5_track_read(TrackReadJob& job);
+void pcx5_track_write(TrackWriteJob& job);
 
 // The date and time field of a receiver time: "dd-MMM-yy hh:nn:ss".
 std::string pcx5_date(int32_t t);

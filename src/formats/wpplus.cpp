@@ -14,6 +14,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
+#include "map/window/track.h"
 #include "geo/textpos.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -25,16 +26,21 @@ namespace {
 
 const std::string kWgs = "WGS84";
 
+// "mm/dd/yyyy,hh:nn:ss"
+std::string date_time(int32_t t)
+{
+    int y, mo, d, h, mi, s;
+    time_parts(t, y, mo, d, h, mi, s);
+    return vb::format(mo, "00") + "/" + vb::format(d, "00") + "/" + vb::format(y, "0000") + "," + vb::format(h, "00") +
+           ":" + vb::format(mi, "00") + ":" + vb::format(s, "00");
+}
+
 std::string wp_fields(int k)
 {
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
     deg_fields(w.pos(), lat, lon);
-    int y, mo, d, h, mi, s;
-    time_parts(w.time, y, mo, d, h, mi, s);
-    return "D," + w.name() + "," + lat + lon + vb::format(mo, "00") + "/" + vb::format(d, "00") + "/" +
-           vb::format(y, "0000") + "," + vb::format(h, "00") + ":" + vb::format(mi, "00") + ":" + vb::format(s, "00") +
-           "," + w.comment() + " ";
+    return "D," + w.name() + "," + lat + lon + date_time(w.time) + "," + w.comment() + " ";
 }
 
 }  // namespace
@@ -104,6 +110,63 @@ void wpplus_wp_read(WpReadJob& job)
     }
     route.give();
     read_finish(job, &keep);
+}
+
+// ---- the track -----------------------------------------------------------------------------------
+
+void wpplus_track_write(TrackWriteJob& job)
+{
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    const std::string datum = datum_schreiben(kWgs);
+    const std::string nl = core::crlf;
+    std::string out = "Datum," + datum + "," + datum + ",0,0,0,0,0" + nl;
+    track_write_points(job, "Waypoint+ TXT file", [&](int i) {
+        const map::track_rec& r = map::track_pts[size_t(i)];
+        std::string lat, lon;
+        deg_fields(r.pos, lat, lon);
+        out += "TP,D," + lat + lon + date_time(r.time) + ", " + (r.pause ? "1" : "0") + " " + nl;
+    });
+    job.finish(out);
+}
+
+void wpplus_track_read(TrackReadJob& job)
+{
+    std::vector<TextLine> lines = track_file_lines(job);
+    std::string head = lines.empty() ? std::string() : lines[0].text;
+    if (core::str_token(head, ',') != "Datum") {
+        job.reached_end = false;
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(1);
+    datum_lesen(core::str_token(head, ','), kWgs);
+    bool first = true;
+    for (size_t li = 1; li < lines.size(); ++li) {
+        std::string rest = lines[li].text;
+        if (core::str_token(rest, ',') != "TP") continue;
+        if (core::str_token(rest, ',') != "D") {
+            platform::msgbox(core::lang_text(2450, path_msg(core::selfil_name)), platform::vbCritical);
+            break;
+        }
+        TrackPoint p;
+        std::string lat = core::str_token(rest, ',');
+        std::string lon = core::str_token(rest, ',');
+        std::string date = core::str_token(rest, ',');
+        p.time = core::date_parse_en(date + " " + core::str_token(rest, ','));
+        p.pause = first || rest.find('1') != std::string::npos;
+        p.section_col = first ? 1 : 0;
+        p.alt = -32768;
+        core::pos_rec pos;
+        geo::grid_text_to_pos("", lon, lat, pos);
+        p.lat = pos.lat;
+        p.lon = pos.lon;
+        if (!track_add(job, p)) break;
+        first = false;
+        if (track_progress(job, lines[li].end)) break;
+    }
+    job.branch_end();
 }
 
 }  // namespace formats
