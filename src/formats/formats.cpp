@@ -51,6 +51,8 @@ void formats_register()
     track_write_branch_set("Atlas", bna_track_write);
     track_read_branch_set("PCX5", pcx5_track_read);
     track_write_branch_set("PCX5", pcx5_track_write);
+    track_read_branch_set("OziExplorer", ozi_track_read);
+    track_write_branch_set("OziExplorer", ozi_track_write);
     core::hook_selfil_show = selfil_show;
 }
 

@@ -13,6 +13,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
+#include "map/window/track.h"
 #include "formats/listwin.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
@@ -178,6 +179,75 @@ void ozi_wp_read(WpReadJob& job)
     }
     route.give();
     read_finish(job, &keep);
+}
+
+// ---- the track (".plt") ------------------------------------------------------------------------------
+
+void ozi_track_write(TrackWriteJob& job)
+{
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    const std::string datum = datum_schreiben(kWgs);
+    const std::string nl = core::crlf;
+    const std::string title = track_titel();
+    std::string out = "OziExplorer Track Point File Version 2.0" + nl + datum + nl + "Altitude is in Feet" + nl +
+                      "Reserved 3" + nl + "0,2,255," + title.substr(0, title.find(',')) + ",0" + nl +
+                      num_print(job.to - job.from + 1) + nl;
+    track_write_points(job, "OziExplorer file", [&](int i) {
+        const map::track_rec& r = map::track_pts[size_t(i)];
+        std::string lat, lon;
+        deg_fields(r.pos, lat, lon);
+        out += lat + lon + num_print(r.pause ? 1 : 0) +
+               (r.alt == -32768 ? std::string(", -777,") : ", " + vb::cstr(vb::clng(r.alt / 0.3048)) + ",") +
+               vb::str(ozi_date(r.time)) + nl;
+    });
+    job.finish(out);
+}
+
+void ozi_track_read(TrackReadJob& job)
+{
+    std::vector<TextLine> lines = track_file_lines(job);
+    if (lines.empty() || lines[0].text.find("OziExplorer Track Point File") == std::string::npos) {
+        job.reached_end = false;
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(1);
+    datum_lesen(lines.size() > 1 ? lines[1].text : std::string(), kWgs);
+    if (lines.size() > 4) {
+        std::string l5 = lines[4].text;
+        for (int i = 0; i < 3; ++i) core::str_token(l5, kDelim);
+        track_titel_set(core::str_token(l5, kDelim));
+    }
+    std::string waiting;
+    bool first_done = false;
+    for (size_t li = 6; li < lines.size(); ++li) {
+        std::string rest = lines[li].text;
+        if (vb::trim(rest).empty()) continue;
+        if (vb::trim(core::token_n(rest, kDelim, 3)) == "3") {
+            waiting = vb::trim(core::token_n(rest, kDelim, 4));
+            continue;
+        }
+        TrackPoint p;
+        std::string lat = core::str_token(rest, kDelim);
+        std::string lon = core::str_token(rest, kDelim);
+        std::string code = core::str_token(rest, kDelim);
+        p.pause = !first_done || code.find('1') != std::string::npos;
+        p.section_col = !first_done || !waiting.empty() ? 1 : 0;
+        p.text = waiting;
+        waiting.clear();
+        p.alt = ozi_alt_read(core::str_token(rest, kDelim));
+        p.time = ozi_time(vb::val(core::str_token(rest, kDelim)), false);
+        core::pos_rec pos;
+        geo::grid_text_to_pos("", lon, lat, pos);
+        p.lat = pos.lat;
+        p.lon = pos.lon;
+        if (!track_add(job, p)) break;
+        first_done = true;
+        if (track_progress(job, lines[li].end)) break;
+    }
+    job.branch_end();
 }
 
 }  // namespace formats

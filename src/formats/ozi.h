@@ -10,6 +10,7 @@
 //         status,display,fg,bg,description,0,0
 #pragma once
 
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 
 #include <cstdint>
@@ -19,6 +20,11 @@ namespace formats {
 
 void ozi_wp_read(WpReadJob& job);
 void ozi_wp_write(WpWriteJob& job);
+// The track file (".plt"): six head lines (name, datum, "Altitude is in Feet", "Reserved 3",
+// "0,2,255,<title>,0", the point count), then lat,lon,code,altitude in feet,date a point; a
+// line whose code is 3 is no point but the text of the next one.
+void ozi_track_read(TrackReadJob& job);
+void ozi_track_write(TrackWriteJob& job);
 
 // A receiver time as an OLE day number and back (the time of day dropped when `whole_days`);
 // a day number whose time does not fit a receiver time reads as 0 (none).
