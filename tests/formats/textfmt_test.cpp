@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "formats/foreign.h"
 #include "formats/fugawi.h"
+#include "map/window/track.h"
+#include "support/track_points.h"
 #include "core/times.h"
 #include "formats/ozi.h"
 #include "formats/selfil.h"
@@ -30,6 +32,7 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
+        map::track_reset();
         geo::geo_reset();
         geo::datum_file_read();
         geo::datum_select_start();
@@ -42,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        map::track_reset();
         geo::geo_reset();
         FormatsTest::TearDown();
     }
@@ -853,6 +857,161 @@ TEST_F(TextFmt, OwnTextListWithAnUnknownFormat)
     EXPECT_EQ(lw.posform_i, 1);   // read in the format chosen
     ASSERT_EQ(core::wayp_anz, 0);
     expect_near(0, "A", 47.5, 8.25);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- tracks ------------------------------------------------------------------------------------------
+
+class TextTrack : public TextFmt {
+protected:
+    // Two stretches: a break before point 2; point 0 with text, point 2 without altitude.
+    static void three_points()
+    {
+        test::track_add(semi(47.51234), semi(8.25432), 447431400, true, 1, "Start", 100);
+        test::track_add(semi(47.513), semi(8.255), 447431460, false, 0, "", 110);
+        test::track_add(semi(-33.865), semi(-151.209), 447433200, true, 0, "", -32768);
+    }
+    std::string write_track(const std::string& word, const std::string& file,
+                            const std::function<void(test::Scripted&)>& more = {})
+    {
+        core::selfil_name = path(file);
+        core::track_fmt = word;
+        test::Scripted s;
+        expect_job(s);
+        if (more) more(s);
+        EXPECT_EQ(run_job("T_C"), "OK");
+        return dir().read(file);
+    }
+    void read_track(const std::string& word, const std::string& file, const std::string& text,
+                    const std::function<void(test::Scripted&)>& more = {})
+    {
+        map::track_reset();
+        dir().write(file, text);
+        core::selfil_name = path(file);
+        core::track_fmt = word;
+        test::Scripted s;
+        expect_job(s);
+        if (more) more(s);
+        run_job("T_O");
+    }
+    static void expect_point(int i, double lat, double lon, int32_t time, bool pause, int col, int alt)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_LE(i, map::track_anz);
+        const map::track_rec& r = map::track_pts[size_t(i)];
+        EXPECT_NEAR(deg(r.pos.lat), lat, 2e-5);
+        EXPECT_NEAR(deg(r.pos.lon), lon, 2e-5);
+        EXPECT_EQ(r.time, time);
+        EXPECT_EQ(r.pause, pause);
+        EXPECT_EQ(r.section_col, col);
+        EXPECT_EQ(r.alt, alt);
+    }
+};
+
+TEST_F(TextTrack, OziTrackOfGpsbabelIsRead)
+{
+    read_track("OziExplorer", "g.plt", test::read_fixture("formats/ozi_gpsbabel.plt"));
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);   // 2004-03-05 14:30:00, 328.1 ft
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
+    expect_point(2, -33.865, -151.209, 447433200, false, 0, -32768);
+    EXPECT_EQ(formats::track_titel(), "Ridge walk");
+}
+
+TEST_F(TextTrack, OziTrackWrittenIsWhatGpsbabelRead)
+{
+    three_points();
+    formats::track_titel_set("Ridge walk, day 2");
+    const std::string text = write_track("OziExplorer", "o.plt");
+    EXPECT_EQ(text, test::read_fixture("formats/ozi_ours.plt"));
+    // gpsbabel's reading of it: the positions and times of the table
+    const std::string gpx = test::read_fixture("formats/ozi_ours_plt_gpsbabel.gpx");
+    const std::regex pt("lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\"");
+    int n = 0;
+    for (std::sregex_iterator it(gpx.begin(), gpx.end(), pt), end; it != end; ++it, ++n) {
+        ASSERT_LE(n, map::track_anz);
+        EXPECT_NEAR(std::stod((*it)[1].str()), deg(map::track_pts[size_t(n)].pos.lat), 1e-5);
+        EXPECT_NEAR(std::stod((*it)[2].str()), deg(map::track_pts[size_t(n)].pos.lon), 2e-5);
+    }
+    EXPECT_EQ(n, 3);
+
+    // back, with a text line before the first point
+    std::string with_text = text;
+    with_text.insert(with_text.find(" 47."), " 0, 0, 3 ,Start,0\r\n");
+    read_track("OziExplorer", "o.plt", with_text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);
+    EXPECT_EQ(map::track_pts[0].text, "Start");
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+    EXPECT_EQ(formats::track_titel(), "Ridge walk");
+}
+
+TEST_F(TextTrack, WaypointPlusTrack)
+{
+    three_points();
+    const std::string text = write_track("Waypoint+", "p.txt");
+    EXPECT_EQ(text, "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                    "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 1 \r\n"
+                    "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n"
+                    "TP,D, -33.86500, -151.20900,03/05/2004,15:00:00, 1 \r\n");
+    read_track("Waypoint+", "p.txt", text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+}
+
+TEST_F(TextTrack, Pcx5Track)
+{
+    three_points();
+    const std::string text = write_track("PCX5", "p.trk", [](test::Scripted& s) { s.input("PCX5", ""); });
+    const std::string title = "H  LATITUDE    LONGITUDE    DATE      TIME     ALT\r\n";
+    EXPECT_NE(text.find("I  PCX5   Created by Roamkit  203 \r\n"), std::string::npos);   // the empty version
+    EXPECT_EQ(text.substr(text.find("U  LAT LON DM")),
+              "U  LAT LON DM\r\n\r\n" + title +
+                  "T  N4730.740   E00815.259   05-MAR-04 14:30:00 100\r\n"
+                  "T  N4730.780   E00815.300   05-MAR-04 14:31:00 110\r\n"
+                  "\r\n" + title +
+                  "T  S3351.900   W15112.540   05-MAR-04 15:00:00 -9999 \r\n");
+    read_track("PCX5", "p.trk", text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+}
+
+TEST_F(TextTrack, BnaTrack)
+{
+    for (int i = 0; i < 40; ++i) test::track_add(semi(47 + i / 1000.0), semi(8.5), 0, i == 0 || i == 10 || i == 25, 0, "", -32768);
+    const std::string text = write_track("Atlas", "t.bna");
+    EXPECT_EQ(text.rfind("\"Track\",\"Track\",-10 \r\n008.50000,47.00000\r\n", 0), 0u);
+    EXPECT_NE(text.find("\"Track\",\"Track\",-15 \r\n008.50000,47.01000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Track\",\"Track\",-15 \r\n008.50000,47.02500\r\n"), std::string::npos);
+    read_track("Atlas", "t.bna", text);
+    ASSERT_EQ(map::track_anz, 39);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(map::track_pts[size_t(i)].pause, i == 0 || i == 10 || i == 25);
+        EXPECT_NEAR(deg(map::track_pts[size_t(i)].pos.lat), 47 + i / 1000.0, 2e-5);
+    }
+}
+
+TEST_F(TextTrack, FugawiTrack)
+{
+    three_points();
+    const std::string text = write_track("Fugawi", "f.txt", [](test::Scripted& s) { s.input("Fugawi", "3"); });
+    EXPECT_EQ(text, "47.51234,008.25432,-10000000,20040305,143000\r\n"
+                    "47.51300,008.25500,-10000000,20040305,143100\r\n"
+                    "-33.86500,-151.20900,-10000000,20040305,150000\r\n");
+    read_track("Fugawi", "f.txt", text, [](test::Scripted& s) { s.box_text(2990); });
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);   // more than 300 s later
 }
 
 }  // namespace
