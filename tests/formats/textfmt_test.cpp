@@ -1015,3 +1015,66 @@ TEST_F(TextTrack, FugawiTrack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
+{
+    struct Format {
+        const char *word, *file, *input;
+    } formats_[] = {{"OziExplorer", "d.plt", nullptr}, {"Waypoint+", "d.txt", nullptr}, {"PCX5", "d.trk", "PCX5"},
+                    {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"}};
+    const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "3"};
+    for (const Format& f : formats_) {
+        SCOPED_TRACE(f.word);
+        map::track_reset();
+        three_points();
+        core::selfil_name = path(std::string("ok_") + f.file);
+        core::track_fmt = f.word;
+        std::string sound;
+        {
+            Enter e;
+            run_job("T_C");
+            sound = dir().read(std::string("ok_") + f.file);
+        }
+        ASSERT_FALSE(sound.empty());
+        std::vector<std::string> variants;
+        for (size_t cut = 0; cut < sound.size(); cut += 5) variants.push_back(sound.substr(0, cut));
+        for (size_t at = 0; at < sound.size(); ++at) {
+            if (sound[at] != ',' && sound[at] != ' ') continue;
+            size_t end = sound.find_first_of(", \r", at + 1);
+            if (end == std::string::npos) end = sound.size();
+            variants.push_back(sound.substr(0, at + 1) + bad[at % std::size(bad)] + sound.substr(end));
+        }
+        for (const std::string& v : variants) {
+            map::track_reset();
+            use(0, geo::datum_wgs);
+            dir().write(f.file, v);
+            core::selfil_name = path(f.file);
+            core::track_fmt = f.word;
+            Enter e;
+            ASSERT_NO_THROW(run_job("T_O")) << v;
+            ASSERT_LE(map::track_anz, 40) << v;
+        }
+    }
+}
+
+TEST_F(TextTrack, AFullTableTakesNoMorePoints)
+{
+    for (int i = 0; i < map::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
+    ASSERT_EQ(map::track_anz, map::track_max_index - 1);
+    const std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                             "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 0 \r\n"
+                             "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n";
+    dir().write("p.txt", text);
+    core::selfil_name = path("p.txt");
+    core::track_fmt = "Waypoint+";
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2400);
+    run_job("T_O");
+    EXPECT_EQ(map::track_anz, map::track_max_index);
+    EXPECT_TRUE(map::track_pts[size_t(map::track_anz)].pause);   // the first point of the file
+}
+
+}  // namespace
