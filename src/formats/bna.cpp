@@ -174,10 +174,7 @@ void bna_track_read(TrackReadJob& job)
         left -= 1;
         if (core::token_count(line, ',') > 2) zone = core::str_token(line, ',');
         std::string east = core::str_token(line, ',');
-        core::pos_rec pos;
-        geo::grid_text_to_pos(zone, east, line, pos);
-        p.lat = pos.lat;
-        p.lon = pos.lon;
+        track_pos(p, zone, east, line);
         p.time = 0;
         p.alt = -32768;
         p.section_col = first_done ? 0 : 1;

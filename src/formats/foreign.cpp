@@ -271,6 +271,14 @@ bool track_add(TrackReadJob& job, const TrackPoint& p)
     return true;
 }
 
+void track_pos(TrackPoint& p, const std::string& zone, const std::string& east, const std::string& north)
+{
+    core::pos_rec pos;
+    geo::grid_text_to_pos(zone, east, north, pos);
+    p.lat = pos.lat;
+    p.lon = pos.lon;
+}
+
 bool track_progress(TrackReadJob& job, long long pos)
 {
     if (!job.progress(pos, job.count)) return false;

@@ -109,6 +109,8 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
 std::vector<TextLine> track_file_lines(TrackReadJob& job);
 // Appends a point and counts it; false when the table is full (text 2400 shown).
 bool track_add(TrackReadJob& job, const TrackPoint& p);
+// The point's position from its texts (grid_text_to_pos).
+void track_pos(TrackPoint& p, const std::string& zone, const std::string& east, const std::string& north);
 // After a point: progress; true when the user cancelled (text 2420 shown).
 bool track_progress(TrackReadJob& job, long long pos);
 // Writing: the kind text in the status line, the hourglass on; then each point of the range

@@ -223,10 +223,7 @@ void fugawi_track_read(TrackReadJob& job)
         if (map::track_anz >= 0 && p.time - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300) p.pause = true;
         p.section_col = first_done ? 0 : 1;
         p.alt = -32768;
-        core::pos_rec pos;
-        geo::grid_text_to_pos("", lon, lat, pos);
-        p.lat = pos.lat;
-        p.lon = pos.lon;
+        track_pos(p, "", lon, lat);
         if (!track_add(job, p)) break;
         first_done = true;
         if (track_progress(job, l.end)) break;

@@ -239,10 +239,7 @@ void ozi_track_read(TrackReadJob& job)
         waiting.clear();
         p.alt = ozi_alt_read(core::str_token(rest, kDelim));
         p.time = ozi_time(vb::val(core::str_token(rest, kDelim)), false);
-        core::pos_rec pos;
-        geo::grid_text_to_pos("", lon, lat, pos);
-        p.lat = pos.lat;
-        p.lon = pos.lon;
+        track_pos(p, "", lon, lat);
         if (!track_add(job, p)) break;
         first_done = true;
         if (track_progress(job, lines[li].end)) break;

@@ -158,10 +158,7 @@ void wpplus_track_read(TrackReadJob& job)
         p.pause = first || rest.find('1') != std::string::npos;
         p.section_col = first ? 1 : 0;
         p.alt = -32768;
-        core::pos_rec pos;
-        geo::grid_text_to_pos("", lon, lat, pos);
-        p.lat = pos.lat;
-        p.lon = pos.lon;
+        track_pos(p, "", lon, lat);
         if (!track_add(job, p)) break;
         first = false;
         if (track_progress(job, lines[li].end)) break;
