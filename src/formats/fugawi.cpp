@@ -90,6 +90,15 @@ double date_style_ask()
     return vb::val(answer);
 }
 
+// Before a file is written: decimal degrees on the user's datum, the offer of WGS 84 (the file
+// names no datum), the date style.
+double write_start(FormatKeeper& keep)
+{
+    keep.use_format(0);
+    datum_schreiben("");
+    return date_style_ask();
+}
+
 }  // namespace
 
 int32_t fugawi_time(const std::string& date_field, const std::string& time_field, bool with_time)
@@ -121,9 +130,7 @@ int32_t fugawi_time(const std::string& date_field, const std::string& time_field
 void fugawi_wp_write(WpWriteJob& job)
 {
     FormatKeeper keep(job.saved_posform, job.saved_datum);
-    keep.use_format(0);
-    datum_schreiben("");
-    const double style = date_style_ask();
+    const double style = write_start(keep);
 
     const std::string nl = core::crlf;
     std::string out;
@@ -179,9 +186,7 @@ void fugawi_wp_read(WpReadJob& job)
 void fugawi_track_write(TrackWriteJob& job)
 {
     FormatKeeper keep(job.saved_posform, job.saved_datum);
-    keep.use_format(0);
-    datum_schreiben("");
-    const double style = date_style_ask();
+    const double style = write_start(keep);
     const std::string nl = core::crlf;
     std::string out;
     track_write_points(job, "Fugawi TXT file", [&](int i) {
