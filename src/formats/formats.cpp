@@ -3,9 +3,16 @@
 #include "core/lang.h"
 #include "core/waypoints.h"
 #include "core/save.h"
+#include "formats/bna.h"
+#include "formats/fugawi.h"
 #include "formats/listwin.h"
+#include "formats/ozi.h"
+#include "formats/pcx5.h"
 #include "formats/selfil.h"
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
+#include "formats/wpplus.h"
+#include "formats/wptext.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 
@@ -23,6 +30,29 @@ core::SelfilChoice selfil_show(int caption, const std::string& job)
 void formats_register()
 {
     wp_jobs_register();
+    track_jobs_register();
+    wp_read_branch_set("Roamkit", wp_text_read);
+    wp_write_branch_set("Roamkit", wp_text_write);
+    wp_read_branch_set("OziExplorer", ozi_wp_read);
+    wp_write_branch_set("OziExplorer", ozi_wp_write);
+    wp_read_branch_set("Waypoint+", wpplus_wp_read);
+    wp_write_branch_set("Waypoint+", wpplus_wp_write);
+    track_read_branch_set("Waypoint+", wpplus_track_read);
+    track_write_branch_set("Waypoint+", wpplus_track_write);
+    wp_read_branch_set("PCX5", pcx5_wp_read);
+    wp_write_branch_set("PCX5", pcx5_wp_write);
+    wp_read_branch_set("Atlas", bna_wp_read);
+    wp_write_branch_set("Atlas", bna_wp_write);
+    wp_read_branch_set("Fugawi", fugawi_wp_read);
+    wp_write_branch_set("Fugawi", fugawi_wp_write);
+    track_read_branch_set("Fugawi", fugawi_track_read);
+    track_write_branch_set("Fugawi", fugawi_track_write);
+    track_read_branch_set("Atlas", bna_track_read);
+    track_write_branch_set("Atlas", bna_track_write);
+    track_read_branch_set("PCX5", pcx5_track_read);
+    track_write_branch_set("PCX5", pcx5_track_write);
+    track_read_branch_set("OziExplorer", ozi_track_read);
+    track_write_branch_set("OziExplorer", ozi_track_write);
     core::hook_selfil_show = selfil_show;
 }
 
@@ -30,6 +60,7 @@ void formats_reset()
 {
     selfil_reset();
     wpjobs_reset();
+    trackjobs_reset();
     set_list_window(nullptr);
 }
 

@@ -54,8 +54,6 @@ bool known(const char* const (&words)[N], const std::string& w)
     return std::any_of(std::begin(words), std::end(words), [&](const char* x) { return w == x; });
 }
 
-// The path as message texts carry it (paths are native, texts Windows-1252).
-std::string path_text(const std::string& p) { return platform::utf8_to_1252(p); }
 
 // Runs the branch of the format word in wp_fmt: the own binary file, a registered branch, or the
 // report that the format is not there yet. False for a word that names no format (text 2480).
@@ -72,7 +70,7 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
     } else if (known(words, word)) {
         platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
-        platform::msgbox(core::lang_text(2480, path_text(core::selfil_name)), platform::vbCritical);
+        platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
     return true;
@@ -86,14 +84,6 @@ bool due()
     return true;
 }
 
-void bar(double share)
-{
-    app::Op& op = app::Op::instance();
-    op.cls();
-    op.draw_bar(app::progress_w * share);
-    op.refresh();
-}
-
 // The key a route token stands for, as rou_add pads it (6 characters, or 10 for "@" keys).
 std::string key_of_token(const std::string& token)
 {
@@ -101,15 +91,26 @@ std::string key_of_token(const std::string& token)
     return t.size() <= 6 ? core::pad_right(t, 6) : t.size() < 10 ? core::pad_right(t, 10) : t;
 }
 
-// Reports a run-time error of a job, except the cancelled system file dialog.
-void report(const std::exception& e, const char* proc)
+}  // namespace
+
+// ---- helpers of every file job -----------------------------------------------------------------
+
+std::string job_path_text(const std::string& p) { return platform::utf8_to_1252(p); }
+
+void job_bar(double share)
+{
+    app::Op& op = app::Op::instance();
+    op.cls();
+    op.draw_bar(app::progress_w * share);
+    op.refresh();
+}
+
+void job_report(const std::exception& e, const char* proc)
 {
     auto* ve = dynamic_cast<const vb::Error*>(&e);
     if (ve && ve->number() == 32755) return;
     platform::report_error(e, proc);
 }
-
-}  // namespace
 
 // ---- the main list -----------------------------------------------------------------------------
 
@@ -138,7 +139,7 @@ void JobPointer::busy(bool on)
 void WpReadJob::progress_now(long long pos)
 {
     g_progress_last = app::shell_seconds();
-    if (file_len > 0) bar(double(pos) / double(file_len));
+    if (file_len > 0) job_bar(double(pos) / double(file_len));
     if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
 }
@@ -146,7 +147,7 @@ void WpReadJob::progress_now(long long pos)
 bool WpReadJob::progress(long long pos)
 {
     if (!due()) return false;
-    if (file_len > 0) bar(double(pos) / double(file_len));
+    if (file_len > 0) job_bar(double(pos) / double(file_len));
     if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
     if (!core::op_abort) return false;
@@ -171,10 +172,8 @@ void WpReadJob::branch_end(int end_mode)
     core::wp_select_busy = false;
 }
 
-namespace {
-
 // The common end of every branch that ended normally.
-void read_common_end()
+void wp_read_common_end()
 {
     ListWindow& lw = list_window();
     core::route_table_check();
@@ -189,8 +188,6 @@ void read_common_end()
     core::wp_select_busy = false;
 }
 
-}  // namespace
-
 void D_W_Lesen()
 {
     WpReadJob job;
@@ -203,10 +200,10 @@ void D_W_Lesen()
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) read_common_end();
+        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) wp_read_common_end();
     } catch (const std::exception& e) {
         core::wayp_insert_reset();
-        report(e, "D_W_Lesen");
+        job_report(e, "D_W_Lesen");
     }
 }
 
@@ -229,7 +226,7 @@ void read_stop(WpReadJob& job, int text, const std::string& name)
 void wp_binary_read(WpReadJob& job)
 {
     ListWindow& lw = list_window();
-    const std::string name = path_text(core::selfil_name);
+    const std::string name = job_path_text(core::selfil_name);
     std::optional<std::string> data = platform::read_file(core::selfil_name);
     if (!data) vb::raise(vb::errFileNotFound);
     const std::string& bytes = *data;
@@ -356,7 +353,7 @@ void wp_binary_read(WpReadJob& job)
         if (reading && job.progress((long long)rd.pos())) reading = false;
     }
     job.branch_end(1);
-    read_common_end();
+    wp_read_common_end();
 }
 
 // ---- writing frame -----------------------------------------------------------------------------
@@ -388,7 +385,7 @@ bool WpWriteJob::progress(int line, int last)
     double now = app::shell_seconds();
     if (now - g_progress_last < 1.0 && line != last) return false;
     g_progress_last = now;
-    if (core::wayp_anz > 0) bar(double(line) / double(core::wayp_anz));
+    if (core::wayp_anz > 0) job_bar(double(line) / double(core::wayp_anz));
     if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2570, wp_count));
     platform::do_events();
     if (!core::op_abort) return false;
@@ -420,7 +417,7 @@ void D_W_Schreiben(const std::string& options)
         }
         run_branch(job, wp_binary_write, write_branches(), kWriteWords);
     } catch (const std::exception& e) {
-        report(e, "D_W_Schreiben");
+        job_report(e, "D_W_Schreiben");
     }
 }
 
@@ -497,7 +494,7 @@ void wp_binary_write(WpWriteJob& job)
     if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(path);
     if (!f.write(out) || !f.commit()) {
-        platform::msgbox(core::lang_text(2505, path_text(path)), platform::vbCritical);
+        platform::msgbox(core::lang_text(2505, job_path_text(path)), platform::vbCritical);
         return;
     }
     // "OK" tells the save command that the file is complete; only a save of everything makes

@@ -7,6 +7,7 @@
 
 #include "core/waypoints.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,15 @@ void wp_jobs_register();
 
 void D_W_Lesen();
 void D_W_Schreiben(const std::string& options);
+
+// ---- helpers of every file job (waypoints and track) -------------------------------------------
+
+// The path as message texts carry it (paths are native, texts Windows-1252).
+std::string job_path_text(const std::string& p);
+// The job window's progress bar at `share` (0..1) of its width.
+void job_bar(double share);
+// Reports a run-time error of a job ("<text> in <proc>"), except the cancelled system file dialog.
+void job_report(const std::exception& e, const char* proc);
 
 // ---- the frame the branches share ------------------------------------------------------------
 
@@ -70,6 +80,11 @@ struct WpWriteJob {
     bool progress(int line, int last);
     std::vector<std::string> route_keys;   // keys of the chosen routes, sorted, unique
 };
+
+// The common end of the reading job after a branch that ended normally: the route table
+// tidied, the counts shown, the list sorted again (unless unsorted), the map's route list.
+// A branch calls it after branch_end(); a branch that stops early (wrong header) does not.
+void wp_read_common_end();
 
 using WpReadBranch = std::function<void(WpReadJob&)>;
 using WpWriteBranch = std::function<void(WpWriteJob&)>;

@@ -2,6 +2,7 @@
 #include "app/shell.h"
 #include "link/link.h"
 #include "link/port.h"
+#include "link/track_xfer.h"
 #include "link/transfers.h"
 
 namespace rlink {
@@ -20,6 +21,7 @@ void link_install()
         return c.ausw_w || c.ausw_r;
     };
     app::serial_close = gar_port_close;
+    track_xfer_install();
 }
 
 }  // namespace rlink

@@ -121,7 +121,8 @@ TEST_F(WpStore, AltitudeTextBecomesMetresOrNoneOrZero)
         SCOPED_TRACE(c.text);
         core::alt_unit_i = c.unit;
         core::units_apply();
-        int i = add_wp("W" + std::to_string(k++), pos(47, 8 + k * 0.01));
+        ++k;
+        int i = add_wp("W" + std::to_string(k - 1), pos(47, 8 + k * 0.01));
         test::Scripted s;
         dlg().fill(i);
         show(s, [&](WAYPOINT& d) {

@@ -203,3 +203,58 @@ TEST_F(WpEndToEnd, StartUpProposesTheLastFileWithItsFormat)
     EXPECT_EQ(core::wayp_anz, -1);
     EXPECT_TRUE(core::wayp_file.empty());
 }
+
+// A foreign format through the main window's own boxes: the branch works in decimal degrees
+// and puts the user's position format and datum back.
+TEST_F(WpEndToEnd, OziExplorerKeepsTheWindowsFormatAndDatum)
+{
+    app::Form1& f = app::Form1::instance();
+    f.posform->set_ListIndex(5);   // a grid on its own datum
+    const int datum = f.Datum->ListIndex();
+    ASSERT_NE(f.Datum->Text(), "WGS 84");
+    dir.write("in.wpt", test::read_fixture("formats/ozi_gpsbabel.wpt"));
+    core::selfil_name = path("in.wpt");
+    core::wp_fmt = "OziExplorer";
+    {
+        test::Scripted s;
+        job(s);
+        app::job_run("W_O");
+    }
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(f.posform->ListIndex(), 5);
+    EXPECT_EQ(f.Datum->ListIndex(), datum);
+    std::vector<core::pos_rec> before;
+    for (int i = 0; i <= core::wayp_anz; ++i) before.push_back(core::wayp[i].pos());
+    EXPECT_NEAR(core::wayp[0].pos().lat, 47.51234 / 180 * 2147483648.0, 250);
+
+    core::selfil_name = path("ozi.txt");
+    core::wp_fmt = "OziExplorer";
+    {
+        test::Scripted s;
+        job(s);
+        s.box_text(3010, platform::vbNo);   // stay on the grid's datum
+        EXPECT_EQ(app::job_run("W_CW"), "OK");
+    }
+    EXPECT_EQ(f.posform->ListIndex(), 5);
+    EXPECT_EQ(f.Datum->ListIndex(), datum);
+    EXPECT_EQ(core::token_n(dir.read("ozi.wpt"), '\r', 2), f.Datum->Text());
+
+    // read back into an empty list: the file's datum is found by its name, the positions come
+    // back through it
+    core::data_new();
+    f.posform->set_ListIndex(0);
+    core::selfil_name = path("ozi.wpt");
+    core::wp_fmt = "OziExplorer";
+    {
+        test::Scripted s;
+        job(s);
+        app::job_run("W_O");
+    }
+    ASSERT_EQ(core::wayp_anz, 2);
+    for (int i = 0; i <= 2; ++i) {
+        EXPECT_NEAR(core::wayp[i].pos().lat, before[size_t(i)].lat, 400) << i;   // 400 semicircles: 0.00003 degrees
+        EXPECT_NEAR(core::wayp[i].pos().lon, before[size_t(i)].lon, 400) << i;
+    }
+    EXPECT_EQ(f.posform->ListIndex(), 0);
+    EXPECT_EQ(f.Datum->Text(), "WGS 84");
+}

@@ -14,6 +14,7 @@ cxx="${FUZZ_CXX:-clang++}"
 targets=(
   "frame_cut tests/fuzz/frame_cut_fuzz.cpp src/link/frame.cpp"
   "wp tests/fuzz/wp_read_fuzz.cpp src/formats/wpfile.cpp src/core/bytes.cpp src/platform/vb.cpp"
+  "track tests/fuzz/track_read_fuzz.cpp src/formats/trackfile.cpp"
 )
 
 status=0

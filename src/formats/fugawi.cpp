@@ -1,0 +1,239 @@
+#include "formats/fugawi.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "core/times.h"
+#include "core/tokenizer.h"
+#include "core/types.h"
+#include "core/wayp_box.h"
+#include "core/wayp_insert.h"
+#include "core/waypoints.h"
+#include "formats/foreign.h"
+#include "map/window/track.h"
+#include "geo/textpos.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace formats {
+
+namespace {
+
+bool digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// A date (and an optional time) as the system reads a date text: the user's short date form,
+// or day, month and year with ".", "/" or "-" between them (a two-digit year 30..99 in the
+// 1900s, 00..29 in the 2000s), or year-month-day; NaN when it is none.
+QDate date_value(const QString& date_part)
+{
+    QDate d = QLocale().toDate(date_part, QLocale::ShortFormat);
+    if (d.isValid()) return d;
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{2}|\\d{4})$"));
+    static const QRegularExpression ymd(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (auto m = ymd.match(date_part); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (auto m = dmy.match(date_part); m.hasMatch()) {
+        int y = m.captured(3).toInt();
+        if (m.captured(3).size() == 2) y += y < 30 ? 2000 : 1900;
+        return QDate(y, m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    return {};
+}
+
+// A date (and an optional time after it) as the system reads a date text: the user's short
+// date form, or day, month and year with ".", "/" or "-" between them (a two-digit year 30..99
+// in the 1900s, 00..29 in the 2000s), or year-month-day; NaN when it is none.
+double date_text_value(const std::string& text)
+{
+    const QString t = platform::to_q(vb::trim(text));
+    static const QRegularExpression hms(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
+    // the whole text as a date, else a date and a time split at one of its blanks
+    for (int cut = -1; cut < int(t.size()); ++cut) {
+        if (cut >= 0 && t[cut] != QLatin1Char(' ')) continue;
+        const QString date_part = cut < 0 ? t : t.left(cut);
+        const QString time_part = cut < 0 ? QString() : t.mid(cut + 1).trimmed();
+        QDate d = date_value(date_part);
+        if (!d.isValid() || d.year() < 100) continue;
+        double v = vb::date_serial(d.year(), d.month(), d.day());
+        if (!time_part.isEmpty()) {
+            auto m = hms.match(time_part);
+            if (!m.hasMatch()) continue;
+            int h = m.captured(1).toInt(), mi = m.captured(2).toInt(), s = m.captured(3).toInt();
+            if (h > 23 || mi > 59 || s > 59) continue;
+            v += vb::time_serial(h, mi, s);
+        }
+        return v;
+    }
+    return std::nan("");
+}
+
+// The date style of the profile, asked for before a file is written (an empty answer keeps the
+// stored one and gives the short date).
+double date_style_ask()
+{
+    std::string value = vb::trim(core::ini_get(core::profil_akt, "Fugawi"));
+    if (value.empty()) value = "2";
+    const std::string answer = platform::inputbox(core::lang_text(2510, "Fugawi", value), "Fugawi Export", value);
+    if (!answer.empty()) core::ini_put(core::profil_akt, "Fugawi", answer);
+    return vb::val(answer);
+}
+
+// Before a file is written: decimal degrees on the user's datum, the offer of WGS 84 (the file
+// names no datum), the date style.
+double write_start(FormatKeeper& keep)
+{
+    keep.use_format(0);
+    datum_schreiben("");
+    return date_style_ask();
+}
+
+}  // namespace
+
+int32_t fugawi_time(const std::string& date_field, const std::string& time_field, bool with_time)
+{
+    std::string d = date_field, text;
+    bool digit_form = false;
+    if (d.size() == 8 && d.find('.') != std::string::npos) {
+        text = vb::trim(d + " " + time_field);
+    } else if (d.size() == 8 && digits(d)) {
+        text = d.substr(6, 2) + "." + d.substr(4, 2) + "." + d.substr(0, 4) + " ";
+        digit_form = true;
+    } else if (d.size() == 6 && digits(d)) {
+        text = d.substr(4, 2) + "." + d.substr(2, 2) + "." + d.substr(0, 2) + " ";
+        digit_form = true;
+    } else {
+        text = d;
+    }
+    if (digit_form && with_time) {
+        std::string t = vb::trim(time_field);
+        if (!t.empty()) text += vb::mid(t, 1, 2) + ":" + vb::mid(t, 3, 2) + ":" + vb::mid(t, 5, 2);
+    }
+    double v = date_text_value(text);
+    if (std::isnan(v)) return 0;
+    double s = std::nearbyint((v - core::time_base) * 86400.0);
+    if (!(s >= -2147483648.0 && s <= 2147483647.0)) return 0;
+    return int32_t(s);
+}
+
+void fugawi_wp_write(WpWriteJob& job)
+{
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    const double style = write_start(keep);
+
+    const std::string nl = core::crlf;
+    std::string out;
+    write_begin(job, "Fugawi+ TXT file");
+    for_chosen_waypoints(job, [&](int k) {
+        const core::wayp_rec& w = core::wayp[k];
+        std::string lat, lon;
+        deg_fields(w.pos(), lat, lon);
+        std::string date;
+        if (style > 2) {
+            int y, mo, d, h, mi, s;
+            time_parts(w.time, y, mo, d, h, mi, s);
+            date = vb::format(y, "0000") + vb::format(mo, "00") + vb::format(d, "00");
+        } else {
+            date = core::date_short(std::floor(double(w.time) / 86400.0) + core::time_base);
+        }
+        out += vb::trim(w.name()) + "," + vb::trim(w.comment()) + "," + vb::ltrim(lat) + vb::ltrim(lon) + date + nl;
+    });
+    write_finish(job, core::selfil_name, out);
+}
+
+void fugawi_wp_read(WpReadJob& job)
+{
+    std::vector<TextLine> lines = job_file_lines(job);
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    datum_lesen("-", "");
+    read_records_begin(job);
+    for (const TextLine& l : lines) {
+        if (vb::trim(l.text).empty()) continue;   // a blank line is no record
+        std::string rest = l.text;
+        core::wp_in_rec rec;
+        rec.name = core::str_token(rest, ',');
+        rec.comment = core::str_token(rest, ',');
+        std::string lat = core::str_token(rest, ',');
+        std::string lon = core::str_token(rest, ',');
+        std::string date = core::str_token(rest, ',');
+        rec.time = fugawi_time(date, core::str_token(rest, ','), false);
+        rec.prox = 0;
+        rec.symb_disp = 0;
+        rec.alt = -32768;
+        geo::grid_text_to_pos("", lon, lat, rec.pos);
+        read_insert(job, rec);
+        if (job.progress(l.end)) break;
+    }
+    read_finish(job, &keep);
+}
+
+
+// ---- the track -----------------------------------------------------------------------------------
+
+
+void fugawi_track_write(TrackWriteJob& job)
+{
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    const double style = write_start(keep);
+    const std::string nl = core::crlf;
+    std::string out;
+    track_write_points(job, "Fugawi TXT file", [&](int i) {
+        const map::track_rec& r = map::track_pts[size_t(i)];
+        std::string lat, lon;
+        deg_fields(r.pos, lat, lon);
+        int y, mo, d, h, mi, s;
+        time_parts(r.time, y, mo, d, h, mi, s);
+        std::string when;
+        if (style > 2) {
+            when = vb::format(y, "0000") + vb::format(mo, "00") + vb::format(d, "00") + "," + vb::format(h, "00") +
+                   vb::format(mi, "00") + vb::format(s, "00");
+        } else {
+            when = core::date_short(std::floor(double(r.time) / 86400.0) + core::time_base) + "," + vb::format(h, "00") +
+                   ":" + vb::format(mi, "00") + ":" + vb::format(s, "00");
+        }
+        out += vb::ltrim(lat) + vb::ltrim(lon) + "-10000000," + when + nl;
+    });
+    job.finish(out);
+}
+
+void fugawi_track_read(TrackReadJob& job)
+{
+    std::vector<TextLine> lines = track_file_lines(job);
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    datum_lesen("-", "");
+    bool first_done = false;
+    for (const TextLine& l : lines) {
+        if (vb::trim(l.text).empty()) continue;   // a blank line is no point
+        std::string rest = l.text;
+        TrackPoint p;
+        std::string lat = core::str_token(rest, ',');
+        std::string lon = core::str_token(rest, ',');
+        core::str_token(rest, ',');
+        std::string date = vb::trim(core::str_token(rest, ','));
+        p.time = fugawi_time(date, core::str_token(rest, ','), true);
+        p.pause = !first_done;
+        if (map::track_anz >= 0 && p.time - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300) p.pause = true;
+        p.section_col = first_done ? 0 : 1;
+        p.alt = -32768;
+        track_pos(p, "", lon, lat);
+        if (!track_add(job, p)) break;
+        first_done = true;
+        if (track_progress(job, l.end)) break;
+    }
+    job.branch_end();
+}
+
+}  // namespace formats

@@ -1,0 +1,37 @@
+// The waypoint (".wpt") and route (".rte") files of the OziExplorer format (format word
+// "OziExplorer"): comma-separated text lines in decimal degrees, dates as OLE day numbers,
+// altitudes in feet (-777 = none).
+//
+//   .wpt  "OziExplorer Waypoint File Version 1.0", datum, "Reserved 2", "Reserved 3", then
+//         index,name,lat,lon,date,symbol,status,display,fg colour,bg colour,description,
+//         pointer direction,display,proximity,altitude
+//   .rte  "OziExplorer Route File Version 1.0", datum, "Reserved 2", "Reserved 3", then per route
+//         R,number,name, and its points W,route number,point number,<index .. symbol as above>,
+//         status,display,fg,bg,description,0,0
+#pragma once
+
+#include "formats/trackjobs.h"
+#include "formats/wpjobs.h"
+
+#include <cstdint>
+#include <string>
+
+namespace formats {
+
+void ozi_wp_read(WpReadJob& job);
+void ozi_wp_write(WpWriteJob& job);
+// The track file (".plt"): six head lines (name, datum, "Altitude is in Feet", "Reserved 3",
+// "0,2,255,<title>,0", the point count), then lat,lon,code,altitude in feet,date a point; a
+// line whose code is 3 is no point but the text of the next one.
+void ozi_track_read(TrackReadJob& job);
+void ozi_track_write(TrackWriteJob& job);
+
+// A receiver time as an OLE day number and back (the time of day dropped when `whole_days`);
+// a day number whose time does not fit a receiver time reads as 0 (none).
+double ozi_date(int32_t t);
+int32_t ozi_time(double date, bool whole_days);
+// Altitude in metres (-32768 = none) <-> feet (-777 = none).
+std::string ozi_alt_text(int16_t alt);
+int16_t ozi_alt_read(const std::string& field);
+
+}  // namespace formats

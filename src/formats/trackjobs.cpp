@@ -1,0 +1,285 @@
+#include "formats/trackjobs.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "app/shell.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/save.h"
+#include "formats/listwin.h"
+#include "formats/tracktext.h"
+#include "map/window/track.h"
+#include "platform/cp1252.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <algorithm>
+#include <map>
+
+namespace formats {
+
+namespace {
+
+double g_progress_last = -1e18;
+std::string g_titel;   // the title while no panel is there
+
+std::map<std::string, TrackReadBranch>& read_branches()
+{
+    static std::map<std::string, TrackReadBranch> m;
+    return m;
+}
+
+std::map<std::string, TrackWriteBranch>& write_branches()
+{
+    static std::map<std::string, TrackWriteBranch> m;
+    return m;
+}
+
+// The format words of the track jobs, in the order the jobs test them.
+const char* const kWords[] = {"Track", "Roamkit", "OziExplorer", "Waypoint+", "PCX5",
+                              "Garlink", "Gardown", "Atlas", "Fugawi", "StreetAtlas"};
+
+// Runs the branch of core::track_fmt; false for a word that names no format (text 2480 shown).
+template <class Job>
+bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::function<void(Job&)>>& branches)
+{
+    const std::string word = core::track_fmt;
+    auto it = branches.find(word);
+    if (word == "Track") {
+        own(job);
+    } else if (it != branches.end()) {
+        it->second(job);
+    } else if (std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return word == w; })) {
+        platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
+    } else {
+        platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
+        return false;
+    }
+    return true;
+}
+
+bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+
+}  // namespace
+
+// ---- title -------------------------------------------------------------------------------------
+
+std::string track_titel() { return hook_track_titel_get ? hook_track_titel_get() : g_titel; }
+
+void track_titel_set(const std::string& t)
+{
+    g_titel = t;
+    if (hook_track_titel_set) hook_track_titel_set(t);
+}
+
+// ---- reading -----------------------------------------------------------------------------------
+
+bool TrackReadJob::progress(long long pos, int n)
+{
+    count = n;
+    double now = app::shell_seconds();
+    if (now - g_progress_last < 1.0) return false;
+    g_progress_last = now;
+    if (file_len > 0) job_bar(double(pos) / double(file_len));
+    if (count > 1) app::Op::instance().set_anz(core::lang_text(2410, count));
+    platform::do_events();
+    return core::op_abort;
+}
+
+void TrackReadJob::branch_end()
+{
+    app::Op2::instance().set_anz(core::lang_text(2410, count));
+    pointer.busy(false);
+}
+
+bool track_append(const TrackPoint& p)
+{
+    if (map::track_full()) return false;
+    const int i = map::track_anz + 1;
+    map::track_pts.resize(size_t(i + 1));
+    map::track_rec& r = map::track_pts[size_t(i)];
+    r = map::track_rec{};
+    r.pos = core::pos_rec{p.lat, p.lon};
+    r.time = p.time;
+    r.pause = p.pause;
+    r.section_col = p.section_col;
+    r.text = p.text;
+    r.alt = p.alt;
+    map::track_anz = i;
+    return true;
+}
+
+void track_read_closing(int mode, bool pause_first)
+{
+    if (pause_first && map::track_anz >= 0) map::track_pts[0].pause = true;
+    map::track_resize(map::track_anz);   // the point scroll bar follows the table
+    map::track_sel_from = 0;
+    map::track_sel_to = 0;
+    if (hook_track_read_done) hook_track_read_done(mode);
+}
+
+void track_binary_read(TrackReadJob& job)
+{
+    const std::string name = job_path_text(core::selfil_name);
+    std::optional<std::string> data = platform::read_file(core::selfil_name);
+    if (!data) vb::raise(vb::errFileNotFound);
+    const std::string& bytes = *data;
+
+    job.file_len = (long long)bytes.size();
+    job.pointer.busy(true);
+    app::Op::instance().set_anz("");
+    TrackRead r = track_read(bytes, map::track_max_index - map::track_anz,
+                             [&](size_t pos, int n) { return job.progress((long long)pos, n); });
+    if (!r.head_ok) {
+        job.pointer.busy(false);
+        job.reached_end = false;
+        if (r.status == TrackStatus::Foreign)
+            platform::msgbox(core::lang_text(2380, name), platform::vbCritical);
+        else if (r.status == TrackStatus::TooNew)
+            platform::msgbox(core::lang_text(2390, name), platform::vbExclamation);
+        else
+            platform::msgbox(core::lang_text(2430, name), platform::vbCritical);
+        return;
+    }
+    std::string title = job.had_track ? track_titel() + " & " + r.title : r.title;
+    if (vb::trim(title).empty()) title = core::lang_text(1330);
+    track_titel_set(title);
+
+    for (const TrackPoint& p : r.points)
+        if (!track_append(p)) break;
+    job.count = int(r.points.size());
+    job.pointer.busy(false);
+    switch (r.status) {
+    case TrackStatus::Full: platform::msgbox(core::lang_text(2400), platform::vbCritical); break;
+    case TrackStatus::Cancelled: platform::msgbox(core::lang_text(2420), platform::vbCritical); break;
+    case TrackStatus::Damaged: platform::msgbox(core::lang_text(2430, name), platform::vbCritical); break;
+    case TrackStatus::TooNew: platform::msgbox(core::lang_text(2390, name), platform::vbExclamation); break;
+    default: break;
+    }
+    job.branch_end();
+}
+
+void D_T_Lesen_click()
+{
+    TrackReadJob job;
+    try {
+        job.had_track = map::track_anz >= 0;
+        ListWindow& lw = list_window();
+        job.saved_datum = lw.datum_index();
+        job.saved_posform = lw.posform_index();
+        if (map::track_anz < 0) map::track_resize(-1);
+        run_branch(job, track_binary_read, read_branches());
+    } catch (const std::exception& e) {
+        job.reached_end = false;
+        job_report(e, "D_T_Lesen_click");
+    }
+    job.pointer.busy(false);
+    track_read_closing(0, job.reached_end);
+}
+
+// ---- writing -----------------------------------------------------------------------------------
+
+bool TrackWriteJob::progress(int i)
+{
+    double now = app::shell_seconds();
+    if (now - g_progress_last < 1.0 && i != to) return false;
+    g_progress_last = now;
+    if (to > from) job_bar(double(count) / double(to - from));
+    if (i > 1) app::Op::instance().set_anz(core::lang_text(2490, count));
+    platform::do_events();
+    if (!core::op_abort) return false;
+    platform::msgbox(core::lang_text(2500), platform::vbCritical);
+    aborted = true;
+    return true;
+}
+
+bool TrackWriteJob::finish(const std::string& bytes)
+{
+    app::Op2::instance().set_anz(core::lang_text(2490, count));
+    pointer.busy(false);
+    if (aborted || core::op_abort) return false;   // a cancelled save leaves the old file as it was
+    platform::AtomicFile f(core::selfil_name);
+    if (!f.write(bytes) || !f.commit()) {
+        platform::msgbox(core::lang_text(2505, job_path_text(core::selfil_name)), platform::vbCritical);
+        return false;
+    }
+    app::Op::instance().set_akt("OK");
+    return true;
+}
+
+void track_binary_write(TrackWriteJob& job)
+{
+    // An appended block goes to the end of the file as it is; any other save starts the file
+    // anew (the save command has already kept the old file as a backup where wanted).
+    std::string out;
+    if (has(job.options, 'A')) {
+        if (auto old = platform::read_file(core::selfil_name)) out = std::move(*old);
+    }
+    out += out.empty() ? track_head_bytes(track_titel()) : track_block_bytes();
+    app::Op::instance().set_anz("");
+    job.pointer.busy(true);
+    for (int i = job.from; i <= job.to; ++i) {
+        ++job.count;
+        const map::track_rec& r = map::track_pts[size_t(i)];
+        TrackPoint p;
+        p.lat = r.pos.lat;
+        p.lon = r.pos.lon;
+        p.time = r.time;
+        p.pause = r.pause;
+        p.section_col = r.section_col;
+        p.text = r.text;
+        p.alt = r.alt;
+        out += track_point_bytes(p);
+        if (job.progress(i)) break;
+    }
+    if (job.finish(out)) map::track_changed = false;
+}
+
+void D_T_Schreiben(const std::string& options)
+{
+    TrackWriteJob job;
+    job.options = options;
+    try {
+        ListWindow& lw = list_window();
+        job.saved_datum = lw.datum_index();
+        job.saved_posform = lw.posform_index();
+        // the range within the table, whatever the marked section holds
+        int last = std::min(map::track_anz, int(map::track_pts.size()) - 1);
+        if (has(options, 'B')) {
+            job.from = std::max(map::track_sel_from, 0);
+            job.to = std::min(map::track_sel_to, last);
+        } else {
+            job.from = 0;
+            job.to = last;
+        }
+        run_branch(job, track_binary_write, write_branches());
+    } catch (const std::exception& e) {
+        job_report(e, "D_T_Schreiben");
+    }
+    job.pointer.busy(false);
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+void track_read_branch_set(const std::string& word, TrackReadBranch fn) { read_branches()[word] = std::move(fn); }
+void track_write_branch_set(const std::string& word, TrackWriteBranch fn) { write_branches()[word] = std::move(fn); }
+
+void track_jobs_register()
+{
+    app::job_register("T_O", [](const std::string&) { D_T_Lesen_click(); });
+    app::job_register("T_C", [](const std::string& opts) { D_T_Schreiben(opts); });
+    track_read_branch_set("Roamkit", track_text_read);
+    track_write_branch_set("Roamkit", track_text_write);
+}
+
+void trackjobs_reset()
+{
+    g_progress_last = -1e18;
+    g_titel.clear();
+    hook_track_titel_get = nullptr;
+    hook_track_titel_set = nullptr;
+    hook_track_read_done = nullptr;
+}
+
+}  // namespace formats

@@ -1,0 +1,307 @@
+#include "formats/wptext.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/globals.h"
+#include "core/hooks.h"
+#include "core/save.h"
+#include "core/wayp_box.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/times.h"
+#include "core/tokenizer.h"
+#include "core/types.h"
+#include "core/wayp_insert.h"
+#include "core/waypoints.h"
+#include "formats/foreign.h"
+#include "formats/listwin.h"
+#include "formats/selfil.h"
+#include "geo/postext.h"
+#include "geo/sphere.h"
+#include "geo/textpos.h"
+#include "link/name_charset.h"
+#include "platform/fileio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <map>
+
+namespace formats {
+
+namespace {
+
+bool zone_format(int f) { return f == 3 || f == 4 || f == 7 || f == 8 || f == 9; }
+bool degree_format(int f) { return f >= 0 && f <= 2; }
+
+// A whole number as the line writer prints it: sign place and one blank after.
+std::string num_print(long long v) { return vb::str(double(v)) + " "; }
+
+// The zone (with its separator) and the two coordinate fields of a position.
+std::string coord_fields(const core::pos_rec& p, int fmt, char sep)
+{
+    std::string zone, east, north;
+    geo::pos_to_grid_text(p, zone, east, north, 0);
+    std::string r;
+    if (zone_format(fmt)) r += zone + sep;
+    const bool deg = degree_format(fmt);
+    r += core::pad_right(deg ? north : east, std::max<size_t>(12, (deg ? north : east).size())) + sep;
+    r += core::pad_right(deg ? east : north, std::max<size_t>(12, (deg ? east : north).size()));
+    return r;
+}
+
+std::string pad12(const std::string& s) { return core::pad_right(s, std::max<size_t>(12, s.size())); }
+
+}  // namespace
+
+// ---- writing -------------------------------------------------------------------------------------
+
+void wp_text_write(WpWriteJob& job)
+{
+    ListWindow& lw = list_window();
+    const int ti = selfil_trenn_index();
+    const char sep = ti == 1 ? ';' : ti == 2 ? ',' : '\t';
+    const int fmt = lw.posform_index();
+    const bool deg = degree_format(fmt);
+    const std::string nl = core::crlf;
+
+    // the comment column is as wide as the longest comment written
+    size_t width = 0;
+    {
+        const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
+        for (int i = 0; i < lines; ++i) {
+            int k = core::main_list.item ? core::main_list_item(i) : i;
+            if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k))
+                width = std::max(width, vb::trim(core::wayp[k].comment()).size());
+        }
+    }
+
+    std::string out = "Waypoints " + lw.posform_text() + " " + lw.datum_text() + nl;
+    out += std::string(6, ' ') + sep + std::string(width, ' ') + sep;
+    if (zone_format(fmt)) out += std::string("Zone ") + sep;
+    out += pad12(core::lang_text(deg ? 940 : 960)) + sep + pad12(core::lang_text(deg ? 930 : 950)) + sep;
+    out += std::string(" Time    ") + sep + "Symbol" + sep + "Alt" + nl;
+
+    write_begin(job, "TXT file");
+    for_chosen_waypoints(job, [&](int k) {
+        const core::wayp_rec& w = core::wayp[k];
+        out += w.name() + sep + core::pad_right(vb::trim(w.comment()), width) + sep;
+        out += coord_fields(w.pos(), fmt, sep) + sep;
+        out += num_print(w.time) + sep + num_print(w.disp_mode * 256 + w.symb);
+        if (w.alt != -32768) out += sep + vb::cstr(w.alt);
+        out += nl;
+    });
+
+    bool first_route = true;
+    for_chosen_routes(job, [&](int r) {
+        if (first_route) out += nl;
+        first_route = false;
+        const core::rou_rec& ro = core::rou[size_t(r)];
+        out += nl + "Route " + vb::format(r + 1, "00") + sep + ro.name.str() + nl;
+        out += std::string(6, ' ') + sep + sep + (zone_format(fmt) ? std::string(1, sep) : "") + pad12("") + sep +
+               pad12("") + sep + core::lang_text(2240) + sep + core::pad_left(core::dist_unit, 7) + sep + "   hh:mm" +
+               sep + core::pad_left(core::speed_unit, 7) + nl;
+        int n = 0, first = -1, last = -1;
+        double total = 0, secs = 0;
+        for (int k : route_points(ro)) {
+            ++n;
+            const core::wayp_rec& w = core::wayp[k];
+            out += w.name() + sep + vb::trim(w.comment()) + sep + coord_fields(w.pos(), fmt, sep);
+            if (last >= 0) {
+                float dist = 0;
+                int16_t bear = 0;
+                geo::dist_dir_int(w.pos(), core::wayp[last].pos(), dist, bear);
+                bear = geo::angle_norm(bear, core::token_n(ro.corrections, '$', n));
+                double speed = vb::val(core::token_n(ro.speeds, '$', n));
+                out += sep + core::pad_left(std::to_string(bear), 4) + sep + core::pad_left(vb::format(dist, "0.0"), 7);
+                total += dist;
+                if (speed > 0) {
+                    double s = double(dist) * core::einh_fak / 1000.0 / speed * 3600.0;
+                    secs += s;
+                    out += sep + core::dur_text(vb::clng(s)) + sep +
+                           core::pad_left(vb::format(speed * 1000.0 / core::speed_fak, "0.0"), 7);
+                }
+            } else {
+                first = k;
+            }
+            last = k;
+            out += nl;
+        }
+        out += std::string("<end> ") + sep + "Summ      " + sep + core::pad_left(vb::format(total, "0.0"), 7) + sep +
+               core::dur_text(vb::clng(secs)) + nl;
+        if (first >= 0) {
+            float dist = 0;
+            int16_t bear = 0;
+            geo::dist_dir_int(core::wayp[last].pos(), core::wayp[first].pos(), dist, bear);
+            out += std::string(6, ' ') + sep + "Direct    " + sep + core::pad_left(vb::format(dist, "0.0"), 7) + sep +
+                   core::pad_left(std::to_string(bear), 4) + "\xB0" + nl;
+        }
+    });
+    write_finish(job, core::selfil_name, out);
+}
+
+// ---- reading -------------------------------------------------------------------------------------
+
+namespace {
+
+// A name as the receiver spells it: upper case, the letters it lacks spelled out, other
+// characters "-", and a blank inside the name "-" (trailing blanks stay).
+std::string name_filter(const std::string& raw)
+{
+    std::string r;
+    for (char c : core::pad_right(raw, 6)) {
+        std::string key(1, c), first;
+        rlink::key_umlaut(key, first);
+        rlink::key_name_filter(key, true);
+        r += first + key;
+    }
+    r = r.substr(0, 6);
+    size_t last = r.find_last_not_of(' ');
+    for (size_t i = 0; last != std::string::npos && i < last; ++i)
+        if (r[i] == ' ') r[i] = '-';
+    return r;
+}
+
+std::string comment_filter(const std::string& raw)
+{
+    std::string r;
+    for (char c : raw) {
+        if (c == '@') {
+            r += c;
+            continue;
+        }
+        std::string key(1, c), first;
+        rlink::key_umlaut(key, first);
+        r += first + key;
+    }
+    return r;
+}
+
+// The key a route token stands for, as rou_add pads it.
+std::string key_of(const std::string& t)
+{
+    std::string s = vb::trim(t);
+    return s.size() <= 6 ? core::pad_right(s, 6) : s.size() < 10 ? core::pad_right(s, 10) : s;
+}
+
+}  // namespace
+
+void wp_text_read(WpReadJob& job)
+{
+    ListWindow& lw = list_window();
+    std::vector<TextLine> lines = job_file_lines(job);
+    if (lines.empty() || lines[0].text.rfind("Waypoints", 0) != 0) {
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
+    const std::string& title = lines[0].text;
+
+    // the position format the title names
+    int found = -1;
+    for (int i = 0; i < lw.posform_count() && found < 0; ++i) {
+        const std::string item = lw.posform_item(i);
+        size_t deg = item.find('\xB0');
+        std::string head = item.substr(0, deg);
+        std::string rest = deg == std::string::npos ? "" : item.substr(deg + 1);
+        if (title.find(head) != std::string::npos && (rest.empty() || title.find(rest) != std::string::npos)) found = i;
+    }
+    if (found >= 0) {
+        posform_choose(found);
+    } else if (platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) ==
+               platform::vbCancel) {
+        return;
+    }
+    datum_lesen(title, "");
+    const int fmt = lw.posform_index();
+
+    read_records_begin(job);
+
+    std::map<std::string, std::string> renamed;
+    char sep = 0;
+    size_t li = 1;
+    auto field = [&](std::string& rest) { return core::str_token(rest, sep); };
+    while (li < lines.size()) {
+        const long long pos = lines[li].end;
+        std::string line = vb::trim(lines[li].text);
+        ++li;
+        if (line.empty()) continue;
+        if (!sep) {
+            if (line.find('\t') != std::string::npos) sep = '\t';
+            else if (line.find(';') != std::string::npos) sep = ';';
+            else if (line.find(',') != std::string::npos) sep = ',';
+            else continue;
+        }
+        std::string rest = line;
+        std::string first = vb::trim(field(rest));
+        if (first.empty()) continue;
+
+        if (first.rfind("Route", 0) == 0) {
+            ++job.rou_count;
+            core::rou_rec r;
+            r.name = core::pad_right(field(rest), 16);
+            while (!rest.empty()) {
+                std::string k = vb::trim(field(rest));
+                if (!k.empty()) r.keys += k + "$";
+            }
+            if (r.keys.empty()) {
+                int n = 0;
+                while (li < lines.size()) {
+                    std::string pl = vb::trim(lines[li].text);
+                    ++li;
+                    if (pl.empty()) continue;
+                    std::string pr = pl;
+                    std::string key = vb::trim(field(pr));
+                    if (!key.empty() && key[0] == '<') break;
+                    if (key.empty()) continue;
+                    if (key.size() < 6) key = core::pad_right(key, 6);
+                    std::string next = vb::trim(field(pr));
+                    if (!next.empty() && next[0] == '@') key += next.substr(0, 4);
+                    if (n >= core::max_wp_rou) continue;
+                    ++n;
+                    r.keys += key + "$";
+                }
+            }
+            if (!renamed.empty()) {
+                std::string ks = r.keys, out;
+                while (!ks.empty()) {
+                    std::string t = core::str_token(ks, '$');
+                    if (t.empty()) continue;
+                    auto f = renamed.find(key_of(t));
+                    out += (f != renamed.end() ? f->second : t) + "$";
+                }
+                r.keys = out;
+            }
+            core::rou_add(r);
+        } else {
+            core::wp_in_rec rec;
+            rec.name = name_filter(first);
+            rec.comment = comment_filter(vb::trim(field(rest)));
+            std::string zone;
+            if (zone_format(fmt)) zone = vb::trim(field(rest));
+            std::string c1 = vb::ucase(vb::trim(field(rest)));
+            std::string c2 = vb::ucase(vb::trim(field(rest)));
+            std::string east = c1, north = c2;
+            if (degree_format(fmt)) {
+                bool second_is_lat = c2.find('S') != std::string::npos || c2.find('N') != std::string::npos;
+                east = second_is_lat ? c1 : c2;
+                north = second_is_lat ? c2 : c1;
+            }
+            rec.time = vb::clng(vb::val(field(rest)));
+            rec.symb_disp = vb::cint(vb::val(field(rest)));
+            std::string alt = vb::trim(field(rest));
+            rec.alt = alt.empty() ? int16_t(-32768) : vb::cint(vb::val(alt));
+            rec.prox = 0;
+            geo::grid_text_to_pos(zone, east, north, rec.pos);
+            const std::string old_key = core::wayp_key(rec.name.str(), rec.comment);
+            const std::string passed = rec.name.str();
+            read_insert(job, rec);
+            std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
+            if (rec.name.str() != passed && new_key != old_key) renamed.emplace(old_key, new_key);
+        }
+        if (job.progress(pos)) break;
+    }
+    job.branch_end(1);
+    wp_read_common_end();
+}
+
+}  // namespace formats

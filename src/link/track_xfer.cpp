@@ -1,0 +1,292 @@
+#include "link/track_xfer.h"
+
+#include "app/op.h"
+#include "app/op2.h"
+#include "app/shell.h"
+#include "core/bytes.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/settings.h"
+#include "core/times.h"
+#include "core/tokenizer.h"
+#include "formats/trackjobs.h"
+#include "link/ident.h"
+#include "link/link.h"
+#include "link/name_charset.h"
+#include "link/pie.h"
+#include "map/window/track.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace rlink {
+
+namespace {
+
+int reply_id(const std::string& r) { return r.size() >= 2 ? uint8_t(r[1]) : -1; }
+std::string reply_data(const std::string& r)
+{
+    if (r.size() < 3) return {};
+    return r.substr(3, std::min<size_t>(uint8_t(r[2]), r.size() - 3));
+}
+
+// A float field as whole metres; 1.0e25 (no value) and anything outside the altitude's range
+// gives -32768.
+int16_t float_alt(std::string_view b)
+{
+    if (b.size() < 4) return -32768;
+    float f;
+    std::memcpy(&f, b.data(), 4);
+    if (!std::isfinite(f) || std::fabs(f) >= 1.0e24f) return -32768;
+    double r = std::nearbyint(double(f));
+    if (r < -32767 || r > 32767) return -32768;
+    return int16_t(r);
+}
+
+std::string float_bytes(float f)
+{
+    std::string s(4, '\0');
+    std::memcpy(s.data(), &f, 4);
+    return s;
+}
+
+const std::string kNoValue("\x51\x59\x04\x69", 4);   // 1.0e25
+
+std::string num(long v) { return (v < 0 ? "" : " ") + std::to_string(v); }
+
+void progress(const std::string& t) { app::Op::instance().set_anz(t); }
+void result(const std::string& t) { app::Op2::instance().set_anz(t); }
+std::string result_text() { return app::Op2::instance().anz_text(); }
+
+}  // namespace
+
+std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, int16_t alt, bool new_trk)
+{
+    std::string d = core::long_to_bin(lat) + core::long_to_bin(lon) + core::long_to_bin(time);
+    if (dtype == 301) d += (alt == -32768 ? kNoValue : float_bytes(float(alt))) + kNoValue;
+    d += char(new_trk ? 1 : 0);
+    return d;
+}
+
+// ---- download ------------------------------------------------------------------------------------
+
+void G_T_Lesen()
+{
+    map::track_changed = true;
+    std::optional<platform::WaitCursor> pointer;
+    std::string diag;
+    bool diag_on = false;
+    const int before = map::track_anz;
+    int count = 0, i = 0, sections = 0;
+    auto closing = [&] {
+        pointer.reset();
+        if (diag_on) {
+            platform::write_file_atomic(platform::program_file("diag_t.txt").string(), diag);
+            app::diag_once = false;
+        }
+        if (result_text().empty() && i < count) result(core::lang_text(2730));
+        const int received = map::track_anz - before;
+        int removed = 0;
+        // the track chooser over the new section starts
+        std::vector<int> starts;
+        for (int k = before + 1; k <= map::track_anz; ++k)
+            if (map::track_pts[size_t(k)].section_col != 0) starts.push_back(k);
+        if (starts.size() >= 2) {
+            std::vector<std::string> lines;
+            for (int k : starts) {
+                const map::track_rec& p = map::track_pts[size_t(k)];
+                lines.push_back(!p.text.empty() ? p.text : core::time_text(p.time));
+            }
+            std::vector<bool> keep(lines.size(), true);
+            if (seltrack_choose) keep = seltrack_choose(lines);
+            keep.resize(lines.size(), false);
+            std::vector<map::track_rec> out(map::track_pts.begin(), map::track_pts.begin() + (before + 1));
+            for (size_t s = 0; s < starts.size(); ++s) {
+                const int end = s + 1 < starts.size() ? starts[s + 1] : map::track_anz + 1;
+                if (!keep[s]) {
+                    removed += end - starts[s];
+                    continue;
+                }
+                out.insert(out.end(), map::track_pts.begin() + starts[s], map::track_pts.begin() + end);
+            }
+            // points before the first section start (none: the first new point starts one)
+            map::track_pts = std::move(out);
+            map::track_anz = int(map::track_pts.size()) - 1;
+        }
+        if (map::track_anz >= 0) {
+            std::string t = formats::track_titel();
+            if (t.empty() || t[0] == '<') formats::track_titel_set(map::track_pts[0].text);
+        }
+        if (result_text().empty()) {
+            std::string t = core::lang_text(2410, received);
+            if (removed > 0) t += " " + core::lang_text(2030, removed);
+            result(t);
+        }
+        formats::track_read_closing(1, false);
+        if (map::track_anz >= 0 && formats::track_titel().empty())
+            formats::track_titel_set(core::date_short(core::time_to_date(map::track_pts[0].time)) + " " +
+                                     core::lang_text(1330));
+    };
+
+    progress(core::lang_text(2658));
+    const std::string desc = gar_product(false);
+    if (desc.empty()) {
+        result(core::lang_text(1110));
+        closing();
+        return;
+    }
+    const int prot = gar_prot(4, 0);
+    if (prot != 300 && prot != 301) {
+        platform::msgbox(core::lang_text(2720, num(prot)), platform::vbCritical);
+        return;
+    }
+    const int ptype = prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
+    const bool headers = prot == 301 && gar_prot(4, 1) == 310;
+    std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records, false);
+    count = r.size() >= 5 ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
+    if (count < 1) {
+        gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, true);
+        result(core::lang_text(2670));
+        closing();
+        return;
+    }
+    if (map::track_anz + count >= map::track_max_index) {
+        platform::msgbox(core::lang_text(2400), platform::vbCritical);
+        return;
+    }
+    map::track_pts.reserve(size_t(map::track_anz + 1 + count));
+    progress(core::lang_text(2660, desc, count));
+    gar_pie(0);
+    pointer.emplace();
+    if (app::diag_once) {
+        platform::msgbox(core::lang_text(2710, "DIAG_T.TXT"), platform::vbCritical);
+        diag_on = true;
+    }
+
+    int lastid = Pid_Records;
+    bool stored = false, header_seen = false;
+    std::string pending;
+    for (i = 0;; ++i) {
+        gar_pie(float(i) / float(count));
+        if (core::op_abort) gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, -1, true);
+        r = gar_send(Pid_Ack_Byte, core::int_to_bin(int16_t(pid_l002(lastid))), -1, true);
+        lastid = Pid_Trk_Data;
+        if (diag_on) diag += num(i) + "\r\n" + core::hex_dump(r) + "\r\n";
+        const int id = reply_id(r);
+        if (id == pid_l002(Pid_Xfer_Cmplt)) break;
+        if (r.empty()) {
+            result(core::lang_text(2680));
+            break;
+        }
+        if (i >= count) {
+            platform::msgbox(core::lang_text(2690), platform::vbCritical);
+            break;
+        }
+        const std::string d = reply_data(r);
+        if (id == pid_l002(Pid_Trk_Hdr) && headers) {
+            pending = core::str_cut_nul(d.size() > 2 ? d.substr(2) : "");
+            stored = false;
+            header_seen = true;
+            continue;
+        }
+        if (id != pid_l002(Pid_Trk_Data)) continue;
+        if (map::track_full()) continue;   // the count was checked; a receiver that sends more is cut off
+        map::track_rec p;
+        p.pos = core::pos_rec{core::bin_to_long(d), core::bin_to_long(d.size() > 4 ? d.substr(4) : "")};
+        p.time = core::bin_to_long(d.size() > 8 ? d.substr(8) : "");
+        p.alt = -32768;
+        if (ptype == 300) {
+            p.pause = (d.size() > 12 && d[12] == 1) || !stored;
+        } else if (ptype == 301) {
+            p.pause = (d.size() > 20 && d[20] == 1) || !stored;
+            p.alt = float_alt(d.size() > 12 ? d.substr(12) : "");
+        }
+        p.section_col = stored ? 0 : 1;
+        p.text = pending;
+        pending.clear();
+        stored = true;
+        if (p.time == -1) p.time = 0;   // 0xFFFFFFFF: no time
+        map::track_pts.resize(size_t(map::track_anz + 1));
+        map::track_pts.push_back(p);
+        ++map::track_anz;
+        const int n = map::track_anz;
+        if (n > 0) {
+            map::track_rec& a = map::track_pts[size_t(n - 1)];
+            map::track_rec& b = map::track_pts[size_t(n)];
+            if (!header_seen && (b.time - double(a.time) >= 28800 || b.time < a.time ||
+                                 std::fabs(double(b.pos.lat) - a.pos.lat) >= 1e8 ||
+                                 std::fabs(double(b.pos.lon) - a.pos.lon) >= 1e8))
+                b.section_col = 1;
+            if (a.pause && b.pause && a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon && a.time == b.time) {
+                map::track_pts.pop_back();
+                --map::track_anz;
+            }
+        }
+        if (map::track_pts[size_t(map::track_anz)].section_col != 0) ++sections;
+    }
+    closing();
+}
+
+// ---- upload --------------------------------------------------------------------------------------
+
+void G_T_schreiben()
+{
+    const int n = map::track_anz + 1;
+    if (n > core::max_track) {
+        int a = platform::msgbox(core::lang_text(2850, num(n)) + core::crlf + core::lang_text(2760),
+                                 platform::vbOKCancel | platform::vbCritical);
+        if (a == platform::vbCancel) return;
+    }
+    progress(core::lang_text(2658));
+    const std::string desc = gar_product(false);
+    if (desc.empty()) {
+        result(core::lang_text(1110));
+        return;
+    }
+    const int prot = gar_prot(4, 0);
+    const int ptype = prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
+    const bool headers = prot == 301 && gar_prot(4, 1) == 310;
+    std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(n)), Pid_Ack_Byte, false);
+    progress(core::lang_text(2860, desc, n));
+    gar_pie(0);
+    if (map::track_anz < 0) {
+        result(core::lang_text(2870));
+        return;
+    }
+    platform::WaitCursor pointer;
+    int i = 0;
+    for (; i <= map::track_anz && !r.empty() && reply_id(r) == Pid_Ack_Byte && !core::op_abort; ++i) {
+        gar_pie(float(i + 1) / float(n));
+        const map::track_rec& p = map::track_pts[size_t(i)];
+        if (headers && p.section_col != 0) {
+            std::string ident = p.text;
+            if (i == 0 && ident.empty()) ident = gar_name_conv(formats::track_titel(), 1);
+            std::string h;
+            h += char(0);
+            h += char(255);
+            h += ident;
+            h += char(0);
+            r = gar_send(Pid_Trk_Hdr, h.substr(0, 255), Pid_Ack_Byte, true);
+            if (r.empty() || reply_id(r) != Pid_Ack_Byte) break;
+        }
+        r = gar_send(Pid_Trk_Data, trk_data_bytes(ptype, p.pos.lat, p.pos.lon, p.time, p.alt, p.pause), Pid_Ack_Byte,
+                     true);
+    }
+    // the last point counts once its ACK came
+    const bool all = i == n && !r.empty() && reply_id(r) == Pid_Ack_Byte;
+    result(all ? core::lang_text(2830, n) : core::lang_text(2730));
+    gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, Pid_Ack_Byte, true);
+}
+
+void track_xfer_install()
+{
+    app::job_register("T_L", [](const std::string&) { G_T_Lesen(); });
+    app::job_register("T_S", [](const std::string&) { G_T_schreiben(); });
+}
+
+}  // namespace rlink

@@ -1,0 +1,1080 @@
+// The text branches of the waypoint jobs: the datum of foreign files, the own text list and the
+// OziExplorer waypoint and route files, against files gpsbabel wrote and read
+// (tests/fixtures/formats/README.md names the commands).
+#include "core/routes.h"
+#include "core/wayp_box.h"
+#include "core/settings.h"
+#include "formats/foreign.h"
+#include "formats/fugawi.h"
+#include "map/window/track.h"
+#include "support/track_points.h"
+#include "core/times.h"
+#include "formats/ozi.h"
+#include "formats/selfil.h"
+#include "formats_fixture.h"
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "geo/select.h"
+#include "geo/state.h"
+#include "platform/vb.h"
+
+#include <QComboBox>
+#include <cmath>
+#include <regex>
+
+namespace {
+
+int32_t semi(double deg) { return int32_t(std::lround(deg / 180.0 * 2147483648.0)); }
+double deg(int32_t s) { return s / 2147483648.0 * 180.0; }
+
+class TextFmt : public test::FormatsTest {
+protected:
+    void SetUp() override
+    {
+        FormatsTest::SetUp();
+        map::track_reset();
+        geo::geo_reset();
+        geo::datum_file_read();
+        geo::datum_select_start();
+        lw.posform = geo::builtin_format_names();
+        for (int f = 0; f < int(lw.posform.size()); ++f) lw.posform_datum.push_back(geo::format_datum_index(f));
+        for (const auto& d : geo::datum) lw.datum.push_back(d.name);
+        lw.sort = {"Name", core::lang_text(1450)};
+        lw.sort_i = 1;
+        use(0, geo::datum_wgs);
+    }
+    void TearDown() override
+    {
+        map::track_reset();
+        geo::geo_reset();
+        FormatsTest::TearDown();
+    }
+    void use(int format, int datum)
+    {
+        formats::posform_choose(format);
+        formats::datum_choose(datum);
+    }
+    static int datum_of(const std::string& name)
+    {
+        for (size_t i = 0; i < geo::datum.size(); ++i)
+            if (geo::datum[i].name == name) return int(i);
+        return -1;
+    }
+    static void add_route(const std::string& name, const std::string& keys)
+    {
+        core::rou_rec r;
+        r.name = name;
+        r.keys = keys;
+        core::rou.resize(size_t(core::rou_anz + 2));
+        core::rou[size_t(++core::rou_anz)] = r;
+    }
+    std::string read_file(const std::string& name, const std::string& bytes, const std::string& word,
+                          test::Scripted& s)
+    {
+        dir().write(name, bytes);
+        core::selfil_name = path(name);
+        core::wp_fmt = word;
+        return run_job("W_O");
+    }
+    // Writes the list with the format word and options into `file`; `more` scripts the boxes of
+    // the branch. The job must report "OK".
+    void write_list(const std::string& word, const std::string& file, const std::string& options,
+                    const std::function<void(test::Scripted&)>& more = {})
+    {
+        core::selfil_name = path(file);
+        core::wp_fmt = word;
+        test::Scripted s;
+        expect_job(s);
+        if (more) more(s);
+        EXPECT_EQ(run_job("W_C" + options), "OK");
+    }
+    void expect_near(int i, const std::string& name, double lat, double lon, double tol = 2e-5)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_LE(i, core::wayp_anz);
+        EXPECT_EQ(core::wayp[i].name(), core::pad_right(name, 6));
+        EXPECT_NEAR(deg(core::wayp[i].pos().lat), lat, tol);
+        EXPECT_NEAR(deg(core::wayp[i].pos().lon), lon, tol);
+    }
+    // The list of the gpsbabel source file (ozi_source.gpx).
+    void source_list()
+    {
+        add_wp("ALPHA", "Hut, upper", {semi(47.51234), semi(8.25432)}, 0, 0, 0, 0, 100);
+        add_wp("BETA", "South west", {semi(-33.865), semi(-151.209)});
+        add_wp("GAMMA", "near line", {semi(0.0005), semi(179.999)}, 0, 0, 0, 0, 2962);
+        add_route("Ridge", "ALPHA $GAMMA $");
+    }
+};
+
+// ---- datum of foreign files ------------------------------------------------------------------------
+
+TEST_F(TextFmt, DatumOfAFileSelectsWgsTheFirstContainedNameOrAsks)
+{
+    const int wgs = geo::datum_wgs, potsdam = datum_of("DHDN Potsdam (Germany)");
+    ASSERT_GE(potsdam, 0);
+    struct Case {
+        std::string file, spelling;
+        int start, answer, want;   // answer 0: no box
+        const char* box;
+    } cases[] = {
+        {"WGS 84", "WGS 84", potsdam, 0, wgs, nullptr},
+        {"  datum WGS 84 here", "WGS 84", potsdam, 0, wgs, nullptr},
+        {"Waypoints UTM DHDN Potsdam (Germany) and more", "", wgs, 0, potsdam, nullptr},
+        {"Potsdam", "WGS 84", potsdam, platform::vbNo, potsdam, "Potsdam"},   // shorter than every entry
+        {"Nowhere 1900", "WGS 84", potsdam, platform::vbYes, wgs, "Potsdam"},
+        {"Nowhere 1900", "WGS 84", wgs, platform::vbOK, wgs, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        formats::datum_choose(c.start);
+        test::Scripted s;
+        if (c.answer && c.box) s.box(c.box, c.answer);
+        else if (c.answer) s.box_text(2990, c.answer);
+        formats::datum_lesen(c.file, c.spelling);
+        EXPECT_EQ(lw.datum_i, c.want);
+        EXPECT_EQ(geo::datum_sel, c.want);
+    }
+}
+
+TEST_F(TextFmt, DatumForAHeaderOffersWgs)
+{
+    const int potsdam = datum_of("DHDN Potsdam (Germany)");
+    {
+        test::Scripted s;
+        EXPECT_EQ(formats::datum_schreiben("WGS84"), "WGS84");
+        EXPECT_EQ(formats::datum_schreiben(""), "WGS 84");   // no spelling: the list's name
+    }
+    formats::datum_choose(potsdam);
+    {
+        test::Scripted s;
+        s.box("Potsdam", platform::vbNo);
+        EXPECT_EQ(formats::datum_schreiben("WGS84"), "DHDN Potsdam (Germany)");
+        s.box("Potsdam", platform::vbYes);
+        EXPECT_EQ(formats::datum_schreiben("WGS84"), "WGS84");
+    }
+    EXPECT_EQ(lw.datum_i, geo::datum_wgs);
+}
+
+// ---- own text list ---------------------------------------------------------------------------------
+
+TEST_F(TextFmt, OwnTextListRoundTripWithEverySeparatorAndFormat)
+{
+    struct Case {
+        int sep, format;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {1, 3}, {0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "separator " << c.sep << " format " << c.format);
+        reset_tables();
+        add_wp("ALPHA", "  upper hut ", {semi(47.51234), semi(8.25432)}, 123456789, 0, 18, 1, 100);
+        add_wp("BETA", "@XYZ summit", {semi(48.1), semi(11.5)});
+        add_wp("GAMMA", "", {semi(47.9), semi(9.1)}, 0, 0, 3, 0, -12);
+        add_route("Tour", "ALPHA $BETA  @XYZ$GAMMA $");
+        use(c.format, c.format == 5 ? datum_of("DHDN Potsdam (Germany)") : geo::datum_wgs);
+        formats::selfil::instance().Trenn->setCurrentIndex(c.sep);
+        core::selfil_name = path("list.txt");
+        core::wp_fmt = "Roamkit";
+        {
+            test::Scripted s;
+            expect_job(s);
+            EXPECT_EQ(run_job("W_CWR"), "OK");
+        }
+        std::string text = dir().read("list.txt");
+        EXPECT_EQ(text.rfind("Waypoints " + lw.posform[size_t(c.format)], 0), 0u);
+        const int written_format = c.format;
+        reset_tables();
+        use(0, geo::datum_wgs);
+        core::selfil_name = path("list.txt");
+        core::wp_fmt = "Roamkit";
+        {
+            test::Scripted s;
+            expect_job(s);
+            run_job("W_O");
+        }
+        EXPECT_EQ(lw.posform_i, written_format);
+        ASSERT_EQ(core::wayp_anz, 2);
+        const double tol = c.format >= 3 ? 2e-5 : c.format == 2 ? 3e-5 : 2e-5;
+        expect_near(0, "ALPHA", 47.51234, 8.25432, tol);
+        expect_near(1, "BETA", 48.1, 11.5, tol);
+        expect_near(2, "GAMMA", 47.9, 9.1, tol);
+        EXPECT_EQ(core::wayp[0].comment(), "UPPER HUT");
+        EXPECT_EQ(core::wayp[1].comment(), "@XYZ SUMMIT");
+        EXPECT_EQ(core::wayp[0].time, 123456789);
+        EXPECT_EQ(core::wayp[0].symb, 18);
+        EXPECT_EQ(core::wayp[0].disp_mode, 1);
+        EXPECT_EQ(core::wayp[0].alt, 100);
+        EXPECT_EQ(core::wayp[1].alt, -32768);
+        EXPECT_EQ(core::wayp[2].alt, -12);
+        ASSERT_EQ(core::rou_anz, 0);
+        EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Tour", 16));
+        EXPECT_EQ(core::rou[0].keys, "ALPHA $BETA  @XYZ$GAMMA $");
+    }
+}
+
+TEST_F(TextFmt, OwnTextListReaderRules)
+{
+    const std::string text =
+        "Waypoints hddd\xB0mm.mmm' WGS 84, with; separators\r\n"
+        "      ;;Latitude    ;Longitude   ; Time    ;Symbol;Alt\r\n"
+        "A B   ;swapped;E008\xB0" "15.259';N47\xB0" "30.740'; 0 ; 0 ;\r\n"
+        "C\xC4   ;k\xE4se;S33\xB0" "51.900';W151\xB0" "12.540';x;y;z\r\n"
+        "RouteX;Direct keys;A-B;CAE\r\n"
+        "\r\n"
+        "Route 02;Listed\r\n"
+        "      ;heading\r\n"
+        "A B;\r\n"
+        "CAE   ;KASE\r\n"
+        "<end> ;Summ\r\n"
+        "      ;Direct    ;  1.0\r\n";
+    test::Scripted s;
+    expect_job(s);
+    s.box("A B", platform::vbOK);   // the listed route's "A B" names no waypoint ("A-B" does)
+    read_file("r.txt", text, "Roamkit", s);
+    EXPECT_EQ(lw.posform_i, 1);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "A-B", 47.0 + 30.740 / 60, 8.0 + 15.259 / 60, 2e-5);   // swapped fields
+    EXPECT_EQ(core::wayp[0].alt, -32768);   // empty altitude field
+    expect_near(1, "CAE", -(33 + 51.9 / 60), -(151 + 12.54 / 60), 2e-5);
+    EXPECT_EQ(core::wayp[1].comment(), "KAESE");
+    EXPECT_EQ(core::wayp[1].time, 0);   // fields that are no numbers read as 0
+    EXPECT_EQ(core::wayp[1].alt, 0);
+    ASSERT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Direct keys", 16));
+    EXPECT_EQ(core::rou[0].keys, "A-B   $CAE   $");
+    EXPECT_EQ(core::rou[1].name.str(), core::pad_right("Listed", 16));
+    EXPECT_EQ(core::rou[1].keys, "CAE   $");
+}
+
+TEST_F(TextFmt, OwnTextListRejectsAForeignFirstLine)
+{
+    add_wp("KEEP");
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2430);
+    read_file("x.txt", "Something else\r\nA;b;N1;E1; 0 ; 0 \r\n", "Roamkit", s);
+    EXPECT_EQ(core::wayp_anz, 0);
+}
+
+// ---- OziExplorer ------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, OziFilesOfGpsbabelAreRead)
+{
+    const int potsdam = datum_of("DHDN Potsdam (Germany)");
+    use(5, potsdam);   // the job puts the user's format and datum back
+    core::max_wp_rou = 1;
+    test::Scripted s;
+    expect_job(s);
+    read_file("g.wpt", test::read_fixture("formats/ozi_gpsbabel.wpt"), "OziExplorer", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    expect_near(0, "ALPHA", 47.51234, 8.25432);
+    expect_near(1, "BETA", -33.865, -151.209);
+    expect_near(2, "GAMMA", 0.0005, 179.999);
+    EXPECT_EQ(core::wayp[0].comment(), "Hut upper");
+    EXPECT_EQ(core::wayp[0].alt, 100);    // 328 ft
+    EXPECT_EQ(core::wayp[1].alt, -32768);  // -777
+    EXPECT_EQ(core::wayp[2].alt, 2962);   // 9718 ft
+    EXPECT_EQ(core::wayp[0].time, 0);     // an empty date is no time
+    EXPECT_EQ(lw.posform_i, 5);
+    EXPECT_EQ(lw.datum_i, potsdam);
+
+    reset_tables();
+    core::max_wp_rou = 30;
+    test::Scripted s2;
+    expect_job(s2);
+    read_file("g.rte", test::read_fixture("formats/ozi_gpsbabel.rte"), "OziExplorer", s2);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(1, "GAMMA", 0.0005, 179.999);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Ridge", 16));
+    EXPECT_EQ(core::rou[0].keys, "ALPHA $GAMMA $");
+}
+
+TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
+{
+    source_list();
+    core::wayp[1].time = 86400 * 10 + 43200;   // noon: the waypoint file keeps only the day
+    write_list("OziExplorer", "out.txt", "WR");
+    EXPECT_EQ(core::selfil_name, path("out.rte"));
+    EXPECT_EQ(dir().read("out.wpt"), test::read_fixture("formats/ozi_ours.wpt"));
+    EXPECT_EQ(dir().read("out.rte"), test::read_fixture("formats/ozi_ours.rte"));
+
+    // gpsbabel found the names and positions of the list in them
+    for (const char* f : {"formats/ozi_ours_wpt_gpsbabel.gpx", "formats/ozi_ours_rte_gpsbabel.gpx"}) {
+        SCOPED_TRACE(f);
+        const std::string gpx = test::read_fixture(f);
+        const std::regex pt("lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\">[^]*?<name>([A-Z]+) *</name>");
+        int n = 0;
+        for (std::sregex_iterator it(gpx.begin(), gpx.end(), pt), end; it != end; ++it, ++n) {
+            int k = core::wayp_find(core::pad_right((*it)[3].str(), 6), -1, core::wayp_anz);
+            ASSERT_GE(k, 0);
+            EXPECT_NEAR(std::stod((*it)[1].str()), deg(core::wayp[k].pos().lat), 1e-5);
+            EXPECT_NEAR(std::stod((*it)[2].str()), deg(core::wayp[k].pos().lon), 2e-5);
+        }
+        EXPECT_GE(n, 2);
+    }
+
+    // and back: the comma of the waypoint file survives, the time of day does not
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("back.wpt", dir().read("out.wpt"), "OziExplorer", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[0].comment(), "Hut, upper");
+    EXPECT_EQ(core::wayp[0].alt, 100);
+    EXPECT_EQ(core::wayp[1].alt, -32768);
+    EXPECT_EQ(core::wayp[1].time, 86400 * 10);
+    EXPECT_EQ(core::wayp[2].alt, 2962);
+}
+
+TEST_F(TextFmt, OziRouteRules)
+{
+    const std::string text =
+        "OziExplorer Route File Version 1.0\r\n"
+        "WGS 84\r\nReserved 1\r\nReserved 2\r\n"
+        "R,0 ,,\r\n"
+        "W,0 ,1 , 1 ,P1    , 47.00000, 008.00000, 32873 , 0 , 1, 0, 0, 0,x, 0, 0\r\n"
+        "W,0 ,2 , 2 ,P2    , 47.10000, 008.10000, 32873 , 0 , 1, 0, 0, 0,y, 0, 0\r\n"
+        "W,0 ,3 , 3 ,P3    , 47.20000, 008.20000, 32873 , 0 , 1, 0, 0, 0,z, 0, 0\r\n"
+        "4,P4    , 47.30000, 008.30000,, 7 , 1, 3, 0, 0,w, 0, 0, 0, -777\r\n"
+        "\r\n"
+        "5,NEVER , 1.0, 1.0,, 0 , 1, 3, 0, 0,after the blank line, 0, 0, 0, 0\r\n";
+    core::max_wp_rou = 2;
+    test::Scripted s;
+    expect_job(s);
+    read_file("r.rte", text, "OziExplorer", s);
+    ASSERT_EQ(core::wayp_anz, 3);   // every point inserted, the blank line ends the file
+    EXPECT_EQ(core::wayp[3].symb, 7);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_NE(core::rou[0].name.str()[0], '_');   // "_" is given a name by the route table check
+    EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
+}
+
+TEST_F(TextFmt, OziDamagedLinesKeepWhatCameBefore)
+{
+    const std::string text =
+        "OziExplorer Waypoint File Version 1.0\r\n"
+        "WGS 84\r\nReserved 2\r\nReserved 3\r\n"
+        "1,GOOD  , 47.00000, 008.00000, 32873.5 , 0 , 1, 3, 0, 0,fine, 0, 0, 0, 328\r\n"
+        "2,SHORT , 47.5\r\n"
+        "3,JUNK  ,abc,def,zz, 1 , 1, 3, 0, 0,junk, 0, 0, 0, x\r\n"
+        "4,HUGE  , 1.0, 1.0, 1e300 , 99999 , 1, 3, 0, 0,overflow, 0, 0, 0, 0\r\n"
+        "5,AFTER , 1.0, 1.0,, 0 , 1, 3, 0, 0,never, 0, 0, 0, 0\r\n";
+    test::Scripted s;
+    expect_job(s);
+    s.box("Overflow in D_W_Lesen", platform::vbOK);
+    read_file("d.wpt", text, "OziExplorer", s);
+    ASSERT_GE(core::wayp_anz, 0);
+    expect_near(0, "GOOD", 47.0, 8.0);
+    EXPECT_EQ(core::wayp[0].time, 0);   // day 32873 is the time base: time of day dropped
+    EXPECT_EQ(core::wayp[0].alt, 100);
+    EXPECT_LE(core::wayp_anz, 2);
+    for (int i = 0; i <= core::wayp_anz; ++i) EXPECT_NE(core::wayp[i].name(), "AFTER ");
+}
+
+TEST_F(TextFmt, OziRejectsAForeignFirstLine)
+{
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2430);
+    read_file("x.wpt", "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\n", "OziExplorer", s);
+    EXPECT_EQ(core::wayp_anz, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Waypoint+ ---------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, WaypointPlusWrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", "FOUNTAIN", {semi(47.12345), semi(8.12345)}, 279233362);   // 1998-11-05 20:49:22
+    add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
+    add_route("Loop", "WPT1  $GONE  $SOUTH $");
+    write_list("Waypoint+", "p.txt", "WR");
+    EXPECT_EQ(dir().read("p.txt"), "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                                   "WP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
+                                   "WP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n"
+                                   "RN,0 ,Loop            \r\n"
+                                   "RP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
+                                   "RP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("p.txt", dir().read("p.txt"), "Waypoint+", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "WPT1", 47.12345, 8.12345);
+    expect_near(1, "SOUTH", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[0].time, 279158400);   // the day only
+    EXPECT_EQ(core::wayp[0].comment(), "FOUNTAIN");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].keys, "WPT1  $SOUTH $");
+}
+
+TEST_F(TextFmt, WaypointPlusReaderRules)
+{
+    const std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                             "RN,3 ,Two points\r\n"
+                             "RP,D,A1, 47.00000, 008.00000,13/05/1998,20:49:22,first, with comma\r\n"
+                             "RP,D,A2, 47.10000, 008.10000,11/05/1998,20:49:22,second\r\n"
+                             "WP,D,LONE, 47.20000, 008.20000,11/05/1998,20:49:22,not in the route\r\n"
+                             "XX,anything\r\n"
+                             "WP,G,BAD, 47.3, 8.3,11/05/1998,20:49:22,other kind\r\n"
+                             "WP,D,NEVER, 47.4, 8.4,11/05/1998,20:49:22,after\r\n";
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2450);
+    read_file("r.txt", text, "Waypoint+", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[0].time, 0);   // month 13
+    EXPECT_EQ(core::wayp[0].comment(), "first");
+    EXPECT_EQ(core::wayp[1].time, 279158400);
+    EXPECT_EQ(core::wayp[2].name(), "LONE  ");
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Two points", 16));
+    EXPECT_EQ(core::rou[0].keys, "A1    $A2    $");
+
+    reset_tables();
+    test::Scripted s2;
+    expect_job(s2);
+    s2.box_text(2430);
+    read_file("n.txt", "WP,D,X, 1, 1,01/01/2000,00:00:00,x\r\n", "Waypoint+", s2);
+    EXPECT_EQ(core::wayp_anz, -1);
+}
+
+// ---- PCX5 --------------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, Pcx5WrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", "@ABC hut", {semi(47.12345), semi(8.12345)}, 279233362, 5, 0, 0, 100);
+    add_wp("SOUTH", "no altitude", {semi(-33.5), semi(-70.25)});
+    write_list("PCX5", "p.wpt", "W", [](test::Scripted& s) { s.input("PCX5", "2.08"); });
+    EXPECT_EQ(core::ini_get(core::profil_akt, "pcx5"), "2.08");
+    const std::string want =
+        "H  SOFTWARE NAME & VERSION\r\n"
+        "I  PCX5 2.08  Created by Roamkit  203 \r\n"
+        "\r\n"
+        "H  R DATUM                IDX DA            DF            DX            DY            DZ\r\n"
+        "M  G WGS 84               100 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00\r\n"
+        "\r\n"
+        "H  COORDINATE SYSTEM\r\n"
+        "U  LAT LON DM\r\n"
+        "\r\n"
+        "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                              PROXIMITY\r\n"
+        "W  WPT1   N4707.407   E00807.407   05-NOV-98 20:49:22 100 -ABC hut                                 0.00000e+00\r\n"
+        "W  SOUTH  S3330.000   W07015.000   31-DEC-89 00:00:00 -9999 no altitude                              0.00000e+00\r\n";
+    EXPECT_EQ(dir().read("p.wpt"), want);
+
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("p.wpt", want, "PCX5", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "WPT1", 47.12345, 8.12345);
+    expect_near(1, "SOUTH", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[0].time, 279233362);
+    EXPECT_EQ(core::wayp[0].alt, 100);
+    EXPECT_EQ(core::wayp[0].comment(), "-ABC hut");
+    EXPECT_EQ(core::wayp[0].prox, 0);
+    EXPECT_EQ(core::wayp[1].alt, -32768);
+    EXPECT_EQ(lw.posform_i, 0);   // the user's format put back
+}
+
+TEST_F(TextFmt, Pcx5CancelledVersionQuestionWritesNothing)
+{
+    add_wp("WPT1");
+    core::selfil_name = path("p.wpt");
+    core::wp_fmt = "PCX5";
+    test::Scripted s;
+    expect_job(s);
+    s.input("PCX5", "");
+    EXPECT_EQ(run_job("W_CW"), "");
+    EXPECT_FALSE(std::filesystem::exists(path("p.wpt")));
+}
+
+TEST_F(TextFmt, Pcx5ReaderRules)
+{
+    const std::string dms = "M  G WGS 84\r\nU  LAT LON DMS\r\n"
+                            "R  ROUTE1\r\n"
+                            "W  A1     N471234.5   E0081234.5   05-NOV-98 20:49:22 -9999 one                                      250\r\n"
+                            "W  A2     N471300.0   E0081300.0   05-NOV-98 20:49:22 12 two\r\n"
+                            "W  A3     N471400.0   E0081400.0   05-NOV-98 20:49:22 12 three\r\n"
+                            "\r\n"
+                            "W  LONE   N471500.0   E0081500.0   05-NOV-98 20:49:22 12 lone\r\n"
+                            "R\r\n"
+                            "W  B1     N471600.0   E0081600.0   05-NOV-98 20:49:22 12 b\r\n";
+    test::Scripted s;
+    expect_job(s);
+    read_file("r.rte", dms, "PCX5", s);
+    ASSERT_EQ(core::wayp_anz, 4);
+    expect_near(0, "A1", 47 + 12 / 60.0 + 34.5 / 3600, 8 + 12 / 60.0 + 34.5 / 3600);
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    EXPECT_EQ(core::wayp[0].prox, 2);   // 250 / 100, halves to even
+    EXPECT_EQ(core::wayp[0].comment(), "one");
+    ASSERT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("ROUTE1", 16));
+    EXPECT_EQ(core::rou[0].keys, "A1    $A2    $A3    $");
+    EXPECT_EQ(core::rou[1].keys, "B1    $");   // "R" without a name: "_", then named by the check
+    EXPECT_NE(core::rou[1].name.str()[0], '_');
+
+    // no coordinate system: asked once; with a grid chosen the records are read in minutes
+    reset_tables();
+    use(3, geo::datum_wgs);
+    test::Scripted s2;
+    expect_job(s2);
+    s2.box_text(2460, platform::vbOK);
+    read_file("n.wpt", "W  C1     N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
+                       "W  C2     S3330.000   W07015.000   05-NOV-98 20:49:22 2 d\r\n", "PCX5", s2);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "C1", 47.12345, 8.12345);
+    expect_near(1, "C2", -33.5, -70.25);
+    EXPECT_EQ(lw.posform_i, 3);
+
+    // a non-numeric altitude stops the read with the records before it kept
+    reset_tables();
+    use(0, geo::datum_wgs);
+    test::Scripted s3;
+    expect_job(s3);
+    s3.box("in D_W_Lesen");
+    read_file("b.wpt", "U  LAT LON DM\r\n"
+                       "W  OK1    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
+                       "W  BAD    N4707.407   E00807.407   05-NOV-98\r\n"
+                       "W  OK2    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n", "PCX5", s3);
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_EQ(core::wayp[0].name(), "OK1   ");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Atlas GIS (BNA) -------------------------------------------------------------------------------
+
+TEST_F(TextFmt, BnaWrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", " a hut ", {semi(47.12345), semi(8.5)});
+    add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
+    add_route("Loop", "WPT1  $GONE  $SOUTH $");
+    write_list("Atlas", "a.bna", "WR");
+    EXPECT_EQ(dir().read("a.bna"), "\"WPT1  \",\"a hut\",1\r\n"
+                                   "008.50000,47.12345\r\n"
+                                   "\"SOUTH \",\"\",1\r\n"
+                                   "-070.25000,-33.50000\r\n"
+                                   "\"Route 1 \",\"Loop            \",-2 \r\n"
+                                   "008.50000,47.12345\r\n"
+                                   "-070.25000,-33.50000\r\n");
+    reset_tables();
+    const std::string more = dir().read("a.bna") + "\"Route 2 \",\"Newway\",-2 \r\n008.50000,47.12345\r\n009.00000,47.00000\r\n";
+    test::Scripted s;
+    expect_job(s);
+    read_file("b.bna", more, "Atlas", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    expect_near(0, "WPT1", 47.12345, 8.5);
+    EXPECT_EQ(core::wayp[0].comment(), "a hut");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    expect_near(1, "SOUTH", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[2].name(), "Newway");   // a point at no waypoint's position: named after the route
+    expect_near(2, vb::trim(core::wayp[2].name()), 47.0, 9.0);
+    ASSERT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Loop", 16));
+    EXPECT_EQ(core::rou[0].keys, "WPT1  $SOUTH $");
+    EXPECT_EQ(core::rou[1].keys, "WPT1  $" + core::wayp[2].name() + "$");
+}
+
+TEST_F(TextFmt, BnaInAGridFormatKeepsZoneEastAndNorth)
+{
+    use(3, geo::datum_wgs);
+    add_wp("UTM1", "", {semi(47.12345), semi(8.5)});
+    add_wp("UTM2", "", {semi(-33.5), semi(151.25)});
+    write_list("Atlas", "g.bna", "W");
+    const std::string text = dir().read("g.bna");
+    EXPECT_NE(text.find("\r\n32"), std::string::npos) << text;   // zone 32 in front
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("g.bna", text, "Atlas", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "UTM1", 47.12345, 8.5, 3e-5);
+    expect_near(1, "UTM2", -33.5, 151.25, 3e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Fugawi ------------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
+{
+    add_wp("SYD", " harbour ", {semi(-(33 + 51.5 / 60)), semi(151.25)}, 447379200 + 3600);   // 2004-03-05 01:00
+    add_wp("EAST", "", {semi(47.12345), semi(8.5)});
+    write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", "3"); });
+    EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
+    EXPECT_EQ(dir().read("f.txt"), "SYD,harbour,-33.85833,151.25000,20040305\r\n"
+                                   "EAST,,47.12345,008.50000,19891231\r\n");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2990);   // the file names no datum
+    read_file("f.txt", dir().read("f.txt") + "\r\nSHORT\r\n", "Fugawi", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    expect_near(0, "SYD", -(33 + 51.5 / 60), 151.25);
+    EXPECT_EQ(core::wayp[0].time, 447379200);   // 5 March 2004, 00:00
+    EXPECT_EQ(core::wayp[0].comment(), "harbour");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    expect_near(1, "EAST", 47.12345, 8.5);
+    EXPECT_EQ(core::wayp[2].name(), "SHORT ");   // a line of one field: the rest empty
+    EXPECT_EQ(core::wayp[2].time, 0);
+}
+
+TEST_F(TextFmt, FugawiCancelledStyleWritesTheShortDateAndKeepsTheKey)
+{
+    core::ini_put(core::profil_akt, "Fugawi", "3");
+    add_wp("SYD", "", {semi(-33.5), semi(151.5)}, 447379200);
+    write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", ""); });
+    EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
+    const std::string text = dir().read("f.txt");
+    EXPECT_EQ(text, "SYD,,-33.50000,151.50000," + core::date_short(447379200 / 86400 + core::time_base) + "\r\n");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2990);
+    read_file("f.txt", text, "Fugawi", s);
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_EQ(core::wayp[0].time, 447379200) << text;   // the short date reads back
+}
+
+TEST_F(TextFmt, FugawiDateFields)
+{
+    struct Case {
+        const char *date, *time;
+        bool with_time;
+        int32_t want;
+    } cases[] = {
+        {"20040305", "143000", true, 447431400},    // track: yyyymmdd and hhmmss
+        {"20040305", "", true, 447379200},
+        {"20040305", "143000", false, 447379200},   // waypoints read no time
+        {"040305", "", false, 447379200},           // yymmdd
+        {"05.03.04", "14:30:00", true, 447431400},  // dd.mm.yy with the time field
+        {"05.03.2004", "", false, 447379200},
+        {"31.02.2004", "", false, 0},               // no such day
+        {"garbage", "", false, 0},
+        {"", "", false, 0},
+        {"99999999", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(formats::fugawi_time(c.date, c.time, c.with_time), c.want);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- every text writer ---------------------------------------------------------------------------------
+
+TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
+{
+    struct Case {
+        const char *word, *file, *input;
+    } cases[] = {{"Roamkit", "t.txt", nullptr}, {"OziExplorer", "t.wpt", nullptr}, {"Waypoint+", "t.txt", nullptr},
+                 {"PCX5", "t.wpt", "PCX5"},     {"Atlas", "t.bna", nullptr},        {"Fugawi", "t.txt", "Fugawi"}};
+    for (int i = 0; i < 20; ++i) add_wp("WP" + std::to_string(i), "", {semi(47 + i / 100.0), semi(8.0)});
+    add_route("R", "WP1   $WP2   $");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        dir().write(c.file, "old contents");
+        core::selfil_name = path(c.file);
+        core::wp_fmt = c.word;
+        int reads = 0;
+        on_clock = [&] {
+            now += 0.5;
+            if (++reads == 6) core::op_abort = true;
+        };
+        {
+            test::Scripted s;
+            expect_job(s);
+            if (c.input) s.input(c.input, "3");
+            s.box_text(2500);
+            EXPECT_EQ(run_job("W_CWR"), "");
+        }
+        EXPECT_EQ(dir().read(c.file), "old contents");
+        on_clock = nullptr;
+        core::op_abort = false;
+
+        core::selfil_name = path(c.file);
+        platform::fail_write_after = 20;
+        {
+            test::Scripted s;
+            expect_job(s);
+            if (c.input) s.input(c.input, "3");
+            s.box_text(2505);
+            EXPECT_EQ(run_job("W_CW"), "");
+        }
+        platform::fail_write_after.reset();
+        EXPECT_EQ(dir().read(c.file), "old contents");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- damaged files -------------------------------------------------------------------------------------
+
+// Answers every box with its first button and every question with No or Cancel, gives input
+// boxes their default and runs the job window: what a user who presses Enter sees.
+class Enter : public platform::Dialogs {
+public:
+    Enter() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Enter() override { platform::set_dialogs(prev_); }
+    int msgbox(const std::string& text, int style, const std::string&) override
+    {
+        shown.push_back(text);
+        switch (style & 7) {
+        case platform::vbYesNo:
+        case platform::vbYesNoCancel: return platform::vbNo;
+        case platform::vbOKCancel: return (style & platform::vbDefaultButton2) ? platform::vbCancel : platform::vbOK;
+        default: return platform::vbOK;
+        }
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        if (w->objectName() == "op") return app::Op::run_shown(w);
+        return platform::ModalRejected;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+    std::vector<std::string> shown;
+
+private:
+    platform::Dialogs* prev_;
+};
+
+TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
+{
+    source_list();
+    add_wp("DELTA", "@ABC x", {semi(-12.5), semi(-7.25)}, 123456789, 5, 3, 1, -12);
+    struct Format {
+        const char *word, *file, *input;
+    } formats_[] = {{"Roamkit", "d.txt", nullptr}, {"OziExplorer", "d.wpt", nullptr}, {"Waypoint+", "d.txt", nullptr},
+                    {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"}};
+    const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "$"};
+    for (const Format& f : formats_) {
+        SCOPED_TRACE(f.word);
+        // a sound file of the format, written by its own writer
+        core::selfil_name = path(std::string("ok_") + f.file);
+        core::wp_fmt = f.word;
+        std::string sound;
+        {
+            Enter e;
+            // (OziExplorer: the waypoint file; its route file is the last one written)
+            run_job(std::string("W_CW") + (std::string(f.word) == "OziExplorer" ? "" : "R"));
+            sound = dir().read(core::selfil_name.substr(core::selfil_name.rfind('/') + 1));
+        }
+        ASSERT_FALSE(sound.empty());
+        const core::WaypTable keep_wayp = core::wayp;
+        const int keep_anz = core::wayp_anz;
+        const auto keep_rou = core::rou;
+        const int keep_rou_anz = core::rou_anz;
+
+        std::vector<std::string> variants;
+        for (size_t cut = 0; cut < sound.size(); cut += 7) variants.push_back(sound.substr(0, cut));
+        // each field of each line in turn made bad
+        for (size_t at = 0; at < sound.size(); ++at) {
+            if (sound[at] != ',' && sound[at] != ';' && sound[at] != '\t' && sound[at] != ' ') continue;
+            size_t end = sound.find_first_of(",;\t \r", at + 1);
+            if (end == std::string::npos) end = sound.size();
+            const std::string& b = bad[at % std::size(bad)];
+            variants.push_back(sound.substr(0, at + 1) + b + sound.substr(end));
+        }
+        for (const std::string& v : variants) {
+            reset_tables();
+            use(0, geo::datum_wgs);
+            dir().write(f.file, v);
+            core::selfil_name = path(f.file);
+            core::wp_fmt = f.word;
+            Enter e;
+            ASSERT_NO_THROW(run_job("W_O")) << v;
+            ASSERT_TRUE(core::wayp.index_ok());
+            ASSERT_LE(core::wayp_anz, 40) << v;
+            ASSERT_FALSE(core::wp_select_busy);
+        }
+        // the sound file still reads whole
+        reset_tables();
+        use(0, geo::datum_wgs);
+        dir().write(f.file, sound);
+        core::selfil_name = path(f.file);
+        core::wp_fmt = f.word;
+        {
+            Enter e;
+            run_job("W_O");
+        }
+        EXPECT_EQ(core::wayp_anz, keep_anz);
+        core::wayp = keep_wayp;
+        core::wayp_anz = keep_anz;
+        core::rou = keep_rou;
+        core::rou_anz = keep_rou_anz;
+        list.clear();
+        for (int i = 0; i <= keep_anz; ++i) list.items.push_back(i), list.marks.push_back(false);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextFmt, OwnTextListLayout)
+{
+    add_wp("ALPHA", " upper hut ", {semi(47.51234), semi(8.25432)}, 123456789, 0, 18, 1, 100);
+    add_wp("GAMMA", "", {semi(47.9), semi(9.1)}, 0, 0, 3, 0, -12);
+    formats::selfil::instance().Trenn->setCurrentIndex(1);
+    write_list("Roamkit", "l.txt", "W");
+    const std::string lat = core::pad_right(core::lang_text(940), 12), lon = core::pad_right(core::lang_text(930), 12);
+    EXPECT_EQ(dir().read("l.txt"), "Waypoints hddd.ddddd\xB0 WGS 84\r\n"
+                                   "      ;         ;" + lat + ";" + lon + "; Time    ;Symbol;Alt\r\n"
+                                   "ALPHA ;upper hut;N 47.51234\xB0 ;E008.25432\xB0 ; 123456789 ; 274 ;100\r\n"
+                                   "GAMMA ;         ;N 47.90000\xB0 ;E009.10000\xB0 ; 0 ; 3 ;-12\r\n");
+}
+
+TEST_F(TextFmt, OwnTextListWithAnUnknownFormat)
+{
+    const std::string text = "Waypoints Mercator WGS 84\r\nA;;N 47.5;E008.25; 0 ; 0 \r\n";
+    use(1, geo::datum_wgs);
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2440, platform::vbCancel);
+        read_file("u.txt", text, "Roamkit", s);
+        EXPECT_EQ(core::wayp_anz, -1);
+    }
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2440, platform::vbOK);
+    read_file("u.txt", text, "Roamkit", s);
+    EXPECT_EQ(lw.posform_i, 1);   // read in the format chosen
+    ASSERT_EQ(core::wayp_anz, 0);
+    expect_near(0, "A", 47.5, 8.25);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- tracks ------------------------------------------------------------------------------------------
+
+class TextTrack : public TextFmt {
+protected:
+    // Two stretches: a break before point 2; point 0 with text, point 2 without altitude.
+    static void three_points()
+    {
+        test::track_add(semi(47.51234), semi(8.25432), 447431400, true, 1, "Start", 100);
+        test::track_add(semi(47.513), semi(8.255), 447431460, false, 0, "", 110);
+        test::track_add(semi(-33.865), semi(-151.209), 447433200, true, 0, "", -32768);
+    }
+    std::string write_track(const std::string& word, const std::string& file,
+                            const std::function<void(test::Scripted&)>& more = {})
+    {
+        core::selfil_name = path(file);
+        core::track_fmt = word;
+        test::Scripted s;
+        expect_job(s);
+        if (more) more(s);
+        EXPECT_EQ(run_job("T_C"), "OK");
+        return dir().read(file);
+    }
+    void read_track(const std::string& word, const std::string& file, const std::string& text,
+                    const std::function<void(test::Scripted&)>& more = {})
+    {
+        map::track_reset();
+        dir().write(file, text);
+        core::selfil_name = path(file);
+        core::track_fmt = word;
+        test::Scripted s;
+        expect_job(s);
+        if (more) more(s);
+        run_job("T_O");
+    }
+    static void expect_point(int i, double lat, double lon, int32_t time, bool pause, int col, int alt)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_LE(i, map::track_anz);
+        const map::track_rec& r = map::track_pts[size_t(i)];
+        EXPECT_NEAR(deg(r.pos.lat), lat, 2e-5);
+        EXPECT_NEAR(deg(r.pos.lon), lon, 2e-5);
+        EXPECT_EQ(r.time, time);
+        EXPECT_EQ(r.pause, pause);
+        EXPECT_EQ(r.section_col, col);
+        EXPECT_EQ(r.alt, alt);
+    }
+};
+
+TEST_F(TextTrack, OziTrackOfGpsbabelIsRead)
+{
+    read_track("OziExplorer", "g.plt", test::read_fixture("formats/ozi_gpsbabel.plt"));
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);   // 2004-03-05 14:30:00, 328.1 ft
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
+    expect_point(2, -33.865, -151.209, 447433200, false, 0, -32768);
+    EXPECT_EQ(formats::track_titel(), "Ridge walk");
+}
+
+TEST_F(TextTrack, OziTrackWrittenIsWhatGpsbabelRead)
+{
+    three_points();
+    formats::track_titel_set("Ridge walk, day 2");
+    const std::string text = write_track("OziExplorer", "o.plt");
+    EXPECT_EQ(text, test::read_fixture("formats/ozi_ours.plt"));
+    // gpsbabel's reading of it: the positions and times of the table
+    const std::string gpx = test::read_fixture("formats/ozi_ours_plt_gpsbabel.gpx");
+    const std::regex pt("lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\"");
+    int n = 0;
+    for (std::sregex_iterator it(gpx.begin(), gpx.end(), pt), end; it != end; ++it, ++n) {
+        ASSERT_LE(n, map::track_anz);
+        EXPECT_NEAR(std::stod((*it)[1].str()), deg(map::track_pts[size_t(n)].pos.lat), 1e-5);
+        EXPECT_NEAR(std::stod((*it)[2].str()), deg(map::track_pts[size_t(n)].pos.lon), 2e-5);
+    }
+    EXPECT_EQ(n, 3);
+
+    // back, with a text line before the first point
+    std::string with_text = text;
+    with_text.insert(with_text.find(" 47."), " 0, 0, 3 ,Start,0\r\n");
+    read_track("OziExplorer", "o.plt", with_text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);
+    EXPECT_EQ(map::track_pts[0].text, "Start");
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+    EXPECT_EQ(formats::track_titel(), "Ridge walk");
+}
+
+TEST_F(TextTrack, WaypointPlusTrack)
+{
+    three_points();
+    const std::string text = write_track("Waypoint+", "p.txt");
+    EXPECT_EQ(text, "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                    "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 1 \r\n"
+                    "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n"
+                    "TP,D, -33.86500, -151.20900,03/05/2004,15:00:00, 1 \r\n");
+    read_track("Waypoint+", "p.txt", text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+}
+
+TEST_F(TextTrack, Pcx5Track)
+{
+    three_points();
+    const std::string text = write_track("PCX5", "p.trk", [](test::Scripted& s) { s.input("PCX5", ""); });
+    const std::string title = "H  LATITUDE    LONGITUDE    DATE      TIME     ALT\r\n";
+    EXPECT_NE(text.find("I  PCX5   Created by Roamkit  203 \r\n"), std::string::npos);   // the empty version
+    EXPECT_EQ(text.substr(text.find("U  LAT LON DM")),
+              "U  LAT LON DM\r\n\r\n" + title +
+                  "T  N4730.740   E00815.259   05-MAR-04 14:30:00 100\r\n"
+                  "T  N4730.780   E00815.300   05-MAR-04 14:31:00 110\r\n"
+                  "\r\n" + title +
+                  "T  S3351.900   W15112.540   05-MAR-04 15:00:00 -9999 \r\n");
+    read_track("PCX5", "p.trk", text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+}
+
+TEST_F(TextTrack, BnaTrack)
+{
+    for (int i = 0; i < 40; ++i) test::track_add(semi(47 + i / 1000.0), semi(8.5), 0, i == 0 || i == 10 || i == 25, 0, "", -32768);
+    const std::string text = write_track("Atlas", "t.bna");
+    EXPECT_EQ(text.rfind("\"Track\",\"Track\",-10 \r\n008.50000,47.00000\r\n", 0), 0u);
+    EXPECT_NE(text.find("\"Track\",\"Track\",-15 \r\n008.50000,47.01000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Track\",\"Track\",-15 \r\n008.50000,47.02500\r\n"), std::string::npos);
+    read_track("Atlas", "t.bna", text);
+    ASSERT_EQ(map::track_anz, 39);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(map::track_pts[size_t(i)].pause, i == 0 || i == 10 || i == 25);
+        EXPECT_NEAR(deg(map::track_pts[size_t(i)].pos.lat), 47 + i / 1000.0, 2e-5);
+    }
+}
+
+TEST_F(TextTrack, FugawiTrack)
+{
+    three_points();
+    const std::string text = write_track("Fugawi", "f.txt", [](test::Scripted& s) { s.input("Fugawi", "3"); });
+    EXPECT_EQ(text, "47.51234,008.25432,-10000000,20040305,143000\r\n"
+                    "47.51300,008.25500,-10000000,20040305,143100\r\n"
+                    "-33.86500,-151.20900,-10000000,20040305,150000\r\n");
+    read_track("Fugawi", "f.txt", text, [](test::Scripted& s) { s.box_text(2990); });
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);   // more than 300 s later
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
+{
+    struct Format {
+        const char *word, *file, *input;
+    } formats_[] = {{"OziExplorer", "d.plt", nullptr}, {"Waypoint+", "d.txt", nullptr}, {"PCX5", "d.trk", "PCX5"},
+                    {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"}};
+    const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "3"};
+    for (const Format& f : formats_) {
+        SCOPED_TRACE(f.word);
+        map::track_reset();
+        three_points();
+        core::selfil_name = path(std::string("ok_") + f.file);
+        core::track_fmt = f.word;
+        std::string sound;
+        {
+            Enter e;
+            run_job("T_C");
+            sound = dir().read(std::string("ok_") + f.file);
+        }
+        ASSERT_FALSE(sound.empty());
+        std::vector<std::string> variants;
+        for (size_t cut = 0; cut < sound.size(); cut += 5) variants.push_back(sound.substr(0, cut));
+        for (size_t at = 0; at < sound.size(); ++at) {
+            if (sound[at] != ',' && sound[at] != ' ') continue;
+            size_t end = sound.find_first_of(", \r", at + 1);
+            if (end == std::string::npos) end = sound.size();
+            variants.push_back(sound.substr(0, at + 1) + bad[at % std::size(bad)] + sound.substr(end));
+        }
+        for (const std::string& v : variants) {
+            map::track_reset();
+            use(0, geo::datum_wgs);
+            dir().write(f.file, v);
+            core::selfil_name = path(f.file);
+            core::track_fmt = f.word;
+            Enter e;
+            ASSERT_NO_THROW(run_job("T_O")) << v;
+            ASSERT_LE(map::track_anz, 40) << v;
+        }
+    }
+}
+
+TEST_F(TextTrack, AFullTableTakesNoMorePoints)
+{
+    for (int i = 0; i < map::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
+    ASSERT_EQ(map::track_anz, map::track_max_index - 1);
+    const std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+                             "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 0 \r\n"
+                             "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n";
+    dir().write("p.txt", text);
+    core::selfil_name = path("p.txt");
+    core::track_fmt = "Waypoint+";
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2400);
+    run_job("T_O");
+    EXPECT_EQ(map::track_anz, map::track_max_index);
+    EXPECT_TRUE(map::track_pts[size_t(map::track_anz)].pause);   // the first point of the file
+}
+
+}  // namespace

@@ -1,0 +1,518 @@
+// The track file jobs with the own binary track file: the golden file laid out by hand, older
+// versions, appended blocks, the marked section, the re-reading of files whose layout changes,
+// damaged files, the full table, cancel and failed writes.
+#include "formats/trackfile.h"
+#include "formats/trackjobs.h"
+#include "formats_fixture.h"
+#include "map/window/track.h"
+#include "support/progdir.h"
+#include "wp_bytes.h"
+
+#include <filesystem>
+#include <fstream>
+
+using test::Bytes;
+using namespace platform;
+
+namespace {
+
+// One point record of version 203, field by field.
+Bytes& t203(Bytes& b, long lat, long lon, long time, int flag, std::string_view text, int alt)
+{
+    b.ch('T').i32(lat).i32(lon).i32(time).raw(std::string(1, char(flag))).counted(text).i16(alt);
+    return b;
+}
+// Versions 200..202: no letter, no altitude.
+Bytes& t200(Bytes& b, long lat, long lon, long time, int flag, std::string_view text)
+{
+    b.i32(lat).i32(lon).i32(time).raw(std::string(1, char(flag))).counted(text);
+    return b;
+}
+// Below 200: no text either.
+Bytes& t199(Bytes& b, long lat, long lon, long time, int flag)
+{
+    b.i32(lat).i32(lon).i32(time).raw(std::string(1, char(flag)));
+    return b;
+}
+Bytes head(int version, std::string_view title)
+{
+    Bytes b;
+    b.raw("Roamkit track").i16(version).counted(title);
+    return b;
+}
+
+class TrackFile : public test::FormatsTest {
+protected:
+    std::string shown_title;
+    int read_done = 0;
+
+    void SetUp() override
+    {
+        FormatsTest::SetUp();
+        map::track_reset();
+        core::track_fmt = "Track";
+        core::selfil_name = path("run.t");
+        formats::hook_track_titel_get = [this] { return shown_title; };
+        formats::hook_track_titel_set = [this](const std::string& t) { shown_title = t; };
+        formats::hook_track_read_done = [this](int mode) {
+            EXPECT_EQ(mode, 0);
+            ++read_done;
+        };
+    }
+    void TearDown() override
+    {
+        map::track_reset();
+        FormatsTest::TearDown();
+    }
+
+    static void add_pt(long lat, long lon, long time, bool pause, int col, const std::string& text, int alt)
+    {
+        int i = map::track_anz + 1;
+        map::track_resize(i);
+        map::track_rec& r = map::track_pts[size_t(i)];
+        r.pos = {int32_t(lat), int32_t(lon)};
+        r.time = int32_t(time);
+        r.pause = pause;
+        r.section_col = int16_t(col);
+        r.text = text;
+        r.alt = int16_t(alt);
+        r.draw_x = 12.5f;
+    }
+    void put(const std::string& bytes, const std::string& name = "run.t") const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string get(const std::string& name = "run.t") const
+    {
+        return platform::read_file(path(name)).value_or("<missing>");
+    }
+    std::string write(const std::string& opts = "")
+    {
+        test::Scripted s;
+        expect_job(s);
+        return run_job("T_C" + opts);
+    }
+    void read()
+    {
+        test::Scripted s;
+        expect_job(s);
+        run_job("T_O");
+    }
+    // The golden track: a section start with pause and colour 2, extreme positions and times,
+    // a text with a Windows-1252 character, a point without altitude.
+    static void golden_track()
+    {
+        add_pt(563123456, -104857600, 1000000000, true, 2, "Start", 512);
+        add_pt(-2147483647 - 1, 2147483647, 0, false, 0, "", -32768);
+        add_pt(100000, -200000, 2147483647, false, 1, "Gipfel \xFC" "ber 2000", -12);
+        add_pt(0, 0, 5, true, 0, "", 0);
+    }
+    static Bytes golden_bytes()
+    {
+        Bytes b = head(203, "Golden track");
+        t203(b, 563123456, -104857600, 1000000000, 5, "Start", 512);
+        t203(b, -2147483647 - 1, 2147483647, 0, 0, "", -32768);
+        t203(b, 100000, -200000, 2147483647, 2, "Gipfel \xFC" "ber 2000", -12);
+        t203(b, 0, 0, 5, 1, "", 0);
+        return b;
+    }
+};
+
+TEST_F(TrackFile, GoldenFileIsTheHandLayoutByteForByte)
+{
+    golden_track();
+    shown_title = "Golden track";
+    map::track_changed = true;
+    EXPECT_EQ(write(), "OK");
+    EXPECT_EQ(get(), golden_bytes().str());
+    EXPECT_FALSE(map::track_changed);
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 4));
+    // the fixture holds the same bytes
+    EXPECT_EQ(platform::read_file(test::fixture("formats/golden203.t").string()).value_or(""), golden_bytes().str());
+}
+
+TEST_F(TrackFile, GoldenFileReadsBackIntoAnEmptyTable)
+{
+    put(golden_bytes());
+    read();
+    ASSERT_EQ(map::track_anz, 3);
+    EXPECT_EQ(shown_title, "Golden track");
+    const auto& p = map::track_pts;
+    EXPECT_EQ(p[0].pos.lat, 563123456);
+    EXPECT_EQ(p[0].pos.lon, -104857600);
+    EXPECT_EQ(p[0].time, 1000000000);
+    EXPECT_TRUE(p[0].pause);
+    EXPECT_EQ(p[0].section_col, 2);
+    EXPECT_EQ(p[0].text, "Start");
+    EXPECT_EQ(p[0].alt, 512);
+    EXPECT_EQ(p[1].pos.lat, -2147483647 - 1);
+    EXPECT_EQ(p[1].pos.lon, 2147483647);
+    EXPECT_FALSE(p[1].pause);
+    EXPECT_EQ(p[1].section_col, 0);
+    EXPECT_EQ(p[1].alt, -32768);
+    EXPECT_EQ(p[2].time, 2147483647);
+    EXPECT_EQ(p[2].section_col, 1);
+    EXPECT_EQ(p[2].text, "Gipfel \xFC" "ber 2000");
+    EXPECT_EQ(p[2].alt, -12);
+    EXPECT_TRUE(p[3].pause);
+    EXPECT_EQ(p[3].section_col, 0);
+    EXPECT_EQ(p[3].draw_x, 0.0f);
+    EXPECT_EQ(read_done, 1);
+    EXPECT_EQ(map::track_sel_from, 0);
+    EXPECT_EQ(map::track_sel_to, 0);
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2410, 4));
+}
+
+TEST_F(TrackFile, EmptyTableWritesTheHeadAloneAndReadsBackOnlyTheTitle)
+{
+    shown_title = "Nothing";
+    EXPECT_EQ(write(), "OK");
+    EXPECT_EQ(get(), head(203, "Nothing").str());
+    EXPECT_EQ(get().size(), 17u + 7u);
+    shown_title.clear();
+    read();
+    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(shown_title, "Nothing");
+}
+
+TEST_F(TrackFile, EveryReadStartsASectionAndAppendsJoinTheTitles)
+{
+    Bytes b = head(203, "Second");
+    t203(b, 1, 2, 3, 0, "", 0);
+    t203(b, 4, 5, 6, 0, "", 0);
+    put(b);
+    add_pt(7, 8, 9, true, 1, "", 0);
+    shown_title = "First";
+    read();
+    ASSERT_EQ(map::track_anz, 2);
+    EXPECT_TRUE(map::track_pts[1].pause);
+    EXPECT_EQ(map::track_pts[1].section_col, 1);
+    EXPECT_FALSE(map::track_pts[2].pause);
+    EXPECT_EQ(map::track_pts[2].section_col, 0);
+    EXPECT_EQ(shown_title, "First & Second");
+
+    // a blank title becomes "<new list>"
+    map::track_reset();
+    put(head(203, "   "));
+    read();
+    EXPECT_EQ(shown_title, core::lang_text(1330));
+}
+
+TEST_F(TrackFile, OlderVersionsReadTheirOwnLayouts)
+{
+    struct Case {
+        int version;
+        bool has_text;
+    };
+    for (Case c : {Case{202, true}, Case{200, true}, Case{199, false}, Case{100, false}}) {
+        SCOPED_TRACE(c.version);
+        map::track_reset();
+        Bytes b = head(c.version, "old");
+        if (c.has_text) {
+            t200(b, 10, 20, 30, 4, "one");
+            t200(b, 11, 21, 31, 3, "");
+        } else {
+            t199(b, 10, 20, 30, 4);
+            t199(b, 11, 21, 31, 3);
+        }
+        put(b);
+        read();
+        ASSERT_EQ(map::track_anz, 1);
+        EXPECT_EQ(map::track_pts[0].pos.lon, 20);
+        EXPECT_EQ(map::track_pts[0].section_col, 2);
+        EXPECT_EQ(map::track_pts[0].text, c.has_text ? "one" : "");
+        EXPECT_EQ(map::track_pts[0].alt, -32768);
+        EXPECT_EQ(map::track_pts[1].time, 31);
+        EXPECT_TRUE(map::track_pts[1].pause);
+        EXPECT_EQ(map::track_pts[1].section_col, 1);
+        EXPECT_EQ(map::track_pts[1].alt, -32768);
+    }
+}
+
+TEST_F(TrackFile, AppendingTwiceAddsBlocksThatAllReadBack)
+{
+    add_pt(1, 1, 1, true, 1, "a", 1);
+    shown_title = "T";
+    EXPECT_EQ(write(), "OK");
+    EXPECT_EQ(write("A"), "OK");
+    map::track_pts[0].text = "b";
+    EXPECT_EQ(write("A"), "OK");
+    Bytes b = head(203, "T");
+    t203(b, 1, 1, 1, 3, "a", 1);
+    b.ch('A').i16(203);
+    t203(b, 1, 1, 1, 3, "a", 1);
+    b.ch('A').i16(203);
+    t203(b, 1, 1, 1, 3, "b", 1);
+    EXPECT_EQ(get(), b.str());
+
+    map::track_reset();
+    read();
+    ASSERT_EQ(map::track_anz, 2);
+    EXPECT_EQ(map::track_pts[2].text, "b");
+
+    // "A" on a missing file writes the head
+    core::selfil_name = path("new.t");
+    EXPECT_EQ(write("A"), "OK");
+    EXPECT_EQ(get("new.t").substr(0, 13), "Roamkit track");
+}
+
+TEST_F(TrackFile, AnOlderBlockAppendedBehindANewerOneKeepsItsLayout)
+{
+    Bytes b = head(203, "");
+    t203(b, 1, 1, 1, 0, "x", 7);
+    b.ch('A').i16(199);
+    t199(b, 2, 2, 2, 0);
+    put(b);
+    read();
+    ASSERT_EQ(map::track_anz, 1);
+    EXPECT_EQ(map::track_pts[0].alt, 7);
+    EXPECT_EQ(map::track_pts[1].pos.lat, 2);
+    EXPECT_EQ(map::track_pts[1].alt, -32768);
+}
+
+TEST_F(TrackFile, MarkedSectionWritesExactlyItsPoints)
+{
+    for (int i = 0; i < 20; ++i) add_pt(i, i, i, i == 0, i == 0, "", i);
+    map::track_sel_from = 10;
+    map::track_sel_to = 12;
+    EXPECT_EQ(write("B"), "OK");
+    Bytes b = head(203, "");
+    for (int i = 10; i <= 12; ++i) t203(b, i, i, i, 0, "", i);
+    EXPECT_EQ(get(), b.str());
+
+    // one marked point: written, no bar (span 0), the summary says 1
+    map::track_sel_from = map::track_sel_to = 5;
+    EXPECT_EQ(write("B"), "OK");
+    EXPECT_EQ(get().size(), head(203, "").size() + 18);   // one record without text
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 1));
+}
+
+TEST_F(TrackFile, ALayoutChangeInsideTheFileIsFoundByReadingAgain)
+{
+    // a block whose writer left out the letters and the altitude from its second record on:
+    // record 2 has its letter but no altitude, records 3 and 4 neither
+    Bytes b = head(203, "mixed");
+    t203(b, 1, 1, 100, 0, "one", 5);
+    b.ch('T');
+    t200(b, 2, 2, 200, 0, "two");
+    t200(b, 0x00540000, 3, 300, 2, "\xFF");   // read with letters, its bytes make a bad record
+    t200(b, 4, 4, 400, 0, "four");
+    put(b);
+    formats::TrackRead r = formats::track_read(b.str(), 100);
+    EXPECT_EQ(r.status, formats::TrackStatus::End);
+    EXPECT_EQ(r.passes, 2);
+    read();
+    ASSERT_EQ(map::track_anz, 3);
+    EXPECT_EQ(map::track_pts[0].alt, 5);
+    EXPECT_EQ(map::track_pts[1].text, "two");
+    EXPECT_EQ(map::track_pts[1].alt, -32768);
+    EXPECT_EQ(map::track_pts[2].pos.lat, 0x00540000);
+    EXPECT_EQ(map::track_pts[2].text, "\xFF");
+    EXPECT_EQ(map::track_pts[3].time, 400);
+    EXPECT_EQ(map::track_pts[3].text, "four");
+}
+
+TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)
+{
+    const std::string name = path("run.t");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int text;
+        int points;   // points in the table afterwards (one was there before)
+        std::string title;
+    };
+    Bytes two = head(203, "t");
+    t203(two, 1, 1, 1, 0, "", 0);
+    t203(two, 2, 2, 2, 0, "", 0);
+    Bytes bad_letter = two;
+    bad_letter.ch('X');
+    t203(bad_letter, 3, 3, 3, 0, "", 0);
+    Bytes never_clean = head(203, "t");
+    t203(never_clean, 1, 1, 1, 200, "", 0);
+    Bytes bad_time = head(199, "t");
+    t199(bad_time, 1, 1, 1, 0);
+    t199(bad_time, 1, 1, -5, 0);
+    Bytes newer_block = two;
+    newer_block.ch('A').i16(204);
+    t203(newer_block, 3, 3, 3, 0, "", 0);
+    std::string neg = std::string("Roamkit track") + "\xCB\x00" "\x00\x80";
+    std::string long_title = std::string("Roamkit track") + "\xCB\x00" "\x10\x00" "abc";
+    const Case cases[] = {
+        {"foreign", "Roamkit waypoints....", 2380, 1, "before"},
+        {"empty", "", 2380, 1, "before"},
+        {"too new", head(204, "new").str(), 2390, 1, "before"},
+        {"head cut in the version", "Roamkit track\xCB", 2430, 1, "before"},
+        {"negative title length", neg, 2430, 1, "before"},
+        {"title beyond the end", long_title, 2430, 1, "before"},
+        {"letter that starts nothing", bad_letter.str(), 2430, 3, "before & t"},
+        {"record that fits no layout", never_clean.str(), 2430, 1, "before & t"},
+        {"negative time", bad_time.str(), 2430, 2, "before & t"},
+        {"block of a newer version", newer_block.str(), 2390, 3, "before & t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map::track_reset();
+        add_pt(9, 9, 9, true, 1, "", 0);
+        shown_title = "before";
+        put(c.bytes);
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(c.text, name));
+        run_job("T_O");
+        EXPECT_EQ(map::track_anz + 1, c.points);
+        EXPECT_EQ(shown_title, c.title);
+        EXPECT_EQ(map::track_pts[0].pos.lat, 9);
+    }
+}
+
+TEST_F(TrackFile, EveryCutOfTheGoldenFileReadsWithoutHarm)
+{
+    const std::string g = golden_bytes();
+    for (size_t n = 0; n < g.size(); ++n) {
+        formats::TrackRead r = formats::track_read(std::string_view(g).substr(0, n), 100);
+        EXPECT_LE(r.points.size(), 4u);
+        if (r.status == formats::TrackStatus::End) {
+            for (const auto& p : r.points) EXPECT_GE(p.time, 0);
+        }
+    }
+    // a file cut within a record's position ends quietly with the records before it
+    formats::TrackRead r = formats::track_read(std::string_view(g).substr(0, g.size() - 18), 100);
+    EXPECT_EQ(r.status, formats::TrackStatus::End);
+    EXPECT_EQ(r.points.size(), 3u);
+}
+
+TEST_F(TrackFile, AFullTableTakesNoMorePoints)
+{
+    Bytes b = head(203, "");
+    for (int i = 0; i < 3; ++i) t203(b, i, i, i, 0, "", 0);
+    put(b);
+    map::track_resize(32759);
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2400);
+        run_job("T_O");
+    }
+    EXPECT_EQ(map::track_anz, 32760);
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2400);
+        run_job("T_O");
+    }
+    EXPECT_EQ(map::track_anz, 32760);
+    // a full table and a file without points: nothing to say
+    put(head(203, ""));
+    read();
+    EXPECT_EQ(map::track_anz, 32760);
+}
+
+TEST_F(TrackFile, CancelWhileReadingKeepsThePointsRead)
+{
+    Bytes b = head(203, "");
+    for (int i = 0; i < 5; ++i) t203(b, i, i, i, 0, "", 0);
+    put(b);
+    int reads = 0;
+    on_clock = [&] {
+        now += 2;
+        if (++reads == 3) core::op_abort = true;
+    };
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2420);
+    run_job("T_O");
+    EXPECT_GE(map::track_anz, 0);
+    EXPECT_LT(map::track_anz, 4);
+    EXPECT_TRUE(map::track_pts[0].pause);
+}
+
+TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
+{
+    put("old track");
+    for (int i = 0; i < 5; ++i) add_pt(i, i, i, false, 0, "", 0);
+    map::track_changed = true;
+    on_clock = [&] {
+        now += 2;
+        core::op_abort = true;
+    };
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2500);
+        EXPECT_EQ(run_job("T_C"), "");
+    }
+    EXPECT_EQ(get(), "old track");
+    EXPECT_TRUE(map::track_changed);
+
+    on_clock = nullptr;
+    platform::fail_write_after = 10;
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(2505, path("run.t")));
+        EXPECT_EQ(run_job("T_C"), "");
+    }
+    EXPECT_EQ(get(), "old track");
+    EXPECT_TRUE(map::track_changed);
+}
+
+TEST_F(TrackFile, UnknownFormatWordWritesNothing)
+{
+    add_pt(1, 1, 1, true, 1, "", 0);
+    core::track_fmt = "Nonsense";
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(2480, path("run.t")));
+        EXPECT_EQ(run_job("T_C"), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("run.t")));
+    // reading: the message, then the closing steps (point 0 gets its pause)
+    map::track_pts[0].pause = false;
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(2480, path("run.t")));
+        run_job("T_O");
+    }
+    EXPECT_TRUE(map::track_pts[0].pause);
+    EXPECT_EQ(read_done, 1);
+}
+
+TEST_F(TrackFile, PointsTheReaderWouldRefuseAreWrittenReadable)
+{
+    add_pt(1, 1, -7, false, 9, "", 0);        // a time before 1989, a colour beyond the flag
+    add_pt(2, 2, 8, true, -1, std::string(40000, 'x'), 3);
+    EXPECT_EQ(write(), "OK");
+    map::track_reset();
+    read();
+    ASSERT_EQ(map::track_anz, 1);
+    EXPECT_EQ(map::track_pts[0].time, 0);
+    EXPECT_EQ(map::track_pts[0].section_col, 1);
+    EXPECT_EQ(map::track_pts[1].section_col, 1);
+    EXPECT_EQ(map::track_pts[1].text.size(), 32767u);
+    EXPECT_EQ(map::track_pts[1].alt, 3);
+}
+
+TEST_F(TrackFile, SaveCommandKeepsTheBackupAndWritesTheTrack)
+{
+    put("old track");
+    add_pt(1, 2, 3, true, 1, "p", 4);
+    core::track_file = path("run.t");
+    core::track_fmt = "Track";
+    core::backup_on = true;
+    map::track_changed = true;
+    {
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_TRUE(core::track_datei_speichern(0));
+    }
+    EXPECT_EQ(get("run.tb"), "old track");
+    Bytes b = head(203, "");
+    t203(b, 1, 2, 3, 3, "p", 4);
+    EXPECT_EQ(get(), b.str());
+    EXPECT_FALSE(map::track_changed);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Track log transfers with a simulated receiver on a pseudo-terminal: section starts by time and
+// headers, dropped repeats, the chooser, and the packets of an upload.
+#include "app/op2.h"
+#include "core/bytes.h"
+#include "core/times.h"
+#include "formats/trackjobs.h"
+#include "link/track_xfer.h"
+#include "link_fixture.h"
+#include "map/window/track.h"
+#include "support/track_points.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
+
+using test::LinkTest;
+using test::SimPacket;
+namespace rec = test::rec;
+
+namespace {
+
+class TrackXfer : public LinkTest {
+protected:
+    std::vector<std::vector<std::string>> chooser_shown;
+    std::vector<bool> chooser_answer;   // empty: keep what is selected (the last line)
+    std::string title;
+    int read_done = 0;
+
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        map::track_reset();
+        formats::trackjobs_reset();
+        formats::hook_track_titel_get = [this] { return title; };
+        formats::hook_track_titel_set = [this](const std::string& t) { title = t; };
+        formats::hook_track_read_done = [this](int mode) {
+            EXPECT_EQ(mode, 1);
+            ++read_done;
+        };
+        rlink::seltrack_choose = [this](const std::vector<std::string>& lines) {
+            chooser_shown.push_back(lines);
+            if (!chooser_answer.empty()) return chooser_answer;
+            std::vector<bool> v(lines.size(), false);
+            v.back() = true;
+            return v;
+        };
+        sim->set_product(77, 361, "GPS 12 Software Version 3.61");
+    }
+    void TearDown() override
+    {
+        rlink::seltrack_choose = nullptr;
+        formats::trackjobs_reset();
+        map::track_reset();
+        LinkTest::TearDown();
+    }
+    void a300() { sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A300", "D300"}); }
+    void a301() { sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A301", "D310", "D301"}); }
+    static SimPacket pt(int dtype, int32_t lat, int32_t lon, uint32_t time, bool new_trk = false,
+                        float alt = rec::no_value)
+    {
+        rec::TrkPt p;
+        p.lat = lat;
+        p.lon = lon;
+        p.time = time;
+        p.alt = alt;
+        p.new_trk = new_trk;
+        return {34, rec::trk_point(dtype, p)};
+    }
+    static SimPacket hdr(const std::string& ident) { return {99, rec::trk_hdr(ident)}; }
+    static std::string result() { return app::Op2::instance().anz_text(); }
+};
+
+TEST_F(TrackXfer, A300SplitsAtTimeJumpsAndTheChooserKeepsTheLastSection)
+{
+    a300();
+    sim->set_track({pt(300, 100, 200, 1000), pt(300, 110, 210, 0xFFFFFFFF), pt(300, 120, 220, 1060),
+                    pt(300, 130, 230, 1060 + 9 * 3600), pt(300, 140, 240, 1060 + 9 * 3600 + 60)});
+    chooser_answer = {true, false, true};
+    rlink::G_T_Lesen();
+    // the point without time (stored as 0) is earlier than its predecessor: a section starts
+    // there; nine hours later another one
+    ASSERT_EQ(chooser_shown.size(), 1u);
+    EXPECT_EQ(chooser_shown[0], (std::vector<std::string>{core::time_text(1000), core::time_text(0),
+                                                          core::time_text(1060 + 9 * 3600)}));
+    ASSERT_EQ(map::track_anz, 2);   // the middle section (two points) is gone
+    EXPECT_EQ(map::track_pts[0].pos.lat, 100);
+    EXPECT_TRUE(map::track_pts[0].pause);
+    EXPECT_EQ(map::track_pts[0].section_col, 1);
+    EXPECT_EQ(map::track_pts[1].pos.lat, 130);
+    EXPECT_EQ(map::track_pts[1].section_col, 1);
+    EXPECT_EQ(map::track_pts[2].section_col, 0);
+    EXPECT_FALSE(map::track_pts[2].pause);
+    EXPECT_EQ(map::track_pts[2].alt, -32768);
+    EXPECT_EQ(result(), core::lang_text(2410, 5) + " " + core::lang_text(2030, 2));
+    EXPECT_TRUE(map::track_changed);
+    EXPECT_EQ(read_done, 1);
+}
+
+TEST_F(TrackXfer, A301HeadersNameTheSectionsAndNoTimeSplitIsMade)
+{
+    a301();
+    sim->set_track({hdr("DAY1"), pt(301, 1, 1, 5000, false, 123.4f), pt(301, 2, 2, 5060, false),
+                    hdr("DAY2"), pt(301, 3, 3, 90000, true, -7.0f), pt(301, 4, 4, 200000, false, 8.0f)});
+    chooser_answer = {false, true};
+    rlink::G_T_Lesen();
+    ASSERT_EQ(chooser_shown.size(), 1u);
+    EXPECT_EQ(chooser_shown[0], (std::vector<std::string>{"DAY1", "DAY2"}));
+    ASSERT_EQ(map::track_anz, 1);
+    EXPECT_EQ(map::track_pts[0].text, "DAY2");
+    EXPECT_TRUE(map::track_pts[0].pause);
+    EXPECT_EQ(map::track_pts[0].section_col, 1);
+    EXPECT_EQ(map::track_pts[0].alt, -7);
+    EXPECT_EQ(map::track_pts[1].section_col, 0);   // 30 hours later, but headers decide
+    EXPECT_EQ(map::track_pts[1].alt, 8);
+    EXPECT_EQ(title, "DAY2");
+    EXPECT_EQ(result(), core::lang_text(2410, 4) + " " + core::lang_text(2030, 2));
+}
+
+TEST_F(TrackXfer, RepeatedPausePointsAreDroppedAndOneSectionNeedsNoChooser)
+{
+    a300();
+    sim->set_track({pt(300, 1, 1, 100, true), pt(300, 1, 1, 100, true), pt(300, 2, 2, 160)});
+    rlink::G_T_Lesen();
+    EXPECT_TRUE(chooser_shown.empty());
+    ASSERT_EQ(map::track_anz, 1);
+    EXPECT_EQ(map::track_pts[1].pos.lat, 2);
+    EXPECT_FALSE(title.empty());   // the date and text 1330
+}
+
+TEST_F(TrackXfer, EmptyLogAndWrongProtocol)
+{
+    a300();
+    sim->set_track({});
+    rlink::G_T_Lesen();
+    EXPECT_EQ(result(), core::lang_text(2670));
+    EXPECT_EQ(map::track_anz, -1);
+
+    sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A302", "D300"});
+    no_boxes.box(core::lang_text(2720, " 302"));
+    rlink::G_T_Lesen();
+}
+
+TEST_F(TrackXfer, UploadSendsHeadersAtSectionStartsAndTimesAsStored)
+{
+    a301();
+    title = "Walk";
+    auto add = [](int32_t lat, int32_t time, bool pause, int col, const std::string& text, int alt) {
+        test::track_add(lat, -lat, time, pause, col, text, alt);
+    };
+    add(10, 0, true, 1, "", -32768);
+    add(20, 500, false, 0, "", 12);
+    add(30, 900, true, 1, "LEG2", 0);
+    rlink::G_T_schreiben();
+    auto tp = [](int32_t lat, uint32_t time, bool nt, float alt) {
+        rec::TrkPt p;
+        p.lat = lat;
+        p.lon = -lat;
+        p.time = time;
+        p.alt = alt;
+        p.new_trk = nt;
+        return SimPacket{34, rec::trk_point(301, p)};
+    };
+    std::vector<SimPacket> want = {{99, rec::trk_hdr("WALK")}, tp(10, 0, true, rec::no_value),
+                                   tp(20, 500, false, 12.0f), {99, rec::trk_hdr("LEG2")}, tp(30, 900, true, 0.0f)};
+    EXPECT_EQ(sim->uploads(), want);
+    EXPECT_EQ(result(), core::lang_text(2830, 3));
+
+    // a first point without a section start gets no header; D300 carries no altitude
+    sim->clear_record();
+    a300();
+    map::track_pts[0].section_col = 0;
+    rlink::G_T_schreiben();
+    auto up = sim->uploads();
+    ASSERT_EQ(up.size(), 3u);
+    EXPECT_EQ(up[0].id, 34);
+    rec::TrkPt p;
+    p.lat = 10;
+    p.lon = -10;
+    p.time = 0;
+    p.new_trk = true;
+    EXPECT_EQ(up[0].data, rec::trk_point(300, p));
+}
+
+TEST_F(TrackXfer, UploadBeyondTheReceiverMemoryAsksFirst)
+{
+    a300();
+    core::max_track = 1;
+    formats::TrackPoint p;
+    formats::track_append(p);
+    formats::track_append(p);
+    no_boxes.box(core::lang_text(2850, " 2"), platform::vbCancel);
+    rlink::G_T_schreiben();
+    EXPECT_TRUE(sim->uploads().empty());
+}
+
+TEST_F(TrackXfer, CancelEndsTheDownloadWithXferCmpltAndReportsItIncomplete)
+{
+    a300();
+    sim->set_track({pt(300, 1, 1, 100), pt(300, 2, 2, 160)});
+    core::op_abort = true;
+    rlink::G_T_Lesen();
+    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(result(), core::lang_text(2730));
+    bool cmplt = false;
+    for (const auto& p : sim->received()) cmplt = cmplt || p.id == 12;
+    EXPECT_TRUE(cmplt);
+}
+
+TEST_F(TrackXfer, ABrokenDownloadKeepsThePointsAndWritesTheDiagnosisFile)
+{
+    a300();
+    sim->set_track({pt(300, 1, 1, 100), pt(300, 2, 2, 160), pt(300, 3, 3, 220)});
+    sim->fault(test::ReceiverSim::Fault::Drop, 34, 3);
+    app::diag_once = true;
+    no_boxes.box(core::lang_text(2710, "DIAG_T.TXT"));
+    no_boxes.box_text(1530, platform::vbNo);
+    rlink::G_T_Lesen();
+    EXPECT_EQ(map::track_anz, 1);
+    EXPECT_EQ(result(), core::lang_text(2680));
+    EXPECT_FALSE(app::diag_once);
+    std::string diag = platform::read_file(platform::program_file("diag_t.txt").string()).value_or("");
+    EXPECT_EQ(diag.substr(0, 4), " 0\r\n");
+    // the last line pair is the empty reply of the broken exchange
+    const std::string tail = "\r\n 2\r\n" + core::hex_dump("") + "\r\n";
+    ASSERT_GE(diag.size(), tail.size());
+    EXPECT_EQ(diag.substr(diag.size() - tail.size()), tail);
+}
+
+}  // namespace
