@@ -4,6 +4,8 @@
 // without it (each entry says what that is).
 #pragma once
 
+#include "link/clock.h"
+
 #include <functional>
 #include <string>
 
@@ -66,7 +68,8 @@ inline std::function<void()> map_panel_track_title_clear;
 // differ (setting clock_checked); returns the text to report, empty for nothing. Called after a
 // receive job when the option to set the PC clock is on and the clock was not checked yet.
 inline std::function<std::string()> gar_time_sync;
-inline bool clock_checked = false;
+// True once the computer's clock was found right or set in this run (kept by the receiver link).
+using rlink::clock_checked;
 
 // The main window's wiring of the commands (default button, list keys, list timer); run once by
 // the window when it is built.

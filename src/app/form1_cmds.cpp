@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/timezones.h"
 #include "core/waypoints.h"
+#include "link/clock.h"
 #include "link/garmin_prop.h"
 #include "link/link.h"
 #include "link/port.h"
@@ -49,8 +50,8 @@ void Form1::Rahmen1_Click() { wayp->setFocus(); }
 
 // ---- file, receiver and window commands ------------------------------------------------------------
 
-void Form1::pc_Click() {}
-void Form1::gar_off_Click() {}
+void Form1::pc_Click() { rlink::pc_Click(); }
+void Form1::gar_off_Click() { rlink::gar_off_Click(); }
 
 void Form1::gar_ident_Click() { rlink::gar_ident_Click(); }
 void Form1::menu_com_Click(int index) { rlink::menu_com_Click(index); }
@@ -137,6 +138,13 @@ void form1_hooks_install()
         if (i >= 1 && i < int(v.size())) v[size_t(i)]->setChecked(on);
     };
     rlink::settings_write_hook = core::settings_write;
+    gar_time_sync = rlink::gar_time_sync;
+    rlink::pc_menu_check_hook = [](bool on) {
+        if (Form1::loaded()) Form1::instance().pc->setChecked(on);
+    };
+    rlink::main_unload_hook = [] {
+        if (Form1::loaded()) Form1::instance().Ende_Click();
+    };
 
     // The list box for the insertion, the deletion and the file writers.
     core::main_list.count = [] { return core::wayp_box.count(); };
