@@ -760,7 +760,8 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
     struct Format {
         const char *word, *file, *input;
     } formats_[] = {{"Roamkit", "d.txt", nullptr}, {"OziExplorer", "d.wpt", nullptr}, {"Waypoint+", "d.txt", nullptr},
-                    {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"}};
+                    {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"},
+                    {"Garlink", "d.swp", nullptr}};
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "$"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
@@ -1023,7 +1024,8 @@ TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
     struct Format {
         const char *word, *file, *input;
     } formats_[] = {{"OziExplorer", "d.plt", nullptr}, {"Waypoint+", "d.txt", nullptr}, {"PCX5", "d.trk", "PCX5"},
-                    {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"}};
+                    {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"},
+                    {"Garlink", "d.twp", nullptr}};
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "3"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
@@ -1075,6 +1077,118 @@ TEST_F(TextTrack, AFullTableTakesNoMorePoints)
     run_job("T_O");
     EXPECT_EQ(map::track_anz, map::track_max_index);
     EXPECT_TRUE(map::track_pts[size_t(map::track_anz)].pause);   // the first point of the file
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Garlink -----------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, GarlinkWrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", "@ABC hut", {semi(47 + 12.345 / 60), semi(8 + 12.345 / 60)}, 279233362);   // 1998-11-05 20:49:22
+    add_wp("SOUTH", "  two blanks", {semi(-33.5), semi(-70.25)}, 447379200 + 3600);          // 2004-03-05 01:00
+    write_list("Garlink", "g.swp", "W");
+    const std::string want = "Description:Lat/Lon,,WGS-84\r\n"
+                             "WPT1   047\xB0" "12.345'N 008\xB0" "12.345'E 98.11.05 20:49 -ABC hut\r\n"
+                             "SOUTH  033\xB0" "30.000'S 070\xB0" "15.000'W 04.03.05 01:00   two blanks\r\n";
+    EXPECT_EQ(dir().read("g.swp"), want);
+
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("g.swp", want, "Garlink", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "WPT1", 47 + 12.345 / 60, 8 + 12.345 / 60);
+    expect_near(1, "SOUTH", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[0].time, 279158401);   // the day at 00:00:01
+    EXPECT_EQ(core::wayp[1].time, 447379201);
+    EXPECT_EQ(core::wayp[0].comment(), "-ABC hut");
+    EXPECT_EQ(core::wayp[1].comment(), "  two blanks");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    EXPECT_EQ(lw.posform_i, 0);   // the user's format put back
+}
+
+TEST_F(TextFmt, GarlinkHeadWithoutLatLonIsAsked)
+{
+    const std::string text = "Description:UTM\r\nA      047\xB0" "12.345'N 008\xB0" "12.345'E 98.11.05 20:49 x\r\n";
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2470, platform::vbCancel);
+        read_file("h.swp", text, "Garlink", s);
+        EXPECT_EQ(core::wayp_anz, -1);
+    }
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2470, platform::vbOK);
+    s.box_text(2990);   // no datum named: read in WGS 84
+    read_file("h.swp", text, "Garlink", s);
+    ASSERT_EQ(core::wayp_anz, 0);   // the first line is never a record
+    expect_near(0, "A", 47 + 12.345 / 60, 8 + 12.345 / 60);
+}
+
+TEST_F(TextTrack, GarlinkTrack)
+{
+    three_points();
+    const std::string text = write_track("Garlink", "g.twp");
+    EXPECT_EQ(text, "Description:Lat/Lon,,WGS-84\r\n"
+                    "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30:00 \r\n"
+                    "047\xB0" "30.780'N 008\xB0" "15.300'E 04.03.05 14:31:00 \r\n"
+                    "033\xB0" "51.900'S 151\xB0" "12.540'W 04.03.05 15:00:00 \r\n");
+    formats::track_titel_set("old");
+    read_track("Garlink", "g.twp", text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);   // 29 minutes later
+    EXPECT_EQ(formats::track_titel(), "Garlink import");
+}
+
+TEST_F(TextTrack, GarlinkPausesFollowTheTimeGap)
+{
+    const std::string head = "Description:Lat/Lon,,WGS-84\r\n";
+    auto line = [](const char* when) { return "047\xB0" "30.740'N 008\xB0" "15.259'E " + std::string(when) + " \r\n"; };
+    // ten minutes apart: a break at every point; 300 seconds exactly: none
+    read_track("Garlink", "t.twp", head + line("04.03.05 14:30:00") + line("04.03.05 14:40:00") +
+                                       line("04.03.05 14:45:00") + line("04.03.05 14:50:01"));
+    ASSERT_EQ(map::track_anz, 3);
+    const bool pauses[] = {true, true, false, true};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(map::track_pts[size_t(i)].pause, pauses[i]) << i;
+
+    // appended: the file's first point is a break only more than 300 seconds after the last one
+    struct Case { const char* when; bool pause; };
+    for (const Case c : {Case{"04.03.05 14:35:00", false}, Case{"04.03.05 14:35:01", true}}) {
+        SCOPED_TRACE(c.when);
+        map::track_reset();
+        test::track_add(semi(47.0), semi(8.0), 447431400, true, 1, "", -32768);   // 14:30:00
+        dir().write("a.twp", head + line(c.when));
+        core::selfil_name = path("a.twp");
+        core::track_fmt = "Garlink";
+        test::Scripted s;
+        expect_job(s);
+        run_job("T_O");
+        ASSERT_EQ(map::track_anz, 1);
+        EXPECT_EQ(map::track_pts[1].pause, c.pause);
+        EXPECT_EQ(map::track_pts[1].section_col, 1);
+    }
+}
+
+TEST_F(TextTrack, GarlinkBadTimeKeepsThePointsBefore)
+{
+    const std::string text = "Description:Lat/Lon,,WGS-84\r\n"
+                             "047\xB0" "30.740'N 008\xB0" "15.259'E 99.12.31 23:59:59 \r\n"
+                             "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 xx:30:00 \r\n"
+                             "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30:00 \r\n";
+    read_track("Garlink", "b.twp", text, [](test::Scripted& s) { s.box("in D_T_Lesen_click"); });
+    ASSERT_EQ(map::track_anz, 0);
+    EXPECT_EQ(map::track_pts[0].time, 315619199);   // 1999-12-31 23:59:59
+
+    // a head that is not Garlink's: Cancel reads nothing
+    read_track("Garlink", "c.twp", "x\r\n" + text.substr(text.find("\r\n") + 2),
+               [](test::Scripted& s) { s.box_text(2470, platform::vbCancel); });
+    EXPECT_EQ(map::track_anz, -1);
 }
 
 }  // namespace
