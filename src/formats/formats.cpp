@@ -5,6 +5,7 @@
 #include "core/save.h"
 #include "formats/bna.h"
 #include "formats/fugawi.h"
+#include "formats/gardown.h"
 #include "formats/garlink.h"
 #include "formats/listwin.h"
 #include "formats/ozi.h"
@@ -58,6 +59,10 @@ void formats_register()
     wp_write_branch_set("Garlink", garlink_wp_write);
     track_read_branch_set("Garlink", garlink_track_read);
     track_write_branch_set("Garlink", garlink_track_write);
+    wp_read_branch_set("Gardown", gardown_wp_read);
+    wp_write_branch_set("Gardown", gardown_wp_write);
+    track_read_branch_set("Gardown", gardown_track_read);
+    track_write_branch_set("Gardown", gardown_track_write);
     core::hook_selfil_show = selfil_show;
 }
 

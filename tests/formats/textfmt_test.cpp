@@ -761,7 +761,7 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
         const char *word, *file, *input;
     } formats_[] = {{"Roamkit", "d.txt", nullptr}, {"OziExplorer", "d.wpt", nullptr}, {"Waypoint+", "d.txt", nullptr},
                     {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"},
-                    {"Garlink", "d.swp", nullptr}};
+                    {"Garlink", "d.swp", nullptr},  {"Gardown", "d.gd", nullptr}};
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "$"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
@@ -1025,7 +1025,7 @@ TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
         const char *word, *file, *input;
     } formats_[] = {{"OziExplorer", "d.plt", nullptr}, {"Waypoint+", "d.txt", nullptr}, {"PCX5", "d.trk", "PCX5"},
                     {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"},
-                    {"Garlink", "d.twp", nullptr}};
+                    {"Garlink", "d.twp", nullptr},     {"Gardown", "d.gd", nullptr}};
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "3"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
@@ -1189,6 +1189,128 @@ TEST_F(TextTrack, GarlinkBadTimeKeepsThePointsBefore)
     read_track("Garlink", "c.twp", "x\r\n" + text.substr(text.find("\r\n") + 2),
                [](test::Scripted& s) { s.box_text(2470, platform::vbCancel); });
     EXPECT_EQ(map::track_anz, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Gardown -----------------------------------------------------------------------------------------
+
+TEST_F(TextFmt, GardownWrittenAsLaidOutAndReadBack)
+{
+    add_wp("WPT1", "@ABCDEFGHIJKLMNOPQRS", {semi(47 + 12.345 / 60), semi(8 + 12.345 / 60)}, 279233362);
+    add_wp("AB", "", {semi(-33.5), semi(-70.25)});
+    add_route("Loop", "WPT1  $AB    $");
+    add_route("Long", "WPT1  ABCD$");   // a key with four comment characters
+    write_list("Gardown", "g.gd", "WR");
+    const std::string want = "D  100   WGS 84\r\n"
+                             "W  WPT1   N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998 -ABCDEFGHIJKLMNO\r\n"
+                             "W  AB     S33 30.0000 W070 15.0000     Dec 31 00:00:00 1989 \r\n"
+                             "R  01 Loop            \r\n"
+                             "WR WPT1  \r\nWR AB    \r\n"
+                             "E  01 \r\n"
+                             "R  02 Long            \r\n"
+                             "WR WPT1  \r\n"
+                             "E  02 \r\n";
+    EXPECT_EQ(dir().read("g.gd"), want);
+
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    read_file("g.gd", want, "Gardown", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "WPT1", 47 + 12.345 / 60, 8 + 12.345 / 60);
+    expect_near(1, "AB", -33.5, -70.25);
+    EXPECT_EQ(core::wayp[0].time, 279233362);
+    EXPECT_EQ(core::wayp[0].comment(), "-ABCDEFGHIJKLMNO");
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    ASSERT_GE(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Loop", 16));
+    EXPECT_EQ(core::rou[0].keys, "WPT1  $AB    $");
+    EXPECT_EQ(core::rou[core::rou_anz].keys, "WPT1  $");
+    EXPECT_EQ(lw.posform_i, 0);   // the user's format put back
+}
+
+TEST_F(TextFmt, GardownReaderRules)
+{
+    std::string text = "X  something else\r\n"
+                       "R  01 Forty\r\n";
+    for (int i = 0; i < 40; ++i) text += "WR P" + std::to_string(i) + "\r\n";
+    text += "E  01 \r\n"
+            "R  02 Inner\r\n"
+            "W  IN     N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998   note  \r\n"
+            "E  02 \r\n"
+            "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n"
+            "R  03 Open\r\n"
+            "WR IN\r\n";   // no end line: not added
+    core::max_wp_rou = 30;
+    for (int i = 0; i < 40; ++i) add_wp("P" + std::to_string(i));
+    test::Scripted s;
+    expect_job(s);
+    read_file("r.gd", text, "Gardown", s);   // no datum line: read in the format and datum now chosen
+    ASSERT_EQ(core::wayp_anz, 40);
+    bool found = false;
+    for (int i = 0; i <= core::wayp_anz; ++i) {
+        if (core::wayp[i].name() != "IN    ") continue;
+        found = true;
+        EXPECT_EQ(core::wayp[i].comment(), "note");
+        EXPECT_EQ(core::wayp[i].time, 279233362);
+    }
+    EXPECT_TRUE(found);
+    ASSERT_EQ(core::rou_anz, 1);   // the route without its end line is not added
+    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Forty", 16));
+    std::string first30;
+    for (int i = 0; i < 30; ++i) first30 += core::pad_right("P" + std::to_string(i), 6) + "$";
+    EXPECT_EQ(core::rou[0].keys, first30);   // at most max_wp_rou points
+    EXPECT_EQ(core::rou[1].name.str(), core::pad_right("Inner", 16));
+    EXPECT_EQ(core::rou[1].keys, "IN    $");   // a waypoint line inside a route is one of its points
+    EXPECT_EQ(lw.posform_i, 0);
+}
+
+TEST_F(TextTrack, GardownTrack)
+{
+    three_points();
+    const std::string text = write_track("Gardown", "g.gd");
+    EXPECT_EQ(text, "D  100   WGS 84\r\n"
+                    "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n"
+                    "T  N47 30.7800 E008 15.3000     Mar 05 14:31:00 2004 \r\n"
+                    "T  S33 51.9000 W151 12.5400     Mar 05 15:00:00 2004 \r\n");
+    read_track("Gardown", "g.gd", "W  IGNORED N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n" + text);
+    ASSERT_EQ(map::track_anz, 2);
+    expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
+    expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
+    expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+
+    // appended: a break only more than 300 seconds after the last point
+    struct Case { const char* when; bool pause; };
+    for (const Case c : {Case{"Mar 05 14:35:00", false}, Case{"Mar 05 14:35:01", true}}) {
+        SCOPED_TRACE(c.when);
+        map::track_reset();
+        test::track_add(semi(47.0), semi(8.0), 447431400, true, 1, "", -32768);   // 14:30:00
+        dir().write("a.gd", "T  N47 30.7400 E008 15.2590     " + std::string(c.when) + " 2004 \r\n");
+        core::selfil_name = path("a.gd");
+        core::track_fmt = "Gardown";
+        test::Scripted s;
+        expect_job(s);
+        run_job("T_O");
+        ASSERT_EQ(map::track_anz, 1);
+        EXPECT_EQ(map::track_pts[1].pause, c.pause);
+        EXPECT_EQ(map::track_pts[1].section_col, 1);
+    }
+
+    // a full table takes no more points
+    map::track_reset();
+    for (int i = 0; i <= map::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
+    ASSERT_EQ(map::track_anz, map::track_max_index);
+    dir().write("f.gd", text);
+    core::selfil_name = path("f.gd");
+    core::track_fmt = "Gardown";
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2400);
+    run_job("T_O");
+    EXPECT_EQ(map::track_anz, map::track_max_index);
 }
 
 }  // namespace
