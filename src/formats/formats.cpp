@@ -11,6 +11,7 @@
 #include "formats/ozi.h"
 #include "formats/pcx5.h"
 #include "formats/selfil.h"
+#include "formats/streetatlas.h"
 #include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 #include "formats/wpplus.h"
@@ -63,6 +64,10 @@ void formats_register()
     wp_write_branch_set("Gardown", gardown_wp_write);
     track_read_branch_set("Gardown", gardown_track_read);
     track_write_branch_set("Gardown", gardown_track_write);
+    wp_read_branch_set("StreetAtlas", streetatlas_wp_read);
+    wp_write_branch_set("StreetAtlas", streetatlas_wp_write);
+    track_read_branch_set("StreetAtlas", streetatlas_track_read);
+    track_write_branch_set("StreetAtlas", streetatlas_track_write);
     core::hook_selfil_show = selfil_show;
 }
 

@@ -761,7 +761,8 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
         const char *word, *file, *input;
     } formats_[] = {{"Roamkit", "d.txt", nullptr}, {"OziExplorer", "d.wpt", nullptr}, {"Waypoint+", "d.txt", nullptr},
                     {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"},
-                    {"Garlink", "d.swp", nullptr},  {"Gardown", "d.gd", nullptr}};
+                    {"Garlink", "d.swp", nullptr},  {"Gardown", "d.gd", nullptr},
+                    {"StreetAtlas", "d.txt", nullptr}};
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "$"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
@@ -1025,7 +1026,8 @@ TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
         const char *word, *file, *input;
     } formats_[] = {{"OziExplorer", "d.plt", nullptr}, {"Waypoint+", "d.txt", nullptr}, {"PCX5", "d.trk", "PCX5"},
                     {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"},
-                    {"Garlink", "d.twp", nullptr},     {"Gardown", "d.gd", nullptr}};
+                    {"Garlink", "d.twp", nullptr},     {"Gardown", "d.gd", nullptr},
+                    {"StreetAtlas", "d.txt", nullptr}};
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "3"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
@@ -1311,6 +1313,52 @@ TEST_F(TextTrack, GardownTrack)
     s.box_text(2400);
     run_job("T_O");
     EXPECT_EQ(map::track_anz, map::track_max_index);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- StreetAtlas 7.0 ---------------------------------------------------------------------------------
+
+TEST_F(TextFmt, StreetAtlasWrittenAsLaidOutAndReadBack)
+{
+    add_wp("A", "b", {semi(47.12345), semi(8.25432)}, 279233362, 0, 5, 0, 100);
+    add_wp("SOUTH", " far, away ", {semi(-33.865), semi(-151.209)});
+    write_list("StreetAtlas", "s.txt", "W");
+    const std::string want = "47.12345,008.25432,A b\r\n"
+                             "-33.86500,-151.20900,SOUTH far, away\r\n";
+    EXPECT_EQ(dir().read("s.txt"), want);
+
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2990);   // the file names no datum
+    read_file("s.txt", "\r\n" + want, "StreetAtlas", s);
+    ASSERT_EQ(core::wayp_anz, 1);   // the blank line is no waypoint
+    expect_near(0, "A B", 47.12345, 8.25432);
+    EXPECT_EQ(core::wayp[0].comment(), "A B");
+    EXPECT_EQ(core::wayp[0].time, 0);
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    expect_near(1, "SOUTH", -33.865, -151.209);
+    EXPECT_EQ(core::wayp[1].comment(), "SOUTH FAR, AWAY");
+    EXPECT_EQ(lw.posform_i, 0);
+}
+
+TEST_F(TextTrack, StreetAtlasTrack)
+{
+    three_points();
+    const std::string text = write_track("StreetAtlas", "s.txt");
+    EXPECT_EQ(text, "47.51234,008.25432,Start\r\n"
+                    "47.51300,008.25500,\r\n"
+                    "-33.86500,-151.20900,\r\n");
+    read_track("StreetAtlas", "s.txt", text, [](test::Scripted& s) { s.box_text(2990); });
+    ASSERT_EQ(map::track_anz, 2);
+    // one section from the first point, no times, no altitudes
+    expect_point(0, 47.51234, 8.25432, 0, true, 1, -32768);
+    EXPECT_EQ(map::track_pts[0].text, "Start");
+    expect_point(1, 47.513, 8.255, 0, false, 0, -32768);
+    expect_point(2, -33.865, -151.209, 0, false, 0, -32768);
 }
 
 }  // namespace
