@@ -1,5 +1,7 @@
 #include "edit/waypoint.h"
 
+#include "edit/choosers.h"
+
 #include "app/entries.h"
 #include "app/symbcombo.h"
 #include "core/globals.h"
@@ -1480,6 +1482,7 @@ void edit_install()
         d.fields_read(f);
     };
     app::such_show = [] { platform::show_modal(&such::instance()); };
+    choosers_install();
 }
 
 void waypoint_reset()

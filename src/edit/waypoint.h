@@ -216,7 +216,7 @@ void wayp_dialog(int index);
 // of the marked waypoints): relative entry starts switched off.
 void wayp_dialog_at(const core::pos_rec& p);
 
-// Fills in the main window's entries of the waypoint dialog and the search dialog (start-up).
+// Fills in the entries of the waypoint dialog, the search dialog and the choosers (start-up).
 void edit_install();
 
 // Back to the state at program start: the dialog unloaded, its globals cleared (tests).

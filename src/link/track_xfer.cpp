@@ -14,6 +14,8 @@
 #include "link/link.h"
 #include "link/name_charset.h"
 #include "link/pie.h"
+#include "link/wpt_codec.h"
+#include "link/xfer_common.h"
 #include "map/window/track.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
@@ -28,7 +30,11 @@ namespace rlink {
 
 namespace {
 
-int reply_id(const std::string& r) { return r.size() >= 2 ? uint8_t(r[1]) : -1; }
+using xfer::num;
+using xfer::progress;
+using xfer::reply_id;
+using xfer::result;
+
 std::string reply_data(const std::string& r)
 {
     if (r.size() < 3) return {};
@@ -36,7 +42,8 @@ std::string reply_data(const std::string& r)
 }
 
 // A float field as whole metres; 1.0e25 (no value) and anything outside the altitude's range
-// gives -32768.
+// gives -32768. Not bin_to_single_int: that one rounds after its range check, so 32767.2 gives
+// -32768 there and 32767 here.
 int16_t float_alt(std::string_view b)
 {
     if (b.size() < 4) return -32768;
@@ -48,19 +55,6 @@ int16_t float_alt(std::string_view b)
     return int16_t(r);
 }
 
-std::string float_bytes(float f)
-{
-    std::string s(4, '\0');
-    std::memcpy(s.data(), &f, 4);
-    return s;
-}
-
-const std::string kNoValue("\x51\x59\x04\x69", 4);   // 1.0e25
-
-std::string num(long v) { return (v < 0 ? "" : " ") + std::to_string(v); }
-
-void progress(const std::string& t) { app::Op::instance().set_anz(t); }
-void result(const std::string& t) { app::Op2::instance().set_anz(t); }
 std::string result_text() { return app::Op2::instance().anz_text(); }
 
 }  // namespace
@@ -68,7 +62,7 @@ std::string result_text() { return app::Op2::instance().anz_text(); }
 std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, int16_t alt, bool new_trk)
 {
     std::string d = core::long_to_bin(lat) + core::long_to_bin(lon) + core::long_to_bin(time);
-    if (dtype == 301) d += (alt == -32768 ? kNoValue : float_bytes(float(alt))) + kNoValue;
+    if (dtype == 301) d += (alt == -32768 ? no_value_bytes : single_to_bin(alt)) + no_value_bytes;
     d += char(new_trk ? 1 : 0);
     return d;
 }
@@ -141,13 +135,11 @@ void G_T_Lesen()
         return;
     }
     const int prot = gar_prot(4, 0);
-    if (prot != 300 && prot != 301) {
-        platform::msgbox(core::lang_text(2720, num(prot)), platform::vbCritical);
-        return;
-    }
+    if (xfer::protocol_refused(prot, {300, 301})) return;
     const int ptype = prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
     const bool headers = prot == 301 && gar_prot(4, 1) == 310;
     std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records, false);
+    // unsigned, unlike records_count: a count from 32768 on is not "nothing to receive"
     count = r.size() >= 5 ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
     if (count < 1) {
         gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, true);
@@ -237,11 +229,7 @@ void G_T_Lesen()
 void G_T_schreiben()
 {
     const int n = map::track_anz + 1;
-    if (n > core::max_track) {
-        int a = platform::msgbox(core::lang_text(2850, num(n)) + core::crlf + core::lang_text(2760),
-                                 platform::vbOKCancel | platform::vbCritical);
-        if (a == platform::vbCancel) return;
-    }
+    if (n > core::max_track && !xfer::over_limit_ok(2850, n)) return;
     progress(core::lang_text(2658));
     const std::string desc = gar_product(false);
     if (desc.empty()) {

@@ -1,0 +1,126 @@
+// The small choosers of a transfer, a printout or an edit. `selwp`: which waypoints (all or the
+// marked ones) and which routes (all or the chosen ones) are sent to the receiver or printed,
+// and, when sending, the receiver's slot for the first route. `selrou`: routes from a list (the
+// sort by routes, inserting a route into another). `SelTrack`: which sections of a received track
+// log are kept. Each is modal; its own buttons hide it and the caller reads its controls. They
+// stay loaded, so the check boxes and the route choice come back at the next showing.
+#pragma once
+
+#include "link/transfers.h"
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+
+namespace edit {
+
+class selwp : public QDialog {
+    Q_OBJECT
+public:
+    static selwp& instance();
+    static bool loaded();
+    static void unload();
+
+    QCheckBox* ausw_w = nullptr;      // "Waypoints"
+    QCheckBox* ausw_wm = nullptr;     // only the marked waypoints
+    QCheckBox* ausw_r = nullptr;      // "Routen"
+    QCheckBox* ausw_rm = nullptr;     // only the routes chosen in the list
+    QListWidget* Routen_m = nullptr;  // line i = route i
+    QScrollBar* gar_v = nullptr;      // receiver slot of the first route sent
+    QLabel* gar_t = nullptr;          // the slots the routes go to
+    QPushButton* OK = nullptr;
+    QPushButton* Abbr = nullptr;
+    int count = 0;                    // routes that will be sent
+    bool sending = false;             // shown for sending (else for printing)
+
+    // Caption by text number: 1340 sending, 970 printing.
+    void set_caption(int text);
+    void Form_Load();
+    void Form_Activate();
+    void gar_v_Change();
+    void Routen_m_Click();
+    void ausw_r_Click();
+    void ausw_rm_Click();
+    void ausw_w_Click();
+    void ausw_wm_Click();
+    void OK_Click();
+    void Abbr_Click();
+    void reject() override { Abbr_Click(); }
+
+    // What the dialog's controls say now.
+    rlink::SendChoice choice() const;
+
+private:
+    selwp();
+    void count_routes();
+    void gar_t_show();
+    void slot_visibility();
+    void list_open(bool open);
+    static selwp* inst_;
+};
+
+class selrou : public QDialog {
+    Q_OBJECT
+public:
+    static selrou& instance();
+    static bool loaded();
+    static void unload();
+
+    QListWidget* Routen_m = nullptr;  // line i = route i
+    QPushButton* OK = nullptr;
+
+    void Form_Load();
+    void Form_Activate();
+    void OK_Click() { hide(); }
+    void reject() override { hide(); }
+
+private:
+    selrou();
+    static selrou* inst_;
+};
+
+class SelTrack : public QDialog {
+    Q_OBJECT
+public:
+    static SelTrack& instance();
+    static bool loaded();
+    static void unload();
+
+    QListWidget* Tracklist = nullptr;
+    QLabel* Label1 = nullptr;
+    std::vector<QPushButton*> OK;     // 0 "Alle", 1 "Nur markierte"
+
+    void Form_Load();
+    void Form_Activate();
+    void OK_Click(int index);
+    void reject() override { OK_Click(1); }
+
+private:
+    SelTrack();
+    static SelTrack* inst_;
+};
+
+// Refills a route list from the route table, keeping the choice it showed: lines 0.. are the
+// routes up to the first one without points; a line is chosen when it was chosen before (on the
+// very first filling only the first line is).
+void route_list_refill(QListWidget* list);
+
+// Shows `selwp` for sending (caption 1340) or printing (970).
+void selwp_show(int caption);
+// Shows `selrou` with a caption; one character per route of the table, "1" chosen, "0" not.
+std::string selrou_choose(const std::string& caption);
+// Shows `SelTrack` with one line per track section, the last one selected; which lines are kept.
+std::vector<bool> seltrack_choose(const std::vector<std::string>& lines);
+
+// Fills the main window's, the send job's and the track download's entries of the choosers.
+void choosers_install();
+// Unloads the choosers (tests).
+void choosers_reset();
+
+}  // namespace edit
