@@ -4,6 +4,7 @@
 #include "core/waypoints.h"
 #include "core/save.h"
 #include "formats/bna.h"
+#include "formats/corpscon.h"
 #include "formats/fugawi.h"
 #include "formats/gardown.h"
 #include "formats/garlink.h"
@@ -68,6 +69,8 @@ void formats_register()
     wp_write_branch_set("StreetAtlas", streetatlas_wp_write);
     track_read_branch_set("StreetAtlas", streetatlas_track_read);
     track_write_branch_set("StreetAtlas", streetatlas_track_write);
+    wp_read_branch_set("CORPSCON", corpscon_wp_read);
+    wp_write_branch_set("CORPSCON", corpscon_wp_write);
     core::hook_selfil_show = selfil_show;
 }
 

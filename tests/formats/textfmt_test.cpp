@@ -1362,3 +1362,65 @@ TEST_F(TextTrack, StreetAtlasTrack)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- CORPSCON ----------------------------------------------------------------------------------------
+
+// 45°30'15.5" N, 93°15'30.2" W; its UTM position from GeoConvert -u -p 0: 15n 479814 5039007.
+const double kPtLat = 45 + 30 / 60.0 + 15.5 / 3600, kPtLon = -(93 + 15 / 60.0 + 30.2 / 3600);
+
+TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
+{
+    const std::string geo = "; a head line\r\n"
+                            "PT01                ,45 30 15.5,093 15 30.2\r\n"
+                            "LONGNAME1,46 00 00.0,094 00 00.0,more\r\n";
+    test::Scripted s;
+    expect_job(s);
+    read_file("p.geo", geo, "CORPSCON", s);
+    ASSERT_EQ(core::wayp_anz, 1);
+    expect_near(0, "PT01", kPtLat, kPtLon);   // to the 0.1" of the text
+    EXPECT_EQ(vb::trim(core::wayp[0].comment()), "PT01");
+    expect_near(1, "LONGNA", 46.0, -94.0);
+    EXPECT_EQ(core::wayp[1].comment(), "LONGNAME1");
+    EXPECT_EQ(core::wayp[1].time, 0);
+    EXPECT_EQ(core::wayp[1].alt, -32768);
+    EXPECT_EQ(lw.posform_i, 2);   // the file's format stays
+
+    reset_tables();
+    use(0, geo::datum_wgs);
+    test::Scripted s2;
+    expect_job(s2);
+    read_file("p.utm", "; Coordinates, UTM Zone = 15T, metres\r\nPT01              , 479814.4, 5039007.9\r\n",
+              "CORPSCON", s2);
+    ASSERT_EQ(core::wayp_anz, 0);
+    expect_near(0, "PT01", kPtLat, kPtLon, 2e-5);
+    EXPECT_EQ(lw.posform_i, 3);
+}
+
+TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)
+{
+    dir().write("c_header.geo", "; CORPSCON ##\r\n; geographic\r\n");
+    dir().write("c_header.utm", "; UTM Zone = ##\r\n");
+    add_wp("PT01", "", {semi(kPtLat), semi(kPtLon)});
+    write_list("CORPSCON", "o.geo", "W");
+    EXPECT_EQ(dir().read("o.geo"), "; CORPSCON \r\n; geographic\r\n"
+                                   "PT01                ,45 30 15.5,093 15 30.2\r\n");
+    EXPECT_EQ(lw.posform_i, 2);
+    write_list("CORPSCON", "o.utm", "W");
+    EXPECT_EQ(dir().read("o.utm"), "; UTM Zone = 15\r\nPT01                ,  479814, 5039007\r\n");
+    EXPECT_EQ(lw.posform_i, 3);
+    // no line marked: an empty file, not even the template
+    write_list("CORPSCON", "m.geo", "WM");
+    EXPECT_EQ(dir().read("m.geo"), "");
+    // no template: the job's error, the old file kept
+    dir().write("x.abc", "old");
+    core::selfil_name = path("x.abc");
+    test::Scripted s;
+    expect_job(s);
+    s.box("in D_W_Schreiben");
+    run_job("W_CW");
+    EXPECT_EQ(dir().read("x.abc"), "old");
+}
+
+}  // namespace

@@ -342,7 +342,7 @@ TEST_F(WpRead, FormatWordsChooseTheBranch)
     add_wp("KEEP");
     core::selfil_name = path("x.txt");
     struct Case { const char* word; int text; };
-    const Case cases[] = {{"CORPSCON", 2485}, {"Nonsense", 2480}, {"", 2480}};
+    const Case cases[] = {{"Nonsense", 2480}, {"", 2480}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         core::wp_fmt = c.word;

@@ -296,7 +296,7 @@ TEST_F(WpWrite, FormatWordsChooseTheBranch)
 {
     add_wp("A");
     struct Case { const char* word; int text; };
-    const Case cases[] = {{"CORPSCON", 2485}, {"Bogus", 2480}};
+    const Case cases[] = {{"Bogus", 2480}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         core::wp_fmt = c.word;
