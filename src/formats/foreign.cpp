@@ -279,6 +279,11 @@ void track_pos(TrackPoint& p, const std::string& zone, const std::string& east, 
     p.lon = pos.lon;
 }
 
+bool track_gap_break(int32_t time)
+{
+    return map::track_anz < 0 || int64_t(time) - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300;
+}
+
 bool track_progress(TrackReadJob& job, long long pos)
 {
     if (!job.progress(pos, job.count)) return false;

@@ -111,6 +111,9 @@ std::vector<TextLine> track_file_lines(TrackReadJob& job);
 bool track_add(TrackReadJob& job, const TrackPoint& p);
 // The point's position from its texts (grid_text_to_pos).
 void track_pos(TrackPoint& p, const std::string& zone, const std::string& east, const std::string& north);
+// The break rule of formats without pause flags: a point starts a new stretch when the table is
+// empty or it lies more than 300 seconds after the table's last point.
+bool track_gap_break(int32_t time);
 // After a point: progress; true when the user cancelled (text 2420 shown).
 bool track_progress(TrackReadJob& job, long long pos);
 // Writing: the kind text in the status line, the hourglass on; then each point of the range

@@ -172,9 +172,7 @@ void gardown_track_read(TrackReadJob& job)
         p.lat = pos.lat;
         p.lon = pos.lon;
         p.alt = -32768;
-        p.pause = !first_done;
-        if (map::track_anz >= 0)
-            p.pause = int64_t(p.time) - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300;
+        p.pause = track_gap_break(p.time);
         p.section_col = first_done ? 0 : 1;
         if (!track_add(job, p)) break;
         first_done = true;

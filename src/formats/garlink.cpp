@@ -163,8 +163,7 @@ void garlink_track_read(TrackReadJob& job)
         TrackPoint p;
         const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
         p.time = vb::clng(std::floor(when * 86400.0 + 0.5));
-        p.pause = map::track_anz < 0 ||
-                  int64_t(p.time) - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300;
+        p.pause = track_gap_break(p.time);
         p.section_col = first_done ? 0 : 1;
         p.alt = -32768;
         track_pos(p, "", vb::mid(l, 14, 12), vb::mid(l, 1, 12));

@@ -899,6 +899,26 @@ protected:
         if (more) more(s);
         run_job("T_O");
     }
+    // A file of one point appended to a track whose last point is at 14:30:00 on 2004-03-05:
+    // 300 seconds later (`at_300`) it is no break, 301 seconds later (`at_301`) it is one.
+    void expect_append_breaks(const std::string& word, const std::string& file, const std::string& at_300,
+                              const std::string& at_301)
+    {
+        for (const std::string* text : {&at_300, &at_301}) {
+            SCOPED_TRACE(*text);
+            map::track_reset();
+            test::track_add(semi(47.0), semi(8.0), 447431400, true, 1, "", -32768);
+            dir().write(file, *text);
+            core::selfil_name = path(file);
+            core::track_fmt = word;
+            test::Scripted s;
+            expect_job(s);
+            run_job("T_O");
+            ASSERT_EQ(map::track_anz, 1);
+            EXPECT_EQ(map::track_pts[1].pause, text == &at_301);
+            EXPECT_EQ(map::track_pts[1].section_col, 1);
+        }
+    }
     static void expect_point(int i, double lat, double lon, int32_t time, bool pause, int col, int alt)
     {
         SCOPED_TRACE(i);
@@ -1160,21 +1180,7 @@ TEST_F(TextTrack, GarlinkPausesFollowTheTimeGap)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(map::track_pts[size_t(i)].pause, pauses[i]) << i;
 
     // appended: the file's first point is a break only more than 300 seconds after the last one
-    struct Case { const char* when; bool pause; };
-    for (const Case c : {Case{"04.03.05 14:35:00", false}, Case{"04.03.05 14:35:01", true}}) {
-        SCOPED_TRACE(c.when);
-        map::track_reset();
-        test::track_add(semi(47.0), semi(8.0), 447431400, true, 1, "", -32768);   // 14:30:00
-        dir().write("a.twp", head + line(c.when));
-        core::selfil_name = path("a.twp");
-        core::track_fmt = "Garlink";
-        test::Scripted s;
-        expect_job(s);
-        run_job("T_O");
-        ASSERT_EQ(map::track_anz, 1);
-        EXPECT_EQ(map::track_pts[1].pause, c.pause);
-        EXPECT_EQ(map::track_pts[1].section_col, 1);
-    }
+    expect_append_breaks("Garlink", "a.twp", head + line("04.03.05 14:35:00"), head + line("04.03.05 14:35:01"));
 }
 
 TEST_F(TextTrack, GarlinkBadTimeKeepsThePointsBefore)
@@ -1285,21 +1291,8 @@ TEST_F(TextTrack, GardownTrack)
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
 
     // appended: a break only more than 300 seconds after the last point
-    struct Case { const char* when; bool pause; };
-    for (const Case c : {Case{"Mar 05 14:35:00", false}, Case{"Mar 05 14:35:01", true}}) {
-        SCOPED_TRACE(c.when);
-        map::track_reset();
-        test::track_add(semi(47.0), semi(8.0), 447431400, true, 1, "", -32768);   // 14:30:00
-        dir().write("a.gd", "T  N47 30.7400 E008 15.2590     " + std::string(c.when) + " 2004 \r\n");
-        core::selfil_name = path("a.gd");
-        core::track_fmt = "Gardown";
-        test::Scripted s;
-        expect_job(s);
-        run_job("T_O");
-        ASSERT_EQ(map::track_anz, 1);
-        EXPECT_EQ(map::track_pts[1].pause, c.pause);
-        EXPECT_EQ(map::track_pts[1].section_col, 1);
-    }
+    const std::string t = "T  N47 30.7400 E008 15.2590     Mar 05 14:3";
+    expect_append_breaks("Gardown", "a.gd", t + "5:00 2004 \r\n", t + "5:01 2004 \r\n");
 
     // a full table takes no more points
     map::track_reset();
