@@ -60,17 +60,12 @@ void corpscon_wp_read(WpReadJob& job)
             const std::string first = "0" + vb::trim(core::str_token(rest, ','));
             const std::string second = vb::trim(core::str_token(rest, ','));
             core::wp_in_rec rec;
-            if (zone.empty())
-                geo::grid_text_to_pos("", "W" + dms_text(second), dms_text(first), rec.pos);
-            else
-                geo::grid_text_to_pos(zone, whole(first), whole(second), rec.pos);
             rec.name = vb::left(name, 6);
             rec.comment = name;
-            rec.time = 0;
-            rec.prox = 0;
-            rec.symb_disp = 0;
-            rec.alt = -32768;
-            read_insert(job, rec);
+            if (zone.empty())
+                read_insert_at(job, rec, "", "W" + dms_text(second), dms_text(first));
+            else
+                read_insert_at(job, rec, zone, whole(first), whole(second));
         }
         if (job.progress(l.end)) break;
     }

@@ -279,6 +279,16 @@ void track_pos(TrackPoint& p, const std::string& zone, const std::string& east, 
     p.lon = pos.lon;
 }
 
+void read_insert_at(WpReadJob& job, core::wp_in_rec& rec, const std::string& zone, const std::string& east,
+                    const std::string& north)
+{
+    rec.prox = 0;
+    rec.symb_disp = 0;
+    rec.alt = -32768;
+    geo::grid_text_to_pos(zone, east, north, rec.pos);
+    read_insert(job, rec);
+}
+
 bool track_gap_break(int32_t time)
 {
     return map::track_anz < 0 || int64_t(time) - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300;

@@ -75,6 +75,10 @@ void read_records_begin(WpReadJob& job);
 // Counts and inserts one waypoint (mode -1 into an empty list, -3 when appending); the record
 // keeps the name it was stored under.
 void read_insert(WpReadJob& job, core::wp_in_rec& rec);
+// A record of a format without proximity, symbol and altitude: those cleared, the position taken
+// from its texts (grid_text_to_pos), then read_insert.
+void read_insert_at(WpReadJob& job, core::wp_in_rec& rec, const std::string& zone, const std::string& east,
+                    const std::string& north);
 // The end of a foreign branch: its summary, the format and datum put back (when kept), the
 // reading job's common end.
 void read_finish(WpReadJob& job, class FormatKeeper* keep);

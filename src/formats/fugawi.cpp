@@ -169,11 +169,7 @@ void fugawi_wp_read(WpReadJob& job)
         std::string lon = core::str_token(rest, ',');
         std::string date = core::str_token(rest, ',');
         rec.time = fugawi_time(date, core::str_token(rest, ','), false);
-        rec.prox = 0;
-        rec.symb_disp = 0;
-        rec.alt = -32768;
-        geo::grid_text_to_pos("", lon, lat, rec.pos);
-        read_insert(job, rec);
+        read_insert_at(job, rec, "", lon, lat);
         if (job.progress(l.end)) break;
     }
     read_finish(job, &keep);

@@ -122,11 +122,7 @@ void garlink_wp_read(WpReadJob& job)
         const std::string lon = core::str_token(rest, ' ');
         rec.time = vb::clng(day_of(rest) * 86400.0 + 1);
         rec.comment = vb::mid(rest, 16);
-        rec.prox = 0;
-        rec.symb_disp = 0;
-        rec.alt = -32768;
-        geo::grid_text_to_pos("", lon, lat, rec.pos);
-        read_insert(job, rec);
+        read_insert_at(job, rec, "", lon, lat);
         if (job.progress(lines[li].end)) break;
     }
     read_finish(job, &keep);

@@ -60,12 +60,7 @@ void streetatlas_wp_read(WpReadJob& job)
         const std::string text = vb::ucase(vb::trim(rest));
         rec.comment = text;
         rec.name = vb::left(text, 6);
-        rec.time = 0;
-        rec.prox = 0;
-        rec.symb_disp = 0;
-        rec.alt = -32768;
-        geo::grid_text_to_pos("", lon, lat, rec.pos);
-        read_insert(job, rec);
+        read_insert_at(job, rec, "", lon, lat);
         if (job.progress(l.end)) break;
     }
     read_finish(job, &keep);
