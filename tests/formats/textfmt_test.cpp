@@ -762,7 +762,8 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
     } formats_[] = {{"Roamkit", "d.txt", nullptr}, {"OziExplorer", "d.wpt", nullptr}, {"Waypoint+", "d.txt", nullptr},
                     {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"},
                     {"Garlink", "d.swp", nullptr},  {"Gardown", "d.gd", nullptr},
-                    {"StreetAtlas", "d.txt", nullptr}};
+                    {"StreetAtlas", "d.txt", nullptr}, {"CORPSCON", "d.geo", nullptr}};
+    dir().write("c_header.geo", "; head ##\r\n");
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "$"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
