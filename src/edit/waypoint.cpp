@@ -1,4 +1,5 @@
 #include "edit/waypoint.h"
+#include "edit/routen.h"
 
 #include "edit/choosers.h"
 
@@ -1483,6 +1484,7 @@ void edit_install()
     };
     app::such_show = [] { platform::show_modal(&such::instance()); };
     choosers_install();
+    routen_install();
 }
 
 void waypoint_reset()
