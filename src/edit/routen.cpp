@@ -2,6 +2,7 @@
 
 #include "app/entries.h"
 #include "app/form1.h"
+#include "app/shell.h"
 #include "app/vbcombo.h"
 #include "app/zorder.h"
 #include "core/globals.h"
@@ -22,6 +23,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,6 +199,12 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     schliess = button(this, "schliess", "3120");
     top->addWidget(schliess);
 
+    setMouseTracking(true);
+    for (QGroupBox* frame : {Rahmen1, Rahmen2, Rahmen4}) {
+        frame->setMouseTracking(true);
+        frame->installEventFilter(this);
+    }
+
     connect(Route, &QComboBox::activated, this, [this](int i) { Route_Click(i); });
     connect(Route->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { Route_Change(); });
     connect(R_Kop, &QPushButton::clicked, this, [this] { R_Kop_Click(); });
@@ -221,6 +230,35 @@ void Routen::Form_Load()
         if (l >= 0 && t >= 0 && l <= platform::screen_width_twips() && t <= platform::screen_height_twips())
             move(platform::twips_to_px_x(l), platform::twips_to_px_y(t));
     }
+}
+
+void Routen::Form_MouseMove()
+{
+    app::mouse_win = 0;
+    if (core::st_sel == 2) app::zorder_wait(this, 0.5);
+    else if (core::st_sel == 1) app::zorder_wait(0, 0.5);
+}
+
+void Routen::mouseMoveEvent(QMouseEvent* e)
+{
+    Form_MouseMove();
+    QWidget::mouseMoveEvent(e);
+}
+
+bool Routen::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseMove) Form_MouseMove();
+    return QWidget::eventFilter(o, e);
+}
+
+void Routen::keyPressEvent(QKeyEvent* e)
+{
+    // Ctrl+F6: back to the main window
+    if (e->key() == Qt::Key_F6 && e->modifiers() == Qt::ControlModifier) {
+        if (app::bring_to_front && app::Form1::loaded()) app::bring_to_front(&app::Form1::instance());
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Routen::Route_set_W_Liste(int mode)

@@ -53,6 +53,14 @@ public:
     void Farbe_Click(int i);
     void anz_Click(int i);
 
+    // The mouse over the window or one of its frames.
+    void Form_MouseMove();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     Routen();
     void Form_Load();

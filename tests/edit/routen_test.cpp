@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +79,14 @@ protected:
         ASSERT_TRUE(core::rou_win_open);
         ASSERT_TRUE(w().isVisible());
     }
+    // `act` shows the box with text `n`, answered with `answer`.
+    static void answered(int n, int answer, const std::function<void()>& act)
+    {
+        test::Scripted s;
+        s.box_text(n, answer);
+        act();
+        EXPECT_TRUE(s.done());
+    }
     static std::string name(int i) { return core::rou[size_t(i)].name.str(); }
 };
 
@@ -109,12 +119,7 @@ TEST_F(RoutenTest, OpensWithTheRoutesAndShowsTheChosenRoutesPoints)
     EXPECT_EQ(core::hook_route_sel_point(), 2);
 
     // the display options: no speeds anywhere is reported, the list is rebuilt anyway
-    {
-        test::Scripted s;
-        s.box_text(3300);
-        w().anz[2]->click();
-        EXPECT_TRUE(s.done());
-    }
+    answered(3300, platform::vbOK, [] { w().anz[2]->click(); });
     EXPECT_EQ(lines().size(), 3u);
 
     core::hook_route_edit_close();
@@ -146,12 +151,7 @@ TEST_F(RoutenTest, CopyReversedKeepsTheLegValuesWithTheirLegs)
     core::rou[0].speeds = "$5$6$7$";
     open();
     core::wayp_changed = false;
-    {
-        test::Scripted s;
-        s.box_text(3330, platform::vbYes);
-        w().R_Kop->click();
-        EXPECT_TRUE(s.done());
-    }
+    answered(3330, platform::vbYes, [] { w().R_Kop->click(); });
     EXPECT_EQ(core::rou_anz, 1);
     EXPECT_EQ(core::rou_akt, 1);
     EXPECT_EQ(core::rou[1].keys, "C     $B     $A     $");
@@ -162,12 +162,7 @@ TEST_F(RoutenTest, CopyReversedKeepsTheLegValuesWithTheirLegs)
     EXPECT_EQ(w().Route->currentIndex(), 1);
 
     // a plain copy
-    {
-        test::Scripted s;
-        s.box_text(3330, platform::vbNo);
-        w().R_Kop->click();
-        EXPECT_TRUE(s.done());
-    }
+    answered(3330, platform::vbNo, [] { w().R_Kop->click(); });
     EXPECT_EQ(core::rou[2].keys, "C     $B     $A     $");
     EXPECT_EQ(core::rou[2].speeds, "$6$5$$7$");
 }
@@ -177,19 +172,9 @@ TEST_F(RoutenTest, DeleteMovesTheLaterRoutesDownAndTheOnlyRouteMakesANewOne)
     routes({{"EINS", "A     $"}, {"ZWEI", "B     $"}, {"DREI", "C     $"}});
     open();
     w().Route_Click(1);
-    {
-        test::Scripted s;
-        s.box_text(3340, platform::vbCancel);
-        w().R_loesch->click();
-        EXPECT_TRUE(s.done());
-    }
+    answered(3340, platform::vbCancel, [] { w().R_loesch->click(); });
     EXPECT_EQ(core::rou_anz, 2);
-    {
-        test::Scripted s;
-        s.box_text(3340, platform::vbOK);
-        w().R_loesch->click();
-        EXPECT_TRUE(s.done());
-    }
+    answered(3340, platform::vbOK, [] { w().R_loesch->click(); });
     EXPECT_EQ(core::rou_anz, 1);
     EXPECT_EQ(core::rou_akt, 1);
     EXPECT_EQ(vb::trim(name(1)), "DREI");
@@ -198,12 +183,7 @@ TEST_F(RoutenTest, DeleteMovesTheLaterRoutesDownAndTheOnlyRouteMakesANewOne)
     routes({{"EINS", "A     $"}});
     w().route_combo_fill();
     w().Route_Click(0);
-    {
-        test::Scripted s;
-        s.box_text(3340, platform::vbOK);
-        w().R_loesch->click();
-        EXPECT_TRUE(s.done());
-    }
+    answered(3340, platform::vbOK, [] { w().R_loesch->click(); });
     EXPECT_EQ(core::rou_anz, 0);
     EXPECT_EQ(vb::trim(name(0)), core::lang_text(1700));
     EXPECT_EQ(core::rou[0].keys, "");
@@ -246,4 +226,11 @@ TEST_F(RoutenTest, MoveColourRenameAndRebuildKeepSelection)
     EXPECT_EQ(w().W_Liste->currentRow(), 1);
     core::hook_route_set_w_liste(0);
     EXPECT_EQ(core::hook_route_sel_point(), -1);
+
+    // Ctrl+F6 brings the main window to the front
+    std::vector<QWidget*> fronts;
+    app::bring_to_front = [&](QWidget* x) { fronts.push_back(x); };
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_F6, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&w(), &k);
+    EXPECT_EQ(fronts, std::vector<QWidget*>{f});
 }
