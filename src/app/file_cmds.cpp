@@ -17,7 +17,7 @@
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
 #include "geo/degtext.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -190,10 +190,10 @@ void Form1::R_Garmin_Lesen_Click()
 
 void Form1::T_Garmin_Lesen_Click()
 {
-    if (map::track_anz >= 0 &&
+    if (core::track_anz >= 0 &&
         platform::msgbox(core::lang_text(1290),
                          platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbNo) {
-        if (map::track_changed) {
+        if (core::track_changed) {
             const int a = platform::msgbox(core::lang_text(1060, core::file_name(core::track_file)),
                                            platform::vbYesNoCancel | platform::vbExclamation);
             if (a == platform::vbCancel) return;
@@ -202,7 +202,7 @@ void Form1::T_Garmin_Lesen_Click()
                 return;
             }
         }
-        map::track_resize(-1);
+        core::track_resize(-1);
         if (map_panel_track_title_clear) map_panel_track_title_clear();
     }
     zeich_akt_Click();

@@ -16,7 +16,7 @@
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "link/link.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/comm.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -120,7 +120,7 @@ void Form1::Form_Load()
     core::wayp_akt = -1;
     core::rou_anz = -1;
     copy_max = -1;
-    map::track_anz = -1;
+    core::track_anz = -1;
     core::ini_file = platform::program_dir() / "roamkit.ini";
 
     // 4. The window stays on the screen.

@@ -13,7 +13,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "formats/listwin.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
@@ -144,11 +144,11 @@ void bna_track_write(TrackWriteJob& job)
         if (left <= 0) {
             // a segment runs up to the next break, at most to the end of the range
             int n = 1;
-            while (i + n <= job.to && !map::track_pts[size_t(i + n)].pause) ++n;
+            while (i + n <= job.to && !core::track_pts[size_t(i + n)].pause) ++n;
             out += "\"Track\",\"Track\"," + vb::str(-n) + " " + nl;
             left = n;
         }
-        out += point_line(map::track_pts[size_t(i)].pos) + nl;
+        out += point_line(core::track_pts[size_t(i)].pos) + nl;
         --left;
     });
     job.finish(out);

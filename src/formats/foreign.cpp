@@ -12,7 +12,7 @@
 #include "core/hooks.h"
 #include "core/wayp_insert.h"
 #include "geo/datum.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
 #include "geo/select.h"
@@ -291,7 +291,7 @@ void read_insert_at(WpReadJob& job, core::wp_in_rec& rec, const std::string& zon
 
 bool track_gap_break(int32_t time)
 {
-    return map::track_anz < 0 || int64_t(time) - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300;
+    return core::track_anz < 0 || int64_t(time) - int64_t(core::track_pts[size_t(core::track_anz)].time) > 300;
 }
 
 bool track_progress(TrackReadJob& job, long long pos)

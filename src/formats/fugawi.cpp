@@ -14,7 +14,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "geo/textpos.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -186,7 +186,7 @@ void fugawi_track_write(TrackWriteJob& job)
     const std::string nl = core::crlf;
     std::string out;
     track_write_points(job, "Fugawi TXT file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         std::string lat, lon;
         deg_fields(r.pos, lat, lon);
         int y, mo, d, h, mi, s;
@@ -221,7 +221,7 @@ void fugawi_track_read(TrackReadJob& job)
         std::string date = vb::trim(core::str_token(rest, ','));
         p.time = fugawi_time(date, core::str_token(rest, ','), true);
         p.pause = !first_done;
-        if (map::track_anz >= 0 && p.time - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300) p.pause = true;
+        if (core::track_anz >= 0 && p.time - int64_t(core::track_pts[size_t(core::track_anz)].time) > 300) p.pause = true;
         p.section_col = first_done ? 0 : 1;
         p.alt = -32768;
         track_pos(p, "", lon, lat);

@@ -13,7 +13,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "formats/listwin.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
@@ -194,7 +194,7 @@ void ozi_track_write(TrackWriteJob& job)
                       "Reserved 3" + nl + "0,2,255," + title.substr(0, title.find(',')) + ",0" + nl +
                       num_print(job.to - job.from + 1) + nl;
     track_write_points(job, "OziExplorer file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         std::string lat, lon;
         deg_fields(r.pos, lat, lon);
         out += lat + lon + num_print(r.pause ? 1 : 0) +

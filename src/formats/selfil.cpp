@@ -9,7 +9,7 @@
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
 #include "formats/wpfile.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
@@ -374,7 +374,7 @@ void selfil::Form_Activate()
     });
     ausw->setVisible(sel_kind == "W" && sel_write);
     ausw_b->setVisible(sel_kind == "T" && sel_write);
-    ausw_b->setEnabled(map::track_sel_from >= 0 && map::track_sel_to > 0);
+    ausw_b->setEnabled(core::track_sel_from >= 0 && core::track_sel_to > 0);
     if (sel_write) {
         ausw_w->setChecked(true);
         ausw_r->setChecked(true);

@@ -8,7 +8,7 @@
 #include "core/save.h"
 #include "formats/listwin.h"
 #include "formats/tracktext.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -95,27 +95,27 @@ void TrackReadJob::branch_end()
 
 bool track_append(const TrackPoint& p)
 {
-    if (map::track_full()) return false;
-    const int i = map::track_anz + 1;
-    map::track_pts.resize(size_t(i + 1));
-    map::track_rec& r = map::track_pts[size_t(i)];
-    r = map::track_rec{};
+    if (core::track_full()) return false;
+    const int i = core::track_anz + 1;
+    core::track_pts.resize(size_t(i + 1));
+    core::track_rec& r = core::track_pts[size_t(i)];
+    r = core::track_rec{};
     r.pos = core::pos_rec{p.lat, p.lon};
     r.time = p.time;
     r.pause = p.pause;
     r.section_col = p.section_col;
     r.text = p.text;
     r.alt = p.alt;
-    map::track_anz = i;
+    core::track_anz = i;
     return true;
 }
 
 void track_read_closing(int mode, bool pause_first)
 {
-    if (pause_first && map::track_anz >= 0) map::track_pts[0].pause = true;
-    map::track_resize(map::track_anz);   // the point scroll bar follows the table
-    map::track_sel_from = 0;
-    map::track_sel_to = 0;
+    if (pause_first && core::track_anz >= 0) core::track_pts[0].pause = true;
+    core::track_resize(core::track_anz);   // the point scroll bar follows the table
+    core::track_sel_from = 0;
+    core::track_sel_to = 0;
     if (hook_track_read_done) hook_track_read_done(mode);
 }
 
@@ -129,7 +129,7 @@ void track_binary_read(TrackReadJob& job)
     job.file_len = (long long)bytes.size();
     job.pointer.busy(true);
     app::Op::instance().set_anz("");
-    TrackRead r = track_read(bytes, map::track_max_index - map::track_anz,
+    TrackRead r = track_read(bytes, core::track_max_index - core::track_anz,
                              [&](size_t pos, int n) { return job.progress((long long)pos, n); });
     if (!r.head_ok) {
         job.pointer.busy(false);
@@ -164,11 +164,11 @@ void D_T_Lesen_click()
 {
     TrackReadJob job;
     try {
-        job.had_track = map::track_anz >= 0;
+        job.had_track = core::track_anz >= 0;
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        if (map::track_anz < 0) map::track_resize(-1);
+        if (core::track_anz < 0) core::track_resize(-1);
         run_branch(job, track_binary_read, read_branches());
     } catch (const std::exception& e) {
         job.reached_end = false;
@@ -221,7 +221,7 @@ void track_binary_write(TrackWriteJob& job)
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {
         ++job.count;
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         TrackPoint p;
         p.lat = r.pos.lat;
         p.lon = r.pos.lon;
@@ -233,7 +233,7 @@ void track_binary_write(TrackWriteJob& job)
         out += track_point_bytes(p);
         if (job.progress(i)) break;
     }
-    if (job.finish(out)) map::track_changed = false;
+    if (job.finish(out)) core::track_changed = false;
 }
 
 void D_T_Schreiben(const std::string& options)
@@ -245,10 +245,10 @@ void D_T_Schreiben(const std::string& options)
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
         // the range within the table, whatever the marked section holds
-        int last = std::min(map::track_anz, int(map::track_pts.size()) - 1);
+        int last = std::min(core::track_anz, int(core::track_pts.size()) - 1);
         if (has(options, 'B')) {
-            job.from = std::max(map::track_sel_from, 0);
-            job.to = std::min(map::track_sel_to, last);
+            job.from = std::max(core::track_sel_from, 0);
+            job.to = std::min(core::track_sel_to, last);
         } else {
             job.from = 0;
             job.to = last;

@@ -32,7 +32,7 @@ void track_titel_set(const std::string& t);
 
 // The panel after a track was read (mode 0 from a file, 1 from the receiver), once the table and
 // the marked section (0 .. 0) are final: the track display box checked when the table holds
-// points, else cleared; the point scroll bar's maximum = map::track_anz; landscape box grey when
+// points, else cleared; the point scroll bar's maximum = core::track_anz; landscape box grey when
 // the automatic orientation box is checked; sheet button 1 and the all-sheets box hidden; with
 // the map window open the point marker removed and the marked section shown (mark_bereich with
 // `mode`); after a file read also track edit mode ended (edit frame hidden, hand drawing off,

@@ -10,7 +10,7 @@
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "geo/textpos.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -65,7 +65,7 @@ void track_text_write(TrackWriteJob& job)
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {
         ++job.count;
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         std::string zone, first, second;
         geo::pos_to_grid_text(r.pos, zone, first, second, 0);
         std::string line;
@@ -150,7 +150,7 @@ void track_text_read(TrackReadJob& job)
             else continue;
         }
         if (line.empty()) continue;
-        if (map::track_full()) {
+        if (core::track_full()) {
             platform::msgbox(core::lang_text(2400), platform::vbCritical);
             break;
         }

@@ -11,7 +11,7 @@
 #include "formats/formats.h"
 #include "formats/selfil.h"
 #include "geo/degtext.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "support/progdir.h"
@@ -341,15 +341,15 @@ TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
     app::map_panel_track_title_clear = [&] { ++title_cleared; };
 
     // a changed track whose save fails (no file chosen) stays in place, nothing is received
-    map::track_resize(3);
-    map::track_changed = true;
+    core::track_resize(3);
+    core::track_changed = true;
     {
         test::Scripted s;
         s.box_text(1290, vbNo).box_text(1060, vbYes).box_text(1070);
         f->T_Garmin_Lesen->trigger();
         EXPECT_TRUE(s.done());
     }
-    EXPECT_EQ(map::track_anz, 3);
+    EXPECT_EQ(core::track_anz, 3);
     EXPECT_TRUE(jobs.empty());
     EXPECT_FALSE(core::map_open);
 
@@ -359,7 +359,7 @@ TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
         s.box_text(1290, vbNo).box_text(1060, vbCancel);
         f->T_Garmin_Lesen_Click();
     }
-    EXPECT_EQ(map::track_anz, 3);
+    EXPECT_EQ(core::track_anz, 3);
 
     // No: the track is dropped, the map panel opens, the track is received
     {
@@ -369,21 +369,21 @@ TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
         f->T_Garmin_Lesen_Click();
         EXPECT_TRUE(s.done());
     }
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
     EXPECT_EQ(title_cleared, 1);
     EXPECT_TRUE(core::map_open);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(jobs, std::vector<std::string>{"T_L"});
 
     // Yes keeps the present track for the job to add to
-    map::track_resize(5);
+    core::track_resize(5);
     {
         test::Scripted s;
         s.box_text(1290, vbYes);
         job(s);
         f->T_Garmin_Lesen_Click();
     }
-    EXPECT_EQ(map::track_anz, 5);
+    EXPECT_EQ(core::track_anz, 5);
     EXPECT_EQ(title_cleared, 1);
 }
 

@@ -42,8 +42,8 @@ protected:
     }
     void unsaved_track()
     {
-        map::track_resize(0);
-        map::track_changed = true;
+        core::track_resize(0);
+        core::track_changed = true;
         core::track_file = "/somewhere/trip.t";
     }
 };

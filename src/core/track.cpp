@@ -1,8 +1,8 @@
-#include "map/window/track.h"
+#include "core/track.h"
 
 #include <algorithm>
 
-namespace map {
+namespace core {
 
 void track_resize(int anz)
 {
@@ -61,4 +61,4 @@ void track_reset()
     hook_track_anz_changed = nullptr;
 }
 
-}  // namespace map
+}  // namespace core

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace map {
+namespace core {
 
 struct track_rec {
-    core::pos_rec pos;
+    pos_rec pos;
     int32_t time = 0;          // receiver time, 0 = none
     bool pause = false;        // a break before this point: no line from its predecessor
     int16_t section_col = 0;   // 0 none; 1 a section in the alternating colour; k >= 2 colour k - 1
@@ -63,4 +63,4 @@ bool track_range_deletable();
 // Back to the start: no track, nothing marked, not changed, hooks empty.
 void track_reset();
 
-}  // namespace map
+}  // namespace core

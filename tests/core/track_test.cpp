@@ -1,11 +1,11 @@
 #include "core/routes.h"
-#include "map/window/track.h"
+#include "core/track.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace map;
+using namespace core;
 
 namespace {
 
