@@ -13,6 +13,8 @@
 //   "COM" search the serial port          "T_R" route from the marked track section (options)
 #pragma once
 
+#include "core/progress.h"
+
 #include <QDialog>
 #include <QImage>
 #include <functional>
@@ -25,7 +27,7 @@ class QPushButton;
 namespace app {
 
 // A job procedure; `options` are the letters after the code for the jobs that take them, else "".
-using JobFn = std::function<void(const std::string& options)>;
+using JobFn = core::JobFn;
 
 // Registers the procedure of one of the codes above (a later registration replaces it); a code
 // that is not one of them is refused with std::invalid_argument.

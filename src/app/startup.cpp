@@ -13,6 +13,7 @@
 #include "core/timezones.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "link/link.h"
@@ -230,7 +231,7 @@ void Form1::Form_Load()
     list_zone_caption();
 
     // 16. The datum file: the datums, the datum of each format and the user grids.
-    geo::datum_file_read();
+    core::datum_file_read();
     std::vector<std::string> datums;
     for (const auto& d : geo::datum) datums.push_back(d.name);
     Datum->set_items(datums);

@@ -1,6 +1,6 @@
 #include "core/save.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -78,7 +78,7 @@ bool target_choose(const std::string& current, int mode, const char* last_key, i
 // Runs the write job for selfil_name; true when it left "OK".
 bool write_job(const std::string& code)
 {
-    bool ok = app::job_run(code) == "OK";
+    bool ok = core::job_run(code) == "OK";
     backup_finish(ok);
     return ok;
 }

@@ -5,9 +5,8 @@
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/tokenizer.h"
-#include "edit/einfueg_q.h"
 #include "geo/sphere.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -49,8 +48,8 @@ private:
 // receiver's character set: a new comment that is the beginning of the old one counts as the same.
 bool comment_same(const std::string& old_comment, const std::string& new_comment)
 {
-    return rlink::gar_name_conv(vb::left(old_comment, long(new_comment.size())), 1) ==
-           rlink::gar_name_conv(new_comment, 1);
+    return core::gar_name_conv(vb::left(old_comment, long(new_comment.size())), 1) ==
+           core::gar_name_conv(new_comment, 1);
 }
 
 int symb_word(const wayp_rec& w) { return w.disp_mode * 256 + w.symb; }
@@ -130,7 +129,7 @@ void insert_one(wp_in_rec& rec, int mode)
             }
             if (ask) {
                 NormalCursor cursor;
-                m = edit::einfueg_q_fill(wayp[idx], rec, batch.match ? -2 : -1);
+                m = hook_einfueg_q ? hook_einfueg_q(wayp[idx], rec, batch.match ? -2 : -1) : 0;
             }
             wayp_rec& ent = wayp[idx];
             switch (m % 3) {

@@ -5,9 +5,10 @@
 #include "core/settings.h"
 #include "core/symbols.h"
 #include "core/times.h"
+#include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "geo/sphere.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -222,8 +223,8 @@ int einfueg_q::exec()
 std::string einfueg_q::nam_KeyPress(const std::string& key)
 {
     std::string k = key, first;
-    rlink::key_umlaut(k, first);
-    rlink::key_name_filter(k, false);   // a blank becomes "-" as well
+    core::key_umlaut(k, first);
+    core::key_name_filter(k, false);   // a blank becomes "-" as well
     return first + k;
 }
 
@@ -231,7 +232,7 @@ std::string einfueg_q::kom_KeyPress(const std::string& key)
 {
     if (key == "@") return key;
     std::string k = key, first;
-    rlink::key_umlaut(k, first);
+    core::key_umlaut(k, first);
     return first + k;
 }
 
@@ -351,6 +352,8 @@ int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx)
     int u = q.nur->isChecked() ? 1 : 0;
     return choice + 3 * o + 3 * o * u;
 }
+
+void einfueg_q_install() { core::hook_einfueg_q = einfueg_q_fill; }
 
 void einfueg_q_reset() { einfueg_q::unload(); }
 

@@ -4,7 +4,7 @@
 #include "core/lang.h"
 #include "core/wayp_box.h"
 #include "core/waypoints.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -112,7 +112,7 @@ std::string such::stext_KeyPress(const std::string& key)
 {
     if (key == "@") return key;
     std::string k = key, first;
-    rlink::key_umlaut(k, first);
+    core::key_umlaut(k, first);
     return first + k;
 }
 

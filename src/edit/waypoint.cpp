@@ -23,7 +23,7 @@
 #include "geo/select.h"
 #include "geo/sphere.h"
 #include "geo/textpos.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -738,8 +738,8 @@ void WAYPOINT::nam_KeyPress(std::string& key, std::string& first)
         Abbr_Click();
         return;
     }
-    rlink::key_umlaut(key, first);
-    rlink::key_name_filter(key, false);
+    core::key_umlaut(key, first);
+    core::key_name_filter(key, false);
 }
 
 void WAYPOINT::kom_KeyPress(std::string& key, std::string& first)
@@ -750,7 +750,7 @@ void WAYPOINT::kom_KeyPress(std::string& key, std::string& first)
         return;
     }
     if (key == "@") return;
-    rlink::key_umlaut(key, first);
+    core::key_umlaut(key, first);
 }
 
 void WAYPOINT::pos_key(std::string& key, bool is_lat)
@@ -1483,6 +1483,7 @@ void edit_install()
         d.fields_read(f);
     };
     app::such_show = [] { platform::show_modal(&such::instance()); };
+    einfueg_q_install();
     choosers_install();
     routen_install();
 }

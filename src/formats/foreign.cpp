@@ -1,7 +1,6 @@
 #include "formats/foreign.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/lang.h"
 #include "core/tokenizer.h"
 #include "core/types.h"
@@ -158,7 +157,7 @@ std::vector<TextLine> job_file_lines(WpReadJob& job)
 
 void read_records_begin(WpReadJob& job)
 {
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.pointer.busy(true);
     core::wp_select_busy = true;
 }
@@ -202,7 +201,7 @@ void RouteCollector::add_key(const std::string& name)
 void write_begin(WpWriteJob& job, const char* kind)
 {
     job.pointer.busy(true);
-    app::Op::instance().set_anz(kind);
+    core::job_window().status(kind);
     platform::do_events();
 }
 
@@ -244,11 +243,11 @@ std::vector<int> route_points(const core::rou_rec& r)
 
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)
 {
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
     // a cancelled save leaves the old file as it was (the save command has not removed it)
     if (job.aborted || core::op_abort) return;
-    if (text_file_write(path, text)) app::Op::instance().set_akt("OK");
+    if (text_file_write(path, text)) core::job_window().set_result("OK");
 }
 
 std::vector<TextLine> track_file_lines(TrackReadJob& job)
@@ -256,7 +255,7 @@ std::vector<TextLine> track_file_lines(TrackReadJob& job)
     std::optional<std::string> data = platform::read_file(core::selfil_name);
     if (!data) vb::raise(vb::errFileNotFound);
     job.file_len = (long long)data->size();
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.pointer.busy(true);
     return text_lines(*data);
 }
@@ -303,7 +302,7 @@ bool track_progress(TrackReadJob& job, long long pos)
 
 void track_write_points(TrackWriteJob& job, const char* kind, const std::function<void(int i)>& fn)
 {
-    app::Op::instance().set_anz(kind);
+    core::job_window().status(kind);
     platform::do_events();
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {

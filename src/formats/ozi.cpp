@@ -1,7 +1,6 @@
 #include "formats/ozi.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/save.h"
@@ -115,10 +114,10 @@ void ozi_wp_write(WpWriteJob& job)
         failed = core::op_abort || !text_file_write(path, out);
     }
 
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
     // a cancelled save leaves the old files as they were
-    if (!failed && !job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+    if (!failed && !job.aborted && !core::op_abort) core::job_window().set_result("OK");
 }
 
 // ---- reading -------------------------------------------------------------------------------------

@@ -1,8 +1,7 @@
 #include "formats/trackjobs.h"
 
-#include "app/op.h"
-#include "app/op2.h"
 #include "app/shell.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/save.h"
@@ -82,14 +81,14 @@ bool TrackReadJob::progress(long long pos, int n)
     if (now - g_progress_last < 1.0) return false;
     g_progress_last = now;
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (count > 1) app::Op::instance().set_anz(core::lang_text(2410, count));
+    if (count > 1) core::job_window().status(core::lang_text(2410, count));
     platform::do_events();
     return core::op_abort;
 }
 
 void TrackReadJob::branch_end()
 {
-    app::Op2::instance().set_anz(core::lang_text(2410, count));
+    core::job_window().report(core::lang_text(2410, count));
     pointer.busy(false);
 }
 
@@ -128,7 +127,7 @@ void track_binary_read(TrackReadJob& job)
 
     job.file_len = (long long)bytes.size();
     job.pointer.busy(true);
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     TrackRead r = track_read(bytes, core::track_max_index - core::track_anz,
                              [&](size_t pos, int n) { return job.progress((long long)pos, n); });
     if (!r.head_ok) {
@@ -186,7 +185,7 @@ bool TrackWriteJob::progress(int i)
     if (now - g_progress_last < 1.0 && i != to) return false;
     g_progress_last = now;
     if (to > from) job_bar(double(count) / double(to - from));
-    if (i > 1) app::Op::instance().set_anz(core::lang_text(2490, count));
+    if (i > 1) core::job_window().status(core::lang_text(2490, count));
     platform::do_events();
     if (!core::op_abort) return false;
     platform::msgbox(core::lang_text(2500), platform::vbCritical);
@@ -196,7 +195,7 @@ bool TrackWriteJob::progress(int i)
 
 bool TrackWriteJob::finish(const std::string& bytes)
 {
-    app::Op2::instance().set_anz(core::lang_text(2490, count));
+    core::job_window().report(core::lang_text(2490, count));
     pointer.busy(false);
     if (aborted || core::op_abort) return false;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(core::selfil_name);
@@ -204,7 +203,7 @@ bool TrackWriteJob::finish(const std::string& bytes)
         platform::msgbox(core::lang_text(2505, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
-    app::Op::instance().set_akt("OK");
+    core::job_window().set_result("OK");
     return true;
 }
 
@@ -217,7 +216,7 @@ void track_binary_write(TrackWriteJob& job)
         if (auto old = platform::read_file(core::selfil_name)) out = std::move(*old);
     }
     out += out.empty() ? track_head_bytes(track_titel()) : track_block_bytes();
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {
         ++job.count;
@@ -267,8 +266,8 @@ void track_write_branch_set(const std::string& word, TrackWriteBranch fn) { writ
 
 void track_jobs_register()
 {
-    app::job_register("T_O", [](const std::string&) { D_T_Lesen_click(); });
-    app::job_register("T_C", [](const std::string& opts) { D_T_Schreiben(opts); });
+    core::job_register("T_O", [](const std::string&) { D_T_Lesen_click(); });
+    core::job_register("T_C", [](const std::string& opts) { D_T_Schreiben(opts); });
     track_read_branch_set("Roamkit", track_text_read);
     track_write_branch_set("Roamkit", track_text_write);
 }

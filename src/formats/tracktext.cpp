@@ -1,6 +1,6 @@
 #include "formats/tracktext.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/lang.h"
 #include "core/save.h"
 #include "core/tokenizer.h"
@@ -60,7 +60,7 @@ void track_text_write(TrackWriteJob& job)
     titles += " Time     " + sep + " Flag" + sep + "Descr." + sep + "Alt";
     out += titles + crlf;
 
-    app::Op::instance().set_anz("TXT file");
+    core::job_window().status("TXT file");
     platform::do_events();
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {
@@ -134,7 +134,7 @@ void track_text_read(TrackReadJob& job)
     job.pointer.busy(true);
     const int f = lw.posform_index();
     job.file_len = (long long)bytes.size();
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     // the column title line: the grids' own title (960) is skipped as well, so that a grid list
     // written in any language reads back without a point made of its titles
     const std::string t930 = core::lang_text(930), t2300 = core::lang_text(2300), t960 = core::lang_text(960);

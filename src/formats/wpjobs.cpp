@@ -1,8 +1,7 @@
 #include "formats/wpjobs.h"
 
-#include "app/op.h"
-#include "app/op2.h"
 #include "app/shell.h"
+#include "core/progress.h"
 #include "core/save.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -99,10 +98,7 @@ std::string job_path_text(const std::string& p) { return platform::utf8_to_1252(
 
 void job_bar(double share)
 {
-    app::Op& op = app::Op::instance();
-    op.cls();
-    op.draw_bar(app::progress_w * share);
-    op.refresh();
+    core::job_window().bar(share);
 }
 
 void job_report(const std::exception& e, const char* proc)
@@ -140,7 +136,7 @@ void WpReadJob::progress_now(long long pos)
 {
     g_progress_last = app::shell_seconds();
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
+    if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
 }
 
@@ -148,7 +144,7 @@ bool WpReadJob::progress(long long pos)
 {
     if (!due()) return false;
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
+    if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
     if (!core::op_abort) return false;
     platform::msgbox(core::lang_text(2420), platform::vbCritical);
@@ -157,14 +153,14 @@ bool WpReadJob::progress(long long pos)
 
 void WpReadJob::branch_end(int end_mode)
 {
-    app::Op2& p = app::Op2::instance();
-    p.set_anz(core::lang_text(2530, wp_count, rou_count));
+    core::JobWindow& p = core::job_window();
+    p.report(core::lang_text(2530, wp_count, rou_count));
     pointer.busy(false);
     core::wp_in_rec rec;
     core::wayp_einfueg(rec, end_mode);
     if (!rec.comment.empty()) {
-        p.set_lines(2);
-        p.set_anz2(rec.comment);
+        p.report_lines(2);
+        p.report2(rec.comment);
     }
     ListWindow& lw = list_window();
     lw.line_current_set(0);
@@ -179,10 +175,10 @@ void wp_read_common_end()
     core::route_table_check();
     count_show();
     if (lw.sort_text() != core::lang_text(1450) && core::hook_wayp_sort) {
-        app::Op& op = app::Op::instance();
-        std::string keep = op.anz_text();
+        core::JobWindow& op = core::job_window();
+        std::string keep = op.status_text();
         core::hook_wayp_sort();
-        op.set_anz(keep);
+        op.status(keep);
     }
     core::route_list_map_fill();
     core::wp_select_busy = false;
@@ -272,7 +268,7 @@ void wp_binary_read(WpReadJob& job)
 
     job.pointer.busy(true);
     core::wp_select_busy = true;
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.file_len = (long long)bytes.size();
 
     std::map<std::string, std::string> renamed;   // old key -> new key, the first rename wins
@@ -386,7 +382,7 @@ bool WpWriteJob::progress(int line, int last)
     if (now - g_progress_last < 1.0 && line != last) return false;
     g_progress_last = now;
     if (core::wayp_anz > 0) job_bar(double(line) / double(core::wayp_anz));
-    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2570, wp_count));
+    if (wp_count > 1) core::job_window().status(core::lang_text(2570, wp_count));
     platform::do_events();
     if (!core::op_abort) return false;
     platform::msgbox(core::lang_text(2500), platform::vbCritical);
@@ -453,7 +449,7 @@ void wp_binary_write(WpWriteJob& job)
     }
 
     job.pointer.busy(true);
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     const int lines = lines_count();
     for (int i = 0; i < lines; ++i) {
         int k = line_item(i);
@@ -489,7 +485,7 @@ void wp_binary_write(WpWriteJob& job)
         }
     }
 
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
     if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(path);
@@ -499,7 +495,7 @@ void wp_binary_write(WpWriteJob& job)
     }
     // "OK" tells the save command that the file is complete; only a save of everything makes
     // the list count as saved
-    app::Op::instance().set_akt("OK");
+    core::job_window().set_result("OK");
     if (job.options == "WR") core::wayp_changed = false;
 }
 
@@ -510,8 +506,8 @@ void wp_write_branch_set(const std::string& word, WpWriteBranch fn) { write_bran
 
 void wp_jobs_register()
 {
-    app::job_register("W_O", [](const std::string&) { D_W_Lesen(); });
-    app::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
+    core::job_register("W_O", [](const std::string&) { D_W_Lesen(); });
+    core::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
 }
 
 void wpjobs_reset() { g_progress_last = -1e18; }

@@ -1,7 +1,6 @@
 #include "formats/wptext.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/save.h"
@@ -20,7 +19,7 @@
 #include "geo/postext.h"
 #include "geo/sphere.h"
 #include "geo/textpos.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -151,8 +150,8 @@ std::string name_filter(const std::string& raw)
     std::string r;
     for (char c : core::pad_right(raw, 6)) {
         std::string key(1, c), first;
-        rlink::key_umlaut(key, first);
-        rlink::key_name_filter(key, true);
+        core::key_umlaut(key, first);
+        core::key_name_filter(key, true);
         r += first + key;
     }
     r = r.substr(0, 6);
@@ -171,7 +170,7 @@ std::string comment_filter(const std::string& raw)
             continue;
         }
         std::string key(1, c), first;
-        rlink::key_umlaut(key, first);
+        core::key_umlaut(key, first);
         r += first + key;
     }
     return r;

@@ -1,6 +1,6 @@
 #include "link/port.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "link/garmin_prop.h"
@@ -63,7 +63,7 @@ void menu_com_Click(int index)
     } else if (index == 9) {
         if (platform::msgbox(core::lang_text(1180), platform::vbOKCancel | platform::vbExclamation) == platform::vbCancel)
             return;
-        app::job_run("COM", false);   // the job window runs gar_port_suchen and closes the port
+        core::job_run("COM", false);   // the job window runs gar_port_suchen and closes the port
     } else {
         return;
     }

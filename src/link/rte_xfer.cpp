@@ -1,6 +1,6 @@
 // Route transfers: the job "R_L" (also run within "W_L") and the route half of "W_S".
-#include "app/op2.h"
 #include "app/shell.h"
+#include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/lang.h"
@@ -218,7 +218,7 @@ void G_R_Schreiben()
 
         auto report = [&](const std::string& text) {
             if (ch.ausw_w) {
-                app::Op2::instance().set_lines(2);
+                core::job_window().report_lines(2);
                 result2(text);
             } else {
                 result(text);

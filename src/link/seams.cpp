@@ -1,6 +1,6 @@
 #include "link/seams.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/hooks.h"
 #include "link/clock.h"
 #include "link/transfers.h"
@@ -25,7 +25,7 @@ void wayp_sort()
     if (core::hook_wayp_sort) core::hook_wayp_sort();
 }
 
-void op_anz_set(const std::string& text) { app::Op::instance().set_anz(text); }
+void op_anz_set(const std::string& text) { core::job_window().status(text); }
 
 void seams_reset()
 {

@@ -1,8 +1,7 @@
 #include "link/track_xfer.h"
 
-#include "app/op.h"
-#include "app/op2.h"
 #include "app/shell.h"
+#include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/lang.h"
@@ -12,7 +11,7 @@
 #include "formats/trackjobs.h"
 #include "link/ident.h"
 #include "link/link.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "link/pie.h"
 #include "link/wpt_codec.h"
 #include "link/xfer_common.h"
@@ -55,7 +54,7 @@ int16_t float_alt(std::string_view b)
     return int16_t(r);
 }
 
-std::string result_text() { return app::Op2::instance().anz_text(); }
+std::string result_text() { return core::job_window().report_text(); }
 
 }  // namespace
 
@@ -253,7 +252,7 @@ void G_T_schreiben()
         const core::track_rec& p = core::track_pts[size_t(i)];
         if (headers && p.section_col != 0) {
             std::string ident = p.text;
-            if (i == 0 && ident.empty()) ident = gar_name_conv(formats::track_titel(), 1);
+            if (i == 0 && ident.empty()) ident = core::gar_name_conv(formats::track_titel(), 1);
             std::string h;
             h += char(0);
             h += char(255);
@@ -273,8 +272,8 @@ void G_T_schreiben()
 
 void track_xfer_install()
 {
-    app::job_register("T_L", [](const std::string&) { G_T_Lesen(); });
-    app::job_register("T_S", [](const std::string&) { G_T_schreiben(); });
+    core::job_register("T_L", [](const std::string&) { G_T_Lesen(); });
+    core::job_register("T_S", [](const std::string&) { G_T_schreiben(); });
 }
 
 }  // namespace rlink

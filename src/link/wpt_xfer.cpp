@@ -1,6 +1,6 @@
 // Waypoint and proximity waypoint transfers: the jobs "W_L" and the waypoint half of "W_S".
-#include "app/op.h"
 #include "app/shell.h"
+#include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -87,7 +87,7 @@ void G_W_lesen()
     SelectBusy busy_guard;
     try {
         const bool had_waypoints = core::wayp_anz >= 0;
-        app::Op& op = app::Op::instance();
+        core::JobWindow& op = core::job_window();
         std::string prod = job_start();
         if (prod.empty()) return;
 
@@ -160,11 +160,11 @@ void G_W_lesen()
         wp_packets.assign(1, std::string());
         core::wp_count_show();
         platform::set_wait_cursor(false);
-        op.hide();
+        op.set_visible(false);
         if (platform::msgbox(core::lang_text(2910), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) ==
             platform::vbYes) {
             progress("");
-            op.show();
+            op.set_visible(true);
             G_R_Lesen();
         }
         app::diag_once = false;

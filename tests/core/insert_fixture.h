@@ -88,6 +88,7 @@ protected:
         core::wayp_insert_reset();
         core::save_reset();
         edit::einfueg_q_reset();
+        edit::einfueg_q_install();
         core::settings_reset();
         core::symbols_reset();
     }

@@ -16,6 +16,7 @@
 #include "edit/einfueg_q.h"
 #include "edit/such.h"
 #include "edit/waypoint.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/select.h"
 #include "platform/colors.h"
@@ -77,7 +78,7 @@ public:
     {
         dir_ = std::make_unique<test::ProgramDir>();
         resets();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         // The program's own hooks of the main list box; the reference-point box, the sort and the
         // route editor's list are stand-ins.
@@ -98,6 +99,7 @@ public:
         edit::such_reset();
         app::form1_reset();
         edit::einfueg_q_reset();
+        edit::einfueg_q_install();
         core::lang_reset();
         core::model_reset();
         core::wayp_insert_reset();

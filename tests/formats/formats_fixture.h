@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
+#include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "edit/einfueg_q.h"
 #include "formats/formats.h"
@@ -97,6 +98,7 @@ protected:
             return now;
         };
         formats::formats_register();
+        edit::einfueg_q_install();
         platform::fail_write_after.reset();
     }
     void TearDown() override
@@ -104,6 +106,7 @@ protected:
         platform::fail_write_after.reset();
         formats::formats_reset();
         edit::einfueg_q_reset();
+        core::hook_einfueg_q = nullptr;
         app::shell_reset();
         core::save_reset();
         core::settings_reset();

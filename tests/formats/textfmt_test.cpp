@@ -12,6 +12,7 @@
 #include "formats/ozi.h"
 #include "formats/selfil.h"
 #include "formats_fixture.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/select.h"
@@ -34,7 +35,7 @@ protected:
         FormatsTest::SetUp();
         core::track_reset();
         geo::geo_reset();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         lw.posform = geo::builtin_format_names();
         for (int f = 0; f < int(lw.posform.size()); ++f) lw.posform_datum.push_back(geo::format_datum_index(f));

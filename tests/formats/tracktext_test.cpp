@@ -5,6 +5,7 @@
 #include "formats/trackjobs.h"
 #include "formats/tracktext.h"
 #include "formats_fixture.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/select.h"
@@ -29,7 +30,7 @@ protected:
         FormatsTest::SetUp();
         core::track_reset();
         geo::geo_reset();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         lw.posform = geo::posform_texts();
         for (const auto& d : geo::datum) lw.datum.push_back(d.name);

@@ -67,6 +67,7 @@ protected:
         core::routes_reset();
         core::wayp_insert_reset();
         edit::einfueg_q_reset();
+        edit::einfueg_q_install();
         core::settings_reset();
         core::symbols_reset();
         rlink::transfers_reset();
