@@ -28,16 +28,6 @@
 
 namespace app {
 
-Form1* Form1::inst_ = nullptr;
-
-Form1& Form1::instance()
-{
-    if (!inst_) inst_ = new Form1();
-    return *inst_;
-}
-
-bool Form1::loaded() { return inst_ != nullptr; }
-
 void Form1::unload()
 {
     Form1* f = inst_;

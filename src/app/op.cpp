@@ -131,22 +131,6 @@ OpJobWindow g_job_window;
 
 // ---- the job window ------------------------------------------------------------------------
 
-Op* Op::inst_ = nullptr;
-
-Op& Op::instance()
-{
-    if (!inst_) inst_ = new Op();
-    return *inst_;
-}
-
-bool Op::loaded() { return inst_ != nullptr; }
-
-void Op::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 Op::Op()
 {
     setObjectName("op");

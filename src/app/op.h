@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/progress.h"
+#include "platform/single.h"
 
 #include <QDialog>
 #include <QImage>
@@ -42,12 +43,10 @@ std::string job_run(const std::string& code, bool show_progress = true);
 // True while a job procedure runs.
 bool job_running();
 
-class Op : public QDialog {
+class Op : public QDialog, public platform::SingleInstance<Op> {
     Q_OBJECT
+    friend class platform::SingleInstance<Op>;
 public:
-    static Op& instance();
-    static bool loaded();
-    static void unload();
 
     QLabel* akt = nullptr;         // the job mailbox (hidden)
     QLineEdit* anz = nullptr;      // status line of the running job
@@ -87,7 +86,6 @@ private:
     Op();
     void place(const std::string& job);
     QImage canvas_;
-    static Op* inst_;
 };
 
 }  // namespace app

@@ -83,25 +83,6 @@ void route_list_refill(QListWidget* list)
 
 // ---- selwp ---------------------------------------------------------------------------------------
 
-selwp* selwp::inst_ = nullptr;
-
-selwp& selwp::instance()
-{
-    if (!inst_) {
-        inst_ = new selwp();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool selwp::loaded() { return inst_ != nullptr; }
-
-void selwp::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 selwp::selwp()
 {
     setObjectName("selwp");
@@ -261,25 +242,6 @@ rlink::SendChoice selwp::choice() const
 
 // ---- selrou --------------------------------------------------------------------------------------
 
-selrou* selrou::inst_ = nullptr;
-
-selrou& selrou::instance()
-{
-    if (!inst_) {
-        inst_ = new selrou();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool selrou::loaded() { return inst_ != nullptr; }
-
-void selrou::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 selrou::selrou()
 {
     setObjectName("selrou");
@@ -304,25 +266,6 @@ void selrou::Form_Load()
 void selrou::Form_Activate() { route_list_refill(Routen_m); }
 
 // ---- SelTrack ------------------------------------------------------------------------------------
-
-SelTrack* SelTrack::inst_ = nullptr;
-
-SelTrack& SelTrack::instance()
-{
-    if (!inst_) {
-        inst_ = new SelTrack();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool SelTrack::loaded() { return inst_ != nullptr; }
-
-void SelTrack::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 SelTrack::SelTrack()
 {

@@ -63,22 +63,6 @@ int text_width(const QWidget* w, const QString& s) { return w->fontMetrics().hor
 
 }  // namespace
 
-einfueg_q* einfueg_q::inst_ = nullptr;
-
-einfueg_q& einfueg_q::instance()
-{
-    if (!inst_) inst_ = new einfueg_q();
-    return *inst_;
-}
-
-bool einfueg_q::loaded() { return inst_ != nullptr; }
-
-void einfueg_q::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 einfueg_q::einfueg_q()
 {
     setObjectName("einfueg_q");

@@ -103,25 +103,6 @@ std::string name_filter(const std::string& in)
 
 }  // namespace
 
-Routen* Routen::inst_ = nullptr;
-
-Routen& Routen::instance()
-{
-    if (!inst_) {
-        inst_ = new Routen();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool Routen::loaded() { return inst_ != nullptr; }
-
-void Routen::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 Routen::Routen() : QWidget(nullptr, Qt::Window)
 {
     setObjectName("Routen");

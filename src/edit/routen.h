@@ -3,6 +3,8 @@
 // current route's points in the point list.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QWidget>
 
 #include <array>
@@ -17,11 +19,9 @@ class QRadioButton;
 
 namespace edit {
 
-class Routen : public QWidget {
+class Routen : public QWidget, public platform::SingleInstance<Routen, platform::OnCreate::form_load> {
+    friend class platform::SingleInstance<Routen, platform::OnCreate::form_load>;
 public:
-    static Routen& instance();
-    static bool loaded();
-    static void unload();
 
     QGroupBox* Rahmen1 = nullptr;
     QComboBox* Route = nullptr;
@@ -66,7 +66,6 @@ private:
     void Form_Load();
     void set_route_index(int i);
     bool in_change_ = false;
-    static Routen* inst_;
 };
 
 // Closes the editor: the flag, the window, the main window's add button, the tidied table.

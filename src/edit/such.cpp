@@ -18,25 +18,6 @@
 
 namespace edit {
 
-such* such::inst_ = nullptr;
-
-such& such::instance()
-{
-    if (!inst_) {
-        inst_ = new such();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool such::loaded() { return inst_ != nullptr; }
-
-void such::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 such::such()
 {
     setObjectName("such");

@@ -106,25 +106,6 @@ QGroupBox* group(QWidget* parent, const char* name, const char* tag)
 
 }  // namespace
 
-WAYPOINT* WAYPOINT::inst_ = nullptr;
-
-WAYPOINT& WAYPOINT::instance()
-{
-    if (!inst_) {
-        inst_ = new WAYPOINT();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool WAYPOINT::loaded() { return inst_ != nullptr; }
-
-void WAYPOINT::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 std::string WAYPOINT::text(const QLineEdit* e) { return platform::from_q(e->text()); }
 void WAYPOINT::set_text(QLineEdit* e, const std::string& s) { e->setText(platform::to_q(s)); }
 

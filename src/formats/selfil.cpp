@@ -128,22 +128,6 @@ QDateTime file_time(const std::string& p) { return QFileInfo(qpath(p)).lastModif
 
 // ---- the window ----------------------------------------------------------------------------------
 
-selfil* selfil::inst_ = nullptr;
-
-selfil& selfil::instance()
-{
-    if (!inst_) inst_ = new selfil();
-    return *inst_;
-}
-
-bool selfil::loaded() { return inst_ != nullptr; }
-
-void selfil::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 selfil::selfil()
 {
     setObjectName("selfil");
