@@ -42,7 +42,7 @@ Unsaved unsaved_list_question()
     const int a = platform::msgbox(core::lang_text(1030, core::file_name(core::wayp_file)),
                                    platform::vbYesNoCancel | platform::vbExclamation);
     if (a == platform::vbYes) {
-        const bool saved = core::hook_wayp_datei_speichern ? core::hook_wayp_datei_speichern(0)
+        const bool saved = core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0)
                                                            : core::Wayp_Datei_Speichern(0);
         if (saved) return Unsaved::go;
         platform::msgbox(core::lang_text(1050), platform::vbCritical);
@@ -63,7 +63,7 @@ bool list_replace(Unsaved u)
 
 void route_edit_close()
 {
-    if (core::rou_win_open && core::hook_route_edit_close) core::hook_route_edit_close();
+    if (core::rou_win_open && core::hooks.route_edit_close) core::hooks.route_edit_close();
 }
 
 void to_front(QWidget* w)
@@ -154,7 +154,7 @@ void Form1::Wayp_Datei_lesen_Click()
 
 void Form1::Wayp_Datei_Speich_Click(int index)
 {
-    if (core::hook_wayp_datei_speichern) core::hook_wayp_datei_speichern(index);
+    if (core::hooks.wayp_datei_speichern) core::hooks.wayp_datei_speichern(index);
     else core::Wayp_Datei_Speichern(index);
 }
 
@@ -228,7 +228,7 @@ void Form1::Routen_akt_Click()
         // the route box holds every route and, last, the entry for a new route
         const int entries = core::rou_anz + 2;
         const int i = core::rou_akt >= 0 && core::rou_akt < entries - 1 ? core::rou_akt : 0;
-        if (core::hook_route_combo_refill) core::hook_route_combo_refill(i);
+        if (core::hooks.route_combo_refill) core::hooks.route_combo_refill(i);
         core::route_list_map_fill();
     }
     w->show();

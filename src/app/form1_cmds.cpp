@@ -109,10 +109,10 @@ void form1_hooks_install()
 {
     job_register("SOR", [](const std::string&) { wayp_sort_do(); });
 
-    core::hook_wayp_sort = wayp_sort;
-    core::hook_wp_count_show = core::wp_count_show;
-    core::hook_main_list_clear = [] { core::wayp_box.clear(); };
-    core::hook_list_new_views = list_new_views;
+    core::hooks.wayp_sort = wayp_sort;
+    core::hooks.wp_count_show = core::wp_count_show;
+    core::hooks.main_list_clear = [] { core::wayp_box.clear(); };
+    core::hooks.list_new_views = list_new_views;
 
     core::settings_hooks.port_apply = [](int port) {
         platform::Comm& c = rlink::garmin();
@@ -157,8 +157,8 @@ void form1_hooks_install()
         core::wayp_box.add_item(core::wayp_line(item, marked), item, marked);
     };
     core::main_list.remove = [](int line) { core::wayp_box.remove_item(line); };
-    core::hook_refp_box_text = [] { return Form1::loaded() ? Form1::instance().refp->List(0) : std::string(); };
-    core::hook_refp_box_set = [](const std::string& name) {
+    core::hooks.refp_box_text = [] { return Form1::loaded() ? Form1::instance().refp->List(0) : std::string(); };
+    core::hooks.refp_box_set = [](const std::string& name) {
         if (!Form1::loaded()) return;
         VbCombo& r = *Form1::instance().refp;
         if (r.ListCount() == 0) r.AddItem(name);
@@ -187,18 +187,18 @@ void form1_reset()
     Form1::unload();
     cmds_reset();
     core::wayp_box_reset();
-    core::hook_wayp_sort = nullptr;
-    core::hook_wp_count_show = nullptr;
-    core::hook_main_list_clear = nullptr;
-    core::hook_list_new_views = nullptr;
+    core::hooks.wayp_sort = nullptr;
+    core::hooks.wp_count_show = nullptr;
+    core::hooks.main_list_clear = nullptr;
+    core::hooks.list_new_views = nullptr;
     core::settings_hooks = core::SettingsHooks{};
     rlink::sort_combo_fill_hook = nullptr;
     rlink::menu_com_check_hook = nullptr;
     rlink::settings_write_hook = nullptr;
     hook_selrou_choose = nullptr;
     core::main_list = core::MainList{};
-    core::hook_refp_box_text = nullptr;
-    core::hook_refp_box_set = nullptr;
+    core::hooks.refp_box_text = nullptr;
+    core::hooks.refp_box_set = nullptr;
     core::hook_wayp_filnam = nullptr;
     core::lang_menu_add = nullptr;
     serial_close = nullptr;

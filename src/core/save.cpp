@@ -112,7 +112,7 @@ bool Wayp_Datei_Speichern(int mode)
 {
     bool result = false;
     try {
-        if (rou_win_open && hook_route_edit_close) hook_route_edit_close();
+        if (rou_win_open && hooks.route_edit_close) hooks.route_edit_close();
         std::string opts;
         if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts)) return false;
         // An append or a match works on the file as it is.

@@ -129,7 +129,7 @@ void insert_one(wp_in_rec& rec, int mode)
             }
             if (ask) {
                 NormalCursor cursor;
-                m = hook_einfueg_q ? hook_einfueg_q(wayp[idx], rec, batch.match ? -2 : -1) : 0;
+                m = hooks.einfueg_q ? hooks.einfueg_q(wayp[idx], rec, batch.match ? -2 : -1) : 0;
             }
             wayp_rec& ent = wayp[idx];
             switch (m % 3) {
@@ -163,9 +163,9 @@ void insert_one(wp_in_rec& rec, int mode)
     if (target == -1) {
         target = vb::to_i16(wayp_anz + 1);   // a full table is the overflow error, nothing changed
         if (target == 0) {
-            std::string box = hook_refp_box_text ? hook_refp_box_text() : std::string();
+            std::string box = hooks.refp_box_text ? hooks.refp_box_text() : std::string();
             if (vb::trim(box).empty()) {
-                if (hook_refp_box_set) hook_refp_box_set(rec.name.str());
+                if (hooks.refp_box_set) hooks.refp_box_set(rec.name.str());
                 refp.name = rec.name.str();
                 refp_pos = rec.pos;
                 refp_dist_update();

@@ -4,8 +4,6 @@
 
 #include "core/waypoints.h"
 
-#include <functional>
-
 namespace core {
 
 // Batch insertion. Every waypoint that comes from a file, the receiver or the copy buffer passes
@@ -25,11 +23,6 @@ namespace core {
 // stored, the comment the user gave); the end call returns the batch summary in rec.comment.
 // Insertion neither sets wayp_changed nor renews the count label: its callers do.
 void wayp_einfueg(wp_in_rec& rec, int mode);
-
-// The duplicate dialog that settles a conflict between entry `old` and the incoming `neu`; it
-// returns choice + 3 * ohne + 3 * ohne * nur (0..8) as edit::einfueg_q_fill does, which the
-// editing dialogs fill in (edit::einfueg_q_install). Unset: the entry is kept (answer 0).
-inline std::function<int(const wayp_rec& old, wp_in_rec& neu, int idx)> hook_einfueg_q;
 
 // Deletes waypoints: i >= 0 entry i; -1 the marked lines, after the questions; -2 the marked
 // lines silently. Removes the waypoints from every route (with the legs' data in step), keeps

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/symbols.h"
 #include "core/times.h"
-#include "core/wayp_insert.h"
+#include "core/hooks.h"
 #include "core/waypoints.h"
 #include "geo/sphere.h"
 #include "core/name_charset.h"
@@ -337,7 +337,7 @@ int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx)
     return choice + 3 * o + 3 * o * u;
 }
 
-void einfueg_q_install() { core::hook_einfueg_q = einfueg_q_fill; }
+void einfueg_q_install() { core::hooks.einfueg_q = einfueg_q_fill; }
 
 void einfueg_q_reset() { einfueg_q::unload(); }
 

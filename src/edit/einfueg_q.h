@@ -78,7 +78,7 @@ private:
 // both and it is no position conflict, neu's name and comment are the ones the user gave.
 int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx);
 
-// Makes the dialog the insertion's duplicate question (core::hook_einfueg_q).
+// Makes the dialog the insertion's duplicate question (core::hooks.einfueg_q).
 void einfueg_q_install();
 
 // Destroys the dialog (tests).

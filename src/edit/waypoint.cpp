@@ -612,9 +612,9 @@ void WAYPOINT::ok_store()
     core::wayp_box.set_list_index(line);
 
     // 13. Reference point.
-    const std::string box = core::hook_refp_box_text ? core::hook_refp_box_text() : std::string();
+    const std::string box = core::hooks.refp_box_text ? core::hooks.refp_box_text() : std::string();
     if (vb::trim(box).empty()) {
-        if (core::hook_refp_box_set) core::hook_refp_box_set(text(nam));
+        if (core::hooks.refp_box_set) core::hooks.refp_box_set(text(nam));
         core::refp.name = text(nam);
         core::refp_pos = d.pos;
         core::refp_dist_update();
@@ -648,7 +648,7 @@ void WAYPOINT::ok_store()
     }
 
     // 15.
-    if (core::hook_route_set_w_liste) core::hook_route_set_w_liste(1);
+    if (core::hooks.route_set_w_liste) core::hooks.route_set_w_liste(1);
     if (core::rou_win_open && is_new) {
         if (platform::msgbox(core::lang_text(4330, w.name()), platform::vbYesNo) == platform::vbYes)
             core::route_wp_add();
@@ -695,8 +695,8 @@ void WAYPOINT::ok_store()
             }
         }
         if ((a_symb == platform::vbYes || a_mode == platform::vbYes || a_prox == platform::vbYes) &&
-            core::hook_wayp_sort && core::wayp_anz >= 0)
-            core::hook_wayp_sort();
+            core::hooks.wayp_sort && core::wayp_anz >= 0)
+            core::hooks.wayp_sort();
     }
 
     // 18.

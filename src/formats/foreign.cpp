@@ -139,7 +139,7 @@ void read_stop_text(int text)
 {
     core::wayp_insert_reset();
     platform::msgbox(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
-    if (core::hook_wp_count_show) core::hook_wp_count_show();
+    if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
 
 void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)

@@ -118,7 +118,7 @@ int line_item(int line) { return core::main_list.item ? core::main_list_item(lin
 
 void count_show()
 {
-    if (core::hook_wp_count_show) core::hook_wp_count_show();
+    if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
 
 }  // namespace
@@ -174,10 +174,10 @@ void wp_read_common_end()
     ListWindow& lw = list_window();
     core::route_table_check();
     count_show();
-    if (lw.sort_text() != core::lang_text(1450) && core::hook_wayp_sort) {
+    if (lw.sort_text() != core::lang_text(1450) && core::hooks.wayp_sort) {
         core::JobWindow& op = core::job_window();
         std::string keep = op.status_text();
-        core::hook_wayp_sort();
+        core::hooks.wayp_sort();
         op.status(keep);
     }
     core::route_list_map_fill();
@@ -259,7 +259,7 @@ void wp_binary_read(WpReadJob& job)
     if (!job.had_list) {
         core::refp.name = h.refp_name;
         core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
-        if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
+        if (core::hooks.refp_box_set) core::hooks.refp_box_set(core::refp.name.str());
     }
     core::massstab = h.massstab;
     std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;

@@ -22,7 +22,7 @@ void sort_combo_fill()
 
 void wayp_sort()
 {
-    if (core::hook_wayp_sort) core::hook_wayp_sort();
+    if (core::hooks.wayp_sort) core::hooks.wayp_sort();
 }
 
 void op_anz_set(const std::string& text) { core::job_window().status(text); }

@@ -162,7 +162,7 @@ TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
         dialogs.clear();
         jobs.clear();
         int saves = 0;
-        core::hook_wayp_datei_speichern = [&](int mode) {
+        core::hooks.wayp_datei_speichern = [&](int mode) {
             ++saves;
             EXPECT_EQ(mode, 0);
             if (c.save_ok) core::wayp_changed = false;
@@ -203,7 +203,7 @@ TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
     }
 
     // after an add the save asks for a file name
-    core::hook_wayp_datei_speichern = nullptr;
+    core::hooks.wayp_datei_speichern = nullptr;
     dialogs.clear();
     choose = "";
     f->Wayp_Datei_Speich[0]->trigger();
@@ -393,7 +393,7 @@ TEST_F(FileCmds, SendAndPrintAskWhatThenRunTheirJobs)
     std::vector<int> captions;
     app::selwp_show = [&](int caption) { captions.push_back(caption); };
     int closes = 0;
-    core::hook_route_edit_close = [&] {
+    core::hooks.route_edit_close = [&] {
         ++closes;
         core::rou_win_open = false;
     };
@@ -435,7 +435,7 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     core::rou_anz = 1;
     core::rou_akt = 1;
     std::vector<int> selected;
-    core::hook_route_combo_refill = [&](int i) { selected.push_back(i); };
+    core::hooks.route_combo_refill = [&](int i) { selected.push_back(i); };
     f->Routen_akt->click();
     EXPECT_TRUE(core::rou_win_open);
     EXPECT_TRUE(editor.isVisible());

@@ -28,7 +28,7 @@ protected:
     {
         MainWinTest::SetUp();
         f = &start_settled();
-        core::hook_wayp_datei_speichern = [this](int) {
+        core::hooks.wayp_datei_speichern = [this](int) {
             ++saves;
             return save_ok;
         };

@@ -80,6 +80,7 @@ protected:
     void fresh()
     {
         core::model_reset();
+        edit::einfueg_q_install();
         list.lines.clear();
         list.attach();
     }

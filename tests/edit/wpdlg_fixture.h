@@ -83,10 +83,11 @@ public:
         // The program's own hooks of the main list box; the reference-point box, the sort and the
         // route editor's list are stand-ins.
         app::form1_hooks_install();
-        core::hook_refp_box_text = [this] { return refp_box; };
-        core::hook_refp_box_set = [this](const std::string& n) { refp_box = n; };
-        core::hook_wayp_sort = [this] { ++sorts; };
-        core::hook_route_set_w_liste = [this](int m) { route_list_modes.push_back(m); };
+        core::hooks.refp_box_text = [this] { return refp_box; };
+        core::hooks.refp_box_set = [this](const std::string& n) { refp_box = n; };
+        core::hooks.wayp_sort = [this] { ++sorts; };
+        core::hooks.route_set_w_liste = [this](int m) { route_list_modes.push_back(m); };
+        edit::einfueg_q_install();
     }
     void TearDown() override
     {
@@ -99,7 +100,6 @@ public:
         edit::such_reset();
         app::form1_reset();
         edit::einfueg_q_reset();
-        edit::einfueg_q_install();
         core::lang_reset();
         core::model_reset();
         core::wayp_insert_reset();

@@ -61,10 +61,10 @@ struct FakeMainList {
             items.erase(items.begin() + l);
             marks.erase(marks.begin() + l);
         };
-        core::hook_refp_box_text = [this] { return refp0; };
-        core::hook_refp_box_set = [this](const std::string& n) { refp0 = n; };
-        core::hook_wayp_sort = [this] { ++sorts; };
-        core::hook_wp_count_show = [this] { ++count_shows; };
+        core::hooks.refp_box_text = [this] { return refp0; };
+        core::hooks.refp_box_set = [this](const std::string& n) { refp0 = n; };
+        core::hooks.wayp_sort = [this] { ++sorts; };
+        core::hooks.wp_count_show = [this] { ++count_shows; };
     }
     void clear()
     {
@@ -106,7 +106,7 @@ protected:
         platform::fail_write_after.reset();
         formats::formats_reset();
         edit::einfueg_q_reset();
-        core::hook_einfueg_q = nullptr;
+        core::hooks.einfueg_q = nullptr;
         app::shell_reset();
         core::save_reset();
         core::settings_reset();

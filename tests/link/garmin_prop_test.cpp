@@ -23,7 +23,7 @@ protected:
         LinkTest::SetUp();
         rlink::settings_write_hook = [this] { ++writes; };
         rlink::sort_combo_fill_hook = [this] { ++fills; };
-        core::hook_wayp_sort = [this] { ++sorts; };
+        core::hooks.wayp_sort = [this] { ++sorts; };
     }
     void TearDown() override
     {

@@ -53,6 +53,7 @@ protected:
     {
         resets();
         test::LinkTest::SetUp();
+        edit::einfueg_q_install();
         lines.attach();
         sim->set_protocols(kProto108);
     }
@@ -67,7 +68,6 @@ protected:
         core::routes_reset();
         core::wayp_insert_reset();
         edit::einfueg_q_reset();
-        edit::einfueg_q_install();
         core::settings_reset();
         core::symbols_reset();
         rlink::transfers_reset();
