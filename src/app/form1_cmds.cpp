@@ -131,13 +131,13 @@ void form1_hooks_install()
     };
 
     rlink::link_install();
-    rlink::sort_combo_fill_hook = sort_combo_fill;
-    rlink::menu_com_check_hook = [](int i, bool on) {
+    rlink::hooks.sort_combo_fill = sort_combo_fill;
+    rlink::hooks.menu_com_check = [](int i, bool on) {
         if (!Form1::loaded()) return;
         auto& v = Form1::instance().menu_com;
         if (i >= 1 && i < int(v.size())) v[size_t(i)]->setChecked(on);
     };
-    rlink::settings_write_hook = core::settings_write;
+    rlink::hooks.settings_write = core::settings_write;
     gar_time_sync = rlink::gar_time_sync;
     rlink::pc_menu_check_hook = [](bool on) {
         if (Form1::loaded()) Form1::instance().pc->setChecked(on);
@@ -192,9 +192,9 @@ void form1_reset()
     core::hooks.main_list_clear = nullptr;
     core::hooks.list_new_views = nullptr;
     core::settings_hooks = core::SettingsHooks{};
-    rlink::sort_combo_fill_hook = nullptr;
-    rlink::menu_com_check_hook = nullptr;
-    rlink::settings_write_hook = nullptr;
+    rlink::hooks.sort_combo_fill = nullptr;
+    rlink::hooks.menu_com_check = nullptr;
+    rlink::hooks.settings_write = nullptr;
     hook_selrou_choose = nullptr;
     core::main_list = core::MainList{};
     core::hooks.refp_box_text = nullptr;

@@ -349,9 +349,9 @@ std::vector<bool> seltrack_choose(const std::vector<std::string>& lines)
 void choosers_install()
 {
     app::selwp_show = [](int caption) { selwp_show(caption); };
-    rlink::selwp_choice = [] { return selwp::loaded() ? selwp::instance().choice() : rlink::SendChoice{}; };
+    rlink::hooks.selwp_choice = [] { return selwp::loaded() ? selwp::instance().choice() : rlink::SendChoice{}; };
     app::hook_selrou_choose = [](const std::string& caption) { return selrou_choose(caption); };
-    rlink::seltrack_choose = [](const std::vector<std::string>& lines) { return seltrack_choose(lines); };
+    rlink::hooks.seltrack_choose = [](const std::vector<std::string>& lines) { return seltrack_choose(lines); };
 }
 
 void choosers_reset()

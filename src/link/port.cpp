@@ -68,8 +68,8 @@ void menu_com_Click(int index)
         return;
     }
     gar_ident_Click();
-    if (menu_com_check_hook)
-        for (int i = 1; i <= 8; ++i) menu_com_check_hook(i, i == gar_port);
+    if (hooks.menu_com_check)
+        for (int i = 1; i <= 8; ++i) hooks.menu_com_check(i, i == gar_port);
     write_port(profil_akt);
     if (profil_max > 0) {
         if (platform::msgbox(core::lang_text(1181, gar_port), platform::vbYesNo | platform::vbQuestion) == platform::vbYes) {

@@ -167,7 +167,7 @@ void G_R_Lesen()
 
         result(!broken && stored == announced ? core::lang_text(2740, headers) : core::lang_text(2730));
         core::wp_count_show();
-        if (route_sort_hook) route_sort_hook();
+        if (hooks.route_sort) hooks.route_sort();
         core::route_list_map_fill();
     } catch (const std::exception& e) {
         platform::report_error(e, "G_R_Lesen");

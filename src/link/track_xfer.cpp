@@ -96,7 +96,7 @@ void G_T_Lesen()
                 lines.push_back(!p.text.empty() ? p.text : core::time_text(p.time));
             }
             std::vector<bool> keep(lines.size(), true);
-            if (seltrack_choose) keep = seltrack_choose(lines);
+            if (hooks.seltrack_choose) keep = hooks.seltrack_choose(lines);
             keep.resize(lines.size(), false);
             std::vector<core::track_rec> out(core::track_pts.begin(), core::track_pts.begin() + (before + 1));
             for (size_t s = 0; s < starts.size(); ++s) {

@@ -77,8 +77,6 @@ void transfers_reset()
     wp_packets.clear();
     prx_packets.clear();
     rou_packets.clear();
-    selwp_choice = nullptr;
-    route_sort_hook = nullptr;
     codec_reset();
 }
 

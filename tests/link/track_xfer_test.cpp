@@ -35,7 +35,7 @@ protected:
             EXPECT_EQ(mode, 1);
             ++read_done;
         };
-        rlink::seltrack_choose = [this](const std::vector<std::string>& lines) {
+        rlink::hooks.seltrack_choose = [this](const std::vector<std::string>& lines) {
             chooser_shown.push_back(lines);
             if (!chooser_answer.empty()) return chooser_answer;
             std::vector<bool> v(lines.size(), false);
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        rlink::seltrack_choose = nullptr;
+        rlink::hooks.seltrack_choose = nullptr;
         formats::trackjobs_reset();
         core::track_reset();
         LinkTest::TearDown();

@@ -94,7 +94,7 @@ protected:
     static void choose(bool w, bool wm, bool r, bool rm, std::vector<bool> routes = {}, int first = 1)
     {
         rlink::SendChoice c{w, wm, r, rm, std::move(routes), first};
-        rlink::selwp_choice = [c] { return c; };
+        rlink::hooks.selwp_choice = [c] { return c; };
     }
     // The host sent this packet (L001 id on an L001 link).
     bool host_sent(int id, const std::string& data) const
