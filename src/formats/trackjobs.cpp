@@ -64,12 +64,12 @@ bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; 
 
 // ---- title -------------------------------------------------------------------------------------
 
-std::string track_titel() { return hook_track_titel_get ? hook_track_titel_get() : g_titel; }
+std::string track_titel() { return hooks.track_titel_get ? hooks.track_titel_get() : g_titel; }
 
 void track_titel_set(const std::string& t)
 {
     g_titel = t;
-    if (hook_track_titel_set) hook_track_titel_set(t);
+    if (hooks.track_titel_set) hooks.track_titel_set(t);
 }
 
 // ---- reading -----------------------------------------------------------------------------------
@@ -115,7 +115,7 @@ void track_read_closing(int mode, bool pause_first)
     core::track_resize(core::track_anz);   // the point scroll bar follows the table
     core::track_sel_from = 0;
     core::track_sel_to = 0;
-    if (hook_track_read_done) hook_track_read_done(mode);
+    if (hooks.track_read_done) hooks.track_read_done(mode);
 }
 
 void track_binary_read(TrackReadJob& job)
@@ -276,9 +276,7 @@ void trackjobs_reset()
 {
     g_progress_last = -1e18;
     g_titel.clear();
-    hook_track_titel_get = nullptr;
-    hook_track_titel_set = nullptr;
-    hook_track_read_done = nullptr;
+    hooks = Hooks{};
 }
 
 }  // namespace formats

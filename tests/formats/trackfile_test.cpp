@@ -52,9 +52,9 @@ protected:
         core::track_reset();
         core::track_fmt = "Track";
         core::selfil_name = path("run.t");
-        formats::hook_track_titel_get = [this] { return shown_title; };
-        formats::hook_track_titel_set = [this](const std::string& t) { shown_title = t; };
-        formats::hook_track_read_done = [this](int mode) {
+        formats::hooks.track_titel_get = [this] { return shown_title; };
+        formats::hooks.track_titel_set = [this](const std::string& t) { shown_title = t; };
+        formats::hooks.track_read_done = [this](int mode) {
             EXPECT_EQ(mode, 0);
             ++read_done;
         };

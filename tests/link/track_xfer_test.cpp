@@ -29,9 +29,9 @@ protected:
         LinkTest::SetUp();
         core::track_reset();
         formats::trackjobs_reset();
-        formats::hook_track_titel_get = [this] { return title; };
-        formats::hook_track_titel_set = [this](const std::string& t) { title = t; };
-        formats::hook_track_read_done = [this](int mode) {
+        formats::hooks.track_titel_get = [this] { return title; };
+        formats::hooks.track_titel_set = [this](const std::string& t) { title = t; };
+        formats::hooks.track_read_done = [this](int mode) {
             EXPECT_EQ(mode, 1);
             ++read_done;
         };
