@@ -1184,8 +1184,9 @@ void WAYPOINT::wp_show_nearest()
     nearest_running_ = true;
     platform::set_wait_cursor(true);
     try {
-        float best[3];
-        int idx[3];
+        // nothing nearest until a position could be read
+        float best[3] = {1e9f, 1e9f, 1e9f};
+        int idx[3] = {-1, -1, -1};
         do {
             nearest_restart_ = false;
             core::pos_rec p{};

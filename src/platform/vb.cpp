@@ -1,5 +1,7 @@
 #include "platform/vb.h"
 
+#include "platform/clock.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -520,32 +522,12 @@ int hour(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi
 int minute(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return mi; }
 int second(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return s; }
 
-double now()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm lt{};
-    localtime_r(&t, &lt);
-    return date_serial(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday) +
-           time_serial(lt.tm_hour, lt.tm_min, lt.tm_sec);
-}
+double now() { return platform::clock().local_date(); }
 
 double date_today() { return std::floor(now()); }
 
-double timer()
-{
-    using namespace std::chrono;
-    auto tp = system_clock::now();
-    std::time_t t = system_clock::to_time_t(tp);
-    std::tm lt{};
-    localtime_r(&t, &lt);
-    double frac = double(duration_cast<microseconds>(tp.time_since_epoch()).count() % 1000000) / 1e6;
-    return lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + frac;
-}
+double timer() { return std::fmod(now(), 1.0) * 86400.0; }
 
-double mono_seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double mono_seconds() { return platform::clock().seconds(); }
 
 }  // namespace vb

@@ -1,5 +1,5 @@
 // Common start of the link tests: a fresh program folder, the link, its seams and the cancel flag
-// back to their start values, and a receiver simulator on port 3.
+// back to their start values, a fake clock, and a receiver simulator on port 3 that runs on it.
 #pragma once
 
 #include "app/shell.h"
@@ -7,6 +7,7 @@
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "link/link.h"
+#include "support/fake_clock.h"
 #include "support/garmin_records.h"
 #include "support/progdir.h"
 #include "support/receiver_sim.h"
@@ -31,6 +32,7 @@ class LinkTest : public ::testing::Test {
 protected:
     test::ProgramDir dir;
     test::Scripted no_boxes;   // a box that a test does not expect fails it instead of waiting
+    test::FakeClock clock;
     std::unique_ptr<test::ReceiverSim> sim;
 
     void SetUp() override
@@ -39,6 +41,7 @@ protected:
         link_clean();
         rlink::link_install();
         sim = std::make_unique<test::ReceiverSim>();
+        sim->attach(clock, rlink::garmin());
         sim->map_port(3);
         rlink::gar_port = 3;
     }
