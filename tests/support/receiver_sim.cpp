@@ -170,6 +170,7 @@ void ReceiverSim::set_pace(bool on) { std::lock_guard<std::mutex> l(m_); pace_ =
 void ReceiverSim::set_ack_with_reply(bool on) { std::lock_guard<std::mutex> l(m_); ack_with_reply_ = on; }
 void ReceiverSim::set_answer_abort(bool on) { std::lock_guard<std::mutex> l(m_); answer_abort_ = on; }
 void ReceiverSim::set_resend_timeout(double seconds) { std::lock_guard<std::mutex> l(m_); resend_timeout_ = seconds; }
+void ReceiverSim::set_announce_delta(int delta) { std::lock_guard<std::mutex> l(m_); announce_delta_ = delta; }
 void ReceiverSim::refuse_every(int nth) { std::lock_guard<std::mutex> l(m_); refuse_every_ = nth; host_data_ = 0; }
 
 void ReceiverSim::set_split(int pieces, int gap_ms)
@@ -484,7 +485,7 @@ void ReceiverSim::start_download(int cmd_wire, int kind)
     dl_cmd_wire_ = cmd_wire;
     dl_next_ = 0;
     dl_done_ = false;
-    send(Records, rec::u16(int(dl_queue_.size())));
+    send(Records, rec::u16(int(dl_queue_.size()) + announce_delta_));
 }
 
 void ReceiverSim::send_next_download()

@@ -100,6 +100,8 @@ public:
     // Every nth data packet of the host (not ACK, NAK or a command) is answered with a NAK and
     // not taken; its resend is taken (0: none).
     void refuse_every(int nth);
+    // The Records packet of a download announces this many records more (or fewer) than follow.
+    void set_announce_delta(int delta);
     void send_raw(const std::string& bytes);              // bytes exactly as given
     void send_packet(int wire_id, const std::string& data);   // one frame with this id on the wire
     void hang_up();                                        // closes the line: the device is gone
@@ -180,6 +182,7 @@ private:
     double resend_timeout_ = 0;
     double resend_due_ = 0;     // 0: no resend pending
     int refuse_every_ = 0, host_data_ = 0;
+    int announce_delta_ = 0;
 
     // protocol state
     Mode mode_ = Mode::Idle;
