@@ -528,6 +528,4 @@ double date_today() { return std::floor(now()); }
 
 double timer() { return std::fmod(now(), 1.0) * 86400.0; }
 
-double mono_seconds() { return platform::clock().seconds(); }
-
 }  // namespace vb
