@@ -101,9 +101,15 @@ bool protocol_refused(int number, std::initializer_list<int> handled)
     return true;
 }
 
-bool type_refused(int dtype, std::initializer_list<int> known) { return dtype != 0 && protocol_refused(dtype, known); }
+bool type_refused(int dtype, std::initializer_list<int> known)
+{
+    return dtype != 0 && protocol_refused(dtype, known);
+}
 
-bool wpt_type_refused(int dtype) { return type_refused(dtype, {100, 101, 102, 103, 104, 105, 106, 107, 108, 150, 151, 152, 154, 155}); }
+bool wpt_type_refused(int dtype)
+{
+    return type_refused(dtype, {100, 101, 102, 103, 104, 105, 106, 107, 108, 150, 151, 152, 154, 155});
+}
 
 bool prx_type_refused(int dtype) { return type_refused(dtype, {400, 403, 450}); }
 

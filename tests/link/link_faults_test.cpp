@@ -3,15 +3,9 @@
 // receiver holds) with the message the transfer ended with.
 #include "app/op.h"
 #include "app/op2.h"
-#include "core/routes.h"
-#include "core/settings.h"
-#include "core/symbols.h"
-#include "core/wayp_insert.h"
 #include "core/waypoints.h"
-#include "edit/einfueg_q.h"
 #include "formats/trackjobs.h"
 #include "link/track_xfer.h"
-#include "link/transfers.h"
 #include "link_fixture.h"
 #include "map/window/track.h"
 #include "support/track_points.h"
@@ -25,8 +19,10 @@ using test::SimPacket;
 namespace {
 
 using Protocols = std::vector<std::string>;
-const Protocols kD108 = {"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A301", "D310", "D301"};
-const Protocols kD110 = {"P000", "L001", "A010", "A100", "D110", "A201", "D202", "D110", "D210", "A302", "D312", "D302"};
+const Protocols kD108 = {"P000", "L001", "A010", "A100", "D108", "A201",
+                         "D201", "D108", "D210", "A301", "D310", "D301"};
+const Protocols kD110 = {"P000", "L001", "A010", "A100", "D110", "A201",
+                         "D202", "D110", "D210", "A302", "D312", "D302"};
 const Protocols kD302 = {"P000", "L001", "A010", "A100", "D108", "A301", "D312", "D302"};
 
 Wpt w108(const std::string& ident, int32_t lat)
@@ -61,6 +57,19 @@ std::function<void(ReceiverSim&)> crossed(int id)
     };
 }
 
+// One row of a table: a receiver profile and a fault script -> the records stored (by the program
+// for a download, held by the receiver for an upload), the result line and the critical box the
+// transfer shows on the way.
+struct Row {
+    const char* what;
+    const Protocols& profile;
+    std::function<void(ReceiverSim&)> faults;
+    int records;
+    std::string message;
+    std::string box;
+    int announced = -1;   // a track upload: the count of its Records packet (-1: none sent)
+};
+
 class LinkFaults : public test::LinkTest {
 protected:
     void SetUp() override
@@ -79,17 +88,26 @@ protected:
         test::LinkTest::TearDown();
         resets();
     }
-    static void resets()
+    static void resets() { test::transfer_reset(); }
+    // A fresh receiver on port 3 for the next row of a table, the port closed.
+    void fresh_receiver()
     {
-        core::model_reset();
-        core::routes_reset();
-        core::wayp_insert_reset();
-        edit::einfueg_q_reset();
-        core::settings_reset();
-        core::symbols_reset();
-        rlink::transfers_reset();
+        sim = std::make_unique<test::ReceiverSim>();
+        sim->attach(clock, rlink::garmin());
+        sim->map_port(3);
+        rlink::gar_port_close();
     }
     static std::string op2() { return app::Op2::instance().anz_text(); }
+    // The receiver set up as the row says, the result line empty, the row's box expected (after
+    // the job window when the transfer runs as a job).
+    void start(const Row& row, test::Scripted& ui, bool job)
+    {
+        app::Op2::instance().set_anz("");
+        sim->set_protocols(row.profile);
+        row.faults(*sim);
+        if (job) job_window(ui);
+        if (!row.box.empty()) ui.box(row.box);
+    }
     // A responder that runs the job window's job when it is shown.
     static void job_window(test::Scripted& ui) { ui.modal("op", app::Op::run_shown); }
     bool host_sent_command(int cmd) const
@@ -106,14 +124,7 @@ TEST_F(LinkFaults, WaypointDownloads)
 {
     const std::vector<std::string> three = {wpt(108, w108("ONE", 1 << 20)), wpt(108, w108("TWO", 2 << 20)),
                                             wpt(108, w108("THREE", 3 << 20))};
-    struct Row {
-        const char* what;
-        const Protocols& profile;
-        std::function<void(ReceiverSim&)> faults;
-        int stored;
-        std::string message;   // the result line ("" for the batch summary)
-        std::string box;       // a critical box the transfer shows
-    } rows[] = {
+    const Row rows[] = {
         {"clean line", kD108, [](ReceiverSim&) {}, 3, "", ""},
         {"crossed resends", kD108, crossed(35), 3, "", ""},
         {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
@@ -126,24 +137,19 @@ TEST_F(LinkFaults, WaypointDownloads)
         SCOPED_TRACE(row.what);
         resets();
         rlink::gar_port = 3;
-        sim->clear_record();
-        sim->set_protocols(row.profile);
         sim->set_waypoints(three);
-        row.faults(*sim);
         test::Scripted ui;
-        job_window(ui);
-        if (!row.box.empty()) ui.box(row.box);
-        if (row.stored > 0) ui.box_text(2910, platform::vbNo);
+        start(row, ui, true);
+        if (row.records > 0) ui.box_text(2910, platform::vbNo);
         app::job_run("W_L");
-        EXPECT_EQ(core::wayp_anz + 1, row.stored);
-        if (row.message.empty() && row.stored > 0) EXPECT_NE(op2().find(core::lang_text(2000, row.stored)), std::string::npos) << op2();
-        else EXPECT_EQ(op2(), row.message);
-        if (row.stored == 3) EXPECT_EQ(core::wayp[1].name(), "TWO   ");
-        if (row.stored == 0) EXPECT_FALSE(host_sent_command(7));   // nothing was asked for
-        sim = std::make_unique<test::ReceiverSim>();   // a fresh receiver for the next row
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        rlink::gar_port_close();
+        EXPECT_EQ(core::wayp_anz + 1, row.records);
+        if (row.message.empty() && row.records > 0)
+            EXPECT_NE(op2().find(core::lang_text(2000, row.records)), std::string::npos) << op2();   // the summary
+        else
+            EXPECT_EQ(op2(), row.message);
+        if (row.records == 3) EXPECT_EQ(core::wayp[1].name(), "TWO   ");
+        if (row.records == 0) EXPECT_FALSE(host_sent_command(7));   // nothing was asked for
+        fresh_receiver();
     }
 }
 
@@ -165,14 +171,7 @@ TEST_F(LinkFaults, CrossedResendsInARouteDownloadStoreEachPointOnce)
 
 TEST_F(LinkFaults, TrackDownloads)
 {
-    struct Row {
-        const char* what;
-        const Protocols& profile;
-        std::function<void(ReceiverSim&)> faults;
-        int stored;
-        std::string message;
-        std::string box;
-    } rows[] = {
+    const Row rows[] = {
         {"crossed resends", kD108, crossed(34), 3, core::lang_text(2410, 3), ""},
         {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
          core::lang_text(2730), core::lang_text(2690)},
@@ -181,21 +180,14 @@ TEST_F(LinkFaults, TrackDownloads)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         map::track_reset();
-        app::Op2::instance().set_anz("");
-        sim->clear_record();
-        sim->set_protocols(row.profile);
         sim->set_track({{99, trk_hdr("LOG")}, trk(1 << 20, 1000), trk(2 << 20, 1060), trk(3 << 20, 1120)});
-        row.faults(*sim);
         test::Scripted ui;
-        if (!row.box.empty()) ui.box(row.box);
+        start(row, ui, false);
         rlink::G_T_Lesen();
-        EXPECT_EQ(map::track_anz + 1, row.stored);
+        EXPECT_EQ(map::track_anz + 1, row.records);
         EXPECT_EQ(op2(), row.message);
-        if (row.stored == 0) EXPECT_FALSE(host_sent_command(6));
-        sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        rlink::gar_port_close();
+        if (row.records == 0) EXPECT_FALSE(host_sent_command(6));
+        fresh_receiver();
     }
 }
 
@@ -211,35 +203,20 @@ TEST_F(LinkFaults, WaypointUploads)
     core::wp_in_rec e;
     core::wayp_einfueg(e, 2);
     rlink::selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
-    struct Row {
-        const char* what;
-        const Protocols& profile;
-        std::function<void(ReceiverSim&)> faults;
-        int held;   // waypoints the receiver holds afterwards
-        std::string message;
-        std::string box;
-    } rows[] = {
+    const Row rows[] = {
         {"every tenth packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(10); }, 20,
          core::lang_text(2980, 20, 20), ""},
         {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 110")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        app::Op2::instance().set_anz("");
-        sim->set_protocols(row.profile);
-        sim->set_waypoints({});
-        row.faults(*sim);
         test::Scripted ui;
-        job_window(ui);
-        if (!row.box.empty()) ui.box(row.box);
+        start(row, ui, true);
         app::job_run("W_S");
-        EXPECT_EQ(int(sim->waypoints().size()), row.held);
+        EXPECT_EQ(int(sim->waypoints().size()), row.records);
         EXPECT_EQ(op2(), row.message);
-        if (row.held == 0) EXPECT_TRUE(sim->uploads().empty());
-        sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        rlink::gar_port_close();
+        if (row.records == 0) EXPECT_TRUE(sim->uploads().empty());
+        fresh_receiver();
     }
 }
 
@@ -250,37 +227,23 @@ TEST_F(LinkFaults, TrackUploads)
     test::track_add(11 << 20, 0, 60, false, 0, "", -32768);
     test::track_add(12 << 20, 0, 120, true, 1, "SECOND", -32768);
     test::track_add(13 << 20, 0, 180, false, 0, "", -32768);
-    struct Row {
-        const char* what;
-        const Protocols& profile;
-        std::function<void(ReceiverSim&)> faults;
-        int announced;   // the count of the Records packet, -1: none sent
-        int held;        // track packets the receiver holds
-        std::string message;
-        std::string box;
-    } rows[] = {
-        {"headers counted", kD108, [](ReceiverSim&) {}, 6, 6, core::lang_text(2830, 4), ""},
-        {"every third packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(3); }, 6, 6, core::lang_text(2830, 4), ""},
-        {"unknown track types", kD302, [](ReceiverSim&) {}, -1, 0, "", core::lang_text(2720, " 302")},
+    const Row rows[] = {
+        {"headers counted", kD108, [](ReceiverSim&) {}, 6, core::lang_text(2830, 4), "", 6},
+        {"every third packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(3); }, 6,
+         core::lang_text(2830, 4), "", 6},
+        {"unknown track types", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 302"), -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        app::Op2::instance().set_anz("");
-        sim->set_protocols(row.profile);
-        sim->set_track({});
-        row.faults(*sim);
         test::Scripted ui;
-        if (!row.box.empty()) ui.box(row.box);
+        start(row, ui, false);
         rlink::G_T_schreiben();
         int announced = -1;
         for (const auto& p : sim->received())
             if (p.id == 27 && announced < 0) announced = int(uint8_t(p.data.at(0))) | int(uint8_t(p.data.at(1))) << 8;
         EXPECT_EQ(announced, row.announced);
-        EXPECT_EQ(int(sim->track().size()), row.held);
+        EXPECT_EQ(int(sim->track().size()), row.records);
         EXPECT_EQ(op2(), row.message);
-        sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        rlink::gar_port_close();
+        fresh_receiver();
     }
 }

@@ -6,7 +6,14 @@
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/symbols.h"
+#include "core/wayp_insert.h"
+#include "core/waypoints.h"
+#include "edit/einfueg_q.h"
 #include "link/link.h"
+#include "link/transfers.h"
 #include "support/fake_clock.h"
 #include "support/garmin_records.h"
 #include "support/progdir.h"
@@ -17,6 +24,19 @@
 #include <memory>
 
 namespace test {
+
+// The tables, the insertion, the settings, the symbols and the transfers' packet lists back at
+// the start (the transfer tests).
+inline void transfer_reset()
+{
+    core::model_reset();
+    core::routes_reset();
+    core::wayp_insert_reset();
+    edit::einfueg_q_reset();
+    core::settings_reset();
+    core::symbols_reset();
+    rlink::transfers_reset();
+}
 
 inline void link_clean()
 {

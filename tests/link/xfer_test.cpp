@@ -61,16 +61,7 @@ protected:
         test::LinkTest::TearDown();
         resets();
     }
-    static void resets()
-    {
-        core::model_reset();
-        core::routes_reset();
-        core::wayp_insert_reset();
-        edit::einfueg_q_reset();
-        core::settings_reset();
-        core::symbols_reset();
-        rlink::transfers_reset();
-    }
+    static void resets() { test::transfer_reset(); }
     // Runs a job through the job window; `boxes` are the answers the job is to ask for.
     void run(const std::string& code, test::Scripted& ui)
     {
