@@ -92,10 +92,11 @@ protected:
     // A fresh receiver on port 3 for the next row of a table, the port closed.
     void fresh_receiver()
     {
+        rlink::gar_port_close();
+        sim.reset();
         sim = std::make_unique<test::ReceiverSim>();
         sim->attach(clock, rlink::garmin());
         sim->map_port(3);
-        rlink::gar_port_close();
     }
     static std::string op2() { return app::Op2::instance().anz_text(); }
     // The receiver set up as the row says, the result line empty, the row's box expected (after

@@ -51,8 +51,14 @@ ReceiverSim::~ReceiverSim()
 {
     if (clock_) clock_->remove_peer(this);
     hang_up();
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
 }
 
+// Closing the master side hangs up the line. The simulator's own slave descriptor stays open
+// until it is destroyed: it keeps the terminal's number taken, so that a program opening the
+// path again finds a dead line and not the terminal some other test (or test program running
+// beside this one) got in the meantime.
 void ReceiverSim::hang_up()
 {
     {
@@ -61,8 +67,7 @@ void ReceiverSim::hang_up()
     }
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-    master_ = slave_ = -1;
+    master_ = -1;
 }
 
 void ReceiverSim::map_port(int n) const
