@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -95,3 +96,12 @@ void pause(double seconds, const std::function<bool()>& stop)
 }
 
 }  // namespace platform
+
+// The VB day clock functions (declared in vb.h) read the seam too.
+namespace vb {
+
+double now() { return platform::clock().local_date(); }
+double date_today() { return std::floor(now()); }
+double timer() { return std::fmod(now(), 1.0) * 86400.0; }
+
+}  // namespace vb

@@ -1,12 +1,8 @@
 #include "platform/vb.h"
 
-#include "platform/clock.h"
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace vb {
 
@@ -521,11 +517,5 @@ int day(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi,
 int hour(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return h; }
 int minute(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return mi; }
 int second(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return s; }
-
-double now() { return platform::clock().local_date(); }
-
-double date_today() { return std::floor(now()); }
-
-double timer() { return std::fmod(now(), 1.0) * 86400.0; }
 
 }  // namespace vb
