@@ -12,11 +12,11 @@
 
 namespace test {
 
-FakeClock::FakeClock() { platform::set_clock(this); }
+FakeClock::FakeClock() : before_(&platform::clock()) { platform::set_clock(this); }
 
 FakeClock::~FakeClock()
 {
-    if (&platform::clock() == this) platform::set_clock(nullptr);
+    if (&platform::clock() == this) platform::set_clock(before_);
 }
 
 void FakeClock::add_peer(Peer* p)

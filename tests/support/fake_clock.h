@@ -1,5 +1,6 @@
 // A clock that only moves when the program waits (or the test moves it): installed as the
-// platform's clock for its lifetime, so no test waits real seconds or depends on machine load.
+// platform's clock for its lifetime (the clock before it comes back afterwards), so no test waits
+// real seconds or depends on machine load.
 //
 // A wait first lets everything that runs beside the program settle (the receiver simulator on
 // its pseudo-terminal: every byte the program wrote taken and answered, every byte due delivered
@@ -68,6 +69,7 @@ private:
     long delivered();
     void tell_time();
 
+    platform::Clock* before_;   // the clock in use before this one, put back at the end
     std::multimap<double, std::function<void()>> actions_;
     std::vector<Peer*> peers_;
     double told_ = std::numeric_limits<double>::quiet_NaN();
