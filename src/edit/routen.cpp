@@ -51,6 +51,14 @@ QPushButton* button(QWidget* parent, const char* name, const char* tag)
     return b;
 }
 
+QGroupBox* frame(QWidget* parent, const char* name, const char* tag)
+{
+    auto* g = new QGroupBox(parent);
+    g->setObjectName(name);
+    g->setProperty("Tag", tag);
+    return g;
+}
+
 QLabel* fixed_label(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
@@ -130,9 +138,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
     auto* top = new QVBoxLayout(this);
-    Rahmen1 = new QGroupBox(this);
-    Rahmen1->setObjectName("Rahmen1");
-    Rahmen1->setProperty("Tag", "3260");
+    Rahmen1 = frame(this, "Rahmen1", "3260");
     auto* g1 = new QGridLayout(Rahmen1);
     Route = new QComboBox(Rahmen1);
     Route->setObjectName("Route");
@@ -160,9 +166,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     g1->addLayout(colours, 2, 0, 1, 3);
     top->addWidget(Rahmen1);
 
-    Rahmen2 = new QGroupBox(this);
-    Rahmen2->setObjectName("Rahmen2");
-    Rahmen2->setProperty("Tag", "3130");
+    Rahmen2 = frame(this, "Rahmen2", "3130");
     auto* v2 = new QVBoxLayout(Rahmen2);
     head = fixed_label(Rahmen2, "head");
     W_Liste = new QListWidget(Rahmen2);
@@ -190,9 +194,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     v2->addLayout(points);
     top->addWidget(Rahmen2);
 
-    Rahmen3 = new QGroupBox(this);
-    Rahmen3->setObjectName("Rahmen3");
-    Rahmen3->setProperty("Tag", "3180");
+    Rahmen3 = frame(this, "Rahmen3", "3180");
     auto* g3 = new QGridLayout(Rahmen3);
     alle = new QCheckBox(Rahmen3);
     alle->setObjectName("alle");
@@ -218,9 +220,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     alle->installEventFilter(this);
     top->addWidget(Rahmen3);
 
-    Rahmen4 = new QGroupBox(this);
-    Rahmen4->setObjectName("Rahmen4");
-    Rahmen4->setProperty("Tag", "3140");
+    Rahmen4 = frame(this, "Rahmen4", "3140");
     auto* h4 = new QHBoxLayout(Rahmen4);
     const char* anz_tags[3] = {"181", "3160", "3170"};
     for (int i = 0; i < 3; ++i) {

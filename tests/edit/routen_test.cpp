@@ -390,14 +390,14 @@ TEST_F(RouteLegTest, CommandsOnPointsAndLegs)
     const auto up = [] { w().R_W_hoch[0]->click(); };
     const auto down = [] { w().R_W_hoch[1]->click(); };
     // where the buttons are disabled, their handler refuses on its own as well
-    const auto up_refused = [] {
-        EXPECT_FALSE(w().R_W_hoch[0]->isEnabled());
-        w().R_W_hoch_Click(0);
+    const auto refused = [](int index) {
+        return [index] {
+            EXPECT_FALSE(w().R_W_hoch[size_t(index)]->isEnabled());
+            w().R_W_hoch_Click(index);
+        };
     };
-    const auto down_refused = [] {
-        EXPECT_FALSE(w().R_W_hoch[1]->isEnabled());
-        w().R_W_hoch_Click(1);
-    };
+    const auto up_refused = refused(0);
+    const auto down_refused = refused(1);
     const auto remove = [] { w().R_W_loesch->click(); };
     const auto insert = [] { w().R_W_insert->click(); };
     struct Case {
