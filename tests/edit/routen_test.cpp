@@ -376,6 +376,8 @@ TEST_F(RouteLegTest, TheSelectedLegsShowTheirSharedValuesAndTheButtonsFollowTheS
     core::speed_unit = "mph";
     select({2}, 2);
     EXPECT_EQ(text(w().speed_feld), "12.4");
+    type(w().speed_feld, "10");   // 10 mph
+    EXPECT_EQ(now().speeds, "$10.00$16.09$10$");
     w().hide();
     w().show();
     EXPECT_EQ(platform::from_q(w().speed_eh->text()), "mph");
@@ -444,6 +446,8 @@ TEST_F(RouteLegTest, CommandsOnPointsAndLegs)
          {keys("A B D B C"), "$5.00$6.00$9.00$8.00$7.00$", "$1$2$$$3$", "$a$b$$$c$"}},
         {"splice at the end", abc, {3}, 3, insert, 0, 0, {1}, 0,
          {keys("A B C D B"), "$5.00$6.00$7.00$9.00$8.00$", "$1$2$3$$$", "$a$b$c$$$"}},
+        {"splice the route into itself", abc, {1}, 1, insert, 0, 0, {0}, 0,
+         {keys("A A B C B C"), "$5.00$5.00$6.00$7.00$6.00$7.00$", "$1$1$2$3$2$3$", "$a$a$b$c$b$c$"}},
         {"splice with no route chosen", abc, {1}, 1, insert, 3851, platform::vbOK, {}, 0, abc},
         {"splice with two routes chosen", abc, {1}, 1, insert, 3851, platform::vbOK, {0, 1}, 0, abc},
     };
