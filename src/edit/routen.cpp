@@ -240,9 +240,9 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     top->addWidget(schliess);
 
     setMouseTracking(true);
-    for (QGroupBox* frame : {Rahmen1, Rahmen2, Rahmen3, Rahmen4}) {
-        frame->setMouseTracking(true);
-        frame->installEventFilter(this);
+    for (QGroupBox* g : {Rahmen1, Rahmen2, Rahmen3, Rahmen4}) {
+        g->setMouseTracking(true);
+        g->installEventFilter(this);
     }
 
     connect(Route, &QComboBox::activated, this, [this](int i) { Route_Click(i); });
