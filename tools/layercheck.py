@@ -23,8 +23,6 @@ KNOWN = {
     ("src/link/rte_xfer.cpp", "app/shell.h"),
     ("src/link/track_xfer.cpp", "app/shell.h"),
     ("src/link/wpt_xfer.cpp", "app/shell.h"),
-    ("src/formats/trackjobs.cpp", "app/shell.h"),
-    ("src/formats/wpjobs.cpp", "app/shell.h"),
     ("src/formats/listwin.cpp", "app/form1.h"),
     ("src/formats/listwin.cpp", "app/vbcombo.h"),
     ("src/edit/waypoint.cpp", "app/entries.h"),
