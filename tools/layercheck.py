@@ -20,9 +20,6 @@ RANK = {folder: i for i, layer in enumerate(LAYERS) for folder in layer}
 # one is reported as a note; a line that is no longer there must be taken off this list.
 KNOWN = {
     ("src/link/install.cpp", "app/shell.h"),
-    ("src/link/rte_xfer.cpp", "app/shell.h"),
-    ("src/link/track_xfer.cpp", "app/shell.h"),
-    ("src/link/wpt_xfer.cpp", "app/shell.h"),
     ("src/formats/listwin.cpp", "app/form1.h"),
     ("src/formats/listwin.cpp", "app/vbcombo.h"),
     ("src/edit/waypoint.cpp", "app/entries.h"),

@@ -3,6 +3,8 @@
 // hooks through which the shell reaches windows and devices of other subsystems.
 #pragma once
 
+#include "link/diag.h"
+
 #include <functional>
 
 class QWidget;
@@ -19,8 +21,8 @@ inline int mouse_win = 0;
 // 1.7 times this height.
 inline float op2_height = 0;
 // One-shot request for a diagnosis file at the next receive transfer; armed by a click on the
-// about box's picture, read and cleared by the receive jobs.
-inline bool diag_once = false;
+// about box's picture, read and cleared by the receive jobs (the receiver link owns the flag).
+using rlink::diag_once;
 
 // ---- hooks: set by the subsystems that own these things ------------------------------------
 // Closes the serial port when it is open (run after every receiver job).

@@ -1,5 +1,5 @@
 // Route transfers: the job "R_L" (also run within "W_L") and the route half of "W_S".
-#include "app/shell.h"
+#include "link/diag.h"
 #include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
@@ -124,9 +124,9 @@ void G_R_Lesen()
         LoopEnd end_dl;
         if (!download(Cmnd_Transfer_Rte, 2660, prod, rou_packets, -1, announced, stored, end_dl)) return;
         progress(core::lang_text(2700));
-        if (app::diag_once) {
+        if (diag_once) {
             diag_write("diag_r.txt", rou_packets, stored, {}, 0, "End Routes");
-            app::diag_once = false;
+            diag_once = false;
         }
         const int proto = gar_prot(3, 0);
         if (protocol_refused(proto, {200, 201})) return;

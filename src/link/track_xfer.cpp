@@ -1,6 +1,6 @@
 #include "link/track_xfer.h"
 
-#include "app/shell.h"
+#include "link/diag.h"
 #include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
@@ -86,7 +86,7 @@ void G_T_Lesen()
         pointer.reset();
         if (diag_on) {
             platform::write_file_atomic(platform::program_file("diag_t.txt").string(), diag);
-            app::diag_once = false;
+            diag_once = false;
         }
         if (result_text().empty() && i < count) result(core::lang_text(2730));
         const int received = core::track_anz - before;
@@ -161,7 +161,7 @@ void G_T_Lesen()
     progress(core::lang_text(2660, desc, count));
     gar_pie(0);
     pointer.emplace();
-    if (app::diag_once) {
+    if (diag_once) {
         platform::msgbox(core::lang_text(2710, "DIAG_T.TXT"), platform::vbCritical);
         diag_on = true;
     }

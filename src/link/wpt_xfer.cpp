@@ -1,5 +1,5 @@
 // Waypoint and proximity waypoint transfers: the jobs "W_L" and the waypoint half of "W_S".
-#include "app/shell.h"
+#include "link/diag.h"
 #include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
@@ -138,7 +138,7 @@ void G_W_lesen()
 
         progress(core::lang_text(2700));
         op.refresh();
-        if (app::diag_once) diag_write("diag_w.txt", wp_packets, stored, prx_packets, prx_kept, "End");
+        if (diag_once) diag_write("diag_w.txt", wp_packets, stored, prx_packets, prx_kept, "End");
 
         if (protocol_refused(gar_prot(2, 0), {100})) return;
 
@@ -173,7 +173,7 @@ void G_W_lesen()
             op.set_visible(true);
             G_R_Lesen();
         }
-        app::diag_once = false;
+        diag_once = false;
     } catch (const std::exception& e) {
         platform::report_error(e, "G_W_lesen");
     }

@@ -209,13 +209,13 @@ TEST_F(TrackXfer, ABrokenDownloadKeepsThePointsAndWritesTheDiagnosisFile)
     a300();
     sim->set_track({pt(300, 1, 1, 100), pt(300, 2, 2, 160), pt(300, 3, 3, 220)});
     sim->fault(test::ReceiverSim::Fault::Drop, 34, 3);
-    app::diag_once = true;
+    rlink::diag_once = true;
     no_boxes.box(core::lang_text(2710, "DIAG_T.TXT"));
     no_boxes.box_text(1530, platform::vbNo);
     rlink::G_T_Lesen();
     EXPECT_EQ(core::track_anz, 1);
     EXPECT_EQ(result(), core::lang_text(2680));
-    EXPECT_FALSE(app::diag_once);
+    EXPECT_FALSE(rlink::diag_once);
     std::string diag = platform::read_file(platform::program_file("diag_t.txt").string()).value_or("");
     EXPECT_EQ(diag.substr(0, 4), " 0\r\n");
     // the last line pair is the empty reply of the broken exchange

@@ -209,13 +209,13 @@ TEST_F(XferTest, DiagnosisFileOfAWaypointDownload)
     Wpt p = w108("A1", 1, 1);
     p.dst = 100.0f;
     sim->set_proximity({wpt(403, p)});
-    app::diag_once = true;
+    rlink::diag_once = true;
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     ui.box_text(2900, platform::vbYes).box(core::lang_text(2710, "DIAG_W.TXT"), platform::vbOK, true);
     ui.box_text(2910, platform::vbNo);
     run("W_L", ui);
-    EXPECT_FALSE(app::diag_once);
+    EXPECT_FALSE(rlink::diag_once);
     auto text = platform::read_file(std::filesystem::current_path() / "diag_w.txt");
     ASSERT_TRUE(text);
     std::string pkt35 = unstuffed(35, wpt(108, w108("A1", 1, 1)));
