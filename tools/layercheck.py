@@ -20,8 +20,6 @@ RANK = {folder: i for i, layer in enumerate(LAYERS) for folder in layer}
 # one is reported as a note; a line that is no longer there must be taken off this list.
 KNOWN = {
     ("src/link/install.cpp", "app/shell.h"),
-    ("src/formats/listwin.cpp", "app/form1.h"),
-    ("src/formats/listwin.cpp", "app/vbcombo.h"),
     ("src/edit/waypoint.cpp", "app/entries.h"),
     ("src/edit/waypoint.cpp", "app/symbcombo.h"),
     ("src/edit/routen.cpp", "app/entries.h"),
