@@ -19,7 +19,6 @@ RANK = {folder: i for i, layer in enumerate(LAYERS) for folder in layer}
 # Known crossings still to be turned into hooks or interfaces, as (file, included header). Each
 # one is reported as a note; a line that is no longer there must be taken off this list.
 KNOWN = {
-    ("src/link/install.cpp", "app/shell.h"),
     ("src/edit/waypoint.cpp", "app/entries.h"),
     ("src/edit/waypoint.cpp", "app/symbcombo.h"),
     ("src/edit/routen.cpp", "app/entries.h"),

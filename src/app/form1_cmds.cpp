@@ -131,6 +131,7 @@ void form1_hooks_install()
     };
 
     rlink::link_install();
+    link_wire();
     rlink::hooks.sort_combo_fill = sort_combo_fill;
     rlink::hooks.menu_com_check = [](int i, bool on) {
         if (!Form1::loaded()) return;

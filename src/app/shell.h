@@ -47,6 +47,10 @@ inline std::function<void()> hook_cal_end;
 // Brings a window to the front (default: raise it); tests watch it here.
 inline std::function<void(QWidget*)> bring_to_front;
 
+// The receiver link as the job runner uses it: `serial_close` closes its port, `send_chosen` reads
+// the send chooser's choice. Run after rlink::link_install().
+void link_wire();
+
 // Back to the state at program start: globals, hooks, the job table, the pending bring-to-front;
 // the job window, the progress window and the about box are unloaded.
 void shell_reset();

@@ -1,5 +1,4 @@
 #include "core/progress.h"
-#include "app/shell.h"
 #include "link/link.h"
 #include "link/port.h"
 #include "link/track_xfer.h"
@@ -16,11 +15,6 @@ void link_install()
         G_W_schreiben();
         G_R_Schreiben();
     });
-    app::send_chosen = [] {
-        const SendChoice c = send_choice();
-        return c.ausw_w || c.ausw_r;
-    };
-    app::serial_close = gar_port_close;
     track_xfer_install();
 }
 

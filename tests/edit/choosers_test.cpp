@@ -259,6 +259,7 @@ protected:
         MainWinTest::SetUp();
         edit::choosers_reset();
         rlink::link_install();
+        app::link_wire();
         edit::edit_install();
         f = &app::Form1::instance();
         app::form1_hooks_install();
