@@ -130,7 +130,7 @@ void Form1::Wayp_Datei_lesen_Click()
             }
         }
         core::SelfilChoice choice;
-        if (core::hook_selfil_show) choice = core::hook_selfil_show(add ? 1310 : 1300, "W_O");
+        if (core::hooks.selfil_show) choice = core::hooks.selfil_show(add ? 1310 : 1300, "W_O");
         else core::selfil_name.clear();
         if (core::selfil_name.empty()) return;
 

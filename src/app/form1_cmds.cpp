@@ -140,10 +140,10 @@ void form1_hooks_install()
     };
     rlink::hooks.settings_write = core::settings_write;
     gar_time_sync = rlink::gar_time_sync;
-    rlink::pc_menu_check_hook = [](bool on) {
+    rlink::hooks.pc_menu_check = [](bool on) {
         if (Form1::loaded()) Form1::instance().pc->setChecked(on);
     };
-    rlink::main_unload_hook = [] {
+    rlink::hooks.main_unload = [] {
         if (Form1::loaded()) Form1::instance().Ende_Click();
     };
 
@@ -165,7 +165,7 @@ void form1_hooks_install()
         if (r.ListCount() == 0) r.AddItem(name);
         else r.set_List(0, name);
     };
-    core::hook_wayp_filnam = [](const std::string& name) {
+    core::hooks.wayp_filnam = [](const std::string& name) {
         if (Form1::loaded()) Form1::instance().filnam->setText(platform::to_q(name));
     };
 
@@ -200,8 +200,8 @@ void form1_reset()
     core::main_list = core::MainList{};
     core::hooks.refp_box_text = nullptr;
     core::hooks.refp_box_set = nullptr;
-    core::hook_wayp_filnam = nullptr;
-    core::lang_menu_add = nullptr;
+    core::hooks.wayp_filnam = nullptr;
+    core::hooks.lang_menu_add = nullptr;
     serial_close = nullptr;
     instance_lock_release();
     wp_symb_combo_reset();

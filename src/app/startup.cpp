@@ -103,7 +103,7 @@ void instance_lock_release() { g_lock.reset(); }
 void Form1::Form_Load()
 {
     form1_hooks_install();
-    core::lang_menu_add = [](int i, const std::string& cap) {
+    core::hooks.lang_menu_add = [](int i, const std::string& cap) {
         if (Form1::loaded()) Form1::instance().m_lang_sel_add(i, cap);
     };
 

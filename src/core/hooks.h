@@ -11,6 +11,12 @@ namespace core {
 class wayp_rec;
 struct wp_in_rec;
 
+// What the file dialog left: the text of the chosen format entry and the option letters.
+struct SelfilChoice {
+    std::string format_text;
+    std::string options;
+};
+
 // The main list's lines, each carrying its waypoint index as item number, the marking being the
 // list's multi-selection. Without the window there are no lines and nothing is marked.
 struct MainList {
@@ -42,7 +48,7 @@ inline RoutePanel route_panel;
 
 // The calls from the tables to single windows, one member each; hooks_reset() empties them all.
 struct Hooks {
-    // ---- main window ------------------------------------------------------------------------------
+    // ---- main window ----------------------------------------------------------------------------
     // Re-sort (rebuild) the main list's lines; default: nothing.
     std::function<void()> wayp_sort;
     // Renew the count label (marked and all waypoints).
@@ -58,12 +64,12 @@ struct Hooks {
     // and its menu caption follows.
     std::function<void()> list_new_views;
 
-    // ---- save commands ----------------------------------------------------------------------------
+    // ---- save commands --------------------------------------------------------------------------
     // Save the waypoint list (mode 0 = save, 1 = save as); true when it was written.
     // Default when nobody has filled it in: the save command itself (Wayp_Datei_Speichern).
     std::function<bool(int mode)> wayp_datei_speichern;
 
-    // ---- route editor -----------------------------------------------------------------------------
+    // ---- route editor ---------------------------------------------------------------------------
     // Close the route editor (it tidies the route table itself).
     std::function<void()> route_edit_close;
     // The selected line of the route editor's point list, -1 when none. Default -1.
@@ -76,7 +82,7 @@ struct Hooks {
     // Select the route editor's colour option that matches the current route's colour.
     std::function<void()> route_opt_set;
 
-    // ---- map window and panel ---------------------------------------------------------------------
+    // ---- map window and panel -------------------------------------------------------------------
     // A waypoint was inserted into route `route` between the waypoints `prev` and `next` (table
     // indexes, -1 where there is no neighbour): the map draws the change in place when it shows
     // that route.
@@ -85,12 +91,31 @@ struct Hooks {
     // Draw the map again when the map window is shown (the map drawing with mode 0).
     std::function<void()> map_redraw;
 
-    // ---- duplicate dialog ---------------------------------------------------------------------
+    // ---- duplicate dialog -----------------------------------------------------------------------
     // Settles a conflict between entry `old` and the incoming `neu` in the batch insertion
     // (core/wayp_insert.h) and returns choice + 3 * ohne + 3 * ohne * nur (0..8) as
     // edit::einfueg_q_fill does; the editing dialogs fill it in (edit::einfueg_q_install).
     // Unset: the entry is kept (answer 0).
     std::function<int(const wayp_rec& old, wp_in_rec& neu, int idx)> einfueg_q;
+
+    // ---- file dialog and file names -------------------------------------------------------------
+    // The file dialog as the save commands show it: caption (text number) and job code set, the
+    // proposal in selfil_name, shown modally; returns the text of the chosen format entry and the
+    // option letters the dialog left. Without it no file can be chosen (as after Cancel).
+    std::function<SelfilChoice(int caption, const std::string& job)> selfil_show;
+    // The main window's file name label shows the list's file name; the map panel's label shows
+    // the track's (text 1820). Both get display text (Windows-1252).
+    std::function<void(const std::string& name)> wayp_filnam;
+    std::function<void(const std::string& text)> track_filnam;
+
+    // ---- map panel ------------------------------------------------------------------------------
+    // The panel's point scroll bar follows the track table: called after track_anz changed, so
+    // that its maximum and value become track_anz.
+    std::function<void()> track_anz_changed;
+
+    // ---- language menu --------------------------------------------------------------------------
+    // The main window's language menu gets one item per further language at the first load.
+    std::function<void(int index, const std::string& caption)> lang_menu_add;
 };
 inline Hooks hooks;
 

@@ -2,6 +2,7 @@
 // marked range and the rules that colour its segments.
 #pragma once
 
+#include "core/hooks.h"
 #include "core/types.h"
 
 #include <cstdint>
@@ -34,9 +35,7 @@ inline int track_sel_to = 0;
 // The highest index the table may reach: readers, hand drawing and recording stop there.
 inline constexpr int track_max_index = 32760;
 
-// The panel's point scroll bar follows the table: called after track_anz changed, so that its
-// maximum and value become track_anz.
-inline std::function<void()> hook_track_anz_changed;
+// The panel's point scroll bar follows the table through hooks.track_anz_changed (core/hooks.h).
 
 // Sets track_anz and makes the table exactly track_anz + 1 points long (new points blank).
 void track_resize(int anz);

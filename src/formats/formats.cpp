@@ -71,7 +71,7 @@ void formats_register()
     track_write_branch_set("StreetAtlas", streetatlas_track_write);
     wp_read_branch_set("CORPSCON", corpscon_wp_read);
     wp_write_branch_set("CORPSCON", corpscon_wp_write);
-    core::hook_selfil_show = selfil_show;
+    core::hooks.selfil_show = selfil_show;
 }
 
 void formats_reset()

@@ -33,6 +33,10 @@ struct Hooks {
     // The track chooser `SelTrack`: one line per section start of the received track, the last
     // one selected when shown; returns which lines the user kept. Unset: every section is kept.
     std::function<std::vector<bool>(const std::vector<std::string>& lines)> seltrack_choose;
+    // The check mark of the main window's menu item `pc`.
+    std::function<void(bool checked)> pc_menu_check;
+    // Unloads the main window (the program's normal shut-down), after Yes to ending the program.
+    std::function<void()> main_unload;
 };
 inline Hooks hooks;
 

@@ -52,7 +52,7 @@ protected:
 
     void stand_ins()
     {
-        core::hook_selfil_show = [this](int caption, const std::string& job) {
+        core::hooks.selfil_show = [this](int caption, const std::string& job) {
             dialogs.push_back({caption, job, core::selfil_name, core::wp_fmt});
             core::selfil_name = choose;
             return core::SelfilChoice{"(.wp) Waypoints own", ""};
