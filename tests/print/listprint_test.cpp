@@ -245,7 +245,7 @@ TEST_F(PrintTest, RouteLinesNeverFallOffThePage)
     for (int i = 0; i < 80; ++i) wp("P" + vb::format(i, "00000"), "", 47.0 + i * 0.01, 8.0);
     const std::string longtext(40, 'x');
     const std::string instr = "go on along the " + longtext + " and then " + longtext + " until the end";
-    for (int n = 56; n <= 66; ++n) {
+    for (int n = 44; n <= 56; ++n) {
         core::rou.clear();
         core::rou_anz = -1;
         std::string keys, instrs;
@@ -255,7 +255,7 @@ TEST_F(PrintTest, RouteLinesNeverFallOffThePage)
         }
         route("Long", keys, "", "", instrs);
         print_pdf();
-        // pdftotext's bounding boxes: every word above the bottom margin (5 mm of 297 mm).
+        // pdftotext's bounding boxes: every word above the bottom margin of the PDF target (10 mm).
         const std::string bbox = run_tool("pdftotext -bbox '" + pdf.string() + "' -");
         std::smatch m;
         std::string rest = bbox;
@@ -264,7 +264,7 @@ TEST_F(PrintTest, RouteLinesNeverFallOffThePage)
             lowest = std::max(lowest, std::stod(m[1]));
             rest = m.suffix();
         }
-        EXPECT_LE(lowest, 841.89 - 5 / 25.4 * 72) << n << " points";
+        EXPECT_LE(lowest, 287 / 25.4 * 72) << n << " points";
         const std::string t = pdf_text(pdf);
         EXPECT_NE(t.find("Summe"), std::string::npos);
         EXPECT_NE(t.find("direkt"), std::string::npos);
