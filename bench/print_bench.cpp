@@ -1,6 +1,7 @@
 // The list printout into a PDF file: 30,000 waypoints (measuring pass, some 600 pages of table),
 // and 500 routes of 30 points with speeds, through the printout job with the PDF target chosen.
 #include "app/op.h"
+#include "app/op2.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -127,6 +128,7 @@ void run(benchmark::State& st, bool waypoints, bool routes)
         st.ResumeTiming();
     }
     if (answers.boxes) st.SkipWithError("a message box was shown");
+    st.SetLabel(app::Op2::instance().anz_text());   // pages, waypoints and routes printed
 }
 
 void BM_PrintWaypoints30000(benchmark::State& st) { run(st, true, false); }
