@@ -81,14 +81,15 @@ void routes_rename(const std::string& old_key, const std::string& new_key)
     for (int r = 0; r <= rou_anz; ++r) {
         rou_rec& route = rou.at(r);
         if (!route_has_key(route.keys, old_key)) continue;
-        std::string rest = route.keys, out;
-        while (!rest.empty()) {
-            std::string t = str_token(rest, '$');
+        std::string out;
+        for (Tokens tokens(route.keys, '$'); !tokens.empty();) {
+            const std::string_view t = tokens.next();
             if (t == old_key) {
                 out += new_key + "$";
                 batch.route_msg += new_key + "(" + std::to_string(r + 1) + ") ";
             } else {
-                out += t + "$";
+                out += t;
+                out += '$';
             }
         }
         route.keys = out;

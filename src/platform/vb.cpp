@@ -1,8 +1,11 @@
 #include "platform/vb.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstring>
+#include <limits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -39,7 +42,6 @@ static bool is_skip(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 double val(std::string_view s)
 {
-    std::string t;
     size_t i = 0;
     auto skip = [&] { while (i < s.size() && is_skip(s[i])) ++i; };
     skip();
@@ -67,6 +69,47 @@ double val(std::string_view s)
         else if (n <= 8 && v > 2147483647LL) v -= 4294967296LL;
         return double(v);
     }
+    // Mostly the number stands in one piece: then it is read where it stands.
+    {
+        size_t j = i;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        const size_t from = i < s.size() && s[i] == '+' ? i + 1 : i;
+        bool dot = false, digits = false;
+        for (; j < s.size(); ++j) {
+            const char c = s[j];
+            if (c >= '0' && c <= '9') digits = true;
+            else if (c == '.' && !dot) dot = true;
+            else break;
+        }
+        size_t to = j;
+        // Blanks after the digits end the number unless more of it follows them.
+        bool plain = true;
+        if (j < s.size() && is_skip(s[j])) {
+            size_t k = j;
+            while (k < s.size() && is_skip(s[k])) ++k;
+            const char c = k < s.size() ? s[k] : ' ';
+            if ((c >= '0' && c <= '9') || (c == '.' && !dot) || c == 'e' || c == 'E' || c == 'd' || c == 'D')
+                plain = false;
+        }
+        if (plain && digits && j < s.size() && (s[j] == 'e' || s[j] == 'E' || s[j] == 'd' || s[j] == 'D')) {
+            size_t k = j + 1;
+            if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+            const size_t exp_digits = k;
+            while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+            // blanks inside the exponent, or a "D": the general way below
+            if ((k < s.size() && is_skip(s[k])) || (exp_digits < s.size() && is_skip(s[exp_digits])) ||
+                (j + 1 < s.size() && is_skip(s[j + 1])) || s[j] == 'd' || s[j] == 'D')
+                plain = false;
+            else if (k > exp_digits) to = k;
+        }
+        if (plain) {
+            if (!digits) return 0.0;
+            double v = 0;
+            const auto r = std::from_chars(s.data() + from, s.data() + to, v);
+            if (r.ec == std::errc() && r.ptr == s.data() + to) return v;
+        }
+    }
+    std::string t;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) { t += s[i]; ++i; }
     bool dot = false, digits = false;
     for (;; ++i) {
@@ -134,89 +177,239 @@ int32_t to_i32(long long x)
     return static_cast<int32_t>(x);
 }
 
-// Decimal digits of |x| rounded to `sig` significant digits: digits without leading zeros and
-// the decimal exponent of the first digit.
-static void sig_digits(double x, int sig, std::string& digits, int& exp10)
+// ---- number texts --------------------------------------------------------------------------
+//
+// Every number text starts from the decimal digits of |x| rounded to 15 significant digits (7
+// for a 32-bit float), exactly as printf's "%.14e" rounds the binary value (to nearest, an exact
+// tie to even). Format then rounds those digits once more to its decimal places, halves away
+// from zero, so that 2.675 (binary 2.67499999...) rounds to 2.68 as it reads.
+
+namespace {
+
+// Up to 17 significant digits (no leading zero, trailing zeros dropped but at least one digit)
+// and the decimal exponent of the first digit.
+struct Digits {
+    char d[24];
+    int n = 0;
+    int exp10 = 0;
+};
+
+// Reads to_chars' scientific text "d.ddde+XX" into digits and exponent.
+void parse_scientific(const char* p, const char* end, Digits& out)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(x));
-    std::string b(buf);
-    auto e = b.find('e');
-    exp10 = std::atoi(b.c_str() + e + 1);
-    digits.clear();
-    for (size_t i = 0; i < e; ++i)
-        if (b[i] >= '0' && b[i] <= '9') digits += b[i];
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    out.n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') out.d[out.n++] = *p;
+    int e = 0;
+    bool neg = false;
+    if (p < end) ++p;   // 'e'
+    if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+    for (; p < end; ++p) e = e * 10 + (*p - '0');
+    out.exp10 = neg ? -e : e;
 }
 
-static std::string general(double x, int sig, bool leading_zero)
+void drop_trailing_zeros(Digits& g)
 {
-    if (x == 0) return "0";
-    std::string d;
-    int e;
-    sig_digits(x, sig, d, e);
-    std::string out = x < 0 ? "-" : "";
+    while (g.n > 1 && g.d[g.n - 1] == '0') --g.n;
+}
+
+// The digits of ax > 0 (finite) rounded to `sig` significant digits.
+void sig_digits(double ax, int sig, Digits& out)
+{
+    char buf[40];
+    if (sig == 15 && ax >= std::numeric_limits<double>::min()) {
+        // The shortest text that reads back as ax. With 15 digits or fewer it is the rounded
+        // value itself: 15-digit decimals lie further apart than normal doubles, so only one
+        // rounds to ax. With 16 or 17 digits, rounding it at the 15th digit gives the same as
+        // rounding ax, unless its tail is exactly "5": a 16-digit half-way text nearer to ax
+        // than the shortest one would have been chosen instead.
+        const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
+        parse_scientific(buf, r.ptr, out);
+        if (out.n > 15 && !(out.n == 16 && out.d[15] == '5')) {
+            const bool up = out.d[15] >= '5';
+            out.n = 15;
+            if (up) {
+                int i = 14;
+                while (i >= 0 && out.d[i] == '9') out.d[i--] = '0';
+                if (i >= 0) {
+                    ++out.d[i];
+                } else {
+                    out.d[0] = '1';
+                    out.n = 1;
+                    ++out.exp10;
+                }
+            }
+        }
+        if (out.n <= 15) {
+            drop_trailing_zeros(out);
+            return;
+        }
+    }
+    // Subnormal numbers, the half-way case and 32-bit floats: the exactly rounded digits.
+    const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
+    parse_scientific(buf, r.ptr, out);
+    drop_trailing_zeros(out);
+}
+
+void check_finite(double x)
+{
+    if (!std::isfinite(x)) raise(errOverflow);
+}
+
+void append_exponent(std::string& out, int e)
+{
+    out += 'E';
+    out += e < 0 ? '-' : '+';
+    const int a = std::abs(e);
+    if (a >= 100) out += char('0' + a / 100);
+    out += char('0' + a / 10 % 10);
+    out += char('0' + a % 10);
+}
+
+std::string general(double x, int sig, bool leading_zero, bool blank_for_plus)
+{
+    if (x == 0) return blank_for_plus ? " 0" : "0";
+    check_finite(x);
+    Digits g;
+    sig_digits(std::fabs(x), sig, g);
+    const std::string_view d(g.d, size_t(g.n));
+    const int e = g.exp10;
+    std::string out;
+    out.reserve(24);
+    if (x < 0) out += '-';
+    else if (blank_for_plus) out += ' ';
     if (e >= sig || e < -4) {
-        out += d.substr(0, 1);
-        if (d.size() > 1) out += "." + d.substr(1);
-        char eb[16];
-        std::snprintf(eb, sizeof eb, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
-        return out + eb;
+        out += d[0];
+        if (d.size() > 1) {
+            out += '.';
+            out += d.substr(1);
+        }
+        append_exponent(out, e);
+    } else if (e < 0) {
+        if (leading_zero) out += '0';
+        out += '.';
+        out.append(size_t(-e - 1), '0');
+        out += d;
+    } else if (int(d.size()) <= e + 1) {
+        out += d;
+        out.append(size_t(e + 1 - int(d.size())), '0');
+    } else {
+        out += d.substr(0, size_t(e + 1));
+        out += '.';
+        out += d.substr(size_t(e + 1));
     }
-    if (e < 0) {
-        if (leading_zero) out += "0";
-        out += "." + std::string(size_t(-e - 1), '0') + d;
-        return out;
-    }
-    if (int(d.size()) <= e + 1) return out + d + std::string(size_t(e + 1 - int(d.size())), '0');
-    return out + d.substr(0, size_t(e + 1)) + "." + d.substr(size_t(e + 1));
+    return out;
 }
 
-std::string str(double x) { std::string g = general(x, 15, false); return x >= 0 ? " " + g : g; }
-std::string str_single(float x) { std::string g = general(x, 7, false); return x >= 0 ? " " + g : g; }
-std::string cstr(double x) { return general(x, 15, true); }
-std::string cstr_single(float x) { return general(x, 7, true); }
+}  // namespace
 
-// Rounds |x| to `decimals` places, halves away from zero, working on the decimal text of the
-// number (15 significant digits) so that 2.675 rounds to 2.68 as it reads.
+std::string str(double x) { return general(x, 15, false, x >= 0); }
+std::string str_single(float x) { return general(x, 7, false, x >= 0); }
+std::string cstr(double x) { return general(x, 15, true, false); }
+std::string cstr_single(float x) { return general(x, 7, true, false); }
+
+// Rounds |x| to `decimals` places, halves away from zero, on its 15-digit decimal text: the
+// integer digits without leading zeros (empty for 0) and exactly `decimals` fraction digits.
 static void round_decimal(double x, int decimals, std::string& int_digits, std::string& frac_digits)
 {
     int_digits.clear();
     frac_digits.assign(size_t(decimals), '0');
     if (x == 0 || std::isnan(x)) return;
-    std::string d;
-    int e;
-    sig_digits(x, 15, d, e);
-    // place digits: digit k has weight 10^(e-k)
-    int first = e;                       // exponent of first digit
-    int last = -decimals;                // exponent of last kept digit
-    // build array of digits from max(first,0) down to last
-    int top = std::max(first, 0);
-    std::string all;                     // digits for exponents top .. last
-    for (int p = top; p >= last; --p) {
-        int k = first - p;
-        all += (k >= 0 && k < int(d.size())) ? d[size_t(k)] : '0';
+    check_finite(x);
+    Digits g;
+    sig_digits(std::fabs(x), 15, g);
+    const int first = g.exp10;           // exponent of the first digit
+    const int last = -decimals;          // exponent of the last digit kept
+    const int top = std::max(first, 0);
+    // the digits of the exponents top .. last, then the rounding digit at last - 1
+    const size_t len = size_t(top - last + 1);
+    char small[64];
+    std::string big;
+    char* all = small;
+    if (len > sizeof small) {
+        big.resize(len);
+        all = big.data();
     }
-    // rounding digit at exponent last-1
-    int k = first - (last - 1);
-    char rd = (k >= 0 && k < int(d.size())) ? d[size_t(k)] : '0';
+    std::memset(all, '0', len);
+    for (int k = 0; k < g.n; ++k) {
+        const int p = first - k;
+        if (p < last) break;
+        all[top - p] = g.d[k];
+    }
+    const int k = first - (last - 1);
+    const char rd = (k >= 0 && k < g.n) ? g.d[k] : '0';
+    bool carry = false;
     if (rd >= '5') {
-        int i = int(all.size()) - 1;
-        while (i >= 0) {
-            if (all[size_t(i)] == '9') { all[size_t(i)] = '0'; --i; }
-            else { ++all[size_t(i)]; break; }
-        }
-        if (i < 0) all.insert(all.begin(), '1');
+        int i = int(len) - 1;
+        while (i >= 0 && all[i] == '9') all[i--] = '0';
+        if (i >= 0) ++all[i];
+        else carry = true;
     }
-    size_t nint = all.size() - size_t(decimals);
-    int_digits = all.substr(0, nint);
-    frac_digits = all.substr(nint);
-    size_t nz = int_digits.find_first_not_of('0');
-    int_digits = nz == std::string::npos ? "" : int_digits.substr(nz);
+    const size_t nint = len - size_t(decimals);
+    frac_digits.assign(all + nint, size_t(decimals));
+    if (carry) int_digits = '1';
+    size_t nz = 0;
+    while (nz < nint && all[nz] == '0') ++nz;
+    if (carry) int_digits.append(all, nint);   // after a carry every digit is 0
+    else int_digits.assign(all + nz, nint - nz);
+}
+
+// The plain patterns (literal text, "0" and "#" digit places with at most one ".", literal
+// text) laid out directly; false for any other pattern. The result is that of the general
+// layout below.
+static bool format_plain(double x, std::string_view p, std::string& out)
+{
+    const size_t a = p.find_first_of("0#.");
+    if (a == std::string_view::npos) return false;
+    const size_t b = p.find_last_of("0#.") + 1;
+    for (char c : p)
+        if (c == '"' || c == '\\' || c == ';' || c == ',' || c == '%') return false;
+    int n_int = 0, n_frac = 0;
+    bool dot = false;
+    for (size_t i = a; i < b; ++i) {
+        const char c = p[i];
+        if (c == '.') {
+            if (dot) return false;
+            dot = true;
+        } else if (c == '0' || c == '#') {
+            ++(dot ? n_frac : n_int);
+        } else {
+            return false;
+        }
+    }
+    std::string idig, fdig;
+    round_decimal(std::fabs(x), n_frac, idig, fdig);
+    out.reserve(p.size() + idig.size() + 2);
+    if (x < 0) out += '-';
+    out.append(p.substr(0, a));
+    const int ni = int(idig.size());
+    size_t i = a;
+    for (int k = 0; i < b && p[i] != '.'; ++i, ++k) {
+        // digits beyond the places all go at the first one; a "0" place without a digit is 0
+        if (k == 0 && ni > n_int) out.append(idig, 0, size_t(ni - n_int));
+        const int di = ni - n_int + k;
+        if (di >= 0 && di < ni) out += idig[size_t(di)];
+        else if (p[i] == '0') out += '0';
+    }
+    if (i < b) {
+        out += '.';
+        int last_nonzero = -1;
+        for (int f = 0; f < n_frac; ++f)
+            if (fdig[size_t(f)] != '0') last_nonzero = f;
+        int f = 0;
+        for (++i; i < b; ++i, ++f)
+            if (p[i] == '0' || f <= last_nonzero) out += fdig[size_t(f)];
+    }
+    out.append(p.substr(b));
+    return true;
 }
 
 std::string format(double x, std::string_view pattern)
 {
+    {
+        std::string out;
+        if (format_plain(x, pattern, out)) return out;
+    }
     // sections
     std::string_view sec[3];
     int nsec = 0;
@@ -236,7 +429,7 @@ std::string format(double x, std::string_view pattern)
     bool sign = neg;
     if (neg && nsec >= 2 && !sec[1].empty()) { p = sec[1]; sign = false; }
     if (x == 0 && nsec >= 3 && !sec[2].empty()) p = sec[2];
-    if (p.empty()) return general(x, 15, true);
+    if (p.empty()) return general(x, 15, true, false);
 
     // scan placeholders
     bool in_q = false, dot_seen = false, thousands = false, percent = false;
