@@ -197,9 +197,10 @@ struct Digits {
 // Reads to_chars' scientific text "d.ddde+XX" into digits and exponent.
 void parse_scientific(const char* p, const char* end, Digits& out)
 {
-    out.n = 0;
+    int n = 0;
     for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') out.d[out.n++] = *p;
+        if (*p != '.') out.d[n++] = *p;
+    out.n = n;
     int e = 0;
     bool neg = false;
     if (p < end) ++p;   // 'e'
@@ -308,100 +309,130 @@ std::string str_single(float x) { return general(x, 7, false, x >= 0); }
 std::string cstr(double x) { return general(x, 15, true, false); }
 std::string cstr_single(float x) { return general(x, 7, true, false); }
 
-// Rounds |x| to `decimals` places, halves away from zero, on its 15-digit decimal text: the
-// integer digits without leading zeros (empty for 0) and exactly `decimals` fraction digits.
-static void round_decimal(double x, int decimals, std::string& int_digits, std::string& frac_digits)
+// |x| rounded to `decimals` places, halves away from zero, on its 15-digit decimal text: the
+// integer digits without leading zeros (none for 0) and exactly `decimals` fraction digits.
+namespace {
+
+class Rounded {
+public:
+    Rounded(double x, int decimals);
+    std::string_view int_digits() const { return {buf_ + int_from_, size_t(frac_from_ - int_from_)}; }
+    std::string_view frac_digits() const { return {buf_ + frac_from_, size_t(decimals_)}; }
+
+private:
+    char small_[64];
+    std::string big_;
+    char* buf_ = small_;
+    int int_from_ = 0, frac_from_ = 0, decimals_;
+};
+
+Rounded::Rounded(double x, int decimals) : decimals_(decimals)
 {
-    int_digits.clear();
-    frac_digits.assign(size_t(decimals), '0');
-    if (x == 0 || std::isnan(x)) return;
-    check_finite(x);
+    // buf_[0] takes a carry out of the first digit; then the digits of the exponents
+    // top .. last
+    int first = 0, top = 0;
+    const int last = -decimals;
     Digits g;
-    sig_digits(std::fabs(x), 15, g);
-    const int first = g.exp10;           // exponent of the first digit
-    const int last = -decimals;          // exponent of the last digit kept
-    const int top = std::max(first, 0);
-    // the digits of the exponents top .. last, then the rounding digit at last - 1
-    const size_t len = size_t(top - last + 1);
-    char small[64];
-    std::string big;
-    char* all = small;
-    if (len > sizeof small) {
-        big.resize(len);
-        all = big.data();
+    const bool zero = x == 0 || std::isnan(x);
+    if (!zero) {
+        check_finite(x);
+        sig_digits(std::fabs(x), 15, g);
+        first = g.exp10;
+        top = std::max(first, 0);
     }
-    std::memset(all, '0', len);
+    const int len = top - last + 1;
+    if (len + 1 > int(sizeof small_)) {
+        big_.resize(size_t(len + 1));
+        buf_ = big_.data();
+    }
+    std::memset(buf_, '0', size_t(len + 1));
+    char* all = buf_ + 1;
+    frac_from_ = 1 + len - decimals;
+    if (zero) {
+        int_from_ = frac_from_;
+        return;
+    }
     for (int k = 0; k < g.n; ++k) {
         const int p = first - k;
         if (p < last) break;
         all[top - p] = g.d[k];
     }
-    const int k = first - (last - 1);
-    const char rd = (k >= 0 && k < g.n) ? g.d[k] : '0';
-    bool carry = false;
-    if (rd >= '5') {
-        int i = int(len) - 1;
+    const int k = first - (last - 1);   // the rounding digit, at exponent last - 1
+    if (k >= 0 && k < g.n && g.d[k] >= '5') {
+        int i = len - 1;
         while (i >= 0 && all[i] == '9') all[i--] = '0';
         if (i >= 0) ++all[i];
-        else carry = true;
+        else buf_[0] = '1';
     }
-    const size_t nint = len - size_t(decimals);
-    frac_digits.assign(all + nint, size_t(decimals));
-    if (carry) int_digits = '1';
-    size_t nz = 0;
-    while (nz < nint && all[nz] == '0') ++nz;
-    if (carry) int_digits.append(all, nint);   // after a carry every digit is 0
-    else int_digits.assign(all + nz, nint - nz);
+    int_from_ = 0;
+    while (int_from_ < frac_from_ && buf_[int_from_] == '0') ++int_from_;
 }
+
+}  // namespace
 
 // The plain patterns (literal text, "0" and "#" digit places with at most one ".", literal
 // text) laid out directly; false for any other pattern. The result is that of the general
 // layout below.
 static bool format_plain(double x, std::string_view p, std::string& out)
 {
-    const size_t a = p.find_first_of("0#.");
-    if (a == std::string_view::npos) return false;
-    const size_t b = p.find_last_of("0#.") + 1;
-    for (char c : p)
-        if (c == '"' || c == '\\' || c == ';' || c == ',' || c == '%') return false;
+    size_t a = std::string_view::npos, b = 0;
     int n_int = 0, n_frac = 0;
     bool dot = false;
-    for (size_t i = a; i < b; ++i) {
-        const char c = p[i];
-        if (c == '.') {
+    for (size_t i = 0; i < p.size(); ++i) {
+        switch (p[i]) {
+        case '"': case '\\': case ';': case ',': case '%':
+            return false;
+        case '.':
             if (dot) return false;
             dot = true;
-        } else if (c == '0' || c == '#') {
+            break;
+        case '0': case '#':
             ++(dot ? n_frac : n_int);
-        } else {
-            return false;
+            break;
+        default:
+            // literal text only before the first digit place or after the last one
+            if (a != std::string_view::npos && b == 0) b = i;
+            continue;
         }
+        if (b != 0) return false;
+        if (a == std::string_view::npos) a = i;
     }
-    std::string idig, fdig;
-    round_decimal(std::fabs(x), n_frac, idig, fdig);
-    out.reserve(p.size() + idig.size() + 2);
-    if (x < 0) out += '-';
-    out.append(p.substr(0, a));
+    if (a == std::string_view::npos) return false;
+    if (b == 0) b = p.size();
+
+    const Rounded r(x, n_frac);
+    const std::string_view idig = r.int_digits(), fdig = r.frac_digits();
     const int ni = int(idig.size());
+    // at most: the sign, the pattern and the integer digits beyond its places
+    const size_t start = out.size();
+    out.resize(start + 1 + p.size() + idig.size());
+    char* w = out.data() + start;
+    if (x < 0) *w++ = '-';
+    w = std::copy(p.data(), p.data() + a, w);
     size_t i = a;
     for (int k = 0; i < b && p[i] != '.'; ++i, ++k) {
         // digits beyond the places all go at the first one; a "0" place without a digit is 0
-        if (k == 0 && ni > n_int) out.append(idig, 0, size_t(ni - n_int));
+        if (k == 0 && ni > n_int) w = std::copy(idig.data(), idig.data() + (ni - n_int), w);
         const int di = ni - n_int + k;
-        if (di >= 0 && di < ni) out += idig[size_t(di)];
-        else if (p[i] == '0') out += '0';
+        if (di >= 0 && di < ni) *w++ = idig[size_t(di)];
+        else if (p[i] == '0') *w++ = '0';
     }
     if (i < b) {
-        out += '.';
-        int last_nonzero = -1;
-        for (int f = 0; f < n_frac; ++f)
-            if (fdig[size_t(f)] != '0') last_nonzero = f;
+        *w++ = '.';
+        int last_nonzero = n_frac - 1;
+        while (last_nonzero >= 0 && fdig[size_t(last_nonzero)] == '0') --last_nonzero;
         int f = 0;
         for (++i; i < b; ++i, ++f)
-            if (p[i] == '0' || f <= last_nonzero) out += fdig[size_t(f)];
+            if (p[i] == '0' || f <= last_nonzero) *w++ = fdig[size_t(f)];
     }
-    out.append(p.substr(b));
+    w = std::copy(p.data() + b, p.data() + p.size(), w);
+    out.resize(size_t(w - out.data()));
     return true;
+}
+
+void format_append(std::string& out, double x, std::string_view pattern)
+{
+    if (!format_plain(x, pattern, out)) out += format(x, pattern);
 }
 
 std::string format(double x, std::string_view pattern)
@@ -446,8 +477,8 @@ std::string format(double x, std::string_view pattern)
     }
     double ax = std::fabs(x);
     if (percent) ax *= 100;
-    std::string idig, fdig;
-    round_decimal(ax, n_frac, idig, fdig);
+    const Rounded rounded(ax, n_frac);
+    const std::string idig(rounded.int_digits()), fdig(rounded.frac_digits());
     // integer digits right-aligned onto the placeholders
     std::string out;
     int int_ph_index = 0;     // index of the integer placeholder being written (0-based from left)
