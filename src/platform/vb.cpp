@@ -214,10 +214,62 @@ void drop_trailing_zeros(Digits& g)
     while (g.n > 1 && g.d[g.n - 1] == '0') --g.n;
 }
 
+// The 15 significant digits of 1e-8 <= ax < 1e15 by integer arithmetic on its exact binary
+// value m * 2^-s: q = ax * 10^k truncated, with k chosen so that q has 15 digits, and the
+// remainder decides the rounding (an exact half to even).
+void sig_digits_15(double ax, Digits& out)
+{
+    using u128 = unsigned __int128;
+    uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    const int be = int(bits >> 52) & 0x7FF;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int s = 1075 - be;   // ax = m / 2^s, 26 < s < 80 in this range
+    static constexpr uint64_t p10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                       10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                       100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                       100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                       100000000000000000ULL, 1000000000000000000ULL,
+                                       10000000000000000000ULL};
+    // the decimal exponent, from the binary one; corrected below when one off
+    // (never more than the true one; at least -8 in this range)
+    int e = std::max(int(std::floor((be - 1023) * 0.30102999566398120)), -8);
+    u128 q = 0, r = 0, half = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 14 - e;   // 0 .. 22
+        u128 n = m;
+        if (k > 19) n *= p10[19], n *= p10[k - 19];
+        else n *= p10[k];
+        q = n >> s;
+        r = n & ((u128(1) << s) - 1);
+        half = u128(1) << (s - 1);
+        if (q >= p10[15]) ++e;
+        else if (q < p10[14]) --e;
+        else break;
+    }
+    uint64_t d = uint64_t(q);
+    if (r > half || (r == half && (d & 1))) ++d;
+    if (d == p10[15]) {
+        d = p10[14];
+        ++e;
+    }
+    for (int i = 14; i >= 0; --i) {
+        out.d[i] = char('0' + d % 10);
+        d /= 10;
+    }
+    out.n = 15;
+    out.exp10 = e;
+    drop_trailing_zeros(out);
+}
+
 // The digits of ax > 0 (finite) rounded to `sig` significant digits.
 void sig_digits(double ax, int sig, Digits& out)
 {
     char buf[40];
+    if (sig == 15 && ax >= 1e-8 && ax < 1e15) {
+        sig_digits_15(ax, out);
+        return;
+    }
     if (sig == 15 && ax >= std::numeric_limits<double>::min()) {
         // The shortest text that reads back as ax. With 15 digits or fewer it is the rounded
         // value itself: 15-digit decimals lie further apart than normal doubles, so only one
