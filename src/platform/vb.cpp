@@ -214,27 +214,27 @@ void drop_trailing_zeros(Digits& g)
     while (g.n > 1 && g.d[g.n - 1] == '0') --g.n;
 }
 
+constexpr uint64_t p10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                            100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                            10000000000000ULL, 100000000000000ULL, 1000000000000000ULL,
+                            10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+                            10000000000000000000ULL};
+
 // The 15 significant digits of 1e-8 <= ax < 1e15 by integer arithmetic on its exact binary
-// value m * 2^-s: q = ax * 10^k truncated, with k chosen so that q has 15 digits, and the
-// remainder decides the rounding (an exact half to even).
-void sig_digits_15(double ax, Digits& out)
+// value m / 2^s: q = ax * 10^k truncated, with k chosen so that q has 15 digits, and the
+// remainder decides the rounding (an exact half to even). ax is d * 10^(e - 14), d of 15 digits.
+void dec15(double ax, uint64_t& d, int& e)
 {
     using u128 = unsigned __int128;
     uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
     const int be = int(bits >> 52) & 0x7FF;
     const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
-    const int s = 1075 - be;   // ax = m / 2^s, 26 < s < 80 in this range
-    static constexpr uint64_t p10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                       10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
-                                       100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-                                       100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-                                       100000000000000000ULL, 1000000000000000000ULL,
-                                       10000000000000000000ULL};
-    // the decimal exponent, from the binary one; corrected below when one off
-    // (never more than the true one; at least -8 in this range)
-    int e = std::max(int(std::floor((be - 1023) * 0.30102999566398120)), -8);
-    u128 q = 0, r = 0, half = 0;
+    const int s = 1075 - be;   // 26 < s < 80 in this range
+    // the decimal exponent from the binary one: never more than the true one, and at least -8
+    // in this range; raised below when one short
+    e = std::max(int(std::floor((be - 1023) * 0.30102999566398120)), -8);
+    u128 q = 0, r = 0;
     for (int tries = 0; tries < 3; ++tries) {
         const int k = 14 - e;   // 0 .. 22
         u128 n = m;
@@ -242,32 +242,30 @@ void sig_digits_15(double ax, Digits& out)
         else n *= p10[k];
         q = n >> s;
         r = n & ((u128(1) << s) - 1);
-        half = u128(1) << (s - 1);
         if (q >= p10[15]) ++e;
-        else if (q < p10[14]) --e;
         else break;
     }
-    uint64_t d = uint64_t(q);
+    const u128 half = u128(1) << (s - 1);
+    d = uint64_t(q);
     if (r > half || (r == half && (d & 1))) ++d;
     if (d == p10[15]) {
         d = p10[14];
         ++e;
     }
-    for (int i = 14; i >= 0; --i) {
-        out.d[i] = char('0' + d % 10);
-        d /= 10;
-    }
-    out.n = 15;
-    out.exp10 = e;
-    drop_trailing_zeros(out);
 }
+
+bool dec15_range(double ax) { return ax >= 1e-8 && ax < 1e15; }
 
 // The digits of ax > 0 (finite) rounded to `sig` significant digits.
 void sig_digits(double ax, int sig, Digits& out)
 {
     char buf[40];
-    if (sig == 15 && ax >= 1e-8 && ax < 1e15) {
-        sig_digits_15(ax, out);
+    if (sig == 15 && dec15_range(ax)) {
+        uint64_t d;
+        dec15(ax, d, out.exp10);
+        std::to_chars(out.d, out.d + sizeof out.d, d);   // 15 digits
+        out.n = 15;
+        drop_trailing_zeros(out);
         return;
     }
     if (sig == 15 && ax >= std::numeric_limits<double>::min()) {
@@ -372,6 +370,7 @@ public:
     std::string_view frac_digits() const { return {buf_ + frac_from_, size_t(decimals_)}; }
 
 private:
+    bool fast(double ax);
     char small_[64];
     std::string big_;
     char* buf_ = small_;
@@ -382,6 +381,8 @@ Rounded::Rounded(double x, int decimals) : decimals_(decimals)
 {
     // buf_[0] takes a carry out of the first digit; then the digits of the exponents
     // top .. last
+    const double ax = std::fabs(x);
+    if (decimals <= 19 && dec15_range(ax) && fast(ax)) return;
     int first = 0, top = 0;
     const int last = -decimals;
     Digits g;
@@ -418,6 +419,41 @@ Rounded::Rounded(double x, int decimals) : decimals_(decimals)
     }
     int_from_ = 0;
     while (int_from_ < frac_from_ && buf_[int_from_] == '0') ++int_from_;
+}
+
+// The same with whole numbers: ax = d * 10^(e - 14), of which the 14 - e - decimals lowest
+// digits go, the first of them rounding. False (nothing done) when the kept number would not
+// fit in 64 bits.
+bool Rounded::fast(double ax)
+{
+    uint64_t d;
+    int e;
+    dec15(ax, d, e);
+    const int drop = 14 - e - decimals_;
+    uint64_t kept;
+    if (drop <= 0) {
+        if (drop < -4) return false;
+        kept = d * p10[-drop];
+    } else if (drop <= 15) {
+        kept = d / p10[drop];
+        if (d / p10[drop - 1] % 10 >= 5) ++kept;
+    } else {
+        kept = 0;
+    }
+    const uint64_t ip = decimals_ == 0 ? kept : kept / p10[decimals_];
+    const uint64_t fp = decimals_ == 0 ? 0 : kept % p10[decimals_];
+    // buf_: the integer digits, then the fraction digits with their leading zeros
+    char* w = buf_;
+    if (ip != 0) w = std::to_chars(w, buf_ + sizeof small_, ip).ptr;
+    frac_from_ = int(w - buf_);
+    int_from_ = 0;
+    if (decimals_ > 0) {
+        char digits[24];
+        const int n = int(std::to_chars(digits, digits + sizeof digits, fp).ptr - digits);
+        std::memset(w, '0', size_t(decimals_ - n));
+        std::memcpy(w + decimals_ - n, digits, size_t(n));
+    }
+    return true;
 }
 
 }  // namespace
