@@ -19,11 +19,8 @@ namespace geo {
 
 namespace {
 
-std::string main_part(const std::string& text)
-{
-    std::string copy = text;
-    return core::str_token(copy, '\t');
-}
+// The text before the first TAB (a relative entry's offset follows it).
+std::string main_part(const std::string& text) { return std::string(core::Tokens(text, '\t').next()); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
