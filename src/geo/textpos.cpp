@@ -84,7 +84,9 @@ int32_t map_mm_to_m(const std::string& text)
 
 int32_t grid_num_parse(const std::string& text, int digits)
 {
-    std::string t = main_part(dec_point(vb::trim(text)));
+    std::string t = vb::trim(text);
+    if (const auto comma = t.find(','); comma != std::string::npos) t[comma] = '.';
+    if (const auto tab = t.find('\t'); tab != std::string::npos) t = main_part(t);
     if (t.find('.') != std::string::npos) return vb::clng(vb::val(t) * 1000);
     t = vb::trim(t);
     const size_t sign = (!t.empty() && t[0] == '-') ? 1 : 0;
