@@ -238,9 +238,15 @@ bool PrintDoc::EndDoc()
                 const std::filesystem::path to = a.files.front();
                 std::error_code ec;
                 std::filesystem::rename(tmp_, to, ec);
-                if (ec) {   // another file system: copy, then drop the temporary file
+                if (ec) {   // another file system: copied beside the target first, then renamed
                     ec.clear();
-                    std::filesystem::copy_file(tmp_, to, std::filesystem::copy_options::overwrite_existing, ec);
+                    const std::filesystem::path part = to.string() + ".part";
+                    std::filesystem::copy_file(tmp_, part, std::filesystem::copy_options::overwrite_existing, ec);
+                    if (!ec) std::filesystem::rename(part, to, ec);
+                    if (ec) {
+                        std::error_code ignore;
+                        std::filesystem::remove(part, ignore);
+                    }
                 }
                 sent = !ec;
             }

@@ -4,13 +4,12 @@
 #include "core/map_settings.h"
 #include "core/tokenizer.h"
 #include "platform/ui.h"
+#include "print/centre.h"
 #include "platform/vb.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -95,10 +94,7 @@ void selfont::Form_Load()
 {
     core::form_texts_set(this);
     adjustSize();
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centre(this);
     for (int i = 0; i < 16; ++i) {
         // A stored size outside the bar's range is put on the nearest end of the range.
         const int v = std::clamp(core::font_sizes[size_t(i)], core::font_size_min(i), core::font_size_max(i));

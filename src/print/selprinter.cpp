@@ -7,14 +7,13 @@
 #include "platform/cp1252.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
+#include "print/centre.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPageLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
@@ -91,10 +90,7 @@ Selprinter::Selprinter()
 void Selprinter::Form_Load()
 {
     core::form_texts_set(this);
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    centre(this);
 }
 
 int Selprinter::list_index() const { return psel->currentItem() && psel->currentItem()->isSelected() ? psel->currentRow() : -1; }
