@@ -220,7 +220,7 @@ void PrintDoc::KillDoc()
     std::filesystem::remove(tmp_, ec);
 }
 
-bool PrintDoc::EndDoc()
+bool PrintDoc::EndDoc(const std::string& pdf_caption)
 {
     const bool ok = painter_ && painter_->end();
     painter_.reset();
@@ -230,7 +230,7 @@ bool PrintDoc::EndDoc()
     if (ok) {
         if (printer_is_pdf()) {
             FileRequest r;
-            r.title = pdf_target_name();
+            r.title = pdf_caption;
             r.filter = "PDF|*.pdf";
             r.save = true;
             const FileAnswer a = file_dialog(r);

@@ -98,9 +98,9 @@ public:
     void print(const std::string& s, bool end_line = true);
     void NewPage();
     // Finishes the document and hands it on: submitted to the printer, or for the PDF target
-    // moved to the file the user chooses (asked now; no file chosen discards it). False when it
-    // went nowhere.
-    bool EndDoc();
+    // moved to the file the user chooses in a save dialog with the caption `pdf_caption` (asked
+    // now; no file chosen discards it). False when it went nowhere.
+    bool EndDoc(const std::string& pdf_caption);
     void KillDoc();
     bool open() const { return painter_ != nullptr; }
 

@@ -475,7 +475,7 @@ void op_Druck(const std::string&)
         op.refresh();
         op2.set_anz(core::lang_text(2655, vb::str(doc->Page()), vb::str(job.wp_printed), vb::str(job.rou_printed)));
         platform::do_events();
-        if (!doc->EndDoc()) op2.set_anz(core::lang_text(2590));
+        if (!doc->EndDoc(core::lang_text(3837))) op2.set_anz(core::lang_text(2590));
     } catch (const std::exception& e) {
         if (doc && doc->open()) doc->KillDoc();
         hourglass.reset();

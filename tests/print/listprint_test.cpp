@@ -137,6 +137,27 @@ TEST_F(PrintTest, RouteLegsInTheirColumns)
     EXPECT_NEAR(right_end(words, "BRAVO", time1), right_end(words, "Summe", sum_time), 0.1);
 }
 
+// Waypoints and routes: the routes follow after two empty lines, or on a new page with its
+// header when those lines end in the last fifth of the page.
+TEST_F(PrintTest, RoutesAfterWaypointsOnTheSameOrANewPage)
+{
+    choose(true, false, true, false);
+    for (const auto& [n, page] : {std::pair{36, 1}, std::pair{46, 2}}) {
+        core::model_reset();
+        list.clear();
+        list.install();
+        for (int i = 0; i < n; ++i) wp("W" + vb::format(i, "00000"), "", 47.0 + i * 0.001, 8.0);
+        route("Loop", "W00000$W00001$");
+        print_pdf();
+        ASSERT_EQ(pdf_pages(pdf), page) << n;
+        const std::string last = pdf_text(pdf, page);
+        EXPECT_NE(last.find("Route 01 Loop"), std::string::npos) << n;
+        EXPECT_EQ(last.find(core::lang_text(2650)), std::string::npos);   // no second title block
+        if (page == 2) EXPECT_EQ(vb::trim(text_lines(last).front()), core::lang_text(2630, 2));
+        std::filesystem::remove(pdf);
+    }
+}
+
 TEST_F(PrintTest, RouteWithMissingWaypointPrintsQuestionMarkAndCompletes)
 {
     choose(false, false, true, false);

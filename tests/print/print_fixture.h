@@ -197,6 +197,7 @@ protected:
     {
         s.file([this](const platform::FileRequest& r) {
             EXPECT_TRUE(r.save);
+            EXPECT_EQ(r.title, core::lang_text(3837));
             platform::FileAnswer a;
             a.files = {pdf.string()};
             return a;
