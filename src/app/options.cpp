@@ -179,6 +179,11 @@ void Form1::prof_neu_Click()
         platform::beep();
         return;
     }
+    // A section header cannot hold brackets or a line break, and "=" would make the name a key.
+    if (name.find_first_of("[]=\r\n") != std::string::npos) {
+        platform::msgbox(core::lang_text(1275), platform::vbCritical);
+        return;
+    }
     // Profile names are section names: "Main" is taken, and names that differ only in case
     // would share one section.
     bool taken = vb::ucase(name) == "MAIN";

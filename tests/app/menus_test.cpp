@@ -222,6 +222,20 @@ TEST_F(Menus, ProfileNamesAreComparedWithoutRegardToCase)
     EXPECT_EQ(core::profil_max, 0);
 }
 
+TEST_F(Menus, ProfileNamesThatCannotBeSectionNamesAreRefused)
+{
+    for (std::string name : {"x]y", "[x", "a=b", "a\r\nb", "a\nb"}) {
+        SCOPED_TRACE(name);
+        test::Scripted s;
+        s.input("", name);
+        s.box_text(1275);
+        f->prof_neu_Click();
+        EXPECT_EQ(core::profil_max, 0);
+        EXPECT_EQ(core::profil_akt, "Standard");
+    }
+    EXPECT_EQ(ini_value("Main", "Pr_1"), "");
+}
+
 TEST_F(Menus, DeletingTheLastOfThreeMakesTheSecondActive)
 {
     for (const char* n : {"Zwei", "Drei"}) {
