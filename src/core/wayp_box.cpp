@@ -270,7 +270,23 @@ void head_put(std::string& h, long col, const std::string& text)
 
 struct Leg {
     pos_rec a, b;
+    float len = 0, bear = 0;   // dist_dir_flat from a to b, once per leg
+    Vec3 ua, ub;               // the ends on the unit sphere
+    double sag = 0;            // how far the arc bulges beyond the chord a-b
 };
+
+// Chord distance from q to the straight segment a-b in space. Every point of a leg's arc lies
+// within the sagitta of that segment, so the arc lies no nearer than this less the sagitta.
+double segment_chord(const Vec3& q, const Vec3& a, const Vec3& b)
+{
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double wx = q.x - a.x, wy = q.y - a.y, wz = q.z - a.z;
+    const double uu = ux * ux + uy * uy + uz * uz;
+    double t = uu > 0 ? (wx * ux + wy * uy + wz * uz) / uu : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = wx - t * ux, dy = wy - t * uy, dz = wz - t * uz;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // The legs of the routes chosen for the route-distance key (rou_sel "1" at the route's place):
 // every further point found closes a leg from the point found before it.
@@ -451,10 +467,13 @@ struct BuildCtx {
         if (!route_ready) {
             route_ready = true;
             legs = chosen_legs();
+            for (Leg& l : legs) geo::dist_dir_flat(l.a, l.b, l.len, l.bear);
             std::vector<BoxTree::Item> items;
             for (int k = 0; k < int(legs.size()); ++k) {
-                const Leg& l = legs[size_t(k)];
+                Leg& l = legs[size_t(k)];
                 Vec3 a = unit_vec(l.a), b = unit_vec(l.b);
+                l.ua = a;
+                l.ub = b;
                 double c = chord(a, b);
                 double theta = 2.0 * std::asin(std::min(c / 2.0, 1.0));
                 bool safe = theta <= leg_safe_angle && std::abs(l.a.lat) <= leg_safe_lat &&
@@ -465,6 +484,7 @@ struct BuildCtx {
                 }
                 // the arc bulges beyond the chord by at most the sagitta
                 double s = 1.0 - std::cos(theta / 2.0) + 1e-9;
+                l.sag = s;
                 items.push_back({{std::min(a.x, b.x) - s, std::min(a.y, b.y) - s, std::min(a.z, b.z) - s},
                                  {std::max(a.x, b.x) + s, std::max(a.y, b.y) + s, std::max(a.z, b.z) + s},
                                  k});
@@ -473,13 +493,29 @@ struct BuildCtx {
         }
         float best = 10000.0f;
         auto take = [&](int k) {
-            float d = geo::dist_to_segment(legs[size_t(k)].a, legs[size_t(k)].b, p);
+            const Leg& l = legs[size_t(k)];
+            float d = geo::dist_to_segment(l.a, l.b, p, l.len, l.bear);
             if (d < best) best = d;
         };
         for (int k : unsafe_legs) take(k);
         const bool polar = std::abs(p.lat) > query_safe_lat;
-        leg_tree.search(
-            unit_vec(p), [&] { return polar ? 3.0 : leg_limit(best); }, take);
+        // The limit changes only with the best distance: its sine is worked out once per change.
+        float limit_of = -1.0f;
+        double limit = 3.0;
+        auto current_limit = [&] {
+            if (polar) return 3.0;
+            if (best != limit_of) {
+                limit_of = best;
+                limit = leg_limit(best);
+            }
+            return limit;
+        };
+        const Vec3 q = unit_vec(p);
+        // A leg whose box is near enough is measured only when its arc can be as near too.
+        leg_tree.search(q, current_limit, [&](int k) {
+            const Leg& l = legs[size_t(k)];
+            if (segment_chord(q, l.ua, l.ub) - l.sag <= current_limit()) take(k);
+        });
         return best;
     }
 
