@@ -9,6 +9,7 @@
 #include "core/timezones.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "platform/collate.h"
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "geo/sphere.h"
@@ -100,9 +101,11 @@ void WaypListBox::set_list_index(int i)
 
 int WaypListBox::add_item(const std::string& text, int data, bool marked)
 {
-    auto it = std::upper_bound(lines_.begin(), lines_.end(), text);
-    int pos = int(it - lines_.begin());
-    lines_.insert(it, text);
+    std::string key = platform::list_sort_key(text);
+    auto kit = std::upper_bound(keys_.begin(), keys_.end(), key);
+    int pos = int(kit - keys_.begin());
+    keys_.insert(kit, std::move(key));
+    lines_.insert(lines_.begin() + pos, text);
     data_.insert(data_.begin() + pos, data);
     marks_.insert(marks_.begin() + pos, marked);
     if (marked) ++sel_count_;
@@ -116,6 +119,7 @@ void WaypListBox::remove_item(int i)
     check(i);
     if (marks_[size_t(i)]) --sel_count_;
     lines_.erase(lines_.begin() + i);
+    keys_.erase(keys_.begin() + i);
     data_.erase(data_.begin() + i);
     marks_.erase(marks_.begin() + i);
     if (current_ == i) current_ = -1;
@@ -126,6 +130,7 @@ void WaypListBox::remove_item(int i)
 void WaypListBox::clear()
 {
     lines_.clear();
+    keys_.clear();
     data_.clear();
     marks_.clear();
     sel_count_ = 0;
@@ -136,11 +141,14 @@ void WaypListBox::clear()
 void WaypListBox::assign(std::vector<Line> lines)
 {
     // One sort of the whole list: the order the list control gives when every line is added.
+    std::vector<std::string> keys(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) keys[k] = platform::list_sort_key(lines[k].text);
     std::vector<int> order(lines.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return lines[size_t(a)].text < lines[size_t(b)].text; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     lines_.clear();
+    keys_.clear();
+    keys_.reserve(lines.size());
     data_.clear();
     marks_.clear();
     lines_.reserve(lines.size());
@@ -150,6 +158,7 @@ void WaypListBox::assign(std::vector<Line> lines)
     for (int k : order) {
         Line& l = lines[size_t(k)];
         lines_.push_back(std::move(l.text));
+        keys_.push_back(std::move(keys[size_t(k)]));
         data_.push_back(l.data);
         marks_.push_back(l.marked);
         sel_count_ += l.marked ? 1 : 0;
