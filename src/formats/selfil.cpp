@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
+#include "core/times.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
 #include "formats/wpfile.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -737,10 +737,9 @@ void selfil::file_examine()
         }
         if (sel_exists) {
             if (sel_kind == "W" || sel_kind == "T") {
-                QLocale loc;
                 QDate day = file_time(sel_path).date();
                 QDate today = QDate::currentDate();
-                std::string t = platform::from_q(loc.toString(day, QLocale::ShortFormat));
+                std::string t = core::date_short(vb::date_serial(day.year(), day.month(), day.day()));
                 if (day == today) t = core::lang_text(3550);
                 else if (day == today.addDays(-1)) t = core::lang_text(3560);
                 t = " (" + t + ")";
