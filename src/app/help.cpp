@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -33,10 +35,30 @@ HelpWindow::HelpWindow()
     setWindowTitle(QStringLiteral("Roamkit"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 0);
+    back = new QPushButton(this);
+    back->setObjectName("back");
+    back->setProperty("Tag", "7970");
+    forward = new QPushButton(this);
+    forward->setObjectName("forward");
+    forward->setProperty("Tag", "7975");
+    back->setText(platform::to_q(core::lang_text(7970)));
+    forward->setText(platform::to_q(core::lang_text(7975)));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    bar->addWidget(back);
+    bar->addWidget(forward);
+    bar->addStretch(1);
+    v->addLayout(bar);
     browser = new QTextBrowser(this);
     browser->setOpenLinks(true);
     browser->setOpenExternalLinks(true);
     v->addWidget(browser);
+    connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, browser, &QTextBrowser::forward);
+    connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    connect(browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
     resize(560, 480);
 }
 

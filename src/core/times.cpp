@@ -74,6 +74,12 @@ double day_value(int32_t t) { return time_base + double(t) / 86400.0; }
 
 std::string date_short(double date) { return to_text(date_text(civil(date).date)); }
 
+QDate date_short_parse(const QString& text)
+{
+    const QDate d = names_locale().toDate(text, QLocale().dateFormat(QLocale::ShortFormat));
+    return d.isValid() ? d : QLocale().toDate(text, QLocale::ShortFormat);
+}
+
 std::string time_short(double date) { return to_text(QLocale().toString(civil(date).time, time_pattern(false))); }
 
 std::string date_general(double date)

@@ -320,3 +320,20 @@ TEST_F(Menus, HelpShowsThePageOfTheContextInTheUsersLanguage)
     EXPECT_EQ(app::HelpWindow::instance().page, (dir.path() / "help" / "en" / "160.html").string());
     EXPECT_FALSE(app::HelpWindow::instance().browser->toPlainText().isEmpty());
 }
+
+TEST_F(Menus, TheHelpWindowGoesBackAndForward)
+{
+    f->hilf_Click(7);   // the main window's page
+    app::HelpWindow& h = app::HelpWindow::instance();
+    EXPECT_FALSE(h.back->isEnabled());
+    EXPECT_EQ(h.back->text().toStdString(), "&Zur\u00fcck");
+    f->hilf_Click(0);   // then the contents
+    const QUrl contents = h.browser->source();
+    EXPECT_TRUE(h.back->isEnabled());
+    EXPECT_FALSE(h.forward->isEnabled());
+    h.back->click();
+    EXPECT_TRUE(h.browser->source().toLocalFile().endsWith("100.html"));
+    EXPECT_TRUE(h.forward->isEnabled());
+    h.forward->click();
+    EXPECT_EQ(h.browser->source(), contents);
+}
