@@ -738,7 +738,7 @@ void selfil::file_examine()
         if (sel_exists) {
             if (sel_kind == "W" || sel_kind == "T") {
                 QDate day = file_time(sel_path).date();
-                QDate today = QDate::currentDate();
+                const QDate today = QDate(1899, 12, 30).addDays(qint64(vb::date_today()));
                 std::string t = core::date_short(vb::date_serial(day.year(), day.month(), day.day()));
                 if (day == today) t = core::lang_text(3550);
                 else if (day == today.addDays(-1)) t = core::lang_text(3560);

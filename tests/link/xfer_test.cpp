@@ -15,7 +15,6 @@
 #include "platform/fileio.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 
 using namespace test::rec;
@@ -61,16 +60,7 @@ protected:
         test::LinkTest::TearDown();
         resets();
     }
-    static void resets()
-    {
-        core::model_reset();
-        core::routes_reset();
-        core::wayp_insert_reset();
-        edit::einfueg_q_reset();
-        core::settings_reset();
-        core::symbols_reset();
-        rlink::transfers_reset();
-    }
+    static void resets() { test::transfer_reset(); }
     // Runs a job through the job window; `boxes` are the answers the job is to ask for.
     void run(const std::string& code, test::Scripted& ui)
     {
@@ -407,6 +397,40 @@ TEST_F(XferTest, ARouteKeyWithoutItsWaypointStopsTheUpload)
     EXPECT_TRUE(sim->uploads().empty());
 }
 
+TEST_F(XferTest, ARouteLongerThanTheReceiverTakesIsAskedAboutAndNeverCut)
+{
+    add_wp("A", "", 1 << 12, 1 << 12);
+    add_wp("B", "", 2 << 12, 2 << 12);
+    add_wp("C", "", 3 << 12, 3 << 12);
+    core::rou_rec r;
+    r.name = "LONG";
+    r.keys = "A     $B     $C     $A     $B     $";
+    core::rou.push_back(r);
+    core::rou_anz = 0;
+    core::max_wp_rou = 3;
+    choose(false, false, true, false);
+    const std::string question = core::lang_text(2750, " 5") + core::crlf + core::lang_text(2760);
+    {
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        ui.box(question, platform::vbCancel, true);
+        run("W_S", ui);
+        EXPECT_TRUE(ui.done());
+        EXPECT_EQ(ui.styles, std::vector<int>{platform::vbOKCancel | platform::vbCritical});
+    }
+    EXPECT_TRUE(sim->uploads().empty());
+    {
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        ui.box(question, platform::vbOK, true);
+        run("W_S", ui);
+        EXPECT_TRUE(ui.done());
+    }
+    EXPECT_EQ(uploads_of(30).size(), 5u);   // every point, none dropped
+    EXPECT_EQ(uploads_of(98).size(), 4u);
+    EXPECT_EQ(op2(), core::lang_text(2810, 1));
+}
+
 TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
 {
     std::vector<std::string> many;
@@ -416,16 +440,16 @@ TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     ui.box_text(2910, platform::vbNo);
-    // the cancel button, once two packets are in
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (rlink::wp_packets.size() == 12 && !rlink::wp_packets[1].empty()) {
+    // the cancel button, once two packets are in (looked at whenever the job reads the clock)
+    bool clicked = false;
+    clock.on_read = [&] {
+        if (!clicked && rlink::wp_packets.size() == 12 && !rlink::wp_packets[1].empty()) {
+            clicked = true;
             app::Op::instance().Abbr->click();
-            poll.stop();
         }
-    });
-    poll.start(5);
+    };
     app::job_run("W_L");
+    clock.on_read = nullptr;
     EXPECT_TRUE(host_sent(12, u16(7)));
     EXPECT_NE(op2().find(core::lang_text(2000, core::wayp_anz + 1)), std::string::npos);   // the batch summary
     EXPECT_GE(core::wayp_anz, 1);
