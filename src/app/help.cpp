@@ -37,16 +37,15 @@ HelpWindow::HelpWindow()
     v->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
-    back = new QPushButton(this);
-    back->setObjectName("back");
-    back->setProperty("Tag", "7970");
-    forward = new QPushButton(this);
-    forward->setObjectName("forward");
-    forward->setProperty("Tag", "7975");
-    back->setText(platform::to_q(core::lang_text(7970)));
-    forward->setText(platform::to_q(core::lang_text(7975)));
-    back->setEnabled(false);
-    forward->setEnabled(false);
+    auto button = [this](const char* name, int text) {
+        auto* b = new QPushButton(platform::to_q(core::lang_text(text)), this);
+        b->setObjectName(name);
+        b->setProperty("Tag", QString::number(text));
+        b->setEnabled(false);   // until the browser has a page to go to
+        return b;
+    };
+    back = button("back", 7970);
+    forward = button("forward", 7975);
     bar->addWidget(back);
     bar->addWidget(forward);
     bar->addStretch(1);

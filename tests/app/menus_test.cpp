@@ -205,35 +205,29 @@ TEST_F(Menus, ProfilesAreCreatedSwitchedAndDeleted)
     EXPECT_TRUE(f->einh[1]->isChecked());
 }
 
-TEST_F(Menus, ProfileNamesAreComparedWithoutRegardToCase)
+// Names taken (without regard to case) and names that cannot be section names of the settings
+// file are refused with their message; a blank name beeps.
+TEST_F(Menus, ProfileNamesTakenOrNotFitForASectionAreRefused)
 {
-    for (std::string name : {"standard", "STANDARD", "main", "Main"}) {
+    const std::pair<std::string, int> cases[] = {
+        {"standard", 1270}, {"STANDARD", 1270}, {"main", 1270}, {"Main", 1270},
+        {"x]y", 1275},      {"[x", 1275},       {"a=b", 1275},  {"a\r\nb", 1275}, {"a\nb", 1275},
+    };
+    for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         test::Scripted s;
         s.input("", name);
-        s.box_text(1270);
-        f->prof_neu_Click();
-        EXPECT_EQ(core::profil_max, 0);
-    }
-    test::Scripted s;
-    s.input("", "   ");
-    f->prof_neu_Click();
-    EXPECT_EQ(s.beeps, 1);
-    EXPECT_EQ(core::profil_max, 0);
-}
-
-TEST_F(Menus, ProfileNamesThatCannotBeSectionNamesAreRefused)
-{
-    for (std::string name : {"x]y", "[x", "a=b", "a\r\nb", "a\nb"}) {
-        SCOPED_TRACE(name);
-        test::Scripted s;
-        s.input("", name);
-        s.box_text(1275);
+        s.box_text(text);
         f->prof_neu_Click();
         EXPECT_EQ(core::profil_max, 0);
         EXPECT_EQ(core::profil_akt, "Standard");
     }
     EXPECT_EQ(ini_value("Main", "Pr_1"), "");
+    test::Scripted s;
+    s.input("", "   ");
+    f->prof_neu_Click();
+    EXPECT_EQ(s.beeps, 1);
+    EXPECT_EQ(core::profil_max, 0);
 }
 
 TEST_F(Menus, DeletingTheLastOfThreeMakesTheSecondActive)
