@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <initializer_list>
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
@@ -233,6 +234,14 @@ selfil::selfil()
     connect(ausw_wm, &QCheckBox::stateChanged, this, [this] { ausw_wm_Click(); });
     connect(ausw_r, &QCheckBox::stateChanged, this, [this] { ausw_r_Click(); });
     connect(ausw_rm, &QCheckBox::stateChanged, this, [this] { ausw_rm_Click(); });
+
+    // Parts that come and go with the file and the format keep their place, so that the window
+    // and its other controls stay where they are.
+    for (QWidget* w : std::initializer_list<QWidget*>{beschr, Trenn, ausw_b, ausw, ausw_r, ausw_rm, Routen_m, OK[2], OK[3]}) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+    }
 
     // load: centred, texted, the separator choice
     core::form_texts_set(this);
