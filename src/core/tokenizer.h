@@ -16,5 +16,6 @@ using platform::str_cut_nul;
 using platform::str_token;
 using platform::token_count;
 using platform::token_n;
+using platform::Tokens;
 
 }  // namespace core
