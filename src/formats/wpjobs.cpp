@@ -195,8 +195,8 @@ void D_W_Lesen()
         ~Closing() { core::wp_select_busy = false; }
     } closing;
     try {
-        job.had_list = core::wayp_anz >= 0;
-        if (!job.had_list) core::wayp_changed = false;
+        job.had_list = core::wayp_anz >= 0 && !wp_replace_pending;
+        if (core::wayp_anz < 0) core::wayp_changed = false;
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
@@ -205,6 +205,15 @@ void D_W_Lesen()
         core::wayp_insert_reset();
         job_report(e, "D_W_Lesen");
     }
+}
+
+void wp_replace_now(WpReadJob& job)
+{
+    std::function<void()> replace = std::move(wp_replace_pending);
+    wp_replace_pending = nullptr;
+    if (replace) replace();
+    job.had_list = false;
+    core::wayp_changed = false;
 }
 
 // ---- the own binary file, reading --------------------------------------------------------------
@@ -253,22 +262,31 @@ void wp_binary_read(WpReadJob& job)
         for (int i = 0; i < lw.datum_count(); ++i)
             if (lw.datum_item(i) == h.datum_name) { lw.datum_select(i); break; }
     }
-    if (!h.has_zone) {
-        core::zone_list = core::zone_text;
-    } else {
-        core::zone_list = h.zone;
-        if (h.sort_index >= 0 && h.sort_index < lw.sort_count() && !job.had_list) lw.sort_select(h.sort_index);
-    }
-    lw.zone_caption_set(core::lang_text(1370, core::zone_list));
-    if (!job.had_list) {
-        core::refp.name = h.refp_name;
-        core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
-        if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
-    }
-    core::massstab = h.massstab;
-    std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
-    if (vb::trim(title).empty()) title = core::lang_text(1330);
-    lw.set_title(title);
+    // what the head says about the list is taken at the first record, so that a file that
+    // gives none leaves the list as it was
+    bool list_started = false;
+    auto list_start = [&] {
+        if (list_started) return;
+        list_started = true;
+        if (wp_replace_pending) wp_replace_now(job);
+        if (!h.has_zone) {
+            core::zone_list = core::zone_text;
+        } else {
+            core::zone_list = h.zone;
+            if (h.sort_index >= 0 && h.sort_index < lw.sort_count() && !job.had_list) lw.sort_select(h.sort_index);
+        }
+        lw.zone_caption_set(core::lang_text(1370, core::zone_list));
+        if (!job.had_list) {
+            core::refp.name = h.refp_name;
+            core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
+            if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
+        }
+        core::massstab = h.massstab;
+        std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
+        if (vb::trim(title).empty()) title = core::lang_text(1330);
+        lw.set_title(title);
+    };
+    if (!wp_replace_pending) list_start();
 
     job.pointer.busy(true);
     core::wp_select_busy = true;
@@ -281,6 +299,7 @@ void wp_binary_read(WpReadJob& job)
         WpRoute r;
         switch (rd.next(w, r)) {
         case WpItem::Waypoint: {
+            list_start();
             ++job.wp_count;
             core::wp_in_rec rec;
             rec.name = w.name;
@@ -298,6 +317,7 @@ void wp_binary_read(WpReadJob& job)
             break;
         }
         case WpItem::Route: {
+            list_start();
             ++job.rou_count;
             core::rou_rec rr;
             rr.name = r.name;
@@ -514,6 +534,10 @@ void wp_jobs_register()
     app::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
 }
 
-void wpjobs_reset() { g_progress_last = -1e18; }
+void wpjobs_reset()
+{
+    g_progress_last = -1e18;
+    wp_replace_pending = nullptr;
+}
 
 }  // namespace formats
