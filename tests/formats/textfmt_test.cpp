@@ -9,6 +9,7 @@
 #include "map/window/track.h"
 #include "support/track_points.h"
 #include "core/times.h"
+#include "core/tokenizer.h"
 #include "formats/ozi.h"
 #include "formats/selfil.h"
 #include "formats_fixture.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <cmath>
+#include <cstring>
 #include <regex>
 
 namespace {
@@ -245,6 +247,29 @@ TEST_F(TextFmt, OwnTextListReaderRules)
     EXPECT_EQ(core::rou[1].keys, "CAE   $A-B   $CAE   $");
 }
 
+// Route points whose waypoints have an "@" comment in lower case or a name with an umlaut: the
+// route's keys are converted as the waypoints' names and comments are, so the list written by
+// the program reads back with whole routes.
+TEST_F(TextFmt, OwnTextListRoutesOfConvertedKeysReadBackWhole)
+{
+    add_wp("VBAZ28", "@See", {semi(47.5), semi(8.5)});
+    add_wp("M\xDCHLE", "mill", {semi(47.6), semi(8.6)});
+    add_wp("PLAIN", "", {semi(47.7), semi(8.7)});
+    add_route("Lake", "VBAZ28@See$M\xDCHLE $PLAIN $");
+    write_list("Roamkit", "rt.txt", "WR");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);   // no "waypoints not found" box
+    read_file("rt.txt", dir().read("rt.txt"), "Roamkit", s);
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[0].name(), "VBAZ28");
+    EXPECT_EQ(core::wayp[0].comment(), "@SEE");
+    EXPECT_EQ(core::wayp[1].name(), "MUEHLE");
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].keys, "VBAZ28@SEE$MUEHLE$PLAIN $");
+}
+
 TEST_F(TextFmt, OwnTextListRejectsAForeignFirstLine)
 {
     add_wp("KEEP");
@@ -287,6 +312,34 @@ TEST_F(TextFmt, OziFilesOfGpsbabelAreRead)
     ASSERT_EQ(core::rou_anz, 0);
     EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Ridge", 16));
     EXPECT_EQ(core::rou[0].keys, "ALPHA $GAMMA $");
+}
+
+// A mean waypoint keeps its count and day in a negative time; the foreign files get the day it
+// stands for, as the list shows it (5 March 2004: day 5178 after 1989-12-31, OLE day 38051;
+// python3: date(1899,12,30) + timedelta(38051)).
+TEST_F(TextFmt, MeanWaypointsGetTheirRealDayInForeignFiles)
+{
+    const int32_t mean = -(5178 * 86400 + 3);   // the mean of 3 waypoints, the latest on that day
+    const struct {
+        const char *word, *file, *input, *date;
+    } cases[] = {
+        {"OziExplorer", "m.wpt", nullptr, ", 38051,"},
+        {"PCX5", "m.wpt", "PCX5", " 05-MAR-04 00:00:00 "},
+        {"Gardown", "m.gd", nullptr, "Mar 05 00:00:00 2004"},
+        {"Waypoint+", "m.txt", nullptr, ",03/05/2004,00:00:00,"},
+        {"Garlink", "m.swp", nullptr, " 04.03.05 00:00 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        reset_tables();
+        add_wp("MEAN", "avg", {semi(47.5), semi(8.5)}, mean);
+        write_list(c.word, c.file, "W", [&](test::Scripted& s) {
+            if (c.input) s.input(c.input, "2.08");
+        });
+        const std::string text = dir().read(c.file);
+        EXPECT_NE(text.find(c.date), std::string::npos) << text;
+        EXPECT_EQ(core::wayp[0].time, mean);            // the list keeps the encoding
+    }
 }
 
 TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
@@ -1405,6 +1458,45 @@ TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
     ASSERT_EQ(core::wayp_anz, 0);
     expect_near(0, "PT01", kPtLat, kPtLon, 2e-5);
     EXPECT_EQ(lw.posform_i, 3);
+}
+
+// A ".utm" file this program writes reads back to the same points, north and south of the
+// equator: a zone without band letter counts as northern, and a file of southern points says so
+// in a head line. (GeoConvert -u -p 0: 45.5 -93.26 is 15n 479687 5038529, -33.865 151.209 is
+// 56s 334334 6251369.)
+TEST_F(TextFmt, CorpsconUtmWrittenReadsBackNorthAndSouth)
+{
+    dir().write("c_header.utm", "; CORPSCON, UTM Zone = ##\r\n");
+    const struct {
+        const char* what;
+        double lat, lon;
+        const char* head;
+        double east, north;
+    } cases[] = {
+        {"north", 45.5, -93.26, "; CORPSCON, UTM Zone = 15\r\nNORTH               ,", 479687, 5038529},
+        {"south", -33.865, 151.209, "; CORPSCON, UTM Zone = 56\r\n; Hemisphere = South\r\nSOUTH               ,",
+         334334, 6251369},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_tables();
+        use(0, geo::datum_wgs);
+        const std::string name = vb::ucase(c.what);
+        add_wp(name, "", {semi(c.lat), semi(c.lon)});
+        write_list("CORPSCON", "rt.utm", "W");
+        const std::string text = dir().read("rt.utm");
+        ASSERT_EQ(text.rfind(c.head, 0), 0u) << text;
+        std::string rest = text.substr(std::strlen(c.head));
+        EXPECT_NEAR(vb::val(core::str_token(rest, ',')), c.east, 1.0);   // whole metres
+        EXPECT_NEAR(vb::val(rest), c.north, 1.0);
+        reset_tables();
+        use(0, geo::datum_wgs);
+        test::Scripted s;
+        expect_job(s);
+        read_file("rt.utm", dir().read("rt.utm"), "CORPSCON", s);
+        ASSERT_EQ(core::wayp_anz, 0);
+        expect_near(0, name, c.lat, c.lon, 2e-5);   // whole metres
+    }
 }
 
 TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)
