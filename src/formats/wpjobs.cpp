@@ -12,6 +12,7 @@
 #include "core/routes.h"
 #include "core/tokenizer.h"
 #include "core/timezones.h"
+#include "formats/format_table.h"
 #include "formats/listwin.h"
 #include "formats/selfil.h"
 #include "formats/wpfile.h"
@@ -42,24 +43,11 @@ std::map<std::string, WpWriteBranch>& write_branches()
     return m;
 }
 
-// The format words of the reading and of the writing job, in the order the jobs test them.
-const char* const kReadWords[] = {"Waypoints", "Roamkit", "OziExplorer", "Waypoint+", "Fugawi", "StreetAtlas",
-                                  "PCX5", "Garlink", "Gardown", "Atlas", "CORPSCON"};
-const char* const kWriteWords[] = {"Waypoints", "Roamkit", "OziExplorer", "Waypoint+", "PCX5", "Garlink",
-                                   "Gardown", "Atlas", "Fugawi", "StreetAtlas", "CORPSCON"};
-
-template <size_t N>
-bool known(const char* const (&words)[N], const std::string& w)
-{
-    return std::any_of(std::begin(words), std::end(words), [&](const char* x) { return w == x; });
-}
-
-
 // Runs the branch of the format word in wp_fmt: the own binary file, a registered branch, or the
 // report that the format is not there yet. False for a word that names no format (text 2480).
-template <class Job, size_t N>
+template <class Job>
 bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::function<void(Job&)>>& branches,
-                const char* const (&words)[N])
+                const char* code)
 {
     const std::string word = core::wp_fmt;
     auto it = branches.find(word);
@@ -67,7 +55,7 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
         own(job);
     } else if (it != branches.end()) {
         it->second(job);
-    } else if (known(words, word)) {
+    } else if (format_known(word, code)) {
         platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
         platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
@@ -200,7 +188,7 @@ void D_W_Lesen()
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) wp_read_common_end();
+        if (!run_branch(job, wp_binary_read, read_branches(), "W_O")) wp_read_common_end();
     } catch (const std::exception& e) {
         core::wayp_insert_reset();
         job_report(e, "D_W_Lesen");
@@ -435,7 +423,7 @@ void D_W_Schreiben(const std::string& options)
             std::sort(job.route_keys.begin(), job.route_keys.end());
             job.route_keys.erase(std::unique(job.route_keys.begin(), job.route_keys.end()), job.route_keys.end());
         }
-        run_branch(job, wp_binary_write, write_branches(), kWriteWords);
+        run_branch(job, wp_binary_write, write_branches(), "W_C");
     } catch (const std::exception& e) {
         job_report(e, "D_W_Schreiben");
     }
