@@ -145,6 +145,40 @@ void take_line(D& d, int line, F&& fn)
 
 bool blank(const std::string& s) { return vb::trim(s).empty(); }
 
+// A number by the number rule; NaN for one too large to read.
+double num_or_nan(std::string_view s)
+{
+    try {
+        return vb::val(s);
+    } catch (const vb::Error&) {
+        return std::nan("");
+    }
+}
+
+// Each line from index `from` that is not blank is one record: fn(rest of the line, its number,
+// its end) inside take_line.
+template <class D, class F>
+void record_lines(D& d, const std::vector<TextLine>& lines, size_t from, F&& fn)
+{
+    for (size_t li = from; li < lines.size(); ++li) {
+        if (blank(lines[li].text)) continue;   // a blank line is no record
+        take_line(d, int(li) + 1, [&] {
+            std::string rest = lines[li].text;
+            fn(rest, int(li) + 1, lines[li].end);
+        });
+    }
+}
+
+// "latitude,longitude," in decimal degrees at the start of `rest`, taken off.
+PosTexts deg_pair(std::string& rest)
+{
+    std::string lat = core::str_token(rest, ',');
+    std::string lon = core::str_token(rest, ',');
+    degrees(lat, 90, "latitude");
+    degrees(lon, 180, "longitude");
+    return {"", lon, lat};
+}
+
 WpStep wp_item(WpStep::Kind k, int line, long long end, std::string text = {}, int number = 0)
 {
     WpStep it;
@@ -396,10 +430,7 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
             WpStep it = point_item(number, end);
             it.in_route = route_point;
             it.rec.name = core::str_token(rest, kDelim);
-            std::string lat = core::str_token(rest, kDelim);
-            std::string lon = core::str_token(rest, kDelim);
-            degrees(lat, 90, "latitude");
-            degrees(lon, 180, "longitude");
+            it.pos = deg_pair(rest);
             it.rec.time = ozi_time(vb::val(core::str_token(rest, kDelim)), true);
             it.rec.symb_disp = i16(vb::val(core::str_token(rest, kDelim)), "symbol");
             for (int i = 0; i < 4; ++i) core::str_token(rest, kDelim);
@@ -409,7 +440,6 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
             it.rec.comment = desc;
             for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
             it.rec.alt = ozi_alt_read(core::str_token(rest, kDelim));
-            it.pos = {"", lon, lat};
             d.items.push_back(std::move(it));
         });
     }
@@ -444,17 +474,13 @@ TrackDecoded ozi_track_decode(std::string_view bytes)
         text.swap(waiting);
         take_line(d, int(li) + 1, [&] {
             TrackStep it = track_item(int(li) + 1, lines[li].end);
-            std::string lat = core::str_token(rest, kDelim);
-            std::string lon = core::str_token(rest, kDelim);
-            degrees(lat, 90, "latitude");
-            degrees(lon, 180, "longitude");
+            it.pos = deg_pair(rest);
             std::string code = core::str_token(rest, kDelim);
             it.pause = code.find('1') != std::string::npos;
             it.section_col = text.empty() ? 0 : 1;
             it.text = text;
             it.alt = ozi_alt_read(core::str_token(rest, kDelim));
             it.time = ozi_time(vb::val(core::str_token(rest, kDelim)), false);
-            it.pos = {"", lon, lat};
             d.items.push_back(std::move(it));
         });
     }
@@ -463,16 +489,28 @@ TrackDecoded ozi_track_decode(std::string_view bytes)
 
 // ---- Waypoint+ -------------------------------------------------------------------------------------
 
+namespace {
+
+// The head "Datum,<datum>,...": the datum taken; false (the file not recognised) for another.
+template <class D>
+bool wpplus_head(const std::vector<TextLine>& lines, D& d)
+{
+    std::string head = lines.empty() ? std::string() : lines[0].text;
+    if (core::str_token(head, ',') != "Datum") {
+        d.recognised = false;
+        return false;
+    }
+    d.datum = core::str_token(head, ',');
+    return true;
+}
+
+}  // namespace
+
 WpDecoded wpplus_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    std::string head = lines.empty() ? std::string() : lines[0].text;
-    if (core::str_token(head, ',') != "Datum") {
-        d.recognised = false;
-        return d;
-    }
-    d.datum = core::str_token(head, ',');
+    if (!wpplus_head(lines, d)) return d;
     bool named = false;
     for (size_t li = 1; li < lines.size(); ++li) {
         const int number = int(li) + 1;
@@ -488,14 +526,10 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
             take_line(d, number, [&] {
                 WpStep it = point_item(number, end);
                 it.rec.name = core::str_token(rest, ',');
-                std::string lat = core::str_token(rest, ',');
-                std::string lon = core::str_token(rest, ',');
-                degrees(lat, 90, "latitude");
-                degrees(lon, 180, "longitude");
+                it.pos = deg_pair(rest);
                 it.when = core::str_token(rest, ',') + " 00:00:00";
                 core::str_token(rest, ',');
                 it.rec.comment = vb::trim(core::str_token(rest, ','));
-                it.pos = {"", lon, lat};
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
             });
@@ -519,12 +553,7 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    std::string head = lines.empty() ? std::string() : lines[0].text;
-    if (core::str_token(head, ',') != "Datum") {
-        d.recognised = false;
-        return d;
-    }
-    d.datum = core::str_token(head, ',');
+    if (!wpplus_head(lines, d)) return d;
     for (size_t li = 1; li < lines.size(); ++li) {
         std::string rest = lines[li].text;
         if (core::str_token(rest, ',') != "TP") continue;
@@ -537,14 +566,10 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
         }
         take_line(d, int(li) + 1, [&] {
             TrackStep it = track_item(int(li) + 1, lines[li].end);
-            std::string lat = core::str_token(rest, ',');
-            std::string lon = core::str_token(rest, ',');
-            degrees(lat, 90, "latitude");
-            degrees(lon, 180, "longitude");
+            it.pos = deg_pair(rest);
             std::string date = core::str_token(rest, ',');
             it.when = date + " " + core::str_token(rest, ',');
             it.pause = rest.find('1') != std::string::npos;
-            it.pos = {"", lon, lat};
             d.items.push_back(std::move(it));
         });
     }
@@ -695,7 +720,12 @@ WpDecoded bna_wp_decode(std::string_view bytes)
     while (li < lines.size()) {
         std::string head = lines[li++].text;
         if (blank(head)) continue;   // a blank line is no record
-        if (vb::val(core::token_n(head, ',', 3)) == 1) {
+        const double kind = num_or_nan(core::token_n(head, ',', 3));
+        if (std::isnan(kind)) {
+            d.bad.push_back({int(li), "count does not fit"});
+            continue;
+        }
+        if (kind == 1) {
             WpStep it = point_item(int(li) + 1, 0);
             core::str_token(head, '"');
             it.rec.name = core::str_token(head, '"');
@@ -713,7 +743,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             core::str_token(head, '"');
             d.items.push_back(wp_item(WpStep::RouteStart, int(li), lines[li - 1].end, core::str_token(head, '"')));
             core::str_token(head, ',');
-            double n = -vb::val(head);
+            double n = -num_or_nan(head);
             do {
                 WpStep it = wp_item(WpStep::RoutePos, int(li) + 1, 0);
                 if (!next_point(it.pos)) break;
@@ -746,7 +776,12 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         if (it.pause) {
             if (blank(line)) continue;   // a blank line is no header
             // a header: its count, then the point line
-            left = -vb::val(core::token_n(line, ',', 3));
+            left = -num_or_nan(core::token_n(line, ',', 3));
+            if (std::isnan(left)) {
+                d.bad.push_back({int(li), "count does not fit"});
+                left = 0;
+                continue;
+            }
             if (li >= lines.size()) break;
             line = lines[li++].text;
         }
@@ -770,24 +805,15 @@ TrackDecoded bna_track_decode(std::string_view bytes)
 WpDecoded fugawi_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
-    const std::vector<TextLine> lines = text_lines(bytes);
-    for (size_t li = 0; li < lines.size(); ++li) {
-        if (blank(lines[li].text)) continue;   // a blank line is no record
-        take_line(d, int(li) + 1, [&] {
-            std::string rest = lines[li].text;
-            WpStep it = point_item(int(li) + 1, lines[li].end);
-            it.rec.name = core::str_token(rest, ',');
-            it.rec.comment = core::str_token(rest, ',');
-            std::string lat = core::str_token(rest, ',');
-            std::string lon = core::str_token(rest, ',');
-            degrees(lat, 90, "latitude");
-            degrees(lon, 180, "longitude");
-            std::string date = core::str_token(rest, ',');
-            it.when = date + "\t" + core::str_token(rest, ',');
-            it.pos = {"", lon, lat};
-            d.items.push_back(std::move(it));
-        });
-    }
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        WpStep it = point_item(line, end);
+        it.rec.name = core::str_token(rest, ',');
+        it.rec.comment = core::str_token(rest, ',');
+        it.pos = deg_pair(rest);
+        std::string date = core::str_token(rest, ',');
+        it.when = date + "\t" + core::str_token(rest, ',');
+        d.items.push_back(std::move(it));
+    });
     return d;
 }
 
@@ -795,23 +821,14 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     d.gap_rule = true;
-    const std::vector<TextLine> lines = text_lines(bytes);
-    for (size_t li = 0; li < lines.size(); ++li) {
-        if (blank(lines[li].text)) continue;   // a blank line is no point
-        take_line(d, int(li) + 1, [&] {
-            std::string rest = lines[li].text;
-            TrackStep it = track_item(int(li) + 1, lines[li].end);
-            std::string lat = core::str_token(rest, ',');
-            std::string lon = core::str_token(rest, ',');
-            degrees(lat, 90, "latitude");
-            degrees(lon, 180, "longitude");
-            core::str_token(rest, ',');
-            std::string date = vb::trim(core::str_token(rest, ','));
-            it.when = date + "\t" + core::str_token(rest, ',');
-            it.pos = {"", lon, lat};
-            d.items.push_back(std::move(it));
-        });
-    }
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        TrackStep it = track_item(line, end);
+        it.pos = deg_pair(rest);
+        core::str_token(rest, ',');
+        std::string date = vb::trim(core::str_token(rest, ','));
+        it.when = date + "\t" + core::str_token(rest, ',');
+        d.items.push_back(std::move(it));
+    });
     return d;
 }
 
@@ -860,22 +877,18 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
     d.datum = lines.empty() ? std::string() : lines[0].text;
-    for (size_t li = 1; li < lines.size(); ++li) {
-        if (blank(lines[li].text)) continue;   // a blank line is no record
-        take_line(d, int(li) + 1, [&] {
-            std::string rest = lines[li].text;
-            WpStep it = point_item(int(li) + 1, lines[li].end);
-            it.rec.name = core::str_token(rest, ' ');
-            const std::string lat = core::str_token(rest, ' ');
-            const std::string lon = core::str_token(rest, ' ');
-            coord(lat, "latitude");
-            coord(lon, "longitude");
-            it.rec.time = i32(day_of(rest) * 86400.0 + 1, "date");
-            it.rec.comment = vb::mid(rest, 16);
-            it.pos = {"", lon, lat};
-            d.items.push_back(std::move(it));
-        });
-    }
+    record_lines(d, lines, 1, [&](std::string& rest, int line, long long end) {
+        WpStep it = point_item(line, end);
+        it.rec.name = core::str_token(rest, ' ');
+        const std::string lat = core::str_token(rest, ' ');
+        const std::string lon = core::str_token(rest, ' ');
+        coord(lat, "latitude");
+        coord(lon, "longitude");
+        it.rec.time = i32(day_of(rest) * 86400.0 + 1, "date");
+        it.rec.comment = vb::mid(rest, 16);
+        it.pos = {"", lon, lat};
+        d.items.push_back(std::move(it));
+    });
     return d;
 }
 
@@ -887,19 +900,15 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     d.datum = lines.empty() ? std::string() : lines[0].text;
     d.title = "Garlink import";
-    for (size_t li = 1; li < lines.size(); ++li) {
-        const std::string& l = lines[li].text;
-        if (blank(l)) continue;   // a blank line is no point
-        take_line(d, int(li) + 1, [&] {
-            TrackStep it = track_item(int(li) + 1, lines[li].end);
-            const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
-            it.time = i32(std::floor(when * 86400.0 + 0.5), "date");
-            it.pos = {"", vb::mid(l, 14, 12), vb::mid(l, 1, 12)};
-            coord(it.pos.north, "latitude");
-            coord(it.pos.east, "longitude");
-            d.items.push_back(std::move(it));
-        });
-    }
+    record_lines(d, lines, 1, [&](std::string& l, int line, long long end) {
+        TrackStep it = track_item(line, end);
+        const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
+        it.time = i32(std::floor(when * 86400.0 + 0.5), "date");
+        it.pos = {"", vb::mid(l, 14, 12), vb::mid(l, 1, 12)};
+        coord(it.pos.north, "latitude");
+        coord(it.pos.east, "longitude");
+        d.items.push_back(std::move(it));
+    });
     return d;
 }
 
@@ -1005,44 +1014,26 @@ TrackDecoded gardown_track_decode(std::string_view bytes)
 WpDecoded streetatlas_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
-    const std::vector<TextLine> lines = text_lines(bytes);
-    for (size_t li = 0; li < lines.size(); ++li) {
-        if (blank(lines[li].text)) continue;   // a blank line is no waypoint
-        take_line(d, int(li) + 1, [&] {
-            std::string rest = lines[li].text;
-            WpStep it = point_item(int(li) + 1, lines[li].end);
-            const std::string lat = core::str_token(rest, ',');
-            const std::string lon = core::str_token(rest, ',');
-            degrees(lat, 90, "latitude");
-            degrees(lon, 180, "longitude");
-            const std::string text = vb::ucase(vb::trim(rest));
-            it.rec.comment = text;
-            it.rec.name = vb::left(text, 6);
-            it.pos = {"", lon, lat};
-            d.items.push_back(std::move(it));
-        });
-    }
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        WpStep it = point_item(line, end);
+        it.pos = deg_pair(rest);
+        const std::string text = vb::ucase(vb::trim(rest));
+        it.rec.comment = text;
+        it.rec.name = vb::left(text, 6);
+        d.items.push_back(std::move(it));
+    });
     return d;
 }
 
 TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
-    const std::vector<TextLine> lines = text_lines(bytes);
-    for (size_t li = 0; li < lines.size(); ++li) {
-        if (blank(lines[li].text)) continue;   // a blank line is no point
-        take_line(d, int(li) + 1, [&] {
-            std::string rest = lines[li].text;
-            TrackStep it = track_item(int(li) + 1, lines[li].end);
-            const std::string lat = core::str_token(rest, ',');
-            const std::string lon = core::str_token(rest, ',');
-            degrees(lat, 90, "latitude");
-            degrees(lon, 180, "longitude");
-            it.text = vb::trim(rest);
-            it.pos = {"", lon, lat};
-            d.items.push_back(std::move(it));
-        });
-    }
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        TrackStep it = track_item(line, end);
+        it.pos = deg_pair(rest);
+        it.text = vb::trim(rest);
+        d.items.push_back(std::move(it));
+    });
     return d;
 }
 

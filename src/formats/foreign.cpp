@@ -22,6 +22,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <map>
 
 namespace formats {
@@ -226,6 +227,18 @@ struct RouteCollector {
     }
 };
 
+// A record's time from its date text; false when the text cannot be read at all.
+template <class Step>
+bool time_of(const std::function<int32_t(const Step&)>& fn, const Step& it, int32_t& out)
+{
+    try {
+        out = fn(it);
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
 // A route point given by its position (BNA): the waypoint at exactly that place, else a new
 // waypoint named after the route.
 std::string route_point_name(WpReadJob& job, RouteCollector& route, const core::pos_rec& p)
@@ -291,7 +304,10 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
                 break;
             }
             core::wp_in_rec rec = it.rec;
-            if (!it.when.empty() && steps.time) rec.time = steps.time(it);
+            if (!it.when.empty() && steps.time && !time_of(steps.time, it, rec.time)) {
+                bad.push_back({it.line, "date"});
+                break;
+            }
             if (!pos_from_texts(it.pos, rec.pos)) {
                 bad.push_back({it.line, "position"});
                 break;
@@ -332,7 +348,11 @@ void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& step
         }
         if (steps.point && !steps.point(it)) break;
         TrackPoint p;
-        p.time = !it.when.empty() && steps.time ? steps.time(it) : it.time;
+        p.time = it.time;
+        if (!it.when.empty() && steps.time && !time_of(steps.time, it, p.time)) {
+            bad.push_back({it.line, "date"});
+            continue;
+        }
         core::pos_rec pos;
         if (!pos_from_texts(it.pos, pos)) {
             bad.push_back({it.line, "position"});
@@ -352,31 +372,36 @@ void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& step
     report_unusable(std::move(bad));
 }
 
-void no_datum_wp_read(WpReadJob& job, WpDecoded (*decode)(std::string_view),
-                      std::function<int32_t(const WpStep&)> time)
+namespace {
+
+// The file decoded, decimal degrees in the job's datum, the datum question, the steps applied.
+template <class Job, class Decoded, class Steps, class Time>
+void no_datum_read(Job& job, Decoded (*decode)(std::string_view), Time time,
+                   void (*apply)(Job&, Decoded&, const Steps&))
 {
     const std::string bytes = job_file_bytes(job.file_len);
-    WpDecoded d = decode(bytes);
+    Decoded d = decode(bytes);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
     datum_lesen("-", "");
-    WpApplySteps steps;
-    steps.keep = &keep;
+    Steps steps;
+    if constexpr (std::is_same_v<Steps, WpApplySteps>) steps.keep = &keep;
     steps.time = std::move(time);
-    wp_apply(job, d, steps);
+    apply(job, d, steps);
+}
+
+}  // namespace
+
+void no_datum_wp_read(WpReadJob& job, WpDecoded (*decode)(std::string_view),
+                      std::function<int32_t(const WpStep&)> time)
+{
+    no_datum_read(job, decode, std::move(time), wp_apply);
 }
 
 void no_datum_track_read(TrackReadJob& job, TrackDecoded (*decode)(std::string_view),
                          std::function<int32_t(const TrackStep&)> time)
 {
-    const std::string bytes = job_file_bytes(job.file_len);
-    TrackDecoded d = decode(bytes);
-    FormatKeeper keep(job.saved_posform, job.saved_datum);
-    keep.use_format(0);
-    datum_lesen("-", "");
-    TrackApplySteps steps;
-    steps.time = std::move(time);
-    track_apply(job, d, steps);
+    no_datum_read(job, decode, std::move(time), track_apply);
 }
 
 void no_datum_write_start(FormatKeeper& keep)
