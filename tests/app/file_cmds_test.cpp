@@ -168,6 +168,26 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
     EXPECT_EQ(core::wayp_file, "/data/list.wp");
     EXPECT_EQ(filnam(), "list.wp");
     EXPECT_FALSE(formats::wp_replace_pending);
+
+    // a text file read to its end whose only record cannot be used gives nothing either
+    dir.write("bad.wpt", "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+                         "1,FAR   , 4700000000000000000000.5, 8.0,, 0 , 1, 3, 0, 0,x, 0, 0, 0, 0\r\n");
+    const std::string bad_wpt = dir.file("bad.wpt").string();
+    core::hook_selfil_show = [&](int, const std::string&) {
+        core::selfil_name = bad_wpt;
+        return core::SelfilChoice{"IMPORT OziExplorer *.wpt;*.rte", ""};
+    };
+    {
+        test::Scripted s;
+        s.box_text(1030, vbNo).box_text(1290, vbNo);
+        job(s);
+        s.box(core::lang_text(2535, 1, formats::job_path_text(bad_wpt), "5"));
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_TRUE(core::wayp_changed);
+    EXPECT_EQ(core::wayp_file, "/data/list.wp");
 }
 
 TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
