@@ -322,7 +322,12 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
             break;
         }
         }
-        if (!go_on || job.progress(it.end)) break;
+        if (!go_on || job.progress(it.end)) {
+            // a read that ends early hands over the route collected so far, as the end of the
+            // file would have done in the formats that close their last route there
+            if (!d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0) route.give();
+            break;
+        }
     }
     job.branch_end(steps.end_mode);
     if (steps.keep) steps.keep->restore();
