@@ -22,6 +22,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 #include <map>
 
@@ -155,11 +156,16 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
         geo::deg_value(t.north, "NS", bad);
         if (bad) return false;
     }
+    core::pos_rec p = out;
     try {
-        return geo::grid_text_to_pos(t.zone, t.east, t.north, out);
+        if (!geo::grid_text_to_pos(t.zone, t.east, t.north, p)) return false;
     } catch (const vb::Error&) {
         return false;
     }
+    // a grid position beyond a pole is no place either (2^30 semicircles are 90 degrees)
+    if (std::llabs((long long)p.lat) > (1LL << 30)) return false;
+    out = p;
+    return true;
 }
 
 void report_unusable(std::vector<LineDiag> bad)
