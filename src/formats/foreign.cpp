@@ -249,6 +249,7 @@ bool time_of(const std::function<int32_t(const Step&)>& fn, const Step& it, int3
 // waypoint named after the route.
 std::string route_point_name(WpReadJob& job, RouteCollector& route, const core::pos_rec& p)
 {
+    list_start(job);   // a replacing read looks for the point in the new list only
     for (int i = 0; i <= core::wayp_anz; ++i)
         if (core::wayp[i].pos().lat == p.lat && core::wayp[i].pos().lon == p.lon) return core::wayp[i].name();
     std::string name = vb::trim(vb::left(route.route.name.str(), 6));
