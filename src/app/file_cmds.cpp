@@ -154,12 +154,20 @@ void Form1::Wayp_Datei_lesen_Click()
         }
         core::wp_fmt = core::token_n(choice.format_text, ' ', 2);
         filnam->setText(platform::to_q(core::file_name(core::wayp_file)));
+        // still pending after the read: the file gave nothing, the old list keeps its name
+        struct Unreplaced {
+            Form1* form;
+            std::string file;
+            QString label;
+            ~Unreplaced()
+            {
+                if (!formats::wp_replace_pending) return;
+                formats::wp_replace_pending = nullptr;
+                core::wayp_file = file;
+                form->filnam->setText(label);
+            }
+        } unreplaced{this, old_file, old_label};
         job_run("W_O");
-        if (formats::wp_replace_pending) {
-            formats::wp_replace_pending = nullptr;
-            core::wayp_file = old_file;
-            filnam->setText(old_label);
-        }
     } catch (const std::exception& e) {
         platform::report_error(e, "Wayp_Datei_lesen_Click");
     }
