@@ -20,7 +20,6 @@
 #include "geo/postext.h"
 #include "geo/sphere.h"
 #include "geo/textpos.h"
-#include "link/name_charset.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
