@@ -19,23 +19,28 @@ namespace {
 // what the leg lists hold beyond the points stays as it was.
 void route_drop_keys(rou_rec& r, const std::set<std::string>& keys)
 {
-    std::string k = r.keys, sp = r.speeds, co = r.corrections, in = r.instructions;
+    const std::string k = r.keys, sp = r.speeds, co = r.corrections, in = r.instructions;
     r.keys.clear();
     r.speeds.clear();
     r.corrections.clear();
     r.instructions.clear();
-    while (!k.empty()) {
-        std::string key = str_token(k, '$');
-        std::string s = str_token(sp, '$'), c = str_token(co, '$'), i = str_token(in, '$');
+    const auto add = [](std::string& list, std::string_view field) {
+        list += field;
+        list += '$';
+    };
+    Tokens kt(k, '$'), st(sp, '$'), ct(co, '$'), it(in, '$');
+    while (!kt.empty()) {
+        const std::string key(kt.next());
+        const std::string_view s = st.next(), c = ct.next(), i = it.next();
         if (keys.count(key)) continue;
-        r.keys += key + "$";
-        r.speeds += s + "$";
-        r.corrections += c + "$";
-        r.instructions += i + "$";
+        add(r.keys, key);
+        add(r.speeds, s);
+        add(r.corrections, c);
+        add(r.instructions, i);
     }
-    r.speeds += sp;
-    r.corrections += co;
-    r.instructions += in;
+    r.speeds += st.rest();
+    r.corrections += ct.rest();
+    r.instructions += it.rest();
 }
 
 }  // namespace
@@ -89,9 +94,8 @@ void wayp_loesch(int i)
     // Route warning: every route number once per waypoint to go that it holds, in list order.
     std::vector<std::set<std::string>> route_keys;
     for (int r = 0; r <= rou_anz; ++r) {
-        std::string rest = rou.at(r).keys;
         auto& set = route_keys.emplace_back();
-        while (!rest.empty()) set.insert(str_token(rest, '$'));
+        for (Tokens t(rou[r].keys, '$'); !t.empty();) set.insert(std::string(t.next()));
     }
     std::set<std::string> keys;
     std::string routes;
@@ -131,17 +135,24 @@ void wayp_loesch(int i)
         int old_anz = wayp_anz;
         wayp_anz -= int(gone.size());
 
-        // Compaction: the survivors above the new end move, in table order, into the holes.
+        // Compaction: the survivors above the new end move into the holes in the list's display
+        // order (files and uploads come out in table order); a survivor without a line follows in
+        // table order.
         int h = 0;
-        for (int e = wayp_anz + 1; e <= old_anz; ++e) {
-            if (hole[size_t(e)]) continue;
+        auto move_down = [&](int e, int line) {
             while (!hole[size_t(h)]) ++h;
             wayp[h] = wayp[e];
             hole[size_t(h)] = 0;
-            int line = main_list_find(e);
+            hole[size_t(e)] = 1;   // moved away: not moved twice
             if (line >= 0 && main_list.set_item) main_list.set_item(line, h);
             if (wayp_akt == e) wayp_akt = h;
+        };
+        for (int line = 0, n = main_list_count(); line < n; ++line) {
+            const int e = main_list_item(line);
+            if (e > wayp_anz && e <= old_anz && !hole[size_t(e)]) move_down(e, line);
         }
+        for (int e = wayp_anz + 1; e <= old_anz; ++e)
+            if (!hole[size_t(e)]) move_down(e, main_list_find(e));
 
         wayp_changed = true;
         if (wayp_anz >= 0) wayp.resize(wayp_anz + 1);

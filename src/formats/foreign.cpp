@@ -74,6 +74,11 @@ void datum_lesen(const std::string& file_datum, const std::string& wgs_name)
             return;
         }
     }
+    // Names the table has only in regional variants, and other spellings, through its aliases.
+    if (const int a = geo::datum_alias_index(file_datum); a >= 0 && a < lw.datum_count()) {
+        datum_choose(a);
+        return;
+    }
     if (lw.datum_index() != wgs) {
         int a = platform::msgbox(core::lang_text(3000, lw.datum_text()), platform::vbYesNo | platform::vbExclamation);
         if (a == platform::vbYes) datum_choose(wgs);
@@ -455,9 +460,8 @@ void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn)
 std::vector<int> route_points(const core::rou_rec& r)
 {
     std::vector<int> points;
-    std::string keys = r.keys;
-    while (!keys.empty()) {
-        std::string key = core::str_token(keys, '$');
+    for (core::Tokens t(r.keys, '$'); !t.empty();) {
+        const std::string_view key = t.next();
         if (key.empty()) continue;
         int k = core::wayp_find(key, -1, core::wayp_anz);
         if (k >= 0) points.push_back(k);
