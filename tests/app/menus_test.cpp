@@ -371,7 +371,7 @@ TEST(HelpPages, EveryContextUsedInTheSourcesHasAWellFormedPageInBothLanguages)
         std::set<std::string> pages;
         for (int c : contexts) pages.insert(std::to_string(c) + ".html");
         const std::string contents = slurp(dir / "contents.html");
-        const std::regex link(R"(href="([^"]+)")");
+        const std::regex link(R"re(href="([^"]+)")re");
         for (std::sregex_iterator m(contents.begin(), contents.end(), link), end; m != end; ++m)
             pages.insert((*m)[1]);
         for (const std::string& name : pages) {
