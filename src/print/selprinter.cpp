@@ -19,8 +19,6 @@
 
 namespace print {
 
-Selprinter* Selprinter::inst_ = nullptr;
-
 namespace {
 
 // The page the printer's own settings gave for a printer not yet made the current one.
@@ -29,15 +27,6 @@ QPageLayout prop_page;
 
 }  // namespace
 
-Selprinter& Selprinter::instance()
-{
-    if (!inst_) {
-        inst_ = new Selprinter();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-bool Selprinter::loaded() { return inst_ != nullptr; }
 void Selprinter::unload()
 {
     delete inst_;
