@@ -2,6 +2,7 @@
 // reference tables of tests/fixtures/map (lines "inputs | outputs", '#' lines name the command).
 #pragma once
 
+#include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/waypoints.h"
 #include "geo/geo_util.h"
@@ -38,6 +39,7 @@ protected:
         core::map_opts = core::MapOptions{};
         core::wayp = core::WaypTable{};
         core::wayp_anz = -1;
+        core::lang_akt = 0;
         GeoTest::TearDown();
     }
     // A view: origin corner and opposite corner in degrees, the zone fixed from its centre, a
