@@ -45,7 +45,8 @@ double lead_num(std::string_view s)
         if (ed > 0) end = j;
     }
     const std::string num(s.substr(start, end - start));
-    return std::strtod(num.c_str(), nullptr);
+    const double v = std::strtod(num.c_str(), nullptr);
+    return v == 0 ? 0.0 : v;   // no negative zero
 }
 
 // A number into a 32-bit or 16-bit integer (halves to even) or a 32-bit float, with the
