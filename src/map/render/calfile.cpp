@@ -63,7 +63,7 @@ void cal_read(std::string name, int m)
             }
             name = cal_file;
         }
-        karte_rec& K = karte.at(size_t(m));
+        karte_rec& K = karte_at(m);
         cal_state = 0;
         const std::string base = core::file_strip_ext(name);
         int pictures = 0;
@@ -114,7 +114,7 @@ void cal_write(const std::string& path)
 {
     CalFile f;
     f.title = karte_titel;
-    const karte_rec& K = karte.at(0);
+    const karte_rec& K = karte_at(0);
     f.pic_w = K.pic_w;
     f.pic_h = K.pic_h;
     for (size_t i = 0; i < 2; ++i)

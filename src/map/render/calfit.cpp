@@ -39,7 +39,7 @@ void cal_set(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m)
 {
     try {
         const int k = m < 0 ? 0 : m;
-        karte_rec& K = karte.at(size_t(k));
+        karte_rec& K = karte_at(k);
         float st = sng(1 + double(map_stretch) / 100);
         if (K.pic_w > K.pic_h) st = sng(geo::vdiv(1, st));
         K.y_stretch = st;
@@ -142,10 +142,10 @@ void cal_check(CalPage& page)
                 pts[i].py = vb::val(before_slash(page.y[i]));
                 geo::grid_text_to_pos(page.zone[i], page.lon[i], page.lat[i], pts[i].pos);
             }
-            const float kept = karte.at(0).rotation;
+            const float kept = karte_at(0).rotation;
             cal_set(pts[0], pts[1], scale, -1);
-            rot = karte.at(0).rotation;
-            karte.at(0).rotation = kept;
+            rot = karte_at(0).rotation;
+            karte_at(0).rotation = kept;
         }
         if (!complete || scale == 0) {
             page.tip[1] = core::lang_text(3541);

@@ -33,6 +33,12 @@ int16_t& HitGrid::at(int x, int y, int layer)
 
 int16_t HitGrid::at(int x, int y, int layer) const { return const_cast<HitGrid*>(this)->at(x, y, layer); }
 
+karte_rec& karte_at(int k)
+{
+    if (k < 0 || k >= int(karte.size())) vb::raise(vb::errSubscript);
+    return karte[size_t(k)];
+}
+
 bool map_window_visible() { return hook_map_window_visible && hook_map_window_visible(); }
 
 void map_render_reset()

@@ -68,6 +68,8 @@ struct karte_rec {
 };
 inline std::vector<karte_rec> karte(1);   // element 0 = the current map
 inline int karte_anz = 0;                 // highest index in use, -1 = none
+// Checked access to a map record (a bad index is the run-time error "Subscript out of range").
+karte_rec& karte_at(int k);
 
 // One calibration point: pixel position, geographic position and the name of the waypoint it
 // was copied from (exactly 6 characters, blank-padded).

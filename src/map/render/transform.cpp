@@ -56,8 +56,6 @@ int map_at(float x, float y)
     return k < 0 ? 0 : k;
 }
 
-const karte_rec& map_rec(int k) { return karte.at(size_t(k)); }
-
 }  // namespace
 
 void wgs_to_xy_m(const core::pos_rec& pos, float& x, float& y)
@@ -100,7 +98,7 @@ void wgs_to_xy(const core::pos_rec& pos, float& x, float& y, int m)
         const int k = m < 0 ? 0 : m;
         wgs_to_xy_m(pos, x, y);
         if (x == no_xy || y == no_xy) return;
-        const karte_rec& K = map_rec(k);
+        const karte_rec& K = karte_at(k);
         if (K.rotation != 0) {
             const float r = sng(double(K.rotation) * deg_rad);
             const float xr = sng(double(x) * cos_d(r) + double(y) * sin_d(r));
@@ -129,7 +127,7 @@ void xy_to_wgs(float x, float y, core::pos_rec& pos)
     try {
         int k = map_at(x, y);
         if (k < 0) k = 0;
-        const karte_rec& K = map_rec(k);
+        const karte_rec& K = karte_at(k);
         float xm = sng((double(sheet_scroll_x) * sheet_step_x + x - sheet_off_x) * zeich_scale / 1000);
         float ym = sng((double(draw_h) - y - sheet_off_y + double(sheet_scroll_y) * sheet_step_y) * zeich_scale / 1000);
         ym = sng(geo::vdiv(ym, K.y_stretch));
