@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/tokenizer.h"
 #include "link/track_xfer.h"
+#include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -362,8 +363,7 @@ void SelTrack::OK_Click(int index)
         Tracklist->selectAll();
         repaint();
         // a moment to see every line chosen
-        const double t0 = vb::mono_seconds();
-        while (vb::mono_seconds() - t0 < 0.5) platform::do_events();
+        platform::pause(0.5);
     }
     hide();
 }

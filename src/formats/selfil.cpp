@@ -739,7 +739,7 @@ void selfil::file_examine()
             if (sel_kind == "W" || sel_kind == "T") {
                 QLocale loc;
                 QDate day = file_time(sel_path).date();
-                QDate today = QDate::currentDate();
+                const QDate today = QDate(1899, 12, 30).addDays(qint64(vb::date_today()));
                 std::string t = platform::from_q(loc.toString(day, QLocale::ShortFormat));
                 if (day == today) t = core::lang_text(3550);
                 else if (day == today.addDays(-1)) t = core::lang_text(3560);

@@ -97,6 +97,13 @@ std::string link_data(const std::string& token)
 }
 
 // The table index of a route key's waypoint, -1 when none.
+// Route header, route waypoint and (with A201) link types the program has layouts for.
+bool route_types_refused()
+{
+    return type_refused(gar_prot(3, 1), {200, 201, 202}) || wpt_type_refused(gar_prot(3, 2)) ||
+           (gar_prot(3, 0) == 201 && type_refused(gar_prot(3, 3), {210}));
+}
+
 int key_index(const std::string& key)
 {
     int i = core::route_key_find(key);
@@ -112,9 +119,10 @@ void G_R_Lesen()
         const int hi = core::wayp_anz;
         std::string prod = job_start();
         if (prod.empty()) return;
+        if (route_types_refused()) return;
         int announced = 0, stored = 0;
-        bool broken = false;
-        if (!download(Cmnd_Transfer_Rte, 2660, prod, rou_packets, -1, announced, stored, broken)) return;
+        LoopEnd end_dl;
+        if (!download(Cmnd_Transfer_Rte, 2660, prod, rou_packets, -1, announced, stored, end_dl)) return;
         progress(core::lang_text(2700));
         if (app::diag_once) {
             diag_write("diag_r.txt", rou_packets, stored, {}, 0, "End Routes");
@@ -165,7 +173,8 @@ void G_R_Lesen()
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        result(!broken && stored == announced ? core::lang_text(2740, headers) : core::lang_text(2730));
+        result(!end_dl.broken && !end_dl.extra && stored == announced ? core::lang_text(2740, headers)
+                                                                      : core::lang_text(2730));
         core::wp_count_show();
         if (route_sort_hook) route_sort_hook();
         core::route_list_map_fill();
@@ -184,6 +193,7 @@ void G_R_Schreiben()
         if (prod.empty()) return;
         const int proto = gar_prot(3, 0);
         if (protocol_refused(proto, {200, 201})) return;
+        if (route_types_refused()) return;
         auto chosen = [&](int i) { return !ch.ausw_rm || (size_t(i) < ch.routes_m.size() && ch.routes_m[size_t(i)]); };
 
         int total = 0, routes = 0;

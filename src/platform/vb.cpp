@@ -1,10 +1,8 @@
 #include "platform/vb.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace vb {
 
@@ -519,33 +517,5 @@ int day(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi,
 int hour(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return h; }
 int minute(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return mi; }
 int second(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return s; }
-
-double now()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm lt{};
-    localtime_r(&t, &lt);
-    return date_serial(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday) +
-           time_serial(lt.tm_hour, lt.tm_min, lt.tm_sec);
-}
-
-double date_today() { return std::floor(now()); }
-
-double timer()
-{
-    using namespace std::chrono;
-    auto tp = system_clock::now();
-    std::time_t t = system_clock::to_time_t(tp);
-    std::tm lt{};
-    localtime_r(&t, &lt);
-    double frac = double(duration_cast<microseconds>(tp.time_since_epoch()).count() % 1000000) / 1e6;
-    return lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + frac;
-}
-
-double mono_seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace vb

@@ -92,11 +92,10 @@ int day(double date);
 int hour(double date);
 int minute(double date);
 int second(double date);
+// The day clock, read through platform::clock().
 double now();                                      // local date and time
 double date_today();
 double timer();                                    // seconds since local midnight
-// Monotonic seconds for elapsed-time checks (never jumps at midnight).
-double mono_seconds();
 // Conversions between a date value and civil fields (proleptic Gregorian).
 void date_split(double date, int& y, int& mo, int& d, int& h, int& mi, int& s);
 
