@@ -20,7 +20,8 @@ void check(bool ok)
 bool same(const map::CalFile& a, const map::CalFile& b)
 {
     if (a.title != b.title || a.pic_w != b.pic_w || a.pic_h != b.pic_h || a.dpi != b.dpi) return false;
-    if (std::fabs(a.stretch - b.stretch) > 0.051f) return false;
+    // one decimal, read back into a 32-bit float
+    if (std::fabs(double(a.stretch) - b.stretch) > 0.051 + std::fabs(double(a.stretch)) * 2e-7) return false;
     for (size_t i = 0; i < 2; ++i) {
         const map::CalPoint &p = a.pts[i], &q = b.pts[i];
         if (p.lat != q.lat || p.lon != q.lon || p.wp_name != q.wp_name) return false;
