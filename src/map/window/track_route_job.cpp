@@ -59,9 +59,7 @@ void apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
     core::wayp_changed = true;
     const int first = core::rou_anz + 1;
     for (const TrRoute& t : routes) {
-        core::rou_anz = vb::to_i16(core::rou_anz + 1);
-        core::rou.resize(size_t(core::rou_anz + 1));
-        core::rou_rec& r = core::rou[size_t(core::rou_anz)];
+        core::rou_rec& r = core::rou[size_t(core::rou_append())];
         r = core::rou_rec{};
         r.name = t.name;
         r.keys = t.keys;
