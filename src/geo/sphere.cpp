@@ -288,4 +288,20 @@ bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1,
     return in_range(x, s1.x1, s1.x2) && in_range(x, s2.x1, s2.x2);
 }
 
+double lon_around(int32_t lon, int32_t ref)
+{
+    int64_t d = int64_t(lon) - int64_t(ref);
+    if (d >= 2147483648LL) d -= 4294967296LL;
+    else if (d < -2147483648LL) d += 4294967296LL;
+    return double(d);
+}
+
+int32_t lon_wrap(double semi)
+{
+    double r = std::nearbyint(semi);   // halves to even
+    if (r >= 2147483648.0) r -= 4294967296.0;
+    else if (r < -2147483648.0) r += 4294967296.0;
+    return vb::clng(r);
+}
+
 }  // namespace geo
