@@ -45,7 +45,7 @@ std::string list_reverse(std::string_view list)
 void rou_add(rou_rec& r)
 {
     if (r.keys.empty()) return;
-    rou_anz = vb::to_i16(rou_anz + 1);   // the 32767th route is the designed limit
+    rou_anz = vb::to_i16(rou_anz + 1);   // the count is 16-bit: index 32767 is the last
     rou.resize(rou_anz + 1);
 
     std::string rest;

@@ -6,7 +6,8 @@
 
 namespace core {
 
-// Takes the next field off `src` (consumed in place). See the design notes in tokenizer.cpp.
+// Takes the next field off `src` (consumed in place). With sep ' ' the text is trimmed first; a CR
+// ends the field when a separator follows later; an LF right after the field's end is dropped.
 std::string str_token(std::string& src, char sep);
 int token_count(std::string_view text, char sep);
 std::string token_n(std::string_view text, char sep, int n);
