@@ -1,7 +1,7 @@
 // The runtime semantics the old program was written against, kept so that numbers, texts and
-// files come out as they did: number reading and formatting,
-// integer conversion, byte-string functions and date serials. Text is Windows-1252 bytes in
-// std::string; positions in strings are 1-based as the callers count them.
+// files come out as they did: number reading and formatting, integer conversion, byte-string
+// functions and date serials. Text is Windows-1252 bytes in std::string; positions in strings
+// are 1-based as the callers count them.
 #pragma once
 
 #include <cstdint>
