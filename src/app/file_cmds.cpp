@@ -233,7 +233,8 @@ void Form1::Routen_akt_Click()
     }
     w->show();
     to_front(w);
-    R_W_einfueg->setVisible(true);
+    // shown only when the current route can take the point: a full route would refuse it
+    R_W_einfueg->setVisible(core::route_has_room(core::rou_akt));
     zorder_wait(0, 0.5);
 }
 

@@ -71,6 +71,11 @@ void rou_add(rou_rec& r)
     r.keys.clear();
 }
 
+bool route_has_room(int i)
+{
+    return i >= 0 && i <= rou_anz && i < int(rou.size()) && token_count(rou[size_t(i)].keys, '$') < max_wp_rou;
+}
+
 void route_wp_add()
 {
     if (wayp_akt_check()) return;

@@ -38,6 +38,9 @@ int col_code_rgb(int code);
 int rou_default_col(int i);
 // Inserts the current waypoint into the current route at the route editor's selected point.
 void route_wp_add();
+// True when route i exists and holds fewer points than the receiver's limit: route_wp_add can
+// add one more (the main window shows its insert button only then).
+bool route_has_room(int i);
 // Tidies the whole table: names, leg lists, duplicates, routes without points.
 void route_table_check();
 // Refills the map panel's route list (only while the panel is open) and its colour marks.

@@ -106,7 +106,7 @@ RouteListView route_list_build(int route, int option, bool sum)
     if (v.shape >= 1 && v.shape <= 3) v.foot = core::lang_text(1660 + 10 * v.shape);
 
     const int limit = core::max_wp_rou - 1;
-    v.room = j < limit;
+    v.room = core::route_has_room(route);
     std::string last(24, ' ');
     if (j < limit) {
         over(last, 4, core::lang_text(1700));

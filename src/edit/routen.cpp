@@ -10,8 +10,12 @@
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
+#include "core/tokenizer.h"
+#include "core/wayp_box.h"
 #include "core/waypoints.h"
+#include "edit/choosers.h"
 #include "edit/route_list.h"
+#include "link/name_charset.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -45,6 +49,14 @@ QPushButton* button(QWidget* parent, const char* name, const char* tag)
     b->setObjectName(name);
     b->setProperty("Tag", tag);
     return b;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const char* tag)
+{
+    auto* g = new QGroupBox(parent);
+    g->setObjectName(name);
+    g->setProperty("Tag", tag);
+    return g;
 }
 
 QLabel* fixed_label(QWidget* parent, const char* name)
@@ -83,20 +95,16 @@ std::string leg_list_reverse(const std::string& list)
     return "$" + rest + first + "$";
 }
 
+// A typed route name: every character as the name keys pass it (upper case, two letters for
+// an umlaut, "-" for what a name may not hold; blanks allowed).
 std::string name_filter(const std::string& in)
 {
     std::string out;
     for (char c : in) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        switch (u) {
-        case 0xC4: case 0xE4: out += "AE"; continue;
-        case 0xD6: case 0xF6: out += "OE"; continue;
-        case 0xDC: case 0xFC: out += "UE"; continue;
-        case 0xDF: out += "SS"; continue;
-        default: break;
-        }
-        const char up = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-        if ((up >= '0' && up <= '9') || (up >= 'A' && up <= 'Z') || up == '-' || up == ' ') out += up;
+        std::string key(1, c), first;
+        rlink::key_umlaut(key, first);
+        rlink::key_name_filter(key, true);
+        out += first + key;
     }
     return out;
 }
@@ -130,9 +138,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
     auto* top = new QVBoxLayout(this);
-    Rahmen1 = new QGroupBox(this);
-    Rahmen1->setObjectName("Rahmen1");
-    Rahmen1->setProperty("Tag", "3260");
+    Rahmen1 = frame(this, "Rahmen1", "3260");
     auto* g1 = new QGridLayout(Rahmen1);
     Route = new QComboBox(Rahmen1);
     Route->setObjectName("Route");
@@ -160,9 +166,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     g1->addLayout(colours, 2, 0, 1, 3);
     top->addWidget(Rahmen1);
 
-    Rahmen2 = new QGroupBox(this);
-    Rahmen2->setObjectName("Rahmen2");
-    Rahmen2->setProperty("Tag", "3130");
+    Rahmen2 = frame(this, "Rahmen2", "3130");
     auto* v2 = new QVBoxLayout(Rahmen2);
     head = fixed_label(Rahmen2, "head");
     W_Liste = new QListWidget(Rahmen2);
@@ -176,11 +180,47 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     v2->addWidget(W_Liste);
     v2->addWidget(foot);
     v2->addWidget(vonbis);
+    auto* points = new QGridLayout();
+    R_W_hoch[0] = button(Rahmen2, "R_W_hoch_0", "3230");
+    R_W_hoch[1] = button(Rahmen2, "R_W_hoch_1", "3230");
+    R_W_loesch = button(Rahmen2, "R_W_loesch", "3240");
+    R_W_mark = button(Rahmen2, "R_W_mark", "3245");
+    R_W_insert = button(Rahmen2, "R_W_insert", "3246");
+    points->addWidget(R_W_hoch[0], 0, 0);
+    points->addWidget(R_W_hoch[1], 0, 1);
+    points->addWidget(R_W_loesch, 1, 0);
+    points->addWidget(R_W_mark, 1, 1);
+    points->addWidget(R_W_insert, 2, 0, 1, 2);
+    v2->addLayout(points);
     top->addWidget(Rahmen2);
 
-    Rahmen4 = new QGroupBox(this);
-    Rahmen4->setObjectName("Rahmen4");
-    Rahmen4->setProperty("Tag", "3140");
+    Rahmen3 = frame(this, "Rahmen3", "3180");
+    auto* g3 = new QGridLayout(Rahmen3);
+    alle = new QCheckBox(Rahmen3);
+    alle->setObjectName("alle");
+    alle->setProperty("Tag", "3190");
+    g3->addWidget(alle, 0, 0, 1, 3);
+    const auto field = [&](const char* name, const char* tag, int row) {
+        auto* caption = new QLabel(Rahmen3);
+        caption->setObjectName(QString(name) + "_caption");
+        caption->setProperty("Tag", tag);
+        auto* e = new QLineEdit(Rahmen3);
+        e->setObjectName(name);
+        e->installEventFilter(this);
+        g3->addWidget(caption, row, 0);
+        g3->addWidget(e, row, 1);
+        return e;
+    };
+    speed_feld = field("speed_feld", "3210", 1);
+    speed_eh = new QLabel(Rahmen3);
+    speed_eh->setObjectName("speed_eh");
+    g3->addWidget(speed_eh, 1, 2);
+    korr_feld = field("korr_feld", "3220", 2);
+    anw = field("anw", "3200", 3);
+    alle->installEventFilter(this);
+    top->addWidget(Rahmen3);
+
+    Rahmen4 = frame(this, "Rahmen4", "3140");
     auto* h4 = new QHBoxLayout(Rahmen4);
     const char* anz_tags[3] = {"181", "3160", "3170"};
     for (int i = 0; i < 3; ++i) {
@@ -200,9 +240,9 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     top->addWidget(schliess);
 
     setMouseTracking(true);
-    for (QGroupBox* frame : {Rahmen1, Rahmen2, Rahmen4}) {
-        frame->setMouseTracking(true);
-        frame->installEventFilter(this);
+    for (QGroupBox* g : {Rahmen1, Rahmen2, Rahmen3, Rahmen4}) {
+        g->setMouseTracking(true);
+        g->installEventFilter(this);
     }
 
     connect(Route, &QComboBox::activated, this, [this](int i) { Route_Click(i); });
@@ -215,6 +255,21 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     for (int i = 0; i < 3; ++i)
         connect(anz[size_t(i)], &QRadioButton::clicked, this, [this, i] { anz_Click(i); });
     connect(Sum, &QCheckBox::clicked, this, [this] { Route_set_W_Liste(3); });
+    connect(W_Liste, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!rebuilding_) W_Liste_Click();
+    });
+    connect(W_Liste, &QListWidget::itemDoubleClicked, this, [this] { W_Liste_DblClick(); });
+    for (int i = 0; i < 2; ++i)
+        connect(R_W_hoch[size_t(i)], &QPushButton::clicked, this, [this, i] { R_W_hoch_Click(i); });
+    connect(R_W_loesch, &QPushButton::clicked, this, [this] { R_W_loesch_Click(); });
+    connect(R_W_mark, &QPushButton::clicked, this, [this] { R_W_mark_Click(); });
+    connect(R_W_insert, &QPushButton::clicked, this, [this] { R_W_insert_Click(); });
+    connect(alle, &QCheckBox::clicked, this, [this] { alle_Click(); });
+    // Change handlers, as the fields' Change events: they also run when the window writes a field,
+    // and act only while the field has the focus.
+    connect(speed_feld, &QLineEdit::textChanged, this, [this] { speed_feld_Change(); });
+    connect(korr_feld, &QLineEdit::textChanged, this, [this] { korr_feld_Change(); });
+    connect(anw, &QLineEdit::textChanged, this, [this] { anw_Change(); });
     connect(schliess, &QPushButton::clicked, this, [] { route_edit_close(); });
 }
 
@@ -247,9 +302,31 @@ void Routen::mouseMoveEvent(QMouseEvent* e)
 
 bool Routen::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::MouseMove) Form_MouseMove();
+    const QEvent::Type t = e->type();
+    if (t == QEvent::MouseMove && qobject_cast<QGroupBox*>(o)) Form_MouseMove();
+    if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
+        const bool in = t == QEvent::FocusIn;
+        if (o == speed_feld) in ? speed_feld_GotFocus() : speed_feld_LostFocus();
+        else if (o == korr_feld) in ? korr_feld_GotFocus() : korr_feld_LostFocus();
+        else if (o == anw) in ? anw_GotFocus() : anw_LostFocus();
+        else if (o == alle) in ? alle_GotFocus() : alle_LostFocus();
+    }
     return QWidget::eventFilter(o, e);
 }
+
+void Routen::showEvent(QShowEvent* e)
+{
+    Form_Activate();
+    QWidget::showEvent(e);
+}
+
+void Routen::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    QWidget::changeEvent(e);
+}
+
+void Routen::Form_Activate() { speed_eh->setText(platform::to_q(core::speed_unit)); }
 
 void Routen::keyPressEvent(QKeyEvent* e)
 {
@@ -265,6 +342,7 @@ void Routen::Route_set_W_Liste(int mode)
 {
     if (!core::rou_win_open) return;
     try {
+        rebuilding_ = true;   // the rebuild's own selection changes are not clicks
         RouteListSel before;
         before.current = W_Liste->currentRow();
         before.top = W_Liste->verticalScrollBar()->value();
@@ -289,20 +367,25 @@ void Routen::Route_set_W_Liste(int mode)
         const RouteListSel after = route_list_select(before, mode, W_Liste->count());
         if (mode == 0) {
             W_Liste->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
-            return;
+        } else {
+            if (mode == 3) {
+                for (int i = 0; i < W_Liste->count() && i < int(after.selected.size()); ++i)
+                    W_Liste->item(i)->setSelected(after.selected[size_t(i)]);
+                W_Liste->verticalScrollBar()->setValue(after.top);
+            }
+            if (after.current >= 0 && after.current < W_Liste->count()) {
+                W_Liste->setCurrentRow(after.current, QItemSelectionModel::NoUpdate);
+                W_Liste->item(after.current)->setSelected(true);
+            }
         }
-        if (mode == 3) {
-            for (int i = 0; i < W_Liste->count() && i < int(after.selected.size()); ++i)
-                W_Liste->item(i)->setSelected(after.selected[size_t(i)]);
-            W_Liste->verticalScrollBar()->setValue(after.top);
-        }
-        if (after.current >= 0 && after.current < W_Liste->count()) {
-            W_Liste->setCurrentRow(after.current, QItemSelectionModel::NoUpdate);
-            W_Liste->item(after.current)->setSelected(true);
-        }
+        rebuilding_ = false;
     } catch (const std::exception& e) {
+        rebuilding_ = false;
         platform::report_error(e, "Route_set_W_Liste");
+        return;
     }
+    // the new selection, as the list's own click: fields and buttons follow it
+    W_Liste_Click();
 }
 
 void Routen::route_combo_fill()
@@ -458,6 +541,191 @@ void Routen::anz_Click(int i)
     }
     Route_set_W_Liste(3);
 }
+
+// ---- points and legs -------------------------------------------------------------------------
+
+std::vector<bool> Routen::selection() const
+{
+    std::vector<bool> sel;
+    for (int i = 0; i < W_Liste->count(); ++i) sel.push_back(W_Liste->item(i)->isSelected());
+    return sel;
+}
+
+void Routen::W_Liste_Click()
+{
+    if (speed_focus || korr_focus || anw_focus) return;
+    if (core::rou_akt < 0 || core::rou_akt > core::rou_anz || core::rou_akt >= int(core::rou.size())) return;
+    if (!alle_focus) {
+        const QSignalBlocker block(alle);
+        alle->setChecked(false);
+    }
+    const std::vector<bool> sel = selection();
+    const LegFields f = leg_fields(core::rou[size_t(core::rou_akt)], sel);
+    speed_feld->setText(platform::to_q(f.speed));
+    korr_feld->setText(platform::to_q(f.korr));
+    anw->setText(platform::to_q(f.anw));
+
+    const int lines = W_Liste->count();
+    const int l = W_Liste->currentRow();
+    const int selected = int(std::count(sel.begin(), sel.end(), true));
+    const bool one = selected == 1;
+    R_W_hoch[0]->setText(platform::to_q(core::lang_text(3350, vb::format(l, "00"))));
+    R_W_hoch[0]->setEnabled(one && l > 0 && l < lines - 1);
+    R_W_hoch[1]->setText(platform::to_q(core::lang_text(3350, vb::format(l + 2, "00"))));
+    R_W_hoch[1]->setEnabled(one && l >= 0 && l < lines - 2);
+    const bool limit_alone = one && lines > 0 && sel[size_t(lines - 1)];
+    R_W_loesch->setEnabled(!limit_alone);
+    R_W_mark->setEnabled(!limit_alone);
+    R_W_insert->setEnabled(one);
+}
+
+void Routen::W_Liste_DblClick()
+{
+    const int l = W_Liste->currentRow();
+    const std::string key =
+        core::rou_akt >= 0 && core::rou_akt <= core::rou_anz && l >= 0
+            ? core::token_n(core::rou[size_t(core::rou_akt)].keys, '$', l + 1)
+            : std::string();
+    const int w = key.empty() ? -1 : core::route_key_find(key);
+    const int line = w < 0 ? -1 : core::wayp_box.find_data(w);
+    if (line < 0) {
+        platform::msgbox(core::lang_text(3370), platform::vbCritical);
+        return;
+    }
+    core::wayp_box.set_list_index(line);
+    core::wayp_box.set_selected(line, true);
+}
+
+void Routen::R_W_hoch_Click(int index)
+{
+    const int l = W_Liste->currentRow();
+    if (core::rou_akt < 0 || core::rou_akt > core::rou_anz || l < 0 || l >= W_Liste->count() - 1 - index ||
+        (l == 0 && index == 0) ||
+        !route_point_move(core::rou[size_t(core::rou_akt)], l, index == 1)) {
+        platform::beep();
+        return;
+    }
+    W_Liste->setCurrentRow(index == 1 ? l + 1 : l - 1, QItemSelectionModel::NoUpdate);
+    Route_set_W_Liste(1);
+    core::wayp_changed = true;
+}
+
+void Routen::R_W_loesch_Click()
+{
+    if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
+    const std::vector<bool> sel = selection();
+    const int selected = int(std::count(sel.begin(), sel.end(), true));
+    if (selected > 1 && platform::msgbox(core::lang_text(1695, selected), platform::vbOKCancel | platform::vbExclamation) ==
+                            platform::vbCancel)
+        return;
+    route_points_remove(core::rou[size_t(core::rou_akt)], sel);
+    Route_set_W_Liste(1);
+    core::wayp_changed = true;
+}
+
+void Routen::R_W_mark_Click()
+{
+    if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
+    core::WaypListBox& box = core::wayp_box;
+    box.select_range(0, box.count() - 1, false);
+    const std::vector<bool> sel = selection();
+    std::string keys = core::rou[size_t(core::rou_akt)].keys;
+    for (int i = 0; !keys.empty(); ++i) {
+        const std::string key = core::str_token(keys, '$');
+        if (i >= int(sel.size()) || !sel[size_t(i)]) continue;
+        const int w = core::route_key_find(key);
+        const int line = w < 0 ? -1 : box.find_data(w);
+        if (line >= 0) box.set_selected(line, true);
+    }
+}
+
+void Routen::R_W_insert_Click()
+{
+    if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
+    const std::string chosen = selrou_choose(core::lang_text(3850));
+    if (std::count(chosen.begin(), chosen.end(), '1') != 1) {
+        platform::msgbox(core::lang_text(3851), platform::vbCritical);
+        return;
+    }
+    const size_t other = chosen.find('1');
+    // No limit of points is checked here: the point list shows how many are too many, and
+    // sending asks before it sends a route longer than the receiver takes.
+    route_splice(core::rou[size_t(core::rou_akt)], core::rou.at(other), W_Liste->currentRow());
+    Route_set_W_Liste(1);
+    core::wayp_changed = true;
+}
+
+void Routen::leg_changed(Leg kind, QLineEdit* field)
+{
+    if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
+    core::wayp_changed = true;
+    const std::string typed = platform::from_q(field->text());
+    const std::string token = kind == Leg::speed  ? speed_token(typed)
+                              : kind == Leg::korr ? korr_token(typed)
+                                                  : anw_token(typed);
+    if (!leg_set(core::rou[size_t(core::rou_akt)], kind, token, selection())) {
+        platform::msgbox(core::lang_text(3290), platform::vbCritical);
+        return;
+    }
+    // instructions are not shown in the list
+    if (kind != Leg::anw) Route_set_W_Liste(3);
+}
+
+void Routen::speed_feld_Change()
+{
+    if (speed_focus) leg_changed(Leg::speed, speed_feld);
+}
+
+void Routen::korr_feld_Change()
+{
+    if (korr_focus) leg_changed(Leg::korr, korr_feld);
+}
+
+void Routen::anw_Change()
+{
+    if (anw_focus) leg_changed(Leg::anw, anw);
+}
+
+void Routen::alle_Click()
+{
+    if (!alle_focus) return;
+    const int cur = W_Liste->currentRow();
+    {
+        rebuilding_ = true;
+        const bool on = alle->isChecked();
+        for (int i = 0; i < W_Liste->count(); ++i) W_Liste->item(i)->setSelected(on);
+        if (cur >= 0 && cur < W_Liste->count()) {
+            W_Liste->setCurrentRow(cur, QItemSelectionModel::NoUpdate);
+            W_Liste->item(cur)->setSelected(true);
+        }
+        rebuilding_ = false;
+    }
+    W_Liste_Click();
+}
+
+void Routen::speed_feld_GotFocus()
+{
+    speed_feld->selectAll();
+    speed_focus = true;
+}
+
+void Routen::speed_feld_LostFocus() { speed_focus = false; }
+
+void Routen::korr_feld_GotFocus()
+{
+    korr_feld->selectAll();
+    korr_focus = true;
+}
+
+void Routen::korr_feld_LostFocus() { korr_focus = false; }
+
+void Routen::anw_GotFocus()
+{
+    anw->selectAll();
+    anw_focus = true;
+}
+
+void Routen::anw_LostFocus() { anw_focus = false; }
 
 void route_edit_close()
 {

@@ -1,16 +1,22 @@
 // The route editor `Routen`: a modeless window in which the user picks a route of the route table,
-// renames, creates, copies (optionally reversed), deletes, moves and colours routes, and sees the
-// current route's points in the point list.
+// renames, creates, copies (optionally reversed), deletes, moves and colours routes, and works on
+// the current route's points and legs: selects lines of the point list and sets speed, course
+// correction and instruction of the selected legs, moves and removes points, marks or finds them
+// in the main list and splices another route in.
 #pragma once
+
+#include "edit/route_legs.h"
 
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -36,9 +42,25 @@ public:
     QLabel* foot = nullptr;
     QLabel* vonbis = nullptr;
     QGroupBox* Rahmen4 = nullptr;
+    std::array<QPushButton*, 2> R_W_hoch{};   // 0 up, 1 down
+    QPushButton* R_W_loesch = nullptr;
+    QPushButton* R_W_mark = nullptr;
+    QPushButton* R_W_insert = nullptr;
     std::array<QRadioButton*, 3> anz{};
     QCheckBox* Sum = nullptr;
+    QGroupBox* Rahmen3 = nullptr;
+    QCheckBox* alle = nullptr;
+    QLineEdit* speed_feld = nullptr;
+    QLabel* speed_eh = nullptr;
+    QLineEdit* korr_feld = nullptr;
+    QLineEdit* anw = nullptr;
     QPushButton* schliess = nullptr;
+
+    // Set while the control has the focus: only then do its change handlers count as the user's.
+    bool speed_focus = false;
+    bool korr_focus = false;
+    bool anw_focus = false;
+    bool alle_focus = false;
 
     // Rebuilds the point list from the current route (modes as route_list_select).
     void Route_set_W_Liste(int mode);
@@ -53,6 +75,28 @@ public:
     void Farbe_Click(int i);
     void anz_Click(int i);
 
+    // The point list's selection: the shared leg values into the fields, the buttons' states.
+    void W_Liste_Click();
+    // The current point in the main list.
+    void W_Liste_DblClick();
+    void R_W_hoch_Click(int index);
+    void R_W_loesch_Click();
+    void R_W_mark_Click();
+    void R_W_insert_Click();
+    void speed_feld_Change();
+    void korr_feld_Change();
+    void anw_Change();
+    void alle_Click();
+    void speed_feld_GotFocus();
+    void speed_feld_LostFocus();
+    void korr_feld_GotFocus();
+    void korr_feld_LostFocus();
+    void anw_GotFocus();
+    void anw_LostFocus();
+    void alle_GotFocus() { alle_focus = true; }
+    void alle_LostFocus() { alle_focus = false; }
+    void Form_Activate();
+
     // The mouse over the window or one of its frames.
     void Form_MouseMove();
 
@@ -60,12 +104,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     Routen();
     void Form_Load();
     void set_route_index(int i);
+    std::vector<bool> selection() const;
+    void leg_changed(Leg kind, QLineEdit* field);
     bool in_change_ = false;
+    bool rebuilding_ = false;
     static Routen* inst_;
 };
 

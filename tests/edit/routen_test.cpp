@@ -6,6 +6,8 @@
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
+#include "core/tokenizer.h"
+#include "edit/choosers.h"
 #include "edit/routen.h"
 #include "edit/waypoint.h"
 #include "platform/cp1252.h"
@@ -21,6 +23,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 using edit::Routen;
@@ -204,11 +209,12 @@ TEST_F(RoutenTest, MoveColourRenameAndRebuildKeepSelection)
     EXPECT_EQ(core::rou[0].colour, 5);
     EXPECT_EQ(platform::from_q(w().Farbe_box->text()), core::lang_text(3310));
 
-    // a typed name: upper case, only letters, digits, "-" and blanks, at most 16 with a beep
+    // a typed name: upper case, umlauts as two letters, "-" for what is not a letter, digit, "-"
+    // or blank, at most 16 with a beep
     QLineEdit* e = w().Route->lineEdit();
-    e->setText("neu-name 1!");
+    e->setText(platform::to_q("neu-name 1!\xDF"));
     emit e->textEdited(e->text());
-    EXPECT_EQ(name(0), "NEU-NAME 1      ");
+    EXPECT_EQ(name(0), "NEU-NAME 1-SS   ");
     e->setText("ABCDEFGHIJKLMNOPQ");
     emit e->textEdited(e->text());
     EXPECT_EQ(name(0), "ABCDEFGHIJKLMNOP");
@@ -233,4 +239,315 @@ TEST_F(RoutenTest, MoveColourRenameAndRebuildKeepSelection)
     QKeyEvent k(QEvent::KeyPress, Qt::Key_F6, Qt::ControlModifier);
     QCoreApplication::sendEvent(&w(), &k);
     EXPECT_EQ(fronts, std::vector<QWidget*>{f});
+}
+
+// ---- points and legs ------------------------------------------------------------------------------
+
+namespace {
+
+// The four lists of a route record.
+struct Lists {
+    std::string keys, speeds, korr, anw;
+    bool operator==(const Lists&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Lists& l)
+{
+    return o << "{" << l.keys << " | " << l.speeds << " | " << l.korr << " | " << l.anw << "}";
+}
+
+// "A B C" as a key list of 6-character keys.
+std::string keys(const std::string& names)
+{
+    std::string out, rest = names;
+    while (!rest.empty()) {
+        const std::string n = core::str_token(rest, ' ');
+        if (!n.empty()) out += core::pad_right(n, 6) + "$";
+    }
+    return out;
+}
+
+class RouteLegTest : public RoutenTest {
+protected:
+    // Route EINS (current) with `l`, route ZWEI = D, B with speeds 9 and 8.
+    void open_with(const Lists& l)
+    {
+        routes({{"EINS", l.keys}, {"ZWEI", keys("D B")}});
+        core::rou[0].speeds = l.speeds;
+        core::rou[0].corrections = l.korr;
+        core::rou[0].instructions = l.anw;
+        core::rou[1].speeds = "$9.00$8.00$";
+        open();
+    }
+    static Lists now()
+    {
+        const core::rou_rec& r = core::rou[size_t(core::rou_akt)];
+        return {r.keys, r.speeds, r.corrections, r.instructions};
+    }
+    // The user selects these lines with `current` as the list's current line.
+    static void select(const std::vector<int>& sel, int current)
+    {
+        QListWidget* l = w().W_Liste;
+        l->clearSelection();
+        for (int i : sel) l->item(i)->setSelected(true);
+        l->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+        w().W_Liste_Click();
+    }
+    static std::string text(QLineEdit* e) { return platform::from_q(e->text()); }
+    // The enabled ones of the point buttons: u(p) d(own) r(emove) m(ark) i(nsert).
+    static std::string buttons()
+    {
+        std::string s;
+        if (w().R_W_hoch[0]->isEnabled()) s += "u";
+        if (w().R_W_hoch[1]->isEnabled()) s += "d";
+        if (w().R_W_loesch->isEnabled()) s += "r";
+        if (w().R_W_mark->isEnabled()) s += "m";
+        if (w().R_W_insert->isEnabled()) s += "i";
+        return s;
+    }
+    // Typing into a field: it gets the focus, its text changes, it loses the focus.
+    static void type(QLineEdit* e, const std::string& t)
+    {
+        Routen& r = w();
+        if (e == r.speed_feld) r.speed_feld_GotFocus();
+        else if (e == r.korr_feld) r.korr_feld_GotFocus();
+        else r.anw_GotFocus();
+        e->setText(platform::to_q(t));
+        r.speed_feld_LostFocus();
+        r.korr_feld_LostFocus();
+        r.anw_LostFocus();
+    }
+    // The chooser answers with these routes chosen.
+    static void choose_routes(test::Scripted& s, std::vector<int> chosen)
+    {
+        s.modal("selrou", [chosen](QWidget* d) {
+            QListWidget* list = static_cast<edit::selrou*>(d)->Routen_m;
+            list->clearSelection();
+            for (int i : chosen) list->item(i)->setSelected(true);
+            return 0;
+        });
+    }
+    // Each leg list holds exactly one token per line of the point list.
+    static void one_token_per_line()
+    {
+        const Lists l = now();
+        const int lines = core::token_count(l.keys, '$') + 1;
+        EXPECT_EQ(w().W_Liste->count(), lines);
+        for (const std::string* s : {&l.speeds, &l.korr, &l.anw}) {
+            EXPECT_EQ(core::token_count(*s, '$'), lines) << *s;
+            EXPECT_EQ(s->back(), '$') << *s;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(RouteLegTest, TheSelectedLegsShowTheirSharedValuesAndTheButtonsFollowTheSelection)
+{
+    open_with({keys("A B C"), "$10.00$20.00$10$", "$5$-3$$", "$x$y$$"});
+    struct Case {
+        std::vector<int> sel;
+        int current;
+        const char *speed, *korr, *anw, *buttons;
+        const char *up, *down;   // the move buttons' places
+    } cases[] = {
+        {{1}, 1, "10.0", "+5", "x", "udrmi", "01", "03"},
+        {{1, 2}, 2, "<var>", "<var>", "<var>", "rm", "02", "04"},
+        {{1, 3}, 3, "10.0", "<var>", "<var>", "rm", "03", "05"},   // 10.00 and 10 are one number
+        {{2}, 2, "20.0", "-3", "y", "urmi", "02", "04"},
+        {{0}, 0, "", "", "", "drmi", "00", "02"},                    // the first point has no leg
+        {{3}, 3, "10.0", "0", "", "i", "03", "05"},                   // the limit line alone
+        {{}, 1, "", "", "", "rm", "01", "03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sel));
+        select(c.sel, c.current);
+        EXPECT_EQ(text(w().speed_feld), c.speed);
+        EXPECT_EQ(text(w().korr_feld), c.korr);
+        EXPECT_EQ(text(w().anw), c.anw);
+        EXPECT_EQ(buttons(), c.buttons);
+        EXPECT_EQ(platform::from_q(w().R_W_hoch[0]->text()), core::lang_text(3350, c.up));
+        EXPECT_EQ(platform::from_q(w().R_W_hoch[1]->text()), core::lang_text(3350, c.down));
+    }
+    EXPECT_EQ(now(), (Lists{keys("A B C"), "$10.00$20.00$10$", "$5$-3$$", "$x$y$$"}));   // showing changes nothing
+
+    // speeds show in the user's unit
+    core::speed_fak = 1609.344f;
+    core::speed_unit = "mph";
+    select({2}, 2);
+    EXPECT_EQ(text(w().speed_feld), "12.4");
+    type(w().speed_feld, "10");   // 10 mph
+    EXPECT_EQ(now().speeds, "$10.00$16.09$10$");
+    w().hide();
+    w().show();
+    EXPECT_EQ(platform::from_q(w().speed_eh->text()), "mph");
+}
+
+TEST_F(RouteLegTest, CommandsOnPointsAndLegs)
+{
+    const Lists abc{keys("A B C"), "$5.00$6.00$7.00$", "$1$2$3$", "$a$b$c$"};
+    const auto speed = [](const char* t) { return [t] { type(w().speed_feld, t); }; };
+    const auto korr = [](const char* t) { return [t] { type(w().korr_feld, t); }; };
+    const auto instr = [](const char* t) { return [t] { type(w().anw, t); }; };
+    const auto up = [] { w().R_W_hoch[0]->click(); };
+    const auto down = [] { w().R_W_hoch[1]->click(); };
+    // where the buttons are disabled, their handler refuses on its own as well
+    const auto refused = [](int index) {
+        return [index] {
+            EXPECT_FALSE(w().R_W_hoch[size_t(index)]->isEnabled());
+            w().R_W_hoch_Click(index);
+        };
+    };
+    const auto up_refused = refused(0);
+    const auto down_refused = refused(1);
+    const auto remove = [] { w().R_W_loesch->click(); };
+    const auto insert = [] { w().R_W_insert->click(); };
+    struct Case {
+        const char* what;
+        Lists before;
+        std::vector<int> sel;
+        int current;
+        std::function<void()> act;
+        int box;                          // the text number of the box the command shows, 0 none
+        int answer;
+        std::vector<int> chosen;          // routes chosen in the chooser of a splice
+        int beeps;
+        Lists after;
+    } cases[] = {
+        {"speed with a comma", abc, {1}, 1, speed("12,5"), 0, 0, {}, 0,
+         {keys("A B C"), "$12.50$6.00$7.00$", "$1$2$3$", "$a$b$c$"}},
+        {"speed 0 on two legs", abc, {1, 2}, 2, speed("0"), 0, 0, {}, 0,
+         {keys("A B C"), "$$$7.00$", "$1$2$3$", "$a$b$c$"}},
+        {"speed 1000", abc, {2}, 2, speed("1000"), 0, 0, {}, 0, {keys("A B C"), "$5.00$$7.00$", "$1$2$3$", "$a$b$c$"}},
+        {"speed not a number", abc, {1}, 1, speed("fast"), 0, 0, {}, 0,
+         {keys("A B C"), "$$6.00$7.00$", "$1$2$3$", "$a$b$c$"}},
+        {"the limit line alone: the value for the next leg", abc, {3}, 3, speed("20"), 0, 0, {}, 0,
+         {keys("A B C"), "$5.00$6.00$20.00$", "$1$2$3$", "$a$b$c$"}},
+        {"no leg selected", abc, {0}, 0, speed("20"), 3290, platform::vbOK, {}, 0, abc},
+        {"a route without points takes the speed for its first leg", {"", "", "", ""}, {}, 0, speed("20"), 0, 0, {}, 0,
+         {"", "20.00$", "$", "$"}},
+        {"short leg lists grow to one token per line", {keys("A B C"), "", "$4$", ""}, {2}, 2, speed("8"), 0, 0, {}, 0,
+         {keys("A B C"), "$$8.00$$", "$4$$$", "$$$$"}},
+        {"correction", abc, {1, 2}, 2, korr("-4,5"), 0, 0, {}, 0,
+         {keys("A B C"), "$5.00$6.00$7.00$", "$-4.5$-4.5$3$", "$a$b$c$"}},
+        {"correction 0", abc, {1}, 1, korr("0"), 0, 0, {}, 0, {keys("A B C"), "$5.00$6.00$7.00$", "$$2$3$", "$a$b$c$"}},
+        {"instruction with a $", abc, {2}, 2, instr(" A$B "), 0, 0, {}, 0,
+         {keys("A B C"), "$5.00$6.00$7.00$", "$1$2$3$", "$a$A-B$c$"}},
+        {"up", abc, {1}, 1, up, 0, 0, {}, 0, {keys("B A C"), "5.00$$6.00$7.00$", "1$$2$3$", "a$$b$c$"}},
+        {"down", abc, {1}, 1, down, 0, 0, {}, 0, {keys("A C B"), "$6.00$5.00$7.00$", "$2$1$3$", "$b$a$c$"}},
+        {"the first point up", abc, {0}, 0, up_refused, 0, 0, {}, 1, abc},
+        {"the last point down", abc, {2}, 2, down_refused, 0, 0, {}, 1, abc},
+        {"remove one", abc, {1}, 1, remove, 0, 0, {}, 0, {keys("A C"), "$6.00$7.00$", "$2$3$", "$b$c$"}},
+        {"remove three, asked first", abc, {0, 1, 2}, 2, remove, 1695, platform::vbOK, {}, 0, {"", "7.00$", "3$", "c$"}},
+        {"remove two, cancelled", abc, {0, 2}, 2, remove, 1695, platform::vbCancel, {}, 0, abc},
+        {"splice before the first point", abc, {0}, 0, insert, 0, 0, {1}, 0,
+         {keys("D B A B C"), "$9.00$8.00$5.00$6.00$7.00$", "$$$1$2$3$", "$$$a$b$c$"}},
+        {"splice within", abc, {2}, 2, insert, 0, 0, {1}, 0,
+         {keys("A B D B C"), "$5.00$6.00$9.00$8.00$7.00$", "$1$2$$$3$", "$a$b$$$c$"}},
+        {"splice at the end", abc, {3}, 3, insert, 0, 0, {1}, 0,
+         {keys("A B C D B"), "$5.00$6.00$7.00$9.00$8.00$", "$1$2$3$$$", "$a$b$c$$$"}},
+        {"splice the route into itself", abc, {1}, 1, insert, 0, 0, {0}, 0,
+         {keys("A A B C B C"), "$5.00$5.00$6.00$7.00$6.00$7.00$", "$1$1$2$3$2$3$", "$a$a$b$c$b$c$"}},
+        {"splice with no route chosen", abc, {1}, 1, insert, 3851, platform::vbOK, {}, 0, abc},
+        {"splice with two routes chosen", abc, {1}, 1, insert, 3851, platform::vbOK, {0, 1}, 0, abc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_with(c.before);
+        select(c.sel, c.current);
+        core::wayp_changed = false;
+        {
+            test::Scripted s;
+            if (std::string(c.what).rfind("splice", 0) == 0) choose_routes(s, c.chosen);
+            if (c.box) s.box_text(c.box, c.answer);
+            c.act();
+            EXPECT_TRUE(s.done());
+            EXPECT_EQ(s.beeps, c.beeps);
+        }
+        EXPECT_EQ(now(), c.after);
+        EXPECT_EQ(core::wayp_changed, c.after != c.before || c.box == 3290);
+        one_token_per_line();
+        edit::choosers_reset();
+        w().hide();
+    }
+}
+
+TEST_F(RouteLegTest, MarkAndFindCompareWholeKeys)
+{
+    // "WP1   " and "WP1   @ABC" are two waypoints; the route holds only the second
+    const int plain = add_wp("WP1", "", deg(47.5, 8.5));
+    const int at = add_wp("WP1", "@ABC east", deg(47.6, 8.6));
+    core::wayp_box.add_item("WP1    a", plain);
+    core::wayp_box.add_item("WP1    b", at);
+    core::wayp_box.add_item("Z", 1);   // B
+    open_with({keys("A") + "WP1   @ABC$", "", "", ""});
+    ASSERT_EQ(core::wayp_box.line(0), "WP1    a");
+
+    core::wayp_box.set_selected(2, true);
+    select({0, 1}, 1);
+    w().R_W_mark->click();
+    EXPECT_EQ(core::wayp_box.marks(), (std::vector<bool>{false, true, false}));   // A has no line, B is not chosen
+
+    core::wayp_box.select_range(0, 2, false);
+    select({1}, 1);
+    w().W_Liste_DblClick();
+    EXPECT_EQ(core::wayp_box.list_index(), 1);
+    EXPECT_TRUE(core::wayp_box.selected(1));
+    EXPECT_EQ(core::wayp_akt, at);
+
+    // a point without a line in the main list, and the limit line
+    for (int line : {0, 2}) {
+        select({line}, line);
+        answered(3370, platform::vbOK, [] { w().W_Liste_DblClick(); });
+    }
+}
+
+TEST_F(RouteLegTest, WholeRouteSelectsEveryLineOnlyWhenTheUserTicksIt)
+{
+    open_with({keys("A B C"), "$5$5$5$", "", ""});
+    select({1}, 1);
+    w().alle->click();   // without the focus: the window's own change
+    EXPECT_EQ(w().W_Liste->selectedItems().size(), 1);
+    w().alle->setChecked(false);
+    w().alle_GotFocus();
+    w().alle->click();
+    EXPECT_EQ(w().W_Liste->selectedItems().size(), 4);
+    EXPECT_EQ(w().W_Liste->currentRow(), 1);
+    EXPECT_TRUE(w().alle->isChecked());
+    EXPECT_EQ(platform::from_q(w().speed_feld->text()), "5.0");
+    w().alle->click();
+    EXPECT_EQ(w().W_Liste->selectedItems().size(), 1);
+    EXPECT_TRUE(w().W_Liste->item(1)->isSelected());
+    w().alle->click();
+    w().alle_LostFocus();
+    select({2}, 2);   // a click in the list unticks it
+    EXPECT_FALSE(w().alle->isChecked());
+}
+
+TEST_F(RouteLegTest, TheInsertButtonShowsOnlyWhenTheRouteCanTakeAPoint)
+{
+    core::max_wp_rou = 4;
+    open_with({keys("A B C D"), "", "", ""});
+    EXPECT_TRUE(f->R_W_einfueg->isHidden());   // full
+    EXPECT_EQ(vb::rtrim(lines().back().substr(3)), core::lang_text(1710));
+    f->Routen_akt->click();   // again while open
+    EXPECT_TRUE(f->R_W_einfueg->isHidden());
+
+    w().hide();
+    open_with({keys("A B C"), "", "", ""});
+    EXPECT_FALSE(f->R_W_einfueg->isHidden());
+
+    // a splice takes no notice of the limit; the list says how many points are too many
+    select({3}, 3);
+    {
+        test::Scripted s;
+        choose_routes(s, {1});
+        w().R_W_insert->click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(now().keys, keys("A B C D B"));
+    EXPECT_EQ(vb::rtrim(lines().back().substr(3)), core::lang_text(1720, 1));
+    EXPECT_TRUE(f->R_W_einfueg->isHidden());
+    f->Routen_akt->click();
+    EXPECT_TRUE(f->R_W_einfueg->isHidden());
 }

@@ -407,6 +407,40 @@ TEST_F(XferTest, ARouteKeyWithoutItsWaypointStopsTheUpload)
     EXPECT_TRUE(sim->uploads().empty());
 }
 
+TEST_F(XferTest, ARouteLongerThanTheReceiverTakesIsAskedAboutAndNeverCut)
+{
+    add_wp("A", "", 1 << 12, 1 << 12);
+    add_wp("B", "", 2 << 12, 2 << 12);
+    add_wp("C", "", 3 << 12, 3 << 12);
+    core::rou_rec r;
+    r.name = "LONG";
+    r.keys = "A     $B     $C     $A     $B     $";
+    core::rou.push_back(r);
+    core::rou_anz = 0;
+    core::max_wp_rou = 3;
+    choose(false, false, true, false);
+    const std::string question = core::lang_text(2750, " 5") + core::crlf + core::lang_text(2760);
+    {
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        ui.box(question, platform::vbCancel, true);
+        run("W_S", ui);
+        EXPECT_TRUE(ui.done());
+        EXPECT_EQ(ui.styles, std::vector<int>{platform::vbOKCancel | platform::vbCritical});
+    }
+    EXPECT_TRUE(sim->uploads().empty());
+    {
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        ui.box(question, platform::vbOK, true);
+        run("W_S", ui);
+        EXPECT_TRUE(ui.done());
+    }
+    EXPECT_EQ(uploads_of(30).size(), 5u);   // every point, none dropped
+    EXPECT_EQ(uploads_of(98).size(), 4u);
+    EXPECT_EQ(op2(), core::lang_text(2810, 1));
+}
+
 TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
 {
     std::vector<std::string> many;
