@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "core/lang.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -151,9 +152,9 @@ void About::Form_Activate()
     Vers->setText(platform::to_q(core::lang_text(60, prog_version)));
     // The box fills in before the user's eyes: texts first, the picture half a second later.
     auto stop = [this] { return closed_; };
-    shell_pause(0.5, stop);
+    platform::pause(0.5, stop);
     Bild->setVisible(true);
-    shell_pause(0.5, stop);
+    platform::pause(0.5, stop);
 }
 
 void About::Bild_Click()

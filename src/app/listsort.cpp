@@ -11,6 +11,7 @@
 #include "core/waypoints.h"
 #include "geo/select.h"
 #include "map/window/track.h"
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -60,7 +61,7 @@ void wayp_sort_do()
         for (int i = 0; i <= core::wayp_anz; ++i) {
             if (core::op_abort) core::list_fast = true;
             lines.push_back({core::wayp_line(i, mark[size_t(i)] != 0), i, mark[size_t(i)] != 0});
-            const double now = shell_seconds();
+            const double now = platform::mono_seconds();
             if (now - last >= 1.0 || i == core::wayp_anz) {
                 last = now;
                 if (core::wayp_anz > 0) op.draw_bar(double(i) * progress_w / core::wayp_anz);

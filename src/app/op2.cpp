@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "core/lang.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 
@@ -70,7 +71,7 @@ void Op2::OK_Click()
 // Two movements within a second over the same element close the window.
 void Op2::double_move(double& last)
 {
-    double now = shell_seconds();
+    double now = platform::mono_seconds();
     if (now - last > 1) {
         last = now;
         return;

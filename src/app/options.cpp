@@ -13,6 +13,7 @@
 #include "core/timezones.h"
 #include "core/waypoints.h"
 #include "geo/textpos.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <ctime>
 
 namespace app {
 
@@ -45,7 +45,7 @@ void units_changed()
 }
 
 // The current date and time as a UTC date value.
-double utc_now() { return double(std::time(nullptr)) / 86400.0 + 25569.0; }
+double utc_now() { return platform::clock().utc_date(); }
 
 void zone_describe(const std::string& zone)
 {

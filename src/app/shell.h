@@ -45,16 +45,6 @@ inline std::function<void()> hook_cal_end;
 // Brings a window to the front (default: raise it); tests watch it here.
 inline std::function<void(QWidget*)> bring_to_front;
 
-// ---- time: the monotonic clock and the waits of the shell -------------------------------------
-// Tests replace both: clock_seconds returns seconds on any monotonic scale, idle waits at most the
-// given seconds for events and handles them.
-inline std::function<double()> clock_seconds;
-inline std::function<void(double)> idle;
-double shell_seconds();
-void shell_idle(double max_seconds);
-// Waits the given seconds while events are handled; returns early when stop() turns true.
-void shell_pause(double seconds, const std::function<bool()>& stop = {});
-
 // Back to the state at program start: globals, hooks, the job table, the pending bring-to-front;
 // the job window, the progress window and the about box are unloaded.
 void shell_reset();

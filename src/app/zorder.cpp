@@ -1,6 +1,7 @@
 #include "app/zorder.h"
 
 #include "app/shell.h"
+#include "platform/clock.h"
 
 #include <QPointer>
 #include <QString>
@@ -45,14 +46,14 @@ void request(QWidget* window, double seconds)
         g.window = window;
         g.name = name_of(window);
         if (g.deadline.value_or(0) != 0) {
-            g.deadline = shell_seconds() + seconds;   // the running wait takes this one over
+            g.deadline = platform::mono_seconds() + seconds;   // the running wait takes this one over
             return;
         }
-        g.deadline = shell_seconds() + seconds;
-        for (double now = shell_seconds(); now < *g.deadline; now = shell_seconds()) {
-            shell_idle(*g.deadline - now);
+        g.deadline = platform::mono_seconds() + seconds;
+        for (double now = platform::mono_seconds(); now < *g.deadline; now = platform::mono_seconds()) {
+            platform::wait_events(*g.deadline - now);
             if (*g.deadline == 0) return;   // cancelled meanwhile
-            if (g.stage == 2 && map_button_held && map_button_held()) g.deadline = shell_seconds() + seconds;
+            if (g.stage == 2 && map_button_held && map_button_held()) g.deadline = platform::mono_seconds() + seconds;
         }
         g.deadline = 0;
         to_front(g.window);

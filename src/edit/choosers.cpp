@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/tokenizer.h"
 #include "link/track_xfer.h"
+#include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -71,13 +72,14 @@ void route_list_refill(QListWidget* list)
     for (int i = 0; i <= last; ++i) marks += list->item(i)->isSelected() ? "S$" : "$";
     if (marks.empty()) marks = "S";
     list->clear();
+    core::Tokens mark(marks, '$');
     for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i) {
         core::rou_rec& r = core::rou[size_t(i)];
         if (r.keys.empty()) break;
         const std::string name = vb::trim(r.name.str());
         r.name = name;
         list->addItem(platform::to_q(name));
-        list->item(i)->setSelected(core::token_n(marks, '$', i + 1) == "S");
+        list->item(i)->setSelected(mark.next() == "S");
     }
 }
 
@@ -362,8 +364,7 @@ void SelTrack::OK_Click(int index)
         Tracklist->selectAll();
         repaint();
         // a moment to see every line chosen
-        const double t0 = vb::mono_seconds();
-        while (vb::mono_seconds() - t0 < 0.5) platform::do_events();
+        platform::pause(0.5);
     }
     hide();
 }

@@ -5,6 +5,7 @@
 #include "core/wayp_box.h"
 #include "core/waypoints.h"
 #include "link/name_charset.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -142,7 +143,7 @@ void such::OK_Click()
         return at_start ? t.compare(0, s.size(), s) == 0 && t.size() >= s.size() : t.find(s) != std::string::npos;
     };
     int hits = 0, last = 0;
-    double tick = vb::mono_seconds();
+    double tick = platform::mono_seconds();
     core::WaypListBox& box = core::wayp_box;
     const int n = std::min(core::wayp_anz, box.count() - 1);
     for (int i = 0; i <= n; ++i) {
@@ -162,8 +163,8 @@ void such::OK_Click()
             ++hits;
             last = j;
         }
-        if (vb::mono_seconds() - tick >= 1.0) {
-            tick = vb::mono_seconds();
+        if (platform::mono_seconds() - tick >= 1.0) {
+            tick = platform::mono_seconds();
             progress_w_ = core::wayp_anz > 0 ? int(double(width()) * i / core::wayp_anz) : width();
             update();
             platform::do_events();

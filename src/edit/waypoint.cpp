@@ -24,6 +24,7 @@
 #include "geo/sphere.h"
 #include "geo/textpos.h"
 #include "link/name_charset.h"
+#include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -658,9 +659,9 @@ void WAYPOINT::ok_store()
         for (int r = 0; r <= core::rou_anz; ++r) {
             core::rou_rec& ro = core::rou.at(size_t(r));
             if (!core::route_has_key(ro.keys, key_replace)) continue;
-            std::string src = ro.keys, out;
-            while (!src.empty()) {
-                std::string t = core::str_token(src, '$');
+            std::string out;
+            for (core::Tokens tokens(ro.keys, '$'); !tokens.empty();) {
+                std::string t(tokens.next());
                 if (t == key_replace) {
                     t = new_key;
                     numbers += "," + vb::trim(vb::str(r + 1));
@@ -1192,8 +1193,9 @@ void WAYPOINT::wp_show_nearest()
     nearest_running_ = true;
     platform::set_wait_cursor(true);
     try {
-        float best[3];
-        int idx[3];
+        // nothing nearest until a position could be read
+        float best[3] = {1e9f, 1e9f, 1e9f};
+        int idx[3] = {-1, -1, -1};
         do {
             nearest_restart_ = false;
             core::pos_rec p{};
@@ -1202,7 +1204,7 @@ void WAYPOINT::wp_show_nearest()
                 best[k] = 1e9f;
                 idx[k] = -1;
             }
-            double last = vb::mono_seconds();
+            double last = platform::mono_seconds();
             for (int i = 0; i <= core::wayp_anz && !nearest_restart_; ++i) {
                 if (i == core::wayp_akt && edit_state < 2) continue;
                 float d = 0;
@@ -1220,9 +1222,9 @@ void WAYPOINT::wp_show_nearest()
                     }
                 }
                 // Typing goes on meanwhile; a newer call asks for a fresh start.
-                if (vb::mono_seconds() - last > 0.05) {
+                if (platform::mono_seconds() - last > 0.05) {
                     platform::do_events();
-                    last = vb::mono_seconds();
+                    last = platform::mono_seconds();
                 }
             }
         } while (nearest_restart_);

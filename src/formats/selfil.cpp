@@ -387,11 +387,12 @@ void selfil::Form_Activate()
             record += Routen_m->item(i)->isSelected() ? "S$" : "$";
         if (record.empty()) record = "S";
         Routen_m->clear();
+        core::Tokens marks(record, '$');
         for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i) {
             const core::rou_rec& r = core::rou[size_t(i)];
             if (r.keys.empty()) break;
             Routen_m->addItem(platform::to_q(vb::trim(r.name.str())));
-            if (core::str_token(record, '$') == "S") Routen_m->item(Routen_m->count() - 1)->setSelected(true);
+            if (marks.next() == "S") Routen_m->item(Routen_m->count() - 1)->setSelected(true);
         }
     }
     filnam->setFocus();
@@ -739,7 +740,7 @@ void selfil::file_examine()
             if (sel_kind == "W" || sel_kind == "T") {
                 QLocale loc;
                 QDate day = file_time(sel_path).date();
-                QDate today = QDate::currentDate();
+                const QDate today = QDate(1899, 12, 30).addDays(qint64(vb::date_today()));
                 std::string t = platform::from_q(loc.toString(day, QLocale::ShortFormat));
                 if (day == today) t = core::lang_text(3550);
                 else if (day == today.addDays(-1)) t = core::lang_text(3560);

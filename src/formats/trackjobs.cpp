@@ -9,6 +9,7 @@
 #include "formats/listwin.h"
 #include "formats/tracktext.h"
 #include "map/window/track.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -78,7 +79,7 @@ void track_titel_set(const std::string& t)
 bool TrackReadJob::progress(long long pos, int n)
 {
     count = n;
-    double now = app::shell_seconds();
+    double now = platform::mono_seconds();
     if (now - g_progress_last < 1.0) return false;
     g_progress_last = now;
     if (file_len > 0) job_bar(double(pos) / double(file_len));
@@ -182,7 +183,7 @@ void D_T_Lesen_click()
 
 bool TrackWriteJob::progress(int i)
 {
-    double now = app::shell_seconds();
+    double now = platform::mono_seconds();
     if (now - g_progress_last < 1.0 && i != to) return false;
     g_progress_last = now;
     if (to > from) job_bar(double(count) / double(to - from));

@@ -15,6 +15,7 @@
 #include "formats/listwin.h"
 #include "formats/selfil.h"
 #include "formats/wpfile.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -78,7 +79,7 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
 
 bool due()
 {
-    double now = app::shell_seconds();
+    double now = platform::mono_seconds();
     if (now - g_progress_last < 1.0) return false;
     g_progress_last = now;
     return true;
@@ -138,7 +139,7 @@ void JobPointer::busy(bool on)
 
 void WpReadJob::progress_now(long long pos)
 {
-    g_progress_last = app::shell_seconds();
+    g_progress_last = platform::mono_seconds();
     if (file_len > 0) job_bar(double(pos) / double(file_len));
     if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
@@ -309,9 +310,8 @@ void wp_binary_read(WpReadJob& job)
                 rr.keys = r.keys;
             } else {
                 // whole keys: a 10-character "@" key is renamed as a whole, never as a part
-                std::string rest = r.keys;
-                while (!rest.empty()) {
-                    std::string token = core::str_token(rest, '$');
+                for (core::Tokens t(r.keys, '$'); !t.empty();) {
+                    const std::string token(t.next());
                     if (token.empty()) break;
                     auto f = renamed.find(key_of_token(token));
                     rr.keys += (f != renamed.end() ? f->second : token) + "$";
@@ -382,7 +382,7 @@ bool WpWriteJob::wp_chosen(int line, int k) const
 
 bool WpWriteJob::progress(int line, int last)
 {
-    double now = app::shell_seconds();
+    double now = platform::mono_seconds();
     if (now - g_progress_last < 1.0 && line != last) return false;
     g_progress_last = now;
     if (core::wayp_anz > 0) job_bar(double(line) / double(core::wayp_anz));
@@ -405,11 +405,10 @@ void D_W_Schreiben(const std::string& options)
         if (has(options, "R")) {
             for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i) {
                 if (!job.route_chosen(i)) continue;
-                std::string rest = core::rou[size_t(i)].keys;
-                while (!rest.empty()) {
-                    std::string t = core::str_token(rest, '$');
-                    if (t.empty()) break;
-                    job.route_keys.push_back(t);
+                for (core::Tokens t(core::rou[i].keys, '$'); !t.empty();) {
+                    const std::string_view key = t.next();
+                    if (key.empty()) break;
+                    job.route_keys.emplace_back(key);
                 }
             }
             std::sort(job.route_keys.begin(), job.route_keys.end());

@@ -8,33 +8,19 @@
 #include "core/timezones.h"
 #include "link/link.h"
 #include "link/seams.h"
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 #include <cmath>
-#include <ctime>
 
 namespace rlink {
 
 namespace {
 
-double pc_now() { return pc_clock_now ? pc_clock_now() : vb::now(); }
-
-bool system_clock_set(double date)
-{
-    int y, mo, d, h, mi, s;
-    vb::date_split(date, y, mo, d, h, mi, s);
-    QDateTime t(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
-    if (!t.isValid()) return false;
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(t.toSecsSinceEpoch());
-    return clock_settime(CLOCK_REALTIME, &ts) == 0;
-}
-
-bool pc_set(double date) { return pc_clock_set ? pc_clock_set(date) : system_clock_set(date); }
+// The computer's clock, read and set through the platform's clock.
+double pc_now() { return vb::now(); }
+bool pc_set(double date) { return platform::clock().set_local_date(date); }
 
 // The receiver's date and time (UTC date value); false when no answer came.
 bool read_time(double& date)
@@ -141,8 +127,6 @@ void gar_off_panel_Click()
 void clock_reset()
 {
     clock_checked = false;
-    pc_clock_now = nullptr;
-    pc_clock_set = nullptr;
     pc_menu_check_hook = nullptr;
     main_unload_hook = nullptr;
 }

@@ -11,10 +11,6 @@ namespace rlink {
 // True once the computer's clock was found right or was set in this run.
 inline bool clock_checked = false;
 
-// The computer's present local date and time (a date value); tests replace it.
-inline std::function<double()> pc_clock_now;
-// Sets the computer's clock to a local date value; false when the system refuses. Tests replace it.
-inline std::function<bool(double date)> pc_clock_set;
 // The check mark of the main window's menu item `pc`.
 inline std::function<void(bool checked)> pc_menu_check_hook;
 // Unloads the main window (the program's normal shut-down), after Yes to ending the program.

@@ -6,6 +6,7 @@
 #include "core/tokenizer.h"
 #include "link/frame.h"
 #include "link/pie.h"
+#include "platform/clock.h"
 #include "platform/comm.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -35,6 +36,9 @@ bool satisfied()
     return got == g_wait.want || (g_wait.want == -1 && got > 0) || got == g_wait.alt;
 }
 
+// The receiver refused the packet of the running wait.
+bool refused() { return g_wait.active && g_wait.want != Pid_Nak_Byte && rx_id() == Pid_Nak_Byte; }
+
 void write_quiet(const std::string& bytes)
 {
     try {
@@ -44,16 +48,23 @@ void write_quiet(const std::string& bytes)
     }
 }
 
-// Cuts frames off rx_buf into the receive slot until the running wait has what it waits for
-// (frames behind that stay for the next exchange) or no frame end is left. Outside a wait every
+// Asks the receiver to send its last packet again.
+void write_nak()
+{
+    ++gar_naks;
+    write_quiet(hex_to_bin(nak_frame_hex));
+}
+
+// Cuts frames off rx_buf into the receive slot until the running wait has what it waits for or a
+// NAK (frames behind that stay for the next exchange) or no frame end is left. Outside a wait every
 // frame is cut, each overwriting the slot.
 void rx_cut_all()
 {
-    while (!satisfied()) {
+    while (!satisfied() && !refused()) {
         CutResult r = frame_cut(rx_buf, gar_no_ack);
         if (r.kind == Cut::None) break;
         if (r.kind == Cut::Bad) {
-            if (gar_retry) write_quiet(hex_to_bin(nak_frame_hex));
+            if (gar_retry) write_nak();
             gar_rx.clear();
         } else {
             gar_rx = std::move(r.packet);
@@ -87,31 +98,47 @@ std::string send(int pid, std::string data, int awaited, bool question)
             if (c.CommPort() != gar_port) c.CommPort(gar_port);
             c.PortOpen(true);
         }
-        std::string frame = frame_build(pid, data);
+        const std::string frame = frame_build(pid, data);
         c.RThreshold(1);
         c.Output(frame);
         gar_rx.clear();
         gar_no_ack = awaited != Pid_Ack_Byte;
         WaitScope scope(awaited);
-        double t0 = vb::mono_seconds();
-        int retries = 0;
+        double deadline = platform::mono_seconds() + gar_wait;
+        int retries = 0, resends = 0;
         rx_cut_all();   // frames that came in behind the previous reply
         for (;;) {
+            // The receiver refused the packet: send it again, as often as the link asks for
+            // resends itself, then leave it to the time-out.
+            if (refused()) {
+                gar_rx.clear();
+                if (resends < gar_retries) {
+                    ++resends;
+                    deadline = platform::mono_seconds() + gar_wait;
+                    c.RThreshold(1);
+                    c.Output(frame);
+                }
+                rx_cut_all();
+                continue;
+            }
             if (satisfied()) {
                 gar_last_fail.clear();
                 return gar_rx;
             }
-            double left = t0 + gar_wait - vb::mono_seconds();
-            if (left > 0) platform::wait_events(left);
-            if (satisfied() || vb::mono_seconds() - t0 <= gar_wait) continue;
+            const double now = platform::mono_seconds();
+            if (now < deadline) {
+                platform::wait_events(deadline - now);
+                continue;
+            }
             // time-out
             if (question && !core::op_abort && !gar_retry)
                 gar_retry = platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) == platform::vbYes;
-            if (gar_retry && retries < 3 && !core::op_abort) {
+            if (gar_retry && retries < gar_retries && !core::op_abort) {
                 ++retries;
-                t0 = vb::mono_seconds();
+                deadline = platform::mono_seconds() + gar_wait;
                 gar_rx.clear();
                 c.RThreshold(1);
+                ++gar_naks;
                 c.Output(hex_to_bin(nak_frame_hex));
                 continue;
             }
@@ -213,6 +240,7 @@ void link_reset()
     gar_no_ack = false;
     gar_retry = false;
     gar_last_fail.clear();
+    gar_naks = 0;
     g_wait = Wait{};
     pie_quarter = false;
 }

@@ -50,9 +50,12 @@ inline bool gar_no_ack = false;   // a reply other than ACK is awaited: ACK fram
 inline bool gar_retry = false;    // the user agreed to retries (text 1530); kept for the whole run
 inline std::string rx_buf;        // received bytes not yet cut into a packet
 inline std::string gar_last_fail; // the last run-time failure text gar_send showed
+inline long gar_naks = 0;         // NAKs the link has sent (a download tells a resend by it)
 
-// The time gar_send waits for a reply (seconds).
+// The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
+// (NAK after a time-out) or sends its packet again (after the receiver's NAK).
 constexpr double gar_wait = 1.0;
+constexpr int gar_retries = 3;
 
 // The main window's serial control (one instance, created on first use, its receive event wired
 // to garmin_OnComm).

@@ -57,6 +57,12 @@ int16_t float_alt(std::string_view b)
 
 std::string result_text() { return app::Op2::instance().anz_text(); }
 
+// Point and header types the program has layouts for (a header type only under A301).
+bool track_types_refused(int prot, int ptype)
+{
+    return xfer::type_refused(ptype, {300, 301}) || (prot == 301 && xfer::type_refused(gar_prot(4, 1), {310}));
+}
+
 }  // namespace
 
 std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, int16_t alt, bool new_trk)
@@ -138,6 +144,7 @@ void G_T_Lesen()
     if (xfer::protocol_refused(prot, {300, 301})) return;
     const int ptype = prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
     const bool headers = prot == 301 && gar_prot(4, 1) == 310;
+    if (track_types_refused(prot, ptype)) return;
     std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records, false);
     // unsigned, unlike records_count: a count from 32768 on is not "nothing to receive"
     count = r.size() >= 5 ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
@@ -163,9 +170,11 @@ void G_T_Lesen()
     int lastid = Pid_Records;
     bool stored = false, header_seen = false;
     std::string pending;
+    xfer::RepeatGuard guard;
     for (i = 0;; ++i) {
         gar_pie(float(i) / float(count));
         if (core::op_abort) gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, -1, true);
+        guard.exchange();
         r = gar_send(Pid_Ack_Byte, core::int_to_bin(int16_t(pid_l002(lastid))), -1, true);
         lastid = Pid_Trk_Data;
         if (diag_on) diag += num(i) + "\r\n" + core::hex_dump(r) + "\r\n";
@@ -175,8 +184,13 @@ void G_T_Lesen()
             result(core::lang_text(2680));
             break;
         }
+        if (guard.repeat(r)) {   // acknowledged again, not counted
+            --i;
+            continue;
+        }
         if (i >= count) {
             platform::msgbox(core::lang_text(2690), platform::vbCritical);
+            result(core::lang_text(2730));
             break;
         }
         const std::string d = reply_data(r);
@@ -239,7 +253,12 @@ void G_T_schreiben()
     const int prot = gar_prot(4, 0);
     const int ptype = prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
     const bool headers = prot == 301 && gar_prot(4, 1) == 310;
-    std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(n)), Pid_Ack_Byte, false);
+    if (track_types_refused(prot, ptype)) return;
+    // Records counts every packet up to Xfer_Cmplt: the points and the section headers
+    int packets = n;
+    if (headers)
+        for (int k = 0; k <= map::track_anz; ++k) packets += map::track_pts[size_t(k)].section_col != 0 ? 1 : 0;
+    std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(packets)), Pid_Ack_Byte, false);
     progress(core::lang_text(2860, desc, n));
     gar_pie(0);
     if (map::track_anz < 0) {

@@ -91,18 +91,21 @@ void G_W_lesen()
         std::string prod = job_start();
         if (prod.empty()) return;
 
+        const bool prox = gar_prot(5, 0) == 400;
+        if (wpt_type_refused(gar_prot(2, 1)) || (prox && prx_type_refused(gar_prot(5, 1)))) return;
         int announced = 0, stored = 0;
-        bool broken = false;
-        if (!download(Cmnd_Transfer_Wpt, 2840, prod, wp_packets, Pid_Wpt_Data, announced, stored, broken)) return;
-        if (broken) {
+        LoopEnd end_wp;
+        if (!download(Cmnd_Transfer_Wpt, 2840, prod, wp_packets, Pid_Wpt_Data, announced, stored, end_wp)) return;
+        if (end_wp.broken) {
             result(core::lang_text(2680));
             return;
         }
-        if (stored < announced) result(core::lang_text(2730));
+        // what came is kept, but a count that disagrees with the announced one is no success
+        bool incomplete = end_wp.extra || stored != announced;
+        if (incomplete) result(core::lang_text(2730));
 
         // proximity waypoints
         int prx_kept = 0;
-        const bool prox = gar_prot(5, 0) == 400;
         if (prox) {
             std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
             if (r.empty()) {
@@ -115,15 +118,19 @@ void G_W_lesen()
                 gar_pie(0);
                 prx_packets.assign(size_t(pc), std::string());
                 int got = 0;
+                LoopEnd end_prx;
                 {
                     platform::WaitCursor wait;
-                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, broken);
+                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx);
                 }
-                if (broken) {
+                if (end_prx.broken) {
                     result(core::lang_text(2680));
                     return;
                 }
-                if (got < pc) result(core::lang_text(2730));
+                if (end_prx.extra || got != pc) {
+                    incomplete = true;
+                    result(core::lang_text(2730));
+                }
                 prx_kept = got;
                 if (platform::msgbox(core::lang_text(2900, got), platform::vbYesNo | platform::vbQuestion) !=
                     platform::vbYes)
@@ -155,7 +162,8 @@ void G_W_lesen()
         }
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
-        result(end.comment);
+        // a cancelled download ends with the summary of what was kept, as any cancelled job
+        result(incomplete && !core::op_abort ? core::lang_text(2730) : end.comment);
 
         wp_packets.assign(1, std::string());
         core::wp_count_show();
@@ -182,6 +190,7 @@ void G_W_schreiben()
         std::string prod = job_start();
         if (prod.empty()) return;
         if (protocol_refused(gar_prot(2, 0), {100})) return;
+        if (wpt_type_refused(gar_prot(2, 1)) || (gar_prot(5, 0) == 400 && prx_type_refused(gar_prot(5, 1)))) return;
         std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
         const int before = records_count(r);
 

@@ -36,22 +36,34 @@ std::string job_start()
     return prod;
 }
 
-int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, bool& broken)
+bool RepeatGuard::repeat(const std::string& r)
 {
-    broken = false;
+    if (!last_.empty() && r == last_ && gar_naks != naks_last_) return true;
+    last_ = r;
+    naks_last_ = naks_before_;
+    return false;
+}
+
+int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end)
+{
+    end = LoopEnd{};
     int stored = 0;
     int last = Pid_Records;
+    RepeatGuard guard;
     for (;;) {
         gar_pie(announced > 0 ? float(stored) / float(announced) : 0.0f);
         if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
+        guard.exchange();
         std::string r = gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(last)), awaited, true);
         if (reply_id(r) == Pid_Xfer_Cmplt) break;
         if (r.empty()) {
-            broken = true;
+            end.broken = true;
             break;
         }
+        if (guard.repeat(r)) continue;
         if (stored >= announced) {
             platform::msgbox(core::lang_text(2690), platform::vbCritical);
+            end.extra = true;
             break;
         }
         list.at(size_t(stored)) = r;
@@ -62,7 +74,7 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
 }
 
 bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
-              int& announced, int& stored, bool& broken)
+              int& announced, int& stored, LoopEnd& end)
 {
     std::string r = gar_send(Pid_Command_Data, cmd, Pid_Records, false);
     announced = records_count(r);
@@ -75,7 +87,7 @@ bool download(int cmd, int count_text, const std::string& prod, std::vector<std:
     list.assign(size_t(announced), std::string());
     platform::WaitCursor wait;
     core::wayp_changed = true;
-    stored = download_loop(list, announced, awaited, cmd, broken);
+    stored = download_loop(list, announced, awaited, cmd, end);
     return true;
 }
 
@@ -88,6 +100,18 @@ bool protocol_refused(int number, std::initializer_list<int> handled)
     platform::msgbox(core::lang_text(2720, num(number)), platform::vbCritical);
     return true;
 }
+
+bool type_refused(int dtype, std::initializer_list<int> known)
+{
+    return dtype != 0 && protocol_refused(dtype, known);
+}
+
+bool wpt_type_refused(int dtype)
+{
+    return type_refused(dtype, {100, 101, 102, 103, 104, 105, 106, 107, 108, 150, 151, 152, 154, 155});
+}
+
+bool prx_type_refused(int dtype) { return type_refused(dtype, {400, 403, 450}); }
 
 bool over_limit_ok(int text, long count)
 {

@@ -49,8 +49,7 @@ std::string Comm::device_for(int n)
 void Comm::PortOpen(bool open)
 {
     if (!open) {
-        if (sp_ && sp_->isOpen()) sp_->close();
-        device_.clear();
+        close_port();
         return;
     }
     if (PortOpen()) throw vb::Error(8005, "Port already open");
@@ -81,6 +80,7 @@ void Comm::Output(const std::string& bytes)
 {
     if (!PortOpen()) throw vb::Error(8018, "Operation valid only when the port is open");
     qint64 n = sp_->write(bytes.data(), qint64(bytes.size()));
+    if (n > 0) written_ += n;
     if (n != qint64(bytes.size())) throw vb::Error(8020, "Error writing to the port COM" + std::to_string(port_));
     sp_->flush();
 }
@@ -89,6 +89,7 @@ std::string Comm::Input()
 {
     if (!PortOpen()) return "";
     QByteArray a = sp_->readAll();
+    taken_ += a.size();
     return std::string(a.constData(), size_t(a.size()));
 }
 
@@ -104,8 +105,18 @@ void Comm::failed()
 {
     // The device went away (unplugged, or the other end of a pseudo-terminal closed): the port
     // counts as closed, so that the next exchange opens it again and reports what it finds.
-    if (sp_ && sp_->isOpen()) sp_->close();
+    close_port();
+}
+
+void Comm::close_port()
+{
+    if (sp_ && sp_->isOpen()) {
+        taken_ += sp_->bytesAvailable();   // read from the device, dropped with the port
+        sp_->close();
+    }
     device_.clear();
 }
+
+long long Comm::bytes_received() const { return taken_ + (PortOpen() ? sp_->bytesAvailable() : 0); }
 
 }  // namespace platform

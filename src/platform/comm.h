@@ -51,15 +51,23 @@ public:
     // The device of the open port ("" while closed).
     const std::string& device() const { return device_; }
 
+    // Bytes handed to the device and bytes taken from it since the control was made (those
+    // read but not yet taken with Input included): what a test's clock watches to know that
+    // nothing is on its way.
+    long long bytes_written() const { return written_; }
+    long long bytes_received() const;
+
 private:
     void ready_read();
     void failed();
+    void close_port();
 
     QSerialPort* sp_ = nullptr;
     int port_ = 1;
     int rthreshold_ = 0;
     int event_ = 0;
     std::string device_;
+    long long written_ = 0, taken_ = 0;
 };
 
 }  // namespace platform

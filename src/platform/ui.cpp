@@ -11,12 +11,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace platform {
 
@@ -120,24 +117,6 @@ void report_error_plain(const std::exception& e, const std::string& procedure)
 void do_events()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void wait_events(double seconds)
-{
-    int ms = seconds <= 0 ? 0 : int(std::min(seconds, 3600.0) * 1000.0 + 0.999);
-    if (!QCoreApplication::instance()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    if (ms == 0) {
-        do_events();
-        return;
-    }
-    QTimer wake;   // an event at the latest after `seconds`
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(ms);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void set_wait_cursor(bool on)

@@ -2,6 +2,8 @@
 // asks for. Everything goes through one seam (Dialogs) so that tests can answer it.
 #pragma once
 
+#include "platform/clock.h"
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -69,9 +71,6 @@ void report_error_plain(const std::exception& e, const std::string& procedure);
 
 // Yields to the event queue (pending events are handled, then the call returns).
 void do_events();
-// Yields to the event queue and sleeps until an event arrives, at most `seconds`: the wait of a
-// loop that watches for something that events bring (never a busy spin).
-void wait_events(double seconds);
 
 // Wait cursor over the whole program while a WaitCursor lives.
 void set_wait_cursor(bool on);

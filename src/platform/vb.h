@@ -61,6 +61,8 @@ std::string cstr_single(float x);
 // characters are copied; halves away from zero. "0.0", "#0.00", "00000", "00.000", "0", "#".
 // A pattern with ";" takes the second section for negative numbers.
 std::string format(double x, std::string_view pattern);
+// Appends the text of format(x, pattern) to `out`.
+void format_append(std::string& out, double x, std::string_view pattern);
 
 // ---- strings (bytes) -------------------------------------------------------------------------
 std::string left(std::string_view s, long n);
@@ -93,11 +95,10 @@ int day(double date);
 int hour(double date);
 int minute(double date);
 int second(double date);
+// The day clock, read through platform::clock().
 double now();                                      // local date and time
 double date_today();
 double timer();                                    // seconds since local midnight
-// Monotonic seconds for elapsed-time checks (never jumps at midnight).
-double mono_seconds();
 // Conversions between a date value and civil fields (proleptic Gregorian).
 void date_split(double date, int& y, int& mo, int& d, int& h, int& mi, int& s);
 

@@ -139,9 +139,9 @@ TEST_F(ListSort, ACancelledSortGivesTheShortListUntilAKeyIsChosenAgain)
     for (int k = 0; k < 10; ++k) add_wp("N" + std::to_string(9 - k), "comment", {});
     // The user presses cancel while the third line is built.
     int calls = 0;
-    app::clock_seconds = [&] {
+    clock.on_read = [&] {
         if (++calls == 3) app::Op::instance().Abbr_Click();
-        return clock.t += 0.01;
+        clock.t += 0.01;
     };
     choose_key(1650);
     ASSERT_EQ(core::wayp_box.count(), 10);
@@ -153,7 +153,7 @@ TEST_F(ListSort, ACancelledSortGivesTheShortListUntilAKeyIsChosenAgain)
     EXPECT_EQ(app::Op::instance().anz_text(), core::lang_text(2190, vb::str(10)));
 
     // A later rebuild keeps the short form.
-    app::clock_seconds = [&] { return clock.t += 0.01; };
+    clock.on_read = [&] { clock.t += 0.01; };
     sort_now();
     for (const std::string& l : lines()) EXPECT_EQ(l.size(), 6u);
     // Choosing a key again leaves it.

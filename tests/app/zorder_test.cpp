@@ -118,14 +118,12 @@ TEST_F(Zorder, AnotherWindowAskedForDuringThePanelsWaitTakesItsPlace)
     EXPECT_NEAR(raised[1].second, t0() + 1.5, 1e-9);
 }
 
-TEST_F(Zorder, WorksWithTheRealClock)
+TEST_F(Zorder, WithoutTheHookTheWindowIsRaised)
 {
-    clock_seconds = nullptr;
-    idle = nullptr;
     bring_to_front = nullptr;
     a.show();
     b.show();
-    double before = vb::mono_seconds();
+    const double before = clock.t;
     zorder_wait(&a, 0.05);   // brings it up through raise()
-    EXPECT_GE(vb::mono_seconds() - before, 0.05);
+    EXPECT_NEAR(clock.t - before, 0.05, 1e-9);
 }

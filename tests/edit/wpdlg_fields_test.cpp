@@ -311,6 +311,21 @@ TEST_F(WpFields, NearestWaypoints)
     });
 }
 
+TEST_F(WpFields, AnUnreadablePositionShowsNoNearestWaypoints)
+{
+    add_wp("NEAR", pos(47.0, 8.0));
+    with_new(
+        [](WAYPOINT& d) {
+            // "I" is no latitude band: the position cannot be read
+            type(d.zone, "32IMT");
+            type(d.lat, "12345");
+            type(d.lon, "54321");
+            for (int k = 0; k < 4; ++k) EXPECT_FALSE(d.naechst[size_t(k)]->isVisibleTo(&d)) << k;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(d.naechst_key[k], "") << k;
+        },
+        4);
+}
+
 TEST_F(WpFields, DoubleClickOnANearestWaypointSwitchesToIt)
 {
     add_wp("A", pos(47, 8), "FIRST");

@@ -19,6 +19,7 @@
 #include "platform/fileio.h"
 #include "platform/ui.h"
 #include "core/model_fixture.h"
+#include "support/fake_clock.h"
 #include "support/progdir.h"
 #include "support/scripted.h"
 
@@ -78,8 +79,7 @@ class FormatsTest : public ModelTest {
 protected:
     formats::ListState lw;
     FakeMainList list;
-    double now = 1000;
-    std::function<void()> on_clock;   // runs at every reading of the clock
+    test::FakeClock clock;   // clock.on_read runs at every reading of the monotonic clock
 
     void SetUp() override
     {
@@ -92,10 +92,6 @@ protected:
         app::shell_reset();
         formats::formats_reset();
         formats::set_list_window(&lw);
-        app::clock_seconds = [this] {
-            if (on_clock) on_clock();
-            return now;
-        };
         formats::formats_register();
         platform::fail_write_after.reset();
     }

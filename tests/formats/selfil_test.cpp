@@ -9,10 +9,13 @@
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
+#include "platform/vb.h"
 #include "wp_bytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -41,6 +44,15 @@ protected:
         map::track_sel_from = 0;
         map::track_sel_to = 0;
         FormatsTest::TearDown();
+    }
+    // Gives a file the modification time of a local date value (the fake day clock's days).
+    void stamp(const std::string& name, double date)
+    {
+        int y, mo, d, h, mi, sec;
+        vb::date_split(date, y, mo, d, h, mi, sec);
+        QFile f(QString::fromStdString(path(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(y, mo, d), QTime(h, mi, sec)), QFileDevice::FileModificationTime));
     }
 
     // Expects the dialog's modal show: `act` works on the shown window and closes it (a window
@@ -447,6 +459,8 @@ TEST_F(Selfil, DescriptionOfFilesToRead)
 {
     std::string a = own_file("a.wp", "Alpine huts");
     dir().write("foreign.wp", "Not a waypoint file at all, but long enough");
+    stamp("a.wp", clock.local_date());
+    stamp("foreign.wp", clock.local_date());
     show("W_O", a, [&](selfil& d) {
         EXPECT_EQ(d.beschr_text(), "a.wp (" + core::lang_text(3550) + ")\r\nAlpine huts");
         EXPECT_TRUE(d.OK[0]->isEnabled());
@@ -463,7 +477,7 @@ TEST_F(Selfil, DescriptionOfFilesToRead)
     test::Bytes v110;
     v110.raw("Roamkit waypoints").i16(110).i16(4).i16(9).fixed("OLD", 6).i32(1).i32(2).i32(25000).counted("Old title");
     dir().write("old.wp", v110);
-    fs::last_write_time(path("old.wp"), fs::file_time_type::clock::now() - std::chrono::hours(24));
+    stamp("old.wp", clock.local_date() - 1);
     show("W_O", path("old.wp"), [&](selfil& d) {
         EXPECT_EQ(d.beschr_text(), "old.wp (" + core::lang_text(3560) + ")\r\nOld title");
     });

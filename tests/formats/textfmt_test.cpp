@@ -688,8 +688,8 @@ TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
         core::selfil_name = path(c.file);
         core::wp_fmt = c.word;
         int reads = 0;
-        on_clock = [&] {
-            now += 0.5;
+        clock.on_read = [&] {
+            clock.t += 0.5;
             if (++reads == 6) core::op_abort = true;
         };
         {
@@ -700,7 +700,7 @@ TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
             EXPECT_EQ(run_job("W_CWR"), "");
         }
         EXPECT_EQ(dir().read(c.file), "old contents");
-        on_clock = nullptr;
+        clock.on_read = nullptr;
         core::op_abort = false;
 
         core::selfil_name = path(c.file);

@@ -414,8 +414,8 @@ TEST_F(TrackFile, CancelWhileReadingKeepsThePointsRead)
     for (int i = 0; i < 5; ++i) t203(b, i, i, i, 0, "", 0);
     put(b);
     int reads = 0;
-    on_clock = [&] {
-        now += 2;
+    clock.on_read = [&] {
+        clock.t += 2;
         if (++reads == 3) core::op_abort = true;
     };
     test::Scripted s;
@@ -432,8 +432,8 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
     put("old track");
     for (int i = 0; i < 5; ++i) add_pt(i, i, i, false, 0, "", 0);
     map::track_changed = true;
-    on_clock = [&] {
-        now += 2;
+    clock.on_read = [&] {
+        clock.t += 2;
         core::op_abort = true;
     };
     {
@@ -445,7 +445,7 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
     EXPECT_EQ(get(), "old track");
     EXPECT_TRUE(map::track_changed);
 
-    on_clock = nullptr;
+    clock.on_read = nullptr;
     platform::fail_write_after = 10;
     {
         test::Scripted s;

@@ -310,8 +310,8 @@ TEST_F(WpRead, CancelKeepsTheRecordsReadAndEndsNormally)
     for (int i = 0; i < 10; ++i) test::wp_w203(b, "WP" + std::to_string(i), "", i * 100000, i * 100000, 0, 0, 0, 0);
     write("a.wp", b);
     int reads = 0;
-    on_clock = [&] {
-        now += 0.4;   // a progress step every third record
+    clock.on_read = [&] {
+        clock.t += 0.4;   // a progress step every third record
         if (++reads == 7) core::op_abort = true;
     };
     test::Scripted s;

@@ -253,8 +253,8 @@ TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
     dir().write("out.wp", "old contents");
     core::wayp_changed = true;
     int reads = 0;
-    on_clock = [&] {
-        now += 0.5;
+    clock.on_read = [&] {
+        clock.t += 0.5;
         if (++reads == 6) core::op_abort = true;
     };
     test::Scripted s;

@@ -15,8 +15,8 @@ namespace {
 class ClockTest : public test::LinkTest {
 protected:
     double pc = 0;                 // the computer's clock in the test
-    std::vector<double> set_to;    // what the job set the computer's clock to
-    bool allow = true;
+    std::vector<double>& set_to = clock.date_sets;   // what the job set the computer's clock to
+    bool& allow = clock.date_set_allowed;
     void SetUp() override
     {
         test::LinkTest::SetUp();
@@ -25,11 +25,6 @@ protected:
         core::zone_text = core::zone_list = "+0";
         core::pc_time_set = false;
         pc = vb::date_serial(2026, 6, 15) + vb::time_serial(12, 0, 0);
-        rlink::pc_clock_now = [this] { return pc; };
-        rlink::pc_clock_set = [this](double d) {
-            set_to.push_back(d);
-            return allow;
-        };
     }
     void TearDown() override
     {
@@ -40,9 +35,12 @@ protected:
         core::pc_time_set = false;
         test::LinkTest::TearDown();
     }
-    // The receiver's clock `seconds` after the computer's (UTC, the home zone being UTC).
+    // The computer's clock at `pc` and the receiver's clock `seconds` after it (UTC, the home
+    // zone being UTC).
     void receiver_at(double seconds)
     {
+        clock.date = pc;
+        clock.date_at = clock.t;
         int y, mo, d, h, mi, s;
         vb::date_split(pc + seconds / 86400.0, y, mo, d, h, mi, s);
         sim->set_time(date_time(y, mo, d, h, mi, s));

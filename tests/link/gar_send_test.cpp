@@ -115,9 +115,9 @@ TEST_F(LinkTest, FramesSplitOverWritesOrPacedAt9600BaudArriveWhole)
     EXPECT_EQ(to_hex(rlink::gar_send(254, "", 255, false)), packet_hex(255, test::rec::product(77, 361, std::string(60, 'X'))));
     sim->set_split(1);
     sim->set_pace(true);
-    double t0 = vb::mono_seconds();
+    const double t0 = clock.t;
     EXPECT_EQ(to_hex(rlink::gar_send(254, "", 255, false)), packet_hex(255, test::rec::product(77, 361, std::string(60, 'X'))));
-    EXPECT_GT(vb::mono_seconds() - t0, 0.07);   // 8 + 75 bytes at 960 bytes/s
+    EXPECT_GT(clock.t - t0, 0.07);   // 8 + 75 bytes at 960 bytes/s
 }
 
 TEST_F(LinkTest, TwoFramesInOneReadBothArrive)
@@ -144,11 +144,11 @@ TEST_F(LinkTest, WaitsEndOnTheirPackets)
     for (const auto& c : cases) {
         rlink::gar_retry = false;
         sim->send_packet(c.sent, test::rec::u16(1));
-        double t0 = vb::mono_seconds();
+        const double t0 = clock.t;
         std::string r = rlink::gar_send(10, 2, c.awaited, false);
         if (c.ends) {
             EXPECT_EQ(to_hex(r), packet_hex(c.sent, test::rec::u16(1))) << c.awaited;
-            EXPECT_LT(vb::mono_seconds() - t0, 0.5);
+            EXPECT_EQ(clock.t, t0);   // no time-out ran
         } else {
             EXPECT_EQ(r, "") << c.awaited;
         }
@@ -160,11 +160,9 @@ TEST_F(LinkTest, SilentReceiverAsksAfterOneSecondAndNoSendsTheAbortFrame)
     test::Scripted ui;
     ui.box_text(1530, platform::vbNo);
     sim->set_silent(true);
-    double t0 = vb::mono_seconds();
+    const double t0 = clock.t;
     EXPECT_EQ(rlink::gar_send(10, 7, 27, true), "");
-    double t = vb::mono_seconds() - t0;
-    EXPECT_GE(t, 1.0);
-    EXPECT_LT(t, 1.5);
+    EXPECT_DOUBLE_EQ(clock.t - t0, 1.0);
     ASSERT_EQ(ui.styles.size(), 1u);
     EXPECT_EQ(ui.styles[0], platform::vbYesNo | platform::vbCritical);
     EXPECT_FALSE(rlink::gar_retry);
@@ -177,9 +175,9 @@ TEST_F(LinkTest, YesBringsUpToThreeNakRequestsThenTheAbortFrame)
     test::Scripted ui;
     ui.box_text(1530, platform::vbYes);
     sim->set_silent(true);
-    double t0 = vb::mono_seconds();
+    const double t0 = clock.t;
     EXPECT_EQ(rlink::gar_send(10, 7, 27, true), "");
-    EXPECT_GE(vb::mono_seconds() - t0, 4.0);
+    EXPECT_DOUBLE_EQ(clock.t - t0, 4.0);   // the first wait and three after a NAK each
     EXPECT_TRUE(rlink::gar_retry);
     ASSERT_TRUE(sim->wait_frames(5));
     EXPECT_EQ(host_frames(), (std::vector<std::string>{"10 0A 02 07 00 ED 10 03", rlink::nak_frame_hex,
@@ -205,10 +203,10 @@ TEST_F(LinkTest, ABadFrameIsAnsweredWithANakWhenRetriesAreOn)
     rlink::gar_retry = true;
     sim->set_waypoints({test::rec::wpt(103, {})});
     sim->fault(test::ReceiverSim::Fault::Corrupt, 27);
-    double t0 = vb::mono_seconds();
+    const double t0 = clock.t;
     std::string r = rlink::gar_send(10, 7, 27, false);
     EXPECT_EQ(to_hex(r), packet_hex(27, test::rec::u16(1)));
-    EXPECT_LT(vb::mono_seconds() - t0, 0.5);   // the NAK went out at once, not after a time-out
+    EXPECT_EQ(clock.t, t0);   // the NAK went out at once, not after a time-out
     EXPECT_EQ(host_frames().at(1), rlink::nak_frame_hex);
 
     // without retries a bad frame is only dropped
@@ -225,9 +223,9 @@ TEST_F(LinkTest, TheCancelFlagEndsATimedOutWaitWithoutQuestion)
     rlink::gar_retry = true;
     core::op_abort = true;
     sim->set_silent(true);
-    double t0 = vb::mono_seconds();
+    const double t0 = clock.t;
     EXPECT_EQ(rlink::gar_send(6, 35, -1, true), "");
-    EXPECT_LT(vb::mono_seconds() - t0, 1.5);
+    EXPECT_DOUBLE_EQ(clock.t - t0, 1.0);   // one wait, no NAK
     ASSERT_TRUE(sim->wait_frames(2));
     EXPECT_EQ(host_frames().back(), rlink::abort_frame_hex);
 }
@@ -260,10 +258,10 @@ TEST_F(LinkTest, AReceiverThatDisappearsMidExchangeIsReportedAndNothingHangs)
     sim->hang_up();
     test::Scripted ui;
     ui.box("COM3");   // the next exchange cannot reach the device
-    double t0 = vb::mono_seconds();
+    const double t0 = clock.t;
     EXPECT_EQ(rlink::gar_send(254, "", 255, false), "");
     EXPECT_EQ(rlink::gar_send(254, "", 255, false), "");
-    EXPECT_LT(vb::mono_seconds() - t0, 2.5);
+    EXPECT_LE(clock.t - t0, 2.0);   // at most one time-out each
 }
 
 TEST_F(LinkTest, GarbageFloodsAndLyingLengthsDoNotKeepTheReplyAway)

@@ -1,12 +1,20 @@
 // Common start of the link tests: a fresh program folder, the link, its seams and the cancel flag
-// back to their start values, and a receiver simulator on port 3.
+// back to their start values, a fake clock, and a receiver simulator on port 3 that runs on it.
 #pragma once
 
 #include "app/shell.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/symbols.h"
+#include "core/wayp_insert.h"
+#include "core/waypoints.h"
+#include "edit/einfueg_q.h"
 #include "link/link.h"
+#include "link/transfers.h"
+#include "support/fake_clock.h"
 #include "support/garmin_records.h"
 #include "support/progdir.h"
 #include "support/receiver_sim.h"
@@ -16,6 +24,19 @@
 #include <memory>
 
 namespace test {
+
+// The tables, the insertion, the settings, the symbols and the transfers' packet lists back at
+// the start (the transfer tests).
+inline void transfer_reset()
+{
+    core::model_reset();
+    core::routes_reset();
+    core::wayp_insert_reset();
+    edit::einfueg_q_reset();
+    core::settings_reset();
+    core::symbols_reset();
+    rlink::transfers_reset();
+}
 
 inline void link_clean()
 {
@@ -31,6 +52,7 @@ class LinkTest : public ::testing::Test {
 protected:
     test::ProgramDir dir;
     test::Scripted no_boxes;   // a box that a test does not expect fails it instead of waiting
+    test::FakeClock clock;
     std::unique_ptr<test::ReceiverSim> sim;
 
     void SetUp() override
@@ -39,6 +61,7 @@ protected:
         link_clean();
         rlink::link_install();
         sim = std::make_unique<test::ReceiverSim>();
+        sim->attach(clock, rlink::garmin());
         sim->map_port(3);
         rlink::gar_port = 3;
     }

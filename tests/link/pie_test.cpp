@@ -69,7 +69,9 @@ TEST_F(PieTest, TheFirstQuarterIsDrawnOncePerPie)
 TEST_F(PieTest, TheCancelButtonStopsAWaitingTransfer)
 {
     // a silent receiver: the job's cancel button ends the wait without the retry question
+    test::FakeClock clock;
     test::ReceiverSim sim;
+    sim.attach(clock, rlink::garmin());
     sim.set_silent(true);
     sim.map_port(3);
     rlink::gar_port = 3;
@@ -77,7 +79,9 @@ TEST_F(PieTest, TheCancelButtonStopsAWaitingTransfer)
     test::Scripted ui;   // no box
     app::Op::instance().Abbr->click();
     EXPECT_TRUE(core::op_abort);
+    const double t0 = clock.t;
     EXPECT_EQ(rlink::gar_send(6, 35, -1, true), "");
+    EXPECT_DOUBLE_EQ(clock.t - t0, 1.0);   // one wait, then the cancel flag counts
     ASSERT_TRUE(sim.wait_frames(2));
     EXPECT_EQ(test::rec::to_hex(sim.received_frames().back()), rlink::abort_frame_hex);
 }

@@ -15,7 +15,6 @@
 #include "platform/fileio.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 
 using namespace test::rec;
@@ -61,16 +60,7 @@ protected:
         test::LinkTest::TearDown();
         resets();
     }
-    static void resets()
-    {
-        core::model_reset();
-        core::routes_reset();
-        core::wayp_insert_reset();
-        edit::einfueg_q_reset();
-        core::settings_reset();
-        core::symbols_reset();
-        rlink::transfers_reset();
-    }
+    static void resets() { test::transfer_reset(); }
     // Runs a job through the job window; `boxes` are the answers the job is to ask for.
     void run(const std::string& code, test::Scripted& ui)
     {
@@ -450,16 +440,16 @@ TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     ui.box_text(2910, platform::vbNo);
-    // the cancel button, once two packets are in
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (rlink::wp_packets.size() == 12 && !rlink::wp_packets[1].empty()) {
+    // the cancel button, once two packets are in (looked at whenever the job reads the clock)
+    bool clicked = false;
+    clock.on_read = [&] {
+        if (!clicked && rlink::wp_packets.size() == 12 && !rlink::wp_packets[1].empty()) {
+            clicked = true;
             app::Op::instance().Abbr->click();
-            poll.stop();
         }
-    });
-    poll.start(5);
+    };
     app::job_run("W_L");
+    clock.on_read = nullptr;
     EXPECT_TRUE(host_sent(12, u16(7)));
     EXPECT_NE(op2().find(core::lang_text(2000, core::wayp_anz + 1)), std::string::npos);   // the batch summary
     EXPECT_GE(core::wayp_anz, 1);

@@ -2,6 +2,7 @@
 
 #include "support/garmin_records.h"
 
+#include "platform/comm.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -45,8 +47,18 @@ ReceiverSim::ReceiverSim()
     thread_ = std::thread([this] { run(); });
 }
 
-ReceiverSim::~ReceiverSim() { hang_up(); }
+ReceiverSim::~ReceiverSim()
+{
+    if (clock_) clock_->remove_peer(this);
+    hang_up();
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
+}
 
+// Closing the master side hangs up the line. The simulator's own slave descriptor stays open
+// until it is destroyed: it keeps the terminal's number taken, so that a program opening the
+// path again finds a dead line and not the terminal some other test (or test program running
+// beside this one) got in the meantime.
 void ReceiverSim::hang_up()
 {
     {
@@ -55,8 +67,7 @@ void ReceiverSim::hang_up()
     }
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-    master_ = slave_ = -1;
+    master_ = -1;
 }
 
 void ReceiverSim::map_port(int n) const
@@ -64,8 +75,49 @@ void ReceiverSim::map_port(int n) const
     platform::profile_write(platform::program_dir() / "roamkit.ini", "Main", "COM" + std::to_string(n), path_);
 }
 
+void ReceiverSim::attach(FakeClock& clock, const platform::Comm& host)
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        clock_ = &clock;
+        host_ = &host;
+        written_base_ = host.bytes_written() - rx_count_;
+        received_base_ = host.bytes_received() - tx_count_;
+    }
+    clock.add_peer(this);
+}
+
+void ReceiverSim::time_is(double t)
+{
+    std::lock_guard<std::mutex> l(m_);
+    fake_now_ = t;
+}
+
+bool ReceiverSim::settled()
+{
+    std::lock_guard<std::mutex> l(m_);
+    if (stop_) return true;
+    if (rx_count_ < host_->bytes_written() - written_base_) return false;   // not all taken yet
+    if (!out_.empty() && out_.front().due <= fake_now_) return false;         // due, not written
+    if (resend_due_ > 0 && resend_due_ <= fake_now_) return false;
+    if (host_->PortOpen() && tx_count_ > host_->bytes_received() - received_base_) return false;   // on the line
+    return true;
+}
+
+long ReceiverSim::delivered() { return long(host_->bytes_received()); }
+
+double ReceiverSim::next_due()
+{
+    std::lock_guard<std::mutex> l(m_);
+    double d = std::numeric_limits<double>::infinity();
+    if (!out_.empty()) d = out_.front().due;
+    if (resend_due_ > 0) d = std::min(d, resend_due_);
+    return d;
+}
+
 double ReceiverSim::now() const
 {
+    if (clock_) return fake_now_;
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -122,6 +174,9 @@ bool ReceiverSim::powered() const { std::lock_guard<std::mutex> l(m_); return po
 void ReceiverSim::set_pace(bool on) { std::lock_guard<std::mutex> l(m_); pace_ = on; }
 void ReceiverSim::set_ack_with_reply(bool on) { std::lock_guard<std::mutex> l(m_); ack_with_reply_ = on; }
 void ReceiverSim::set_answer_abort(bool on) { std::lock_guard<std::mutex> l(m_); answer_abort_ = on; }
+void ReceiverSim::set_resend_timeout(double seconds) { std::lock_guard<std::mutex> l(m_); resend_timeout_ = seconds; }
+void ReceiverSim::set_announce_delta(int delta) { std::lock_guard<std::mutex> l(m_); announce_delta_ = delta; }
+void ReceiverSim::refuse_every(int nth) { std::lock_guard<std::mutex> l(m_); refuse_every_ = nth; host_data_ = 0; }
 
 void ReceiverSim::set_split(int pieces, int gap_ms)
 {
@@ -158,6 +213,11 @@ std::string ReceiverSim::sent_raw() const { std::lock_guard<std::mutex> l(m_); r
 
 bool ReceiverSim::wait_frames(size_t n, double seconds) const
 {
+    if (clock_) {   // on the fake clock: once the line is quiet, everything sent has come in
+        clock_->wait(0);
+        std::lock_guard<std::mutex> l(m_);
+        return frames_.size() >= n;
+    }
     std::unique_lock<std::mutex> l(m_);
     return cv_.wait_for(l, std::chrono::duration<double>(seconds), [&] { return frames_.size() >= n; });
 }
@@ -178,16 +238,18 @@ void ReceiverSim::run()
 {
     char buf[4096];
     for (;;) {
-        int timeout_ms = 5;
+        int timeout_ms = clock_ ? 1 : 5;
         {
             std::lock_guard<std::mutex> l(m_);
             if (stop_) return;
+            resend_check();
             // write what is due
             double t = now();
             while (!out_.empty() && out_.front().due <= t) {
                 Out& o = out_.front();
                 ssize_t n = ::write(master_, o.bytes.data(), o.bytes.size());
                 if (n > 0) {
+                    tx_count_ += n;
                     tx_raw_ += o.bytes.substr(0, size_t(n));
                     o.bytes.erase(0, size_t(n));
                 }
@@ -196,7 +258,7 @@ void ReceiverSim::run()
             }
             if (!out_.empty()) {
                 double wait = out_.front().due - now();
-                timeout_ms = wait <= 0 ? 1 : std::min(5, int(wait * 1000.0) + 1);
+                timeout_ms = wait <= 0 || clock_ ? 1 : std::min(5, int(wait * 1000.0) + 1);
             }
         }
         pollfd p{master_, POLLIN, 0};
@@ -230,6 +292,7 @@ void ReceiverSim::queue_write(const std::string& bytes, double delay)
 void ReceiverSim::on_bytes(const std::string& bytes)
 {
     rx_raw_ += bytes;
+    rx_count_ += static_cast<long long>(bytes.size());
     in_ += bytes;
     for (;;) {
         size_t start = in_.find(DLE);
@@ -356,6 +419,8 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
     if (id != ACK && id != NAK) {
         last_ = {id, data};
         have_last_ = true;
+        // the receiver's own time-out runs from here, also for a frame lost on the line
+        if (resend_timeout_ > 0 && mode_ == Mode::Download && id != Xfer) resend_due_ = now() + resend_timeout_;
     }
     int wire_id = to_wire(id);
     std::string f = rec::frame(wire_id, data);
@@ -425,7 +490,7 @@ void ReceiverSim::start_download(int cmd_wire, int kind)
     dl_cmd_wire_ = cmd_wire;
     dl_next_ = 0;
     dl_done_ = false;
-    send(Records, rec::u16(int(dl_queue_.size())));
+    send(Records, rec::u16(int(dl_queue_.size()) + announce_delta_));
 }
 
 void ReceiverSim::send_next_download()
@@ -459,9 +524,25 @@ void ReceiverSim::store_upload(int id, const std::string& data)
     else if (id == TrkHdr || id == Trk) track_.push_back({id, data});
 }
 
+// The receiver's own time-out: the last download packet again, as after a NAK.
+void ReceiverSim::resend_check()
+{
+    if (resend_due_ <= 0 || now() < resend_due_) return;
+    resend_due_ = 0;
+    if (mode_ != Mode::Download || !have_last_) return;
+    send(last_.id, last_.data, true);
+    flush_batch();
+}
+
 void ReceiverSim::handle(int wire_id, const std::string& data)
 {
     int id = from_wire(wire_id);
+    if (id == ACK || id == NAK) resend_due_ = 0;
+    if (id != ACK && id != NAK && id != Cmd && id != ProductRqst && refuse_every_ > 0 &&
+        ++host_data_ % refuse_every_ == 0) {
+        send(NAK, rec::u16(wire_id), true);
+        return;
+    }
     if (id == NAK) {
         if (have_last_) send(last_.id, last_.data, true);
         return;

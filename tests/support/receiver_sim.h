@@ -18,9 +18,15 @@
 // set with set_protocols; packet ids in this interface are always those of L001.
 //
 // Scripting: silence, dropped or corrupted frames, a frame split over several writes, an ACK and
-// the reply in one write, bytes paced at 9600 baud, raw bytes, a hang-up of the line. Everything the
-// host sent is recorded.
+// the reply in one write, bytes paced at 9600 baud, raw bytes, a hang-up of the line, a resend of
+// its own after a time-out, refused (NAKed) packets of the host. Everything the host sent is
+// recorded.
+//
+// Time: the real clock, or a test::FakeClock it is attached to (attach): then every delay, pace
+// and time-out runs on that clock, and the clock's waits know when the line is quiet.
 #pragma once
+
+#include "support/fake_clock.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+namespace platform { class Comm; }
+
 namespace test {
 
 struct SimPacket {
@@ -38,7 +46,7 @@ struct SimPacket {
     bool operator==(const SimPacket& o) const { return id == o.id && data == o.data; }
 };
 
-class ReceiverSim {
+class ReceiverSim : private FakeClock::Peer {
 public:
     ReceiverSim();
     ~ReceiverSim();
@@ -50,6 +58,8 @@ public:
     // Makes port number n stand for this receiver: [Main] "COMn" in the program folder's
     // roamkit.ini.
     void map_port(int n) const;
+    // Runs on `clock` from now on, talking to the program's serial control `host`.
+    void attach(FakeClock& clock, const platform::Comm& host);
 
     // ---- identity ------------------------------------------------------------------------------
     void set_product(int id, int version, const std::string& description);
@@ -84,6 +94,14 @@ public:
     // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) is dropped, sent with
     // a wrong checksum, or split into three writes; a resend after a NAK goes out clean.
     void fault(Fault f, int id = -1, int nth = 1);
+    // Resends the last download packet when the host has not answered it within `seconds`
+    // (0: never), as receivers do that keep their own time-out.
+    void set_resend_timeout(double seconds);
+    // Every nth data packet of the host (not ACK, NAK or a command) is answered with a NAK and
+    // not taken; its resend is taken (0: none).
+    void refuse_every(int nth);
+    // The Records packet of a download announces this many records more (or fewer) than follow.
+    void set_announce_delta(int delta);
     void send_raw(const std::string& bytes);              // bytes exactly as given
     void send_packet(int wire_id, const std::string& data);   // one frame with this id on the wire
     void hang_up();                                        // closes the line: the device is gone
@@ -94,7 +112,8 @@ public:
     std::vector<SimPacket> received() const;              // good packets, ids as on the wire
     std::vector<SimPacket> uploads() const;               // data packets of uploads (L001 ids)
     std::string sent_raw() const;                         // every byte written to the host
-    // Waits until at least n frames have come in; false after `seconds`.
+    // Waits until at least n frames have come in; false after `seconds` (on a fake clock: once
+    // the line is quiet).
     bool wait_frames(size_t n, double seconds = 2.0) const;
     void clear_record();
 
@@ -126,9 +145,19 @@ private:
     int cmd_from_wire(int cmd) const;
     int type_after(int app) const;
     double now() const;
+    void resend_check();
+    // FakeClock::Peer
+    void time_is(double t) override;
+    bool settled() override;
+    long delivered() override;
+    double next_due() override;
 
     std::string path_;
     int master_ = -1, slave_ = -1;
+    FakeClock* clock_ = nullptr;
+    const platform::Comm* host_ = nullptr;
+    double fake_now_ = 0;
+    long long written_base_ = 0, received_base_ = 0;   // the host's counts before the attachment
     std::thread thread_;
     bool stop_ = false;
 
@@ -150,6 +179,10 @@ private:
     bool silent_ = false, powered_ = true, pace_ = false, ack_with_reply_ = false, answer_abort_ = true;
     int split_ = 1, split_gap_ms_ = 30;
     std::vector<FaultRule> faults_;
+    double resend_timeout_ = 0;
+    double resend_due_ = 0;     // 0: no resend pending
+    int refuse_every_ = 0, host_data_ = 0;
+    int announce_delta_ = 0;
 
     // protocol state
     Mode mode_ = Mode::Idle;
@@ -167,6 +200,7 @@ private:
     // input and record
     std::string in_;
     std::string rx_raw_, tx_raw_;
+    long long rx_count_ = 0, tx_count_ = 0;   // bytes read and written, never cleared
     std::vector<std::string> frames_;
     std::vector<SimPacket> received_, uploads_;
 };
