@@ -3,6 +3,7 @@
 #include "formats/formats.h"
 #include "link/link.h"
 #include "platform/paths.h"
+#include "print/install.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         rlink::link_install();
         formats::formats_register();
         edit::edit_install();
+        print::print_install();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {
         // A failure during start-up ends the program with its message.
