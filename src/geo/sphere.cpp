@@ -183,7 +183,7 @@ void dist_to_wgs(float d, float b, const pos_rec& p, pos_rec& out)
 
         // The destination on the great circle in the quadrant-safe form: latitude from its sine
         // and the horizontal part, longitude step from both of its components. (Taking the
-        // colatitude from the sine rule, as a first design did, loses kilometres where the
+        // colatitude from the sine rule instead loses kilometres where the
         // destination lies near the equator and metres per kilometre elsewhere.)
         double sin_a = sin_d(A), cos_a = cos_d(A);
         if (b == 0) { sin_a = 0; cos_a = 1; }
