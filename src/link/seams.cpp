@@ -3,6 +3,7 @@
 #include "app/op.h"
 #include "core/hooks.h"
 #include "link/clock.h"
+#include "link/live.h"
 #include "link/transfers.h"
 #include "platform/paths.h"
 
@@ -44,6 +45,7 @@ void seams_reset()
     menu_com_check_hook = nullptr;
     transfers_reset();
     clock_reset();
+    live_reset();
 }
 
 }  // namespace rlink
