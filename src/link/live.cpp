@@ -83,7 +83,7 @@ End live_loop()
         // Without a position the time is not asked for: the cycle is lost anyway, and a port that
         // just failed is not tried (and reported) a second time.
         const int32_t t = r.empty() ? 0 : gar_time();
-        if (r.size() < 4 + 16 || t == 0) {
+        if (r.size() < 3 + 16 || t == 0) {
             call(live_hooks.pos_text, core::lang_text(6280));
             call(live_hooks.pos_colour, live_col_yellow);
             // A port that failed (device gone, cannot be opened) or a receiver silent for several
@@ -101,8 +101,8 @@ End live_loop()
             }
             // position and its text
             core::pos_rec p;
-            p.lat = bin_to_double(r.substr(4, 8));
-            p.lon = bin_to_double(r.substr(12, 8));
+            p.lat = bin_to_double(r.substr(3, 8));
+            p.lon = bin_to_double(r.substr(11, 8));
             const std::string text = pos_text_of(p);
             float x, y;
             xy_of(p, x, y);
