@@ -1,5 +1,7 @@
 #include "core/track.h"
 
+#include <algorithm>
+
 namespace core {
 
 void track_resize(int anz)
@@ -7,9 +9,56 @@ void track_resize(int anz)
     if (anz < -1) anz = -1;
     track_anz = anz;
     track_pts.resize(size_t(anz + 1));
-    if (hook_track_anz_changed) hook_track_anz_changed();
+    if (hooks.track_anz_changed) hooks.track_anz_changed();
 }
 
 bool track_full() { return track_anz >= track_max_index; }
+
+int track_col_section(int c, int section_col)
+{
+    if (section_col == 0) return c;
+    if (section_col == 1) return c == 4 ? 3 : 4;
+    return section_col - 1;
+}
+
+int track_col_limit(double value, double limit) { return value > limit ? 4 : 3; }
+
+bool track_range_shown() { return track_sel_from >= 0 && track_sel_to > 0; }
+
+void track_range_hide()
+{
+    if (!track_range_shown()) return;
+    track_sel_from = -track_sel_from;
+    track_sel_to = -track_sel_to;
+}
+
+void track_range_show()
+{
+    if (track_sel_to < 0 && track_sel_from <= 0) {
+        track_sel_from = -track_sel_from;
+        track_sel_to = -track_sel_to;
+    }
+    track_sel_to = std::min(track_sel_to, std::max(track_anz, 0));
+}
+
+void track_range_clear()
+{
+    track_sel_from = 0;
+    track_sel_to = 0;
+}
+
+bool track_range_deletable()
+{
+    return track_range_shown() && track_sel_from < track_anz && track_sel_to <= track_anz;
+}
+
+void track_reset()
+{
+    track_pts.clear();
+    track_anz = -1;
+    track_changed = false;
+    track_range_clear();
+    hooks.track_anz_changed = nullptr;
+}
 
 }  // namespace core

@@ -1,9 +1,8 @@
-// The track table: the points of the track log and the marks that belong to them. It is data like
-// the other tables, so every subsystem that fills or reads it (file jobs, receiver transfers, the
-// live recording, the map window) reaches it here; the rules for colouring and the marked range
-// are in map/window/track.h.
+// The track log: one table of track points, divided into sections, with pauses, texts, the
+// marked range and the rules that colour its segments.
 #pragma once
 
+#include "core/hooks.h"
 #include "core/types.h"
 
 #include <cstdint>
@@ -30,19 +29,37 @@ struct track_rec {
 inline std::vector<track_rec> track_pts;
 inline int track_anz = -1;            // highest index, -1 = no track
 inline bool track_changed = false;
-inline int track_sel_from = 0;        // marked range, both ends inclusive (see map's track_range_*)
+inline int track_sel_from = 0;        // marked range, both ends inclusive (see track_range_*)
 inline int track_sel_to = 0;
 
 // The highest index the table may reach: readers, hand drawing and recording stop there.
 inline constexpr int track_max_index = 32760;
 
-// The panel's point scroll bar follows the table: called after track_anz changed, so that its
-// maximum and value become track_anz.
-inline std::function<void()> hook_track_anz_changed;
+// The panel's point scroll bar follows the table through hooks.track_anz_changed (core/hooks.h).
 
 // Sets track_anz and makes the table exactly track_anz + 1 points long (new points blank).
 void track_resize(int anz);
 // No further point may be added (the highest index has reached track_max_index).
 bool track_full();
+
+// Colours (shared colour numbers) of the segments, walked from point 0 with red at the start.
+inline constexpr int track_col_start = 4;
+// Colouring by sections: the colour of the segment that leaves a point whose section_col is
+// `section_col`, after a segment of colour c (1 alternates red and blue, k >= 2 gives k - 1).
+int track_col_section(int c, int section_col);
+// Colouring by a speed or altitude limit: red above the limit, else blue.
+int track_col_limit(double value, double limit);
+
+// The marked range: shown when from >= 0 and to > 0; 0..0 is nothing; a hidden range keeps
+// both ends negated.
+bool track_range_shown();
+void track_range_hide();      // negates a shown range
+void track_range_show();      // negates a hidden range back, its end limited to track_anz
+void track_range_clear();     // 0..0
+// A range that the deletion accepts: shown, starting before the last point, ending within it.
+bool track_range_deletable();
+
+// Back to the start: no track, nothing marked, not changed, hooks empty.
+void track_reset();
 
 }  // namespace core

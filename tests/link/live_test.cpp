@@ -2,6 +2,7 @@
 // view following the position, recording at the chosen interval, the standstill, a full track,
 // and a receiver that is unplugged or falls silent while the display runs.
 #include "core/lang.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/state.h"
 #include "core/track.h"
@@ -85,7 +86,7 @@ protected:
     {
         test::LinkTest::SetUp();
         geo::geo_reset();
-        geo::datum_file_read();      // the position texts: decimal degrees on WGS 84
+        core::datum_file_read();     // the position texts: decimal degrees on WGS 84
         geo::datum_select_start();
         core::track_resize(-1);
         core::track_changed = false;
