@@ -19,6 +19,7 @@ namespace {
 // Receiver time of the simulator's clock record (2000-01-01 00:00:00): seconds since 1989-12-31,
 // from python3: (datetime(2000,1,1) - datetime(1989,12,31)).total_seconds().
 constexpr int32_t sim_time = 315619200;
+constexpr int Pid_Position = 17;   // Position_Data
 
 // The map side as the tests see it: a 400 x 300 drawing surface over a view of 4000 semicircles
 // square; every hook call is logged with the fake clock's time.
@@ -352,6 +353,18 @@ TEST_F(LiveTest, PullingTheCableEndsTheLiveModeWithTheMessageKeepingThePoints)
     EXPECT_EQ(map.texts.back(), core::lang_text(6280));
     EXPECT_EQ(map.count("frame off"), 1);
     EXPECT_EQ(map.count("check off"), 1);
+}
+
+TEST_F(LiveTest, ALostPositionCostsOneCycleAndTheDisplayGoesOn)
+{
+    sim->set_positions(moving(10));
+    sim->fault(test::ReceiverSim::Fault::Drop, Pid_Position, 2);
+    rlink::rec_interv_Click("2 s");
+    run_cycles(5);
+    ASSERT_EQ(map.texts.size(), 5u);
+    EXPECT_EQ(map.texts[1], core::lang_text(6280));
+    EXPECT_NE(map.texts[2], core::lang_text(6280));
+    EXPECT_EQ(core::track_anz, 3);   // every cycle but the lost one
 }
 
 TEST_F(LiveTest, AReceiverThatFallsSilentEndsTheLiveModeAfterThreeCycles)
