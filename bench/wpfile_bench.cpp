@@ -1,6 +1,8 @@
 // The own waypoint file with 30,000 waypoints and 500 routes of 30 points: written by the writing
 // job (encoding and the atomic write with its flush to the disk), and read by the reading job
 // into an empty list (decoding, insertion, the routes and the common end without a main window).
+// And the same read with 2,000 routes of up to 250 points, whose time must grow in step with the
+// number of route points.
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/save.h"
@@ -44,7 +46,7 @@ std::string name_of(int i)
     return b;
 }
 
-void fill_list()
+void fill_list(int routes = R, int points = RP)
 {
     core::model_reset();
     core::wayp.resize(N);
@@ -57,18 +59,18 @@ void fill_list()
         w.alt = int16_t(i % 3000);
     }
     core::wayp_anz = N - 1;
-    core::rou.resize(R);
-    for (int r = 0; r < R; ++r) {
-        core::rou_rec& x = core::rou[size_t(r)];
+    core::rou.resize(routes);
+    for (int r = 0; r < routes; ++r) {
+        core::rou_rec& x = core::rou[r];
         x.name = "Route " + std::to_string(r);
-        for (int k = 0; k < RP; ++k) {
+        for (int k = 0; k < points; ++k) {
             int i = (r * 53 + k * 7) % N;
             x.keys += core::wayp_name(i) + "$";
             x.speeds += std::to_string(k) + "$";
         }
         x.colour = int16_t(r % 6 + 1);
     }
-    core::rou_anz = R - 1;
+    core::rou_anz = routes - 1;
     core::refp = core::refp_rec{"REF", {0, 0}};
 }
 
@@ -89,11 +91,12 @@ void BM_WpWrite30000(benchmark::State& st)
 }
 BENCHMARK(BM_WpWrite30000)->Unit(benchmark::kMillisecond);
 
-void BM_WpRead30000(benchmark::State& st)
+// Writes the list of fill_list(routes, points) and reads it back, timing the read only.
+void read_back(benchmark::State& st, int routes, int points)
 {
     formats::ListState lw;
     formats::set_list_window(&lw);
-    fill_list();
+    fill_list(routes, points);
     core::selfil_name = file_path();
     core::wp_fmt = "Waypoints";
     formats::D_W_Schreiben("WR");
@@ -105,13 +108,27 @@ void BM_WpRead30000(benchmark::State& st)
         st.ResumeTiming();
         formats::D_W_Lesen();
         st.PauseTiming();
-        if (core::wayp_anz != N - 1 || core::rou_anz != R - 1) st.SkipWithError("wrong count");
+        if (core::wayp_anz != N - 1 || core::rou_anz != routes - 1) st.SkipWithError("wrong count");
         st.ResumeTiming();
     }
     if (no_boxes.boxes) st.SkipWithError("a message box was shown");
+}
+
+void BM_WpRead30000(benchmark::State& st)
+{
+    read_back(st, R, RP);
     st.SetItemsProcessed(st.iterations() * N);
 }
 BENCHMARK(BM_WpRead30000)->Unit(benchmark::kMillisecond);
+
+// 2,000 routes of n points each (the argument) with the 30,000 waypoints; items are route points.
+void BM_WpRead2000Routes(benchmark::State& st)
+{
+    const int points = int(st.range(0));
+    read_back(st, 2000, points);
+    st.SetItemsProcessed(st.iterations() * 2000 * points);
+}
+BENCHMARK(BM_WpRead2000Routes)->Arg(62)->Arg(125)->Arg(250)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

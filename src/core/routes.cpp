@@ -7,15 +7,47 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
+
 namespace core {
+
+void RouTable::resize(int n)
+{
+    if (n > max_index + 1) vb::raise(vb::errOverflow);
+    v_.resize(size_t(std::max(n, 0)));
+}
+
+void RouTable::push_back(const rou_rec& r)
+{
+    if (size() > max_index) vb::raise(vb::errOverflow);
+    v_.push_back(r);
+}
+
+rou_rec& RouTable::operator[](int i)
+{
+    if (i < 0 || i >= size()) vb::raise(vb::errSubscript);
+    return v_[size_t(i)];
+}
+
+const rou_rec& RouTable::operator[](int i) const
+{
+    if (i < 0 || i >= size()) vb::raise(vb::errSubscript);
+    return v_[size_t(i)];
+}
+
+int rou_append()
+{
+    if (rou_anz >= RouTable::max_index) vb::raise(vb::errOverflow);
+    if (rou.size() < rou_anz + 2) rou.resize(rou_anz + 2);
+    return ++rou_anz;
+}
 
 int route_key_find(std::string_view key) { return wayp.find_key(std::string(key), -1, wayp_anz); }
 
 bool route_has_key(std::string_view keys, std::string_view key)
 {
-    std::string rest(keys);
-    while (!rest.empty())
-        if (str_token(rest, '$') == key) return true;
+    for (Tokens t(keys, '$'); !t.empty();)
+        if (t.next() == key) return true;
     return false;
 }
 
@@ -37,22 +69,31 @@ int col_code_rgb(int code)
 
 std::string list_reverse(std::string_view list)
 {
-    std::string rest(list), out;
-    while (!rest.empty()) out = str_token(rest, '$') + "$" + out;
+    std::vector<std::string_view> fields;
+    size_t len = 0;
+    for (Tokens t(list, '$'); !t.empty();) {
+        fields.push_back(t.next());
+        len += fields.back().size() + 1;
+    }
+    std::string out;
+    out.reserve(len);
+    for (auto f = fields.rbegin(); f != fields.rend(); ++f) {
+        out += *f;
+        out += '$';
+    }
     return out;
 }
 
 void rou_add(rou_rec& r)
 {
     if (r.keys.empty()) return;
-    rou_anz = vb::to_i16(rou_anz + 1);   // the 32767th route is the designed limit
-    rou.resize(rou_anz + 1);
+    const int slot = rou_append();
 
-    std::string rest;
-    rest.swap(r.keys);
+    std::string list;
+    list.swap(r.keys);
     std::string missing;
-    while (!rest.empty()) {
-        std::string t = vb::trim(str_token(rest, '$'));
+    for (Tokens tokens(list, '$'); !tokens.empty();) {
+        std::string t = vb::trim(tokens.next());
         std::string k = t.size() <= 6 ? pad_right(t, 6) : t.size() < 10 ? pad_right(t, 10) : t;
         bool found = route_key_find(k) >= 0;
         // A waypoint whose "@" comment is shorter than 4 characters has a key of 7 to 9
@@ -64,10 +105,10 @@ void rou_add(rou_rec& r)
         if (found) r.keys += k + "$";
         else missing += k + " ";
     }
-    if (r.colour == 0) r.colour = int16_t(rou_default_col(rou_anz));
+    if (r.colour == 0) r.colour = int16_t(rou_default_col(slot));
     if (!missing.empty())
         platform::msgbox(lang_text(1640, vb::trim(r.name.str()), missing), platform::vbCritical);
-    rou[rou_anz] = r;
+    rou[slot] = r;
     r.keys.clear();
 }
 
@@ -82,7 +123,7 @@ void route_wp_add()
     if (rou_akt < 0 || rou_akt >= int(rou.size())) vb::raise(vb::errSubscript);
     rou_rec& r = rou[rou_akt];
 
-    std::string keys = r.keys, sp = r.speeds, co = r.corrections, in = r.instructions;
+    const std::string keys = r.keys, sp = r.speeds, co = r.corrections, in = r.instructions;
     int count = token_count(keys, '$');
     if (count >= max_wp_rou) {
         platform::msgbox(lang_text(1730), platform::vbCritical);
@@ -93,35 +134,40 @@ void route_wp_add()
     r.speeds.clear();
     r.corrections.clear();
     r.instructions.clear();
+    const auto add = [](std::string& list, std::string_view field) {
+        list += field;
+        list += '$';
+    };
+    const auto peek = [](Tokens t) { return t.next(); };   // the next field, left in place
 
     // The new point goes before the selected line; a line past the end means the end.
     int p = hook_route_sel_point ? hook_route_sel_point() : -1;
     if (p > count) p = count;
+    Tokens kt(keys, '$'), st(sp, '$'), ct(co, '$'), it(in, '$');
     std::string prev_key;
     for (int k = 0; k < p; ++k) {
-        prev_key = str_token(keys, '$');
-        r.keys += prev_key + "$";
-        r.speeds += str_token(sp, '$') + "$";
-        r.corrections += str_token(co, '$') + "$";
-        r.instructions += str_token(in, '$') + "$";
+        prev_key = kt.next();
+        add(r.keys, prev_key);
+        add(r.speeds, st.next());
+        add(r.corrections, ct.next());
+        add(r.instructions, it.next());
     }
     // The new point; its leg values copy those of the leg it splits.
-    std::string new_key = wayp_name(wayp_akt);
-    r.keys += new_key + "$";
-    r.speeds += token_n(sp, '$', 1) + "$";
-    r.corrections += token_n(co, '$', 1) + "$";
-    r.instructions += token_n(in, '$', 1) + "$";
-    std::string next_key = token_n(keys, '$', 1);
-    bool has_next = !keys.empty();
-    while (!keys.empty()) {
-        r.keys += str_token(keys, '$') + "$";
-        r.speeds += str_token(sp, '$') + "$";
-        r.corrections += str_token(co, '$') + "$";
-        r.instructions += str_token(in, '$') + "$";
+    add(r.keys, wayp_name(wayp_akt));
+    add(r.speeds, peek(st));
+    add(r.corrections, peek(ct));
+    add(r.instructions, peek(it));
+    const std::string next_key(peek(kt));
+    const bool has_next = !kt.empty();
+    while (!kt.empty()) {
+        add(r.keys, kt.next());
+        add(r.speeds, st.next());
+        add(r.corrections, ct.next());
+        add(r.instructions, it.next());
     }
-    r.speeds += sp;
-    r.corrections += co;
-    r.instructions += in;
+    r.speeds += st.rest();
+    r.corrections += ct.rest();
+    r.instructions += it.rest();
 
     if (hook_route_set_w_liste) hook_route_set_w_liste(2);
 
@@ -148,20 +194,33 @@ static bool only_separators(const std::string& s)
     return s.find_first_not_of('$') == std::string::npos;
 }
 
+// Blanks only (or nothing).
+static bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
 void route_table_check()
 {
     bool reverse_shown = false;
     bool empty_named = false;
     std::string dups;
     int top = rou_anz;
-    if (top >= int(rou.size())) vb::raise(vb::errSubscript);
+    if (top >= rou.size()) vb::raise(vb::errSubscript);
+    // The reversed key lists of the routes already checked, made when first needed: a route's
+    // keys no longer change once the loop has passed it.
+    std::vector<std::string> reversed(size_t(std::max(top + 1, 0)));
+    std::vector<bool> reversed_made(reversed.size());
+    const auto reverse_of = [&](int j) -> const std::string& {
+        if (!reversed_made[size_t(j)]) {
+            reversed[size_t(j)] = list_reverse(rou[j].keys);
+            reversed_made[size_t(j)] = true;
+        }
+        return reversed[size_t(j)];
+    };
     for (int i = 0; i <= top; ++i) {
         rou_rec& r = rou[i];
         if (r.name[0] == '\0') r.name = std::string(16, ' ');
         r.name = vb::replace(r.name.str(), "_", " ");
         if (r.name.str().find_first_of("<>") != std::string::npos) r.name = std::string(16, ' ');
-        if (!vb::trim(r.keys).empty() && vb::trim(r.name.str()).empty())
-            r.name = vb::format(i + 1, "00") + std::string(14, '-');
+        if (!blank(r.keys) && blank(r.name.str())) r.name = vb::format(i + 1, "00") + std::string(14, '-');
 
         for (std::string* l : {&r.speeds, &r.corrections, &r.instructions}) {
             auto d = l->find('$');
@@ -169,15 +228,15 @@ void route_table_check()
             if (only_separators(*l)) l->clear();
         }
 
+        const bool legs = !r.speeds.empty() || !r.corrections.empty() || !r.instructions.empty();
         for (int j = 0; j < i; ++j) {
             rou_rec& o = rou[j];
-            if (vb::trim(o.keys).empty()) continue;
-            bool legs = !r.speeds.empty() || !r.corrections.empty() || !r.instructions.empty();
+            if (blank(o.keys)) continue;
             bool differ = r.keys != o.keys ||
                           (legs && (r.speeds != o.speeds || r.corrections != o.corrections ||
                                     r.instructions != o.instructions));
             if (differ) {
-                if (!reverse_shown && r.keys == list_reverse(o.keys)) {
+                if (!reverse_shown && r.keys == reverse_of(j)) {
                     platform::msgbox(lang_text(1740, o.name.str(), r.name.str()), platform::vbInformation);
                     reverse_shown = true;
                 }
@@ -191,14 +250,17 @@ void route_table_check()
                 r.keys.clear();
             }
         }
-        if (!vb::trim(r.name.str()).empty() && r.keys.empty()) empty_named = true;
+        if (!blank(r.name.str()) && r.keys.empty()) empty_named = true;
     }
 
-    for (int i = rou_anz; i >= 0; --i) {
-        if (!vb::trim(rou[i].keys).empty()) continue;
-        for (int k = i; k < rou_anz; ++k) rou[k] = rou[k + 1];
-        --rou_anz;
+    // Routes without keys go; the later ones move down in their order.
+    int kept = 0;
+    for (int i = 0; i <= rou_anz; ++i) {
+        if (blank(rou[i].keys)) continue;
+        if (kept != i) rou[kept] = std::move(rou[i]);
+        ++kept;
     }
+    rou_anz = kept - 1;
 
     if (empty_named) platform::msgbox(lang_text(1750), platform::vbExclamation);
     if (!dups.empty()) platform::msgbox(lang_text(1760) + "\r\n" + dups, platform::vbCritical);

@@ -5,6 +5,7 @@
 #include "core/types.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,48 @@ struct rou_rec {
     std::string instructions;  // instruction texts
 };
 
-inline std::vector<rou_rec> rou;   // indexes 0 .. rou_anz (may hold more)
+// The table: indexes from 0; may hold more entries than rou_anz + 1. Every access is checked
+// (a bad index is the run-time error "Subscript out of range"), so an index that came from a
+// file, a packet or the settings can never reach past the table.
+class RouTable {
+public:
+    // Route indexes are 16-bit: 32767 is the highest.
+    static constexpr int max_index = 32767;
+
+    int size() const { return int(v_.size()); }
+    // Grows or shrinks to n entries, keeping the contents; new entries are blank records.
+    // More than max_index + 1 entries is the run-time error "Overflow".
+    void resize(int n);
+    void clear() { v_.clear(); }
+    void push_back(const rou_rec& r);
+    RouTable& operator=(std::initializer_list<rou_rec> l)
+    {
+        clear();
+        for (const rou_rec& r : l) push_back(r);
+        return *this;
+    }
+    rou_rec& operator[](int i);
+    const rou_rec& operator[](int i) const;
+    rou_rec& at(int i) { return (*this)[i]; }
+    const rou_rec& at(int i) const { return (*this)[i]; }
+    std::vector<rou_rec>::const_iterator begin() const { return v_.begin(); }
+    std::vector<rou_rec>::const_iterator end() const { return v_.end(); }
+
+private:
+    std::vector<rou_rec> v_;
+};
+
+inline RouTable rou;               // indexes 0 .. rou_anz (may hold more)
 inline int rou_anz = -1;           // highest valid index, -1 = no route
 inline int rou_akt = -1;           // the route shown in the route editor
 inline int max_wp_rou = 30;        // most points a route may have (receiver's limit)
 inline std::string rou_sel;        // routes chosen for the distance-to-route sort key ("1" = chosen)
 inline bool rou_win_open = false;  // the route editor is open
 
+// Makes room for one more route: rou_anz grows by one and the table holds that entry (as it
+// was; a fresh slot is blank). Past the highest index 32767 this is the run-time error
+// "Overflow" and nothing changes. Returns the new rou_anz.
+int rou_append();
 // Appends a route read from a file or the receiver; keys not in the waypoint table are dropped
 // and reported (text 1640). The record's key list is empty on return.
 void rou_add(rou_rec& r);

@@ -6,43 +6,56 @@
 
 namespace core {
 
+std::string_view Tokens::next()
+{
+    if (sep_ == ' ') {
+        while (pos_ < end_ && s_[pos_] == ' ') ++pos_;
+        while (end_ > pos_ && s_[end_ - 1] == ' ') --end_;
+    }
+    if (pos_ >= end_) return {};
+    const std::string_view rest = s_.substr(pos_, end_ - pos_);
+    size_t p = rest.find(sep_);
+    std::string_view field;
+    if (p != std::string_view::npos) {
+        // a CR before the separator ends the field there
+        const size_t c = rest.substr(0, p).find('\r');
+        if (c != std::string_view::npos) p = c;
+        field = rest.substr(0, p);
+        pos_ += p + 1;
+    } else {
+        field = rest;
+        pos_ = end_;
+    }
+    if (pos_ < end_ && s_[pos_] == '\n') ++pos_;
+    return field;
+}
+
 std::string str_token(std::string& src, char sep)
 {
-    if (sep == ' ') src = vb::trim(src);
-    if (src.empty()) return {};
-    size_t p = src.find(sep);
-    size_t c = src.find('\r');
-    // A CR ends the field only when a separator follows somewhere after it.
-    if (c != std::string::npos && p != std::string::npos && c < p) p = c;
-    std::string field;
-    if (p != std::string::npos) {
-        field = src.substr(0, p);
-        src.erase(0, p + 1);
-    } else {
-        field.swap(src);
-        src.clear();
-    }
-    if (!src.empty() && src[0] == '\n') src.erase(0, 1);
+    Tokens t(src, sep);
+    std::string field(t.next());
+    const std::string_view rest = t.rest();
+    const size_t from = size_t(rest.data() - src.data());
+    src.resize(from + rest.size());
+    src.erase(0, from);
     return field;
 }
 
 int token_count(std::string_view text, char sep)
 {
-    std::string copy(text);
+    Tokens t(text, sep);
     int n = 0;
-    while (!copy.empty()) {
-        str_token(copy, sep);
-        ++n;
-    }
+    for (; !t.empty(); ++n) t.next();
     return n;
 }
 
 std::string token_n(std::string_view text, char sep, int n)
 {
     if (n < 1) return {};
-    std::string copy(text), r;
-    for (int i = 0; i < n; ++i) r = str_token(copy, sep);
-    return r;
+    Tokens t(text, sep);
+    std::string_view r;
+    for (int i = 0; i < n; ++i) r = t.next();
+    return std::string(r);
 }
 
 std::string file_ext(std::string_view name)

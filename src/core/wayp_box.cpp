@@ -279,11 +279,10 @@ std::vector<Leg> chosen_legs()
     std::vector<Leg> legs;
     for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
         if (vb::mid(rou_sel, r + 1, 1) != "1") continue;
-        std::string rest = rou[size_t(r)].keys;
         bool have = false;
         pos_rec prev;
-        while (!rest.empty()) {
-            int k = route_key_find(str_token(rest, '$'));
+        for (Tokens t(rou[r].keys, '$'); !t.empty();) {
+            int k = route_key_find(t.next());
             if (k < 0) continue;
             const pos_rec& p = wayp[k].pos();
             if (have) legs.push_back({prev, p});
@@ -488,10 +487,8 @@ struct BuildCtx {
         if (!rte_ready) {
             rte_ready = true;
             for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
-                std::string rest = rou[size_t(r)].keys;
-                while (!rest.empty()) {
-                    std::string k = str_token(rest, '$');
-                    auto [it, fresh] = rte.try_emplace(k, r, false);
+                for (Tokens t(rou[r].keys, '$'); !t.empty();) {
+                    auto [it, fresh] = rte.try_emplace(std::string(t.next()), r, false);
                     if (!fresh && it->second.first != r) it->second.second = true;
                 }
             }

@@ -19,23 +19,28 @@ namespace {
 // what the leg lists hold beyond the points stays as it was.
 void route_drop_keys(rou_rec& r, const std::set<std::string>& keys)
 {
-    std::string k = r.keys, sp = r.speeds, co = r.corrections, in = r.instructions;
+    const std::string k = r.keys, sp = r.speeds, co = r.corrections, in = r.instructions;
     r.keys.clear();
     r.speeds.clear();
     r.corrections.clear();
     r.instructions.clear();
-    while (!k.empty()) {
-        std::string key = str_token(k, '$');
-        std::string s = str_token(sp, '$'), c = str_token(co, '$'), i = str_token(in, '$');
+    const auto add = [](std::string& list, std::string_view field) {
+        list += field;
+        list += '$';
+    };
+    Tokens kt(k, '$'), st(sp, '$'), ct(co, '$'), it(in, '$');
+    while (!kt.empty()) {
+        const std::string key(kt.next());
+        const std::string_view s = st.next(), c = ct.next(), i = it.next();
         if (keys.count(key)) continue;
-        r.keys += key + "$";
-        r.speeds += s + "$";
-        r.corrections += c + "$";
-        r.instructions += i + "$";
+        add(r.keys, key);
+        add(r.speeds, s);
+        add(r.corrections, c);
+        add(r.instructions, i);
     }
-    r.speeds += sp;
-    r.corrections += co;
-    r.instructions += in;
+    r.speeds += st.rest();
+    r.corrections += ct.rest();
+    r.instructions += it.rest();
 }
 
 }  // namespace
@@ -89,9 +94,8 @@ void wayp_loesch(int i)
     // Route warning: every route number once per waypoint to go that it holds, in list order.
     std::vector<std::set<std::string>> route_keys;
     for (int r = 0; r <= rou_anz; ++r) {
-        std::string rest = rou.at(r).keys;
         auto& set = route_keys.emplace_back();
-        while (!rest.empty()) set.insert(str_token(rest, '$'));
+        for (Tokens t(rou[r].keys, '$'); !t.empty();) set.insert(std::string(t.next()));
     }
     std::set<std::string> keys;
     std::string routes;

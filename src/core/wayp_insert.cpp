@@ -57,7 +57,8 @@ int symb_word(const wayp_rec& w) { return w.disp_mode * 256 + w.symb; }
 
 void store(int i, const wp_in_rec& r)
 {
-    wayp_rec& w = wayp[i];
+    // The record is made outside the table and stored whole: the table indexes it once.
+    wayp_rec w = wayp[i];
     w.set_name(r.name.str());
     w.set_comment(r.comment);
     w.set_pos(r.pos);
@@ -68,6 +69,7 @@ void store(int i, const wp_in_rec& r)
     w.disp_mode = int16_t(r.symb_disp / 256);
     geo::dist_dir_int(r.pos, refp_pos, w.dist, w.bear);
     w.draw_x = 0;
+    wayp[i] = w;
 }
 
 void add_line(int item, bool marked)
@@ -81,14 +83,15 @@ void routes_rename(const std::string& old_key, const std::string& new_key)
     for (int r = 0; r <= rou_anz; ++r) {
         rou_rec& route = rou.at(r);
         if (!route_has_key(route.keys, old_key)) continue;
-        std::string rest = route.keys, out;
-        while (!rest.empty()) {
-            std::string t = str_token(rest, '$');
+        std::string out;
+        for (Tokens tokens(route.keys, '$'); !tokens.empty();) {
+            const std::string_view t = tokens.next();
             if (t == old_key) {
                 out += new_key + "$";
                 batch.route_msg += new_key + "(" + std::to_string(r + 1) + ") ";
             } else {
-                out += t + "$";
+                out += t;
+                out += '$';
             }
         }
         route.keys = out;

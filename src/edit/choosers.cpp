@@ -72,13 +72,14 @@ void route_list_refill(QListWidget* list)
     for (int i = 0; i <= last; ++i) marks += list->item(i)->isSelected() ? "S$" : "$";
     if (marks.empty()) marks = "S";
     list->clear();
+    core::Tokens mark(marks, '$');
     for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i) {
         core::rou_rec& r = core::rou[size_t(i)];
         if (r.keys.empty()) break;
         const std::string name = vb::trim(r.name.str());
         r.name = name;
         list->addItem(platform::to_q(name));
-        list->item(i)->setSelected(core::token_n(marks, '$', i + 1) == "S");
+        list->item(i)->setSelected(mark.next() == "S");
     }
 }
 

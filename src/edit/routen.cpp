@@ -424,11 +424,15 @@ void Routen::Route_Click(int i)
     core::rou_akt = std::max(i, 0);
     core::route_list_map_fill();
     if (core::rou_akt > core::rou_anz) {
-        core::rou_anz = core::rou_akt;
-        if (int(core::rou.size()) < core::rou_anz + 1) core::rou.resize(size_t(core::rou_anz + 1));
-        core::rou_rec fresh;
-        fresh.name = core::lang_text(1700);
-        core::rou[size_t(core::rou_anz)] = fresh;
+        try {
+            core::rou_akt = core::rou_append();
+            core::rou_rec fresh;
+            fresh.name = core::lang_text(1700);
+            core::rou[size_t(core::rou_anz)] = fresh;
+        } catch (const std::exception& e) {
+            platform::report_error(e, "Route_Click");   // the table is full: stay on the last route
+            core::rou_akt = core::rou_anz;
+        }
     }
     core::rou_rec& r = core::rou[size_t(core::rou_akt)];
     Rahmen1->setTitle(platform::to_q(core::lang_text(2651, vb::format(core::rou_akt + 1, "00"))));
@@ -476,8 +480,12 @@ void Routen::R_Kop_Click()
 {
     if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
     const core::rou_rec src = core::rou[size_t(core::rou_akt)];
-    ++core::rou_anz;
-    if (int(core::rou.size()) < core::rou_anz + 1) core::rou.resize(size_t(core::rou_anz + 1));
+    try {
+        core::rou_append();
+    } catch (const std::exception& e) {
+        platform::report_error(e, "R_Kop_Click");   // the table is full: no copy
+        return;
+    }
     core::rou_rec& r = core::rou[size_t(core::rou_anz)];
     r = src;
     r.name = core::lang_text(3320, vb::format(core::rou_anz + 1, "00"));

@@ -652,9 +652,9 @@ void WAYPOINT::ok_store()
         for (int r = 0; r <= core::rou_anz; ++r) {
             core::rou_rec& ro = core::rou.at(size_t(r));
             if (!core::route_has_key(ro.keys, key_replace)) continue;
-            std::string src = ro.keys, out;
-            while (!src.empty()) {
-                std::string t = core::str_token(src, '$');
+            std::string out;
+            for (core::Tokens tokens(ro.keys, '$'); !tokens.empty();) {
+                std::string t(tokens.next());
                 if (t == key_replace) {
                     t = new_key;
                     numbers += "," + vb::trim(vb::str(r + 1));

@@ -232,9 +232,8 @@ void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn)
 std::vector<int> route_points(const core::rou_rec& r)
 {
     std::vector<int> points;
-    std::string keys = r.keys;
-    while (!keys.empty()) {
-        std::string key = core::str_token(keys, '$');
+    for (core::Tokens t(r.keys, '$'); !t.empty();) {
+        const std::string_view key = t.next();
         if (key.empty()) continue;
         int k = core::wayp_find(key, -1, core::wayp_anz);
         if (k >= 0) points.push_back(k);

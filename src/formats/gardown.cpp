@@ -95,8 +95,7 @@ void gardown_wp_write(WpWriteJob& job)
     for_chosen_routes(job, [&](int r) {
         const std::string num = vb::format(r + 1, "00 ");
         out += "R  " + num + core::rou[size_t(r)].name.str() + nl;
-        std::string keys = core::rou[size_t(r)].keys;
-        while (!keys.empty()) out += "WR " + vb::left(core::str_token(keys, '$'), 6) + nl;
+        for (core::Tokens t(core::rou[r].keys, '$'); !t.empty();) out += "WR " + vb::left(t.next(), 6) + nl;
         out += "E  " + num + nl;
     });
     write_finish(job, core::selfil_name, out);

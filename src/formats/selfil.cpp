@@ -387,11 +387,12 @@ void selfil::Form_Activate()
             record += Routen_m->item(i)->isSelected() ? "S$" : "$";
         if (record.empty()) record = "S";
         Routen_m->clear();
+        core::Tokens marks(record, '$');
         for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i) {
             const core::rou_rec& r = core::rou[size_t(i)];
             if (r.keys.empty()) break;
             Routen_m->addItem(platform::to_q(vb::trim(r.name.str())));
-            if (core::str_token(record, '$') == "S") Routen_m->item(Routen_m->count() - 1)->setSelected(true);
+            if (marks.next() == "S") Routen_m->item(Routen_m->count() - 1)->setSelected(true);
         }
     }
     filnam->setFocus();

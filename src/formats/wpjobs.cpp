@@ -310,9 +310,8 @@ void wp_binary_read(WpReadJob& job)
                 rr.keys = r.keys;
             } else {
                 // whole keys: a 10-character "@" key is renamed as a whole, never as a part
-                std::string rest = r.keys;
-                while (!rest.empty()) {
-                    std::string token = core::str_token(rest, '$');
+                for (core::Tokens t(r.keys, '$'); !t.empty();) {
+                    const std::string token(t.next());
                     if (token.empty()) break;
                     auto f = renamed.find(key_of_token(token));
                     rr.keys += (f != renamed.end() ? f->second : token) + "$";
@@ -406,11 +405,10 @@ void D_W_Schreiben(const std::string& options)
         if (has(options, "R")) {
             for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i) {
                 if (!job.route_chosen(i)) continue;
-                std::string rest = core::rou[size_t(i)].keys;
-                while (!rest.empty()) {
-                    std::string t = core::str_token(rest, '$');
-                    if (t.empty()) break;
-                    job.route_keys.push_back(t);
+                for (core::Tokens t(core::rou[i].keys, '$'); !t.empty();) {
+                    const std::string_view key = t.next();
+                    if (key.empty()) break;
+                    job.route_keys.emplace_back(key);
                 }
             }
             std::sort(job.route_keys.begin(), job.route_keys.end());

@@ -103,6 +103,7 @@ void wp_text_write(WpWriteJob& job)
                sep + core::pad_left(core::speed_unit, 7) + nl;
         int n = 0, first = -1, last = -1;
         double total = 0, secs = 0;
+        core::Tokens corrections(ro.corrections, '$'), speeds(ro.speeds, '$');
         for (int k : route_points(ro)) {
             ++n;
             const core::wayp_rec& w = core::wayp[k];
@@ -111,8 +112,8 @@ void wp_text_write(WpWriteJob& job)
                 float dist = 0;
                 int16_t bear = 0;
                 geo::dist_dir_int(w.pos(), core::wayp[last].pos(), dist, bear);
-                bear = geo::angle_norm(bear, core::token_n(ro.corrections, '$', n));
-                double speed = vb::val(core::token_n(ro.speeds, '$', n));
+                bear = geo::angle_norm(bear, std::string(corrections.next()));
+                double speed = vb::val(speeds.next());
                 out += sep + core::pad_left(std::to_string(bear), 4) + sep + core::pad_left(vb::format(dist, "0.0"), 7);
                 total += dist;
                 if (speed > 0) {
@@ -123,6 +124,8 @@ void wp_text_write(WpWriteJob& job)
                 }
             } else {
                 first = k;
+                corrections.next();   // the first point's tokens belong to no leg
+                speeds.next();
             }
             last = k;
             out += nl;
@@ -262,9 +265,9 @@ void wp_text_read(WpReadJob& job)
                 }
             }
             if (!renamed.empty()) {
-                std::string ks = r.keys, out;
-                while (!ks.empty()) {
-                    std::string t = core::str_token(ks, '$');
+                std::string out;
+                for (core::Tokens tokens(r.keys, '$'); !tokens.empty();) {
+                    const std::string t(tokens.next());
                     if (t.empty()) continue;
                     auto f = renamed.find(key_of(t));
                     out += (f != renamed.end() ? f->second : t) + "$";

@@ -10,9 +10,8 @@ namespace geo {
 
 std::string deg_text(float angle, const std::string& letter)
 {
-    const std::string pad = letter == "N" ? " " : "0";
-    std::string l = letter;
-    if (angle < 0) l = letter == "N" ? "S" : "W";
+    const bool north = letter == "N";
+    std::string out = angle < 0 ? (north ? "S" : "W") : letter;
     const int16_t d = vb::to_i16(static_cast<long long>(std::trunc(angle)));
     int D = std::abs(d);
     float m = sng(abs_d(static_cast<double>(angle) - d) * 60.0);
@@ -20,11 +19,19 @@ std::string deg_text(float angle, const std::string& letter)
         ++D;
         m = 0;
     }
+    // the degrees: latitudes in a column of two digits after a blank, longitudes in three
+    const std::string_view deg_pattern = north ? " 00" : "000";
     switch (posform_sel) {
     case 0:
-        return l + vb::format(abs_d(angle), pad + "00.00000") + "\xB0";
+        vb::format_append(out, abs_d(angle), north ? " 00.00000" : "000.00000");
+        out += '\xB0';
+        return out;
     case 1:
-        return l + vb::format(D, pad + "00") + "\xB0" + vb::format(m, "00.000") + "'";
+        vb::format_append(out, D, deg_pattern);
+        out += '\xB0';
+        vb::format_append(out, m, "00.000");
+        out += '\'';
+        return out;
     case 2: {
         int s = static_cast<int16_t>(std::trunc(m));
         float sec = sng((static_cast<double>(m) - s) * 60.0);
@@ -37,7 +44,13 @@ std::string deg_text(float angle, const std::string& letter)
                 ++D;
             }
         }
-        return l + vb::format(D, pad + "00") + "\xB0" + vb::format(s, "00") + "'" + vb::format(sec, "00.0") + "\"";
+        vb::format_append(out, D, deg_pattern);
+        out += '\xB0';
+        vb::format_append(out, s, "00");
+        out += '\'';
+        vb::format_append(out, sec, "00.0");
+        out += '"';
+        return out;
     }
     default:
         return {};

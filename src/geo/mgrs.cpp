@@ -20,11 +20,12 @@ constexpr int band_x_bound = 78;
 
 std::string mgrs_square_letters(int zone, double easting, double northing)
 {
+    // the first two digits of each whole-metre text
     const std::string e = vb::format(easting, "0000000");
-    const long ecol = static_cast<long>(vb::val(vb::left(e, 2)));
+    const long ecol = static_cast<long>(vb::val(std::string_view(e).substr(0, 2)));
     const long col_pos = ecol + ((zone - 1) % 3) * 8;
     const std::string n = vb::format(northing, "0000000");
-    const long q = static_cast<long>(vb::val(vb::left(n, 2)));
+    const long q = static_cast<long>(vb::val(std::string_view(n).substr(0, 2)));
     long row = q % 20;
     if (zone % 2 == 0) row += 5;
     return vb::mid(mgrs_cols, col_pos, 1) + vb::mid(mgrs_rows_make, row + 1, 1);
@@ -56,9 +57,10 @@ bool mgrs_band_lower_bound(char band, int& bound)
 int16_t mgrs_row_northing(const std::string& text)
 {
     if (text.size() < 4) return 0;
-    const long zone = static_cast<long>(vb::val(vb::left(text, 2)));
+    const std::string_view t = text;
+    const long zone = static_cast<long>(vb::val(t.substr(0, 2)));
     const std::string& set = (zone % 2 <= 0) ? mgrs_rows_even : mgrs_rows_odd;
-    long r = (vb::instr(set, vb::mid(text, 5, 1)) - 1) % 20;
+    long r = (vb::instr(set, t.substr(4, 1)) - 1) % 20;
     int bound;
     mgrs_band_lower_bound(vb::ucase(vb::mid(text, 3, 1)).c_str()[0], bound);
     while (r < bound) r += 20;

@@ -21,22 +21,12 @@ const cx C[7] = {{0, 0}, {1.3231270439f, 0}, {-0.577245789f, -0.007809598f}, {0.
 
 }  // namespace
 
-cx cx_add(cx u, cx v) { return {sng(static_cast<double>(u.re) + v.re), sng(static_cast<double>(u.im) + v.im)}; }
-
-cx cx_mul(cx u, cx v)
-{
-    return {sng(static_cast<double>(u.re) * v.re - static_cast<double>(u.im) * v.im),
-            sng(static_cast<double>(u.im) * v.re + static_cast<double>(u.re) * v.im)};
-}
-
 cx cx_div(cx u, cx v)
 {
     const float d = sng(static_cast<double>(v.re) * v.re + static_cast<double>(v.im) * v.im);
     return {sng(vdiv(static_cast<double>(u.re) * v.re + static_cast<double>(u.im) * v.im, d)),
             sng(vdiv(static_cast<double>(u.im) * v.re - static_cast<double>(u.re) * v.im, d))};
 }
-
-cx cx_scale(cx u, float s) { return {sng(static_cast<double>(s) * u.re), sng(static_cast<double>(s) * u.im)}; }
 
 void geo_to_nzmg(float lon, float lat, float& east, float& north)
 {

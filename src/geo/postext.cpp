@@ -315,8 +315,9 @@ void pos_to_grid_text(const core::pos_rec& p, std::string& zone, std::string& ea
     case fmt_nz: arm_nz(phi, lam, rel, zone, east, north); break;
     default: arm_user(format, phi, lam, rel, zone, east, north); break;
     }
-    east = dec_point(east);
-    north = dec_point(north);
+    // a decimal comma becomes a point (as dec_point, in place)
+    for (std::string* t : {&east, &north})
+        if (const auto comma = t->find(','); comma != std::string::npos) (*t)[comma] = '.';
 }
 
 }  // namespace geo

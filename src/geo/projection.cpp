@@ -5,6 +5,7 @@
 #include "geo/sphere.h"
 #include "geo/vbmath.h"
 
+#include <array>
 #include <cmath>
 
 namespace geo {
@@ -119,7 +120,7 @@ struct SwissConst {
     float phi0, alpha, b0, K, R, e;
 };
 
-SwissConst swiss_const(float phi0)
+SwissConst swiss_const_make(float phi0)
 {
     const datum_rec& d = datum_akt();
     SwissConst s;
@@ -134,11 +135,40 @@ SwissConst swiss_const(float phi0)
     return s;
 }
 
+// The constants of the last ellipsoid and parameters asked for, made again when they change.
+template <class Value, size_t N>
+class LastConst {
+public:
+    template <class Make>
+    const Value& get(const std::array<double, N>& key, Make make)
+    {
+        if (!valid_ || key != key_) {
+            value_ = make();
+            key_ = key;
+            valid_ = true;
+        }
+        return value_;
+    }
+
+private:
+    bool valid_ = false;
+    std::array<double, N> key_{};
+    Value value_{};
+};
+
+// The forward and the inverse projection each keep their own (their origins differ a little).
+SwissConst swiss_const(float phi0, LastConst<SwissConst, 6>& last)
+{
+    const datum_rec& d = datum_akt();
+    return last.get({phi0, d.a, d.b, d.e2, d.ep2, d.f}, [&] { return swiss_const_make(phi0); });
+}
+
 }  // namespace
 
 void swiss_forward(float phi, float lam, float& X, float& Y)
 {
-    const SwissConst s = swiss_const(sng(swiss_phi0));
+    static LastConst<SwissConst, 6> last;
+    const SwissConst s = swiss_const(sng(swiss_phi0), last);
     const float S = sng(s.K * vpow(tan_d(pi / 4 + phi / 2.0), s.alpha) *
                         iso_factor(s.e, phi, s.alpha * static_cast<double>(s.e) / 2));
     const float b = sng(2 * atan_d(S) - pi / 2);
@@ -151,7 +181,8 @@ void swiss_forward(float phi, float lam, float& X, float& Y)
 
 void swiss_inverse(float y_east, float x_north, float& phi, float& lam)
 {
-    const SwissConst s = swiss_const(0.81947404f);
+    static LastConst<SwissConst, 6> last;
+    const SwissConst s = swiss_const(0.81947404f, last);
     const float bq = sng(2 * atan_d(exp_d(x_north / static_cast<double>(s.R))) - pi / 2);
     const float lq = sng(y_east / static_cast<double>(s.R));
     const float b = sng(arc_sin(cos_d(s.b0) * sin_d(bq) + sin_d(s.b0) * cos_d(bq) * cos_d(lq)));
@@ -177,7 +208,7 @@ struct LambertConst {
 double lam_m(double e2, double x) { return cos_d(x) / vsqrt(1 - e2 * sin_d(x) * sin_d(x)); }
 double lam_t(double e, double x) { return tan_d(pi / 4 - x / 2) / iso_factor(e, x, e / 2); }
 
-LambertConst lambert_const(const LambertZone& z)
+LambertConst lambert_const_make(const LambertZone& z)
 {
     const datum_rec& d = datum_akt();
     LambertConst c;
@@ -189,6 +220,13 @@ LambertConst lambert_const(const LambertZone& z)
     c.F = sng(m1 / (c.n * vpow(t1, c.n)));
     c.rho0 = sng(static_cast<double>(d.a) * c.F * vpow(t0, c.n));
     return c;
+}
+
+LambertConst lambert_const(const LambertZone& z)
+{
+    static LastConst<LambertConst, 7> last;
+    const datum_rec& d = datum_akt();
+    return last.get({z.phi1, z.phi2, z.phi0, d.a, d.b, d.e2, d.f}, [&] { return lambert_const_make(z); });
 }
 
 }  // namespace

@@ -72,11 +72,46 @@ int16_t angle_norm(int offset, const std::string& text)
     return static_cast<int16_t>(v % 360);
 }
 
+namespace {
+
+// The terms of dist_dir that depend on the second point only. A list measured from the
+// reference point asks for the same second point over and over: the last one is kept.
+struct SecondPoint {
+    int32_t lat = 0, lon = 0;
+    bool valid = false;
+    float phi, lam, c;
+    double sin_c, cos_c;
+    float ux, uy, uz;
+};
+
+const SecondPoint& second_point(const core::pos_rec& p)
+{
+    static SecondPoint last;
+    if (last.valid && last.lat == p.lat && last.lon == p.lon) return last;
+    SecondPoint s;
+    s.lat = p.lat;
+    s.lon = p.lon;
+    s.phi = semi_to_rad(p.lat);
+    s.lam = semi_to_rad(p.lon);
+    s.c = sng(pi_half - s.phi);
+    s.sin_c = sin_d(s.c);
+    s.cos_c = cos_d(s.c);
+    s.ux = sng(cos_d(s.lam) * cos_d(s.phi));
+    s.uy = sng(sin_d(s.lam) * cos_d(s.phi));
+    s.uz = sng(sin_d(s.phi));
+    s.valid = true;
+    last = s;
+    return last;
+}
+
+}  // namespace
+
 void dist_dir(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, float& bear)
 {
+    const SecondPoint& q = second_point(p2);
     const float phi1 = semi_to_rad(p1.lat), lam1 = semi_to_rad(p1.lon);
-    const float phi2 = semi_to_rad(p2.lat), lam2 = semi_to_rad(p2.lon);
-    const float c1 = sng(pi_half - phi1), c2 = sng(pi_half - phi2);
+    const float lam2 = q.lam;
+    const float c1 = sng(pi_half - phi1), c2 = q.c;
     const float dlam = sng(lon_diff(lam1, lam2));
 
     float alpha;
@@ -85,17 +120,16 @@ void dist_dir(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, flo
     } else {
         float v;
         if (abs_d(phi1) > small_angle)
-            v = sng(vdiv(sin_d(c2) / tan_d(c1) - cos_d(dlam) * cos_d(c2), sin_d(dlam)));
+            v = sng(vdiv(q.sin_c / tan_d(c1) - cos_d(dlam) * q.cos_c, sin_d(dlam)));
         else
-            v = sng(vdiv(-cos_d(c2) * cos_d(dlam), sin_d(dlam)));
+            v = sng(vdiv(-q.cos_c * cos_d(dlam), sin_d(dlam)));
         alpha = sng(pi_half - atan_d(v));
         if (dlam < 0) alpha = sng(alpha - pi);
     }
 
     const float ux1 = sng(cos_d(lam1) * cos_d(phi1)), uy1 = sng(sin_d(lam1) * cos_d(phi1)),
                 uz1 = sng(sin_d(phi1));
-    const float ux2 = sng(cos_d(lam2) * cos_d(phi2)), uy2 = sng(sin_d(lam2) * cos_d(phi2)),
-                uz2 = sng(sin_d(phi2));
+    const float ux2 = q.ux, uy2 = q.uy, uz2 = q.uz;
     const double dx = static_cast<double>(ux1) - ux2, dy = static_cast<double>(uy1) - uy2,
                  dz = static_cast<double>(uz1) - uz2;
     const float k = sng(std::sqrt(dx * dx + dy * dy + dz * dz));

@@ -19,19 +19,18 @@ namespace geo {
 
 namespace {
 
-std::string main_part(const std::string& text)
-{
-    std::string copy = text;
-    return core::str_token(copy, '\t');
-}
+// The text before the first TAB (a relative entry's offset follows it).
+std::string main_part(const std::string& text) { return std::string(core::Tokens(text, '\t').next()); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The runtime's test whether a text is a number: blanks around, a sign, digits with one
 // decimal point, an optional exponent.
-bool is_numeric(const std::string& text)
+bool is_numeric(std::string_view text)
 {
-    const std::string t = vb::trim(text);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    const std::string_view t = text;
     size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     bool digits = false, dot = false;
@@ -85,7 +84,9 @@ int32_t map_mm_to_m(const std::string& text)
 
 int32_t grid_num_parse(const std::string& text, int digits)
 {
-    std::string t = main_part(dec_point(vb::trim(text)));
+    std::string t = vb::trim(text);
+    if (const auto comma = t.find(','); comma != std::string::npos) t[comma] = '.';
+    if (const auto tab = t.find('\t'); tab != std::string::npos) t = main_part(t);
     if (t.find('.') != std::string::npos) return vb::clng(vb::val(t) * 1000);
     t = vb::trim(t);
     const size_t sign = (!t.empty() && t[0] == '-') ? 1 : 0;
@@ -95,7 +96,10 @@ int32_t grid_num_parse(const std::string& text, int digits)
 
 float deg_parse(const std::string& text, const std::string& letters)
 {
-    std::string t = vb::trim(vb::ucase(main_part(text)));
+    std::string t = main_part(text);
+    // upper case for the hemisphere letters (no other letter is looked at)
+    for (char& c : t) c = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    t = vb::trim(t);
     size_t p = t.find(letters[0]);
     if (p != std::string::npos) {
         t.erase(p, 1);
@@ -103,14 +107,17 @@ float deg_parse(const std::string& text, const std::string& letters)
         p = t.find(letters[1]);
         if (p != std::string::npos) {
             t.erase(p, 1);
-            t = "-" + t;
+            t.insert(t.begin(), '-');
         }
     }
-    for (long b = vb::instr(t, " "); b >= 1 && b <= 3; b = vb::instr(t, " ")) t[static_cast<size_t>(b - 1)] = '0';
-    t = dec_point(t);
+    // blanks among the first three characters are zeros (" 7" as "07")
+    for (size_t b = t.find(' '); b <= 2; b = t.find(' ')) t[b] = '0';
+    if (const auto comma = t.find(','); comma != std::string::npos) t[comma] = '.';
 
     const long len = static_cast<long>(t.size());
-    long q = vb::instr(t, "\xB0");
+    const std::string_view tv = t;
+    const auto deg_sign = t.find('\xB0');
+    long q = deg_sign == std::string::npos ? 0 : static_cast<long>(deg_sign + 1);
     if (q == 0) {
         q = len;
         size_t first = 0;
@@ -125,11 +132,12 @@ float deg_parse(const std::string& text, const std::string& letters)
     double degrees;
     bool bad = false;
     if (q >= 2 && q < len) {
-        double minutes = vb::val(vb::mid(t, q + 1)) / 60;
-        const long r = vb::instr(t, "'");
-        if (r >= 2 && r < len) minutes += vb::val(vb::mid(t, r + 1)) / 3600;
+        double minutes = vb::val(tv.substr(size_t(q))) / 60;
+        const auto quote = t.find('\'');
+        const long r = quote == std::string::npos ? 0 : static_cast<long>(quote + 1);
+        if (r >= 2 && r < len) minutes += vb::val(tv.substr(size_t(r))) / 3600;
         if (!t.empty() && t[0] == '-') minutes = -minutes;
-        const std::string before = vb::left(t, q - 1);
+        const std::string_view before = tv.substr(0, size_t(q - 1));
         degrees = vb::val(before) + minutes;
         bad = !is_numeric(before);
     } else {

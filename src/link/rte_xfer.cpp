@@ -209,9 +209,8 @@ void G_R_Schreiben()
             total += 1 + n;
             if (proto == 201 && n > 0) total += n - 1;
             ++routes;
-            std::string keys = rt.keys;
-            while (!keys.empty()) {
-                std::string k = core::str_token(keys, '$');
+            for (core::Tokens t(rt.keys, '$'); !t.empty();) {
+                const std::string k(t.next());
                 if (key_index(k) < 0) {
                     platform::msgbox(core::lang_text(2770, vb::left(k, 6), i + 1), platform::vbCritical);
                     return;
@@ -242,29 +241,33 @@ void G_R_Schreiben()
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
         const bool links = gar_prot(3, 3) == 210 && proto == 201;
         int sent = 0, ri = -1;
+        // copies of the route being sent and the fields still to send
         std::string keys, instr;
+        core::Tokens key_tokens({}, '$'), instr_tokens({}, '$');
         {
             platform::WaitCursor wait;
             while (reply_id(r) == Pid_Ack_Byte) {
                 gar_pie(float(sent + 1) / float(total));
-                if (keys.empty()) {
+                if (key_tokens.empty()) {
                     do ++ri;
                     while (ri <= core::rou_anz && !chosen(ri));
                     if (ri > core::rou_anz) break;
                     keys = core::rou[size_t(ri)].keys;
                     instr = core::rou[size_t(ri)].instructions;
-                    core::str_token(instr, '$');   // the first point's token
+                    key_tokens = core::Tokens(keys, '$');
+                    instr_tokens = core::Tokens(instr, '$');
+                    instr_tokens.next();   // the first point's token
                     int nr = number == core::max_rou ? 0 : number;
                     r = gar_send(Pid_Rte_Hdr, header_data(htype, nr, core::rou[size_t(ri)].name.str()), Pid_Ack_Byte, true);
                     ++number;
                 } else {
-                    std::string k = core::str_token(keys, '$');
+                    const std::string k(key_tokens.next());
                     int wi = key_index(k);
                     if (wi < 0) break;   // the waypoint went away since the check
                     r = gar_send(Pid_Rte_Wpt_Data, gar_wpt_encode(core::wayp[wi], wtype), Pid_Ack_Byte, true);
-                    if (!keys.empty() && links && reply_id(r) == Pid_Ack_Byte) {
+                    if (!key_tokens.empty() && links && reply_id(r) == Pid_Ack_Byte) {
                         ++sent;
-                        r = gar_send(Pid_Rte_Link_Data, link_data(core::str_token(instr, '$')), Pid_Ack_Byte, true);
+                        r = gar_send(Pid_Rte_Link_Data, link_data(std::string(instr_tokens.next())), Pid_Ack_Byte, true);
                     }
                 }
                 ++sent;

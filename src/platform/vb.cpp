@@ -1,7 +1,10 @@
 #include "platform/vb.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace vb {
@@ -37,7 +40,6 @@ static bool is_skip(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 double val(std::string_view s)
 {
-    std::string t;
     size_t i = 0;
     auto skip = [&] { while (i < s.size() && is_skip(s[i])) ++i; };
     skip();
@@ -65,6 +67,47 @@ double val(std::string_view s)
         else if (n <= 8 && v > 2147483647LL) v -= 4294967296LL;
         return double(v);
     }
+    // Mostly the number stands in one piece: then it is read where it stands.
+    {
+        size_t j = i;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        const size_t from = i < s.size() && s[i] == '+' ? i + 1 : i;
+        bool dot = false, digits = false;
+        for (; j < s.size(); ++j) {
+            const char c = s[j];
+            if (c >= '0' && c <= '9') digits = true;
+            else if (c == '.' && !dot) dot = true;
+            else break;
+        }
+        size_t to = j;
+        // Blanks after the digits end the number unless more of it follows them.
+        bool plain = true;
+        if (j < s.size() && is_skip(s[j])) {
+            size_t k = j;
+            while (k < s.size() && is_skip(s[k])) ++k;
+            const char c = k < s.size() ? s[k] : ' ';
+            if ((c >= '0' && c <= '9') || (c == '.' && !dot) || c == 'e' || c == 'E' || c == 'd' || c == 'D')
+                plain = false;
+        }
+        if (plain && digits && j < s.size() && (s[j] == 'e' || s[j] == 'E' || s[j] == 'd' || s[j] == 'D')) {
+            size_t k = j + 1;
+            if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+            const size_t exp_digits = k;
+            while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+            // blanks inside the exponent, or a "D": the general way below
+            if ((k < s.size() && is_skip(s[k])) || (exp_digits < s.size() && is_skip(s[exp_digits])) ||
+                (j + 1 < s.size() && is_skip(s[j + 1])) || s[j] == 'd' || s[j] == 'D')
+                plain = false;
+            else if (k > exp_digits) to = k;
+        }
+        if (plain) {
+            if (!digits) return 0.0;
+            double v = 0;
+            const auto r = std::from_chars(s.data() + from, s.data() + to, v);
+            if (r.ec == std::errc() && r.ptr == s.data() + to) return v;
+        }
+    }
+    std::string t;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) { t += s[i]; ++i; }
     bool dot = false, digits = false;
     for (;; ++i) {
@@ -132,89 +175,358 @@ int32_t to_i32(long long x)
     return static_cast<int32_t>(x);
 }
 
-// Decimal digits of |x| rounded to `sig` significant digits: digits without leading zeros and
-// the decimal exponent of the first digit.
-static void sig_digits(double x, int sig, std::string& digits, int& exp10)
+// ---- number texts --------------------------------------------------------------------------
+//
+// Every number text starts from the decimal digits of |x| rounded to 15 significant digits (7
+// for a 32-bit float), exactly as printf's "%.14e" rounds the binary value (to nearest, an exact
+// tie to even). Format then rounds those digits once more to its decimal places, halves away
+// from zero, so that 2.675 (binary 2.67499999...) rounds to 2.68 as it reads.
+
+namespace {
+
+// Up to 17 significant digits (no leading zero, trailing zeros dropped but at least one digit)
+// and the decimal exponent of the first digit.
+struct Digits {
+    char d[24];
+    int n = 0;
+    int exp10 = 0;
+};
+
+// Reads to_chars' scientific text "d.ddde+XX" into digits and exponent.
+void parse_scientific(const char* p, const char* end, Digits& out)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(x));
-    std::string b(buf);
-    auto e = b.find('e');
-    exp10 = std::atoi(b.c_str() + e + 1);
-    digits.clear();
-    for (size_t i = 0; i < e; ++i)
-        if (b[i] >= '0' && b[i] <= '9') digits += b[i];
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') out.d[n++] = *p;
+    out.n = n;
+    int e = 0;
+    bool neg = false;
+    if (p < end) ++p;   // 'e'
+    if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+    for (; p < end; ++p) e = e * 10 + (*p - '0');
+    out.exp10 = neg ? -e : e;
 }
 
-static std::string general(double x, int sig, bool leading_zero)
+void drop_trailing_zeros(Digits& g)
 {
-    if (x == 0) return "0";
-    std::string d;
-    int e;
-    sig_digits(x, sig, d, e);
-    std::string out = x < 0 ? "-" : "";
-    if (e >= sig || e < -4) {
-        out += d.substr(0, 1);
-        if (d.size() > 1) out += "." + d.substr(1);
-        char eb[16];
-        std::snprintf(eb, sizeof eb, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
-        return out + eb;
-    }
-    if (e < 0) {
-        if (leading_zero) out += "0";
-        out += "." + std::string(size_t(-e - 1), '0') + d;
-        return out;
-    }
-    if (int(d.size()) <= e + 1) return out + d + std::string(size_t(e + 1 - int(d.size())), '0');
-    return out + d.substr(0, size_t(e + 1)) + "." + d.substr(size_t(e + 1));
+    while (g.n > 1 && g.d[g.n - 1] == '0') --g.n;
 }
 
-std::string str(double x) { std::string g = general(x, 15, false); return x >= 0 ? " " + g : g; }
-std::string str_single(float x) { std::string g = general(x, 7, false); return x >= 0 ? " " + g : g; }
-std::string cstr(double x) { return general(x, 15, true); }
-std::string cstr_single(float x) { return general(x, 7, true); }
+constexpr uint64_t p10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                            100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                            10000000000000ULL, 100000000000000ULL, 1000000000000000ULL,
+                            10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+                            10000000000000000000ULL};
 
-// Rounds |x| to `decimals` places, halves away from zero, working on the decimal text of the
-// number (15 significant digits) so that 2.675 rounds to 2.68 as it reads.
-static void round_decimal(double x, int decimals, std::string& int_digits, std::string& frac_digits)
+// The 15 significant digits of 1e-8 <= ax < 1e15 by integer arithmetic on its exact binary
+// value m / 2^s: q = ax * 10^k truncated, with k chosen so that q has 15 digits, and the
+// remainder decides the rounding (an exact half to even). ax is d * 10^(e - 14), d of 15 digits.
+void dec15(double ax, uint64_t& d, int& e)
 {
-    int_digits.clear();
-    frac_digits.assign(size_t(decimals), '0');
-    if (x == 0 || std::isnan(x)) return;
-    std::string d;
-    int e;
-    sig_digits(x, 15, d, e);
-    // place digits: digit k has weight 10^(e-k)
-    int first = e;                       // exponent of first digit
-    int last = -decimals;                // exponent of last kept digit
-    // build array of digits from max(first,0) down to last
-    int top = std::max(first, 0);
-    std::string all;                     // digits for exponents top .. last
-    for (int p = top; p >= last; --p) {
-        int k = first - p;
-        all += (k >= 0 && k < int(d.size())) ? d[size_t(k)] : '0';
+    using u128 = unsigned __int128;
+    uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    const int be = int(bits >> 52) & 0x7FF;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int s = 1075 - be;   // 26 < s < 80 in this range
+    // the decimal exponent from the binary one: never more than the true one, and at least -8
+    // in this range; raised below when one short
+    e = std::max(int(std::floor((be - 1023) * 0.30102999566398120)), -8);
+    u128 q = 0, r = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 14 - e;   // 0 .. 22
+        u128 n = m;
+        if (k > 19) n *= p10[19], n *= p10[k - 19];
+        else n *= p10[k];
+        q = n >> s;
+        r = n & ((u128(1) << s) - 1);
+        if (q >= p10[15]) ++e;
+        else break;
     }
-    // rounding digit at exponent last-1
-    int k = first - (last - 1);
-    char rd = (k >= 0 && k < int(d.size())) ? d[size_t(k)] : '0';
-    if (rd >= '5') {
-        int i = int(all.size()) - 1;
-        while (i >= 0) {
-            if (all[size_t(i)] == '9') { all[size_t(i)] = '0'; --i; }
-            else { ++all[size_t(i)]; break; }
+    const u128 half = u128(1) << (s - 1);
+    d = uint64_t(q);
+    if (r > half || (r == half && (d & 1))) ++d;
+    if (d == p10[15]) {
+        d = p10[14];
+        ++e;
+    }
+}
+
+bool dec15_range(double ax) { return ax >= 1e-8 && ax < 1e15; }
+
+// The digits of ax > 0 (finite) rounded to `sig` significant digits.
+void sig_digits(double ax, int sig, Digits& out)
+{
+    char buf[40];
+    if (sig == 15 && dec15_range(ax)) {
+        uint64_t d;
+        dec15(ax, d, out.exp10);
+        std::to_chars(out.d, out.d + sizeof out.d, d);   // 15 digits
+        out.n = 15;
+        drop_trailing_zeros(out);
+        return;
+    }
+    if (sig == 15 && ax >= std::numeric_limits<double>::min()) {
+        // The shortest text that reads back as ax. With 15 digits or fewer it is the rounded
+        // value itself: 15-digit decimals lie further apart than normal doubles, so only one
+        // rounds to ax. With 16 or 17 digits, rounding it at the 15th digit gives the same as
+        // rounding ax, unless its tail is exactly "5": a 16-digit half-way text nearer to ax
+        // than the shortest one would have been chosen instead.
+        const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
+        parse_scientific(buf, r.ptr, out);
+        if (out.n > 15 && !(out.n == 16 && out.d[15] == '5')) {
+            const bool up = out.d[15] >= '5';
+            out.n = 15;
+            if (up) {
+                int i = 14;
+                while (i >= 0 && out.d[i] == '9') out.d[i--] = '0';
+                if (i >= 0) {
+                    ++out.d[i];
+                } else {
+                    out.d[0] = '1';
+                    out.n = 1;
+                    ++out.exp10;
+                }
+            }
         }
-        if (i < 0) all.insert(all.begin(), '1');
+        if (out.n <= 15) {
+            drop_trailing_zeros(out);
+            return;
+        }
     }
-    size_t nint = all.size() - size_t(decimals);
-    int_digits = all.substr(0, nint);
-    frac_digits = all.substr(nint);
-    size_t nz = int_digits.find_first_not_of('0');
-    int_digits = nz == std::string::npos ? "" : int_digits.substr(nz);
+    // Subnormal numbers, the half-way case and 32-bit floats: the exactly rounded digits.
+    const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
+    parse_scientific(buf, r.ptr, out);
+    drop_trailing_zeros(out);
+}
+
+void check_finite(double x)
+{
+    if (!std::isfinite(x)) raise(errOverflow);
+}
+
+void append_exponent(std::string& out, int e)
+{
+    out += 'E';
+    out += e < 0 ? '-' : '+';
+    const int a = std::abs(e);
+    if (a >= 100) out += char('0' + a / 100);
+    out += char('0' + a / 10 % 10);
+    out += char('0' + a % 10);
+}
+
+std::string general(double x, int sig, bool leading_zero, bool blank_for_plus)
+{
+    if (x == 0) return blank_for_plus ? " 0" : "0";
+    check_finite(x);
+    Digits g;
+    sig_digits(std::fabs(x), sig, g);
+    const std::string_view d(g.d, size_t(g.n));
+    const int e = g.exp10;
+    std::string out;
+    out.reserve(24);
+    if (x < 0) out += '-';
+    else if (blank_for_plus) out += ' ';
+    if (e >= sig || e < -4) {
+        out += d[0];
+        if (d.size() > 1) {
+            out += '.';
+            out += d.substr(1);
+        }
+        append_exponent(out, e);
+    } else if (e < 0) {
+        if (leading_zero) out += '0';
+        out += '.';
+        out.append(size_t(-e - 1), '0');
+        out += d;
+    } else if (int(d.size()) <= e + 1) {
+        out += d;
+        out.append(size_t(e + 1 - int(d.size())), '0');
+    } else {
+        out += d.substr(0, size_t(e + 1));
+        out += '.';
+        out += d.substr(size_t(e + 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string str(double x) { return general(x, 15, false, x >= 0); }
+std::string str_single(float x) { return general(x, 7, false, x >= 0); }
+std::string cstr(double x) { return general(x, 15, true, false); }
+std::string cstr_single(float x) { return general(x, 7, true, false); }
+
+// |x| rounded to `decimals` places, halves away from zero, on its 15-digit decimal text: the
+// integer digits without leading zeros (none for 0) and exactly `decimals` fraction digits.
+namespace {
+
+class Rounded {
+public:
+    Rounded(double x, int decimals);
+    std::string_view int_digits() const { return {buf_ + int_from_, size_t(frac_from_ - int_from_)}; }
+    std::string_view frac_digits() const { return {buf_ + frac_from_, size_t(decimals_)}; }
+
+private:
+    bool fast(double ax);
+    char small_[64];
+    std::string big_;
+    char* buf_ = small_;
+    int int_from_ = 0, frac_from_ = 0, decimals_;
+};
+
+Rounded::Rounded(double x, int decimals) : decimals_(decimals)
+{
+    // buf_[0] takes a carry out of the first digit; then the digits of the exponents
+    // top .. last
+    const double ax = std::fabs(x);
+    if (decimals <= 19 && dec15_range(ax) && fast(ax)) return;
+    int first = 0, top = 0;
+    const int last = -decimals;
+    Digits g;
+    const bool zero = x == 0 || std::isnan(x);
+    if (!zero) {
+        check_finite(x);
+        sig_digits(std::fabs(x), 15, g);
+        first = g.exp10;
+        top = std::max(first, 0);
+    }
+    const int len = top - last + 1;
+    if (len + 1 > int(sizeof small_)) {
+        big_.resize(size_t(len + 1));
+        buf_ = big_.data();
+    }
+    std::memset(buf_, '0', size_t(len + 1));
+    char* all = buf_ + 1;
+    frac_from_ = 1 + len - decimals;
+    if (zero) {
+        int_from_ = frac_from_;
+        return;
+    }
+    for (int k = 0; k < g.n; ++k) {
+        const int p = first - k;
+        if (p < last) break;
+        all[top - p] = g.d[k];
+    }
+    const int k = first - (last - 1);   // the rounding digit, at exponent last - 1
+    if (k >= 0 && k < g.n && g.d[k] >= '5') {
+        int i = len - 1;
+        while (i >= 0 && all[i] == '9') all[i--] = '0';
+        if (i >= 0) ++all[i];
+        else buf_[0] = '1';
+    }
+    int_from_ = 0;
+    while (int_from_ < frac_from_ && buf_[int_from_] == '0') ++int_from_;
+}
+
+// The same with whole numbers: ax = d * 10^(e - 14), of which the 14 - e - decimals lowest
+// digits go, the first of them rounding. False (nothing done) when the kept number would not
+// fit in 64 bits.
+bool Rounded::fast(double ax)
+{
+    uint64_t d;
+    int e;
+    dec15(ax, d, e);
+    const int drop = 14 - e - decimals_;
+    uint64_t kept;
+    if (drop <= 0) {
+        if (drop < -4) return false;
+        kept = d * p10[-drop];
+    } else if (drop <= 15) {
+        kept = d / p10[drop];
+        if (d / p10[drop - 1] % 10 >= 5) ++kept;
+    } else {
+        kept = 0;
+    }
+    const uint64_t ip = decimals_ == 0 ? kept : kept / p10[decimals_];
+    const uint64_t fp = decimals_ == 0 ? 0 : kept % p10[decimals_];
+    // buf_: the integer digits, then the fraction digits with their leading zeros
+    char* w = buf_;
+    if (ip != 0) w = std::to_chars(w, buf_ + sizeof small_, ip).ptr;
+    frac_from_ = int(w - buf_);
+    int_from_ = 0;
+    if (decimals_ > 0) {
+        char digits[24];
+        const int n = int(std::to_chars(digits, digits + sizeof digits, fp).ptr - digits);
+        std::memset(w, '0', size_t(decimals_ - n));
+        std::memcpy(w + decimals_ - n, digits, size_t(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+// The plain patterns (literal text, "0" and "#" digit places with at most one ".", literal
+// text) laid out directly; false for any other pattern. The result is that of the general
+// layout below.
+static bool format_plain(double x, std::string_view p, std::string& out)
+{
+    size_t a = std::string_view::npos, b = 0;
+    int n_int = 0, n_frac = 0;
+    bool dot = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        switch (p[i]) {
+        case '"': case '\\': case ';': case ',': case '%':
+            return false;
+        case '.':
+            if (dot) return false;
+            dot = true;
+            break;
+        case '0': case '#':
+            ++(dot ? n_frac : n_int);
+            break;
+        default:
+            // literal text only before the first digit place or after the last one
+            if (a != std::string_view::npos && b == 0) b = i;
+            continue;
+        }
+        if (b != 0) return false;
+        if (a == std::string_view::npos) a = i;
+    }
+    if (a == std::string_view::npos) return false;
+    if (b == 0) b = p.size();
+
+    const Rounded r(x, n_frac);
+    const std::string_view idig = r.int_digits(), fdig = r.frac_digits();
+    const int ni = int(idig.size());
+    // at most: the sign, the pattern and the integer digits beyond its places
+    const size_t start = out.size();
+    out.resize(start + 1 + p.size() + idig.size());
+    char* w = out.data() + start;
+    if (x < 0) *w++ = '-';
+    w = std::copy(p.data(), p.data() + a, w);
+    size_t i = a;
+    for (int k = 0; i < b && p[i] != '.'; ++i, ++k) {
+        // digits beyond the places all go at the first one; a "0" place without a digit is 0
+        if (k == 0 && ni > n_int) w = std::copy(idig.data(), idig.data() + (ni - n_int), w);
+        const int di = ni - n_int + k;
+        if (di >= 0 && di < ni) *w++ = idig[size_t(di)];
+        else if (p[i] == '0') *w++ = '0';
+    }
+    if (i < b) {
+        *w++ = '.';
+        int last_nonzero = n_frac - 1;
+        while (last_nonzero >= 0 && fdig[size_t(last_nonzero)] == '0') --last_nonzero;
+        int f = 0;
+        for (++i; i < b; ++i, ++f)
+            if (p[i] == '0' || f <= last_nonzero) *w++ = fdig[size_t(f)];
+    }
+    w = std::copy(p.data() + b, p.data() + p.size(), w);
+    out.resize(size_t(w - out.data()));
+    return true;
+}
+
+void format_append(std::string& out, double x, std::string_view pattern)
+{
+    if (!format_plain(x, pattern, out)) out += format(x, pattern);
 }
 
 std::string format(double x, std::string_view pattern)
 {
+    {
+        std::string out;
+        if (format_plain(x, pattern, out)) return out;
+    }
     // sections
     std::string_view sec[3];
     int nsec = 0;
@@ -234,7 +546,7 @@ std::string format(double x, std::string_view pattern)
     bool sign = neg;
     if (neg && nsec >= 2 && !sec[1].empty()) { p = sec[1]; sign = false; }
     if (x == 0 && nsec >= 3 && !sec[2].empty()) p = sec[2];
-    if (p.empty()) return general(x, 15, true);
+    if (p.empty()) return general(x, 15, true, false);
 
     // scan placeholders
     bool in_q = false, dot_seen = false, thousands = false, percent = false;
@@ -251,8 +563,8 @@ std::string format(double x, std::string_view pattern)
     }
     double ax = std::fabs(x);
     if (percent) ax *= 100;
-    std::string idig, fdig;
-    round_decimal(ax, n_frac, idig, fdig);
+    const Rounded rounded(ax, n_frac);
+    const std::string idig(rounded.int_digits()), fdig(rounded.frac_digits());
     // integer digits right-aligned onto the placeholders
     std::string out;
     int int_ph_index = 0;     // index of the integer placeholder being written (0-based from left)

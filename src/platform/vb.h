@@ -60,6 +60,8 @@ std::string cstr_single(float x);
 // characters are copied; halves away from zero. "0.0", "#0.00", "00000", "00.000", "0", "#".
 // A pattern with ";" takes the second section for negative numbers.
 std::string format(double x, std::string_view pattern);
+// Appends the text of format(x, pattern) to `out`.
+void format_append(std::string& out, double x, std::string_view pattern);
 
 // ---- strings (bytes) -------------------------------------------------------------------------
 std::string left(std::string_view s, long n);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace core;
 
@@ -43,6 +45,32 @@ TEST(Tokenizer, CountAndNthField)
     EXPECT_EQ(token_n("a,b", ',', 0), "");
     EXPECT_EQ(token_n("a,b", ',', 2), "b");
     EXPECT_EQ(token_n("203\tDeutsch\tEnglish", '\t', 3), "English");
+}
+
+TEST(Tokenizer, WalkGivesTheFieldsOfRepeatedStrToken)
+{
+    // The walk without copies takes the same fields as str_token in a loop, and leaves the same
+    // rest after each one.
+    const struct { const char* text; char sep; } cases[] = {
+        {"a$b$c$", '$'}, {"a$$b", '$'}, {"$", '$'}, {"a\r\nb$c\r$d", '$'}, {"a\rb", '$'},
+        {"x\r$\ny$", '$'}, {"  a  b   c  ", ' '}, {"   ", ' '}, {"a \nb", ' '}, {"a,\n,b,", ','},
+        {"WP1   $WP1   @ABC$", '$'}, {"", ','},
+    };
+    for (const auto& c : cases) {
+        std::string src = c.text;
+        Tokens t(c.text, c.sep);
+        std::vector<std::string> walked, taken;
+        while (!src.empty()) {
+            ASSERT_FALSE(t.empty()) << c.text;
+            taken.push_back(str_token(src, c.sep));
+            walked.emplace_back(t.next());
+            EXPECT_EQ(std::string(t.rest()), src) << c.text;
+        }
+        EXPECT_TRUE(t.empty()) << c.text;
+        EXPECT_EQ(walked, taken) << c.text;
+        EXPECT_EQ(token_count(c.text, c.sep), int(taken.size())) << c.text;
+        for (size_t n = 0; n < taken.size(); ++n) EXPECT_EQ(token_n(c.text, c.sep, int(n + 1)), taken[n]);
+    }
 }
 
 TEST(Tokenizer, FileNames)

@@ -172,6 +172,34 @@ TEST_F(RoutenTest, CopyReversedKeepsTheLegValuesWithTheirLegs)
     EXPECT_EQ(core::rou[2].speeds, "$6$5$$7$");
 }
 
+TEST_F(RoutenTest, CopyAndNewRouteStopAtTheTablesLimit)
+{
+    // The highest route index is 32767: a copy or a new route beyond it is an error, not a
+    // route past the table.
+    routes({{"EINS", "A     $B     $"}});
+    core::rou.resize(core::RouTable::max_index + 1);
+    core::rou_anz = core::RouTable::max_index;
+    core::rou[core::rou_anz] = core::rou[0];
+    // (the editor stays closed: its route box would list all 32768 routes)
+    {
+        test::Scripted s;
+        s.box("Overflow in R_Kop_Click", platform::vbOK, true);
+        w().R_Kop_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::rou_anz, core::RouTable::max_index);
+    EXPECT_EQ(core::rou_akt, 0);
+    {
+        test::Scripted s;
+        s.box("Overflow in Route_Click", platform::vbOK, true);
+        w().Route_Click(core::rou_anz + 1);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::rou_anz, core::RouTable::max_index);
+    EXPECT_EQ(core::rou_akt, core::rou_anz);
+    EXPECT_THROW(core::rou[core::rou_anz + 1], vb::Error);
+}
+
 TEST_F(RoutenTest, DeleteMovesTheLaterRoutesDownAndTheOnlyRouteMakesANewOne)
 {
     routes({{"EINS", "A     $"}, {"ZWEI", "B     $"}, {"DREI", "C     $"}});
