@@ -2,6 +2,7 @@
 #include "edit/waypoint.h"
 #include "formats/formats.h"
 #include "link/link.h"
+#include "map/window/zeich_st.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         rlink::link_install();
         formats::formats_register();
         edit::edit_install();
+        map::map_window_install();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {
         // A failure during start-up ends the program with its message.
