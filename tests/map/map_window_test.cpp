@@ -178,6 +178,24 @@ TEST_F(MapWindowTest, ThreeRequestsDuringARunGiveOneRestart)
     EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
 }
 
+TEST_F(MapWindowTest, AResizeDuringADrawingRestartsItOnce)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});
+    map::zeich_st& p = panel();
+    map::zeich& w = window();
+    w.show();
+    int runs = 0;
+    map::draw_layers[map::layer_grid] = [&](map::DrawRun&) {
+        if (++runs == 1) {
+            w.resize(w.width() + 40, w.height() + 40);
+            w.resize(w.width() + 40, w.height() + 40);
+        }
+    };
+    p.OK_Click(0);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(map::zeich_busy);
+}
+
 TEST_F(MapWindowTest, AnErrorInsideTheRoutineIsReportedAndThePanelComesBack)
 {
     waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});

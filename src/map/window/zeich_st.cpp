@@ -183,6 +183,9 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     g4->addWidget(blatt_x_num, 8, 1);
     g4->addWidget(blatt_y, 0, 2, 8, 1);
     g4->addWidget(blatt_y_num, 8, 2);
+    for (QWidget* w : {static_cast<QWidget*>(blatt_x), static_cast<QWidget*>(blatt_y), static_cast<QWidget*>(blatt_x_num),
+                       static_cast<QWidget*>(blatt_y_num)})
+        w->hide();   // shown by a drawing at a typed scale finer than the overview
     top->addWidget(Rahmen4);
     const auto sheet_changed = [this] {
         if (scroll_busy) return;
