@@ -10,6 +10,7 @@
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
+#include "platform/vb.h"
 #include "support/scripted.h"
 
 #include <QCheckBox>
@@ -390,6 +391,44 @@ TEST_F(MapWindowTest, HitGridSetWritesTheFiveByFiveCells)
     for (int x = -2; x <= 2; ++x)
         for (int y = -2; y <= 2; ++y) EXPECT_EQ(map::hit_grid.at(x, y, 1), 7);
     EXPECT_EQ(map::hit_grid.at(3, 0, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A new 1000 x 500 picture being calibrated lies at the grid origin, 100 mm by 50 mm at
+// 1 : 100 000 (10 km by 5 km in UTM: zone 31, easting 500000 + 10000, northing 0 + 5000).
+TEST_F(MapWindowTest, APictureToCalibrateIsPlacedAtTheGridOrigin)
+{
+    use(3);
+    const std::string pic = (dir->path() / "scan.png").string();
+    QImage img(1000, 500, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    ASSERT_TRUE(img.save(QString::fromStdString(pic)));
+    map::karte_dir = pic;
+    map::cal_state = 1;
+    map::zeich_st& p = panel(1, "1 : 25 000");
+    map::panel.zeigen_k = 1;
+    map::panel.gesamt_k = 1;
+    p.panel_put();
+    window();
+    core::massstab = 30000;
+    p.OK_Click(0);
+    EXPECT_EQ(map::cal_state, 2);
+    EXPECT_EQ(core::massstab, 30000);
+    EXPECT_EQ(map::panel.massstab_akt, 0);   // overview chosen for state 1
+    EXPECT_EQ(map::karte[0].pic_w, 1000);
+    EXPECT_EQ(map::karte[0].pic_h, 500);
+    std::string z, e, n;
+    geo::pos_to_grid_text(map::karte[0].corner1, z, e, n, 1);
+    EXPECT_NEAR(vb::val(e), 500000, 1);
+    EXPECT_NEAR(vb::val(n), 0, 1);
+    geo::pos_to_grid_text(map::karte[0].corner2, z, e, n, 1);
+    EXPECT_NEAR(vb::val(e), 510000, 1);
+    EXPECT_NEAR(vb::val(n), 5000, 1);
+    EXPECT_EQ(map::zeich::instance().windowTitle(), platform::to_q(core::lang_text(4980)));
+    EXPECT_FALSE(p.zeigen_w->isChecked());
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "geo/textpos.h"
+#include "map/render/calfile.h"
+#include "map/render/calfit.h"
 #include "map/render/mapfind.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
@@ -80,9 +82,9 @@ void map_setup(DrawRun& r)
         return;
     }
     if (cal_state == 0) {
-        // The last opened map is read by the map opening; without one there is no map.
         status(text(4905));
         draw_yield();
+        cal_read("", 0);
         karte[0].pic_path = karte_dir;
         karte[0].cal_path = cal_file;
     }
@@ -92,18 +94,36 @@ void map_setup(DrawRun& r)
         return;
     }
     if (cal_state == 1 || cal_state == 2) {
+        // A new picture being calibrated: placed provisionally at the grid origin, 100 mm wide
+        // at 1 : 100 000, keeping the picture's shape.
         if (cal_state == 1) panel.massstab_akt = 0;
         cal_state = 2;
         r.status_text = text(4920);
         panel.zeigen_w = panel.zeigen_r = panel.zeigen_t = 0;
         core::map_opts.zeigen_g = 0;
-        // The provisional placement of a picture being calibrated comes with the calibration.
+        const long kept = core::massstab;
+        core::massstab = 100000;
+        try {
+            const int n = map_load_picture(karte_dir);
+            const QSize full = pic_slot.at(size_t(n)).full;
+            karte[0].pic_w = full.width();
+            karte[0].pic_h = full.height();
+            geo::grid_text_to_pos("org", "", "", karte[0].corner1);
+            const double ratio = karte[0].pic_w > 0 ? 100.0 * karte[0].pic_h / karte[0].pic_w : 0;
+            geo::grid_text_to_pos("org", "\t" + vb::str(100), "\t" + vb::str(ratio), karte[0].corner2);
+        } catch (...) {
+            core::massstab = kept;
+            throw;
+        }
+        core::massstab = kept;
         return;
     }
     view_mid.lat = clng(double(cal_pkt[0].pos.lat) / 2 + double(cal_pkt[1].pos.lat) / 2);
     view_mid.lon = clng(double(cal_pkt[0].pos.lon) / 2 + double(cal_pkt[1].pos.lon) / 2);
     std::string z, e, n;
     geo::pos_to_grid_text(view_mid, z, e, n, 0);
+    float scale = 0;
+    cal_set(cal_pkt[0], cal_pkt[1], scale, 0);
 }
 
 // ---- layer 3: extent and centre ----
