@@ -207,8 +207,13 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     schliess = tagged<QPushButton>(this, "schliess", "3120");
     Abbr = tagged<QPushButton>(this, "Abbr", "2350");
     for (QWidget* w : {static_cast<QWidget*>(OK[0]), static_cast<QWidget*>(OK[1]), static_cast<QWidget*>(OK_alle),
-                       static_cast<QWidget*>(OK_leer), static_cast<QWidget*>(schliess), static_cast<QWidget*>(Abbr)})
+                       static_cast<QWidget*>(OK_leer)})
         buttons->addWidget(w);
+    // The abort button takes the close button's place while a drawing runs.
+    auto* close_cell = new QGridLayout;
+    close_cell->addWidget(schliess, 0, 0);
+    close_cell->addWidget(Abbr, 0, 0);
+    buttons->addLayout(close_cell);
     top->addLayout(buttons);
     Abbr->hide();
     filnam = tagged<QLabel>(this, "filnam", nullptr);
