@@ -14,7 +14,7 @@ cxx="${FUZZ_CXX:-clang++}"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc)
 
 # the text decoders and what they use, compiled once for all their targets
-decode_srcs=(src/formats/decoders.cpp src/core/tokenizer.cpp src/platform/vb.cpp src/link/name_charset.cpp)
+decode_srcs=(src/formats/decoders.cpp src/platform/tokenizer.cpp src/platform/vb.cpp src/core/name_charset.cpp)
 decode_objs=()
 status=0
 for src in "${decode_srcs[@]}"; do
