@@ -1,3 +1,4 @@
+#include "app/entries.h"
 #include "app/form1.h"
 #include "app/shell.h"
 #include "edit/waypoint.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         app::link_wire();
         formats::formats_register();
         edit::edit_install();
+        app::edit_wire();
         print::print_install();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {
