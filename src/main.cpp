@@ -1,3 +1,4 @@
+#include "app/entries.h"
 #include "app/form1.h"
 #include "app/shell.h"
 #include "edit/waypoint.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         app::link_wire();
         formats::formats_register();
         edit::edit_install();
+        app::edit_wire();
         map::track_route_install();
         map::map_window_install();
         print::print_install();

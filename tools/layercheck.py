@@ -16,21 +16,6 @@ from collections import defaultdict
 LAYERS = [["platform"], ["core", "geo"], ["link", "formats", "edit"], ["app"], ["map"], ["print"]]
 RANK = {folder: i for i, layer in enumerate(LAYERS) for folder in layer}
 
-# Known crossings still to be turned into hooks or interfaces, as (file, included header). Each
-# one is reported as a note; a line that is no longer there must be taken off this list.
-KNOWN = {
-    ("src/edit/waypoint.cpp", "app/entries.h"),
-    ("src/edit/waypoint.cpp", "app/symbcombo.h"),
-    ("src/edit/routen.cpp", "app/entries.h"),
-    ("src/edit/routen.cpp", "app/form1.h"),
-    ("src/edit/routen.cpp", "app/shell.h"),
-    ("src/edit/routen.cpp", "app/vbcombo.h"),
-    ("src/edit/routen.cpp", "app/zorder.h"),
-    ("src/edit/choosers.cpp", "app/entries.h"),
-    ("src/edit/choosers.cpp", "app/form1.h"),
-    ("src/edit/such.cpp", "app/form1.h"),
-}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([^"]+)"')
 
 
@@ -44,7 +29,6 @@ def main():
     os.chdir(root)
     edges = defaultdict(list)   # (from folder, to folder) -> [(file, line number, header)]
     errors = []
-    seen_known = set()
     for dirpath, _, names in os.walk("src"):
         for name in sorted(names):
             if not name.endswith((".h", ".cpp")):
@@ -63,9 +47,6 @@ def main():
                     if own not in RANK:
                         errors.append(f"{path}:{n}: folder {own} is in no layer")
                         continue
-                    if (path, header) in KNOWN:
-                        seen_known.add((path, header))
-                        continue
                     if RANK[target] > RANK[own]:
                         errors.append(f"{path}:{n}: {own} includes {header} of the higher layer {target}")
                     elif RANK[target] == RANK[own]:
@@ -74,10 +55,6 @@ def main():
         if (b, a) in edges and a < b:
             for path, n, header in uses + edges[(b, a)]:
                 errors.append(f"{path}:{n}: {header}: {a} and {b} include each other")
-    for path, header in sorted(KNOWN - seen_known):
-        errors.append(f"tools/layercheck.py: {path} no longer includes {header}: take it off KNOWN")
-    for path, header in sorted(seen_known):
-        print(f"layercheck: still to be turned into a hook: {path} includes {header}")
     for e in errors:
         print(e)
     if errors:

@@ -4,6 +4,7 @@
 // without it (each entry says what that is).
 #pragma once
 
+#include "edit/wp_fields.h"
 #include "link/clock.h"
 
 #include <functional>
@@ -14,25 +15,8 @@ class QWidget;
 namespace app {
 
 // ---- waypoint dialog -------------------------------------------------------------------------
-// The fields the main window fills before it shows the waypoint dialog and reads back after it
-// closed (the dialog keeps its texts). Position texts are in the list's position format.
-struct WpDialogFields {
-    std::string nam, kom;                // name and comment
-    std::string zone, lat, lon;          // position texts (north text in lat, east text in lon)
-    std::string lat_rel, lon_rel;        // second parts of a two-part entry
-    std::string dist, bear;              // distance and bearing from the dialog's base point
-    bool prox_on = false;                // check box Prox_akt
-    std::string prox;                    // Prox_feld
-    std::string alt;                     // alt_feld, in the altitude unit
-    std::string dat, dat_type;           // date caption and the kind of the date
-    bool ok_enabled = false;             // the OK button
-    bool zone_hint = true;               // label zone_halt shown
-    bool caret_at_end = false;           // the cursor stands at the end of lat and lon
-    bool relativ_keep = true;            // false: relative entry starts off (wp_relativ_keep)
-    // The symbol list and display mode are filled from this waypoint (wp_symb_combo_fill); -1 for
-    // a new waypoint.
-    int symb_from = -1;
-};
+// The fields the main window fills before it shows the waypoint dialog (edit/wp_fields.h).
+using edit::WpDialogFields;
 // Shows the dialog modally with these fields. Contract: wayp_akt = wayp_anz + 1 means a new
 // waypoint; OK stores the waypoint at wayp_akt (appending a new one), refreshes the list and
 // leaves wayp_akt there; Cancel drops a new waypoint and sets wayp_akt = -1. The fields hold the
@@ -75,6 +59,11 @@ using rlink::clock_checked;
 // the window when it is built.
 class Form1;
 void cmds_wire(Form1& f);
+
+// Fills the entries above that the editing dialogs serve (waypoint dialog, search, send chooser,
+// route chooser, route editor) and the editing dialogs' hooks into the main window (start-up,
+// after edit::edit_install).
+void edit_wire();
 
 // Back to the state at program start: every entry above empty, the commands' kept answers
 // (group size, route question, list timer) forgotten.

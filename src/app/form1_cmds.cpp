@@ -10,7 +10,7 @@
 #include "app/zorder.h"
 #include "core/hooks.h"
 #include "app/startup.h"
-#include "app/symbcombo.h"
+#include "edit/symbcombo.h"
 #include "core/lang.h"
 #include "core/save.h"
 #include "core/wayp_box.h"
@@ -204,7 +204,7 @@ void form1_reset()
     core::hooks.lang_menu_add = nullptr;
     serial_close = nullptr;
     instance_lock_release();
-    wp_symb_combo_reset();
+    edit::wp_symb_combo_reset();
 }
 
 }  // namespace app

@@ -1,7 +1,5 @@
 #include "edit/choosers.h"
 
-#include "app/entries.h"
-#include "app/form1.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -349,9 +347,7 @@ std::vector<bool> seltrack_choose(const std::vector<std::string>& lines)
 
 void choosers_install()
 {
-    app::selwp_show = [](int caption) { selwp_show(caption); };
     rlink::hooks.selwp_choice = [] { return selwp::loaded() ? selwp::instance().choice() : rlink::SendChoice{}; };
-    app::hook_selrou_choose = [](const std::string& caption) { return selrou_choose(caption); };
     rlink::hooks.seltrack_choose = [](const std::vector<std::string>& lines) { return seltrack_choose(lines); };
 }
 

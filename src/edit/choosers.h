@@ -110,7 +110,7 @@ std::string selrou_choose(const std::string& caption);
 // Shows `SelTrack` with one line per track section, the last one selected; which lines are kept.
 std::vector<bool> seltrack_choose(const std::vector<std::string>& lines);
 
-// Fills the main window's, the send job's and the track download's entries of the choosers.
+// Fills the send job's and the track download's entries of the choosers.
 void choosers_install();
 // Unloads the choosers (tests).
 void choosers_reset();

@@ -1,10 +1,5 @@
 #include "edit/routen.h"
 
-#include "app/entries.h"
-#include "app/form1.h"
-#include "app/shell.h"
-#include "app/vbcombo.h"
-#include "app/zorder.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -14,6 +9,7 @@
 #include "core/wayp_box.h"
 #include "core/waypoints.h"
 #include "edit/choosers.h"
+#include "edit/hooks.h"
 #include "edit/route_list.h"
 #include "core/name_charset.h"
 #include "platform/colors.h"
@@ -270,9 +266,10 @@ void Routen::Form_Load()
 
 void Routen::Form_MouseMove()
 {
-    app::mouse_win = 0;
-    if (core::st_sel == 2) app::zorder_wait(this, 0.5);
-    else if (core::st_sel == 1) app::zorder_wait(0, 0.5);
+    if (hooks.mouse_entered) hooks.mouse_entered();
+    if (!hooks.raise_later) return;
+    if (core::st_sel == 2) hooks.raise_later(this, 0.5);
+    else if (core::st_sel == 1) hooks.raise_later(nullptr, 0.5);
 }
 
 void Routen::mouseMoveEvent(QMouseEvent* e)
@@ -313,7 +310,7 @@ void Routen::keyPressEvent(QKeyEvent* e)
 {
     // Ctrl+F6: back to the main window
     if (e->key() == Qt::Key_F6 && e->modifiers() == Qt::ControlModifier) {
-        if (app::bring_to_front && app::Form1::loaded()) app::bring_to_front(&app::Form1::instance());
+        if (hooks.main_to_front) hooks.main_to_front();
         return;
     }
     QWidget::keyPressEvent(e);
@@ -341,7 +338,7 @@ void Routen::Route_set_W_Liste(int mode)
         foot->setText(platform::to_q(v.foot));
         platform::set_back_color(foot, v.foot.empty() ? int(core::back_col) : 0xFFFF);
         vonbis->setText(platform::to_q(v.vonbis));
-        if (app::Form1::loaded()) app::Form1::instance().R_W_einfueg->setVisible(v.room);
+        if (hooks.route_add_show) hooks.route_add_show(v.room);
         R_loesch->setEnabled(v.buttons);
         R_Kop->setEnabled(v.buttons);
         hoch->setEnabled(v.buttons);
@@ -720,21 +717,14 @@ void route_edit_close()
 {
     core::rou_win_open = false;
     if (Routen::loaded()) Routen::instance().hide();
-    if (app::Form1::loaded()) {
-        app::Form1& f = app::Form1::instance();
-        f.R_W_einfueg->setVisible(false);
-        core::route_table_check();
-        if (platform::from_q(f.sort->currentText()) == core::lang_text(1450) && core::hooks.wayp_sort)
-            core::hooks.wayp_sort();
-    } else {
-        core::route_table_check();
-    }
-    app::zorder_wait(0, 0.5);
+    if (hooks.route_add_show) hooks.route_add_show(false);
+    core::route_table_check();
+    if (hooks.sorted_by_route && hooks.sorted_by_route() && core::hooks.wayp_sort) core::hooks.wayp_sort();
+    if (hooks.raise_later) hooks.raise_later(nullptr, 0.5);
 }
 
 void routen_install()
 {
-    app::route_editor = [] { return static_cast<QWidget*>(&Routen::instance()); };
     core::hooks.route_edit_close = [] { route_edit_close(); };
     core::hooks.route_sel_point = [] {
         if (!Routen::loaded()) return -1;

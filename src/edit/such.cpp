@@ -1,6 +1,6 @@
 #include "edit/such.h"
 
-#include "app/form1.h"
+#include "edit/hooks.h"
 #include "core/lang.h"
 #include "core/wayp_box.h"
 #include "core/waypoints.h"
@@ -70,10 +70,8 @@ such::such()
 
 void such::Form_Load()
 {
-    if (app::Form1::loaded()) {
-        const QWidget& m = app::Form1::instance();
-        move(m.x() + m.width() - width(), m.y());
-    }
+    if (const QWidget* m = hooks.main_window ? hooks.main_window() : nullptr)
+        move(m->x() + m->width() - width(), m->y());
     core::form_texts_set(this);
     stext->resize(stext->width(), fontMetrics().height() * 3 / 2);
 }

@@ -3,8 +3,6 @@
 
 #include "edit/choosers.h"
 
-#include "app/entries.h"
-#include "app/symbcombo.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -17,6 +15,7 @@
 #include "core/wayp_insert.h"
 #include "edit/einfueg_q.h"
 #include "edit/such.h"
+#include "edit/symbcombo.h"
 #include "geo/degtext.h"
 #include "geo/getdist.h"
 #include "geo/postext.h"
@@ -439,7 +438,7 @@ void WAYPOINT::fill(int i)
     prox_km->setVisible(w.prox > 0);
     Dat->setText(platform::to_q(core::time_text(w.time)));
     dat_type->setText(platform::to_q(core::time_kind_text(w.time)));
-    app::wp_symb_combo_fill(i, *symb, std::vector<QAbstractButton*>(Symbmode.begin(), Symbmode.end()));
+    wp_symb_combo_fill(i, *symb, std::vector<QAbstractButton*>(Symbmode.begin(), Symbmode.end()));
     --own_write_;
     OK->setEnabled(false);
 }
@@ -469,7 +468,7 @@ void WAYPOINT::fill_new(const core::pos_rec* p)
     prox_km->setVisible(false);
     Dat->clear();
     dat_type->clear();
-    app::wp_symb_combo_fill(-1, *symb, std::vector<QAbstractButton*>(Symbmode.begin(), Symbmode.end()));
+    wp_symb_combo_fill(-1, *symb, std::vector<QAbstractButton*>(Symbmode.begin(), Symbmode.end()));
     Symbmode[0]->setChecked(true);
     --own_write_;
     OK->setEnabled(p != nullptr || (!geo::wp_default_lat.empty() && !geo::wp_default_lon.empty()));
@@ -1417,7 +1416,7 @@ void wayp_dialog_at(const core::pos_rec& p)
     platform::show_modal(&d);
 }
 
-void WAYPOINT::fill_fields(const app::WpDialogFields& f)
+void WAYPOINT::fill_fields(const WpDialogFields& f)
 {
     ++own_write_;
     set_text(nam, f.nam);
@@ -1441,14 +1440,14 @@ void WAYPOINT::fill_fields(const app::WpDialogFields& f)
         lat->setCursorPosition(lat->text().size());
         lon->setCursorPosition(lon->text().size());
     }
-    app::wp_symb_combo_fill(f.symb_from, *symb, std::vector<QAbstractButton*>(Symbmode.begin(), Symbmode.end()));
+    wp_symb_combo_fill(f.symb_from, *symb, std::vector<QAbstractButton*>(Symbmode.begin(), Symbmode.end()));
     if (f.symb_from < 0) Symbmode[0]->setChecked(true);
     --own_write_;
     if (!f.relativ_keep) wp_relativ_keep = false;
     OK->setEnabled(f.ok_enabled);
 }
 
-void WAYPOINT::fields_read(app::WpDialogFields& f) const
+void WAYPOINT::fields_read(WpDialogFields& f) const
 {
     f.nam = text(nam);
     f.kom = text(kom);
@@ -1465,15 +1464,18 @@ void WAYPOINT::fields_read(app::WpDialogFields& f) const
     f.ok_enabled = OK->isEnabled();
 }
 
+void wp_dialog_show(WpDialogFields& f)
+{
+    WAYPOINT& d = WAYPOINT::instance();
+    d.fill_fields(f);
+    platform::show_modal(&d);
+    d.fields_read(f);
+}
+
+void such_show() { platform::show_modal(&such::instance()); }
+
 void edit_install()
 {
-    app::wp_dialog_show = [](app::WpDialogFields& f) {
-        WAYPOINT& d = WAYPOINT::instance();
-        d.fill_fields(f);
-        platform::show_modal(&d);
-        d.fields_read(f);
-    };
-    app::such_show = [] { platform::show_modal(&such::instance()); };
     einfueg_q_install();
     choosers_install();
     routen_install();
@@ -1489,7 +1491,7 @@ void waypoint_reset()
     geo::wp_default_zone.clear();
     geo::wp_default_lon.clear();
     geo::wp_default_lat.clear();
-    app::wp_symb_combo_reset();
+    wp_symb_combo_reset();
 }
 
 }  // namespace edit

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/waypoints.h"
+#include "edit/wp_fields.h"
 #include "platform/single.h"
 
 #include <QDialog>
@@ -27,8 +28,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-namespace app { struct WpDialogFields; }
 
 namespace edit {
 
@@ -112,8 +111,8 @@ public:
     void fill_new(const core::pos_rec* p = nullptr);
 
     // The main window's form of the same: its field texts in, and back out after the dialog hid.
-    void fill_fields(const app::WpDialogFields& f);
-    void fields_read(app::WpDialogFields& f) const;
+    void fill_fields(const WpDialogFields& f);
+    void fields_read(WpDialogFields& f) const;
 
     // Program texts of the fields (Windows-1252).
     static std::string text(const QLineEdit* e);
@@ -214,7 +213,14 @@ void wayp_dialog(int index);
 // of the marked waypoints): relative entry starts switched off.
 void wayp_dialog_at(const core::pos_rec& p);
 
-// Fills in the entries of the waypoint dialog, the search dialog and the choosers (start-up).
+// Shows the dialog modally with these fields and reads them back afterwards (the contract is
+// app::wp_dialog_show's).
+void wp_dialog_show(WpDialogFields& f);
+// Shows the search dialog modally.
+void such_show();
+
+// Fills in the hooks of core and the receiver link that the editing dialogs serve (start-up); the
+// main window's entries are filled by the main window itself (app::edit_wire).
 void edit_install();
 
 // Back to the state at program start: the dialog unloaded, its globals cleared (tests).

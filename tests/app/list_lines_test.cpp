@@ -1,6 +1,6 @@
 // The main list's lines and heading for each sort key, their pieces and edge cases, and the
 // count label.
-#include "app/symbcombo.h"
+#include "edit/symbcombo.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
@@ -327,7 +327,7 @@ TEST_F(ListLines, TheSymbolBoxOfTheWaypointDialogFollowsTheSymbolFile)
     const int i = add_wp("S", "", {});
     core::wayp[i].symb = 1;
     core::wayp[i].disp_mode = 2;
-    app::wp_symb_combo_fill(i, symb, modes);
+    edit::wp_symb_combo_fill(i, symb, modes);
     ASSERT_EQ(symb.count(), 3);
     EXPECT_EQ(symb.itemText(0).toStdString(), "CAMP Campground");
     EXPECT_EQ(symb.itemData(0).toInt(), 5);
@@ -337,12 +337,12 @@ TEST_F(ListLines, TheSymbolBoxOfTheWaypointDialogFollowsTheSymbolFile)
     // The same table is not filled again; a symbol no line defines selects nothing.
     symb.setItemText(0, "kept");
     core::wayp[i].symb = 3;
-    app::wp_symb_combo_fill(i, symb, modes);
+    edit::wp_symb_combo_fill(i, symb, modes);
     EXPECT_EQ(symb.itemText(0).toStdString(), "kept");
     EXPECT_EQ(symb.currentIndex(), -1);
     // Another symbol set fills it again.
     dir.write("SYMBOL_3.INI", "0 WPT Waypoint\r\n");
     core::gar_symb = 2;
-    app::wp_symb_combo_fill(-1, symb, modes);
+    edit::wp_symb_combo_fill(-1, symb, modes);
     EXPECT_EQ(symb.count(), 1);
 }

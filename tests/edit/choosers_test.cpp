@@ -37,6 +37,7 @@ protected:
         dir_ = std::make_unique<test::ProgramDir>();
         resets();
         edit::edit_install();
+        app::edit_wire();
     }
     void TearDown() override
     {
@@ -261,6 +262,7 @@ protected:
         rlink::link_install();
         app::link_wire();
         edit::edit_install();
+        app::edit_wire();
         f = &app::Form1::instance();
         app::form1_hooks_install();
         app::sort_combo_fill();

@@ -41,6 +41,7 @@ protected:
         edit::routen_reset();
         core::routes_reset();
         edit::edit_install();
+        app::edit_wire();
         f = &app::Form1::instance();
         app::form1_hooks_install();
         app::sort_combo_fill();

@@ -377,6 +377,7 @@ TEST_F(WpStore, ANewWaypointAtAGivenPositionIsStoredAsGiven)
 TEST_F(WpStore, TheMainWindowsEntryFillsShowsAndReadsBack)
 {
     edit::edit_install();
+    app::edit_wire();
     ASSERT_TRUE(app::wp_dialog_show);
     ASSERT_TRUE(app::such_show);
     app::WpDialogFields f;

@@ -9,7 +9,7 @@
 class QAbstractButton;
 class QComboBox;
 
-namespace app {
+namespace edit {
 
 // Fills `symb` (when the symbol table changed) and, for waypoint `index` >= 0, selects its symbol
 // and its display-mode button; a negative index only refreshes the list.
@@ -17,4 +17,4 @@ void wp_symb_combo_fill(int index, QComboBox& symb, const std::vector<QAbstractB
 // Forgets which table the list was filled from (the dialog was unloaded; tests).
 void wp_symb_combo_reset();
 
-}  // namespace app
+}  // namespace edit

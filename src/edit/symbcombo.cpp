@@ -1,4 +1,4 @@
-#include "app/symbcombo.h"
+#include "edit/symbcombo.h"
 
 #include "core/settings.h"
 #include "core/symbols.h"
@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <string>
 
-namespace app {
+namespace edit {
 
 namespace {
 std::string g_filled;   // the identity (set and highest index) of the table the list shows
@@ -39,4 +39,4 @@ void wp_symb_combo_fill(int index, QComboBox& symb, const std::vector<QAbstractB
         Symbmode[size_t(w.disp_mode)]->setChecked(true);
 }
 
-}  // namespace app
+}  // namespace edit
