@@ -269,9 +269,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* w : {"Roamkit", "OziExplorer"}) {
-        std::filesystem::remove(file_path(w));
-        std::filesystem::remove(track_path(w));
-    }
+    // ROAMKIT_BENCH_KEEP keeps the files written (to time other programs on the same files)
+    if (!std::getenv("ROAMKIT_BENCH_KEEP"))
+        for (const char* w : {"Roamkit", "OziExplorer"}) {
+            std::filesystem::remove(file_path(w));
+            std::filesystem::remove(track_path(w));
+        }
     return 0;
 }
