@@ -8,6 +8,7 @@
 #include "core/waypoints.h"
 #include "edit/choosers.h"
 #include "formats/listwin.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
     platform::set_dialogs(&answers);
     platform::set_print_system(&no_printers);
     std::filesystem::current_path(platform::program_dir());   // Datum.ini is read from there
-    geo::datum_file_read();
+    core::datum_file_read();
     geo::datum_select_start();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
