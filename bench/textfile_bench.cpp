@@ -15,7 +15,8 @@
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/select.h"
-#include "map/window/track.h"
+#include "core/datum_file.h"
+#include "core/track.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -79,7 +80,7 @@ bool setup()
         std::error_code ec;
         if (std::filesystem::exists(dir / "Datum.ini", ec)) {
             std::filesystem::current_path(dir, ec);
-            geo::datum_file_read();
+            core::datum_file_read();
             geo::datum_select_start();
             lw.posform = geo::posform_texts();
             for (const auto& d : geo::datum) lw.datum.push_back(d.name);
@@ -128,7 +129,7 @@ void fill_waypoints()
 // A track of 30,000 points 20 m apart, a point every 5 s, altitudes, a pause every 1,000 points.
 void fill_track()
 {
-    map::track_reset();
+    core::track_reset();
     for (int i = 0; i < N; ++i) {
         formats::TrackPoint p;
         p.lat = semi(47.0 + i * 0.00018);
@@ -222,15 +223,15 @@ void track_read(benchmark::State& st, const char* word)
     formats::D_T_Schreiben("");
     for (auto _ : st) {
         st.PauseTiming();
-        map::track_reset();
+        core::track_reset();
         degrees_wgs84();
         core::selfil_name = track_path(word);
         core::track_fmt = word;
         st.ResumeTiming();
         formats::D_T_Lesen_click();
         st.PauseTiming();
-        if (map::track_anz != N - 1 || no_boxes.boxes) {
-            std::fprintf(stderr, "%d points, %d boxes\n", map::track_anz + 1, no_boxes.boxes);
+        if (core::track_anz != N - 1 || no_boxes.boxes) {
+            std::fprintf(stderr, "%d points, %d boxes\n", core::track_anz + 1, no_boxes.boxes);
             st.SkipWithError("wrong count");
             break;
         }
