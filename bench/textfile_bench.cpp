@@ -3,6 +3,7 @@
 // writing job and read back by its reading job into an empty list or track, with every waypoint
 // inserted into the table and the main list's lines, the common end without a main window.
 // Positions in decimal degrees on WGS 84 (OziExplorer's own; the text list's default).
+#include "bench_app.h"
 #include "core/routes.h"
 #include "core/save.h"
 #include "core/hooks.h"
@@ -34,21 +35,7 @@ namespace {
 
 constexpr int N = 30000;
 
-class NoBoxes : public platform::Dialogs {
-public:
-    int boxes = 0;
-    int msgbox(const std::string& t, int, const std::string&) override
-    {
-        std::fprintf(stderr, "box: %s\n", t.c_str());
-        ++boxes;
-        return platform::vbOK;
-    }
-    std::string inputbox(const std::string&, const std::string&, const std::string&) override { ++boxes; return ""; }
-    void beep() override {}
-    int show_modal(QWidget*) override { ++boxes; return platform::ModalRejected; }
-    [[noreturn]] void end_program(int code) override { std::exit(code); }
-};
-NoBoxes no_boxes;
+bench::NoBoxes no_boxes;
 
 // The main list's lines as the window keeps them: one waypoint index per line.
 std::vector<int> lines;
@@ -73,25 +60,15 @@ formats::ListState lw;
 
 bool setup()
 {
-    static int done = 0;
-    if (done) return done > 0;
-    done = -1;
-    for (auto dir : {platform::program_dir(), platform::program_dir().parent_path()}) {
-        std::error_code ec;
-        if (std::filesystem::exists(dir / "Datum.ini", ec)) {
-            std::filesystem::current_path(dir, ec);
-            core::datum_file_read();
-            geo::datum_select_start();
-            lw.posform = geo::posform_texts();
-            for (const auto& d : geo::datum) lw.datum.push_back(d.name);
-            formats::set_list_window(&lw);
-            formats::formats_register();
-            main_list_install();
-            done = 1;
-            break;
-        }
-    }
-    return done > 0;
+    static const bool ok = [] {
+        if (!bench::datum_file_beside()) return false;
+        lw.posform = geo::posform_texts();
+        for (const auto& d : geo::datum) lw.datum.push_back(d.name);
+        formats::set_list_window(&lw);
+        formats::formats_register();
+        return true;
+    }();
+    return ok;
 }
 
 void degrees_wgs84()
@@ -262,14 +239,7 @@ BENCHMARK(BM_OziTrackRead30000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    // the language and datum files beside the program, one folder up from the benchmarks
-    platform::set_program_dir(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
-    platform::set_dialogs(&no_boxes);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::run_offscreen(argc, argv, no_boxes);
     // ROAMKIT_BENCH_KEEP keeps the files written (to time other programs on the same files)
     if (!std::getenv("ROAMKIT_BENCH_KEEP"))
         for (const char* w : {"Roamkit", "OziExplorer"}) {
