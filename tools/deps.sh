@@ -1,6 +1,6 @@
 # Sourced by ./run and ./test: installs the Debian packages the build and the tests need.
 ROAMKIT_PKGS="g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
-libgtest-dev libgmock-dev libbenchmark-dev clang geographiclib-tools proj-bin gpsbabel poppler-utils python3"
+libgtest-dev libgmock-dev libbenchmark-dev clang clang-format geographiclib-tools proj-bin gpsbabel poppler-utils python3"
 
 roamkit_deps() {
   local missing=()
@@ -22,6 +22,8 @@ roamkit_deps() {
 roamkit_build() {
   local dir="$1"; shift
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/roamkit-ccache}"
+  # Paths relative to the checkout, so a fresh clone in another folder still hits the cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
   fi

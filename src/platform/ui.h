@@ -15,7 +15,7 @@ class QWidget;
 
 namespace platform {
 
-// Message box styles and answers, with the designed numeric values.
+// Message box styles and answers as numbers: styles add up (vbYesNo | vbDefaultButton2), answers compare.
 enum : int {
     vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
     vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
@@ -62,7 +62,7 @@ public:
     virtual void beep() = 0;
     // Shows a window modally and returns when it is closed.
     virtual int show_modal(QWidget* w) = 0;
-    // The program ends (the designed End statement).
+    // The program ends at once: no exit questions, no settings written.
     [[noreturn]] virtual void end_program(int code) = 0;
     // The system's file dialog; by default the desktop's.
     virtual FileAnswer file_dialog(const FileRequest& r);
@@ -104,6 +104,10 @@ int twips_to_px_x(double tw);
 int twips_to_px_y(double tw);
 double px_to_twips_x(int px);
 double px_to_twips_y(int px);
+
+// Moves a window to `left`, `top` (twips), pulled back so that it lies wholly on the screen and
+// never at a negative left or top.
+void place_on_screen(QWidget& w, double left, double top);
 
 // The application title used when a message box is given none.
 inline std::string app_title = "Roamkit";
