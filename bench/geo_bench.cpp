@@ -1,5 +1,6 @@
 // Position texts in every format, both ways: 30,000 positions spread over each format's area
 // turned into texts, and those texts read back, on each format's own datum.
+#include "bench_app.h"
 #include "core/globals.h"
 #include "core/datum_file.h"
 #include "core/pos.h"
@@ -44,19 +45,8 @@ Area area_of(int format)
 
 bool setup()
 {
-    static bool done = false;
-    if (done) return true;
-    for (auto dir : {platform::program_dir(), platform::program_dir().parent_path()}) {
-        std::error_code ec;
-        if (std::filesystem::exists(dir / "Datum.ini", ec)) {
-            std::filesystem::current_path(dir, ec);
-            core::datum_file_read();
-            geo::datum_select_start();
-            done = true;
-            return true;
-        }
-    }
-    return false;
+    static const bool ok = bench::datum_file_beside();
+    return ok;
 }
 
 std::vector<core::pos_rec> positions(int format)

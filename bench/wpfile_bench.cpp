@@ -3,6 +3,7 @@
 // into an empty list (decoding, insertion, the routes and the common end without a main window).
 // And the same read with 2,000 routes of up to 250 points, whose time must grow in step with the
 // number of route points.
+#include "bench_app.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/save.h"
@@ -27,17 +28,7 @@ constexpr int N = 30000;
 constexpr int R = 500;
 constexpr int RP = 30;
 
-// Every box counts as a failure of the run (a real one would wait for a click).
-class NoBoxes : public platform::Dialogs {
-public:
-    int boxes = 0;
-    int msgbox(const std::string&, int, const std::string&) override { ++boxes; return platform::vbOK; }
-    std::string inputbox(const std::string&, const std::string&, const std::string&) override { ++boxes; return ""; }
-    void beep() override {}
-    int show_modal(QWidget*) override { ++boxes; return platform::ModalRejected; }
-    [[noreturn]] void end_program(int code) override { std::exit(code); }
-};
-NoBoxes no_boxes;
+bench::NoBoxes no_boxes;
 
 std::string name_of(int i)
 {
@@ -134,14 +125,7 @@ BENCHMARK(BM_WpRead2000Routes)->Arg(62)->Arg(125)->Arg(250)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    // the language file beside the program, one folder up from the benchmarks
-    platform::set_program_dir(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
-    platform::set_dialogs(&no_boxes);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::run_offscreen(argc, argv, no_boxes);
     std::filesystem::remove(file_path());
     return 0;
 }

@@ -54,10 +54,9 @@ bool comment_same(const std::string& old_comment, const std::string& new_comment
 
 int symb_word(const wayp_rec& w) { return w.disp_mode * 256 + w.symb; }
 
-void store(int i, const wp_in_rec& r)
+// Record `w` with the fields of `r`.
+wayp_rec filled(wayp_rec w, const wp_in_rec& r)
 {
-    // The record is made outside the table and stored whole: the table indexes it once.
-    wayp_rec w = wayp[i];
     w.set_name(r.name.str());
     w.set_comment(r.comment);
     w.set_pos(r.pos);
@@ -68,8 +67,11 @@ void store(int i, const wp_in_rec& r)
     w.disp_mode = int16_t(r.symb_disp / 256);
     geo::dist_dir_int(r.pos, refp_pos, w.dist, w.bear);
     w.draw_x = 0;
-    wayp[i] = w;
+    return w;
 }
+
+// The record is made outside the table and stored whole: the table indexes it once.
+void store(int i, const wp_in_rec& r) { wayp[i] = filled(wayp[i], r); }
 
 void add_line(int item, bool marked)
 {
@@ -174,8 +176,12 @@ void insert_one(wp_in_rec& rec, int mode)
                 refp_dist_update();
             }
         }
-        wayp.resize(target + 1);
-        store(target, rec);
+        if (wayp.size() == target) {
+            wayp.append(filled(wayp_rec{}, rec));   // a new blank entry, filled and indexed once
+        } else {
+            wayp.resize(target + 1);
+            store(target, rec);
+        }
         add_line(target, mode < -1);
         wayp_anz = target;
         ++batch.n_new;

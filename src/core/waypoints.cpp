@@ -101,6 +101,16 @@ void WaypTable::resize(int n)
     for (int i = old; i < n; ++i) index_slot(i);
 }
 
+void WaypTable::append(const wayp_rec& r)
+{
+    bulk_ = true;
+    v_.push_back(r);
+    bulk_ = false;
+    slot_key_.emplace_back();
+    slot_cell_.push_back(0);
+    index_slot(size() - 1);
+}
+
 void WaypTable::index_slot(int i)
 {
     slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());

@@ -85,6 +85,8 @@ public:
     int size() const { return int(v_.size()); }
     // Grows or shrinks to n entries, keeping the contents; new entries are blank records.
     void resize(int n);
+    // Appends one record, indexed once (as resize(size() + 1) and assigning it, in one step).
+    void append(const wayp_rec& r);
     // Checked access (a bad index is the run-time error "Subscript out of range").
     wayp_rec& operator[](int i);
     const wayp_rec& operator[](int i) const;

@@ -170,6 +170,15 @@ void record_lines(D& d, const std::vector<TextLine>& lines, size_t from, F&& fn)
 }
 
 // "latitude,longitude," in decimal degrees at the start of `rest`, taken off.
+PosTexts deg_pair(core::Tokens& t)
+{
+    std::string lat(t.next());
+    std::string lon(t.next());
+    degrees(lat, 90, "latitude");
+    degrees(lon, 180, "longitude");
+    return {"", lon, lat};
+}
+
 PosTexts deg_pair(std::string& rest)
 {
     std::string lat = core::str_token(rest, ',');
@@ -223,6 +232,15 @@ std::string name_filter(const std::string& raw)
 {
     std::string r;
     for (char c : core::pad_right(raw, 6)) {
+        if ((unsigned char)c < 0x80) {
+            // plain ASCII (the common case) without the per-key strings: upper case; control
+            // characters, digits, letters, "-" and blanks stay, anything else becomes "-"
+            const char u = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+            const bool keeps = (unsigned char)u < 0x20 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
+                               u == '-' || u == ' ';
+            r += keeps ? u : '-';
+            continue;
+        }
         std::string key(1, c), first;
         core::key_umlaut(key, first);
         core::key_name_filter(key, true);
@@ -241,6 +259,10 @@ std::string comment_filter(const std::string& raw)
     for (char c : raw) {
         if (c == '@') {
             r += c;
+            continue;
+        }
+        if ((unsigned char)c < 0x80) {   // plain ASCII: only upper case
+            r += c >= 'a' && c <= 'z' ? char(c - 32) : c;
             continue;
         }
         std::string key(1, c), first;
@@ -270,7 +292,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
         return d;
     }
     char sep = 0;
-    auto field = [&](std::string& rest) { return core::str_token(rest, sep); };
+    auto field = [](core::Tokens& rest) { return std::string(rest.next()); };
     size_t li = 1;
     while (li < lines.size()) {
         const int number = int(li) + 1;
@@ -284,15 +306,15 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             else if (line.find(',') != std::string::npos) sep = ',';
             else continue;
         }
-        std::string rest = line;
-        std::string first = vb::trim(field(rest));
+        core::Tokens rest(line, sep);   // the fields in turn, nothing copied
+        std::string first = vb::trim(rest.next());
         if (first.empty()) continue;
 
         if (first.rfind("Route", 0) == 0) {
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(field(rest), 16)));
             bool keys = false;
             while (!rest.empty()) {
-                std::string k = vb::trim(field(rest));
+                std::string k = vb::trim(rest.next());
                 if (k.empty()) continue;
                 const size_t at = k.find('@');
                 d.items.push_back(wp_item(WpStep::RouteKey, number, end,
@@ -306,10 +328,11 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                 const long long pend = lines[li].end;
                 ++li;
                 if (pl.empty()) continue;
-                std::string key = vb::trim(field(pl));
+                core::Tokens pf(pl, sep);
+                std::string key = vb::trim(pf.next());
                 if (!key.empty() && key[0] == '<') break;
                 if (key.empty()) continue;
-                d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, vb::trim(field(pl)))));
+                d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, vb::trim(pf.next()))));
             }
             d.items.push_back(wp_item(WpStep::RouteEnd, int(li), lines[li - 1].end, {}, 1));
             continue;
@@ -317,11 +340,11 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
         take_line(d, number, [&] {
             WpStep it = point_item(number, end);
             it.rec.name = name_filter(first);
-            it.rec.comment = comment_filter(vb::trim(field(rest)));
+            it.rec.comment = comment_filter(vb::trim(rest.next()));
             std::string zone;
-            if (wp_zone_format(fmt)) zone = vb::trim(field(rest));
-            std::string c1 = vb::ucase(vb::trim(field(rest)));
-            std::string c2 = vb::ucase(vb::trim(field(rest)));
+            if (wp_zone_format(fmt)) zone = vb::trim(rest.next());
+            std::string c1 = vb::ucase(vb::trim(rest.next()));
+            std::string c2 = vb::ucase(vb::trim(rest.next()));
             std::string east = c1, north = c2;
             if (degree_format(fmt)) {
                 bool second_is_lat = c2.find('S') != std::string::npos || c2.find('N') != std::string::npos;
@@ -331,9 +354,9 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             coord(east, "first coordinate");
             coord(north, "second coordinate");
             it.pos = {zone, east, north};
-            it.rec.time = i32(vb::val(field(rest)), "time");
-            it.rec.symb_disp = i16(vb::val(field(rest)), "symbol");
-            std::string alt = vb::trim(field(rest));
+            it.rec.time = i32(vb::val(rest.next()), "time");
+            it.rec.symb_disp = i16(vb::val(rest.next()), "symbol");
+            std::string alt = vb::trim(rest.next());
             it.rec.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
             d.items.push_back(std::move(it));
         });
@@ -369,14 +392,14 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<s
         if (line.empty()) continue;
         take_line(d, int(k) + 1, [&] {
             TrackStep it = track_item(int(k) + 1, lines[k].end);
-            std::string rest = line;
-            std::string zone = has_zone ? core::str_token(rest, sep) : "";
-            std::string c1 = vb::ucase(core::str_token(rest, sep));
-            std::string c2 = vb::ucase(core::str_token(rest, sep));
-            it.time = i32(vb::val(core::str_token(rest, sep)), "time");
-            const int16_t flag = i16(vb::val(core::str_token(rest, sep)), "flag");
-            it.text = vb::trim(core::str_token(rest, sep));
-            const std::string alt = vb::trim(rest);
+            core::Tokens rest(line, sep);   // the fields in turn, nothing copied
+            std::string zone = has_zone ? std::string(rest.next()) : "";
+            std::string c1 = vb::ucase(rest.next());
+            std::string c2 = vb::ucase(rest.next());
+            it.time = i32(vb::val(rest.next()), "time");
+            const int16_t flag = i16(vb::val(rest.next()), "flag");
+            it.text = vb::trim(rest.next());
+            const std::string alt = vb::trim(rest.rest());
             it.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);
@@ -407,20 +430,21 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
     for (size_t li = 4; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
-        std::string rest = lines[li].text;
-        if (blank(rest)) break;
-        std::string first = vb::trim(core::str_token(rest, kDelim));
+        if (blank(lines[li].text)) break;
+        core::Tokens rest(lines[li].text, kDelim);   // the fields in turn, nothing copied
+        auto field = [&rest] { return std::string(rest.next()); };
+        std::string first = vb::trim(rest.next());
         if (first == "R") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
-            core::str_token(rest, kDelim);
-            std::string name = vb::trim(core::str_token(rest, kDelim));
+            rest.next();
+            std::string name = vb::trim(field());
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
             named = true;
             continue;
         }
         const bool route_point = first == "W";
         if (route_point) {
-            for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
+            for (int i = 0; i < 3; ++i) rest.next();
         } else if (named) {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             d.items.push_back(wp_item(WpStep::RouteStart, number, end));
@@ -429,17 +453,17 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
         take_line(d, number, [&] {
             WpStep it = point_item(number, end);
             it.in_route = route_point;
-            it.rec.name = core::str_token(rest, kDelim);
+            it.rec.name = field();
             it.pos = deg_pair(rest);
-            it.rec.time = ozi_time(vb::val(core::str_token(rest, kDelim)), true);
-            it.rec.symb_disp = i16(vb::val(core::str_token(rest, kDelim)), "symbol");
-            for (int i = 0; i < 4; ++i) core::str_token(rest, kDelim);
-            std::string desc = vb::trim(core::str_token(rest, kDelim));
+            it.rec.time = ozi_time(vb::val(rest.next()), true);
+            it.rec.symb_disp = i16(vb::val(rest.next()), "symbol");
+            for (int i = 0; i < 4; ++i) rest.next();
+            std::string desc = vb::trim(field());
             for (char& ch : desc)
                 if (ch == '\xD1') ch = ',';
             it.rec.comment = desc;
-            for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
-            it.rec.alt = ozi_alt_read(core::str_token(rest, kDelim));
+            for (int i = 0; i < 3; ++i) rest.next();
+            it.rec.alt = ozi_alt_read(field());
             d.items.push_back(std::move(it));
         });
     }
@@ -474,13 +498,15 @@ TrackDecoded ozi_track_decode(std::string_view bytes)
         text.swap(waiting);
         take_line(d, int(li) + 1, [&] {
             TrackStep it = track_item(int(li) + 1, lines[li].end);
-            it.pos = deg_pair(rest);
-            std::string code = core::str_token(rest, kDelim);
+            core::Tokens fields(rest, kDelim);
+            auto field = [&fields] { return std::string(fields.next()); };
+            it.pos = deg_pair(fields);
+            std::string code = field();
             it.pause = code.find('1') != std::string::npos;
             it.section_col = text.empty() ? 0 : 1;
             it.text = text;
-            it.alt = ozi_alt_read(core::str_token(rest, kDelim));
-            it.time = ozi_time(vb::val(core::str_token(rest, kDelim)), false);
+            it.alt = ozi_alt_read(field());
+            it.time = ozi_time(vb::val(fields.next()), false);
             d.items.push_back(std::move(it));
         });
     }
