@@ -193,16 +193,9 @@ void Form1::T_Garmin_Lesen_Click()
     if (map::track_anz >= 0 &&
         platform::msgbox(core::lang_text(1290),
                          platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbNo) {
-        if (map::track_changed) {
-            const int a = platform::msgbox(core::lang_text(1060, core::file_name(core::track_file)),
-                                           platform::vbYesNoCancel | platform::vbExclamation);
-            if (a == platform::vbCancel) return;
-            if (a == platform::vbYes && !core::track_datei_speichern(0)) {
-                platform::msgbox(core::lang_text(1070), platform::vbCritical);
-                return;
-            }
-        }
+        if (!map::track_save_before_replace()) return;
         map::track_resize(-1);
+        map::track_replaced();
         if (map_panel_track_title_clear) map_panel_track_title_clear();
     }
     zeich_akt_Click();

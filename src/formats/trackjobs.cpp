@@ -115,6 +115,7 @@ void track_read_closing(int mode, bool pause_first)
 {
     if (pause_first && map::track_anz >= 0) map::track_pts[0].pause = true;
     map::track_resize(map::track_anz);   // the point scroll bar follows the table
+    map::track_replaced();               // read or received points: the undo copy is stale
     map::track_sel_from = 0;
     map::track_sel_to = 0;
     if (hook_track_read_done) hook_track_read_done(mode);
