@@ -79,13 +79,16 @@ RangeStats range_stats(int a, int b)
     if (a < 0 || b > track_anz || a >= b) return s;
     // The first point's time counts too: a range that starts without a time has no duration.
     s.time_missing = !track_time_real(track_pts[size_t(a)].time);
+    // each point's unit vector once: the step distances need no bearings
+    geo::unit_vec prev = geo::pos_unit_vec(track_pts[size_t(a)].pos);
     for (int k = a + 1; k <= b; ++k) {
         const track_rec& p = track_pts[size_t(k)];
         const track_rec& q = track_pts[size_t(k - 1)];
         if (p.time < q.time) s.time_backwards = true;
         if (!track_time_real(p.time)) s.time_missing = true;
-        float d = 0, bear = 0;
-        geo::dist_dir(p.pos, q.pos, d, bear);
+        const geo::unit_vec u = geo::pos_unit_vec(p.pos);
+        const float d = geo::unit_vec_dist(u, prev);
+        prev = u;
         s.total_dist += d;
         if (p.pause) {
             ++s.pauses;
