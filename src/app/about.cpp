@@ -171,10 +171,14 @@ void About::OK_Click()
 
 void About::nicht_Click()
 {
-    platform::msgbox(core::lang_text(70), platform::vbCritical);
     declined = true;
     closed_ = true;
-    if (from == AboutFrom::Startup) platform::end_program(0);
+    // At start-up the program ends right here; from the menu the caller ends it the normal way
+    // (its questions about unsaved data may still keep it open) and says so only when it ends.
+    if (from == AboutFrom::Startup) {
+        platform::msgbox(core::lang_text(70), platform::vbCritical);
+        platform::end_program(0);
+    }
     done(QDialog::Rejected);
 }
 

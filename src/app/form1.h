@@ -225,6 +225,7 @@ private:
     void build_controls();
     void wire();
     bool ending_ = false;   // the exit steps ran: the window may close
+    bool declined_end_ = false;   // the exit runs because the conditions were declined: text 70 at the end
     static Form1* inst_;
 };
 

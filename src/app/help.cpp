@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -33,10 +35,29 @@ HelpWindow::HelpWindow()
     setWindowTitle(QStringLiteral("Roamkit"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 0);
+    auto button = [this](const char* name, int text) {
+        auto* b = new QPushButton(platform::to_q(core::lang_text(text)), this);
+        b->setObjectName(name);
+        b->setProperty("Tag", QString::number(text));
+        b->setEnabled(false);   // until the browser has a page to go to
+        return b;
+    };
+    back = button("back", 7970);
+    forward = button("forward", 7975);
+    bar->addWidget(back);
+    bar->addWidget(forward);
+    bar->addStretch(1);
+    v->addLayout(bar);
     browser = new QTextBrowser(this);
     browser->setOpenLinks(true);
     browser->setOpenExternalLinks(true);
     v->addWidget(browser);
+    connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, browser, &QTextBrowser::forward);
+    connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    connect(browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
     resize(560, 480);
 }
 

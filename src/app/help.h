@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class QPushButton;
 class QTextBrowser;
 
 namespace app {
@@ -23,6 +24,8 @@ public:
     static bool loaded();
     static void unload();
     QTextBrowser* browser = nullptr;
+    QPushButton* back = nullptr;      // the page shown before
+    QPushButton* forward = nullptr;   // the page left by "back"
     std::string page;   // the file shown
 private:
     HelpWindow();

@@ -179,6 +179,11 @@ void Form1::prof_neu_Click()
         platform::beep();
         return;
     }
+    // A section header cannot hold brackets or a line break, and "=" would make the name a key.
+    if (name.find_first_of("[]=\r\n") != std::string::npos) {
+        platform::msgbox(core::lang_text(1275), platform::vbCritical);
+        return;
+    }
     // Profile names are section names: "Main" is taken, and names that differ only in case
     // would share one section.
     bool taken = vb::ucase(name) == "MAIN";
@@ -261,8 +266,16 @@ void Form1::hilf_Click(int k)
     case 2: win_help(help_context, 170); break;
     case 5:
         // Declining the conditions from the menu ends the program the normal way: the questions
-        // about unsaved data first (Cancel there keeps the program open), then the settings.
-        if (!about_show(AboutFrom::Menu)) Ende_Click();
+        // about unsaved data first (Cancel there keeps the program open), then the settings, and
+        // text 70 just before the end.
+        if (!about_show(AboutFrom::Menu)) {
+            declined_end_ = true;
+            struct Reset {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{declined_end_};
+            Ende_Click();
+        }
         break;
     case 7: win_help(help_context, 100); break;
     case 8: win_help(help_context, 200); break;

@@ -96,6 +96,7 @@ bool Form1::Form_QueryUnload()
     if (!isMinimized()) core::ini_put("Main", "pos_main", left_top(*this) + " " + (isMaximized() ? "2" : "0"));
 
     ending_ = true;
+    if (declined_end_) platform::msgbox(core::lang_text(70), platform::vbCritical);
     platform::end_program(0);
 }
 

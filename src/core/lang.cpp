@@ -86,9 +86,32 @@ void load()
     g.lang = lang_akt;
     g.loaded = true;
     g.first_done = true;
+    platform::std_text = std_text_of;
 }
 
 }  // namespace
+
+std::string std_text_of(platform::StdText t)
+{
+    // Only from a loaded file: a message about a missing file must not look for it again.
+    if (!g.loaded) return "";
+    using platform::StdText;
+    switch (t) {
+    case StdText::ok: return lang_text(7910);
+    case StdText::cancel: return lang_text(7915);
+    case StdText::yes: return lang_text(7920);
+    case StdText::no: return lang_text(7925);
+    case StdText::abort: return lang_text(7930);
+    case StdText::retry: return lang_text(7935);
+    case StdText::ignore: return lang_text(7940);
+    case StdText::open: return lang_text(7945);
+    case StdText::save: return lang_text(7950);
+    case StdText::look_in: return lang_text(7955);
+    case StdText::file_name: return lang_text(7960);
+    case StdText::file_type: return lang_text(7965);
+    }
+    return "";
+}
 
 void lang_reset()
 {

@@ -2,6 +2,8 @@
 // language files and the texting of windows from their controls' "Tag" property.
 #pragma once
 
+#include "platform/ui.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct TextArg {
 };
 
 std::string lang_text(int number, const TextArg& a1 = {}, const TextArg& a2 = {}, const TextArg& a3 = {});
+// The platform dialogs' standard buttons and labels in the chosen language (platform::std_text
+// is set to it once the language file is loaded); "" before that.
+std::string std_text_of(platform::StdText t);
 
 // roamkit.txt -> roamkit.res bytes (throws std::runtime_error on a line that cannot be encoded).
 std::string lang_encode(const std::string& txt);

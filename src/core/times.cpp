@@ -57,11 +57,28 @@ QString time_pattern(bool seconds)
 
 std::string to_text(const QString& s) { return platform::from_q(s); }
 
+// Dates keep the user's patterns but name months and days in the program's language (German for
+// language 0, English for 1), whatever the system's language.
+QLocale names_locale()
+{
+    if (lang_akt == 0) return QLocale(QLocale::German, QLocale::Germany);
+    if (lang_akt == 1) return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    return QLocale();
+}
+
+QString date_text(const QDate& d) { return names_locale().toString(d, QLocale().dateFormat(QLocale::ShortFormat)); }
+
 double day_value(int32_t t) { return time_base + double(t) / 86400.0; }
 
 }  // namespace
 
-std::string date_short(double date) { return to_text(QLocale().toString(civil(date).date, QLocale::ShortFormat)); }
+std::string date_short(double date) { return to_text(date_text(civil(date).date)); }
+
+QDate date_short_parse(const QString& text)
+{
+    const QDate d = names_locale().toDate(text, QLocale().dateFormat(QLocale::ShortFormat));
+    return d.isValid() ? d : QLocale().toDate(text, QLocale::ShortFormat);
+}
 
 std::string time_short(double date) { return to_text(QLocale().toString(civil(date).time, time_pattern(false))); }
 
@@ -70,7 +87,7 @@ std::string date_general(double date)
     Civil c = civil(date);
     QString time = QLocale().toString(c.time, time_pattern(true));
     if (std::fabs(date) < 1.0) return to_text(time);
-    QString day = QLocale().toString(c.date, QLocale::ShortFormat);
+    QString day = date_text(c.date);
     return to_text(c.has_time ? day + QLatin1Char(' ') + time : day);
 }
 

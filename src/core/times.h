@@ -5,6 +5,8 @@
 // the user's locale formats.
 #pragma once
 
+#include <QDate>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,9 @@ namespace core {
 // The user's locale formats of a date value (days since 1899-12-30): "short date", "short time"
 // (hours and minutes) and "general date" (date, and the time with seconds when there is one).
 std::string date_short(double date);
+// A short date text as date_short writes it (the user's pattern, month names in the program's
+// language), else as the system's own short form reads it; an invalid date when it is neither.
+QDate date_short_parse(const QString& text);
 std::string time_short(double date);
 std::string date_general(double date);
 

@@ -9,6 +9,7 @@
 #include "core/timezones.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "platform/collate.h"
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "geo/sphere.h"
@@ -100,9 +101,11 @@ void WaypListBox::set_list_index(int i)
 
 int WaypListBox::add_item(const std::string& text, int data, bool marked)
 {
-    auto it = std::upper_bound(lines_.begin(), lines_.end(), text);
-    int pos = int(it - lines_.begin());
-    lines_.insert(it, text);
+    std::string key = platform::list_sort_key(text);
+    auto kit = std::upper_bound(keys_.begin(), keys_.end(), key);
+    int pos = int(kit - keys_.begin());
+    keys_.insert(kit, std::move(key));
+    lines_.insert(lines_.begin() + pos, text);
     data_.insert(data_.begin() + pos, data);
     marks_.insert(marks_.begin() + pos, marked);
     if (marked) ++sel_count_;
@@ -116,6 +119,7 @@ void WaypListBox::remove_item(int i)
     check(i);
     if (marks_[size_t(i)]) --sel_count_;
     lines_.erase(lines_.begin() + i);
+    keys_.erase(keys_.begin() + i);
     data_.erase(data_.begin() + i);
     marks_.erase(marks_.begin() + i);
     if (current_ == i) current_ = -1;
@@ -126,6 +130,7 @@ void WaypListBox::remove_item(int i)
 void WaypListBox::clear()
 {
     lines_.clear();
+    keys_.clear();
     data_.clear();
     marks_.clear();
     sel_count_ = 0;
@@ -136,11 +141,14 @@ void WaypListBox::clear()
 void WaypListBox::assign(std::vector<Line> lines)
 {
     // One sort of the whole list: the order the list control gives when every line is added.
+    std::vector<std::string> keys(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) keys[k] = platform::list_sort_key(lines[k].text);
     std::vector<int> order(lines.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return lines[size_t(a)].text < lines[size_t(b)].text; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     lines_.clear();
+    keys_.clear();
+    keys_.reserve(lines.size());
     data_.clear();
     marks_.clear();
     lines_.reserve(lines.size());
@@ -150,6 +158,7 @@ void WaypListBox::assign(std::vector<Line> lines)
     for (int k : order) {
         Line& l = lines[size_t(k)];
         lines_.push_back(std::move(l.text));
+        keys_.push_back(std::move(keys[size_t(k)]));
         data_.push_back(l.data);
         marks_.push_back(l.marked);
         sel_count_ += l.marked ? 1 : 0;
@@ -270,7 +279,23 @@ void head_put(std::string& h, long col, const std::string& text)
 
 struct Leg {
     pos_rec a, b;
+    float len = 0, bear = 0;   // dist_dir_flat from a to b, once per leg
+    Vec3 ua, ub;               // the ends on the unit sphere
+    double sag = 0;            // how far the arc bulges beyond the chord a-b
 };
+
+// Chord distance from q to the straight segment a-b in space. Every point of a leg's arc lies
+// within the sagitta of that segment, so the arc lies no nearer than this less the sagitta.
+double segment_chord(const Vec3& q, const Vec3& a, const Vec3& b)
+{
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double wx = q.x - a.x, wy = q.y - a.y, wz = q.z - a.z;
+    const double uu = ux * ux + uy * uy + uz * uz;
+    double t = uu > 0 ? (wx * ux + wy * uy + wz * uz) / uu : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = wx - t * ux, dy = wy - t * uy, dz = wz - t * uz;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // The legs of the routes chosen for the route-distance key (rou_sel "1" at the route's place):
 // every further point found closes a leg from the point found before it.
@@ -450,10 +475,13 @@ struct BuildCtx {
         if (!route_ready) {
             route_ready = true;
             legs = chosen_legs();
+            for (Leg& l : legs) geo::dist_dir_flat(l.a, l.b, l.len, l.bear);
             std::vector<BoxTree::Item> items;
             for (int k = 0; k < int(legs.size()); ++k) {
-                const Leg& l = legs[size_t(k)];
+                Leg& l = legs[size_t(k)];
                 Vec3 a = unit_vec(l.a), b = unit_vec(l.b);
+                l.ua = a;
+                l.ub = b;
                 double c = chord(a, b);
                 double theta = 2.0 * std::asin(std::min(c / 2.0, 1.0));
                 bool safe = theta <= leg_safe_angle && std::abs(l.a.lat) <= leg_safe_lat &&
@@ -464,6 +492,7 @@ struct BuildCtx {
                 }
                 // the arc bulges beyond the chord by at most the sagitta
                 double s = 1.0 - std::cos(theta / 2.0) + 1e-9;
+                l.sag = s;
                 items.push_back({{std::min(a.x, b.x) - s, std::min(a.y, b.y) - s, std::min(a.z, b.z) - s},
                                  {std::max(a.x, b.x) + s, std::max(a.y, b.y) + s, std::max(a.z, b.z) + s},
                                  k});
@@ -472,13 +501,29 @@ struct BuildCtx {
         }
         float best = 10000.0f;
         auto take = [&](int k) {
-            float d = geo::dist_to_segment(legs[size_t(k)].a, legs[size_t(k)].b, p);
+            const Leg& l = legs[size_t(k)];
+            float d = geo::dist_to_segment(l.a, l.b, p, l.len, l.bear);
             if (d < best) best = d;
         };
         for (int k : unsafe_legs) take(k);
         const bool polar = std::abs(p.lat) > query_safe_lat;
-        leg_tree.search(
-            unit_vec(p), [&] { return polar ? 3.0 : leg_limit(best); }, take);
+        // The limit changes only with the best distance: its sine is worked out once per change.
+        float limit_of = -1.0f;
+        double limit = 3.0;
+        auto current_limit = [&] {
+            if (polar) return 3.0;
+            if (best != limit_of) {
+                limit_of = best;
+                limit = leg_limit(best);
+            }
+            return limit;
+        };
+        const Vec3 q = unit_vec(p);
+        // A leg whose box is near enough is measured only when its arc can be as near too.
+        leg_tree.search(q, current_limit, [&](int k) {
+            const Leg& l = legs[size_t(k)];
+            if (segment_chord(q, l.ua, l.ub) - l.sag <= current_limit()) take(k);
+        });
         return best;
     }
 

@@ -1,7 +1,8 @@
-// The main window's list box `wayp` as data: one text line per waypoint, kept in ascending byte
-// order of the lines; each line carries its waypoint index (item data) and its marking. The list
-// is sorted by building every line with the sort key's column first (wayp_line) and letting the
-// list order them. The main window shows this list through a view that follows every change
+// The main window's list box `wayp` as data: one text line per waypoint, kept in the list box's
+// ascending text order (platform::list_sort_key: case-free, accents with their base letters);
+// each line carries its waypoint index (item data) and its marking. The list is sorted by
+// building every line with the sort key's column first (wayp_line) and letting the list order
+// them. The main window shows this list through a view that follows every change
 // (WaypBoxObserver); code that works on the list box (insertion, deletion, the file writers)
 // works on core::wayp_box.
 #pragma once
@@ -55,12 +56,12 @@ public:
     void set_list_index(int i);                                          // -1 .. count-1
     int sel_count() const { return sel_count_; }
 
-    // Adds a line at its place in the byte order (after equal lines); returns that place
+    // Adds a line at its place in the list's order (after equal lines); returns that place
     // (NewIndex). The current line stays on the same line.
     int add_item(const std::string& text, int data = 0, bool marked = false);
     void remove_item(int i);
     void clear();
-    // Replaces every line: sorted once by bytes (lines that compare equal keep their order).
+    // Replaces every line: sorted once in the list's order (equal lines keep their order).
     void assign(std::vector<Line> lines);
 
     // First line at or after `from` whose item data is `data`; -1 when none.
@@ -92,6 +93,7 @@ private:
     void check(int i) const;
     void click();
     std::vector<std::string> lines_;
+    std::vector<std::string> keys_;   // each line's platform::list_sort_key
     std::vector<int> data_;
     std::vector<char> marks_;
     int sel_count_ = 0;

@@ -135,17 +135,24 @@ void wayp_loesch(int i)
         int old_anz = wayp_anz;
         wayp_anz -= int(gone.size());
 
-        // Compaction: the survivors above the new end move, in table order, into the holes.
+        // Compaction: the survivors above the new end move into the holes in the list's display
+        // order (files and uploads come out in table order); a survivor without a line follows in
+        // table order.
         int h = 0;
-        for (int e = wayp_anz + 1; e <= old_anz; ++e) {
-            if (hole[size_t(e)]) continue;
+        auto move_down = [&](int e, int line) {
             while (!hole[size_t(h)]) ++h;
             wayp[h] = wayp[e];
             hole[size_t(h)] = 0;
-            int line = main_list_find(e);
+            hole[size_t(e)] = 1;   // moved away: not moved twice
             if (line >= 0 && main_list.set_item) main_list.set_item(line, h);
             if (wayp_akt == e) wayp_akt = h;
+        };
+        for (int line = 0, n = main_list_count(); line < n; ++line) {
+            const int e = main_list_item(line);
+            if (e > wayp_anz && e <= old_anz && !hole[size_t(e)]) move_down(e, line);
         }
+        for (int e = wayp_anz + 1; e <= old_anz; ++e)
+            if (!hole[size_t(e)]) move_down(e, main_list_find(e));
 
         wayp_changed = true;
         if (wayp_anz >= 0) wayp.resize(wayp_anz + 1);

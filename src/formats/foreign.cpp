@@ -69,6 +69,11 @@ void datum_lesen(const std::string& file_datum, const std::string& wgs_name)
             return;
         }
     }
+    // Names the table has only in regional variants, and other spellings, through its aliases.
+    if (const int a = geo::datum_alias_index(file_datum); a >= 0 && a < lw.datum_count()) {
+        datum_choose(a);
+        return;
+    }
     if (lw.datum_index() != wgs) {
         int a = platform::msgbox(core::lang_text(3000, lw.datum_text()), platform::vbYesNo | platform::vbExclamation);
         if (a == platform::vbYes) datum_choose(wgs);

@@ -38,7 +38,7 @@ bool digits(const std::string& s) { return !s.empty() && s.find_first_not_of("01
 // 1900s, 00..29 in the 2000s), or year-month-day; NaN when it is none.
 QDate date_value(const QString& date_part)
 {
-    QDate d = QLocale().toDate(date_part, QLocale::ShortFormat);
+    QDate d = core::date_short_parse(date_part);
     if (d.isValid()) return d;
     static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{2}|\\d{4})$"));
     static const QRegularExpression ymd(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));

@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
+#include "core/times.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
 #include "formats/wpfile.h"
@@ -18,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <initializer_list>
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
@@ -29,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -233,6 +234,14 @@ selfil::selfil()
     connect(ausw_wm, &QCheckBox::stateChanged, this, [this] { ausw_wm_Click(); });
     connect(ausw_r, &QCheckBox::stateChanged, this, [this] { ausw_r_Click(); });
     connect(ausw_rm, &QCheckBox::stateChanged, this, [this] { ausw_rm_Click(); });
+
+    // Parts that come and go with the file and the format keep their place, so that the window
+    // and its other controls stay where they are.
+    for (QWidget* w : std::initializer_list<QWidget*>{beschr, Trenn, ausw_b, ausw, ausw_r, ausw_rm, Routen_m, OK[2], OK[3]}) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+    }
 
     // load: centred, texted, the separator choice
     core::form_texts_set(this);
@@ -738,10 +747,9 @@ void selfil::file_examine()
         }
         if (sel_exists) {
             if (sel_kind == "W" || sel_kind == "T") {
-                QLocale loc;
                 QDate day = file_time(sel_path).date();
                 const QDate today = QDate(1899, 12, 30).addDays(qint64(vb::date_today()));
-                std::string t = platform::from_q(loc.toString(day, QLocale::ShortFormat));
+                std::string t = core::date_short(vb::date_serial(day.year(), day.month(), day.day()));
                 if (day == today) t = core::lang_text(3550);
                 else if (day == today.addDays(-1)) t = core::lang_text(3560);
                 t = " (" + t + ")";

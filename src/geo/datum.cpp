@@ -71,6 +71,7 @@ void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipp
     user_grid.clear();
     user_grid_name.clear();
     datum_wgs = -1;
+    datum_alias.clear();
     datum_of_format.assign(11, std::string());
 
     const std::vector<std::string> lines = split_lines(bytes);
@@ -92,7 +93,16 @@ void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipp
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         try {
-            if (!line.empty() && line[0] == '#') {
+            if (!line.empty() && line[0] == '=') {
+                const size_t comma = line.find(',');
+                datum_alias_rec a;
+                if (comma != std::string::npos) {
+                    a.alias = vb::trim(line.substr(1, comma - 1));
+                    a.target = vb::trim(line.substr(comma + 1));
+                }
+                if (a.alias.empty() || a.target.empty()) vb::raise(vb::errIllegalCall);
+                datum_alias.push_back(std::move(a));
+            } else if (!line.empty() && line[0] == '#') {
                 std::string rest = line.substr(1);
                 const std::string name = core::str_token(rest, ',');
                 const std::string dname = core::str_token(rest, ',');
@@ -146,6 +156,19 @@ void datum_select_start()
 {
     datum_sel = static_cast<int>(datum.size()) - 1;
     format_select(0);
+}
+
+int datum_alias_index(const std::string& file_datum)
+{
+    const std::string text = vb::ucase(file_datum);
+    const datum_alias_rec* best = nullptr;
+    for (const datum_alias_rec& a : datum_alias)
+        if (text.find(vb::ucase(a.alias)) != std::string::npos && (!best || a.alias.size() > best->alias.size()))
+            best = &a;
+    if (!best) return -1;
+    for (size_t i = 0; i < datum.size(); ++i)
+        if (datum[i].name == best->target) return static_cast<int>(i);
+    return -1;
 }
 
 int format_datum_index(int format)
@@ -219,6 +242,7 @@ void geo_reset()
     user_grid_name.clear();
     datum_of_format.clear();
     datum_wgs = -1;
+    datum_alias.clear();
     posform_sel = 0;
     datum_sel = -1;
     zone_sel = 0;

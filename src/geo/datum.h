@@ -6,7 +6,8 @@
 // semi-major axis and flattening minus the datum's; a df above 0.0002 in magnitude is taken as
 // df x 10^4; dx, dy, dz: metres from the datum towards WGS 84) or, when it begins with "#", a
 // user transverse Mercator grid "#name,datum,central meridian,latitude of origin,scale factor,
-// false easting,false northing".
+// false easting,false northing". A line beginning with "=" is an alias "=other name,datum name":
+// a name that foreign files write for a datum of the table.
 #pragma once
 
 #include "core/pos.h"
@@ -42,6 +43,12 @@ inline std::vector<std::string> user_grid_name;    // the format list's text of 
 inline std::vector<std::string> datum_of_format;   // 0..10 built-in formats, 11 + k user grid k
 inline int16_t datum_wgs = -1;                     // the all-zero (WGS 84) entry, -1 none
 
+struct datum_alias_rec {
+    std::string alias;    // as foreign files spell it
+    std::string target;   // the table's name of that datum
+};
+inline std::vector<datum_alias_rec> datum_alias;
+
 // Fills the tables from the file's bytes (no messages). Each line whose dx, dy, dz, false
 // easting or northing (or ellipsoid value) is out of range is skipped and reported in
 // `skipped` as (line number, line text).
@@ -58,6 +65,11 @@ void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipp
 void datum_file_read();
 // The selection the start-up leaves: the last datum, then format 0 with its datum.
 void datum_select_start();
+
+// The datum a foreign file's datum text names through an alias: of the aliases contained in the
+// text (without regard to case) the longest counts; its datum is the first table entry of the
+// target name. -1 when no alias is contained or its target is not in the table.
+int datum_alias_index(const std::string& file_datum);
 
 // The index of the datum that format `format` proposes (the last one of that name), -1 none.
 int format_datum_index(int format);

@@ -240,9 +240,15 @@ void dist_to_wgs_dir(float d, float b, const core::pos_rec& p, core::pos_rec& ou
 
 float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p)
 {
-    float d1, b1, d2, b2;
-    dist_dir_flat(a, p, d1, b1);
+    float d2, b2;
     dist_dir_flat(a, b, d2, b2);
+    return dist_to_segment(a, b, p, d2, b2);
+}
+
+float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p, float d2, float b2)
+{
+    float d1, b1;
+    dist_dir_flat(a, p, d1, b1);
     const float delta = sng((static_cast<double>(b1) - b2) * degree);
     const float x = sng(d1 * cos_d(delta));
     if (x < 0) return d1;

@@ -51,6 +51,10 @@ void dist_to_wgs_dir(float d, float b, const core::pos_rec& p, core::pos_rec& ou
 // Distance of p from the segment a-b (user unit): cross-track when the foot lies between the
 // ends, else the distance to the nearer end.
 float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p);
+// The same with the leg's own distance and bearing (dist_dir_flat from a to b) given, for callers
+// that measure many points against one leg.
+float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p, float ab_dist,
+                      float ab_bear);
 // True when segment p1-p2 crosses segment q1-q2 (raw semicircles, longitude as x).
 bool segment_cross(const core::pos_rec& p1, const core::pos_rec& p2, const core::pos_rec& q1,
                    const core::pos_rec& q2);

@@ -178,14 +178,16 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, cor
         if (vb::instr(mgrs_cols, vb::mid(z, 2, 1)) > 0) z = "0" + z;
         const float lam0 = sng(vb::val(vb::left(z, 2)) * 6 - 183);
         float E, N;
-        if (format == fmt_mgrs) {
-            if (z.size() >= 3) {
-                int bound;
-                if (!mgrs_band_lower_bound(vb::ucase(vb::mid(z, 3, 1))[0], bound)) {
-                    platform::beep();
-                    return false;
-                }
+        // A band letter that names no band (as "?" written beyond 80 degrees south and 84 north)
+        // gives no position: it cannot say the hemisphere.
+        if (z.size() >= 3) {
+            int bound;
+            if (!mgrs_band_lower_bound(vb::ucase(vb::mid(z, 3, 1))[0], bound)) {
+                platform::beep();
+                return false;
             }
+        }
+        if (format == fmt_mgrs) {
             E = grid_value(east, 5, 500000 - mgrs_col_index(z) * 100000LL, de);
             N = grid_value(north, 5, -mgrs_row_northing(z) * 100000LL, dn);
         } else {

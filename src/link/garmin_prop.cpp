@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace rlink {
@@ -173,6 +175,13 @@ Garmin_prop::Garmin_prop()
     connect(mprox, &QLineEdit::textChanged, this, [this] { if (!filling_) mprox_Change(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
+    // Controls that come and go keep their place, so nothing moves under the mouse.
+    for (QWidget* w : std::initializer_list<QWidget*>{mprox, Label5, Label6}) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+    }
+
     // Form_Load
     core::form_texts_set(this);
     adjustSize();
@@ -207,6 +216,13 @@ void Garmin_prop::fill(const std::string& text, bool warning)
     this->alt_zeig->setChecked(rlink::alt_zeig);
     Label6->setVisible(!gar_alt && rlink::alt_zeig);
     filling_ = false;
+    // The message wraps at the width of the frames below it; the window takes its final size
+    // for that text now, before it is shown.
+    const int w = std::max({Frame1->sizeHint().width(), Frame2->sizeHint().width(), Command1->sizeHint().width()});
+    msg->setFixedWidth(w);
+    msg->setFixedHeight(std::max(40, msg->heightForWidth(w)));
+    layout()->activate();
+    adjustSize();
 }
 
 void Garmin_prop::Form_Activate()

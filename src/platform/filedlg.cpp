@@ -74,6 +74,17 @@ FileAnswer Dialogs::file_dialog(const FileRequest& r)
         d.setAcceptMode(QFileDialog::AcceptOpen);
         d.setFileMode(r.multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
+    // The labels and buttons in the program's language (the widget-based dialog shows them).
+    if (std_text) {
+        const std::pair<QFileDialog::DialogLabel, StdText> labels[] = {
+            {QFileDialog::LookIn, StdText::look_in}, {QFileDialog::FileName, StdText::file_name},
+            {QFileDialog::FileType, StdText::file_type}, {QFileDialog::Reject, StdText::cancel},
+            {QFileDialog::Accept, r.save ? StdText::save : StdText::open}};
+        for (const auto& [label, text] : labels) {
+            const std::string t = std_text_or(text, "");
+            if (!t.empty()) d.setLabelText(label, to_q(t));
+        }
+    }
     FileAnswer a;
     a.filter_index = r.filter_index;
     if (d.exec() != QDialog::Accepted) return a;

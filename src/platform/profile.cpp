@@ -56,7 +56,8 @@ std::optional<std::string> section_of(const std::string& line)
 {
     std::string t = trimws(line);
     if (t.size() < 2 || t[0] != '[') return std::nullopt;
-    auto e = t.find(']');
+    // The name ends at the last "]", so a name holding "]" (written by older versions) is found.
+    auto e = t.rfind(']');
     if (e == std::string::npos) return std::nullopt;
     return t.substr(1, e - 1);
 }

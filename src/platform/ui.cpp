@@ -23,45 +23,26 @@ class DesktopDialogs : public Dialogs {
 public:
     int msgbox(const std::string& text, int style, const std::string& title) override
     {
-        QMessageBox box;
-        box.setWindowTitle(to_q(title.empty() ? app_title : title));
-        box.setText(to_q(text));
-        switch (style & 0x70) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
-        }
-        struct B { QMessageBox::StandardButton sb; int result; };
-        std::vector<B> buttons;
-        switch (style & 7) {
-        case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
-        case vbAbortRetryIgnore: buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}}; break;
-        case vbYesNoCancel: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}; break;
-        case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-        case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-        default: buttons = {{QMessageBox::Ok, vbOK}}; break;
-        }
-        for (auto& b : buttons) box.addButton(b.sb);
-        size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
-        if (def < buttons.size()) box.setDefaultButton(buttons[def].sb);
-        box.exec();
-        auto clicked = box.standardButton(box.clickedButton());
-        for (auto& b : buttons)
-            if (b.sb == clicked) return b.result;
+        std::vector<int> results;
+        std::unique_ptr<QMessageBox> box = msgbox_build(text, style, title, &results);
+        box->exec();
+        const QVariant answer = box->clickedButton() ? box->clickedButton()->property("vb_result") : QVariant();
+        if (answer.isValid()) return answer.toInt();
         // closed by the window button: Cancel where there is one, else the first button
-        for (auto& b : buttons)
-            if (b.result == vbCancel) return vbCancel;
-        return buttons.front().result;
+        for (int r : results)
+            if (r == vbCancel) return vbCancel;
+        return results.front();
     }
 
     std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) override
     {
-        bool ok = false;
-        QString r = QInputDialog::getText(nullptr, to_q(title.empty() ? app_title : title), to_q(prompt),
-                                          QLineEdit::Normal, to_q(def), &ok);
-        return ok ? from_q(r) : std::string();
+        QInputDialog d;
+        d.setWindowTitle(to_q(title.empty() ? app_title : title));
+        d.setLabelText(to_q(prompt));
+        d.setTextValue(to_q(def));
+        d.setOkButtonText(to_q(std_text_or(StdText::ok, "OK")));
+        d.setCancelButtonText(to_q(std_text_or(StdText::cancel, "Cancel")));
+        return d.exec() == QDialog::Accepted ? from_q(d.textValue()) : std::string();
     }
 
     void beep() override { QApplication::beep(); }
@@ -87,6 +68,54 @@ Dialogs* g_dialogs = nullptr;
 int g_wait = 0;
 
 }  // namespace
+
+std::string std_text_or(StdText t, const std::string& qt_text)
+{
+    if (std_text) {
+        std::string s = std_text(t);
+        if (!s.empty()) return s;
+    }
+    return qt_text;
+}
+
+std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, const std::string& title,
+                                          std::vector<int>* results)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(to_q(title.empty() ? app_title : title));
+    box->setText(to_q(text));
+    switch (style & 0x70) {
+    case vbCritical: box->setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box->setIcon(QMessageBox::Question); break;
+    case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+    case vbInformation: box->setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton sb; int result; StdText text; };
+    std::vector<B> buttons;
+    const B ok{QMessageBox::Ok, vbOK, StdText::ok}, cancel{QMessageBox::Cancel, vbCancel, StdText::cancel},
+        yes{QMessageBox::Yes, vbYes, StdText::yes}, no{QMessageBox::No, vbNo, StdText::no},
+        abort{QMessageBox::Abort, vbAbort, StdText::abort}, retry{QMessageBox::Retry, vbRetry, StdText::retry},
+        ignore{QMessageBox::Ignore, vbIgnore, StdText::ignore};
+    switch (style & 7) {
+    case vbOKCancel: buttons = {ok, cancel}; break;
+    case vbAbortRetryIgnore: buttons = {abort, retry, ignore}; break;
+    case vbYesNoCancel: buttons = {yes, no, cancel}; break;
+    case vbYesNo: buttons = {yes, no}; break;
+    case vbRetryCancel: buttons = {retry, cancel}; break;
+    default: buttons = {ok}; break;
+    }
+    for (const B& b : buttons) {
+        QPushButton* button = box->addButton(b.sb);
+        const std::string own = std_text_or(b.text, "");
+        if (!own.empty()) button->setText(to_q(own));
+        button->setProperty("vb_result", b.result);
+        if (results) results->push_back(b.result);
+    }
+    const size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+    if (def < buttons.size()) box->setDefaultButton(buttons[def].sb);
+    return box;
+}
 
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : g_desktop; }
 void set_dialogs(Dialogs* d) { g_dialogs = d; }

@@ -5,9 +5,12 @@
 #include "platform/clock.h"
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace platform {
@@ -34,6 +37,18 @@ struct FileAnswer {
     std::vector<std::string> files;   // full native paths; empty when the user cancelled
     int filter_index = 1;             // the pair chosen last, from 1
 };
+
+// The texts of the standard buttons and labels of the platform's own dialogs (message boxes,
+// input boxes, the file dialog), in the program's language whatever the system's language. The
+// program fills `std_text` (Windows-1252); unset or empty, Qt's own texts stay.
+enum class StdText { ok, cancel, yes, no, abort, retry, ignore, open, save, look_in, file_name, file_type };
+inline std::function<std::string(StdText)> std_text;
+// The message box that msgbox shows on the desktop: text, icon, buttons in the program's language
+// and the default button. `results` receives the answer of each button in button order.
+std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, const std::string& title,
+                                          std::vector<int>* results = nullptr);
+// Qt's text for a standard text when the program gave none ("" when it has none either).
+std::string std_text_or(StdText t, const std::string& qt_text);
 
 // Modal results of show_modal.
 enum : int { ModalAccepted = 1, ModalRejected = 0 };

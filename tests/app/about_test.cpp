@@ -112,18 +112,17 @@ TEST_F(AboutBox, DecliningAtStartUpEndsTheProgramAfterText70)
     EXPECT_FALSE(About::loaded());
 }
 
-TEST_F(AboutBox, DecliningFromTheMenuLeavesTheEndToTheCaller)
+TEST_F(AboutBox, DecliningFromTheMenuLeavesTheEndAndItsTextToTheCaller)
 {
     test::Scripted s;
     s.modal("about", [](QWidget* w) {
-         auto* a = static_cast<About*>(w);
-         EXPECT_TRUE(a->OK->isVisibleTo(a));
-         a->nicht->click();
-         return a->result();
-     })
-        .box_text(70);
+        auto* a = static_cast<About*>(w);
+        EXPECT_TRUE(a->OK->isVisibleTo(a));
+        a->nicht->click();
+        return a->result();
+    });
     EXPECT_FALSE(about_show(AboutFrom::Menu));
-    EXPECT_EQ(s.styles, std::vector<int>{vbCritical});
+    EXPECT_TRUE(s.styles.empty());   // no message box: "It will now end" only when it really ends
 }
 
 TEST_F(AboutBox, ClosingTheBoxIsNoAnswerAtStartUpButMeansOkFromTheMenu)

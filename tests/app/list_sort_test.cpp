@@ -134,6 +134,33 @@ TEST_F(ListSort, MarkedLinesGoToTheTopAndClearingAfterAChangedMarkingChecksTheBo
     EXPECT_EQ(items(), (std::vector<int>{3, 0, 1, 4, 2}));
 }
 
+// Names and comments with umlauts, accents, digits and punctuation, sorted by name and by comment,
+// with marked lines at the top: the order a reader of the list expects (Windows-1252 bytes).
+TEST_F(ListSort, NamesAndCommentsSortCaseFreeWithUmlautsAtTheirLetters)
+{
+    const struct { const char* name; const char* comment; } wps[] = {
+        {"ZAUN", "zebra"}, {"\xC4RGER", "\xE4hre"}, {"\xD6L", "\xF6l"}, {"_X", "_unten"}, {"12", "12 Uhr"},
+        {"apfel", "Apfel"}, {"STRA\xDF" "E", "Stra\xDF" "e"}, {"STRASS", "strass"}, {"\xC9COLE", "\xE9cole"},
+    };
+    for (const auto& w : wps) core::wayp_box.add_item(core::wayp_line(add_wp(w.name, w.comment, {}), false), core::wayp_anz);
+    choose_key(1650);
+    // _X, 12, apfel, ÄRGER, ÉCOLE, ÖL, STRASS, STRAßE, ZAUN
+    EXPECT_EQ(items(), (std::vector<int>{3, 4, 5, 1, 8, 2, 7, 6, 0}));
+    choose_key(180);
+    // _unten, 12 Uhr, ähre, Apfel, école, öl, strass, Straße, zebra
+    EXPECT_EQ(items(), (std::vector<int>{3, 4, 1, 5, 8, 2, 7, 6, 0}));
+    // Marked lines gather at the top, each part in the key's order.
+    core::wayp_box.set_selected(core::wayp_box.find_data(0), true);
+    core::wayp_box.set_selected(core::wayp_box.find_data(1), true);
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        f->sort_oben->setChecked(true);
+        f->sort_oben_Click();
+    }
+    EXPECT_EQ(items(), (std::vector<int>{1, 0, 3, 4, 5, 8, 2, 7, 6}));
+}
+
 TEST_F(ListSort, ACancelledSortGivesTheShortListUntilAKeyIsChosenAgain)
 {
     for (int k = 0; k < 10; ++k) add_wp("N" + std::to_string(9 - k), "comment", {});

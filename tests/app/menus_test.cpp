@@ -205,16 +205,24 @@ TEST_F(Menus, ProfilesAreCreatedSwitchedAndDeleted)
     EXPECT_TRUE(f->einh[1]->isChecked());
 }
 
-TEST_F(Menus, ProfileNamesAreComparedWithoutRegardToCase)
+// Names taken (without regard to case) and names that cannot be section names of the settings
+// file are refused with their message; a blank name beeps.
+TEST_F(Menus, ProfileNamesTakenOrNotFitForASectionAreRefused)
 {
-    for (std::string name : {"standard", "STANDARD", "main", "Main"}) {
+    const std::pair<std::string, int> cases[] = {
+        {"standard", 1270}, {"STANDARD", 1270}, {"main", 1270}, {"Main", 1270},
+        {"x]y", 1275},      {"[x", 1275},       {"a=b", 1275},  {"a\r\nb", 1275}, {"a\nb", 1275},
+    };
+    for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         test::Scripted s;
         s.input("", name);
-        s.box_text(1270);
+        s.box_text(text);
         f->prof_neu_Click();
         EXPECT_EQ(core::profil_max, 0);
+        EXPECT_EQ(core::profil_akt, "Standard");
     }
+    EXPECT_EQ(ini_value("Main", "Pr_1"), "");
     test::Scripted s;
     s.input("", "   ");
     f->prof_neu_Click();
@@ -305,4 +313,21 @@ TEST_F(Menus, HelpShowsThePageOfTheContextInTheUsersLanguage)
     f->Zeit_LH_Click();
     EXPECT_EQ(app::HelpWindow::instance().page, (dir.path() / "help" / "en" / "160.html").string());
     EXPECT_FALSE(app::HelpWindow::instance().browser->toPlainText().isEmpty());
+}
+
+TEST_F(Menus, TheHelpWindowGoesBackAndForward)
+{
+    f->hilf_Click(7);   // the main window's page
+    app::HelpWindow& h = app::HelpWindow::instance();
+    EXPECT_FALSE(h.back->isEnabled());
+    EXPECT_EQ(h.back->text().toStdString(), "&Zur\u00fcck");
+    f->hilf_Click(0);   // then the contents
+    const QUrl contents = h.browser->source();
+    EXPECT_TRUE(h.back->isEnabled());
+    EXPECT_FALSE(h.forward->isEnabled());
+    h.back->click();
+    EXPECT_TRUE(h.browser->source().toLocalFile().endsWith("100.html"));
+    EXPECT_TRUE(h.forward->isEnabled());
+    h.forward->click();
+    EXPECT_EQ(h.browser->source(), contents);
 }

@@ -209,8 +209,7 @@ TEST_F(Shutdown, DecliningTheAboutBoxFromTheMenuRunsTheNormalExit)
     {
         test::Scripted s;
         s.modal("about", decline);
-        s.box_text(70);
-        s.box_text(1030, vbCancel);   // Cancel keeps the program
+        s.box_text(1030, vbCancel);   // Cancel keeps the program, without "It will now end"
         f->hilf_Click(5);
         EXPECT_TRUE(s.done());
     }
@@ -218,8 +217,9 @@ TEST_F(Shutdown, DecliningTheAboutBoxFromTheMenuRunsTheNormalExit)
     EXPECT_FALSE(app::About::loaded());
     test::Scripted s;
     s.modal("about", decline);
-    s.box_text(70);
     s.box_text(1030, vbNo);
+    s.box_text(70);   // the save question first, then the end
     EXPECT_THROW(f->hilf_Click(5), test::ProgramEnded);
     EXPECT_TRUE(has("Opt"));
+    EXPECT_TRUE(s.done());
 }

@@ -112,6 +112,23 @@ TEST_F(Delete, AWaypointNamedWithBlanksSurvivesTheCompaction)
     EXPECT_EQ(wayp[wayp_akt].name(), "E     ");
 }
 
+TEST_F(Delete, HolesAreFilledInTheListsDisplayOrder)
+{
+    for (const char* n : {"A", "B", "C", "", "E", "F"}) wp(n);   // 0..5, 3 named with blanks
+    std::reverse(list.lines.begin(), list.lines.end());          // shown F, E, (blank), C, B, A
+    list.mark_items({0, 1});
+    test::Scripted s;
+    s.box_text(2060, platform::vbOK);
+    wayp_loesch(-1);
+    ASSERT_EQ(wayp_anz, 3);
+    std::vector<std::string> names;
+    for (int i = 0; i <= wayp_anz; ++i) names.push_back(wayp[i].name());
+    EXPECT_EQ(names, (std::vector<std::string>{"F     ", "E     ", "C     ", "      "}));
+    for (const auto& l : list.lines) EXPECT_LE(l.item, wayp_anz);
+    expect_kept("F", "", 5);
+    expect_kept("E", "", 4);
+}
+
 TEST_F(Delete, OneGivenEntry)
 {
     wp("A");

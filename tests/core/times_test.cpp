@@ -2,7 +2,13 @@
 #include "core/globals.h"
 #include "core/times.h"
 #include "core_env.h"
+#include "core/lang.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
 #include "platform/vb.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <climits>
 #include <vector>
@@ -60,7 +66,8 @@ TEST_F(Times, LocaleFormats)
     const std::vector<Case> cases = {
         {QLocale(QLocale::English, QLocale::UnitedStates), "3/5/01 12:30 PM", "3/5/01 12:30:10 PM"},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/03/2001 12:30", "05/03/2001 12:30:10"},
-        {QLocale::c(), "5 Mar 2001 12:30", "5 Mar 2001 12:30:10"},
+        // the system's pattern names the month: in the program's language (German here)
+        {QLocale::c(), "5 M\xE4rz 2001 12:30", "5 M\xE4rz 2001 12:30:10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,6 +75,40 @@ TEST_F(Times, LocaleFormats)
         EXPECT_EQ(time_text(kDay + 45010), c.text);
         EXPECT_EQ(time_text_general(kDay + 45010), c.general);
     }
+    // The same system locale with the English program language.
+    core::lang_akt = 1;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(time_text(kDay + 45010), "5 Mar 2001 12:30");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(time_text(kDay + 45010), "05.03.01 12:30");
+    core::lang_akt = 0;
+}
+
+// Message boxes on the desktop: their buttons in the program's language whatever the system's.
+TEST_F(Times, MessageBoxButtonsFollowTheProgramsLanguage)
+{
+    QLocale::setDefault(QLocale::c());
+    (void)core::lang_text(1);   // the language file is loaded and gives the platform its texts
+    struct Case { int lang, style; std::vector<std::string> buttons; } cases[] = {
+        {0, platform::vbYesNoCancel, {"&Ja", "&Nein", "Abbrechen"}},
+        {0, platform::vbOKCancel, {"OK", "Abbrechen"}},
+        {0, platform::vbAbortRetryIgnore, {"&Abbrechen", "&Wiederholen", "&Ignorieren"}},
+        {1, platform::vbYesNo, {"&Yes", "&No"}},
+    };
+    for (const auto& c : cases) {
+        core::lang_akt = c.lang;
+        core::lang_reset();
+        (void)core::lang_text(1);
+        std::vector<int> results;
+        auto box = platform::msgbox_build("?", c.style, "", &results);
+        std::vector<std::string> texts;
+        for (int r : results)
+            for (auto* b : box->buttons())
+                if (b->property("vb_result").toInt() == r) texts.push_back(platform::from_q(b->text()));
+        EXPECT_EQ(texts, c.buttons) << c.style;
+    }
+    core::lang_akt = 0;
+    core::lang_reset();
 }
 
 TEST_F(Times, Durations)

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QGroupBox>
@@ -483,6 +484,27 @@ TEST_F(Selfil, DescriptionOfFilesToRead)
     });
     // a folder alone
     show("W_O", path(""), [](selfil& d) { EXPECT_FALSE(d.OK[0]->isEnabled()); });
+}
+
+// Whether the typed file exists or not, the window and its controls keep their places.
+TEST_F(Selfil, ControlsStayInPlaceWhenTheDescriptionComesAndGoes)
+{
+    std::string a = own_file("a.wp", "Alpine huts");
+    show("W_O", a, [&](selfil& d) {
+        auto places = [&] {
+            QCoreApplication::processEvents();
+            std::vector<QRect> r{QRect(QPoint(0, 0), d.size())};
+            const QWidget* controls[] = {d.filnam, d.pathnam, d.Bezeichnung4, d.filform, d.beschr, d.OK[0], d.OK[1]};
+            for (const QWidget* w : controls) r.push_back(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()));
+            return r;
+        };
+        const auto before = places();
+        type(d, "missing.wp");
+        EXPECT_FALSE(shown(d.beschr));
+        EXPECT_EQ(places(), before);
+        type(d, "a.wp");
+        EXPECT_EQ(places(), before);
+    });
 }
 
 TEST_F(Selfil, DescriptionAndButtonsOfFilesToWrite)

@@ -120,7 +120,9 @@ TEST_F(TextFmt, DatumOfAFileSelectsWgsTheFirstContainedNameOrAsks)
         {"WGS 84", "WGS 84", potsdam, 0, wgs, nullptr},
         {"  datum WGS 84 here", "WGS 84", potsdam, 0, wgs, nullptr},
         {"Waypoints UTM DHDN Potsdam (Germany) and more", "", wgs, 0, potsdam, nullptr},
-        {"Potsdam", "WGS 84", potsdam, platform::vbNo, potsdam, "Potsdam"},   // shorter than every entry
+        {"Germany", "WGS 84", potsdam, platform::vbNo, potsdam, "Potsdam"},   // shorter than every entry
+        {"Potsdam Rauenberg DHDN", "WGS 84", wgs, 0, potsdam, nullptr},        // through an alias
+        {"European 1950", "WGS 84", wgs, 0, datum_of("European 1950 (west mean)"), nullptr},
         {"Nowhere 1900", "WGS 84", potsdam, platform::vbYes, wgs, "Potsdam"},
         {"Nowhere 1900", "WGS 84", wgs, platform::vbOK, wgs, nullptr},
     };
@@ -323,6 +325,22 @@ TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
     EXPECT_EQ(core::wayp[1].alt, -32768);
     EXPECT_EQ(core::wayp[1].time, 86400 * 10);
     EXPECT_EQ(core::wayp[2].alt, 2962);
+}
+
+TEST_F(TextFmt, OziFileOnAPlainDatumNameLandsWhereProjPutsIt)
+{
+    test::Scripted s;
+    expect_job(s);
+    read_file("e.wpt", test::read_fixture("formats/ozi_ed50.wpt"), "OziExplorer", s);
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(lw.datum_i, geo::datum_wgs);   // the user's datum is put back
+    // cs2cs EPSG:4230 EPSG:4326 (see the fixtures' README)
+    const double want[3][2] = {{49.99920016, 9.99887109}, {47.49911613, 8.49889152}, {47.99906210, 1.99874028}};
+    for (int i = 0; i <= 2; ++i) {
+        const double dlat = (deg(core::wayp[i].pos().lat) - want[i][0]) * 111320;
+        const double dlon = (deg(core::wayp[i].pos().lon) - want[i][1]) * 111320 * std::cos(want[i][0] * M_PI / 180);
+        EXPECT_LT(std::hypot(dlat, dlon), 5.0) << core::wayp[i].name();
+    }
 }
 
 TEST_F(TextFmt, OziRouteRules)

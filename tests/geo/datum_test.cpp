@@ -201,6 +201,72 @@ TEST_F(DatumFile, ShiftAgreesWithCs2cs)
     EXPECT_GT(n, 100);
 }
 
+TEST_F(DatumFile, AliasLinesNameDatumsOfTheTable)
+{
+    std::vector<geo::SkippedLine> skipped;
+    geo::datum_table_parse("x\r\n"
+                           "Big 1950 (north),0,0,1,1,1\r\n"
+                           "Big 1950 (mean),0,0,2,2,2\r\n"
+                           "=Big 1950,Big 1950 (mean)\r\n"
+                           "= Big 1950 North , Big 1950 (north) \r\n"
+                           "=Lost,Nowhere\r\n"
+                           "=no target\r\n"
+                           "=,Big 1950 (mean)\r\n"
+                           "WGS 84,0,0,0,0,0\r\n",
+                           &skipped);
+    ASSERT_EQ(skipped.size(), 2u);   // an alias without target or without name is a bad line
+    EXPECT_EQ(skipped[0].line, 7);
+    EXPECT_EQ(skipped[1].line, 8);
+    ASSERT_EQ(geo::datum.size(), 3u);   // aliases are no datums of the list
+    EXPECT_EQ(geo::datum_wgs, 2);
+    struct { const char* file; int want; } cases[] = {
+        {"Big 1950", 1}, {"big 1950", 1}, {"  Datum: BIG 1950 here", 1},
+        {"Big 1950 North", 0},   // the longest contained alias counts
+        {"Lost", -1},             // its datum is not in the table
+        {"Big 195", -1}, {"", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(geo::datum_alias_index(c.file), c.want) << c.file;
+}
+
+TEST_F(DatumFile, ShippedAliasesNameMeanVariantsAndShortSpellings)
+{
+    for (const auto& a : geo::datum_alias) EXPECT_GE(geo::datum_alias_index(a.alias), 0) << a.alias;
+    struct { const char* file; const char* datum; } cases[] = {
+        {"European 1950", "European 1950 (west mean)"}, {"NAD27", "NAD27 (CONUS)"}, {"NAD83", "WGS 84"},
+        {"Pulkovo 1942", "Pulkovo 1942 (Russia)"}, {"Tokyo", "Tokyo (Asia - Japan and South Korea)"},
+        {"South American 1969", "SAD69 (South America north of 45S)"}, {"Australian Geodetic 1984", "AGD84"},
+        {"WGS84", "WGS 84"}, {"OSGB 36", "OSGB36 (Great Britain)"}, {"Potsdam", "DHDN Potsdam (Germany)"},
+        {"Potsdam Rauenberg DHDN", "DHDN Potsdam (Germany)"}, {"CH-1903", "CH1903 (Switzerland)"},
+        {"NAD27 Alaska", "NAD27 (Alaska mainland)"},
+    };
+    for (const auto& c : cases) {
+        const int i = geo::datum_alias_index(c.file);
+        ASSERT_GE(i, 0) << c.file;
+        EXPECT_EQ(geo::datum[size_t(i)].name, c.datum) << c.file;
+    }
+}
+
+// The datum an alias names, against PROJ's own transformation of that datum at a point of its
+// area: the table's mean shifts stay within 10 m (European 1950 in the west within 3 m).
+TEST_F(DatumFile, AliasedDatumsShiftLikeCs2cs)
+{
+    int n = 0;
+    for (const auto& r : rows("datum_alias_shift.txt", '\t')) {
+        ASSERT_EQ(r.in.size(), 4u);
+        SCOPED_TRACE(r.in[0] + " " + r.in[2]);
+        const int i = geo::datum_alias_index(r.in[0]);
+        ASSERT_GE(i, 0);
+        geo::datum_sel = i;
+        auto in = words(r.in[2]), out = words(r.in[3]);
+        core::pos_rec p{};
+        geo::datum_shift_to_wgs(static_cast<float>(std::stod(in[0]) * geo::degree),
+                                static_cast<float>(std::stod(in[1]) * geo::degree), p);
+        EXPECT_LT(metres(p, pos(std::stod(out[0]), std::stod(out[1]))), r.in[0] == "European 1950" ? 3.0 : 10.0);
+        ++n;
+    }
+    EXPECT_GT(n, 15);
+}
+
 TEST_F(DatumFile, WgsShiftReturnsThePositionAndEastMeridianIsWest)
 {
     const core::pos_rec p = pos(47.5, 8.5);

@@ -110,6 +110,28 @@ TEST_F(Zones, MgrsBandWithoutBoundGivesNoPosition)
     }
 }
 
+TEST_F(Zones, UtmBandThatIsNoBandGivesNoPosition)
+{
+    use(geo::fmt_utm);
+    // 85 degrees south is written with the band "?"; reading it back must not land in the north.
+    std::string zone, east, north;
+    geo::pos_to_grid_text(pos(-85, 10), zone, east, north, 0);
+    EXPECT_EQ(zone, "32?");
+    for (const char* z : {"32?", "32A", "32Z", "32I", "05?"}) {
+        test::Scripted s;
+        core::pos_rec p = pos(1, 2);
+        EXPECT_FALSE(geo::grid_text_to_pos(z, "0509730", "0560182", p)) << z;
+        EXPECT_EQ(p, pos(1, 2));
+        EXPECT_EQ(s.beeps, 1) << z;
+    }
+    for (const char* z : {"32u", "32C", "32X", "32"}) {
+        test::Scripted s;
+        core::pos_rec p{};
+        EXPECT_TRUE(geo::grid_text_to_pos(z, "0509730", "0560182", p)) << z;
+        EXPECT_EQ(s.beeps, 0) << z;
+    }
+}
+
 TEST_F(Zones, NewZealandMapGrid)
 {
     float e, n, lon, lat;

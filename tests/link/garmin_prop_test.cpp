@@ -4,6 +4,7 @@
 #include "platform/cp1252.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,4 +203,38 @@ TEST_F(PropTest, DialogCarriesItsDesignedTexts)
     EXPECT_EQ(platform::from_q(d.windowTitle()), platform::utf8_to_1252("Ihr Garmin-Empfänger: Eigenschaften"));
     EXPECT_EQ(platform::from_q(d.symb[1]->text()), "mit 16 Waypoint-Symbolen (Datei SYMBOL_2.INI)");
     EXPECT_EQ(platform::from_q(d.Label1->text()), "Trackpunkte");
+}
+
+// Shown with a long warning, the dialog keeps every control in place when the user changes the
+// options that show or hide the altitude note and the proximity field.
+TEST_F(PropTest, ControlsStayInPlaceWhateverIsShownOrHidden)
+{
+    rlink::gar_prox = true;
+    rlink::gar_alt = true;
+    core::max_prox = 10;
+    auto& d = Garmin_prop::instance();
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += core::lang_text(1150) + " ";
+    d.fill(text, true);
+    d.show();
+    QCoreApplication::processEvents();
+    auto places = [&] {
+        std::vector<QRect> r{d.geometry()};
+        const QWidget* controls[] = {d.msg, d.Frame1, d.Frame2, d.alt_zeig, d.Command1, d.mtrack};
+        for (const QWidget* w : controls)
+            r.push_back(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()));
+        return r;
+    };
+    const auto before = places();
+    EXPECT_GE(d.msg->height(), d.msg->heightForWidth(d.msg->width()));   // the whole text fits
+    d.alt->click();                    // altitude off, and its display with it
+    d.alt_zeig->click();               // display on without altitudes: the note appears
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.Label6->isVisible());
+    EXPECT_EQ(places(), before);
+    d.prox->click();                   // proximity off: its field goes
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d.mprox->isVisible());
+    EXPECT_EQ(places(), before);
+    d.hide();
 }

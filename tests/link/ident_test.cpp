@@ -4,6 +4,8 @@
 #include "platform/comm.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using test::LinkTest;
 using test::rec::frame;
@@ -193,4 +195,37 @@ TEST_F(LinkTest, ShortOrMissingProductDataMeansNoReceiver)
     rlink::gar_prot(0, 0) = 2;
     EXPECT_EQ(rlink::gar_product(true), "");   // no port: the table is left alone
     EXPECT_EQ(rlink::gar_prot(0, 0), 2);
+}
+
+// Rows of the shipped product table checked against the receiver maker's published product table
+// (the link, command, waypoint, route header and route point, track and proximity types).
+TEST(GarminIni, ShippedRowsAgreeWithThePublishedTable)
+{
+    std::ifstream in(std::string(ROAMKIT_DATA_DIR) + "/Garmin.ini", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(table.empty());
+    struct Case { int id, version; int link, wpt, rte_hdr, rte_wpt, trk, prx; } cases[] = {
+        {7, 100, 1, 100, 200, 100, 0, 0},
+        {23, 100, 1, 100, 200, 100, 300, 400},
+        {24, 100, 1, 100, 200, 100, 300, 400},
+        {29, 399, 1, 101, 201, 101, 300, 101},
+        {29, 400, 1, 102, 201, 102, 300, 102},
+        {36, 299, 1, 152, 200, 152, 300, 152},
+        {36, 300, 1, 152, 200, 152, 300, 0},
+        {77, 300, 1, 100, 201, 100, 300, 400},
+        {77, 301, 1, 103, 201, 103, 300, 403},
+        {77, 360, 1, 103, 201, 103, 300, 0},
+        {77, 361, 1, 103, 201, 103, 300, 403},
+    };
+    for (const auto& c : cases) {
+        rlink::gar_prot.clear();
+        ASSERT_TRUE(rlink::garmin_ini_apply(table, c.id, c.version)) << c.id << " " << c.version;
+        EXPECT_EQ(rlink::gar_prot(0, 0), c.link) << c.id << " " << c.version;
+        EXPECT_EQ(rlink::gar_prot(2, 1), c.wpt) << c.id << " " << c.version;
+        EXPECT_EQ(rlink::gar_prot(3, 1), c.rte_hdr) << c.id << " " << c.version;
+        EXPECT_EQ(rlink::gar_prot(3, 2), c.rte_wpt) << c.id << " " << c.version;
+        EXPECT_EQ(rlink::gar_prot(4, 1), c.trk) << c.id << " " << c.version;
+        EXPECT_EQ(rlink::gar_prot(5, 1), c.prx) << c.id << " " << c.version;
+    }
+    rlink::gar_prot.clear();
 }

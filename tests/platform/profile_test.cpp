@@ -99,3 +99,16 @@ TEST_F(Profile, AFailedWriteLeavesTheFileAsItWas)
     EXPECT_FALSE(profile_write(sub, "A", "b", std::string("c")));
     EXPECT_EQ(dir.read("roamkit.ini"), before);
 }
+
+TEST_F(Profile, ASectionNameHoldingABracketIsFoundAndWrittenInPlace)
+{
+    // Written by an older version that let a profile be named "x]y": three headers, one per write.
+    dir.write("old.ini", "[Main]\r\nPr_1=x]y\r\n\r\n[x]y]\r\nTime=12:00\r\nFlags= 1\r\n\r\n[x]y]\r\nOpt=5\r\n");
+    auto f = dir.file("old.ini");
+    EXPECT_EQ(profile_get(f, "x]y", "Time"), "12:00");
+    EXPECT_EQ(profile_get_int(f, "X]Y", "Flags", 0), 1);
+    EXPECT_EQ(profile_keys(f, "x]y"), (std::vector<std::string>{"Time", "Flags"}));
+    ASSERT_TRUE(profile_write(f, "x]y", "Time", std::string("13:00")));
+    const std::string s = dir.read("old.ini");
+    EXPECT_EQ(s, "[Main]\r\nPr_1=x]y\r\n\r\n[x]y]\r\nTime=13:00\r\nFlags= 1\r\n\r\n[x]y]\r\nOpt=5\r\n");
+}
