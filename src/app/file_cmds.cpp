@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "formats/wpjobs.h"
 #include "geo/degtext.h"
 #include "map/window/track.h"
 #include "platform/cp1252.h"
@@ -134,18 +135,38 @@ void Form1::Wayp_Datei_lesen_Click()
         else core::selfil_name.clear();
         if (core::selfil_name.empty()) return;
 
+        const std::string old_file = core::wayp_file;
+        const QString old_label = filnam->text();
         if (add) {
             // a folder without a file name: the next save asks for one
             std::string dir = core::file_dir(core::selfil_name);
             core::wayp_file = dir.empty() || dir.back() != '/' ? dir + "/" : dir;
         } else {
+            // the list is replaced when the file gives its first record: a read that stops
+            // before leaves the old list, its file name and its changed mark
             const std::string chosen = core::selfil_name;
-            if (!list_replace(u)) return;
-            core::selfil_name = chosen;
+            formats::wp_replace_pending = [this, u, chosen] {
+                list_replace(u);
+                core::wayp_file = chosen;
+                filnam->setText(platform::to_q(core::file_name(chosen)));
+            };
             core::wayp_file = chosen;
         }
         core::wp_fmt = core::token_n(choice.format_text, ' ', 2);
         filnam->setText(platform::to_q(core::file_name(core::wayp_file)));
+        // still pending after the read: the file gave nothing, the old list keeps its name
+        struct Unreplaced {
+            Form1* form;
+            std::string file;
+            QString label;
+            ~Unreplaced()
+            {
+                if (!formats::wp_replace_pending) return;
+                formats::wp_replace_pending = nullptr;
+                core::wayp_file = file;
+                form->filnam->setText(label);
+            }
+        } unreplaced{this, old_file, old_label};
         job_run("W_O");
     } catch (const std::exception& e) {
         platform::report_error(e, "Wayp_Datei_lesen_Click");

@@ -18,17 +18,6 @@ namespace formats {
 
 namespace {
 
-// "45 30 15.5" -> "45°30'15.5".
-std::string dms_text(std::string parts)
-{
-    std::string d = core::str_token(parts, ' ');
-    std::string m = core::str_token(parts, ' ');
-    return d + "\xB0" + m + "'" + core::str_token(parts, ' ');
-}
-
-// The text up to its first ".".
-std::string whole(const std::string& t) { return t.substr(0, t.find('.')); }
-
 // Removes the first "." of a text.
 std::string drop_point(std::string t)
 {
@@ -39,37 +28,23 @@ std::string drop_point(std::string t)
 
 }  // namespace
 
+namespace {
+
+}  // namespace
+
 void corpscon_wp_read(WpReadJob& job)
 {
-    std::vector<TextLine> lines = job_file_lines(job);
-    read_records_begin(job);
-    std::string zone;
-    bool started = false;
-    for (const TextLine& l : lines) {
-        if (!l.text.empty() && l.text[0] == ';') {
-            const int at = vb::instr(l.text, "UTM Zone");
-            if (at > 0) zone = vb::trim(core::token_n(vb::mid(l.text, at + 11), ',', 1));
-        } else {
-            if (!started) {
-                started = true;
-                posform_choose(zone.empty() ? 2 : 3);
-                datum_choose(geo::datum_wgs);
-            }
-            std::string rest = l.text;
-            const std::string name = core::str_token(rest, ',');
-            const std::string first = "0" + vb::trim(core::str_token(rest, ','));
-            const std::string second = vb::trim(core::str_token(rest, ','));
-            core::wp_in_rec rec;
-            rec.name = vb::left(name, 6);
-            rec.comment = name;
-            if (zone.empty())
-                read_insert_at(job, rec, "", "W" + dms_text(second), dms_text(first));
-            else
-                read_insert_at(job, rec, zone, whole(first), whole(second));
-        }
-        if (job.progress(l.end)) break;
-    }
-    read_finish(job, nullptr);
+    const std::string bytes = job_file_bytes(job.file_len);
+    WpDecoded d = corpscon_decode(bytes);
+    WpApplySteps steps;
+    // at the first data line: UTM when the head names a zone, else degrees, minutes and
+    // seconds, on WGS 84 (they stay so after the read)
+    steps.head = [](const WpStep& it) {
+        posform_choose(it.number);
+        datum_choose(geo::datum_wgs);
+        return true;
+    };
+    wp_apply(job, d, steps);
 }
 
 void corpscon_wp_write(WpWriteJob& job)
@@ -98,6 +73,9 @@ void corpscon_wp_write(WpWriteJob& job)
                 if (at != std::string::npos) line.replace(at, 2, vb::left(zone, 2));
                 out += line + nl;
             }
+            // the zone the template carries has no band letter, and a zone without one reads
+            // as northern: a file of southern points says so in a head line of its own
+            if (utm && w.pos().lat < 0) out += "; Hemisphere = South" + nl;
         }
         out += w.name() + std::string(14, ' ') + ",";
         if (utm) {

@@ -21,6 +21,11 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+#include <map>
+
 namespace formats {
 
 void posform_choose(int i)
@@ -94,26 +99,6 @@ std::string datum_schreiben(const std::string& wgs_name)
     return lw.datum_text();
 }
 
-std::vector<TextLine> text_lines(std::string_view b)
-{
-    std::vector<TextLine> r;
-    size_t i = 0;
-    while (i < b.size()) {
-        size_t j = i;
-        while (j < b.size() && b[j] != '\r' && b[j] != '\n') ++j;
-        std::string t(b.substr(i, j - i));
-        if (j < b.size() && b[j] == '\r') {
-            ++j;
-            if (j < b.size() && b[j] == '\n') ++j;
-        } else if (j < b.size()) {
-            ++j;
-        }
-        r.push_back({std::move(t), (long long)j});
-        i = j;
-    }
-    return r;
-}
-
 bool text_file_write(const std::string& path, const std::string& text)
 {
     platform::AtomicFile f(path);
@@ -153,12 +138,64 @@ void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)
     vb::date_split(double(t) / 86400.0 + core::time_base, y, mo, d, h, mi, s);
 }
 
-std::vector<TextLine> job_file_lines(WpReadJob& job)
+std::string job_file_bytes(long long& file_len)
 {
     std::optional<std::string> data = platform::read_file(core::selfil_name);
     if (!data) vb::raise(vb::errFileNotFound);
-    job.file_len = (long long)data->size();
-    return text_lines(*data);
+    file_len = (long long)data->size();
+    return std::move(*data);
+}
+
+std::string first_line(std::string_view bytes)
+{
+    const size_t e = bytes.find_first_of("\r\n");
+    return std::string(bytes.substr(0, e));
+}
+
+bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
+{
+    const int f = geo::posform_sel;
+    if (f >= 0 && f <= 2) {
+        bool bad = false;
+        geo::deg_value(t.east, "EW", bad);
+        geo::deg_value(t.north, "NS", bad);
+        if (bad) return false;
+    }
+    core::pos_rec p = out;
+    try {
+        if (!geo::grid_text_to_pos(t.zone, t.east, t.north, p)) return false;
+    } catch (const vb::Error&) {
+        return false;
+    }
+    // a grid position beyond a pole is no place either (2^30 semicircles are 90 degrees)
+    if (std::llabs((long long)p.lat) > (1LL << 30)) return false;
+    out = p;
+    return true;
+}
+
+void report_unusable(std::vector<LineDiag> bad)
+{
+    if (bad.empty()) return;
+    std::stable_sort(bad.begin(), bad.end(), [](const LineDiag& a, const LineDiag& b) { return a.line < b.line; });
+    platform::msgbox(core::lang_text(2535, int(bad.size()), path_msg(core::selfil_name), line_numbers_text(bad)),
+                     platform::vbExclamation);
+}
+
+int32_t file_time(int32_t t) { return t < 0 ? int32_t((-int64_t(t)) / 86400 * 86400) : t; }
+
+namespace {
+
+// The key a route token stands for, as rou_add pads it.
+std::string key_of(const std::string& t)
+{
+    std::string s = vb::trim(t);
+    return s.size() <= 6 ? core::pad_right(s, 6) : s.size() < 10 ? core::pad_right(s, 10) : s;
+}
+
+// A replacing read empties the list when the file gives its first record.
+void list_start(WpReadJob& job)
+{
+    if (wp_replace_pending) wp_replace_now(job);
 }
 
 void read_records_begin(WpReadJob& job)
@@ -170,38 +207,224 @@ void read_records_begin(WpReadJob& job)
 
 void read_insert(WpReadJob& job, core::wp_in_rec& rec)
 {
+    list_start(job);
     ++job.wp_count;
     int mode = job.had_list ? -3 : -1;
     core::wayp_einfueg(rec, mode);
 }
 
-void read_finish(WpReadJob& job, FormatKeeper* keep)
+// The route a reader collects: handed to rou_add (and counted) when it holds points.
+struct RouteCollector {
+    WpReadJob& job;
+    core::rou_rec route;
+    explicit RouteCollector(WpReadJob& j) : job(j) { route.name = ""; }
+    void give()
+    {
+        if (route.keys.empty()) return;
+        list_start(job);
+        ++job.rou_count;
+        core::rou_add(route);
+        route.keys.clear();
+    }
+    void start(const std::string& name)
+    {
+        route = core::rou_rec{};
+        route.name = name;
+    }
+    // the trimmed name and "$", up to max_wp_rou keys
+    void add_key(const std::string& name)
+    {
+        if (core::token_count(route.keys, '$') < core::max_wp_rou) route.keys += vb::trim(name) + "$";
+    }
+};
+
+// A record's time from its date text; false when the text cannot be read at all.
+template <class Step>
+bool time_of(const std::function<int32_t(const Step&)>& fn, const Step& it, int32_t& out)
 {
-    job.branch_end(2);
-    if (keep) keep->restore();
+    try {
+        out = fn(it);
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+// A route point given by its position (BNA): the waypoint at exactly that place, else a new
+// waypoint named after the route.
+std::string route_point_name(WpReadJob& job, RouteCollector& route, const core::pos_rec& p)
+{
+    list_start(job);   // a replacing read looks for the point in the new list only
+    for (int i = 0; i <= core::wayp_anz; ++i)
+        if (core::wayp[i].pos().lat == p.lat && core::wayp[i].pos().lon == p.lon) return core::wayp[i].name();
+    std::string name = vb::trim(vb::left(route.route.name.str(), 6));
+    core::wayp_name_unique(name, "", -1);
+    core::wp_in_rec rec;
+    rec.name = name;
+    rec.pos = p;
+    rec.time = 0;
+    rec.prox = 0;
+    rec.symb_disp = 0;
+    rec.alt = -32768;
+    read_insert(job, rec);
+    return rec.name.str();
+}
+
+}  // namespace
+
+void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
+{
+    read_records_begin(job);
+    RouteCollector route(job);
+    std::map<std::string, std::string> renamed;   // old key -> new key, the first rename wins
+    std::vector<LineDiag> bad = std::move(d.bad);
+    for (WpStep& it : d.items) {
+        bool go_on = true;
+        switch (it.kind) {
+        case WpStep::Datum:
+        case WpStep::Format:
+            go_on = !steps.head || steps.head(it);
+            break;
+        case WpStep::Stop:
+            read_stop_text(it.number);
+            report_unusable(std::move(bad));
+            return;
+        case WpStep::RouteStart:
+            route.start(it.text);
+            break;
+        case WpStep::RouteEnd:
+            if (it.number == 1 && route.route.keys.empty()) ++job.rou_count;
+            route.give();
+            break;
+        case WpStep::RouteKey: {
+            auto f = renamed.find(key_of(it.text));
+            route.add_key(f != renamed.end() ? f->second : it.text);
+            break;
+        }
+        case WpStep::RoutePos: {
+            core::pos_rec p;
+            if (!pos_from_texts(it.pos, p)) {
+                bad.push_back({it.line, "position"});
+                break;
+            }
+            route.add_key(route_point_name(job, route, p));
+            break;
+        }
+        case WpStep::Point: {
+            if (steps.point && !steps.point(it)) {
+                go_on = false;
+                break;
+            }
+            core::wp_in_rec rec = it.rec;
+            if (!it.when.empty() && steps.time && !time_of(steps.time, it, rec.time)) {
+                bad.push_back({it.line, "date"});
+                break;
+            }
+            if (!pos_from_texts(it.pos, rec.pos)) {
+                bad.push_back({it.line, "position"});
+                break;
+            }
+            const std::string old_key = core::wayp_key(rec.name.str(), rec.comment);
+            const std::string passed = rec.name.str();
+            read_insert(job, rec);
+            // stored under another name: route keys that name it follow
+            const std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
+            if (rec.name.str() != passed && new_key != old_key) renamed.emplace(old_key, new_key);
+            if (it.in_route) route.add_key(rec.name.str());
+            break;
+        }
+        }
+        if (!go_on || job.progress(it.end)) {
+            // a read that ends early hands over the route collected so far, as the end of the
+            // file would have done in the formats that close their last route there
+            if (!d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0) route.give();
+            break;
+        }
+    }
+    job.branch_end(steps.end_mode);
+    if (steps.keep) steps.keep->restore();
     wp_read_common_end();
+    report_unusable(std::move(bad));
 }
 
-RouteCollector::RouteCollector(WpReadJob& j) : job(j) { route.name = ""; }
-
-void RouteCollector::give()
+void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& steps)
 {
-    if (route.keys.empty()) return;
-    ++job.rou_count;
-    core::rou_add(route);
+    app::Op::instance().set_anz("");
+    job.pointer.busy(true);
+    if (d.title) track_titel_set(*d.title);
+    std::vector<LineDiag> bad = std::move(d.bad);
+    bool first = true;
+    for (TrackStep& it : d.items) {
+        if (it.kind == TrackStep::Datum || it.kind == TrackStep::Format) {
+            if (steps.head && !steps.head(it)) break;
+            continue;
+        }
+        if (it.kind == TrackStep::Stop) {
+            platform::msgbox(core::lang_text(it.number, path_msg(core::selfil_name)), platform::vbCritical);
+            break;
+        }
+        if (steps.point && !steps.point(it)) break;
+        TrackPoint p;
+        p.time = it.time;
+        if (!it.when.empty() && steps.time && !time_of(steps.time, it, p.time)) {
+            bad.push_back({it.line, "date"});
+            continue;
+        }
+        core::pos_rec pos;
+        if (!pos_from_texts(it.pos, pos)) {
+            bad.push_back({it.line, "position"});
+            continue;
+        }
+        p.lat = pos.lat;
+        p.lon = pos.lon;
+        p.pause = it.pause || (first && d.first_pause) || (d.gap_rule && track_gap_break(p.time));
+        p.section_col = it.section_col ? it.section_col : first ? int16_t(1) : int16_t(0);
+        p.text = it.text;
+        p.alt = it.alt;
+        if (!track_add(job, p)) break;
+        first = false;
+        if (track_progress(job, it.end)) break;
+    }
+    job.branch_end();
+    report_unusable(std::move(bad));
 }
 
-void RouteCollector::start(const std::string& name)
+namespace {
+
+// The file decoded, decimal degrees in the job's datum, the datum question, the steps applied.
+template <class Job, class Decoded, class Steps, class Time>
+void no_datum_read(Job& job, Decoded (*decode)(std::string_view), Time time,
+                   void (*apply)(Job&, Decoded&, const Steps&))
 {
-    route = core::rou_rec{};
-    route.name = name;
+    const std::string bytes = job_file_bytes(job.file_len);
+    Decoded d = decode(bytes);
+    FormatKeeper keep(job.saved_posform, job.saved_datum);
+    keep.use_format(0);
+    datum_lesen("-", "");
+    Steps steps;
+    if constexpr (std::is_same_v<Steps, WpApplySteps>) steps.keep = &keep;
+    steps.time = std::move(time);
+    apply(job, d, steps);
 }
 
-bool RouteCollector::named() const { return !vb::trim(route.name.str()).empty(); }
+}  // namespace
 
-void RouteCollector::add_key(const std::string& name)
+void no_datum_wp_read(WpReadJob& job, WpDecoded (*decode)(std::string_view),
+                      std::function<int32_t(const WpStep&)> time)
 {
-    if (core::token_count(route.keys, '$') < core::max_wp_rou) route.keys += vb::trim(name) + "$";
+    no_datum_read(job, decode, std::move(time), wp_apply);
+}
+
+void no_datum_track_read(TrackReadJob& job, TrackDecoded (*decode)(std::string_view),
+                         std::function<int32_t(const TrackStep&)> time)
+{
+    no_datum_read(job, decode, std::move(time), track_apply);
+}
+
+void no_datum_write_start(FormatKeeper& keep)
+{
+    keep.use_format(0);
+    datum_schreiben("");   // may offer WGS 84; the file carries no datum
 }
 
 void write_begin(WpWriteJob& job, const char* kind)
@@ -255,16 +478,6 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
     if (text_file_write(path, text)) app::Op::instance().set_akt("OK");
 }
 
-std::vector<TextLine> track_file_lines(TrackReadJob& job)
-{
-    std::optional<std::string> data = platform::read_file(core::selfil_name);
-    if (!data) vb::raise(vb::errFileNotFound);
-    job.file_len = (long long)data->size();
-    app::Op::instance().set_anz("");
-    job.pointer.busy(true);
-    return text_lines(*data);
-}
-
 bool track_add(TrackReadJob& job, const TrackPoint& p)
 {
     if (!track_append(p)) {
@@ -273,24 +486,6 @@ bool track_add(TrackReadJob& job, const TrackPoint& p)
     }
     ++job.count;
     return true;
-}
-
-void track_pos(TrackPoint& p, const std::string& zone, const std::string& east, const std::string& north)
-{
-    core::pos_rec pos;
-    geo::grid_text_to_pos(zone, east, north, pos);
-    p.lat = pos.lat;
-    p.lon = pos.lon;
-}
-
-void read_insert_at(WpReadJob& job, core::wp_in_rec& rec, const std::string& zone, const std::string& east,
-                    const std::string& north)
-{
-    rec.prox = 0;
-    rec.symb_disp = 0;
-    rec.alt = -32768;
-    geo::grid_text_to_pos(zone, east, north, rec.pos);
-    read_insert(job, rec);
 }
 
 bool track_gap_break(int32_t time)

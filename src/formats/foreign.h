@@ -1,14 +1,18 @@
-// What the text-format branches of the waypoint jobs share: the datum of a foreign file
+// What the text-format branches of the file jobs share: the datum of a foreign file
 // (datum_lesen before a file is read, datum_schreiben before a header is written), the choice of
-// position format and datum in the main window for the time of a branch, the lines of a text
-// file, and the writing of a text file in one piece.
+// position format and datum in the main window for the time of a branch, the steps that take a
+// decoded file into the tables (questions, position conversion, insertion, progress, the report
+// of the lines that could not be used), and the writing of a text file in one piece.
 #pragma once
 
 #include "core/pos.h"
 #include "core/routes.h"
 #include "core/waypoints.h"
+#include "formats/decode.h"
 #include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
+
+#include <functional>
 
 #include <string>
 #include <string_view>
@@ -44,13 +48,6 @@ private:
     int posform_, datum_;
 };
 
-// The lines of a text: CR LF, LF or CR end a line; a last line without an end counts.
-struct TextLine {
-    std::string text;
-    long long end = 0;   // byte position after the line and its end
-};
-std::vector<TextLine> text_lines(std::string_view bytes);
-
 // Writes the text atomically; false (after text 2505) when it could not be written.
 bool text_file_write(const std::string& path, const std::string& text);
 
@@ -67,32 +64,53 @@ void read_stop_text(int text);
 
 // ---- the steps the text branches share ---------------------------------------------------------
 
-// Reading: the job's file as lines (its length for the progress bar); a file that cannot be
-// read is the run-time error "File not found".
-std::vector<TextLine> job_file_lines(WpReadJob& job);
-// The start of the record loop: the status line cleared, the hourglass on, list events idle.
-void read_records_begin(WpReadJob& job);
-// Counts and inserts one waypoint (mode -1 into an empty list, -3 when appending); the record
-// keeps the name it was stored under.
-void read_insert(WpReadJob& job, core::wp_in_rec& rec);
-// A record of a format without proximity, symbol and altitude: those cleared, the position taken
-// from its texts (grid_text_to_pos), then read_insert.
-void read_insert_at(WpReadJob& job, core::wp_in_rec& rec, const std::string& zone, const std::string& east,
-                    const std::string& north);
-// The end of a foreign branch: its summary, the format and datum put back (when kept), the
-// reading job's common end.
-void read_finish(WpReadJob& job, class FormatKeeper* keep);
+// The job's file (its length for the progress bar); a file that cannot be read is the run-time
+// error "File not found".
+std::string job_file_bytes(long long& file_len);
+// The first line of a text.
+std::string first_line(std::string_view bytes);
 
-// The route a reader collects: handed to rou_add (and counted) when it holds points.
-struct RouteCollector {
-    WpReadJob& job;
-    core::rou_rec route;
-    explicit RouteCollector(WpReadJob& j);
-    void give();                               // rou_add when it has keys; counted
-    void start(const std::string& name);       // a new, empty route
-    bool named() const;                        // its trimmed name is not empty
-    void add_key(const std::string& name);     // the trimmed name and "$", up to max_wp_rou keys
+// A record's position from its texts in the selected position format and datum; false, without
+// a beep, when they name no position (a degree value out of range, a degree part that is no
+// number, a grid text the format cannot take).
+bool pos_from_texts(const PosTexts& t, core::pos_rec& out);
+
+// What a branch adds to the common steps of a read.
+struct WpApplySteps {
+    std::function<bool(const WpStep&)> head;      // Datum and Format items; false ends the read
+    std::function<int32_t(const WpStep&)> time;   // a record's time from its date text
+    std::function<bool(WpStep&)> point;           // before a record's position is taken; false ends
+    int end_mode = 2;                             // 1 own files, 2 foreign formats (branch_end)
+    FormatKeeper* keep = nullptr;                 // put back at the end
 };
+// Takes a decoded waypoint file into the tables: records inserted (mode -1 into an empty list,
+// -3 when appending; a replacing read empties the list at the first record), routes collected
+// (keys of waypoints renamed on insertion follow them), progress and cancel after each item, the
+// branch's end and the common end, then the report of the lines that could not be used.
+void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps);
+
+struct TrackApplySteps {
+    std::function<bool(const TrackStep&)> head;
+    std::function<int32_t(const TrackStep&)> time;
+    std::function<bool(TrackStep&)> point;
+};
+// Appends a decoded track file's points: the read's first point starts a stretch (when the
+// format says so) and a section, a point more than 300 s after the table's last one starts a
+// stretch (formats with that rule); progress and cancel; the report of the unusable lines.
+void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& steps);
+
+// The branches of the formats that name no datum (Fugawi, StreetAtlas): the file decoded, read
+// in decimal degrees in the job's datum after the datum question, then applied.
+void no_datum_wp_read(WpReadJob& job, WpDecoded (*decode)(std::string_view),
+                      std::function<int32_t(const WpStep&)> time = {});
+void no_datum_track_read(TrackReadJob& job, TrackDecoded (*decode)(std::string_view),
+                         std::function<int32_t(const TrackStep&)> time = {});
+// Before such a file is written: decimal degrees in the job's datum, the offer of WGS 84.
+void no_datum_write_start(FormatKeeper& keep);
+
+// The message that lines were skipped (text 2535): their count and first line numbers, once at
+// the end of a read; nothing when there are none.
+void report_unusable(std::vector<LineDiag> bad);
 
 // Writing: the kind text in the job window's status line, the hourglass on.
 void write_begin(WpWriteJob& job, const char* kind);
@@ -108,13 +126,8 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
 
 // ---- the track parts -------------------------------------------------------------------------
 
-// Reading: the job's file as lines (its length for the progress bar), the status line cleared,
-// the hourglass on.
-std::vector<TextLine> track_file_lines(TrackReadJob& job);
 // Appends a point and counts it; false when the table is full (text 2400 shown).
 bool track_add(TrackReadJob& job, const TrackPoint& p);
-// The point's position from its texts (grid_text_to_pos).
-void track_pos(TrackPoint& p, const std::string& zone, const std::string& east, const std::string& north);
 // The break rule of formats without pause flags: a point starts a new stretch when the table is
 // empty or it lies more than 300 seconds after the table's last point.
 bool track_gap_break(int32_t time);
@@ -126,5 +139,8 @@ void track_write_points(TrackWriteJob& job, const char* kind, const std::functio
 
 // A receiver time as a date value (days since 1899-12-30) and its parts.
 void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s);
+// The time a foreign file gets for a waypoint: a mean waypoint's (negative) time becomes the day
+// it stands for, as the list shows it; other times stay.
+int32_t file_time(int32_t t);
 
 }  // namespace formats

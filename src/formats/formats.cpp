@@ -3,20 +3,11 @@
 #include "core/lang.h"
 #include "core/waypoints.h"
 #include "core/save.h"
-#include "formats/bna.h"
-#include "formats/corpscon.h"
-#include "formats/fugawi.h"
-#include "formats/gardown.h"
-#include "formats/garlink.h"
+#include "formats/format_table.h"
 #include "formats/listwin.h"
-#include "formats/ozi.h"
-#include "formats/pcx5.h"
 #include "formats/selfil.h"
-#include "formats/streetatlas.h"
 #include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
-#include "formats/wpplus.h"
-#include "formats/wptext.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 
@@ -35,42 +26,12 @@ void formats_register()
 {
     wp_jobs_register();
     track_jobs_register();
-    wp_read_branch_set("Roamkit", wp_text_read);
-    wp_write_branch_set("Roamkit", wp_text_write);
-    wp_read_branch_set("OziExplorer", ozi_wp_read);
-    wp_write_branch_set("OziExplorer", ozi_wp_write);
-    wp_read_branch_set("Waypoint+", wpplus_wp_read);
-    wp_write_branch_set("Waypoint+", wpplus_wp_write);
-    track_read_branch_set("Waypoint+", wpplus_track_read);
-    track_write_branch_set("Waypoint+", wpplus_track_write);
-    wp_read_branch_set("PCX5", pcx5_wp_read);
-    wp_write_branch_set("PCX5", pcx5_wp_write);
-    wp_read_branch_set("Atlas", bna_wp_read);
-    wp_write_branch_set("Atlas", bna_wp_write);
-    wp_read_branch_set("Fugawi", fugawi_wp_read);
-    wp_write_branch_set("Fugawi", fugawi_wp_write);
-    track_read_branch_set("Fugawi", fugawi_track_read);
-    track_write_branch_set("Fugawi", fugawi_track_write);
-    track_read_branch_set("Atlas", bna_track_read);
-    track_write_branch_set("Atlas", bna_track_write);
-    track_read_branch_set("PCX5", pcx5_track_read);
-    track_write_branch_set("PCX5", pcx5_track_write);
-    track_read_branch_set("OziExplorer", ozi_track_read);
-    track_write_branch_set("OziExplorer", ozi_track_write);
-    wp_read_branch_set("Garlink", garlink_wp_read);
-    wp_write_branch_set("Garlink", garlink_wp_write);
-    track_read_branch_set("Garlink", garlink_track_read);
-    track_write_branch_set("Garlink", garlink_track_write);
-    wp_read_branch_set("Gardown", gardown_wp_read);
-    wp_write_branch_set("Gardown", gardown_wp_write);
-    track_read_branch_set("Gardown", gardown_track_read);
-    track_write_branch_set("Gardown", gardown_track_write);
-    wp_read_branch_set("StreetAtlas", streetatlas_wp_read);
-    wp_write_branch_set("StreetAtlas", streetatlas_wp_write);
-    track_read_branch_set("StreetAtlas", streetatlas_track_read);
-    track_write_branch_set("StreetAtlas", streetatlas_track_write);
-    wp_read_branch_set("CORPSCON", corpscon_wp_read);
-    wp_write_branch_set("CORPSCON", corpscon_wp_write);
+    for (const FileFormat& f : file_formats()) {
+        if (f.wp_read) wp_read_branch_set(f.word, f.wp_read);
+        if (f.wp_write) wp_write_branch_set(f.word, f.wp_write);
+        if (f.track_read) track_read_branch_set(f.word, f.track_read);
+        if (f.track_write) track_write_branch_set(f.word, f.track_write);
+    }
     core::hook_selfil_show = selfil_show;
 }
 

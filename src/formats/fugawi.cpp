@@ -94,10 +94,12 @@ double date_style_ask()
 // names no datum), the date style.
 double write_start(FormatKeeper& keep)
 {
-    keep.use_format(0);
-    datum_schreiben("");
+    no_datum_write_start(keep);
     return date_style_ask();
 }
+
+// The date field and the time field a decoder put into one text (TAB between them).
+int32_t when_time(const std::string& when, bool with_time);
 
 }  // namespace
 
@@ -127,6 +129,16 @@ int32_t fugawi_time(const std::string& date_field, const std::string& time_field
     return int32_t(s);
 }
 
+namespace {
+
+int32_t when_time(const std::string& when, bool with_time)
+{
+    const size_t tab = when.find('\t');
+    return fugawi_time(when.substr(0, tab), tab == std::string::npos ? std::string() : when.substr(tab + 1), with_time);
+}
+
+}  // namespace
+
 void fugawi_wp_write(WpWriteJob& job)
 {
     FormatKeeper keep(job.saved_posform, job.saved_datum);
@@ -142,10 +154,10 @@ void fugawi_wp_write(WpWriteJob& job)
         std::string date;
         if (style > 2) {
             int y, mo, d, h, mi, s;
-            time_parts(w.time, y, mo, d, h, mi, s);
+            time_parts(file_time(w.time), y, mo, d, h, mi, s);
             date = vb::format(y, "0000") + vb::format(mo, "00") + vb::format(d, "00");
         } else {
-            date = core::date_short(std::floor(double(w.time) / 86400.0) + core::time_base);
+            date = core::date_short(std::floor(double(file_time(w.time)) / 86400.0) + core::time_base);
         }
         out += vb::trim(w.name()) + "," + vb::trim(w.comment()) + "," + vb::ltrim(lat) + vb::ltrim(lon) + date + nl;
     });
@@ -154,25 +166,7 @@ void fugawi_wp_write(WpWriteJob& job)
 
 void fugawi_wp_read(WpReadJob& job)
 {
-    std::vector<TextLine> lines = job_file_lines(job);
-    FormatKeeper keep(job.saved_posform, job.saved_datum);
-    keep.use_format(0);
-    datum_lesen("-", "");
-    read_records_begin(job);
-    for (const TextLine& l : lines) {
-        if (vb::trim(l.text).empty()) continue;   // a blank line is no record
-        std::string rest = l.text;
-        core::wp_in_rec rec;
-        rec.name = core::str_token(rest, ',');
-        rec.comment = core::str_token(rest, ',');
-        std::string lat = core::str_token(rest, ',');
-        std::string lon = core::str_token(rest, ',');
-        std::string date = core::str_token(rest, ',');
-        rec.time = fugawi_time(date, core::str_token(rest, ','), false);
-        read_insert_at(job, rec, "", lon, lat);
-        if (job.progress(l.end)) break;
-    }
-    read_finish(job, &keep);
+    no_datum_wp_read(job, fugawi_wp_decode, [](const WpStep& it) { return when_time(it.when, false); });
 }
 
 
@@ -206,30 +200,7 @@ void fugawi_track_write(TrackWriteJob& job)
 
 void fugawi_track_read(TrackReadJob& job)
 {
-    std::vector<TextLine> lines = track_file_lines(job);
-    FormatKeeper keep(job.saved_posform, job.saved_datum);
-    keep.use_format(0);
-    datum_lesen("-", "");
-    bool first_done = false;
-    for (const TextLine& l : lines) {
-        if (vb::trim(l.text).empty()) continue;   // a blank line is no point
-        std::string rest = l.text;
-        TrackPoint p;
-        std::string lat = core::str_token(rest, ',');
-        std::string lon = core::str_token(rest, ',');
-        core::str_token(rest, ',');
-        std::string date = vb::trim(core::str_token(rest, ','));
-        p.time = fugawi_time(date, core::str_token(rest, ','), true);
-        p.pause = !first_done;
-        if (map::track_anz >= 0 && p.time - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300) p.pause = true;
-        p.section_col = first_done ? 0 : 1;
-        p.alt = -32768;
-        track_pos(p, "", lon, lat);
-        if (!track_add(job, p)) break;
-        first_done = true;
-        if (track_progress(job, l.end)) break;
-    }
-    job.branch_end();
+    no_datum_track_read(job, fugawi_track_decode, [](const TrackStep& it) { return when_time(it.when, true); });
 }
 
 }  // namespace formats

@@ -43,33 +43,6 @@ std::string date_field(int32_t t)
            vb::format(mi, "00") + ":" + vb::format(s, "00") + " " + vb::format(y, "0000") + " ";
 }
 
-// Puts `s` into `t` from position `at` (1-based), at most `len` characters, the length kept.
-void put(std::string& t, size_t at, size_t len, const std::string& s)
-{
-    t.replace(at - 1, std::min({len, s.size()}), s.substr(0, std::min(len, s.size())));
-}
-
-// Latitude, longitude and time of a "W  " or "T  " line whose name (if any) was taken off.
-void fields(std::string& rest, core::pos_rec& pos, int32_t& time)
-{
-    std::string lat = core::str_token(rest, ' ');
-    lat += "\xB0" + core::str_token(rest, ' ');
-    std::string lon = core::str_token(rest, ' ');
-    lon += "\xB0" + core::str_token(rest, ' ');
-    rest = vb::mid(rest, 5);
-    const std::string month = vb::ucase(core::str_token(rest, ' '));
-    const std::string day = core::str_token(rest, ' ');
-    const std::string clock = core::str_token(rest, ' ');
-    const std::string year = core::str_token(rest, ' ');
-    std::string t = "dd-MMM-yy hh:mm:ss";
-    put(t, 4, 3, month);
-    put(t, 1, 2, day);
-    put(t, 11, 8, clock);
-    put(t, 8, 2, vb::right(year, 2));
-    time = core::date_parse(t);
-    geo::grid_text_to_pos("", lon, lat, pos);
-}
-
 // A "D  " line: degrees and minutes in the job's datum, then the file's datum.
 void datum_line(FormatKeeper& keep, const std::string& rest)
 {
@@ -90,7 +63,7 @@ void gardown_wp_write(WpWriteJob& job)
         const core::wayp_rec& w = core::wayp[k];
         std::string c = vb::trim(w.comment().substr(0, 16));
         if (!c.empty() && c[0] == '@') c[0] = '-';
-        out += "W  " + w.name() + " " + pos_fields(w.pos()) + date_field(w.time) + c + nl;
+        out += "W  " + w.name() + " " + pos_fields(w.pos()) + date_field(file_time(w.time)) + c + nl;
     });
     for_chosen_routes(job, [&](int r) {
         const std::string num = vb::format(r + 1, "00 ");
@@ -103,39 +76,17 @@ void gardown_wp_write(WpWriteJob& job)
 
 void gardown_wp_read(WpReadJob& job)
 {
-    std::vector<TextLine> lines = job_file_lines(job);
+    const std::string bytes = job_file_bytes(job.file_len);
+    WpDecoded d = gardown_wp_decode(bytes);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
-    read_records_begin(job);
-    RouteCollector route(job);
-    for (const TextLine& l : lines) {
-        const std::string type = vb::left(l.text, 3);
-        std::string rest = vb::mid(l.text, 4);
-        if (type == "D  ") {
-            datum_line(keep, rest);
-        } else if (type == "R  ") {
-            core::str_token(rest, ' ');
-            route.route.name = rest;
-            route.route.colour = 0;
-        } else if (type == "E  ") {
-            route.give();
-            route.start("");
-        } else if (type == "W  ") {
-            core::wp_in_rec rec;
-            rec.name = core::str_token(rest, ' ');
-            fields(rest, rec.pos, rec.time);
-            rec.comment = vb::trim(rest);
-            rec.prox = 0;
-            rec.symb_disp = 0;
-            rec.alt = -32768;
-            read_insert(job, rec);
-            if (route.named()) route.add_key(rec.name.str());
-        } else if (type == "WR ") {
-            const std::string name = core::pad_right(core::str_token(rest, ' ').substr(0, 6), 6);
-            if (route.named()) route.add_key(name);
-        }
-        if (job.progress(l.end)) break;
-    }
-    read_finish(job, &keep);
+    WpApplySteps steps;
+    steps.keep = &keep;
+    steps.head = [&](const WpStep& it) {
+        datum_line(keep, it.text);
+        return true;
+    };
+    steps.time = [](const WpStep& it) { return core::date_parse(it.when); };
+    wp_apply(job, d, steps);
 }
 
 // ---- the track -----------------------------------------------------------------------------------
@@ -154,30 +105,16 @@ void gardown_track_write(TrackWriteJob& job)
 
 void gardown_track_read(TrackReadJob& job)
 {
-    std::vector<TextLine> lines = track_file_lines(job);
+    const std::string bytes = job_file_bytes(job.file_len);
+    TrackDecoded d = gardown_track_decode(bytes);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
-    bool first_done = false;
-    for (const TextLine& l : lines) {
-        const std::string type = vb::left(l.text, 3);
-        std::string rest = vb::mid(l.text, 4);
-        if (type == "D  ") {
-            datum_line(keep, rest);
-            continue;
-        }
-        if (type != "T  ") continue;
-        TrackPoint p;
-        core::pos_rec pos;
-        fields(rest, pos, p.time);
-        p.lat = pos.lat;
-        p.lon = pos.lon;
-        p.alt = -32768;
-        p.pause = track_gap_break(p.time);
-        p.section_col = first_done ? 0 : 1;
-        if (!track_add(job, p)) break;
-        first_done = true;
-        if (track_progress(job, l.end)) break;
-    }
-    job.branch_end();
+    TrackApplySteps steps;
+    steps.head = [&](const TrackStep& it) {
+        datum_line(keep, it.extra);
+        return true;
+    };
+    steps.time = [](const TrackStep& it) { return core::date_parse(it.when); };
+    track_apply(job, d, steps);
 }
 
 }  // namespace formats

@@ -38,7 +38,7 @@ std::string wp_head(int k)
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
     deg_fields(w.pos(), lat, lon);
-    return num_print(k + 1) + "," + w.name() + "," + lat + lon + vb::str(ozi_date(w.time)) + "," + num_print(w.symb);
+    return num_print(k + 1) + "," + w.name() + "," + lat + lon + vb::str(ozi_date(file_time(w.time))) + "," + num_print(w.symb);
 }
 
 std::string comment_out(const std::string& c)
@@ -50,31 +50,6 @@ std::string comment_out(const std::string& c)
 }
 
 }  // namespace
-
-double ozi_date(int32_t t) { return double(t) / 86400.0 + core::time_base; }
-
-int32_t ozi_time(double date, bool whole_days)
-{
-    double d = date - core::time_base;
-    double s = whole_days ? std::floor(d) * 86400.0 : std::nearbyint(d * 86400.0);
-    if (!(s >= -2147483648.0 && s <= 2147483647.0)) return 0;
-    return int32_t(s);
-}
-
-std::string ozi_alt_text(int16_t alt)
-{
-    if (alt == -32768) return " -777";
-    return " " + vb::cstr(vb::clng(alt / 0.3048));
-}
-
-int16_t ozi_alt_read(const std::string& field)
-{
-    std::string f = vb::trim(field);
-    if (f.empty()) return -32768;
-    double ft = vb::val(f);
-    if (ft == -777) return -32768;
-    return vb::cint(ft * 0.3048);
-}
 
 // ---- writing -------------------------------------------------------------------------------------
 
@@ -125,60 +100,18 @@ void ozi_wp_write(WpWriteJob& job)
 
 void ozi_wp_read(WpReadJob& job)
 {
-    std::vector<TextLine> lines = job_file_lines(job);
-    if (lines.empty() || (lines[0].text.find("OziExplorer Waypoint File") == std::string::npos &&
-                          lines[0].text.find("OziExplorer Route File") == std::string::npos)) {
+    const std::string bytes = job_file_bytes(job.file_len);
+    WpDecoded d = ozi_wp_decode(bytes);
+    if (!d.recognised) {
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
-    datum_lesen(lines.size() > 1 ? lines[1].text : std::string(), kWgs);
-    read_records_begin(job);
-    // a route is counted when it is handed over with its points
-    RouteCollector route(job);
-
-    for (size_t li = 4; li < lines.size(); ++li) {
-        std::string rest = lines[li].text;
-        if (vb::trim(rest).empty()) break;
-        std::string first = vb::trim(core::str_token(rest, kDelim));
-        bool route_point = false;
-        if (first == "R") {
-            route.give();
-            core::str_token(rest, kDelim);
-            std::string name = vb::trim(core::str_token(rest, kDelim));
-            route.start(name.empty() ? std::string("_") : name);
-            if (job.progress(lines[li].end)) break;
-            continue;
-        }
-        if (first == "W") {
-            route_point = true;
-            for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
-        } else if (route.named()) {
-            route.give();
-            route.start("");
-        }
-        core::wp_in_rec rec;
-        rec.name = core::str_token(rest, kDelim);
-        std::string lat = core::str_token(rest, kDelim);
-        std::string lon = core::str_token(rest, kDelim);
-        rec.time = ozi_time(vb::val(core::str_token(rest, kDelim)), true);
-        rec.symb_disp = vb::cint(vb::val(core::str_token(rest, kDelim)));
-        for (int i = 0; i < 4; ++i) core::str_token(rest, kDelim);
-        std::string desc = vb::trim(core::str_token(rest, kDelim));
-        for (char& ch : desc)
-            if (ch == '\xD1') ch = ',';
-        rec.comment = desc;
-        for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
-        rec.alt = ozi_alt_read(core::str_token(rest, kDelim));
-        rec.prox = 0;
-        geo::grid_text_to_pos("", lon, lat, rec.pos);
-        read_insert(job, rec);
-        if (route_point) route.add_key(rec.name.str());
-        if (job.progress(lines[li].end)) break;
-    }
-    route.give();
-    read_finish(job, &keep);
+    datum_lesen(d.datum, kWgs);
+    WpApplySteps steps;
+    steps.keep = &keep;
+    wp_apply(job, d, steps);
 }
 
 // ---- the track (".plt") ------------------------------------------------------------------------------
@@ -206,45 +139,17 @@ void ozi_track_write(TrackWriteJob& job)
 
 void ozi_track_read(TrackReadJob& job)
 {
-    std::vector<TextLine> lines = track_file_lines(job);
-    if (lines.empty() || lines[0].text.find("OziExplorer Track Point File") == std::string::npos) {
+    const std::string bytes = job_file_bytes(job.file_len);
+    TrackDecoded d = ozi_track_decode(bytes);
+    if (!d.recognised) {
         job.reached_end = false;
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(1);
-    datum_lesen(lines.size() > 1 ? lines[1].text : std::string(), kWgs);
-    if (lines.size() > 4) {
-        std::string l5 = lines[4].text;
-        for (int i = 0; i < 3; ++i) core::str_token(l5, kDelim);
-        track_titel_set(core::str_token(l5, kDelim));
-    }
-    std::string waiting;
-    bool first_done = false;
-    for (size_t li = 6; li < lines.size(); ++li) {
-        std::string rest = lines[li].text;
-        if (vb::trim(rest).empty()) continue;
-        if (vb::trim(core::token_n(rest, kDelim, 3)) == "3") {
-            waiting = vb::trim(core::token_n(rest, kDelim, 4));
-            continue;
-        }
-        TrackPoint p;
-        std::string lat = core::str_token(rest, kDelim);
-        std::string lon = core::str_token(rest, kDelim);
-        std::string code = core::str_token(rest, kDelim);
-        p.pause = !first_done || code.find('1') != std::string::npos;
-        p.section_col = !first_done || !waiting.empty() ? 1 : 0;
-        p.text = waiting;
-        waiting.clear();
-        p.alt = ozi_alt_read(core::str_token(rest, kDelim));
-        p.time = ozi_time(vb::val(core::str_token(rest, kDelim)), false);
-        track_pos(p, "", lon, lat);
-        if (!track_add(job, p)) break;
-        first_done = true;
-        if (track_progress(job, lines[li].end)) break;
-    }
-    job.branch_end();
+    datum_lesen(d.datum, kWgs);
+    track_apply(job, d, {});
 }
 
 }  // namespace formats

@@ -10,6 +10,7 @@
 //         status,display,fg,bg,description,0,0
 #pragma once
 
+#include "formats/decode.h"
 #include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 
@@ -25,13 +26,5 @@ void ozi_wp_write(WpWriteJob& job);
 // line whose code is 3 is no point but the text of the next one.
 void ozi_track_read(TrackReadJob& job);
 void ozi_track_write(TrackWriteJob& job);
-
-// A receiver time as an OLE day number and back (the time of day dropped when `whole_days`);
-// a day number whose time does not fit a receiver time reads as 0 (none).
-double ozi_date(int32_t t);
-int32_t ozi_time(double date, bool whole_days);
-// Altitude in metres (-32768 = none) <-> feet (-777 = none).
-std::string ozi_alt_text(int16_t alt);
-int16_t ozi_alt_read(const std::string& field);
 
 }  // namespace formats

@@ -53,41 +53,23 @@ std::string pos_fields(const core::pos_rec& p)
     return lat + lon;
 }
 
-// Rebuilds a record's coordinate token into the program's degree notation.
-std::string rebuild(const std::string& t, int system, bool lat)
-{
-    const int head = lat ? 3 : 4;
-    if (system == 1) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1);
-    if (system == 2)
-        return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1, 2) + "'" + vb::mid(t, head + 3);
-    return t;
-}
-
-// What the "M" and "U" lines of a file set: the datum to keep and the coordinate system.
+// What the "M" and "U" lines of a file set (the datum to keep and the coordinate system) and
+// the question when a record comes before any "U" line.
 struct Pcx5State {
     int system = -1;         // 0 DEG, 1 DM, 2 DMS; -1 not yet known
     int keep_datum = -1;
-    bool cancelled = false;
 
-    // Takes an "M" or "U" line; false for other lines.
-    bool head_line(const std::string& key, const std::string& rest, const std::string& line)
+    // An "M" (datum text) or "U" (system) line.
+    void head(bool datum, const std::string& text, int system_named)
     {
-        ListWindow& lw = list_window();
-        if (key == "M") {
-            std::string t = vb::trim(line);
-            datum_lesen(t.size() > 2 ? t.substr(2) : std::string(), "WGS 84");
-            keep_datum = lw.datum_index();
-            return true;
+        if (datum) {
+            datum_lesen(text, "WGS 84");
+            keep_datum = list_window().datum_index();
+            return;
         }
-        if (key != "U") return false;
-        const std::string u = vb::trim(rest);
-        int s = u == "LAT LON DEG" ? 0 : u == "LAT LON DM" ? 1 : u == "LAT LON DMS" ? 2 : -1;
-        if (s >= 0) {
-            system = s;
-            posform_choose(s);
-            datum_choose(keep_datum);
-        }
-        return true;
+        system = system_named;
+        posform_choose(system);
+        datum_choose(keep_datum);
     }
     // Before a record: false when the system is unknown and the user cancels the question.
     bool known()
@@ -103,20 +85,11 @@ struct Pcx5State {
         system = lw.posform_index();
         return true;
     }
-    // Latitude, longitude, date and time, altitude of a record; the rest stays in `rest`.
-    void fields(std::string& rest, core::pos_rec& pos, int32_t& time, int16_t& alt) const
+    // The record's coordinate tokens in the program's degree notation.
+    void rebuild(PosTexts& pos) const
     {
-        std::string lat = rebuild(core::str_token(rest, ' '), system, true);
-        std::string lon = rebuild(core::str_token(rest, ' '), system, false);
-        std::string date = core::str_token(rest, ' ');
-        date += " " + core::str_token(rest, ' ');
-        time = core::date_parse(date);
-        // an altitude that is no number stops the read (the job reports the error)
-        std::string a = core::str_token(rest, ' ');
-        if (a.empty() || a.find_first_not_of("+-.0123456789Ee") != std::string::npos) vb::raise(13);
-        double v = vb::val(a);
-        alt = v == -9999 ? int16_t(-32768) : vb::cint(v);
-        geo::grid_text_to_pos("", lon, lat, pos);
+        pos.north = pcx5_coord_text(pos.north, system, true);
+        pos.east = pcx5_coord_text(pos.east, system, false);
     }
 };
 
@@ -151,7 +124,7 @@ void pcx5_wp_write(WpWriteJob& job)
         std::string c = w.comment().substr(0, 40);
         if (!c.empty() && c[0] == '@') c[0] = '-';
         tail.replace(0, c.size(), c);
-        out += "W  " + w.name() + " " + pos_fields(w.pos()) + pcx5_date(w.time) +
+        out += "W  " + w.name() + " " + pos_fields(w.pos()) + pcx5_date(file_time(w.time)) +
                (w.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(w.alt) + " ") + tail + nl;
     });
     write_finish(job, core::selfil_name, out);
@@ -159,42 +132,25 @@ void pcx5_wp_write(WpWriteJob& job)
 
 void pcx5_wp_read(WpReadJob& job)
 {
-    std::vector<TextLine> lines = job_file_lines(job);
-    ListWindow& lw = list_window();
+    const std::string bytes = job_file_bytes(job.file_len);
+    WpDecoded d = pcx5_wp_decode(bytes);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     Pcx5State st;
-    st.keep_datum = lw.datum_index();
-    read_records_begin(job);
-    RouteCollector route(job);
-
-    for (size_t li = 0; li < lines.size(); ++li) {
-        std::string rest = lines[li].text;
-        const std::string key = core::str_token(rest, ' ');
-        if (st.head_line(key, rest, lines[li].text)) {
-        } else if (key == "W") {
-            if (st.system < 0) job.progress_now(lines[li].end);
-            if (!st.known()) break;
-            core::wp_in_rec rec;
-            rec.name = core::str_token(rest, ' ');
-            st.fields(rest, rec.pos, rec.time, rec.alt);
-            rec.comment = vb::trim(vb::left(rest, 40));
-            std::string after = vb::mid(rest, 41);
-            rec.prox = vb::cint(vb::val(core::str_token(after, ' ')) / 100.0);
-            rec.symb_disp = 0;
-            read_insert(job, rec);
-            if (route.named()) route.add_key(rec.name.str());
-        } else if (key == "R") {
-            route.give();
-            std::string name = core::str_token(rest, ' ');
-            route.start(name.empty() ? std::string("_") : name);
-        } else if (!route.route.keys.empty()) {
-            route.give();
-            route.start("");
-        }
-        if (job.progress(lines[li].end)) break;
-    }
-    route.give();
-    read_finish(job, &keep);
+    st.keep_datum = list_window().datum_index();
+    WpApplySteps steps;
+    steps.keep = &keep;
+    steps.head = [&](const WpStep& it) {
+        st.head(it.kind == WpStep::Datum, it.text, it.number);
+        return true;
+    };
+    steps.point = [&](WpStep& it) {
+        if (st.system < 0) job.progress_now(it.end);
+        if (!st.known()) return false;
+        st.rebuild(it.pos);
+        return true;
+    };
+    steps.time = [](const WpStep& it) { return core::date_parse(it.when); };
+    wp_apply(job, d, steps);
 }
 
 // ---- the track -----------------------------------------------------------------------------------
@@ -220,32 +176,23 @@ void pcx5_track_write(TrackWriteJob& job)
 
 void pcx5_track_read(TrackReadJob& job)
 {
-    std::vector<TextLine> lines = track_file_lines(job);
+    const std::string bytes = job_file_bytes(job.file_len);
+    TrackDecoded d = pcx5_track_decode(bytes);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     Pcx5State st;
     st.keep_datum = list_window().datum_index();
-    bool after_point = false, first_done = false;
-    for (size_t li = 0; li < lines.size(); ++li) {
-        std::string rest = lines[li].text;
-        const std::string key = core::str_token(rest, ' ');
-        if (st.head_line(key, rest, lines[li].text)) continue;
-        if (key != "T") {
-            after_point = false;
-            continue;
-        }
-        if (!st.known()) break;
-        TrackPoint p;
-        core::pos_rec pos;
-        st.fields(rest, pos, p.time, p.alt);
-        p.lat = pos.lat;
-        p.lon = pos.lon;
-        p.pause = !after_point;
-        p.section_col = first_done ? 0 : 1;
-        if (!track_add(job, p)) break;
-        after_point = first_done = true;
-        if (track_progress(job, lines[li].end)) break;
-    }
-    job.branch_end();
+    TrackApplySteps steps;
+    steps.head = [&](const TrackStep& it) {
+        st.head(it.kind == TrackStep::Datum, it.extra, it.number);
+        return true;
+    };
+    steps.point = [&](TrackStep& it) {
+        if (!st.known()) return false;
+        st.rebuild(it.pos);
+        return true;
+    };
+    steps.time = [](const TrackStep& it) { return core::date_parse(it.when); };
+    track_apply(job, d, steps);
 }
 
 }  // namespace formats

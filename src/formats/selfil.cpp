@@ -9,6 +9,7 @@
 #include "core/times.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "formats/format_table.h"
 #include "formats/wpfile.h"
 #include "map/window/track.h"
 #include "platform/colors.h"
@@ -53,43 +54,6 @@ constexpr int kRed = 0xFF;
 
 bool g_user_form_read = false;
 std::string g_user_form;   // [Main] "user_form" of this run
-
-struct Formats {
-    std::vector<const char*> fixed;        // always first
-    const char* backup = nullptr;          // second, only with backup_on
-    std::vector<const char*> fixed_after;  // after the backup entry
-    const char* slot_entries[8];
-    const char* last = nullptr;            // only with user_form "corpscon"
-};
-
-const Formats kW_O = {{"Roamkit Waypoints *.wp"},
-                      "Roamkit Waypoints Backup *.wpb",
-                      {"IMPORT Roamkit Text *.txt"},
-                      {"IMPORT Fugawi Text *.txt", "IMPORT Gardown *.gd", "IMPORT Garlink *.swp",
-                       "IMPORT OziExplorer *.wpt;*.rte", "IMPORT PCX5 *.wpt;*.prx;*.rte", "IMPORT Waypoint+ Text *.txt",
-                       "IMPORT StreetAtlas 7.0 *.txt", "IMPORT Atlas GIS *.bna"},
-                      "IMPORT CORPSCON *.geo;*.utm"};
-const Formats kW_C = {{"Roamkit Waypoints *.wp"},
-                      nullptr,
-                      {"EXPORT Roamkit Text *.txt"},
-                      {"EXPORT Fugawi Text *.txt", "EXPORT Gardown *.gd", "EXPORT Garlink *.swp",
-                       "EXPORT OziExplorer *.wpt;*.rte", "EXPORT PCX5 *.wpt", "EXPORT Waypoint+ Text *.txt",
-                       "EXPORT StreetAtlas 7.0 *.txt", "EXPORT Atlas GIS *.bna"},
-                      "EXPORT CORPSCON *.geo;*.utm"};
-const Formats kT_O = {{"Roamkit Track *.t"},
-                      "Roamkit Track Backup *.tb",
-                      {"IMPORT Roamkit Text *.txt"},
-                      {"IMPORT Fugawi Text *.txt", "IMPORT Gardown *.gd", "IMPORT Garlink Track *.twp",
-                       "IMPORT OziExplorer *.plt", "IMPORT PCX5 Track *.trk", "IMPORT Waypoint+ Text *.txt",
-                       "IMPORT StreetAtlas 7.0 *.txt", "IMPORT Atlas GIS *.bna"},
-                      nullptr};
-const Formats kT_C = {{"Roamkit Track *.t"},
-                      nullptr,
-                      {"EXPORT Roamkit Text *.txt"},
-                      {"EXPORT Fugawi Text *.txt", "EXPORT Gardown *.gd", "EXPORT Garlink *.twp",
-                       "EXPORT OziExplorer *.plt", "EXPORT PCX5 Track *.trk", "EXPORT Waypoint+ Text *.txt",
-                       "EXPORT StreetAtlas 7.0 *.txt", "EXPORT Atlas GIS *.bna"},
-                      nullptr};
 
 // Paths are native (UTF-8); texts are Windows-1252.
 QString qpath(const std::string& p) { return QString::fromStdString(p); }
@@ -339,20 +303,26 @@ void selfil::Form_Activate()
             if ((" " + format_order + " ").find(" " + std::to_string(n) + " ") == std::string::npos)
                 format_order += " " + std::to_string(n);
 
-        const Formats* f = job == "W_O" ? &kW_O : job == "W_C" ? &kW_C : job == "T_O" ? &kT_O : job == "T_C" ? &kT_C : nullptr;
-        if (f) {
+        if (job == "W_O" || job == "W_C" || job == "T_O" || job == "T_C") {
             bool w = job[0] == 'W';
             sel_current = w ? core::wayp_file : core::track_file;
-            for (const char* e : f->fixed) format_add(e, 0);
-            if (f->backup && core::backup_on) format_add(f->backup, 0);
-            for (const char* e : f->fixed_after) format_add(e, 0);
+            // the format table's entries of the job, in the places they stand
+            auto add_place = [&](FormatPlace place, int slot) {
+                for (const FileFormat& f : file_formats()) {
+                    const char* e = format_entry(f, job);
+                    if (e && f.place == place && f.slot == slot) format_add(e, slot);
+                }
+            };
+            add_place(FormatPlace::Own, 0);
+            if (core::backup_on) add_place(FormatPlace::Backup, 0);
+            add_place(FormatPlace::OwnText, 0);
             std::string rest = format_order;
             while (!rest.empty()) {
                 std::string t = core::str_token(rest, ' ');
                 double n = vb::val(t);
-                if (!t.empty() && n >= 1 && n <= 8 && n == int(n)) format_add(f->slot_entries[int(n) - 1], int(n));
+                if (!t.empty() && n >= 1 && n <= 8 && n == int(n)) add_place(FormatPlace::Slot, int(n));
             }
-            if (f->last && g_user_form == "corpscon") format_add(f->last, 0);
+            if (g_user_form == "corpscon") add_place(FormatPlace::UserForm, 0);
             filform->setCurrentIndex(0);
             const std::string& fmt = w ? core::wp_fmt : core::track_fmt;
             for (int i = 0; i < filform->count(); ++i) {

@@ -6,8 +6,8 @@
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/save.h"
+#include "formats/format_table.h"
 #include "formats/listwin.h"
-#include "formats/tracktext.h"
 #include "map/window/track.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
@@ -37,10 +37,6 @@ std::map<std::string, TrackWriteBranch>& write_branches()
     return m;
 }
 
-// The format words of the track jobs, in the order the jobs test them.
-const char* const kWords[] = {"Track", "Roamkit", "OziExplorer", "Waypoint+", "PCX5",
-                              "Garlink", "Gardown", "Atlas", "Fugawi", "StreetAtlas"};
-
 // Runs the branch of core::track_fmt; false for a word that names no format (text 2480 shown).
 template <class Job>
 bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::function<void(Job&)>>& branches)
@@ -51,7 +47,7 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
         own(job);
     } else if (it != branches.end()) {
         it->second(job);
-    } else if (std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return word == w; })) {
+    } else if (format_known(word, "T_O") || format_known(word, "T_C")) {
         platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
         platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
@@ -271,8 +267,6 @@ void track_jobs_register()
 {
     app::job_register("T_O", [](const std::string&) { D_T_Lesen_click(); });
     app::job_register("T_C", [](const std::string& opts) { D_T_Schreiben(opts); });
-    track_read_branch_set("Roamkit", track_text_read);
-    track_write_branch_set("Roamkit", track_text_write);
 }
 
 void trackjobs_reset()

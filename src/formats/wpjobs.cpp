@@ -12,6 +12,7 @@
 #include "core/routes.h"
 #include "core/tokenizer.h"
 #include "core/timezones.h"
+#include "formats/format_table.h"
 #include "formats/listwin.h"
 #include "formats/selfil.h"
 #include "formats/wpfile.h"
@@ -43,24 +44,11 @@ std::map<std::string, WpWriteBranch>& write_branches()
     return m;
 }
 
-// The format words of the reading and of the writing job, in the order the jobs test them.
-const char* const kReadWords[] = {"Waypoints", "Roamkit", "OziExplorer", "Waypoint+", "Fugawi", "StreetAtlas",
-                                  "PCX5", "Garlink", "Gardown", "Atlas", "CORPSCON"};
-const char* const kWriteWords[] = {"Waypoints", "Roamkit", "OziExplorer", "Waypoint+", "PCX5", "Garlink",
-                                   "Gardown", "Atlas", "Fugawi", "StreetAtlas", "CORPSCON"};
-
-template <size_t N>
-bool known(const char* const (&words)[N], const std::string& w)
-{
-    return std::any_of(std::begin(words), std::end(words), [&](const char* x) { return w == x; });
-}
-
-
 // Runs the branch of the format word in wp_fmt: the own binary file, a registered branch, or the
 // report that the format is not there yet. False for a word that names no format (text 2480).
-template <class Job, size_t N>
+template <class Job>
 bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::function<void(Job&)>>& branches,
-                const char* const (&words)[N])
+                const char* code)
 {
     const std::string word = core::wp_fmt;
     auto it = branches.find(word);
@@ -68,7 +56,7 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
         own(job);
     } else if (it != branches.end()) {
         it->second(job);
-    } else if (known(words, word)) {
+    } else if (format_known(word, code)) {
         platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
         platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
@@ -196,16 +184,25 @@ void D_W_Lesen()
         ~Closing() { core::wp_select_busy = false; }
     } closing;
     try {
-        job.had_list = core::wayp_anz >= 0;
-        if (!job.had_list) core::wayp_changed = false;
+        job.had_list = core::wayp_anz >= 0 && !wp_replace_pending;
+        if (core::wayp_anz < 0) core::wayp_changed = false;
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        if (!run_branch(job, wp_binary_read, read_branches(), kReadWords)) wp_read_common_end();
+        if (!run_branch(job, wp_binary_read, read_branches(), "W_O")) wp_read_common_end();
     } catch (const std::exception& e) {
         core::wayp_insert_reset();
         job_report(e, "D_W_Lesen");
     }
+}
+
+void wp_replace_now(WpReadJob& job)
+{
+    std::function<void()> replace = std::move(wp_replace_pending);
+    wp_replace_pending = nullptr;
+    if (replace) replace();
+    job.had_list = false;
+    core::wayp_changed = false;
 }
 
 // ---- the own binary file, reading --------------------------------------------------------------
@@ -254,22 +251,31 @@ void wp_binary_read(WpReadJob& job)
         for (int i = 0; i < lw.datum_count(); ++i)
             if (lw.datum_item(i) == h.datum_name) { lw.datum_select(i); break; }
     }
-    if (!h.has_zone) {
-        core::zone_list = core::zone_text;
-    } else {
-        core::zone_list = h.zone;
-        if (h.sort_index >= 0 && h.sort_index < lw.sort_count() && !job.had_list) lw.sort_select(h.sort_index);
-    }
-    lw.zone_caption_set(core::lang_text(1370, core::zone_list));
-    if (!job.had_list) {
-        core::refp.name = h.refp_name;
-        core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
-        if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
-    }
-    core::massstab = h.massstab;
-    std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
-    if (vb::trim(title).empty()) title = core::lang_text(1330);
-    lw.set_title(title);
+    // what the head says about the list is taken at the first record, so that a file that
+    // gives none leaves the list as it was
+    bool list_started = false;
+    auto list_start = [&] {
+        if (list_started) return;
+        list_started = true;
+        if (wp_replace_pending) wp_replace_now(job);
+        if (!h.has_zone) {
+            core::zone_list = core::zone_text;
+        } else {
+            core::zone_list = h.zone;
+            if (h.sort_index >= 0 && h.sort_index < lw.sort_count() && !job.had_list) lw.sort_select(h.sort_index);
+        }
+        lw.zone_caption_set(core::lang_text(1370, core::zone_list));
+        if (!job.had_list) {
+            core::refp.name = h.refp_name;
+            core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
+            if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
+        }
+        core::massstab = h.massstab;
+        std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
+        if (vb::trim(title).empty()) title = core::lang_text(1330);
+        lw.set_title(title);
+    };
+    if (!wp_replace_pending) list_start();
 
     job.pointer.busy(true);
     core::wp_select_busy = true;
@@ -282,6 +288,7 @@ void wp_binary_read(WpReadJob& job)
         WpRoute r;
         switch (rd.next(w, r)) {
         case WpItem::Waypoint: {
+            list_start();
             ++job.wp_count;
             core::wp_in_rec rec;
             rec.name = w.name;
@@ -299,6 +306,7 @@ void wp_binary_read(WpReadJob& job)
             break;
         }
         case WpItem::Route: {
+            list_start();
             ++job.rou_count;
             core::rou_rec rr;
             rr.name = r.name;
@@ -414,7 +422,7 @@ void D_W_Schreiben(const std::string& options)
             std::sort(job.route_keys.begin(), job.route_keys.end());
             job.route_keys.erase(std::unique(job.route_keys.begin(), job.route_keys.end()), job.route_keys.end());
         }
-        run_branch(job, wp_binary_write, write_branches(), kWriteWords);
+        run_branch(job, wp_binary_write, write_branches(), "W_C");
     } catch (const std::exception& e) {
         job_report(e, "D_W_Schreiben");
     }
@@ -513,6 +521,10 @@ void wp_jobs_register()
     app::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
 }
 
-void wpjobs_reset() { g_progress_last = -1e18; }
+void wpjobs_reset()
+{
+    g_progress_last = -1e18;
+    wp_replace_pending = nullptr;
+}
 
 }  // namespace formats

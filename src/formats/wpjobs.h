@@ -81,6 +81,14 @@ struct WpWriteJob {
     std::vector<std::string> route_keys;   // keys of the chosen routes, sorted, unique
 };
 
+// A replacing read (the open command without adding): the command puts here what empties the
+// list, and the read runs it when the file gives its first record, so that a read that stops
+// before (a damaged or foreign file, a cancelled question) leaves the old list as it was, with
+// its changed mark. The command clears it after the job; still set then, nothing was replaced.
+inline std::function<void()> wp_replace_pending;
+// Empties the list now for a replacing read: the job goes on as a read into an empty list.
+void wp_replace_now(WpReadJob& job);
+
 // The common end of the reading job after a branch that ended normally: the route table
 // tidied, the counts shown, the list sorted again (unless unsorted), the map's route list.
 // A branch calls it after branch_end(); a branch that stops early (wrong header) does not.

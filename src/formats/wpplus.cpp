@@ -40,7 +40,7 @@ std::string wp_fields(int k)
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
     deg_fields(w.pos(), lat, lon);
-    return "D," + w.name() + "," + lat + lon + date_time(w.time) + "," + w.comment() + " ";
+    return "D," + w.name() + "," + lat + lon + date_time(file_time(w.time)) + "," + w.comment() + " ";
 }
 
 }  // namespace
@@ -63,53 +63,19 @@ void wpplus_wp_write(WpWriteJob& job)
 
 void wpplus_wp_read(WpReadJob& job)
 {
-    std::vector<TextLine> lines = job_file_lines(job);
-    std::string head = lines.empty() ? std::string() : lines[0].text;
-    if (core::str_token(head, ',') != "Datum") {
+    const std::string bytes = job_file_bytes(job.file_len);
+    WpDecoded d = wpplus_wp_decode(bytes);
+    if (!d.recognised) {
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
-    datum_lesen(core::str_token(head, ','), kWgs);
-    read_records_begin(job);
-    RouteCollector route(job);
-
-    for (size_t li = 1; li < lines.size(); ++li) {
-        std::string rest = lines[li].text;
-        const std::string key = core::str_token(rest, ',');
-        if (key == "WP" || key == "RP") {
-            if (core::str_token(rest, ',') != "D") {
-                read_stop_text(2450);
-                return;
-            }
-            core::wp_in_rec rec;
-            rec.name = core::str_token(rest, ',');
-            std::string lat = core::str_token(rest, ',');
-            std::string lon = core::str_token(rest, ',');
-            rec.time = core::date_parse_en(core::str_token(rest, ',') + " 00:00:00");
-            core::str_token(rest, ',');
-            rec.comment = vb::trim(core::str_token(rest, ','));
-            rec.prox = 0;
-            rec.symb_disp = 0;
-            rec.alt = -32768;
-            geo::grid_text_to_pos("", lon, lat, rec.pos);
-            read_insert(job, rec);
-            if (key == "RP") {
-                route.add_key(rec.name.str());
-            } else if (route.named()) {
-                route.give();
-                route.start("");
-            }
-        } else if (key == "RN") {
-            route.give();
-            core::str_token(rest, ',');
-            route.start(rest.empty() ? std::string("_") : rest);
-        }
-        if (job.progress(lines[li].end)) break;
-    }
-    route.give();
-    read_finish(job, &keep);
+    datum_lesen(d.datum, kWgs);
+    WpApplySteps steps;
+    steps.keep = &keep;
+    steps.time = [](const WpStep& it) { return core::date_parse_en(it.when); };
+    wp_apply(job, d, steps);
 }
 
 // ---- the track -----------------------------------------------------------------------------------
@@ -132,38 +98,19 @@ void wpplus_track_write(TrackWriteJob& job)
 
 void wpplus_track_read(TrackReadJob& job)
 {
-    std::vector<TextLine> lines = track_file_lines(job);
-    std::string head = lines.empty() ? std::string() : lines[0].text;
-    if (core::str_token(head, ',') != "Datum") {
+    const std::string bytes = job_file_bytes(job.file_len);
+    TrackDecoded d = wpplus_track_decode(bytes);
+    if (!d.recognised) {
         job.reached_end = false;
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(1);
-    datum_lesen(core::str_token(head, ','), kWgs);
-    bool first = true;
-    for (size_t li = 1; li < lines.size(); ++li) {
-        std::string rest = lines[li].text;
-        if (core::str_token(rest, ',') != "TP") continue;
-        if (core::str_token(rest, ',') != "D") {
-            platform::msgbox(core::lang_text(2450, path_msg(core::selfil_name)), platform::vbCritical);
-            break;
-        }
-        TrackPoint p;
-        std::string lat = core::str_token(rest, ',');
-        std::string lon = core::str_token(rest, ',');
-        std::string date = core::str_token(rest, ',');
-        p.time = core::date_parse_en(date + " " + core::str_token(rest, ','));
-        p.pause = first || rest.find('1') != std::string::npos;
-        p.section_col = first ? 1 : 0;
-        p.alt = -32768;
-        track_pos(p, "", lon, lat);
-        if (!track_add(job, p)) break;
-        first = false;
-        if (track_progress(job, lines[li].end)) break;
-    }
-    job.branch_end();
+    datum_lesen(d.datum, kWgs);
+    TrackApplySteps steps;
+    steps.time = [](const TrackStep& it) { return core::date_parse_en(it.when); };
+    track_apply(job, d, steps);
 }
 
 }  // namespace formats

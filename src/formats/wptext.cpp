@@ -20,7 +20,6 @@
 #include "geo/postext.h"
 #include "geo/sphere.h"
 #include "geo/textpos.h"
-#include "link/name_charset.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -147,164 +146,47 @@ void wp_text_write(WpWriteJob& job)
 
 namespace {
 
-// A name as the receiver spells it: upper case, the letters it lacks spelled out, other
-// characters "-", and a blank inside the name "-" (trailing blanks stay).
-std::string name_filter(const std::string& raw)
-{
-    std::string r;
-    for (char c : core::pad_right(raw, 6)) {
-        std::string key(1, c), first;
-        rlink::key_umlaut(key, first);
-        rlink::key_name_filter(key, true);
-        r += first + key;
-    }
-    r = r.substr(0, 6);
-    size_t last = r.find_last_not_of(' ');
-    for (size_t i = 0; last != std::string::npos && i < last; ++i)
-        if (r[i] == ' ') r[i] = '-';
-    return r;
-}
-
-std::string comment_filter(const std::string& raw)
-{
-    std::string r;
-    for (char c : raw) {
-        if (c == '@') {
-            r += c;
-            continue;
-        }
-        std::string key(1, c), first;
-        rlink::key_umlaut(key, first);
-        r += first + key;
-    }
-    return r;
-}
-
-// The key a route token stands for, as rou_add pads it.
-std::string key_of(const std::string& t)
-{
-    std::string s = vb::trim(t);
-    return s.size() <= 6 ? core::pad_right(s, 6) : s.size() < 10 ? core::pad_right(s, 10) : s;
-}
-
-}  // namespace
-
-void wp_text_read(WpReadJob& job)
+// The position format the title line names: the first item whose text up to "°" and whose rest
+// after it both occur in the title; -1 for none.
+int title_format(const std::string& title)
 {
     ListWindow& lw = list_window();
-    std::vector<TextLine> lines = job_file_lines(job);
-    if (lines.empty() || lines[0].text.rfind("Waypoints", 0) != 0) {
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
-        return;
-    }
-    const std::string& title = lines[0].text;
-
-    // the position format the title names
-    int found = -1;
-    for (int i = 0; i < lw.posform_count() && found < 0; ++i) {
+    for (int i = 0; i < lw.posform_count(); ++i) {
         const std::string item = lw.posform_item(i);
         size_t deg = item.find('\xB0');
         std::string head = item.substr(0, deg);
         std::string rest = deg == std::string::npos ? "" : item.substr(deg + 1);
-        if (title.find(head) != std::string::npos && (rest.empty() || title.find(rest) != std::string::npos)) found = i;
+        if (title.find(head) != std::string::npos && (rest.empty() || title.find(rest) != std::string::npos)) return i;
     }
+    return -1;
+}
+
+}  // namespace
+
+bool text_title_format(const std::string& title)
+{
+    const int found = title_format(title);
     if (found >= 0) {
         posform_choose(found);
-    } else if (platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) ==
-               platform::vbCancel) {
+        return true;
+    }
+    return platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) != platform::vbCancel;
+}
+
+void wp_text_read(WpReadJob& job)
+{
+    const std::string bytes = job_file_bytes(job.file_len);
+    const std::string title = first_line(bytes);
+    if (title.rfind("Waypoints", 0) != 0) {
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
+    if (!text_title_format(title)) return;
     datum_lesen(title, "");
-    const int fmt = lw.posform_index();
-
-    read_records_begin(job);
-
-    std::map<std::string, std::string> renamed;
-    char sep = 0;
-    size_t li = 1;
-    auto field = [&](std::string& rest) { return core::str_token(rest, sep); };
-    while (li < lines.size()) {
-        const long long pos = lines[li].end;
-        std::string line = vb::trim(lines[li].text);
-        ++li;
-        if (line.empty()) continue;
-        if (!sep) {
-            if (line.find('\t') != std::string::npos) sep = '\t';
-            else if (line.find(';') != std::string::npos) sep = ';';
-            else if (line.find(',') != std::string::npos) sep = ',';
-            else continue;
-        }
-        std::string rest = line;
-        std::string first = vb::trim(field(rest));
-        if (first.empty()) continue;
-
-        if (first.rfind("Route", 0) == 0) {
-            ++job.rou_count;
-            core::rou_rec r;
-            r.name = core::pad_right(field(rest), 16);
-            while (!rest.empty()) {
-                std::string k = vb::trim(field(rest));
-                if (!k.empty()) r.keys += k + "$";
-            }
-            if (r.keys.empty()) {
-                int n = 0;
-                while (li < lines.size()) {
-                    std::string pl = vb::trim(lines[li].text);
-                    ++li;
-                    if (pl.empty()) continue;
-                    std::string pr = pl;
-                    std::string key = vb::trim(field(pr));
-                    if (!key.empty() && key[0] == '<') break;
-                    if (key.empty()) continue;
-                    if (key.size() < 6) key = core::pad_right(key, 6);
-                    std::string next = vb::trim(field(pr));
-                    if (!next.empty() && next[0] == '@') key += next.substr(0, 4);
-                    if (n >= core::max_wp_rou) continue;
-                    ++n;
-                    r.keys += key + "$";
-                }
-            }
-            if (!renamed.empty()) {
-                std::string out;
-                for (core::Tokens tokens(r.keys, '$'); !tokens.empty();) {
-                    const std::string t(tokens.next());
-                    if (t.empty()) continue;
-                    auto f = renamed.find(key_of(t));
-                    out += (f != renamed.end() ? f->second : t) + "$";
-                }
-                r.keys = out;
-            }
-            core::rou_add(r);
-        } else {
-            core::wp_in_rec rec;
-            rec.name = name_filter(first);
-            rec.comment = comment_filter(vb::trim(field(rest)));
-            std::string zone;
-            if (zone_format(fmt)) zone = vb::trim(field(rest));
-            std::string c1 = vb::ucase(vb::trim(field(rest)));
-            std::string c2 = vb::ucase(vb::trim(field(rest)));
-            std::string east = c1, north = c2;
-            if (degree_format(fmt)) {
-                bool second_is_lat = c2.find('S') != std::string::npos || c2.find('N') != std::string::npos;
-                east = second_is_lat ? c1 : c2;
-                north = second_is_lat ? c2 : c1;
-            }
-            rec.time = vb::clng(vb::val(field(rest)));
-            rec.symb_disp = vb::cint(vb::val(field(rest)));
-            std::string alt = vb::trim(field(rest));
-            rec.alt = alt.empty() ? int16_t(-32768) : vb::cint(vb::val(alt));
-            rec.prox = 0;
-            geo::grid_text_to_pos(zone, east, north, rec.pos);
-            const std::string old_key = core::wayp_key(rec.name.str(), rec.comment);
-            const std::string passed = rec.name.str();
-            read_insert(job, rec);
-            std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
-            if (rec.name.str() != passed && new_key != old_key) renamed.emplace(old_key, new_key);
-        }
-        if (job.progress(pos)) break;
-    }
-    job.branch_end(1);
-    wp_read_common_end();
+    WpDecoded d = wptext_decode(bytes, list_window().posform_index());
+    WpApplySteps steps;
+    steps.end_mode = 1;
+    wp_apply(job, d, steps);
 }
 
 }  // namespace formats

@@ -23,4 +23,8 @@ namespace formats {
 void wp_text_read(WpReadJob& job);
 void wp_text_write(WpWriteJob& job);
 
+// The position format a text list's title line names, chosen in the main window; when it names
+// none, the user decides (text 2440): false on Cancel.
+bool text_title_format(const std::string& title);
+
 }  // namespace formats

@@ -94,7 +94,7 @@ int32_t grid_num_parse(const std::string& text, int digits)
     return vb::clng(vb::val(t));
 }
 
-float deg_parse(const std::string& text, const std::string& letters)
+double deg_value(const std::string& text, const std::string& letters, bool& bad)
 {
     std::string t = main_part(text);
     // upper case for the hemisphere letters (no other letter is looked at)
@@ -130,7 +130,6 @@ float deg_parse(const std::string& text, const std::string& letters)
         }
     }
     double degrees;
-    bool bad = false;
     if (q >= 2 && q < len) {
         double minutes = vb::val(tv.substr(size_t(q))) / 60;
         const auto quote = t.find('\'');
@@ -139,15 +138,21 @@ float deg_parse(const std::string& text, const std::string& letters)
         if (!t.empty() && t[0] == '-') minutes = -minutes;
         const std::string_view before = tv.substr(0, size_t(q - 1));
         degrees = vb::val(before) + minutes;
-        bad = !is_numeric(before);
+        if (!is_numeric(before)) bad = true;
     } else {
         degrees = vb::val(t);
     }
-    const float result = sng(degrees * degree);
-    if (letters == "EW" && abs_d(degrees) > 180) bad = true;
-    if (letters == "NS" && abs_d(degrees) > 90) bad = true;
+    if (letters == "EW" && !(abs_d(degrees) <= 180)) bad = true;
+    if (letters == "NS" && !(abs_d(degrees) <= 90)) bad = true;
+    return degrees;
+}
+
+float deg_parse(const std::string& text, const std::string& letters)
+{
+    bool bad = false;
+    const double degrees = deg_value(text, letters, bad);
     if (bad) platform::beep();
-    return result;
+    return sng(degrees * degree);
 }
 
 bool grid_text_to_pos(std::string zone, std::string east, std::string north, core::pos_rec& out)

@@ -19,6 +19,9 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, cor
 // Degrees in any of the three notations, with a hemisphere letter ("EW" or "NS") in front or
 // behind or a sign; radians. Beeps on a value out of range or a degree part that is no number.
 float deg_parse(const std::string& text, const std::string& letters);
+// The same in degrees, without the beep: `bad` set (never cleared) for a value out of range or a
+// degree part that is no number.
+double deg_value(const std::string& text, const std::string& letters, bool& bad);
 // A grid number: with a "." kilometres, otherwise the leading digits of a number of `digits`
 // digits; metres.
 int32_t grid_num_parse(const std::string& text, int digits);

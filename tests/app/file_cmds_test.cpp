@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "formats/formats.h"
 #include "formats/selfil.h"
+#include "formats/wpjobs.h"
 #include "geo/degtext.h"
 #include "map/window/track.h"
 #include "platform/cp1252.h"
@@ -60,6 +61,12 @@ protected:
         for (const char* code : {"W_O", "W_L", "R_L", "T_L", "W_S", "DRU"})
             app::job_register(code, [this, code](const std::string&) {
                 jobs.push_back(std::string(code) + (std::string(code) == "W_O" ? " " + core::selfil_name : ""));
+                // a read that gives records: a replacing open empties the list at the first
+                if (std::string(code) == "W_O" && formats::wp_replace_pending) {
+                    auto replace = std::move(formats::wp_replace_pending);
+                    formats::wp_replace_pending = nullptr;
+                    replace();
+                }
             });
     }
     // A list of two waypoints, changed since it was read from `file`.
@@ -132,6 +139,55 @@ TEST_F(FileCmds, OpenRunsTheReadJobWithTheFileChosenInTheDialogAndNoThenCancelKe
     }
     EXPECT_EQ(core::wayp_anz, 2);   // replaced by the file's three waypoints
     EXPECT_FALSE(core::wayp_changed);
+}
+
+// A replacing open whose read stops before the first record (a foreign or damaged file) leaves
+// the list as it was: its waypoints, its file name and its changed mark.
+TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
+{
+    formats::formats_register();
+    changed_list();
+    f->filnam->setText("list.wp");
+    dir.write("bad.wp", "this is no waypoint file at all\r\n");
+    const std::string bad = dir.file("bad.wp").string();
+    core::hook_selfil_show = [&](int, const std::string&) {
+        core::selfil_name = bad;
+        return core::SelfilChoice{"(.wp) Waypoints own", ""};
+    };
+    {
+        test::Scripted s;
+        s.box_text(1030, vbNo).box_text(1290, vbNo);
+        job(s);
+        s.box(core::lang_text(2520, formats::job_path_text(bad)));
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(core::wayp[0].name(), "ALPHA ");
+    EXPECT_TRUE(core::wayp_changed);
+    EXPECT_EQ(core::wayp_file, "/data/list.wp");
+    EXPECT_EQ(filnam(), "list.wp");
+    EXPECT_FALSE(formats::wp_replace_pending);
+
+    // a text file read to its end whose only record cannot be used gives nothing either
+    dir.write("bad.wpt", "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+                         "1,FAR   , 4700000000000000000000.5, 8.0,, 0 , 1, 3, 0, 0,x, 0, 0, 0, 0\r\n");
+    const std::string bad_wpt = dir.file("bad.wpt").string();
+    core::hook_selfil_show = [&](int, const std::string&) {
+        core::selfil_name = bad_wpt;
+        return core::SelfilChoice{"IMPORT OziExplorer *.wpt;*.rte", ""};
+    };
+    {
+        test::Scripted s;
+        s.box_text(1030, vbNo).box_text(1290, vbNo);
+        job(s);
+        s.box(core::lang_text(2535, 1, formats::job_path_text(bad_wpt), "5"));
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_TRUE(core::wayp_changed);
+    EXPECT_EQ(core::wayp_file, "/data/list.wp");
 }
 
 TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)

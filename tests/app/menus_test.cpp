@@ -15,6 +15,12 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 using namespace mainwin;
 using app::Form1;
 
@@ -330,4 +336,54 @@ TEST_F(Menus, TheHelpWindowGoesBackAndForward)
     EXPECT_TRUE(h.forward->isEnabled());
     h.forward->click();
     EXPECT_EQ(h.browser->source(), contents);
+}
+
+// Every help context the program asks for (win_help calls in the sources) has a page in both
+// languages, each page's tags pair up and it links back to the contents, and every link of the
+// contents leads to a page.
+TEST(HelpPages, EveryContextUsedInTheSourcesHasAWellFormedPageInBothLanguages)
+{
+    namespace fs = std::filesystem;
+    const fs::path data(ROAMKIT_DATA_DIR);
+    const auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    std::set<int> contexts;
+    const std::regex call(R"(win_help\(\s*help_context\s*,\s*(\d+)\s*\))");
+    for (const auto& e : fs::recursive_directory_iterator(data.parent_path() / "src")) {
+        if (!e.is_regular_file() || e.path().extension() != ".cpp") continue;
+        const std::string text = slurp(e.path());
+        for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m)
+            contexts.insert(std::stoi((*m)[1]));
+    }
+    ASSERT_TRUE(contexts.count(100)) << "the scan of the sources found no help calls";
+
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (const char* lang : {"de", "en"}) {
+        const fs::path dir = data / "help" / lang;
+        std::set<std::string> pages;
+        for (int c : contexts) pages.insert(std::to_string(c) + ".html");
+        const std::string contents = slurp(dir / "contents.html");
+        const std::regex link(R"re(href="([^"]+)")re");
+        for (std::sregex_iterator m(contents.begin(), contents.end(), link), end; m != end; ++m)
+            pages.insert((*m)[1]);
+        for (const std::string& name : pages) {
+            SCOPED_TRACE(std::string(lang) + "/" + name);
+            ASSERT_TRUE(fs::exists(dir / name));
+            const std::string page = slurp(dir / name);
+            EXPECT_NE(page.find("<title>Roamkit: "), std::string::npos);
+            EXPECT_NE(page.find("<a href=\"contents.html\">"), std::string::npos);
+            for (const char* tag : {"html", "head", "title", "body", "h2", "h3", "p", "ul", "li", "b", "i", "a"}) {
+                const std::string t(tag);
+                EXPECT_EQ(count(page, "<" + t + ">") + count(page, "<" + t + " "), count(page, "</" + t + ">")) << t;
+            }
+        }
+    }
 }

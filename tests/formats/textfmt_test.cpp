@@ -9,6 +9,7 @@
 #include "map/window/track.h"
 #include "support/track_points.h"
 #include "core/times.h"
+#include "core/tokenizer.h"
 #include "formats/ozi.h"
 #include "formats/selfil.h"
 #include "formats_fixture.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <cmath>
+#include <cstring>
 #include <regex>
 
 namespace {
@@ -223,13 +225,14 @@ TEST_F(TextFmt, OwnTextListReaderRules)
         "\r\n"
         "Route 02;Listed\r\n"
         "      ;heading\r\n"
-        "A B;\r\n"
         "CAE   ;KASE\r\n"
+        "A B;\r\n"
+        "CAE;KASE\r\n"
         "<end> ;Summ\r\n"
         "      ;Direct    ;  1.0\r\n";
     test::Scripted s;
     expect_job(s);
-    s.box("A B", platform::vbOK);   // the listed route's "A B" names no waypoint ("A-B" does)
+    // the listed route's "A B" is converted as the waypoint's name was: it names "A-B"
     read_file("r.txt", text, "Roamkit", s);
     EXPECT_EQ(lw.posform_i, 1);
     ASSERT_EQ(core::wayp_anz, 1);
@@ -243,7 +246,30 @@ TEST_F(TextFmt, OwnTextListReaderRules)
     EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Direct keys", 16));
     EXPECT_EQ(core::rou[0].keys, "A-B   $CAE   $");
     EXPECT_EQ(core::rou[1].name.str(), core::pad_right("Listed", 16));
-    EXPECT_EQ(core::rou[1].keys, "CAE   $");
+    EXPECT_EQ(core::rou[1].keys, "CAE   $A-B   $CAE   $");
+}
+
+// Route points whose waypoints have an "@" comment in lower case or a name with an umlaut: the
+// route's keys are converted as the waypoints' names and comments are, so the list written by
+// the program reads back with whole routes.
+TEST_F(TextFmt, OwnTextListRoutesOfConvertedKeysReadBackWhole)
+{
+    add_wp("VBAZ28", "@See", {semi(47.5), semi(8.5)});
+    add_wp("M\xDCHLE", "mill", {semi(47.6), semi(8.6)});
+    add_wp("PLAIN", "", {semi(47.7), semi(8.7)});
+    add_route("Lake", "VBAZ28@See$M\xDCHLE $PLAIN $");
+    write_list("Roamkit", "rt.txt", "WR");
+    reset_tables();
+    test::Scripted s;
+    expect_job(s);   // no "waypoints not found" box
+    read_file("rt.txt", dir().read("rt.txt"), "Roamkit", s);
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[0].name(), "VBAZ28");
+    EXPECT_EQ(core::wayp[0].comment(), "@SEE");
+    EXPECT_EQ(core::wayp[1].name(), "MUEHLE");
+    ASSERT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(core::rou[0].keys, "VBAZ28@SEE$MUEHLE$PLAIN $");
 }
 
 TEST_F(TextFmt, OwnTextListRejectsAForeignFirstLine)
@@ -288,6 +314,34 @@ TEST_F(TextFmt, OziFilesOfGpsbabelAreRead)
     ASSERT_EQ(core::rou_anz, 0);
     EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Ridge", 16));
     EXPECT_EQ(core::rou[0].keys, "ALPHA $GAMMA $");
+}
+
+// A mean waypoint keeps its count and day in a negative time; the foreign files get the day it
+// stands for, as the list shows it (5 March 2004: day 5178 after 1989-12-31, OLE day 38051;
+// python3: date(1899,12,30) + timedelta(38051)).
+TEST_F(TextFmt, MeanWaypointsGetTheirRealDayInForeignFiles)
+{
+    const int32_t mean = -(5178 * 86400 + 3);   // the mean of 3 waypoints, the latest on that day
+    const struct {
+        const char *word, *file, *input, *date;
+    } cases[] = {
+        {"OziExplorer", "m.wpt", nullptr, ", 38051,"},
+        {"PCX5", "m.wpt", "PCX5", " 05-MAR-04 00:00:00 "},
+        {"Gardown", "m.gd", nullptr, "Mar 05 00:00:00 2004"},
+        {"Waypoint+", "m.txt", nullptr, ",03/05/2004,00:00:00,"},
+        {"Garlink", "m.swp", nullptr, " 04.03.05 00:00 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        reset_tables();
+        add_wp("MEAN", "avg", {semi(47.5), semi(8.5)}, mean);
+        write_list(c.word, c.file, "W", [&](test::Scripted& s) {
+            if (c.input) s.input(c.input, "2.08");
+        });
+        const std::string text = dir().read(c.file);
+        EXPECT_NE(text.find(c.date), std::string::npos) << text;
+        EXPECT_EQ(core::wayp[0].time, mean);            // the list keeps the encoding
+    }
 }
 
 TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
@@ -366,7 +420,9 @@ TEST_F(TextFmt, OziRouteRules)
     EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
 }
 
-TEST_F(TextFmt, OziDamagedLinesKeepWhatCameBefore)
+// A line whose position or numbers cannot be read is skipped; the good lines before and after
+// it are kept, and one message at the end names the count and the line numbers.
+TEST_F(TextFmt, OziDamagedLinesAreSkippedCountedAndReportedOnce)
 {
     const std::string text =
         "OziExplorer Waypoint File Version 1.0\r\n"
@@ -374,18 +430,21 @@ TEST_F(TextFmt, OziDamagedLinesKeepWhatCameBefore)
         "1,GOOD  , 47.00000, 008.00000, 32873.5 , 0 , 1, 3, 0, 0,fine, 0, 0, 0, 328\r\n"
         "2,SHORT , 47.5\r\n"
         "3,JUNK  ,abc,def,zz, 1 , 1, 3, 0, 0,junk, 0, 0, 0, x\r\n"
-        "4,HUGE  , 1.0, 1.0, 1e300 , 99999 , 1, 3, 0, 0,overflow, 0, 0, 0, 0\r\n"
-        "5,AFTER , 1.0, 1.0,, 0 , 1, 3, 0, 0,never, 0, 0, 0, 0\r\n";
+        "4,HUGE  , 1.0, 1.0, 1e300 , 99999 , 1, 3, 0, 0,symbol, 0, 0, 0, 0\r\n"
+        "5,FAR   , 4700000000000000000000.5, 8.0,, 0 , 1, 3, 0, 0,latitude, 0, 0, 0, 0\r\n"
+        "6,WEST  , 47.0, -180.5,, 0 , 1, 3, 0, 0,longitude, 0, 0, 0, 0\r\n"
+        "7,HIGH  , 47.0, 8.0,, 0 , 1, 3, 0, 0,altitude, 0, 0, 0, 99999999\r\n"
+        "8,AFTER , -1.5, 1.0,, 0 , 1, 3, 0, 0,kept, 0, 0, 0, 0\r\n";
     test::Scripted s;
     expect_job(s);
-    s.box("Overflow in D_W_Lesen", platform::vbOK);
+    s.box(core::lang_text(2535, 6, formats::path_msg(path("d.wpt")), "6, 7, 8, 9, 10, 11"));
     read_file("d.wpt", text, "OziExplorer", s);
-    ASSERT_GE(core::wayp_anz, 0);
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "GOOD", 47.0, 8.0);
     EXPECT_EQ(core::wayp[0].time, 0);   // day 32873 is the time base: time of day dropped
     EXPECT_EQ(core::wayp[0].alt, 100);
-    EXPECT_LE(core::wayp_anz, 2);
-    for (int i = 0; i <= core::wayp_anz; ++i) EXPECT_NE(core::wayp[i].name(), "AFTER ");
+    expect_near(1, "AFTER", -1.5, 1.0);
 }
 
 TEST_F(TextFmt, OziRejectsAForeignFirstLine)
@@ -548,18 +607,20 @@ TEST_F(TextFmt, Pcx5ReaderRules)
     expect_near(1, "C2", -33.5, -70.25);
     EXPECT_EQ(lw.posform_i, 3);
 
-    // a non-numeric altitude stops the read with the records before it kept
+    // a record without a numeric altitude is skipped, the records around it are kept
     reset_tables();
     use(0, geo::datum_wgs);
     test::Scripted s3;
     expect_job(s3);
-    s3.box("in D_W_Lesen");
+    s3.box(core::lang_text(2535, 1, formats::path_msg(path("b.wpt")), "3"));
     read_file("b.wpt", "U  LAT LON DM\r\n"
                        "W  OK1    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
                        "W  BAD    N4707.407   E00807.407   05-NOV-98\r\n"
-                       "W  OK2    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n", "PCX5", s3);
-    ASSERT_EQ(core::wayp_anz, 0);
+                       "W  OK2    N4708.407   E00808.407   05-NOV-98 20:49:22 1 c\r\n", "PCX5", s3);
+    EXPECT_TRUE(s3.done());
+    ASSERT_EQ(core::wayp_anz, 1);
     EXPECT_EQ(core::wayp[0].name(), "OK1   ");
+    EXPECT_EQ(core::wayp[1].name(), "OK2   ");
 }
 
 }  // namespace
@@ -634,15 +695,16 @@ TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
     test::Scripted s;
     expect_job(s);
     s.box_text(2990);   // the file names no datum
+    // a line of one field has no position: skipped and reported
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("f.txt")), "4"));
     read_file("f.txt", dir().read("f.txt") + "\r\nSHORT\r\n", "Fugawi", s);
-    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "SYD", -(33 + 51.5 / 60), 151.25);
     EXPECT_EQ(core::wayp[0].time, 447379200);   // 5 March 2004, 00:00
     EXPECT_EQ(core::wayp[0].comment(), "harbour");
     EXPECT_EQ(core::wayp[0].alt, -32768);
     expect_near(1, "EAST", 47.12345, 8.5);
-    EXPECT_EQ(core::wayp[2].name(), "SHORT ");   // a line of one field: the rest empty
-    EXPECT_EQ(core::wayp[2].time, 0);
 }
 
 TEST_F(TextFmt, FugawiCancelledStyleWritesTheShortDateAndKeepsTheKey)
@@ -833,7 +895,9 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
             Enter e;
             run_job("W_O");
         }
-        EXPECT_EQ(core::wayp_anz, keep_anz);
+        // (the Fugawi writer puts a comment's "," into the file as it is: ALPHA's line "Hut, upper"
+        // then has no number where the latitude belongs and is skipped)
+        EXPECT_EQ(core::wayp_anz, keep_anz - (std::string(f.word) == "Fugawi" ? 1 : 0));
         core::wayp = keep_wayp;
         core::wayp_anz = keep_anz;
         core::rou = keep_rou;
@@ -1202,15 +1266,19 @@ TEST_F(TextTrack, GarlinkPausesFollowTheTimeGap)
     expect_append_breaks("Garlink", "a.twp", head + line("04.03.05 14:35:00"), head + line("04.03.05 14:35:01"));
 }
 
-TEST_F(TextTrack, GarlinkBadTimeKeepsThePointsBefore)
+TEST_F(TextTrack, GarlinkBadTimeSkipsThatLine)
 {
     const std::string text = "Description:Lat/Lon,,WGS-84\r\n"
                              "047\xB0" "30.740'N 008\xB0" "15.259'E 99.12.31 23:59:59 \r\n"
                              "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 xx:30:00 \r\n"
                              "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30:00 \r\n";
-    read_track("Garlink", "b.twp", text, [](test::Scripted& s) { s.box("in D_T_Lesen_click"); });
-    ASSERT_EQ(map::track_anz, 0);
+    // the line with a time of day that is none is skipped and reported; the others are read
+    read_track("Garlink", "b.twp", text, [this](test::Scripted& s) {
+        s.box(core::lang_text(2535, 1, formats::path_msg(path("b.twp")), "3"));
+    });
+    ASSERT_EQ(map::track_anz, 1);
     EXPECT_EQ(map::track_pts[0].time, 315619199);   // 1999-12-31 23:59:59
+    EXPECT_EQ(map::track_pts[1].time, 447431400);   // 2004-03-05 14:30:00
 
     // a head that is not Garlink's: Cancel reads nothing
     read_track("Garlink", "c.twp", "x\r\n" + text.substr(text.find("\r\n") + 2),
@@ -1408,6 +1476,45 @@ TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
     ASSERT_EQ(core::wayp_anz, 0);
     expect_near(0, "PT01", kPtLat, kPtLon, 2e-5);
     EXPECT_EQ(lw.posform_i, 3);
+}
+
+// A ".utm" file this program writes reads back to the same points, north and south of the
+// equator: a zone without band letter counts as northern, and a file of southern points says so
+// in a head line. (GeoConvert -u -p 0: 45.5 -93.26 is 15n 479687 5038529, -33.865 151.209 is
+// 56s 334334 6251369.)
+TEST_F(TextFmt, CorpsconUtmWrittenReadsBackNorthAndSouth)
+{
+    dir().write("c_header.utm", "; CORPSCON, UTM Zone = ##\r\n");
+    const struct {
+        const char* what;
+        double lat, lon;
+        const char* head;
+        double east, north;
+    } cases[] = {
+        {"north", 45.5, -93.26, "; CORPSCON, UTM Zone = 15\r\nNORTH               ,", 479687, 5038529},
+        {"south", -33.865, 151.209, "; CORPSCON, UTM Zone = 56\r\n; Hemisphere = South\r\nSOUTH               ,",
+         334334, 6251369},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_tables();
+        use(0, geo::datum_wgs);
+        const std::string name = vb::ucase(c.what);
+        add_wp(name, "", {semi(c.lat), semi(c.lon)});
+        write_list("CORPSCON", "rt.utm", "W");
+        const std::string text = dir().read("rt.utm");
+        ASSERT_EQ(text.rfind(c.head, 0), 0u) << text;
+        std::string rest = text.substr(std::strlen(c.head));
+        EXPECT_NEAR(vb::val(core::str_token(rest, ',')), c.east, 1.0);   // whole metres
+        EXPECT_NEAR(vb::val(rest), c.north, 1.0);
+        reset_tables();
+        use(0, geo::datum_wgs);
+        test::Scripted s;
+        expect_job(s);
+        read_file("rt.utm", dir().read("rt.utm"), "CORPSCON", s);
+        ASSERT_EQ(core::wayp_anz, 0);
+        expect_near(0, name, c.lat, c.lon, 2e-5);   // whole metres
+    }
 }
 
 TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)

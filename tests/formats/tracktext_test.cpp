@@ -3,6 +3,7 @@
 // the flag rules, and the title line that names no format.
 #include "formats/selfil.h"
 #include "formats/trackjobs.h"
+#include "formats/foreign.h"
 #include "formats/tracktext.h"
 #include "formats_fixture.h"
 #include "geo/datum.h"
@@ -191,19 +192,27 @@ TEST_F(TrackText, TitleLinesThatDoNotFit)
     EXPECT_EQ(map::track_anz, 0);
 }
 
-TEST_F(TrackText, ANumberOutOfRangeStopsWithAMessageAndKeepsThePointsBefore)
+// Numbers a file cannot mean make their line unreadable: skipped, counted and reported once at
+// the end, the good points kept.
+TEST_F(TrackText, NumbersOutOfRangeSkipTheirLinesAndAreReportedOnce)
 {
     put("Track hddd.ddddd\xB0 WGS 84\r\n"
         "N 47.50000\xB0;E008.25000\xB0; 5 ; 0 ;a\r\n"
-        "N 47.50000\xB0;E008.25000\xB0; 99999999999 ; 0 ;b\r\n");
+        "N 47.50000\xB0;E008.25000\xB0; 99999999999 ; 0 ;b\r\n"
+        "N 97.50000\xB0;E008.25000\xB0; 5 ; 0 ;c\r\n"
+        "N 47.50000\xB0;E008.25000\xB0; 5 ; 0 ;d;70000\r\n"
+        "N 4700000000000000000000.5\xB0;E008.25000\xB0; 5 ; 0 ;e\r\n"
+        "N 47.60000\xB0;E008.35000\xB0; 6 ; 0 ;f\r\n");
     {
         test::Scripted s;
         expect_job(s);
-        s.box("D_T_Lesen_click");
+        s.box(core::lang_text(2535, 4, formats::path_msg(path("track.txt")), "3, 4, 5, 6"));
         run_job("T_O");
+        EXPECT_TRUE(s.done());
     }
-    ASSERT_EQ(map::track_anz, 0);
+    ASSERT_EQ(map::track_anz, 1);
     EXPECT_EQ(map::track_pts[0].text, "a");
+    EXPECT_EQ(map::track_pts[1].text, "f");
 }
 
 }  // namespace

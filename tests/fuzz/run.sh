@@ -2,13 +2,28 @@
 # Builds each libFuzzer target with clang (only the sources it needs) into .fuzz-build/ and runs it
 # for a few seconds over its seed corpus in tests/fixtures/fuzz/<target>/. New inputs go to a
 # temporary folder, crash inputs to .fuzz-build/. Exits non-zero when a target does not build or
-# finds a crash. FUZZ_SECONDS sets the time per target (default 5).
+# finds a crash. FUZZ_SECONDS sets the time per target (default 5), DECODE_SECONDS that of each
+# text format's decoder target (default 3). The decoders' shared sources are built once.
 set -u
 cd "$(dirname "$0")/../.."
 out=.fuzz-build
 mkdir -p "$out"
 secs="${FUZZ_SECONDS:-5}"
+decode_secs="${DECODE_SECONDS:-3}"
 cxx="${FUZZ_CXX:-clang++}"
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc)
+
+# the text decoders and what they use, compiled once for all their targets
+decode_srcs=(src/formats/decoders.cpp src/core/tokenizer.cpp src/platform/vb.cpp src/link/name_charset.cpp)
+decode_objs=()
+status=0
+for src in "${decode_srcs[@]}"; do
+  obj="$out/decode_$(basename "$src" .cpp).o"
+  if ! "$cxx" "${flags[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}" -c "$src" -o "$obj" 2>"$obj.log"; then
+    echo "fuzz: $src does not build:"; tail -20 "$obj.log"; status=1
+  fi
+  decode_objs+=("$obj")
+done
 
 # target name and its sources
 targets=(
@@ -16,20 +31,24 @@ targets=(
   "wp tests/fuzz/wp_read_fuzz.cpp src/formats/wpfile.cpp src/core/bytes.cpp src/platform/vb.cpp"
   "track tests/fuzz/track_read_fuzz.cpp src/formats/trackfile.cpp"
 )
+# one target per text format's decoder
+for f in wptext tracktext ozi wpplus pcx5 bna fugawi garlink gardown streetatlas corpscon; do
+  targets+=("decode_$f tests/fuzz/text_decode_fuzz.cpp -DFUZZ_FORMAT=$f ${decode_objs[*]}")
+done
 
-status=0
 for t in "${targets[@]}"; do
   set -- $t
   name=$1; shift
-  if ! "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-       -Isrc "$@" -o "$out/$name" 2>"$out/$name.build.log"; then
+  t_secs=$secs
+  case $name in decode_*) t_secs=$decode_secs ;; esac
+  if ! "$cxx" "${flags[@]}" "$@" -o "$out/$name" 2>"$out/$name.build.log"; then
     echo "fuzz: $name does not build:"; tail -20 "$out/$name.build.log"; status=1; continue
   fi
   work=$(mktemp -d)
-  if "$out/$name" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$out/$name" -max_total_time="$t_secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$out/$name-" "$work" "tests/fixtures/fuzz/$name" >"$out/$name.log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$')
-    echo "fuzz: $name ok (${runs:-?} runs in ${secs}s)"
+    echo "fuzz: $name ok (${runs:-?} runs in ${t_secs}s)"
   else
     echo "fuzz: $name FAILED"; tail -30 "$out/$name.log"; status=1
   fi

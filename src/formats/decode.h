@@ -1,0 +1,148 @@
+// The text formats' readers as pure decoders: bytes in, records and the unusable lines out. No
+// decoder asks a question, shows progress or touches a table; the job steps in foreign.h do that
+// (datum questions, position conversion in the chosen format and datum, insertion, the report of
+// the skipped lines). Positions stay texts here, because what they mean depends on the datum and
+// position format the job chooses; dates that need the user's locale or zone stay texts too.
+//
+// A line a decoder cannot use (a field that is no number where the format has one, a number that
+// does not fit its field, a missing position) is listed with its number and reason and left out;
+// every other record is kept. The same holds for a position the job cannot convert.
+#pragma once
+
+#include "core/waypoints.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace formats {
+
+// The lines of a text: CR LF, LF or CR end a line; a last line without an end counts.
+struct TextLine {
+    std::string text;
+    long long end = 0;   // byte position after the line and its end
+};
+std::vector<TextLine> text_lines(std::string_view bytes);
+
+// A line that could not be used: its number (from 1) and why.
+struct LineDiag {
+    int line = 0;
+    std::string reason;
+};
+
+// A position as the file writes it: the zone, east (longitude or easting) and north (latitude or
+// northing) texts of the position format in use.
+struct PosTexts {
+    std::string zone, east, north;
+};
+
+// One step of a waypoint file, in file order.
+struct WpStep {
+    enum Kind : uint8_t {
+        Point,        // a waypoint: rec (without position), pos, `when`
+        RouteStart,   // a new, empty route named `text` (the previous one is not handed over)
+        RouteEnd,     // the route collected so far is handed over (when it has points)
+        RouteKey,     // `text` is the next key of the route
+        RoutePos,     // a route point given by its position only (pos)
+        Datum,        // the file names its datum: `text`
+        Format,       // the file names its coordinate system: `number`
+        Stop,         // the read stops here with message `number`
+    };
+    Kind kind = Point;
+    int line = 0;            // line number, from 1
+    long long end = 0;       // byte position after the line (progress)
+    core::wp_in_rec rec;
+    PosTexts pos;
+    std::string when;        // a date text the job converts (formats whose dates need the locale)
+    bool in_route = false;   // Point: its stored name is also the route's next key
+    std::string text;
+    int number = 0;          // Format: the system; RouteStart: colour (-1 the default);
+                             // RouteEnd: 1 = counted even without points; Stop: the message
+};
+
+struct WpDecoded {
+    bool recognised = true;   // false: the head is not that of the format (nothing else read)
+    std::string datum;        // the datum text of the head, when the format has one
+    std::vector<WpStep> items;
+    std::vector<LineDiag> bad;
+};
+
+// One step of a track file, in file order.
+struct TrackStep {
+    enum Kind : uint8_t { Point, Datum, Format, Stop };
+    Kind kind = Point;
+    int line = 0;
+    long long end = 0;
+    PosTexts pos;
+    std::string when;         // a date text the job converts; `time` when empty
+    int32_t time = 0;
+    bool pause = false;       // the file starts a stretch here
+    int16_t section_col = 0;  // the file starts a section here (0 = none)
+    std::string text;
+    int16_t alt = -32768;
+    std::string extra;        // Datum: the file's datum text
+    int number = 0;           // Format: the system; Stop: the message
+};
+
+struct TrackDecoded {
+    bool recognised = true;
+    std::string datum;
+    std::optional<std::string> title;   // the track title the file sets
+    bool first_pause = true;  // the read's first point starts a stretch
+    bool gap_rule = false;    // a point more than 300 s after the table's last one starts a stretch
+    std::vector<TrackStep> items;
+    std::vector<LineDiag> bad;
+};
+
+// ---- the decoders ------------------------------------------------------------------------------
+
+// Own waypoint text list in position format `posform` (the job chose it from the title line).
+WpDecoded wptext_decode(std::string_view bytes, int posform);
+// Own track text list; `skip` holds the column titles whose lines are no points.
+TrackDecoded tracktext_decode(std::string_view bytes, int posform, const std::vector<std::string>& skip);
+// OziExplorer ".wpt" / ".rte" and ".plt".
+WpDecoded ozi_wp_decode(std::string_view bytes);
+TrackDecoded ozi_track_decode(std::string_view bytes);
+// Waypoint+ text.
+WpDecoded wpplus_wp_decode(std::string_view bytes);
+TrackDecoded wpplus_track_decode(std::string_view bytes);
+// PCX5: the points carry their coordinate tokens; the job rebuilds them (pcx5_coord_text) in the
+// system the file named before them (`number` of the point, -1 none yet).
+WpDecoded pcx5_wp_decode(std::string_view bytes);
+TrackDecoded pcx5_track_decode(std::string_view bytes);
+std::string pcx5_coord_text(const std::string& token, int system, bool lat);
+// Atlas GIS (BNA).
+WpDecoded bna_wp_decode(std::string_view bytes);
+TrackDecoded bna_track_decode(std::string_view bytes);
+// Fugawi text: `when` holds the date field, a TAB and the time field.
+WpDecoded fugawi_wp_decode(std::string_view bytes);
+TrackDecoded fugawi_track_decode(std::string_view bytes);
+// Garlink.
+WpDecoded garlink_wp_decode(std::string_view bytes);
+TrackDecoded garlink_track_decode(std::string_view bytes);
+// Gardown: `when` holds the "dd-MMM-yy hh:mm:ss" text.
+WpDecoded gardown_wp_decode(std::string_view bytes);
+TrackDecoded gardown_track_decode(std::string_view bytes);
+// StreetAtlas 7.0 text.
+WpDecoded streetatlas_wp_decode(std::string_view bytes);
+TrackDecoded streetatlas_track_decode(std::string_view bytes);
+// CORPSCON ".geo" / ".utm": the UTM zone from the head (empty for ".geo"); a zone without band
+// letter is northern unless the head says the points are southern.
+WpDecoded corpscon_decode(std::string_view bytes);
+
+// ---- shared pieces -------------------------------------------------------------------------------
+
+// A receiver time as an OLE day number and back (the time of day dropped when `whole_days`);
+// a day number whose time does not fit a receiver time reads as 0 (none).
+double ozi_date(int32_t t);
+int32_t ozi_time(double date, bool whole_days);
+// Altitude in metres (-32768 = none) <-> feet (-777 = none); a number that does not fit throws.
+std::string ozi_alt_text(int16_t alt);
+int16_t ozi_alt_read(const std::string& field);
+
+// The report of the skipped lines: their count and the first line numbers ("3, 7, 12, ...").
+std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n = 10);
+
+}  // namespace formats

@@ -1,0 +1,1100 @@
+// The text formats' decoders (see decode.h). Each walks the lines of a file and gives records and
+// the lines it could not use; nothing here depends on the program's state.
+#include "formats/decode.h"
+
+#include "core/globals.h"
+#include "core/tokenizer.h"
+#include "link/name_charset.h"
+#include "platform/vb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace formats {
+
+// ---- lines ---------------------------------------------------------------------------------------
+
+std::vector<TextLine> text_lines(std::string_view b)
+{
+    std::vector<TextLine> r;
+    size_t i = 0;
+    while (i < b.size()) {
+        size_t j = i;
+        while (j < b.size() && b[j] != '\r' && b[j] != '\n') ++j;
+        std::string t(b.substr(i, j - i));
+        if (j < b.size() && b[j] == '\r') {
+            ++j;
+            if (j < b.size() && b[j] == '\n') ++j;
+        } else if (j < b.size()) {
+            ++j;
+        }
+        r.push_back({std::move(t), (long long)j});
+        i = j;
+    }
+    return r;
+}
+
+std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n)
+{
+    std::string r;
+    for (size_t i = 0; i < bad.size() && i < first_n; ++i) r += (i ? ", " : "") + std::to_string(bad[i].line);
+    if (bad.size() > first_n) r += ", ...";
+    return r;
+}
+
+// ---- times and numbers ---------------------------------------------------------------------------
+
+double ozi_date(int32_t t) { return double(t) / 86400.0 + core::time_base; }
+
+int32_t ozi_time(double date, bool whole_days)
+{
+    double d = date - core::time_base;
+    double s = whole_days ? std::floor(d) * 86400.0 : std::nearbyint(d * 86400.0);
+    if (!(s >= -2147483648.0 && s <= 2147483647.0)) return 0;
+    return int32_t(s);
+}
+
+std::string ozi_alt_text(int16_t alt)
+{
+    if (alt == -32768) return " -777";
+    return " " + vb::cstr(vb::clng(alt / 0.3048));
+}
+
+int16_t ozi_alt_read(const std::string& field)
+{
+    std::string f = vb::trim(field);
+    if (f.empty()) return -32768;
+    double ft = vb::val(f);
+    if (ft == -777) return -32768;
+    return vb::cint(ft * 0.3048);
+}
+
+namespace {
+
+// Why a line cannot be used; thrown while a line is taken apart.
+struct Unusable {
+    std::string reason;
+};
+
+// A number as a file writes it: a sign, digits with at most one ".", an exponent.
+bool is_number(const std::string& text)
+{
+    const std::string t = vb::trim(text);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') digits = true;
+        else if (t[i] == '.' && !point) point = true;
+        else break;
+    }
+    if (!digits) return false;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        if (i == from) return false;
+    }
+    return i == t.size();
+}
+
+// A decimal degree field within +-limit.
+void degrees(const std::string& text, double limit, const char* what)
+{
+    if (!is_number(text)) throw Unusable{std::string(what) + " is no number"};
+    const double v = vb::val(vb::trim(text));
+    if (!(std::fabs(v) <= limit)) throw Unusable{std::string(what) + " out of range"};
+}
+
+// A coordinate text of any position format: something with a digit in it.
+void coord(const std::string& text, const char* what)
+{
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw Unusable{std::string(what) + " missing"};
+}
+
+// A whole number field of 16 or 32 bits (read as the number rule reads it, rounded to even).
+int16_t i16(double v, const char* what)
+{
+    if (!(v > -32768.5 && v < 32767.5)) throw Unusable{std::string(what) + " does not fit"};
+    return vb::cint(v);
+}
+int32_t i32(double v, const char* what)
+{
+    if (!(v > -2147483648.5 && v < 2147483647.5)) throw Unusable{std::string(what) + " does not fit"};
+    return vb::clng(v);
+}
+
+// Runs `fn` for one line; an unusable line goes to `bad` and its items are dropped.
+template <class D, class F>
+void take_line(D& d, int line, F&& fn)
+{
+    const size_t mark = d.items.size();
+    try {
+        fn();
+    } catch (const Unusable& u) {
+        d.items.resize(mark);
+        d.bad.push_back({line, u.reason});
+    } catch (const vb::Error& e) {
+        d.items.resize(mark);
+        d.bad.push_back({line, e.what()});
+    }
+}
+
+bool blank(const std::string& s) { return vb::trim(s).empty(); }
+
+// A number by the number rule; NaN for one too large to read.
+double num_or_nan(std::string_view s)
+{
+    try {
+        return vb::val(s);
+    } catch (const vb::Error&) {
+        return std::nan("");
+    }
+}
+
+// Each line from index `from` that is not blank is one record: fn(rest of the line, its number,
+// its end) inside take_line.
+template <class D, class F>
+void record_lines(D& d, const std::vector<TextLine>& lines, size_t from, F&& fn)
+{
+    for (size_t li = from; li < lines.size(); ++li) {
+        if (blank(lines[li].text)) continue;   // a blank line is no record
+        take_line(d, int(li) + 1, [&] {
+            std::string rest = lines[li].text;
+            fn(rest, int(li) + 1, lines[li].end);
+        });
+    }
+}
+
+// "latitude,longitude," in decimal degrees at the start of `rest`, taken off.
+PosTexts deg_pair(std::string& rest)
+{
+    std::string lat = core::str_token(rest, ',');
+    std::string lon = core::str_token(rest, ',');
+    degrees(lat, 90, "latitude");
+    degrees(lon, 180, "longitude");
+    return {"", lon, lat};
+}
+
+WpStep wp_item(WpStep::Kind k, int line, long long end, std::string text = {}, int number = 0)
+{
+    WpStep it;
+    it.kind = k;
+    it.line = line;
+    it.end = end;
+    it.text = std::move(text);
+    it.number = number;
+    return it;
+}
+
+WpStep point_item(int line, long long end)
+{
+    WpStep it = wp_item(WpStep::Point, line, end);
+    it.rec.prox = 0;
+    it.rec.symb_disp = 0;
+    it.rec.alt = -32768;
+    it.rec.time = 0;
+    return it;
+}
+
+TrackStep track_item(int line, long long end)
+{
+    TrackStep it;
+    it.line = line;
+    it.end = end;
+    return it;
+}
+
+}  // namespace
+
+// ---- own waypoint text list ----------------------------------------------------------------------
+
+namespace {
+
+bool wp_zone_format(int f) { return f == 3 || f == 4 || f == 7 || f == 8 || f == 9; }
+bool degree_format(int f) { return f >= 0 && f <= 2; }
+
+// A name as the receiver spells it: upper case, the letters it lacks spelled out, other
+// characters "-", and a blank inside the name "-" (trailing blanks stay).
+std::string name_filter(const std::string& raw)
+{
+    std::string r;
+    for (char c : core::pad_right(raw, 6)) {
+        std::string key(1, c), first;
+        rlink::key_umlaut(key, first);
+        rlink::key_name_filter(key, true);
+        r += first + key;
+    }
+    r = r.substr(0, 6);
+    size_t last = r.find_last_not_of(' ');
+    for (size_t i = 0; last != std::string::npos && i < last; ++i)
+        if (r[i] == ' ') r[i] = '-';
+    return r;
+}
+
+std::string comment_filter(const std::string& raw)
+{
+    std::string r;
+    for (char c : raw) {
+        if (c == '@') {
+            r += c;
+            continue;
+        }
+        std::string key(1, c), first;
+        rlink::key_umlaut(key, first);
+        r += first + key;
+    }
+    return r;
+}
+
+// The key of a route point line as the waypoint line of the same point gives it: the name and
+// (for an "@" comment) the comment's first 4 characters, both converted as the waypoint's are.
+std::string route_key(const std::string& name, const std::string& comment)
+{
+    std::string key = name_filter(name);
+    if (!comment.empty() && comment[0] == '@') key += comment_filter(comment).substr(0, 4);
+    return key;
+}
+
+}  // namespace
+
+WpDecoded wptext_decode(std::string_view bytes, int fmt)
+{
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    if (lines.empty() || lines[0].text.rfind("Waypoints", 0) != 0) {
+        d.recognised = false;
+        return d;
+    }
+    char sep = 0;
+    auto field = [&](std::string& rest) { return core::str_token(rest, sep); };
+    size_t li = 1;
+    while (li < lines.size()) {
+        const int number = int(li) + 1;
+        const long long end = lines[li].end;
+        std::string line = vb::trim(lines[li].text);
+        ++li;
+        if (line.empty()) continue;
+        if (!sep) {
+            if (line.find('\t') != std::string::npos) sep = '\t';
+            else if (line.find(';') != std::string::npos) sep = ';';
+            else if (line.find(',') != std::string::npos) sep = ',';
+            else continue;
+        }
+        std::string rest = line;
+        std::string first = vb::trim(field(rest));
+        if (first.empty()) continue;
+
+        if (first.rfind("Route", 0) == 0) {
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(field(rest), 16)));
+            bool keys = false;
+            while (!rest.empty()) {
+                std::string k = vb::trim(field(rest));
+                if (k.empty()) continue;
+                const size_t at = k.find('@');
+                d.items.push_back(wp_item(WpStep::RouteKey, number, end,
+                                          route_key(k.substr(0, at), at == std::string::npos ? "" : k.substr(at))));
+                keys = true;
+            }
+            // without keys on the route line, the point lines up to "<end>" name its points
+            while (!keys && li < lines.size()) {
+                std::string pl = vb::trim(lines[li].text);
+                const int pnum = int(li) + 1;
+                const long long pend = lines[li].end;
+                ++li;
+                if (pl.empty()) continue;
+                std::string key = vb::trim(field(pl));
+                if (!key.empty() && key[0] == '<') break;
+                if (key.empty()) continue;
+                d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, vb::trim(field(pl)))));
+            }
+            d.items.push_back(wp_item(WpStep::RouteEnd, int(li), lines[li - 1].end, {}, 1));
+            continue;
+        }
+        take_line(d, number, [&] {
+            WpStep it = point_item(number, end);
+            it.rec.name = name_filter(first);
+            it.rec.comment = comment_filter(vb::trim(field(rest)));
+            std::string zone;
+            if (wp_zone_format(fmt)) zone = vb::trim(field(rest));
+            std::string c1 = vb::ucase(vb::trim(field(rest)));
+            std::string c2 = vb::ucase(vb::trim(field(rest)));
+            std::string east = c1, north = c2;
+            if (degree_format(fmt)) {
+                bool second_is_lat = c2.find('S') != std::string::npos || c2.find('N') != std::string::npos;
+                east = second_is_lat ? c1 : c2;
+                north = second_is_lat ? c2 : c1;
+            }
+            coord(east, "first coordinate");
+            coord(north, "second coordinate");
+            it.pos = {zone, east, north};
+            it.rec.time = i32(vb::val(field(rest)), "time");
+            it.rec.symb_disp = i16(vb::val(field(rest)), "symbol");
+            std::string alt = vb::trim(field(rest));
+            it.rec.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
+            d.items.push_back(std::move(it));
+        });
+    }
+    return d;
+}
+
+// ---- own track text list -------------------------------------------------------------------------
+
+TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<std::string>& skip)
+{
+    TrackDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    if (lines.empty() || lines[0].text.rfind("Track", 0) != 0) {
+        d.recognised = false;
+        return d;
+    }
+    const bool has_zone = f == 3 || f == 6 || f == 7 || f == 8;
+    auto contains = [](const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; };
+    char sep = 0;
+    for (size_t k = 1; k < lines.size(); ++k) {
+        const std::string& line = lines[k].text;
+        // the column title line: the titles of every format are skipped, so that a list
+        // written in any language reads back without a point made of its titles
+        if (std::any_of(skip.begin(), skip.end(), [&](const std::string& t) { return !t.empty() && contains(line, t); }))
+            continue;
+        if (!sep) {
+            if (contains(line, "\t")) sep = '\t';
+            else if (contains(line, ";")) sep = ';';
+            else if (contains(line, ",")) sep = ',';
+            else continue;
+        }
+        if (line.empty()) continue;
+        take_line(d, int(k) + 1, [&] {
+            TrackStep it = track_item(int(k) + 1, lines[k].end);
+            std::string rest = line;
+            std::string zone = has_zone ? core::str_token(rest, sep) : "";
+            std::string c1 = vb::ucase(core::str_token(rest, sep));
+            std::string c2 = vb::ucase(core::str_token(rest, sep));
+            it.time = i32(vb::val(core::str_token(rest, sep)), "time");
+            const int16_t flag = i16(vb::val(core::str_token(rest, sep)), "flag");
+            it.text = vb::trim(core::str_token(rest, sep));
+            const std::string alt = vb::trim(rest);
+            it.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
+            it.pause = (flag & 1) == 1;
+            it.section_col = int16_t(flag / 2);
+            if (f <= 2 && !contains(c2, "N") && !contains(c2, "S")) std::swap(c1, c2);
+            coord(c1, "first coordinate");
+            coord(c2, "second coordinate");
+            it.pos = {zone, c1, c2};
+            d.items.push_back(std::move(it));
+        });
+    }
+    return d;
+}
+
+// ---- OziExplorer ---------------------------------------------------------------------------------
+
+WpDecoded ozi_wp_decode(std::string_view bytes)
+{
+    const char kDelim = ',';
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    if (lines.empty() || (lines[0].text.find("OziExplorer Waypoint File") == std::string::npos &&
+                          lines[0].text.find("OziExplorer Route File") == std::string::npos)) {
+        d.recognised = false;
+        return d;
+    }
+    d.datum = lines.size() > 1 ? lines[1].text : std::string();
+    bool named = false;
+    for (size_t li = 4; li < lines.size(); ++li) {
+        const int number = int(li) + 1;
+        const long long end = lines[li].end;
+        std::string rest = lines[li].text;
+        if (blank(rest)) break;
+        std::string first = vb::trim(core::str_token(rest, kDelim));
+        if (first == "R") {
+            d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+            core::str_token(rest, kDelim);
+            std::string name = vb::trim(core::str_token(rest, kDelim));
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
+            named = true;
+            continue;
+        }
+        const bool route_point = first == "W";
+        if (route_point) {
+            for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
+        } else if (named) {
+            d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end));
+            named = false;
+        }
+        take_line(d, number, [&] {
+            WpStep it = point_item(number, end);
+            it.in_route = route_point;
+            it.rec.name = core::str_token(rest, kDelim);
+            it.pos = deg_pair(rest);
+            it.rec.time = ozi_time(vb::val(core::str_token(rest, kDelim)), true);
+            it.rec.symb_disp = i16(vb::val(core::str_token(rest, kDelim)), "symbol");
+            for (int i = 0; i < 4; ++i) core::str_token(rest, kDelim);
+            std::string desc = vb::trim(core::str_token(rest, kDelim));
+            for (char& ch : desc)
+                if (ch == '\xD1') ch = ',';
+            it.rec.comment = desc;
+            for (int i = 0; i < 3; ++i) core::str_token(rest, kDelim);
+            it.rec.alt = ozi_alt_read(core::str_token(rest, kDelim));
+            d.items.push_back(std::move(it));
+        });
+    }
+    d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size()));
+    return d;
+}
+
+TrackDecoded ozi_track_decode(std::string_view bytes)
+{
+    const char kDelim = ',';
+    TrackDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    if (lines.empty() || lines[0].text.find("OziExplorer Track Point File") == std::string::npos) {
+        d.recognised = false;
+        return d;
+    }
+    d.datum = lines.size() > 1 ? lines[1].text : std::string();
+    if (lines.size() > 4) {
+        std::string l5 = lines[4].text;
+        for (int i = 0; i < 3; ++i) core::str_token(l5, kDelim);
+        d.title = core::str_token(l5, kDelim);
+    }
+    std::string waiting;   // the text of the next point (a line of code 3)
+    for (size_t li = 6; li < lines.size(); ++li) {
+        std::string rest = lines[li].text;
+        if (blank(rest)) continue;
+        if (vb::trim(core::token_n(rest, kDelim, 3)) == "3") {
+            waiting = vb::trim(core::token_n(rest, kDelim, 4));
+            continue;
+        }
+        std::string text;
+        text.swap(waiting);
+        take_line(d, int(li) + 1, [&] {
+            TrackStep it = track_item(int(li) + 1, lines[li].end);
+            it.pos = deg_pair(rest);
+            std::string code = core::str_token(rest, kDelim);
+            it.pause = code.find('1') != std::string::npos;
+            it.section_col = text.empty() ? 0 : 1;
+            it.text = text;
+            it.alt = ozi_alt_read(core::str_token(rest, kDelim));
+            it.time = ozi_time(vb::val(core::str_token(rest, kDelim)), false);
+            d.items.push_back(std::move(it));
+        });
+    }
+    return d;
+}
+
+// ---- Waypoint+ -------------------------------------------------------------------------------------
+
+namespace {
+
+// The head "Datum,<datum>,...": the datum taken; false (the file not recognised) for another.
+template <class D>
+bool wpplus_head(const std::vector<TextLine>& lines, D& d)
+{
+    std::string head = lines.empty() ? std::string() : lines[0].text;
+    if (core::str_token(head, ',') != "Datum") {
+        d.recognised = false;
+        return false;
+    }
+    d.datum = core::str_token(head, ',');
+    return true;
+}
+
+}  // namespace
+
+WpDecoded wpplus_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    if (!wpplus_head(lines, d)) return d;
+    bool named = false;
+    for (size_t li = 1; li < lines.size(); ++li) {
+        const int number = int(li) + 1;
+        const long long end = lines[li].end;
+        std::string rest = lines[li].text;
+        const std::string key = core::str_token(rest, ',');
+        if (key == "WP" || key == "RP") {
+            // a position in another form than degrees ends the read
+            if (core::str_token(rest, ',') != "D") {
+                d.items.push_back(wp_item(WpStep::Stop, number, end, {}, 2450));
+                return d;
+            }
+            take_line(d, number, [&] {
+                WpStep it = point_item(number, end);
+                it.rec.name = core::str_token(rest, ',');
+                it.pos = deg_pair(rest);
+                it.when = core::str_token(rest, ',') + " 00:00:00";
+                core::str_token(rest, ',');
+                it.rec.comment = vb::trim(core::str_token(rest, ','));
+                it.in_route = key == "RP";
+                d.items.push_back(std::move(it));
+            });
+            if (key == "WP" && named) {
+                d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+                d.items.push_back(wp_item(WpStep::RouteStart, number, end));
+                named = false;
+            }
+        } else if (key == "RN") {
+            d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+            core::str_token(rest, ',');
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest.empty() ? std::string("_") : rest));
+            named = !blank(rest.empty() ? std::string("_") : rest);
+        }
+    }
+    d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size()));
+    return d;
+}
+
+TrackDecoded wpplus_track_decode(std::string_view bytes)
+{
+    TrackDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    if (!wpplus_head(lines, d)) return d;
+    for (size_t li = 1; li < lines.size(); ++li) {
+        std::string rest = lines[li].text;
+        if (core::str_token(rest, ',') != "TP") continue;
+        if (core::str_token(rest, ',') != "D") {
+            TrackStep stop = track_item(int(li) + 1, lines[li].end);
+            stop.kind = TrackStep::Stop;
+            stop.number = 2450;
+            d.items.push_back(stop);
+            break;
+        }
+        take_line(d, int(li) + 1, [&] {
+            TrackStep it = track_item(int(li) + 1, lines[li].end);
+            it.pos = deg_pair(rest);
+            std::string date = core::str_token(rest, ',');
+            it.when = date + " " + core::str_token(rest, ',');
+            it.pause = rest.find('1') != std::string::npos;
+            d.items.push_back(std::move(it));
+        });
+    }
+    return d;
+}
+
+// ---- PCX5 ------------------------------------------------------------------------------------------
+
+std::string pcx5_coord_text(const std::string& t, int system, bool lat)
+{
+    const int head = lat ? 3 : 4;
+    if (system == 1) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1);
+    if (system == 2) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1, 2) + "'" + vb::mid(t, head + 3);
+    return t;
+}
+
+namespace {
+
+// The system an "U" line names: 0 DEG, 1 DM, 2 DMS, -1 another.
+int pcx5_system(const std::string& rest)
+{
+    const std::string u = vb::trim(rest);
+    return u == "LAT LON DEG" ? 0 : u == "LAT LON DM" ? 1 : u == "LAT LON DMS" ? 2 : -1;
+}
+
+// Latitude and longitude tokens, date and time, altitude of a record; the rest stays in `rest`.
+void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& alt)
+{
+    pos.north = core::str_token(rest, ' ');
+    pos.east = core::str_token(rest, ' ');
+    coord(pos.north, "latitude");
+    coord(pos.east, "longitude");
+    when = core::str_token(rest, ' ');
+    when += " " + core::str_token(rest, ' ');
+    const std::string a = core::str_token(rest, ' ');
+    if (!is_number(a)) throw Unusable{"altitude is no number"};
+    const double v = vb::val(a);
+    alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
+}
+
+}  // namespace
+
+WpDecoded pcx5_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    int system = -1;
+    bool named = false, keys = false;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const int number = int(li) + 1;
+        const long long end = lines[li].end;
+        std::string rest = lines[li].text;
+        const std::string key = core::str_token(rest, ' ');
+        if (key == "M") {
+            const std::string t = vb::trim(lines[li].text);
+            d.items.push_back(wp_item(WpStep::Datum, number, end, t.size() > 2 ? t.substr(2) : std::string()));
+        } else if (key == "U") {
+            const int s = pcx5_system(rest);
+            if (s >= 0) {
+                system = s;
+                d.items.push_back(wp_item(WpStep::Format, number, end, {}, s));
+            }
+        } else if (key == "W") {
+            take_line(d, number, [&] {
+                WpStep it = point_item(number, end);
+                it.number = system;
+                it.rec.name = core::str_token(rest, ' ');
+                pcx5_fields(rest, it.pos, it.when, it.rec.alt);
+                it.rec.comment = vb::trim(vb::left(rest, 40));
+                std::string after = vb::mid(rest, 41);
+                it.rec.prox = i16(vb::val(core::str_token(after, ' ')) / 100.0, "proximity");
+                it.in_route = named;
+                d.items.push_back(std::move(it));
+                keys = keys || named;
+            });
+        } else if (key == "R") {
+            d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+            const std::string name = core::str_token(rest, ' ');
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
+            named = true;
+            keys = false;
+        } else if (keys) {
+            d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end));
+            named = keys = false;
+        }
+    }
+    d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size()));
+    return d;
+}
+
+TrackDecoded pcx5_track_decode(std::string_view bytes)
+{
+    TrackDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    bool after_point = false;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        std::string rest = lines[li].text;
+        const std::string key = core::str_token(rest, ' ');
+        TrackStep it = track_item(int(li) + 1, lines[li].end);
+        if (key == "M") {
+            const std::string t = vb::trim(lines[li].text);
+            it.kind = TrackStep::Datum;
+            it.extra = t.size() > 2 ? t.substr(2) : std::string();
+            d.items.push_back(it);
+            continue;
+        }
+        if (key == "U") {
+            const int s = pcx5_system(rest);
+            if (s >= 0) {
+                it.kind = TrackStep::Format;
+                it.number = s;
+                d.items.push_back(it);
+            }
+            continue;
+        }
+        if (key != "T") {
+            after_point = false;
+            continue;
+        }
+        take_line(d, int(li) + 1, [&] {
+            pcx5_fields(rest, it.pos, it.when, it.alt);
+            it.pause = !after_point;
+            d.items.push_back(it);
+        });
+        after_point = true;
+    }
+    return d;
+}
+
+// ---- Atlas GIS (BNA) -----------------------------------------------------------------------------
+
+WpDecoded bna_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    std::string zone;
+    size_t li = 0;
+    // the position texts of the next point line; false at the end of the file
+    auto next_point = [&](PosTexts& p) {
+        if (li >= lines.size()) return false;
+        std::string t = lines[li++].text;
+        if (core::token_count(t, ',') > 2) zone = core::str_token(t, ',');
+        std::string east = core::str_token(t, ',');
+        p = {zone, east, t};
+        return true;
+    };
+    while (li < lines.size()) {
+        std::string head = lines[li++].text;
+        if (blank(head)) continue;   // a blank line is no record
+        const double kind = num_or_nan(core::token_n(head, ',', 3));
+        if (std::isnan(kind)) {
+            d.bad.push_back({int(li), "count does not fit"});
+            continue;
+        }
+        if (kind == 1) {
+            WpStep it = point_item(int(li) + 1, 0);
+            core::str_token(head, '"');
+            it.rec.name = core::str_token(head, '"');
+            core::str_token(head, '"');
+            it.rec.comment = core::str_token(head, '"');
+            if (!next_point(it.pos)) break;
+            it.end = lines[li - 1].end;
+            take_line(d, int(li), [&] {
+                coord(it.pos.east, "first coordinate");
+                coord(it.pos.north, "second coordinate");
+                d.items.push_back(it);
+            });
+        } else {
+            core::str_token(head, ',');
+            core::str_token(head, '"');
+            d.items.push_back(wp_item(WpStep::RouteStart, int(li), lines[li - 1].end, core::str_token(head, '"')));
+            core::str_token(head, ',');
+            double n = -num_or_nan(head);
+            do {
+                WpStep it = wp_item(WpStep::RoutePos, int(li) + 1, 0);
+                if (!next_point(it.pos)) break;
+                it.end = lines[li - 1].end;
+                take_line(d, int(li), [&] {
+                    coord(it.pos.east, "first coordinate");
+                    coord(it.pos.north, "second coordinate");
+                    d.items.push_back(it);
+                });
+                n -= 1;
+            } while (n > 0);
+            // counted as a route even when none of its points could be read
+            d.items.push_back(wp_item(WpStep::RouteEnd, int(li), lines[li - 1].end, {}, 1));
+        }
+    }
+    return d;
+}
+
+TrackDecoded bna_track_decode(std::string_view bytes)
+{
+    TrackDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    std::string zone;
+    double left = 0;
+    size_t li = 0;
+    while (li < lines.size()) {
+        std::string line = lines[li++].text;
+        TrackStep it;
+        it.pause = left <= 0;
+        if (it.pause) {
+            if (blank(line)) continue;   // a blank line is no header
+            // a header: its count, then the point line
+            left = -num_or_nan(core::token_n(line, ',', 3));
+            if (std::isnan(left)) {
+                d.bad.push_back({int(li), "count does not fit"});
+                left = 0;
+                continue;
+            }
+            if (li >= lines.size()) break;
+            line = lines[li++].text;
+        }
+        left -= 1;
+        it.line = int(li);
+        it.end = lines[li - 1].end;
+        if (core::token_count(line, ',') > 2) zone = core::str_token(line, ',');
+        std::string east = core::str_token(line, ',');
+        take_line(d, int(li), [&] {
+            coord(east, "first coordinate");
+            coord(line, "second coordinate");
+            it.pos = {zone, east, line};
+            d.items.push_back(it);
+        });
+    }
+    return d;
+}
+
+// ---- Fugawi ----------------------------------------------------------------------------------------
+
+WpDecoded fugawi_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        WpStep it = point_item(line, end);
+        it.rec.name = core::str_token(rest, ',');
+        it.rec.comment = core::str_token(rest, ',');
+        it.pos = deg_pair(rest);
+        std::string date = core::str_token(rest, ',');
+        it.when = date + "\t" + core::str_token(rest, ',');
+        d.items.push_back(std::move(it));
+    });
+    return d;
+}
+
+TrackDecoded fugawi_track_decode(std::string_view bytes)
+{
+    TrackDecoded d;
+    d.gap_rule = true;
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        TrackStep it = track_item(line, end);
+        it.pos = deg_pair(rest);
+        core::str_token(rest, ',');
+        std::string date = vb::trim(core::str_token(rest, ','));
+        it.when = date + "\t" + core::str_token(rest, ',');
+        d.items.push_back(std::move(it));
+    });
+    return d;
+}
+
+// ---- Garlink ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Two-digit years: 00-29 are 2000-2029, the others 1930-1999.
+int full_year(const std::string& two)
+{
+    int y = i16(vb::val(two), "year");
+    return y < 30 ? 2000 + y : 1900 + y;
+}
+
+// The days since 1989-12-31 of the "yy.mm.dd" at the start of `f` (empty parts count 0).
+double day_of(const std::string& f)
+{
+    return vb::date_serial(full_year(vb::mid(f, 1, 2)), i16(vb::val(vb::mid(f, 4, 2)), "month"),
+                           i16(vb::val(vb::mid(f, 7, 2)), "day")) -
+           core::time_base;
+}
+
+// "hh:nn:ss" (or "hh:nn") as a fraction of a day.
+double time_of_day(const std::string& field)
+{
+    const std::string t = vb::trim(field);
+    int part[3] = {0, 0, 0}, n = 0;
+    size_t i = 0;
+    while (true) {
+        size_t j = t.find(':', i);
+        std::string p = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        if (p.empty() || p.size() > 2 || p.find_first_not_of("0123456789") != std::string::npos || n == 3)
+            throw Unusable{"time is no time of day"};
+        part[n++] = std::stoi(p);
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) throw Unusable{"time is no time of day"};
+    return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
+}
+
+}  // namespace
+
+WpDecoded garlink_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    d.datum = lines.empty() ? std::string() : lines[0].text;
+    record_lines(d, lines, 1, [&](std::string& rest, int line, long long end) {
+        WpStep it = point_item(line, end);
+        it.rec.name = core::str_token(rest, ' ');
+        const std::string lat = core::str_token(rest, ' ');
+        const std::string lon = core::str_token(rest, ' ');
+        coord(lat, "latitude");
+        coord(lon, "longitude");
+        it.rec.time = i32(day_of(rest) * 86400.0 + 1, "date");
+        it.rec.comment = vb::mid(rest, 16);
+        it.pos = {"", lon, lat};
+        d.items.push_back(std::move(it));
+    });
+    return d;
+}
+
+TrackDecoded garlink_track_decode(std::string_view bytes)
+{
+    TrackDecoded d;
+    d.first_pause = false;
+    d.gap_rule = true;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    d.datum = lines.empty() ? std::string() : lines[0].text;
+    d.title = "Garlink import";
+    record_lines(d, lines, 1, [&](std::string& l, int line, long long end) {
+        TrackStep it = track_item(line, end);
+        const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
+        it.time = i32(std::floor(when * 86400.0 + 0.5), "date");
+        it.pos = {"", vb::mid(l, 14, 12), vb::mid(l, 1, 12)};
+        coord(it.pos.north, "latitude");
+        coord(it.pos.east, "longitude");
+        d.items.push_back(std::move(it));
+    });
+    return d;
+}
+
+// ---- Gardown ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Puts `s` into `t` from position `at` (1-based), at most `len` characters, the length kept.
+void put(std::string& t, size_t at, size_t len, const std::string& s)
+{
+    t.replace(at - 1, std::min({len, s.size()}), s.substr(0, std::min(len, s.size())));
+}
+
+// Latitude, longitude and time of a "W  " or "T  " line whose name (if any) was taken off.
+void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
+{
+    std::string lat = core::str_token(rest, ' ');
+    lat += "\xB0" + core::str_token(rest, ' ');
+    std::string lon = core::str_token(rest, ' ');
+    lon += "\xB0" + core::str_token(rest, ' ');
+    coord(lat, "latitude");
+    coord(lon, "longitude");
+    rest = vb::mid(rest, 5);
+    const std::string month = vb::ucase(core::str_token(rest, ' '));
+    const std::string day = core::str_token(rest, ' ');
+    const std::string clock = core::str_token(rest, ' ');
+    const std::string year = core::str_token(rest, ' ');
+    std::string t = "dd-MMM-yy hh:mm:ss";
+    put(t, 4, 3, month);
+    put(t, 1, 2, day);
+    put(t, 11, 8, clock);
+    put(t, 8, 2, vb::right(year, 2));
+    when = t;
+    pos = {"", lon, lat};
+}
+
+}  // namespace
+
+WpDecoded gardown_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    bool named = false;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const int number = int(li) + 1;
+        const long long end = lines[li].end;
+        const std::string type = vb::left(lines[li].text, 3);
+        std::string rest = vb::mid(lines[li].text, 4);
+        if (type == "D  ") {
+            d.items.push_back(wp_item(WpStep::Datum, number, end, rest));
+        } else if (type == "R  ") {
+            core::str_token(rest, ' ');
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest));
+            named = !blank(rest);
+        } else if (type == "E  ") {
+            d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end));
+            named = false;
+        } else if (type == "W  ") {
+            take_line(d, number, [&] {
+                WpStep it = point_item(number, end);
+                it.rec.name = core::str_token(rest, ' ');
+                gardown_fields(rest, it.pos, it.when);
+                it.rec.comment = vb::trim(rest);
+                it.in_route = named;
+                d.items.push_back(std::move(it));
+            });
+        } else if (type == "WR ") {
+            const std::string name = core::pad_right(core::str_token(rest, ' ').substr(0, 6), 6);
+            if (named) d.items.push_back(wp_item(WpStep::RouteKey, number, end, name));
+        }
+    }
+    return d;
+}
+
+TrackDecoded gardown_track_decode(std::string_view bytes)
+{
+    TrackDecoded d;
+    d.first_pause = false;
+    d.gap_rule = true;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const std::string type = vb::left(lines[li].text, 3);
+        std::string rest = vb::mid(lines[li].text, 4);
+        TrackStep it = track_item(int(li) + 1, lines[li].end);
+        if (type == "D  ") {
+            it.kind = TrackStep::Datum;
+            it.extra = rest;
+            d.items.push_back(it);
+            continue;
+        }
+        if (type != "T  ") continue;
+        take_line(d, int(li) + 1, [&] {
+            gardown_fields(rest, it.pos, it.when);
+            d.items.push_back(it);
+        });
+    }
+    return d;
+}
+
+// ---- StreetAtlas -----------------------------------------------------------------------------------
+
+WpDecoded streetatlas_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        WpStep it = point_item(line, end);
+        it.pos = deg_pair(rest);
+        const std::string text = vb::ucase(vb::trim(rest));
+        it.rec.comment = text;
+        it.rec.name = vb::left(text, 6);
+        d.items.push_back(std::move(it));
+    });
+    return d;
+}
+
+TrackDecoded streetatlas_track_decode(std::string_view bytes)
+{
+    TrackDecoded d;
+    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+        TrackStep it = track_item(line, end);
+        it.pos = deg_pair(rest);
+        it.text = vb::trim(rest);
+        d.items.push_back(std::move(it));
+    });
+    return d;
+}
+
+// ---- CORPSCON --------------------------------------------------------------------------------------
+
+namespace {
+
+// "45 30 15.5" -> "45°30'15.5".
+std::string dms_text(std::string parts)
+{
+    std::string dg = core::str_token(parts, ' ');
+    std::string m = core::str_token(parts, ' ');
+    return dg + "\xB0" + m + "'" + core::str_token(parts, ' ');
+}
+
+// The text up to its first ".".
+std::string whole(const std::string& t) { return t.substr(0, t.find('.')); }
+
+}  // namespace
+
+WpDecoded corpscon_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    const std::vector<TextLine> lines = text_lines(bytes);
+    std::string zone;
+    bool south = false, started = false;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const std::string& l = lines[li].text;
+        if (!l.empty() && l[0] == ';') {
+            const int at = vb::instr(l, "UTM Zone");
+            if (at > 0) zone = vb::trim(core::token_n(vb::mid(l, at + 11), ',', 1));
+            // the hemisphere line this program adds to the head of a file of southern points
+            if (vb::instr(vb::ucase(l), "HEMISPHERE") > 0) south = vb::instr(vb::ucase(l), "SOUTH") > 0;
+            continue;
+        }
+        if (blank(l)) continue;   // a blank line is no waypoint
+        if (!started) {
+            started = true;
+            d.items.push_back(wp_item(WpStep::Format, int(li) + 1, lines[li].end, {}, zone.empty() ? 2 : 3));
+            // a zone without band letter: northern unless the head says southern (the band
+            // letters N and M stand for the hemispheres; no more is read from them)
+            if (!zone.empty() && zone.find_first_not_of("0123456789 ") == std::string::npos)
+                zone = vb::trim(zone) + (south ? "M" : "N");
+        }
+        take_line(d, int(li) + 1, [&] {
+            std::string rest = l;
+            const std::string name = core::str_token(rest, ',');
+            const std::string raw_first = vb::trim(core::str_token(rest, ','));
+            const std::string first = "0" + raw_first;
+            const std::string second = vb::trim(core::str_token(rest, ','));
+            WpStep it = point_item(int(li) + 1, lines[li].end);
+            it.rec.name = vb::left(name, 6);
+            it.rec.comment = name;
+            coord(raw_first, "first coordinate");
+            coord(second, "second coordinate");
+            if (zone.empty()) it.pos = {"", "W" + dms_text(second), dms_text(first)};
+            else it.pos = {zone, whole(first), whole(second)};
+            d.items.push_back(std::move(it));
+        });
+    }
+    return d;
+}
+
+}  // namespace formats

@@ -1,0 +1,95 @@
+// libFuzzer targets: the text formats' decoders fed arbitrary bytes, one target per format
+// (FUZZ_FORMAT names it at build time; a format with waypoint and track files runs both).
+// Checks: no crash; every record and every unusable line names a line of the input; the byte
+// positions for the progress bar lie within the input and never go back; a waypoint's fixed
+// fields keep their widths.
+#include "formats/decode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok) __builtin_trap();
+}
+
+int line_count(std::string_view b) { return int(formats::text_lines(b).size()); }
+
+template <class D>
+void check_common(const D& d, std::string_view b)
+{
+    const int lines = line_count(b);
+    for (const formats::LineDiag& x : d.bad) {
+        check(x.line >= 1 && x.line <= lines);
+        check(!x.reason.empty());
+    }
+    long long last = 0;
+    for (const auto& it : d.items) {
+        check(it.line >= 0 && it.line <= lines);
+        check(it.end >= 0 && it.end <= (long long)b.size());
+        check(it.end >= last);
+        last = it.end;
+    }
+    if (!d.recognised) check(d.items.empty() && d.bad.empty());
+}
+
+void wp(const formats::WpDecoded& d, std::string_view b)
+{
+    check_common(d, b);
+    for (const formats::WpStep& it : d.items) {
+        if (it.kind != formats::WpStep::Point) continue;
+        check(it.rec.name.str().size() == 6);
+        check(it.rec.alt == -32768 || (it.rec.alt >= -32767 && it.rec.alt <= 32767));
+    }
+}
+
+void track(const formats::TrackDecoded& d, std::string_view b) { check_common(d, b); }
+
+}  // namespace
+
+#define STR2(x) #x
+#define STR(x) STR2(x)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view b(reinterpret_cast<const char*>(data), size);
+    const std::string f = STR(FUZZ_FORMAT);
+    if (f == "wptext") {
+        for (int fmt : {0, 1, 2, 3, 5, 7}) wp(formats::wptext_decode(b, fmt), b);
+    } else if (f == "tracktext") {
+        for (int fmt : {0, 1, 3, 6}) track(formats::tracktext_decode(b, fmt, {"Latitude", "Easting"}), b);
+    } else if (f == "ozi") {
+        wp(formats::ozi_wp_decode(b), b);
+        track(formats::ozi_track_decode(b), b);
+    } else if (f == "wpplus") {
+        wp(formats::wpplus_wp_decode(b), b);
+        track(formats::wpplus_track_decode(b), b);
+    } else if (f == "pcx5") {
+        wp(formats::pcx5_wp_decode(b), b);
+        track(formats::pcx5_track_decode(b), b);
+    } else if (f == "bna") {
+        wp(formats::bna_wp_decode(b), b);
+        track(formats::bna_track_decode(b), b);
+    } else if (f == "fugawi") {
+        wp(formats::fugawi_wp_decode(b), b);
+        track(formats::fugawi_track_decode(b), b);
+    } else if (f == "garlink") {
+        wp(formats::garlink_wp_decode(b), b);
+        track(formats::garlink_track_decode(b), b);
+    } else if (f == "gardown") {
+        wp(formats::gardown_wp_decode(b), b);
+        track(formats::gardown_track_decode(b), b);
+    } else if (f == "streetatlas") {
+        wp(formats::streetatlas_wp_decode(b), b);
+        track(formats::streetatlas_track_decode(b), b);
+    } else if (f == "corpscon") {
+        wp(formats::corpscon_decode(b), b);
+    } else {
+        check(false);
+    }
+    return 0;
+}
