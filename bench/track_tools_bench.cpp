@@ -1,18 +1,15 @@
 // The track tools on a full track of 32,761 points: deleting every second point, the pauses, a
 // range, the undo of a deletion, and the evaluation of the whole track marked as a range.
-#include "geo/datum.h"
+#include "bench_main.h"
 #include "map/window/track.h"
 #include "map/window/track_delete.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_tools.h"
-#include "platform/paths.h"
 #include "platform/ui.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -101,17 +98,4 @@ BENCHMARK_CAPTURE(BM_Delete, outside_range, int(map::del_outside), true)->Unit(b
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EvaluateWholeTrack)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    platform::set_program_dir(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
-    platform::set_dialogs(&answers);
-    std::filesystem::current_path(platform::program_dir());   // Datum.ini and the texts are read from there
-    geo::datum_file_read();
-    geo::datum_select_start();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_main(argc, argv, &answers); }
