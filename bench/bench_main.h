@@ -3,6 +3,7 @@
 // read from the program folder, then the benchmarks.
 #pragma once
 
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -22,7 +23,7 @@ inline int bench_main(int argc, char** argv, platform::Dialogs* answers, const s
     platform::set_dialogs(answers);
     if (setup) setup();
     std::filesystem::current_path(platform::program_dir());   // Datum.ini and the texts are read from there
-    geo::datum_file_read();
+    core::datum_file_read();
     geo::datum_select_start();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

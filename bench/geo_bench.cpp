@@ -1,6 +1,8 @@
 // Position texts in every format, both ways: 30,000 positions spread over each format's area
 // turned into texts, and those texts read back, on each format's own datum.
 #include "core/globals.h"
+#include "core/datum_file.h"
+#include "core/pos.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/postext.h"
@@ -48,7 +50,7 @@ bool setup()
         std::error_code ec;
         if (std::filesystem::exists(dir / "Datum.ini", ec)) {
             std::filesystem::current_path(dir, ec);
-            geo::datum_file_read();
+            core::datum_file_read();
             geo::datum_select_start();
             done = true;
             return true;

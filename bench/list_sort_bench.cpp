@@ -13,7 +13,7 @@
 #include "geo/datum.h"
 #include "geo/select.h"
 #include "geo/sphere.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
 
@@ -77,13 +77,13 @@ void fill()
     core::rou_anz = 19;
     core::rou_sel = std::string(20, '1');
     // The track: a walk of 200 m steps.
-    map::track_resize(31999);
+    core::track_resize(31999);
     double lat = 48, lon = 9, dir = 0;
-    for (int k = 0; k <= map::track_anz; ++k) {
+    for (int k = 0; k <= core::track_anz; ++k) {
         dir += (u(rng) - 0.5) * 0.6;
         lat += std::cos(dir) * 0.0018;
         lon += std::sin(dir) * 0.0027;
-        map::track_pts[size_t(k)].pos = deg(lat, lon);
+        core::track_pts[size_t(k)].pos = deg(lat, lon);
     }
     core::refp.pos = deg(50, 10);
     for (int i = 0; i < N; ++i) {

@@ -9,6 +9,7 @@
 #include "core/waypoints.h"
 #include "edit/choosers.h"
 #include "formats/listwin.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "platform/paths.h"
 #include "platform/printer.h"

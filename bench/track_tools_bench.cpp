@@ -1,10 +1,9 @@
 // The track tools on a full track of 32,761 points: deleting every second point, the pauses, a
 // range, the undo of a deletion, and the evaluation of the whole track marked as a range.
 #include "bench_main.h"
-#include "map/window/track.h"
+#include "map/window/track_tools.h"
 #include "map/window/track_delete.h"
 #include "map/window/track_eval.h"
-#include "map/window/track_tools.h"
 #include "platform/ui.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +27,7 @@ Answers answers;
 // texts on some, altitudes throughout.
 void fill()
 {
-    map::track_resize(map::track_max_index);
+    map::track_resize(core::track_max_index);
     for (int i = 0; i <= map::track_anz; ++i) {
         map::track_rec& r = map::track_pts[size_t(i)];
         r = map::track_rec{};

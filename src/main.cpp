@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/shell.h"
 #include "edit/waypoint.h"
 #include "formats/formats.h"
 #include "link/link.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     if (argc > 1) platform::set_command_line(argv[1]);
     try {
         rlink::link_install();
+        app::link_wire();
         formats::formats_register();
         edit::edit_install();
         print::print_install();

@@ -64,22 +64,6 @@ QPixmap about_picture()
     return pm;
 }
 
-About* About::inst_ = nullptr;
-
-About& About::instance()
-{
-    if (!inst_) inst_ = new About();
-    return *inst_;
-}
-
-bool About::loaded() { return inst_ != nullptr; }
-
-void About::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 About::About()
 {
     setObjectName("about");

@@ -3,6 +3,8 @@
 // receive transfer (diag_once).
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -23,12 +25,10 @@ enum class AboutFrom {
 // counts as OK.
 bool about_show(AboutFrom from);
 
-class About : public QDialog {
+class About : public QDialog, public platform::SingleInstance<About> {
     Q_OBJECT
+    friend class platform::SingleInstance<About>;
 public:
-    static About& instance();
-    static bool loaded();
-    static void unload();
 
     QFrame* textfeld = nullptr;   // frames the upper part
     QLabel* Bild = nullptr;       // the picture, revealed by the activation
@@ -58,7 +58,6 @@ protected:
 private:
     About();
     bool closed_ = false;
-    static About* inst_;
 };
 
 // The picture of the about box.

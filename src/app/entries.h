@@ -49,8 +49,8 @@ inline std::function<void(int caption)> selwp_show;
 
 // ---- route editor ----------------------------------------------------------------------------------
 // The route editor window `Routen`, loaded on first use without being shown. Unset: the route
-// editor button does nothing. Its route box is filled through core::hook_route_combo_refill and
-// it is closed through core::hook_route_edit_close.
+// editor button does nothing. Its route box is filled through core::hooks.route_combo_refill and
+// it is closed through core::hooks.route_edit_close.
 inline std::function<QWidget*()> route_editor;
 
 // ---- map panel and map table ---------------------------------------------------------------------

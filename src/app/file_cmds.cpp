@@ -18,7 +18,7 @@
 #include "core/waypoints.h"
 #include "formats/wpjobs.h"
 #include "geo/degtext.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -43,7 +43,7 @@ Unsaved unsaved_list_question()
     const int a = platform::msgbox(core::lang_text(1030, core::file_name(core::wayp_file)),
                                    platform::vbYesNoCancel | platform::vbExclamation);
     if (a == platform::vbYes) {
-        const bool saved = core::hook_wayp_datei_speichern ? core::hook_wayp_datei_speichern(0)
+        const bool saved = core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0)
                                                            : core::Wayp_Datei_Speichern(0);
         if (saved) return Unsaved::go;
         platform::msgbox(core::lang_text(1050), platform::vbCritical);
@@ -64,7 +64,7 @@ bool list_replace(Unsaved u)
 
 void route_edit_close()
 {
-    if (core::rou_win_open && core::hook_route_edit_close) core::hook_route_edit_close();
+    if (core::rou_win_open && core::hooks.route_edit_close) core::hooks.route_edit_close();
 }
 
 void to_front(QWidget* w)
@@ -131,7 +131,7 @@ void Form1::Wayp_Datei_lesen_Click()
             }
         }
         core::SelfilChoice choice;
-        if (core::hook_selfil_show) choice = core::hook_selfil_show(add ? 1310 : 1300, "W_O");
+        if (core::hooks.selfil_show) choice = core::hooks.selfil_show(add ? 1310 : 1300, "W_O");
         else core::selfil_name.clear();
         if (core::selfil_name.empty()) return;
 
@@ -175,7 +175,7 @@ void Form1::Wayp_Datei_lesen_Click()
 
 void Form1::Wayp_Datei_Speich_Click(int index)
 {
-    if (core::hook_wayp_datei_speichern) core::hook_wayp_datei_speichern(index);
+    if (core::hooks.wayp_datei_speichern) core::hooks.wayp_datei_speichern(index);
     else core::Wayp_Datei_Speichern(index);
 }
 
@@ -211,12 +211,12 @@ void Form1::R_Garmin_Lesen_Click()
 
 void Form1::T_Garmin_Lesen_Click()
 {
-    if (map::track_anz >= 0 &&
+    if (core::track_anz >= 0 &&
         platform::msgbox(core::lang_text(1290),
                          platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbNo) {
-        if (!map::track_save_before_replace()) return;
-        map::track_resize(-1);
-        map::track_replaced();
+        if (!core::track_save_before_replace()) return;
+        core::track_resize(-1);
+        core::track_replaced();
         if (map_panel_track_title_clear) map_panel_track_title_clear();
     }
     zeich_akt_Click();
@@ -242,7 +242,7 @@ void Form1::Routen_akt_Click()
         // the route box holds every route and, last, the entry for a new route
         const int entries = core::rou_anz + 2;
         const int i = core::rou_akt >= 0 && core::rou_akt < entries - 1 ? core::rou_akt : 0;
-        if (core::hook_route_combo_refill) core::hook_route_combo_refill(i);
+        if (core::hooks.route_combo_refill) core::hooks.route_combo_refill(i);
         core::route_list_map_fill();
     }
     w->show();

@@ -5,6 +5,7 @@
 #include "app/wayplist.h"
 #include "core/lang.h"
 #include "core/wayp_box.h"
+#include "formats/listwin.h"
 #include "geo/select.h"
 #include "link/link.h"
 #include "link/port.h"
@@ -27,16 +28,6 @@
 #include <QWidget>
 
 namespace app {
-
-Form1* Form1::inst_ = nullptr;
-
-Form1& Form1::instance()
-{
-    if (!inst_) inst_ = new Form1();
-    return *inst_;
-}
-
-bool Form1::loaded() { return inst_ != nullptr; }
 
 void Form1::unload()
 {
@@ -484,5 +475,59 @@ bool Form1::eventFilter(QObject* o, QEvent* e)
     }
     return QMainWindow::eventFilter(o, e);
 }
+
+// ---- the main window's boxes for the file jobs ----------------------------------------------------
+
+namespace {
+
+// The main window's controls; while the window is not loaded there is nothing to show or
+// choose.
+class Form1List : public formats::ListWindow {
+public:
+    static Form1* f() { return Form1::loaded() ? &Form1::instance() : nullptr; }
+    static int count(VbCombo* c) { return c ? c->ListCount() : 0; }
+    static std::string at(VbCombo* c, int i) { return c ? c->List(i) : std::string(); }
+    static int index(VbCombo* c) { return c ? c->ListIndex() : -1; }
+    static void choose(VbCombo* c, int i)
+    {
+        if (c) c->set_ListIndex(i);
+    }
+    static VbCombo* posform() { return f() ? f()->posform : nullptr; }
+    static VbCombo* datum() { return f() ? f()->Datum : nullptr; }
+    static VbCombo* sort() { return f() ? f()->sort : nullptr; }
+
+    int posform_count() const override { return count(posform()); }
+    std::string posform_item(int i) const override { return at(posform(), i); }
+    int posform_index() const override { return index(posform()); }
+    void posform_select(int i) override { choose(posform(), i); }
+    int datum_count() const override { return count(datum()); }
+    std::string datum_item(int i) const override { return at(datum(), i); }
+    int datum_index() const override { return index(datum()); }
+    void datum_select(int i) override { choose(datum(), i); }
+    int sort_count() const override { return count(sort()); }
+    std::string sort_item(int i) const override { return at(sort(), i); }
+    int sort_index() const override { return index(sort()); }
+    void sort_select(int i) override { choose(sort(), i); }
+    std::string title() const override { return f() ? platform::from_q(f()->wayp_titel->text()) : std::string(); }
+    void set_title(const std::string& t) override
+    {
+        if (f()) f()->wayp_titel->setText(platform::to_q(t));
+    }
+    void zone_caption_set(const std::string& c) override
+    {
+        if (f()) f()->Zeit_LS->setTitle(platform::to_q(c));
+    }
+    void line_current_set(int line) override
+    {
+        if (line >= 0 && line < core::wayp_box.count()) core::wayp_box.set_list_index(line);
+    }
+};
+
+Form1List g_form1_list;
+// The file jobs see the main window's boxes through formats::list_window() from the start; this
+// file is part of every program that has the main window.
+[[maybe_unused]] const bool g_form1_list_installed = (formats::set_main_list_window(&g_form1_list), true);
+
+}  // namespace
 
 }  // namespace app

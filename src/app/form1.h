@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/waypoints.h"
+#include "platform/single.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -32,11 +33,10 @@ class VbCombo;
 class WaypListModel;
 class WaypListView;
 
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, public platform::SingleInstance<Form1> {
     Q_OBJECT
+    friend class platform::SingleInstance<Form1>;
 public:
-    static Form1& instance();
-    static bool loaded();
     static void unload();
 
     // ---- menus ---------------------------------------------------------------------------------
@@ -226,7 +226,6 @@ private:
     void wire();
     bool ending_ = false;   // the exit steps ran: the window may close
     bool declined_end_ = false;   // the exit runs because the conditions were declined: text 70 at the end
-    static Form1* inst_;
 };
 
 // Sort keys: the list sort (job "SOR") and the sort-key box.

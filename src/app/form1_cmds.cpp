@@ -109,10 +109,10 @@ void form1_hooks_install()
 {
     job_register("SOR", [](const std::string&) { wayp_sort_do(); });
 
-    core::hook_wayp_sort = wayp_sort;
-    core::hook_wp_count_show = core::wp_count_show;
-    core::hook_main_list_clear = [] { core::wayp_box.clear(); };
-    core::hook_list_new_views = list_new_views;
+    core::hooks.wayp_sort = wayp_sort;
+    core::hooks.wp_count_show = core::wp_count_show;
+    core::hooks.main_list_clear = [] { core::wayp_box.clear(); };
+    core::hooks.list_new_views = list_new_views;
 
     core::settings_hooks.port_apply = [](int port) {
         platform::Comm& c = rlink::garmin();
@@ -131,18 +131,19 @@ void form1_hooks_install()
     };
 
     rlink::link_install();
-    rlink::sort_combo_fill_hook = sort_combo_fill;
-    rlink::menu_com_check_hook = [](int i, bool on) {
+    link_wire();
+    rlink::hooks.sort_combo_fill = sort_combo_fill;
+    rlink::hooks.menu_com_check = [](int i, bool on) {
         if (!Form1::loaded()) return;
         auto& v = Form1::instance().menu_com;
         if (i >= 1 && i < int(v.size())) v[size_t(i)]->setChecked(on);
     };
-    rlink::settings_write_hook = core::settings_write;
+    rlink::hooks.settings_write = core::settings_write;
     gar_time_sync = rlink::gar_time_sync;
-    rlink::pc_menu_check_hook = [](bool on) {
+    rlink::hooks.pc_menu_check = [](bool on) {
         if (Form1::loaded()) Form1::instance().pc->setChecked(on);
     };
-    rlink::main_unload_hook = [] {
+    rlink::hooks.main_unload = [] {
         if (Form1::loaded()) Form1::instance().Ende_Click();
     };
 
@@ -157,14 +158,14 @@ void form1_hooks_install()
         core::wayp_box.add_item(core::wayp_line(item, marked), item, marked);
     };
     core::main_list.remove = [](int line) { core::wayp_box.remove_item(line); };
-    core::hook_refp_box_text = [] { return Form1::loaded() ? Form1::instance().refp->List(0) : std::string(); };
-    core::hook_refp_box_set = [](const std::string& name) {
+    core::hooks.refp_box_text = [] { return Form1::loaded() ? Form1::instance().refp->List(0) : std::string(); };
+    core::hooks.refp_box_set = [](const std::string& name) {
         if (!Form1::loaded()) return;
         VbCombo& r = *Form1::instance().refp;
         if (r.ListCount() == 0) r.AddItem(name);
         else r.set_List(0, name);
     };
-    core::hook_wayp_filnam = [](const std::string& name) {
+    core::hooks.wayp_filnam = [](const std::string& name) {
         if (Form1::loaded()) Form1::instance().filnam->setText(platform::to_q(name));
     };
 
@@ -187,20 +188,20 @@ void form1_reset()
     Form1::unload();
     cmds_reset();
     core::wayp_box_reset();
-    core::hook_wayp_sort = nullptr;
-    core::hook_wp_count_show = nullptr;
-    core::hook_main_list_clear = nullptr;
-    core::hook_list_new_views = nullptr;
+    core::hooks.wayp_sort = nullptr;
+    core::hooks.wp_count_show = nullptr;
+    core::hooks.main_list_clear = nullptr;
+    core::hooks.list_new_views = nullptr;
     core::settings_hooks = core::SettingsHooks{};
-    rlink::sort_combo_fill_hook = nullptr;
-    rlink::menu_com_check_hook = nullptr;
-    rlink::settings_write_hook = nullptr;
+    rlink::hooks.sort_combo_fill = nullptr;
+    rlink::hooks.menu_com_check = nullptr;
+    rlink::hooks.settings_write = nullptr;
     hook_selrou_choose = nullptr;
     core::main_list = core::MainList{};
-    core::hook_refp_box_text = nullptr;
-    core::hook_refp_box_set = nullptr;
-    core::hook_wayp_filnam = nullptr;
-    core::lang_menu_add = nullptr;
+    core::hooks.refp_box_text = nullptr;
+    core::hooks.refp_box_set = nullptr;
+    core::hooks.wayp_filnam = nullptr;
+    core::hooks.lang_menu_add = nullptr;
     serial_close = nullptr;
     instance_lock_release();
     wp_symb_combo_reset();

@@ -13,22 +13,6 @@
 
 namespace app {
 
-HelpWindow* HelpWindow::inst_ = nullptr;
-
-HelpWindow& HelpWindow::instance()
-{
-    if (!inst_) inst_ = new HelpWindow();
-    return *inst_;
-}
-
-bool HelpWindow::loaded() { return inst_ != nullptr; }
-
-void HelpWindow::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 HelpWindow::HelpWindow()
 {
     setObjectName("help");

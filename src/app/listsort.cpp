@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "core/waypoints.h"
 #include "geo/select.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -109,7 +109,7 @@ void sort_combo_fill()
 void Form1::sort_Click()
 {
     const std::string t = sort->Text();
-    if (t == core::lang_text(1100) && map::track_anz < 0) platform::msgbox(core::lang_text(1280), platform::vbCritical);
+    if (t == core::lang_text(1100) && core::track_anz < 0) platform::msgbox(core::lang_text(1280), platform::vbCritical);
     if (t == core::lang_text(1090)) {
         if (core::rou_anz >= 0) {
             std::string sel;

@@ -49,11 +49,7 @@ const JobSpec* job_spec(const std::string& code)
     return nullptr;
 }
 
-std::map<std::string, JobFn>& job_table()
-{
-    static std::map<std::string, JobFn> t;
-    return t;
-}
+std::map<std::string, JobFn>& job_table() { return core::job_procedures(); }
 
 bool g_running = false;
 
@@ -73,7 +69,7 @@ void guarded(const std::function<void()>& f, const std::string& procedure)
 void job_register(const std::string& code, JobFn fn)
 {
     if (!job_spec(code)) throw std::invalid_argument("unknown job code " + code);
-    job_table()[code] = std::move(fn);
+    core::job_register(code, std::move(fn));
 }
 
 void jobs_clear() { job_table().clear(); }
@@ -93,23 +89,47 @@ std::string job_run(const std::string& code, bool show_progress)
     return Op::loaded() ? Op::instance().akt_text() : std::string();
 }
 
+// ---- the job window as the lower layers reach it ------------------------------------------------
+
+namespace {
+
+class OpJobWindow final : public core::JobWindow {
+public:
+    std::string run(const std::string& code, bool show_progress) override { return job_run(code, show_progress); }
+    void status(const std::string& text) override { Op::instance().set_anz(text); }
+    std::string status_text() override { return Op::instance().anz_text(); }
+    void set_result(const std::string& text) override { Op::instance().set_akt(text); }
+    void report(const std::string& text) override { Op2::instance().set_anz(text); }
+    std::string report_text() override { return Op2::instance().anz_text(); }
+    void report2(const std::string& text) override { Op2::instance().set_anz2(text); }
+    void report_lines(int lines) override { Op2::instance().set_lines(lines); }
+    void cls() override { Op::instance().cls(); }
+    void bar(double share) override
+    {
+        Op& op = Op::instance();
+        op.cls();
+        op.draw_bar(progress_w * share);
+        op.refresh();
+    }
+    core::JobCanvas canvas() override
+    {
+        Op& op = Op::instance();
+        return {&op.canvas(), op.pie_x, op.pie_y, op.pie_r, op.fill_color,
+                op.palette().color(QPalette::WindowText)};
+    }
+    void refresh() override { Op::instance().refresh(); }
+    void set_visible(bool visible) override { Op::instance().setVisible(visible); }
+};
+
+OpJobWindow g_job_window;
+// The job window is the program's job runner from the start: the tables, files and the receiver
+// link reach it through core::job_window(). This object file is part of every program that
+// runs jobs, as the shell and its tests all use the job window.
+[[maybe_unused]] const bool g_job_window_installed = (core::job_window_install(&g_job_window), true);
+
+}  // namespace
+
 // ---- the job window ------------------------------------------------------------------------
-
-Op* Op::inst_ = nullptr;
-
-Op& Op::instance()
-{
-    if (!inst_) inst_ = new Op();
-    return *inst_;
-}
-
-bool Op::loaded() { return inst_ != nullptr; }
-
-void Op::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 Op::Op()
 {

@@ -13,6 +13,9 @@
 //   "COM" search the serial port          "T_R" route from the marked track section (options)
 #pragma once
 
+#include "core/progress.h"
+#include "platform/single.h"
+
 #include <QDialog>
 #include <QImage>
 #include <functional>
@@ -25,7 +28,7 @@ class QPushButton;
 namespace app {
 
 // A job procedure; `options` are the letters after the code for the jobs that take them, else "".
-using JobFn = std::function<void(const std::string& options)>;
+using JobFn = core::JobFn;
 
 // Registers the procedure of one of the codes above (a later registration replaces it); a code
 // that is not one of them is refused with std::invalid_argument.
@@ -40,12 +43,10 @@ std::string job_run(const std::string& code, bool show_progress = true);
 // True while a job procedure runs.
 bool job_running();
 
-class Op : public QDialog {
+class Op : public QDialog, public platform::SingleInstance<Op> {
     Q_OBJECT
+    friend class platform::SingleInstance<Op>;
 public:
-    static Op& instance();
-    static bool loaded();
-    static void unload();
 
     QLabel* akt = nullptr;         // the job mailbox (hidden)
     QLineEdit* anz = nullptr;      // status line of the running job
@@ -85,7 +86,6 @@ private:
     Op();
     void place(const std::string& job);
     QImage canvas_;
-    static Op* inst_;
 };
 
 }  // namespace app

@@ -12,22 +12,6 @@
 
 namespace app {
 
-Op2* Op2::inst_ = nullptr;
-
-Op2& Op2::instance()
-{
-    if (!inst_) inst_ = new Op2();
-    return *inst_;
-}
-
-bool Op2::loaded() { return inst_ != nullptr; }
-
-void Op2::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 Op2::Op2()
 {
     setObjectName("op2");

@@ -4,6 +4,8 @@
 // the next job starts.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QWidget>
 #include <string>
 
@@ -12,12 +14,10 @@ class QPushButton;
 
 namespace app {
 
-class Op2 : public QWidget {
+class Op2 : public QWidget, public platform::SingleInstance<Op2> {
     Q_OBJECT
+    friend class platform::SingleInstance<Op2>;
 public:
-    static Op2& instance();
-    static bool loaded();
-    static void unload();
 
     QLabel* anz = nullptr;    // first line
     QLabel* anz2 = nullptr;   // second line (shown when the window is made 1.7 times as high)
@@ -43,7 +43,6 @@ private:
     void double_move(double& last);
     double form_move_ = 0;   // time of the last recorded movement over the window
     double anz_move_ = 0;    // ... over the first line
-    static Op2* inst_;
 };
 
 }  // namespace app

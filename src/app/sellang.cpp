@@ -11,22 +11,6 @@
 
 namespace app {
 
-sellang* sellang::inst_ = nullptr;
-
-sellang& sellang::instance()
-{
-    if (!inst_) inst_ = new sellang();
-    return *inst_;
-}
-
-bool sellang::loaded() { return inst_ != nullptr; }
-
-void sellang::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 sellang::sellang()
 {
     setObjectName("sellang");

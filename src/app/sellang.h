@@ -2,6 +2,8 @@
 // captioned in its own language, and OK. OK without a choice does nothing.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 #include <vector>
 
@@ -10,12 +12,10 @@ class QRadioButton;
 
 namespace app {
 
-class sellang : public QDialog {
+class sellang : public QDialog, public platform::SingleInstance<sellang> {
     Q_OBJECT
+    friend class platform::SingleInstance<sellang>;
 public:
-    static sellang& instance();
-    static bool loaded();
-    static void unload();
 
     std::vector<QRadioButton*> sel;
     QPushButton* OKButton = nullptr;
@@ -30,7 +30,6 @@ protected:
 
 private:
     sellang();
-    static sellang* inst_;
 };
 
 }  // namespace app

@@ -4,8 +4,19 @@
 #include "app/op.h"
 #include "app/op2.h"
 #include "app/zorder.h"
+#include "link/link.h"
+#include "link/transfers.h"
 
 namespace app {
+
+void link_wire()
+{
+    send_chosen = [] {
+        const rlink::SendChoice c = rlink::send_choice();
+        return c.ausw_w || c.ausw_r;
+    };
+    serial_close = rlink::gar_port_close;
+}
 
 void shell_reset()
 {

@@ -3,6 +3,8 @@
 // hooks through which the shell reaches windows and devices of other subsystems.
 #pragma once
 
+#include "link/diag.h"
+
 #include <functional>
 
 class QWidget;
@@ -19,8 +21,8 @@ inline int mouse_win = 0;
 // 1.7 times this height.
 inline float op2_height = 0;
 // One-shot request for a diagnosis file at the next receive transfer; armed by a click on the
-// about box's picture, read and cleared by the receive jobs.
-inline bool diag_once = false;
+// about box's picture, read and cleared by the receive jobs (the receiver link owns the flag).
+using rlink::diag_once;
 
 // ---- hooks: set by the subsystems that own these things ------------------------------------
 // Closes the serial port when it is open (run after every receiver job).
@@ -44,6 +46,10 @@ inline bool cal_mode = false;
 inline std::function<void()> hook_cal_end;
 // Brings a window to the front (default: raise it); tests watch it here.
 inline std::function<void(QWidget*)> bring_to_front;
+
+// The receiver link as the job runner uses it: `serial_close` closes its port, `send_chosen` reads
+// the send chooser's choice. Run after rlink::link_install().
+void link_wire();
 
 // Back to the state at program start: globals, hooks, the job table, the pending bring-to-front;
 // the job window, the progress window and the about box are unloaded.

@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -65,10 +65,10 @@ bool Form1::Form_QueryUnload()
     // Asking: the user may stop here.
     if (core::wayp_anz >= 0 && core::wayp_changed &&
         !unsaved_question(core::lang_text(1030, core::file_name(core::wayp_file)), 1050, [] {
-            return core::hook_wayp_datei_speichern ? core::hook_wayp_datei_speichern(0) : core::Wayp_Datei_Speichern(0);
+            return core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0) : core::Wayp_Datei_Speichern(0);
         }))
         return false;
-    if (map::track_anz >= 0 && map::track_changed &&
+    if (core::track_anz >= 0 && core::track_changed &&
         !unsaved_question(core::lang_text(1060, core::file_name(core::track_file)), 1070,
                           [] { return core::track_datei_speichern(0); }))
         return false;

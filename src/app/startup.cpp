@@ -13,10 +13,11 @@
 #include "core/timezones.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "link/link.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/comm.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -102,7 +103,7 @@ void instance_lock_release() { g_lock.reset(); }
 void Form1::Form_Load()
 {
     form1_hooks_install();
-    core::lang_menu_add = [](int i, const std::string& cap) {
+    core::hooks.lang_menu_add = [](int i, const std::string& cap) {
         if (Form1::loaded()) Form1::instance().m_lang_sel_add(i, cap);
     };
 
@@ -120,7 +121,7 @@ void Form1::Form_Load()
     core::wayp_akt = -1;
     core::rou_anz = -1;
     copy_max = -1;
-    map::track_anz = -1;
+    core::track_anz = -1;
     core::ini_file = platform::program_dir() / "roamkit.ini";
 
     // 4. The window stays on the screen.
@@ -230,7 +231,7 @@ void Form1::Form_Load()
     list_zone_caption();
 
     // 16. The datum file: the datums, the datum of each format and the user grids.
-    geo::datum_file_read();
+    core::datum_file_read();
     std::vector<std::string> datums;
     for (const auto& d : geo::datum) datums.push_back(d.name);
     Datum->set_items(datums);

@@ -8,13 +8,15 @@
 
 namespace core {
 
-// ---- main window ------------------------------------------------------------------------------
-// Re-sort (rebuild) the main list's lines; default: nothing.
-inline std::function<void()> hook_wayp_sort;
-// Renew the count label (marked and all waypoints).
-inline std::function<void()> hook_wp_count_show;
-// Remove every line of the main list.
-inline std::function<void()> hook_main_list_clear;
+class wayp_rec;
+struct wp_in_rec;
+
+// What the file dialog left: the text of the chosen format entry and the option letters.
+struct SelfilChoice {
+    std::string format_text;
+    std::string options;
+};
+
 // The main list's lines, each carrying its waypoint index as item number, the marking being the
 // list's multi-selection. Without the window there are no lines and nothing is marked.
 struct MainList {
@@ -33,41 +35,6 @@ inline int main_list_count() { return main_list.count ? main_list.count() : 0; }
 inline int main_list_item(int line) { return main_list.item ? main_list.item(line) : -1; }
 inline bool main_list_marked(int line) { return main_list.marked && main_list.marked(line); }
 inline int main_list_find(int item) { return main_list.find ? main_list.find(item) : -1; }
-// The reference-point box: the text it shows, and its first item set to a name. Without the
-// window the box counts as blank (as it is after start-up and after a new list).
-inline std::function<std::string()> hook_refp_box_text;
-inline std::function<void(const std::string& name)> hook_refp_box_set;
-// After a new list: the reference-point box's first item, the file name label and the list
-// title are emptied / set to their new-list values, the list's time zone becomes the home zone
-// and its menu caption follows.
-inline std::function<void()> hook_list_new_views;
-
-// ---- save commands ----------------------------------------------------------------------------
-// Save the waypoint list (mode 0 = save, 1 = save as); true when it was written.
-// Default when nobody has filled it in: the save command itself (Wayp_Datei_Speichern).
-inline std::function<bool(int mode)> hook_wayp_datei_speichern;
-
-// ---- route editor -----------------------------------------------------------------------------
-// Close the route editor (it tidies the route table itself).
-inline std::function<void()> hook_route_edit_close;
-// The selected line of the route editor's point list, -1 when none. Default -1.
-inline std::function<int()> hook_route_sel_point;
-// Rebuild the route editor's point list from the current route (mode 1 after a deletion,
-// 2 after an insertion).
-inline std::function<void(int mode)> hook_route_set_w_liste;
-// Refill the route editor's route box and select the given route index in it.
-inline std::function<void(int index)> hook_route_combo_refill;
-// Select the route editor's colour option that matches the current route's colour.
-inline std::function<void()> hook_route_opt_set;
-
-// ---- map window and panel ---------------------------------------------------------------------
-// A waypoint was inserted into route `route` between the waypoints `prev` and `next` (table
-// indexes, -1 where there is no neighbour): the map draws the change in place when it shows
-// that route.
-inline std::function<void(int route, int prev, int wp, int next)> hook_route_map_insert;
-
-// Draw the map again when the map window is shown (the map drawing with mode 0).
-inline std::function<void()> hook_map_redraw;
 
 // The map panel's route list and its five colour marks beside it.
 struct RoutePanel {
@@ -79,7 +46,80 @@ struct RoutePanel {
 };
 inline RoutePanel route_panel;
 
-// Empties every hook above.
+// The calls from the tables to single windows, one member each; hooks_reset() empties them all.
+struct Hooks {
+    // ---- main window ----------------------------------------------------------------------------
+    // Re-sort (rebuild) the main list's lines; default: nothing.
+    std::function<void()> wayp_sort;
+    // Renew the count label (marked and all waypoints).
+    std::function<void()> wp_count_show;
+    // Remove every line of the main list.
+    std::function<void()> main_list_clear;
+    // The reference-point box: the text it shows, and its first item set to a name. Without the
+    // window the box counts as blank (as it is after start-up and after a new list).
+    std::function<std::string()> refp_box_text;
+    std::function<void(const std::string& name)> refp_box_set;
+    // After a new list: the reference-point box's first item, the file name label and the list
+    // title are emptied / set to their new-list values, the list's time zone becomes the home zone
+    // and its menu caption follows.
+    std::function<void()> list_new_views;
+
+    // ---- save commands --------------------------------------------------------------------------
+    // Save the waypoint list (mode 0 = save, 1 = save as); true when it was written.
+    // Default when nobody has filled it in: the save command itself (Wayp_Datei_Speichern).
+    std::function<bool(int mode)> wayp_datei_speichern;
+
+    // ---- route editor ---------------------------------------------------------------------------
+    // Close the route editor (it tidies the route table itself).
+    std::function<void()> route_edit_close;
+    // The selected line of the route editor's point list, -1 when none. Default -1.
+    std::function<int()> route_sel_point;
+    // Rebuild the route editor's point list from the current route (mode 1 after a deletion,
+    // 2 after an insertion).
+    std::function<void(int mode)> route_set_w_liste;
+    // Refill the route editor's route box and select the given route index in it.
+    std::function<void(int index)> route_combo_refill;
+    // Select the route editor's colour option that matches the current route's colour.
+    std::function<void()> route_opt_set;
+
+    // ---- map window and panel -------------------------------------------------------------------
+    // A waypoint was inserted into route `route` between the waypoints `prev` and `next` (table
+    // indexes, -1 where there is no neighbour): the map draws the change in place when it shows
+    // that route.
+    std::function<void(int route, int prev, int wp, int next)> route_map_insert;
+
+    // Draw the map again when the map window is shown (the map drawing with mode 0).
+    std::function<void()> map_redraw;
+
+    // ---- duplicate dialog -----------------------------------------------------------------------
+    // Settles a conflict between entry `old` and the incoming `neu` in the batch insertion
+    // (core/wayp_insert.h) and returns choice + 3 * ohne + 3 * ohne * nur (0..8) as
+    // edit::einfueg_q_fill does; the editing dialogs fill it in (edit::einfueg_q_install).
+    // Unset: the entry is kept (answer 0).
+    std::function<int(const wayp_rec& old, wp_in_rec& neu, int idx)> einfueg_q;
+
+    // ---- file dialog and file names -------------------------------------------------------------
+    // The file dialog as the save commands show it: caption (text number) and job code set, the
+    // proposal in selfil_name, shown modally; returns the text of the chosen format entry and the
+    // option letters the dialog left. Without it no file can be chosen (as after Cancel).
+    std::function<SelfilChoice(int caption, const std::string& job)> selfil_show;
+    // The main window's file name label shows the list's file name; the map panel's label shows
+    // the track's (text 1820). Both get display text (Windows-1252).
+    std::function<void(const std::string& name)> wayp_filnam;
+    std::function<void(const std::string& text)> track_filnam;
+
+    // ---- map panel ------------------------------------------------------------------------------
+    // The panel's point scroll bar follows the track table: called after track_anz changed, so
+    // that its maximum and value become track_anz.
+    std::function<void()> track_anz_changed;
+
+    // ---- language menu --------------------------------------------------------------------------
+    // The main window's language menu gets one item per further language at the first load.
+    std::function<void(int index, const std::string& caption)> lang_menu_add;
+};
+inline Hooks hooks;
+
+// Empties every hook above: `hooks`, `main_list` and `route_panel`.
 void hooks_reset();
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "core/lang.h"
 
 #include "core/globals.h"
+#include "core/hooks.h"
 #include "core/tokenizer.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
@@ -67,7 +68,7 @@ void load()
         if (lang_akt > lang_anz || lang_akt < 0) lang_akt = 0;
         for (int i = 1; i <= lang_anz; ++i) {
             std::string cap = str_token(h, '\t');
-            if (lang_menu_add) lang_menu_add(i, cap);
+            if (hooks.lang_menu_add) hooks.lang_menu_add(i, cap);
         }
     }
     g.texts.assign(1001, std::string());

@@ -45,8 +45,8 @@ void lang_file_build();
 void form_texts_set(QWidget* w);
 void lang_apply_all();
 
-// The main window's language menu gets one item per further language at the first load.
-inline std::function<void(int index, const std::string& caption)> lang_menu_add;
+// The main window's language menu gets one item per further language at the first load
+// (hooks.lang_menu_add in core/hooks.h).
 // Windows that need more after texting (colour marks of their own) hook in here.
 inline std::vector<std::function<void()>> lang_after_apply;
 

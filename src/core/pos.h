@@ -1,15 +1,10 @@
-// The position every table, file codec and transform uses: latitude and longitude on WGS 84 as
-// signed 32-bit semicircles (2^31 semicircles = 180 degrees; radians = value * semi_rad).
+// The position type of the tables: the geodesy's pos_rec (geo/pos.h) under the tables' name.
 #pragma once
 
-#include <cstdint>
+#include "geo/pos.h"
 
 namespace core {
 
-struct pos_rec {
-    int32_t lat = 0;
-    int32_t lon = 0;
-    friend bool operator==(const pos_rec&, const pos_rec&) = default;
-};
+using geo::pos_rec;
 
 }  // namespace core

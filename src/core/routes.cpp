@@ -141,7 +141,7 @@ void route_wp_add()
     const auto peek = [](Tokens t) { return t.next(); };   // the next field, left in place
 
     // The new point goes before the selected line; a line past the end means the end.
-    int p = hook_route_sel_point ? hook_route_sel_point() : -1;
+    int p = hooks.route_sel_point ? hooks.route_sel_point() : -1;
     if (p > count) p = count;
     Tokens kt(keys, '$'), st(sp, '$'), ct(co, '$'), it(in, '$');
     std::string prev_key;
@@ -169,22 +169,22 @@ void route_wp_add()
     r.corrections += ct.rest();
     r.instructions += it.rest();
 
-    if (hook_route_set_w_liste) hook_route_set_w_liste(2);
+    if (hooks.route_set_w_liste) hooks.route_set_w_liste(2);
 
     if (vb::trim(r.name.str()) == lang_text(1700)) {
         r.name = vb::left("<" + lang_text(1650) + vb::format(rou_akt + 1, "00") + "?>", 16);
-        if (hook_route_combo_refill) hook_route_combo_refill(rou_akt);
+        if (hooks.route_combo_refill) hooks.route_combo_refill(rou_akt);
     }
     if (was_empty && r.colour < 1) {
         r.colour = int16_t(rou_default_col(rou_akt));
-        if (hook_route_opt_set) hook_route_opt_set();
+        if (hooks.route_opt_set) hooks.route_opt_set();
     }
     wayp_changed = true;
 
-    if (hook_route_map_insert) {
+    if (hooks.route_map_insert) {
         int prev = p > 0 ? route_key_find(prev_key) : -1;
         int next = has_next ? route_key_find(next_key) : -1;
-        hook_route_map_insert(rou_akt, prev, wayp_akt, next);
+        hooks.route_map_insert(rou_akt, prev, wayp_akt, next);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "core/save.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -43,7 +43,7 @@ void last_file_folder(const char* key, std::string& fmt)
 
 SelfilChoice selfil_show(int caption, const std::string& job)
 {
-    if (hook_selfil_show) return hook_selfil_show(caption, job);
+    if (hooks.selfil_show) return hooks.selfil_show(caption, job);
     selfil_name.clear();
     return {};
 }
@@ -78,7 +78,7 @@ bool target_choose(const std::string& current, int mode, const char* last_key, i
 // Runs the write job for selfil_name; true when it left "OK".
 bool write_job(const std::string& code)
 {
-    bool ok = app::job_run(code) == "OK";
+    bool ok = core::job_run(code) == "OK";
     backup_finish(ok);
     return ok;
 }
@@ -112,7 +112,7 @@ bool Wayp_Datei_Speichern(int mode)
 {
     bool result = false;
     try {
-        if (rou_win_open && hook_route_edit_close) hook_route_edit_close();
+        if (rou_win_open && hooks.route_edit_close) hooks.route_edit_close();
         std::string opts;
         if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts)) return false;
         // An append or a match works on the file as it is.
@@ -125,7 +125,7 @@ bool Wayp_Datei_Speichern(int mode)
             bool keep_name = (!wayp_file.empty() && has(opts, "WM")) || !has(opts, "W") || added;
             if (result && !keep_name) {
                 wayp_file = selfil_name;
-                if (hook_wayp_filnam) hook_wayp_filnam(shown(file_name(wayp_file)));
+                if (hooks.wayp_filnam) hooks.wayp_filnam(shown(file_name(wayp_file)));
             }
             return result;
         }
@@ -170,7 +170,7 @@ bool track_datei_speichern(int mode)
         result = write_job("T_C" + opts);
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
             track_file = selfil_name;
-            if (hook_track_filnam) hook_track_filnam(lang_text(1820, shown(file_name(track_file))));
+            if (hooks.track_filnam) hooks.track_filnam(lang_text(1820, shown(file_name(track_file))));
         }
     } catch (const std::exception& e) {
         backup_finish(false);
@@ -186,9 +186,9 @@ void save_reset()
     track_file.clear();
     track_fmt.clear();
     selfil_name.clear();
-    hook_selfil_show = nullptr;
-    hook_wayp_filnam = nullptr;
-    hook_track_filnam = nullptr;
+    hooks.selfil_show = nullptr;
+    hooks.wayp_filnam = nullptr;
+    hooks.track_filnam = nullptr;
 }
 
 }  // namespace core

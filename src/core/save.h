@@ -4,6 +4,8 @@
 // writes the file atomically and leaves "OK" in the job label when it completed.
 #pragma once
 
+#include "core/hooks.h"
+
 #include <functional>
 #include <string>
 
@@ -16,18 +18,8 @@ inline std::string track_fmt;     // format word of the track file
 // several names joined by "|" when several files were chosen); the file the job writes.
 inline std::string selfil_name;
 
-// The file dialog as the save commands show it: caption (text number) and job code set, the
-// proposal in selfil_name, shown modally; returns the text of the chosen format entry and the
-// option letters the dialog left. Without it no file can be chosen (as after Cancel).
-struct SelfilChoice {
-    std::string format_text;
-    std::string options;
-};
-inline std::function<SelfilChoice(int caption, const std::string& job)> hook_selfil_show;
-// The main window's file name label shows the list's file name; the map panel's label shows the
-// track's (text 1820). Both get display text (Windows-1252).
-inline std::function<void(const std::string& name)> hook_wayp_filnam;
-inline std::function<void(const std::string& text)> hook_track_filnam;
+// The file dialog and the file name labels are hooks in core/hooks.h (hooks.selfil_show,
+// hooks.wayp_filnam, hooks.track_filnam).
 
 // Saves the waypoint list with its routes: mode 1 under a new name (the dialog always), 0 where
 // it came from (the dialog only when there is no file yet). True when it was written to one

@@ -13,7 +13,7 @@
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "geo/sphere.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/vb.h"
 
 #include <algorithm>
@@ -335,10 +335,10 @@ float near_scan(int i)
 float track_scan(const pos_rec& p)
 {
     float best = 10000.0f;
-    for (int k = 0; k <= map::track_anz && k < int(map::track_pts.size()); ++k) {
+    for (int k = 0; k <= core::track_anz && k < int(core::track_pts.size()); ++k) {
         float d;
         int16_t b;
-        geo::dist_dir_int(map::track_pts[size_t(k)].pos, p, d, b);
+        geo::dist_dir_int(core::track_pts[size_t(k)].pos, p, d, b);
         if (d < best) best = d;
     }
     return best;
@@ -454,8 +454,8 @@ struct BuildCtx {
         if (!track_ready) {
             track_ready = true;
             std::vector<BoxTree::Item> items;
-            for (int k = 0; k <= map::track_anz && k < int(map::track_pts.size()); ++k)
-                items.push_back(point_item(map::track_pts[size_t(k)].pos, k));
+            for (int k = 0; k <= core::track_anz && k < int(core::track_pts.size()); ++k)
+                items.push_back(point_item(core::track_pts[size_t(k)].pos, k));
             track_tree.build(std::move(items));
         }
         float best = 10000.0f;
@@ -464,7 +464,7 @@ struct BuildCtx {
             [&](int k) {
                 float d;
                 int16_t b;
-                geo::dist_dir_int(map::track_pts[size_t(k)].pos, p, d, b);
+                geo::dist_dir_int(core::track_pts[size_t(k)].pos, p, d, b);
                 if (d < best) best = d;
             });
         return best;

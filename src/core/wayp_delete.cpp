@@ -78,7 +78,7 @@ void wayp_loesch(int i)
     bool blank_names = vb::trim(names).empty();
 
     auto finish = [&] {
-        if (!silent && !blank_names && hook_map_redraw) hook_map_redraw();
+        if (!silent && !blank_names && hooks.map_redraw) hooks.map_redraw();
     };
 
     if (names.empty()) {
@@ -119,7 +119,7 @@ void wayp_loesch(int i)
             if (std::none_of(used.begin(), used.end(), [&](const std::string& k) { return keys.count(k) > 0; }))
                 continue;
             route_drop_keys(rou[r], keys);
-            if (hook_route_set_w_liste) hook_route_set_w_liste(1);
+            if (hooks.route_set_w_liste) hooks.route_set_w_liste(1);
         }
 
         // Lines go; the entries are marked as holes by their index, not by their name (a kept
@@ -156,7 +156,7 @@ void wayp_loesch(int i)
 
         wayp_changed = true;
         if (wayp_anz >= 0) wayp.resize(wayp_anz + 1);
-        if (hook_wp_count_show) hook_wp_count_show();
+        if (hooks.wp_count_show) hooks.wp_count_show();
     }
     finish();
 }

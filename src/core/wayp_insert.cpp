@@ -5,9 +5,8 @@
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/tokenizer.h"
-#include "edit/einfueg_q.h"
 #include "geo/sphere.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -49,8 +48,8 @@ private:
 // receiver's character set: a new comment that is the beginning of the old one counts as the same.
 bool comment_same(const std::string& old_comment, const std::string& new_comment)
 {
-    return rlink::gar_name_conv(vb::left(old_comment, long(new_comment.size())), 1) ==
-           rlink::gar_name_conv(new_comment, 1);
+    return core::gar_name_conv(vb::left(old_comment, long(new_comment.size())), 1) ==
+           core::gar_name_conv(new_comment, 1);
 }
 
 int symb_word(const wayp_rec& w) { return w.disp_mode * 256 + w.symb; }
@@ -133,7 +132,7 @@ void insert_one(wp_in_rec& rec, int mode)
             }
             if (ask) {
                 NormalCursor cursor;
-                m = edit::einfueg_q_fill(wayp[idx], rec, batch.match ? -2 : -1);
+                m = hooks.einfueg_q ? hooks.einfueg_q(wayp[idx], rec, batch.match ? -2 : -1) : 0;
             }
             wayp_rec& ent = wayp[idx];
             switch (m % 3) {
@@ -167,9 +166,9 @@ void insert_one(wp_in_rec& rec, int mode)
     if (target == -1) {
         target = vb::to_i16(wayp_anz + 1);   // a full table is the overflow error, nothing changed
         if (target == 0) {
-            std::string box = hook_refp_box_text ? hook_refp_box_text() : std::string();
+            std::string box = hooks.refp_box_text ? hooks.refp_box_text() : std::string();
             if (vb::trim(box).empty()) {
-                if (hook_refp_box_set) hook_refp_box_set(rec.name.str());
+                if (hooks.refp_box_set) hooks.refp_box_set(rec.name.str());
                 refp.name = rec.name.str();
                 refp_pos = rec.pos;
                 refp_dist_update();

@@ -236,19 +236,19 @@ void refp_dist_update()
         wayp_rec& w = wayp[i];
         geo::dist_dir_int(w.pos(), refp_pos, w.dist, w.bear);
     }
-    if (hook_wayp_sort) hook_wayp_sort();
+    if (hooks.wayp_sort) hooks.wayp_sort();
 }
 
 // ---- new list ----------------------------------------------------------------------------------
 
 void data_new()
 {
-    if (rou_win_open && hook_route_edit_close) hook_route_edit_close();
+    if (rou_win_open && hooks.route_edit_close) hooks.route_edit_close();
     if (wayp_anz >= 0 && wayp_changed) {
         int a = platform::msgbox(lang_text(2080, file_name(wayp_file)),
                                  platform::vbYesNoCancel | platform::vbExclamation);
         if (a == platform::vbYes) {
-            bool saved = hook_wayp_datei_speichern ? hook_wayp_datei_speichern(0) : Wayp_Datei_Speichern(0);
+            bool saved = hooks.wayp_datei_speichern ? hooks.wayp_datei_speichern(0) : Wayp_Datei_Speichern(0);
             if (!saved) {
                 platform::msgbox(lang_text(1050), platform::vbCritical);
                 return;
@@ -262,12 +262,12 @@ void data_new()
     wayp_anz = -1;
     wayp_akt = -1;
     rou_anz = -1;
-    if (hook_main_list_clear) hook_main_list_clear();
-    if (hook_wp_count_show) hook_wp_count_show();
+    if (hooks.main_list_clear) hooks.main_list_clear();
+    if (hooks.wp_count_show) hooks.wp_count_show();
     wayp_file.clear();
     refp.name = "      ";
     refp.pos = {};
-    if (hook_list_new_views) hook_list_new_views();
+    if (hooks.list_new_views) hooks.list_new_views();
 }
 
 void model_reset()
@@ -288,21 +288,8 @@ void model_reset()
 
 void hooks_reset()
 {
-    hook_wayp_sort = nullptr;
-    hook_wp_count_show = nullptr;
-    hook_main_list_clear = nullptr;
-    hook_list_new_views = nullptr;
+    hooks = Hooks{};
     main_list = MainList{};
-    hook_refp_box_text = nullptr;
-    hook_refp_box_set = nullptr;
-    hook_map_redraw = nullptr;
-    hook_wayp_datei_speichern = nullptr;
-    hook_route_edit_close = nullptr;
-    hook_route_sel_point = nullptr;
-    hook_route_set_w_liste = nullptr;
-    hook_route_combo_refill = nullptr;
-    hook_route_opt_set = nullptr;
-    hook_route_map_insert = nullptr;
     route_panel = RoutePanel{};
 }
 

@@ -85,25 +85,6 @@ void route_list_refill(QListWidget* list)
 
 // ---- selwp ---------------------------------------------------------------------------------------
 
-selwp* selwp::inst_ = nullptr;
-
-selwp& selwp::instance()
-{
-    if (!inst_) {
-        inst_ = new selwp();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool selwp::loaded() { return inst_ != nullptr; }
-
-void selwp::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 selwp::selwp()
 {
     setObjectName("selwp");
@@ -263,25 +244,6 @@ rlink::SendChoice selwp::choice() const
 
 // ---- selrou --------------------------------------------------------------------------------------
 
-selrou* selrou::inst_ = nullptr;
-
-selrou& selrou::instance()
-{
-    if (!inst_) {
-        inst_ = new selrou();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool selrou::loaded() { return inst_ != nullptr; }
-
-void selrou::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
-
 selrou::selrou()
 {
     setObjectName("selrou");
@@ -306,25 +268,6 @@ void selrou::Form_Load()
 void selrou::Form_Activate() { route_list_refill(Routen_m); }
 
 // ---- SelTrack ------------------------------------------------------------------------------------
-
-SelTrack* SelTrack::inst_ = nullptr;
-
-SelTrack& SelTrack::instance()
-{
-    if (!inst_) {
-        inst_ = new SelTrack();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool SelTrack::loaded() { return inst_ != nullptr; }
-
-void SelTrack::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 SelTrack::SelTrack()
 {
@@ -407,9 +350,9 @@ std::vector<bool> seltrack_choose(const std::vector<std::string>& lines)
 void choosers_install()
 {
     app::selwp_show = [](int caption) { selwp_show(caption); };
-    rlink::selwp_choice = [] { return selwp::loaded() ? selwp::instance().choice() : rlink::SendChoice{}; };
+    rlink::hooks.selwp_choice = [] { return selwp::loaded() ? selwp::instance().choice() : rlink::SendChoice{}; };
     app::hook_selrou_choose = [](const std::string& caption) { return selrou_choose(caption); };
-    rlink::seltrack_choose = [](const std::vector<std::string>& lines) { return seltrack_choose(lines); };
+    rlink::hooks.seltrack_choose = [](const std::vector<std::string>& lines) { return seltrack_choose(lines); };
 }
 
 void choosers_reset()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "link/transfers.h"
+#include "platform/single.h"
 
 #include <QDialog>
 #include <string>
@@ -20,12 +21,10 @@ class QScrollBar;
 
 namespace edit {
 
-class selwp : public QDialog {
+class selwp : public QDialog, public platform::SingleInstance<selwp, platform::OnCreate::form_load> {
     Q_OBJECT
+    friend class platform::SingleInstance<selwp, platform::OnCreate::form_load>;
 public:
-    static selwp& instance();
-    static bool loaded();
-    static void unload();
 
     QCheckBox* ausw_w = nullptr;      // "Waypoints"
     QCheckBox* ausw_wm = nullptr;     // only the marked waypoints
@@ -62,15 +61,12 @@ private:
     void gar_t_show();
     void slot_visibility();
     void list_open(bool open);
-    static selwp* inst_;
 };
 
-class selrou : public QDialog {
+class selrou : public QDialog, public platform::SingleInstance<selrou, platform::OnCreate::form_load> {
     Q_OBJECT
+    friend class platform::SingleInstance<selrou, platform::OnCreate::form_load>;
 public:
-    static selrou& instance();
-    static bool loaded();
-    static void unload();
 
     QListWidget* Routen_m = nullptr;  // line i = route i
     QPushButton* OK = nullptr;
@@ -82,15 +78,12 @@ public:
 
 private:
     selrou();
-    static selrou* inst_;
 };
 
-class SelTrack : public QDialog {
+class SelTrack : public QDialog, public platform::SingleInstance<SelTrack, platform::OnCreate::form_load> {
     Q_OBJECT
+    friend class platform::SingleInstance<SelTrack, platform::OnCreate::form_load>;
 public:
-    static SelTrack& instance();
-    static bool loaded();
-    static void unload();
 
     QListWidget* Tracklist = nullptr;
     QLabel* Label1 = nullptr;
@@ -103,7 +96,6 @@ public:
 
 private:
     SelTrack();
-    static SelTrack* inst_;
 };
 
 // Refills a route list from the route table, keeping the choice it showed: lines 0.. are the

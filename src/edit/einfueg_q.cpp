@@ -5,9 +5,10 @@
 #include "core/settings.h"
 #include "core/symbols.h"
 #include "core/times.h"
+#include "core/hooks.h"
 #include "core/waypoints.h"
 #include "geo/sphere.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -61,22 +62,6 @@ std::string describe(const std::string& name, const std::string& comment, int al
 int text_width(const QWidget* w, const QString& s) { return w->fontMetrics().horizontalAdvance(s); }
 
 }  // namespace
-
-einfueg_q* einfueg_q::inst_ = nullptr;
-
-einfueg_q& einfueg_q::instance()
-{
-    if (!inst_) inst_ = new einfueg_q();
-    return *inst_;
-}
-
-bool einfueg_q::loaded() { return inst_ != nullptr; }
-
-void einfueg_q::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 einfueg_q::einfueg_q()
 {
@@ -222,8 +207,8 @@ int einfueg_q::exec()
 std::string einfueg_q::nam_KeyPress(const std::string& key)
 {
     std::string k = key, first;
-    rlink::key_umlaut(k, first);
-    rlink::key_name_filter(k, false);   // a blank becomes "-" as well
+    core::key_umlaut(k, first);
+    core::key_name_filter(k, false);   // a blank becomes "-" as well
     return first + k;
 }
 
@@ -231,7 +216,7 @@ std::string einfueg_q::kom_KeyPress(const std::string& key)
 {
     if (key == "@") return key;
     std::string k = key, first;
-    rlink::key_umlaut(k, first);
+    core::key_umlaut(k, first);
     return first + k;
 }
 
@@ -351,6 +336,8 @@ int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx)
     int u = q.nur->isChecked() ? 1 : 0;
     return choice + 3 * o + 3 * o * u;
 }
+
+void einfueg_q_install() { core::hooks.einfueg_q = einfueg_q_fill; }
 
 void einfueg_q_reset() { einfueg_q::unload(); }
 

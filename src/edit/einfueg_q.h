@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/waypoints.h"
+#include "platform/single.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -21,12 +22,10 @@ class QRadioButton;
 
 namespace edit {
 
-class einfueg_q : public QDialog {
+class einfueg_q : public QDialog, public platform::SingleInstance<einfueg_q> {
     Q_OBJECT
+    friend class platform::SingleInstance<einfueg_q>;
 public:
-    static einfueg_q& instance();
-    static bool loaded();
-    static void unload();
 
     QLabel* entf = nullptr;                // distance line; its left edge is the dialog's margin
     std::vector<QRadioButton*> wp_sel;     // 0 keep the old, 1 take the new, 2 keep both
@@ -70,7 +69,6 @@ private:
     void type_at_caret(QWidget* field, const std::string& text);
     bool changing_ = false;
     int kom_one_line_h_ = 0;
-    static einfueg_q* inst_;
 };
 
 // Fills the dialog for a conflict between `old` (in the list) and `neu` (coming in), shows it
@@ -79,6 +77,9 @@ private:
 // the name check leaves out, and the dialog offers no "do not ask again". When the user kept
 // both and it is no position conflict, neu's name and comment are the ones the user gave.
 int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx);
+
+// Makes the dialog the insertion's duplicate question (core::hooks.einfueg_q).
+void einfueg_q_install();
 
 // Destroys the dialog (tests).
 void einfueg_q_reset();

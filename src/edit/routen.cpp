@@ -15,7 +15,7 @@
 #include "core/waypoints.h"
 #include "edit/choosers.h"
 #include "edit/route_list.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -102,33 +102,14 @@ std::string name_filter(const std::string& in)
     std::string out;
     for (char c : in) {
         std::string key(1, c), first;
-        rlink::key_umlaut(key, first);
-        rlink::key_name_filter(key, true);
+        core::key_umlaut(key, first);
+        core::key_name_filter(key, true);
         out += first + key;
     }
     return out;
 }
 
 }  // namespace
-
-Routen* Routen::inst_ = nullptr;
-
-Routen& Routen::instance()
-{
-    if (!inst_) {
-        inst_ = new Routen();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool Routen::loaded() { return inst_ != nullptr; }
-
-void Routen::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 Routen::Routen() : QWidget(nullptr, Qt::Window)
 {
@@ -743,8 +724,8 @@ void route_edit_close()
         app::Form1& f = app::Form1::instance();
         f.R_W_einfueg->setVisible(false);
         core::route_table_check();
-        if (platform::from_q(f.sort->currentText()) == core::lang_text(1450) && core::hook_wayp_sort)
-            core::hook_wayp_sort();
+        if (platform::from_q(f.sort->currentText()) == core::lang_text(1450) && core::hooks.wayp_sort)
+            core::hooks.wayp_sort();
     } else {
         core::route_table_check();
     }
@@ -754,17 +735,17 @@ void route_edit_close()
 void routen_install()
 {
     app::route_editor = [] { return static_cast<QWidget*>(&Routen::instance()); };
-    core::hook_route_edit_close = [] { route_edit_close(); };
-    core::hook_route_sel_point = [] {
+    core::hooks.route_edit_close = [] { route_edit_close(); };
+    core::hooks.route_sel_point = [] {
         if (!Routen::loaded()) return -1;
         QListWidget* l = Routen::instance().W_Liste;
         const int r = l->currentRow();
         return r >= 0 && r < l->count() && l->item(r)->isSelected() ? r : -1;
     };
-    core::hook_route_set_w_liste = [](int mode) {
+    core::hooks.route_set_w_liste = [](int mode) {
         if (Routen::loaded()) Routen::instance().Route_set_W_Liste(mode);
     };
-    core::hook_route_combo_refill = [](int index) {
+    core::hooks.route_combo_refill = [](int index) {
         Routen& w = Routen::instance();
         w.route_combo_fill();
         {
@@ -773,7 +754,7 @@ void routen_install()
         }
         w.Route_Click(index);
     };
-    core::hook_route_opt_set = [] {
+    core::hooks.route_opt_set = [] {
         if (Routen::loaded()) Routen::instance().route_opt_set();
     };
 }
@@ -781,11 +762,11 @@ void routen_install()
 void routen_reset()
 {
     Routen::unload();
-    core::hook_route_edit_close = nullptr;
-    core::hook_route_sel_point = nullptr;
-    core::hook_route_set_w_liste = nullptr;
-    core::hook_route_combo_refill = nullptr;
-    core::hook_route_opt_set = nullptr;
+    core::hooks.route_edit_close = nullptr;
+    core::hooks.route_sel_point = nullptr;
+    core::hooks.route_set_w_liste = nullptr;
+    core::hooks.route_combo_refill = nullptr;
+    core::hooks.route_opt_set = nullptr;
 }
 
 }  // namespace edit

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "edit/route_legs.h"
+#include "platform/single.h"
 
 #include <QWidget>
 
@@ -23,11 +24,9 @@ class QRadioButton;
 
 namespace edit {
 
-class Routen : public QWidget {
+class Routen : public QWidget, public platform::SingleInstance<Routen, platform::OnCreate::form_load> {
+    friend class platform::SingleInstance<Routen, platform::OnCreate::form_load>;
 public:
-    static Routen& instance();
-    static bool loaded();
-    static void unload();
 
     QGroupBox* Rahmen1 = nullptr;
     QComboBox* Route = nullptr;
@@ -115,7 +114,6 @@ private:
     void leg_changed(Leg kind, QLineEdit* field);
     bool in_change_ = false;
     bool rebuilding_ = false;
-    static Routen* inst_;
 };
 
 // Closes the editor: the flag, the window, the main window's add button, the tidied table.

@@ -4,7 +4,7 @@
 #include "core/lang.h"
 #include "core/wayp_box.h"
 #include "core/waypoints.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -18,25 +18,6 @@
 #include <QRadioButton>
 
 namespace edit {
-
-such* such::inst_ = nullptr;
-
-such& such::instance()
-{
-    if (!inst_) {
-        inst_ = new such();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool such::loaded() { return inst_ != nullptr; }
-
-void such::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 such::such()
 {
@@ -113,7 +94,7 @@ std::string such::stext_KeyPress(const std::string& key)
 {
     if (key == "@") return key;
     std::string k = key, first;
-    rlink::key_umlaut(k, first);
+    core::key_umlaut(k, first);
     return first + k;
 }
 

@@ -4,6 +4,8 @@
 // hidden after each search.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -15,12 +17,10 @@ class QRadioButton;
 
 namespace edit {
 
-class such : public QDialog {
+class such : public QDialog, public platform::SingleInstance<such, platform::OnCreate::form_load> {
     Q_OBJECT
+    friend class platform::SingleInstance<such, platform::OnCreate::form_load>;
 public:
-    static such& instance();
-    static bool loaded();
-    static void unload();
 
     QLineEdit* stext = nullptr;
     std::vector<QCheckBox*> nam;        // 0 "des &Namens", 1 "der &Beschreibung"
@@ -48,7 +48,6 @@ protected:
 private:
     such();
     int progress_w_ = 0;   // width of the progress bar drawn over the dialog's top, 0 none
-    static such* inst_;
 };
 
 void such_reset();

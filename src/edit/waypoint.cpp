@@ -23,7 +23,7 @@
 #include "geo/select.h"
 #include "geo/sphere.h"
 #include "geo/textpos.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
@@ -106,25 +106,6 @@ QGroupBox* group(QWidget* parent, const char* name, const char* tag)
 }
 
 }  // namespace
-
-WAYPOINT* WAYPOINT::inst_ = nullptr;
-
-WAYPOINT& WAYPOINT::instance()
-{
-    if (!inst_) {
-        inst_ = new WAYPOINT();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool WAYPOINT::loaded() { return inst_ != nullptr; }
-
-void WAYPOINT::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 std::string WAYPOINT::text(const QLineEdit* e) { return platform::from_q(e->text()); }
 void WAYPOINT::set_text(QLineEdit* e, const std::string& s) { e->setText(platform::to_q(s)); }
@@ -632,9 +613,9 @@ void WAYPOINT::ok_store()
     core::wayp_box.set_list_index(line);
 
     // 13. Reference point.
-    const std::string box = core::hook_refp_box_text ? core::hook_refp_box_text() : std::string();
+    const std::string box = core::hooks.refp_box_text ? core::hooks.refp_box_text() : std::string();
     if (vb::trim(box).empty()) {
-        if (core::hook_refp_box_set) core::hook_refp_box_set(text(nam));
+        if (core::hooks.refp_box_set) core::hooks.refp_box_set(text(nam));
         core::refp.name = text(nam);
         core::refp_pos = d.pos;
         core::refp_dist_update();
@@ -668,7 +649,7 @@ void WAYPOINT::ok_store()
     }
 
     // 15.
-    if (core::hook_route_set_w_liste) core::hook_route_set_w_liste(1);
+    if (core::hooks.route_set_w_liste) core::hooks.route_set_w_liste(1);
     if (core::rou_win_open && is_new) {
         if (platform::msgbox(core::lang_text(4330, w.name()), platform::vbYesNo) == platform::vbYes)
             core::route_wp_add();
@@ -715,8 +696,8 @@ void WAYPOINT::ok_store()
             }
         }
         if ((a_symb == platform::vbYes || a_mode == platform::vbYes || a_prox == platform::vbYes) &&
-            core::hook_wayp_sort && core::wayp_anz >= 0)
-            core::hook_wayp_sort();
+            core::hooks.wayp_sort && core::wayp_anz >= 0)
+            core::hooks.wayp_sort();
     }
 
     // 18.
@@ -739,8 +720,8 @@ void WAYPOINT::nam_KeyPress(std::string& key, std::string& first)
         Abbr_Click();
         return;
     }
-    rlink::key_umlaut(key, first);
-    rlink::key_name_filter(key, false);
+    core::key_umlaut(key, first);
+    core::key_name_filter(key, false);
 }
 
 void WAYPOINT::kom_KeyPress(std::string& key, std::string& first)
@@ -751,7 +732,7 @@ void WAYPOINT::kom_KeyPress(std::string& key, std::string& first)
         return;
     }
     if (key == "@") return;
-    rlink::key_umlaut(key, first);
+    core::key_umlaut(key, first);
 }
 
 void WAYPOINT::pos_key(std::string& key, bool is_lat)
@@ -1485,6 +1466,7 @@ void edit_install()
         d.fields_read(f);
     };
     app::such_show = [] { platform::show_modal(&such::instance()); };
+    einfueg_q_install();
     choosers_install();
     routen_install();
 }

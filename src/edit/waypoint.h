@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/waypoints.h"
+#include "platform/single.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -40,12 +41,10 @@ inline bool wp_relativ_keep = false;
 // The dialog was loaded: its position is written at exit ([Main] "pos_wp").
 inline bool wp_win_loaded = false;
 
-class WAYPOINT : public QDialog {
+class WAYPOINT : public QDialog, public platform::SingleInstance<WAYPOINT, platform::OnCreate::form_load> {
     Q_OBJECT
+    friend class platform::SingleInstance<WAYPOINT, platform::OnCreate::form_load>;
 public:
-    static WAYPOINT& instance();
-    static bool loaded();
-    static void unload();
 
     // ---- controls ------------------------------------------------------------------------------
     QLineEdit* nam = nullptr;
@@ -205,7 +204,6 @@ private:
     bool nearest_restart_ = false;
     std::string full_lon_, full_lat_, full_zone_;   // whole texts while relative entry is on
     int nam_h_ = 24, nam_y_ = 0;
-    static WAYPOINT* inst_;
 };
 
 // The main window's "&Edit" (an index of the table) and "ne&uer Waypoint" (a negative index):

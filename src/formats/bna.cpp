@@ -1,7 +1,6 @@
 #include "formats/bna.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -13,7 +12,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "formats/listwin.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
@@ -79,11 +78,11 @@ void bna_track_write(TrackWriteJob& job)
         if (left <= 0) {
             // a segment runs up to the next break, at most to the end of the range
             int n = 1;
-            while (i + n <= job.to && !map::track_pts[size_t(i + n)].pause) ++n;
+            while (i + n <= job.to && !core::track_pts[size_t(i + n)].pause) ++n;
             out += "\"Track\",\"Track\"," + vb::str(-n) + " " + nl;
             left = n;
         }
-        out += point_line(map::track_pts[size_t(i)].pos) + nl;
+        out += point_line(core::track_pts[size_t(i)].pos) + nl;
         --left;
     });
     job.finish(out);

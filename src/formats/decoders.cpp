@@ -4,7 +4,7 @@
 
 #include "core/globals.h"
 #include "core/tokenizer.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/vb.h"
 
 #include <algorithm>
@@ -224,8 +224,8 @@ std::string name_filter(const std::string& raw)
     std::string r;
     for (char c : core::pad_right(raw, 6)) {
         std::string key(1, c), first;
-        rlink::key_umlaut(key, first);
-        rlink::key_name_filter(key, true);
+        core::key_umlaut(key, first);
+        core::key_name_filter(key, true);
         r += first + key;
     }
     r = r.substr(0, 6);
@@ -244,7 +244,7 @@ std::string comment_filter(const std::string& raw)
             continue;
         }
         std::string key(1, c), first;
-        rlink::key_umlaut(key, first);
+        core::key_umlaut(key, first);
         r += first + key;
     }
     return r;

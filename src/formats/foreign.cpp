@@ -1,7 +1,6 @@
 #include "formats/foreign.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/lang.h"
 #include "core/tokenizer.h"
 #include "core/types.h"
@@ -12,7 +11,7 @@
 #include "core/hooks.h"
 #include "core/wayp_insert.h"
 #include "geo/datum.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
 #include "geo/select.h"
@@ -130,7 +129,7 @@ void read_stop_text(int text)
 {
     core::wayp_insert_reset();
     platform::msgbox(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
-    if (core::hook_wp_count_show) core::hook_wp_count_show();
+    if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
 
 void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)
@@ -200,7 +199,7 @@ void list_start(WpReadJob& job)
 
 void read_records_begin(WpReadJob& job)
 {
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.pointer.busy(true);
     core::wp_select_busy = true;
 }
@@ -349,7 +348,7 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
 
 void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& steps)
 {
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.pointer.busy(true);
     if (d.title) track_titel_set(*d.title);
     std::vector<LineDiag> bad = std::move(d.bad);
@@ -430,7 +429,7 @@ void no_datum_write_start(FormatKeeper& keep)
 void write_begin(WpWriteJob& job, const char* kind)
 {
     job.pointer.busy(true);
-    app::Op::instance().set_anz(kind);
+    core::job_window().status(kind);
     platform::do_events();
 }
 
@@ -471,11 +470,11 @@ std::vector<int> route_points(const core::rou_rec& r)
 
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)
 {
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
     // a cancelled save leaves the old file as it was (the save command has not removed it)
     if (job.aborted || core::op_abort) return;
-    if (text_file_write(path, text)) app::Op::instance().set_akt("OK");
+    if (text_file_write(path, text)) core::job_window().set_result("OK");
 }
 
 bool track_add(TrackReadJob& job, const TrackPoint& p)
@@ -490,7 +489,7 @@ bool track_add(TrackReadJob& job, const TrackPoint& p)
 
 bool track_gap_break(int32_t time)
 {
-    return map::track_anz < 0 || int64_t(time) - int64_t(map::track_pts[size_t(map::track_anz)].time) > 300;
+    return core::track_anz < 0 || int64_t(time) - int64_t(core::track_pts[size_t(core::track_anz)].time) > 300;
 }
 
 bool track_progress(TrackReadJob& job, long long pos)
@@ -502,7 +501,7 @@ bool track_progress(TrackReadJob& job, long long pos)
 
 void track_write_points(TrackWriteJob& job, const char* kind, const std::function<void(int i)>& fn)
 {
-    app::Op::instance().set_anz(kind);
+    core::job_window().status(kind);
     platform::do_events();
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {

@@ -32,7 +32,7 @@ void formats_register()
         if (f.track_read) track_read_branch_set(f.word, f.track_read);
         if (f.track_write) track_write_branch_set(f.word, f.track_write);
     }
-    core::hook_selfil_show = selfil_show;
+    core::hooks.selfil_show = selfil_show;
 }
 
 void formats_reset()

@@ -9,7 +9,7 @@
 namespace formats {
 
 // Registers the file jobs ("W_O", "W_C") with the job runner and the file dialog with the save
-// commands (core::hook_selfil_show).
+// commands (core::hooks.selfil_show).
 void formats_register();
 // Shows the file dialog for a job code ("W_O", "W_C", "T_O", "T_C", "K_O") with its caption
 // (text number); the proposal is core::selfil_name, the choice is left there ("" after Cancel).

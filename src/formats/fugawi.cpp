@@ -1,7 +1,6 @@
 #include "formats/fugawi.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -14,7 +13,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "geo/textpos.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -180,7 +179,7 @@ void fugawi_track_write(TrackWriteJob& job)
     const std::string nl = core::crlf;
     std::string out;
     track_write_points(job, "Fugawi TXT file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         std::string lat, lon;
         deg_fields(r.pos, lat, lon);
         int y, mo, d, h, mi, s;

@@ -11,7 +11,7 @@
 #include "formats/foreign.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/vb.h"
 
 #include <algorithm>
@@ -97,7 +97,7 @@ void gardown_track_write(TrackWriteJob& job)
     keep.use_format(1);
     std::string out = "D  " + datum_schreiben(kWgs) + core::crlf;
     track_write_points(job, "Gardown file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         out += "T  " + pos_fields(r.pos) + date_field(r.time) + core::crlf;
     });
     job.finish(out);

@@ -9,7 +9,7 @@
 #include "formats/foreign.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -94,7 +94,7 @@ void garlink_track_write(TrackWriteJob& job)
     keep.use_format(1);
     std::string out = head_line();
     track_write_points(job, "Garlink file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         out += pos_fields(r.pos) + date_field(r.time, true) + core::crlf;
     });
     job.finish(out);

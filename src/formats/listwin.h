@@ -80,5 +80,8 @@ public:
 // The installed list window: the main window's controls unless another one is installed.
 ListWindow& list_window();
 void set_list_window(ListWindow* w);   // nullptr: back to the main window
+// The main window's controls as a ListWindow, installed by the main window's code (app/form1.cpp)
+// during the program's static start-up; without it the boxes are empty.
+void set_main_list_window(ListWindow* w);
 
 }  // namespace formats

@@ -1,7 +1,6 @@
 #include "formats/ozi.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/save.h"
@@ -13,7 +12,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "formats/listwin.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
@@ -90,10 +89,10 @@ void ozi_wp_write(WpWriteJob& job)
         failed = core::op_abort || !text_file_write(path, out);
     }
 
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
     // a cancelled save leaves the old files as they were
-    if (!failed && !job.aborted && !core::op_abort) app::Op::instance().set_akt("OK");
+    if (!failed && !job.aborted && !core::op_abort) core::job_window().set_result("OK");
 }
 
 // ---- reading -------------------------------------------------------------------------------------
@@ -127,7 +126,7 @@ void ozi_track_write(TrackWriteJob& job)
                       "Reserved 3" + nl + "0,2,255," + title.substr(0, title.find(',')) + ",0" + nl +
                       num_print(job.to - job.from + 1) + nl;
     track_write_points(job, "OziExplorer file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         std::string lat, lon;
         deg_fields(r.pos, lat, lon);
         out += lat + lon + num_print(r.pause ? 1 : 0) +

@@ -1,7 +1,6 @@
 #include "formats/pcx5.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -15,7 +14,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "formats/listwin.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
@@ -167,7 +166,7 @@ void pcx5_track_write(TrackWriteJob& job)
     const std::string title = "H  LATITUDE    LONGITUDE    DATE      TIME     ALT";
     std::string out = header(version, datum_schreiben(kWgsLine)) + title + nl;
     track_write_points(job, "PCX5 file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         if (r.pause && i != 0) out += nl + title + nl;
         out += "T  " + pos_fields(r.pos) + pcx5_date(r.time) + (r.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(r.alt)) + nl;
     });

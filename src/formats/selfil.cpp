@@ -11,7 +11,7 @@
 #include "core/waypoints.h"
 #include "formats/format_table.h"
 #include "formats/wpfile.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
@@ -92,22 +92,6 @@ QDateTime file_time(const std::string& p) { return QFileInfo(qpath(p)).lastModif
 }  // namespace
 
 // ---- the window ----------------------------------------------------------------------------------
-
-selfil* selfil::inst_ = nullptr;
-
-selfil& selfil::instance()
-{
-    if (!inst_) inst_ = new selfil();
-    return *inst_;
-}
-
-bool selfil::loaded() { return inst_ != nullptr; }
-
-void selfil::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 selfil::selfil()
 {
@@ -353,7 +337,7 @@ void selfil::Form_Activate()
     });
     ausw->setVisible(sel_kind == "W" && sel_write);
     ausw_b->setVisible(sel_kind == "T" && sel_write);
-    ausw_b->setEnabled(map::track_sel_from >= 0 && map::track_sel_to > 0);
+    ausw_b->setEnabled(core::track_sel_from >= 0 && core::track_sel_to > 0);
     if (sel_write) {
         ausw_w->setChecked(true);
         ausw_r->setChecked(true);

@@ -7,6 +7,8 @@
 // writing jobs, the option letters in `akt`.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 #include <array>
 #include <string>
@@ -22,12 +24,10 @@ class QPushButton;
 
 namespace formats {
 
-class selfil : public QDialog {
+class selfil : public QDialog, public platform::SingleInstance<selfil> {
     Q_OBJECT
+    friend class platform::SingleInstance<selfil>;
 public:
-    static selfil& instance();
-    static bool loaded();
-    static void unload();
 
     QLabel* akt = nullptr;            // job code in, option letters out (hidden)
     QComboBox* filnam = nullptr;      // file name; its list holds the recent files
@@ -104,7 +104,6 @@ private:
     bool examine_busy_ = false;
     std::string beschr_text_;        // the description as composed (CR LF line ends)
     std::vector<int> recent_slot_;   // recent slot of each item of filnam's list
-    static selfil* inst_;
 };
 
 // What the callers read after the window closed.

@@ -7,7 +7,7 @@
 #include "core/waypoints.h"
 #include "formats/foreign.h"
 #include "geo/textpos.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/vb.h"
 
 namespace formats {
@@ -48,7 +48,7 @@ void streetatlas_track_write(TrackWriteJob& job)
     no_datum_write_start(keep);
     std::string out;
     track_write_points(job, "StreetAtlas file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         out += pos_fields(r.pos) + r.text + core::crlf;
     });
     job.finish(out);

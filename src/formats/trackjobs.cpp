@@ -1,14 +1,12 @@
 #include "formats/trackjobs.h"
 
-#include "app/op.h"
-#include "app/op2.h"
-#include "app/shell.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/save.h"
 #include "formats/format_table.h"
 #include "formats/listwin.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -62,12 +60,12 @@ bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; 
 
 // ---- title -------------------------------------------------------------------------------------
 
-std::string track_titel() { return hook_track_titel_get ? hook_track_titel_get() : g_titel; }
+std::string track_titel() { return hooks.track_titel_get ? hooks.track_titel_get() : g_titel; }
 
 void track_titel_set(const std::string& t)
 {
     g_titel = t;
-    if (hook_track_titel_set) hook_track_titel_set(t);
+    if (hooks.track_titel_set) hooks.track_titel_set(t);
 }
 
 // ---- reading -----------------------------------------------------------------------------------
@@ -79,42 +77,42 @@ bool TrackReadJob::progress(long long pos, int n)
     if (now - g_progress_last < 1.0) return false;
     g_progress_last = now;
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (count > 1) app::Op::instance().set_anz(core::lang_text(2410, count));
+    if (count > 1) core::job_window().status(core::lang_text(2410, count));
     platform::do_events();
     return core::op_abort;
 }
 
 void TrackReadJob::branch_end()
 {
-    app::Op2::instance().set_anz(core::lang_text(2410, count));
+    core::job_window().report(core::lang_text(2410, count));
     pointer.busy(false);
 }
 
 bool track_append(const TrackPoint& p)
 {
-    if (map::track_full()) return false;
-    const int i = map::track_anz + 1;
-    map::track_pts.resize(size_t(i + 1));
-    map::track_rec& r = map::track_pts[size_t(i)];
-    r = map::track_rec{};
+    if (core::track_full()) return false;
+    const int i = core::track_anz + 1;
+    core::track_pts.resize(size_t(i + 1));
+    core::track_rec& r = core::track_pts[size_t(i)];
+    r = core::track_rec{};
     r.pos = core::pos_rec{p.lat, p.lon};
     r.time = p.time;
     r.pause = p.pause;
     r.section_col = p.section_col;
     r.text = p.text;
     r.alt = p.alt;
-    map::track_anz = i;
+    core::track_anz = i;
     return true;
 }
 
 void track_read_closing(int mode, bool pause_first)
 {
-    if (pause_first && map::track_anz >= 0) map::track_pts[0].pause = true;
-    map::track_resize(map::track_anz);   // the point scroll bar follows the table
-    map::track_replaced();               // read or received points: the undo copy is stale
-    map::track_sel_from = 0;
-    map::track_sel_to = 0;
-    if (hook_track_read_done) hook_track_read_done(mode);
+    if (pause_first && core::track_anz >= 0) core::track_pts[0].pause = true;
+    core::track_resize(core::track_anz);   // the point scroll bar follows the table
+    core::track_replaced();               // read or received points: the undo copy is stale
+    core::track_sel_from = 0;
+    core::track_sel_to = 0;
+    if (hooks.track_read_done) hooks.track_read_done(mode);
 }
 
 void track_binary_read(TrackReadJob& job)
@@ -126,8 +124,8 @@ void track_binary_read(TrackReadJob& job)
 
     job.file_len = (long long)bytes.size();
     job.pointer.busy(true);
-    app::Op::instance().set_anz("");
-    TrackRead r = track_read(bytes, map::track_max_index - map::track_anz,
+    core::job_window().status("");
+    TrackRead r = track_read(bytes, core::track_max_index - core::track_anz,
                              [&](size_t pos, int n) { return job.progress((long long)pos, n); });
     if (!r.head_ok) {
         job.pointer.busy(false);
@@ -162,11 +160,11 @@ void D_T_Lesen_click()
 {
     TrackReadJob job;
     try {
-        job.had_track = map::track_anz >= 0;
+        job.had_track = core::track_anz >= 0;
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
-        if (map::track_anz < 0) map::track_resize(-1);
+        if (core::track_anz < 0) core::track_resize(-1);
         run_branch(job, track_binary_read, read_branches());
     } catch (const std::exception& e) {
         job.reached_end = false;
@@ -184,7 +182,7 @@ bool TrackWriteJob::progress(int i)
     if (now - g_progress_last < 1.0 && i != to) return false;
     g_progress_last = now;
     if (to > from) job_bar(double(count) / double(to - from));
-    if (i > 1) app::Op::instance().set_anz(core::lang_text(2490, count));
+    if (i > 1) core::job_window().status(core::lang_text(2490, count));
     platform::do_events();
     if (!core::op_abort) return false;
     platform::msgbox(core::lang_text(2500), platform::vbCritical);
@@ -194,7 +192,7 @@ bool TrackWriteJob::progress(int i)
 
 bool TrackWriteJob::finish(const std::string& bytes)
 {
-    app::Op2::instance().set_anz(core::lang_text(2490, count));
+    core::job_window().report(core::lang_text(2490, count));
     pointer.busy(false);
     if (aborted || core::op_abort) return false;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(core::selfil_name);
@@ -202,7 +200,7 @@ bool TrackWriteJob::finish(const std::string& bytes)
         platform::msgbox(core::lang_text(2505, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
-    app::Op::instance().set_akt("OK");
+    core::job_window().set_result("OK");
     return true;
 }
 
@@ -215,11 +213,11 @@ void track_binary_write(TrackWriteJob& job)
         if (auto old = platform::read_file(core::selfil_name)) out = std::move(*old);
     }
     out += out.empty() ? track_head_bytes(track_titel()) : track_block_bytes();
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {
         ++job.count;
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         TrackPoint p;
         p.lat = r.pos.lat;
         p.lon = r.pos.lon;
@@ -231,7 +229,7 @@ void track_binary_write(TrackWriteJob& job)
         out += track_point_bytes(p);
         if (job.progress(i)) break;
     }
-    if (job.finish(out)) map::track_changed = false;
+    if (job.finish(out)) core::track_changed = false;
 }
 
 void D_T_Schreiben(const std::string& options)
@@ -243,10 +241,10 @@ void D_T_Schreiben(const std::string& options)
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
         // the range within the table, whatever the marked section holds
-        int last = std::min(map::track_anz, int(map::track_pts.size()) - 1);
+        int last = std::min(core::track_anz, int(core::track_pts.size()) - 1);
         if (has(options, 'B')) {
-            job.from = std::max(map::track_sel_from, 0);
-            job.to = std::min(map::track_sel_to, last);
+            job.from = std::max(core::track_sel_from, 0);
+            job.to = std::min(core::track_sel_to, last);
         } else {
             job.from = 0;
             job.to = last;
@@ -265,17 +263,15 @@ void track_write_branch_set(const std::string& word, TrackWriteBranch fn) { writ
 
 void track_jobs_register()
 {
-    app::job_register("T_O", [](const std::string&) { D_T_Lesen_click(); });
-    app::job_register("T_C", [](const std::string& opts) { D_T_Schreiben(opts); });
+    core::job_register("T_O", [](const std::string&) { D_T_Lesen_click(); });
+    core::job_register("T_C", [](const std::string& opts) { D_T_Schreiben(opts); });
 }
 
 void trackjobs_reset()
 {
     g_progress_last = -1e18;
     g_titel.clear();
-    hook_track_titel_get = nullptr;
-    hook_track_titel_set = nullptr;
-    hook_track_read_done = nullptr;
+    hooks = Hooks{};
 }
 
 }  // namespace formats

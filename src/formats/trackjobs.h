@@ -23,21 +23,27 @@ void D_T_Schreiben(const std::string& options);
 
 // ---- the map panel ---------------------------------------------------------------------------
 
-// The panel's track title field (`track_titel`): read by the writers, set by the readers (which
-// also make it visible).
-inline std::function<std::string()> hook_track_titel_get;
-inline std::function<void(const std::string&)> hook_track_titel_set;
+// The file formats' calls to the map panel above them, one member each; trackjobs_reset()
+// empties them with the rest of the track jobs' state.
+struct Hooks {
+    // The panel's track title field (`track_titel`): read by the writers, set by the readers
+    // (which also make it visible).
+    std::function<std::string()> track_titel_get;
+    std::function<void(const std::string&)> track_titel_set;
+    // The panel after a track was read (mode 0 from a file, 1 from the receiver), once the table
+    // and the marked section (0 .. 0) are final: the track display box checked when the table
+    // holds points, else cleared; the point scroll bar's maximum = core::track_anz; landscape box
+    // grey when the automatic orientation box is checked; sheet button 1 and the all-sheets box
+    // hidden; with the map window open the point marker removed and the marked section shown
+    // (mark_bereich with `mode`); after a file read also track edit mode ended (edit frame
+    // hidden, hand drawing off, Edit Track popup menus hidden).
+    std::function<void(int mode)> track_read_done;
+};
+inline Hooks hooks;
+
+// The track title: the panel's field, or without the panel the text the track jobs keep.
 std::string track_titel();
 void track_titel_set(const std::string& t);
-
-// The panel after a track was read (mode 0 from a file, 1 from the receiver), once the table and
-// the marked section (0 .. 0) are final: the track display box checked when the table holds
-// points, else cleared; the point scroll bar's maximum = map::track_anz; landscape box grey when
-// the automatic orientation box is checked; sheet button 1 and the all-sheets box hidden; with
-// the map window open the point marker removed and the marked section shown (mark_bereich with
-// `mode`); after a file read also track edit mode ended (edit frame hidden, hand drawing off,
-// Edit Track popup menus hidden).
-inline std::function<void(int mode)> hook_track_read_done;
 
 // ---- the frame the branches share ------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "formats/tracktext.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/lang.h"
 #include "core/save.h"
 #include "core/tokenizer.h"
@@ -11,7 +11,7 @@
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "geo/textpos.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -60,12 +60,12 @@ void track_text_write(TrackWriteJob& job)
     titles += " Time     " + sep + " Flag" + sep + "Descr." + sep + "Alt";
     out += titles + crlf;
 
-    app::Op::instance().set_anz("TXT file");
+    core::job_window().status("TXT file");
     platform::do_events();
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {
         ++job.count;
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         std::string zone, first, second;
         geo::pos_to_grid_text(r.pos, zone, first, second, 0);
         std::string line;

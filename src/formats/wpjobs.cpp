@@ -1,8 +1,6 @@
 #include "formats/wpjobs.h"
 
-#include "app/op.h"
-#include "app/op2.h"
-#include "app/shell.h"
+#include "core/progress.h"
 #include "core/save.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -88,10 +86,7 @@ std::string job_path_text(const std::string& p) { return platform::utf8_to_1252(
 
 void job_bar(double share)
 {
-    app::Op& op = app::Op::instance();
-    op.cls();
-    op.draw_bar(app::progress_w * share);
-    op.refresh();
+    core::job_window().bar(share);
 }
 
 void job_report(const std::exception& e, const char* proc)
@@ -111,7 +106,7 @@ int line_item(int line) { return core::main_list.item ? core::main_list_item(lin
 
 void count_show()
 {
-    if (core::hook_wp_count_show) core::hook_wp_count_show();
+    if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
 
 }  // namespace
@@ -129,7 +124,7 @@ void WpReadJob::progress_now(long long pos)
 {
     g_progress_last = platform::mono_seconds();
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
+    if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
 }
 
@@ -137,7 +132,7 @@ bool WpReadJob::progress(long long pos)
 {
     if (!due()) return false;
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2530, wp_count, rou_count));
+    if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
     if (!core::op_abort) return false;
     platform::msgbox(core::lang_text(2420), platform::vbCritical);
@@ -146,14 +141,14 @@ bool WpReadJob::progress(long long pos)
 
 void WpReadJob::branch_end(int end_mode)
 {
-    app::Op2& p = app::Op2::instance();
-    p.set_anz(core::lang_text(2530, wp_count, rou_count));
+    core::JobWindow& p = core::job_window();
+    p.report(core::lang_text(2530, wp_count, rou_count));
     pointer.busy(false);
     core::wp_in_rec rec;
     core::wayp_einfueg(rec, end_mode);
     if (!rec.comment.empty()) {
-        p.set_lines(2);
-        p.set_anz2(rec.comment);
+        p.report_lines(2);
+        p.report2(rec.comment);
     }
     ListWindow& lw = list_window();
     lw.line_current_set(0);
@@ -167,11 +162,11 @@ void wp_read_common_end()
     ListWindow& lw = list_window();
     core::route_table_check();
     count_show();
-    if (lw.sort_text() != core::lang_text(1450) && core::hook_wayp_sort) {
-        app::Op& op = app::Op::instance();
-        std::string keep = op.anz_text();
-        core::hook_wayp_sort();
-        op.set_anz(keep);
+    if (lw.sort_text() != core::lang_text(1450) && core::hooks.wayp_sort) {
+        core::JobWindow& op = core::job_window();
+        std::string keep = op.status_text();
+        core::hooks.wayp_sort();
+        op.status(keep);
     }
     core::route_list_map_fill();
     core::wp_select_busy = false;
@@ -268,7 +263,7 @@ void wp_binary_read(WpReadJob& job)
         if (!job.had_list) {
             core::refp.name = h.refp_name;
             core::refp.pos = core::pos_rec{h.refp_lat, h.refp_lon};
-            if (core::hook_refp_box_set) core::hook_refp_box_set(core::refp.name.str());
+            if (core::hooks.refp_box_set) core::hooks.refp_box_set(core::refp.name.str());
         }
         core::massstab = h.massstab;
         std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
@@ -279,7 +274,7 @@ void wp_binary_read(WpReadJob& job)
 
     job.pointer.busy(true);
     core::wp_select_busy = true;
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     job.file_len = (long long)bytes.size();
 
     std::map<std::string, std::string> renamed;   // old key -> new key, the first rename wins
@@ -394,7 +389,7 @@ bool WpWriteJob::progress(int line, int last)
     if (now - g_progress_last < 1.0 && line != last) return false;
     g_progress_last = now;
     if (core::wayp_anz > 0) job_bar(double(line) / double(core::wayp_anz));
-    if (wp_count > 1) app::Op::instance().set_anz(core::lang_text(2570, wp_count));
+    if (wp_count > 1) core::job_window().status(core::lang_text(2570, wp_count));
     platform::do_events();
     if (!core::op_abort) return false;
     platform::msgbox(core::lang_text(2500), platform::vbCritical);
@@ -460,7 +455,7 @@ void wp_binary_write(WpWriteJob& job)
     }
 
     job.pointer.busy(true);
-    app::Op::instance().set_anz("");
+    core::job_window().status("");
     const int lines = lines_count();
     for (int i = 0; i < lines; ++i) {
         int k = line_item(i);
@@ -496,7 +491,7 @@ void wp_binary_write(WpWriteJob& job)
         }
     }
 
-    app::Op2::instance().set_anz(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
     if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(path);
@@ -506,7 +501,7 @@ void wp_binary_write(WpWriteJob& job)
     }
     // "OK" tells the save command that the file is complete; only a save of everything makes
     // the list count as saved
-    app::Op::instance().set_akt("OK");
+    core::job_window().set_result("OK");
     if (job.options == "WR") core::wayp_changed = false;
 }
 
@@ -517,8 +512,8 @@ void wp_write_branch_set(const std::string& word, WpWriteBranch fn) { write_bran
 
 void wp_jobs_register()
 {
-    app::job_register("W_O", [](const std::string&) { D_W_Lesen(); });
-    app::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
+    core::job_register("W_O", [](const std::string&) { D_W_Lesen(); });
+    core::job_register("W_C", [](const std::string& opts) { D_W_Schreiben(opts); });
 }
 
 void wpjobs_reset()

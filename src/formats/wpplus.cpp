@@ -1,7 +1,6 @@
 #include "formats/wpplus.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -14,7 +13,7 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "geo/textpos.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -88,7 +87,7 @@ void wpplus_track_write(TrackWriteJob& job)
     const std::string nl = core::crlf;
     std::string out = "Datum," + datum + "," + datum + ",0,0,0,0,0" + nl;
     track_write_points(job, "Waypoint+ TXT file", [&](int i) {
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        const core::track_rec& r = core::track_pts[size_t(i)];
         std::string lat, lon;
         deg_fields(r.pos, lat, lon);
         out += "TP,D," + lat + lon + date_time(r.time) + ", " + (r.pause ? "1" : "0") + " " + nl;

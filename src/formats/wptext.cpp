@@ -1,7 +1,6 @@
 #include "formats/wptext.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/save.h"

@@ -1,8 +1,7 @@
 #include "geo/datum.h"
 
-#include "core/globals.h"
-#include "core/lang.h"
-#include "core/tokenizer.h"
+#include "geo/units.h"
+#include "platform/tokenizer.h"
 #include "geo/select.h"
 #include "geo/sphere.h"
 #include "geo/state.h"
@@ -46,13 +45,13 @@ float read_float(const std::string& field) { return sng(vb::val(field)); }
 datum_rec make_datum(std::string rest, bool& all_zero)
 {
     datum_rec d;
-    d.name = core::str_token(rest, ',');
-    const float da = read_float(core::str_token(rest, ','));
-    float df = read_float(core::str_token(rest, ','));
+    d.name = platform::str_token(rest, ',');
+    const float da = read_float(platform::str_token(rest, ','));
+    float df = read_float(platform::str_token(rest, ','));
     if (abs_d(df) > 0.0002f) df = sng(df / 10000.0);
-    d.dx = vb::cint(vb::val(core::str_token(rest, ',')));
-    d.dy = vb::cint(vb::val(core::str_token(rest, ',')));
-    d.dz = vb::cint(vb::val(core::str_token(rest, ',')));
+    d.dx = vb::cint(vb::val(platform::str_token(rest, ',')));
+    d.dy = vb::cint(vb::val(platform::str_token(rest, ',')));
+    d.dz = vb::cint(vb::val(platform::str_token(rest, ',')));
     all_zero = da == 0 && df == 0 && d.dx == 0 && d.dy == 0 && d.dz == 0;
     d.a = sng(wgs_a - da);
     d.f = sng(wgs_f - df);
@@ -104,14 +103,14 @@ void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipp
                 datum_alias.push_back(std::move(a));
             } else if (!line.empty() && line[0] == '#') {
                 std::string rest = line.substr(1);
-                const std::string name = core::str_token(rest, ',');
-                const std::string dname = core::str_token(rest, ',');
+                const std::string name = platform::str_token(rest, ',');
+                const std::string dname = platform::str_token(rest, ',');
                 user_grid_rec g;
-                g.central_meridian = read_float(core::str_token(rest, ','));
-                g.lat_origin = read_float(core::str_token(rest, ','));
-                g.scale = read_float(core::str_token(rest, ','));
-                g.false_easting = vb::clng(vb::val(core::str_token(rest, ',')));
-                g.false_northing = vb::clng(vb::val(core::str_token(rest, ',')));
+                g.central_meridian = read_float(platform::str_token(rest, ','));
+                g.lat_origin = read_float(platform::str_token(rest, ','));
+                g.scale = read_float(platform::str_token(rest, ','));
+                g.false_easting = vb::clng(vb::val(platform::str_token(rest, ',')));
+                g.false_northing = vb::clng(vb::val(platform::str_token(rest, ',')));
                 user_grid.push_back(g);
                 user_grid_name.push_back(name);
                 datum_of_format.push_back(dname);
@@ -126,30 +125,6 @@ void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipp
             if (skipped) skipped->push_back({static_cast<int>(i + 1), line});
         }
     }
-}
-
-void datum_file_read()
-{
-    const std::filesystem::path dir = std::filesystem::current_path();
-    const auto file = platform::find_file_ci(dir, "Datum.ini");
-    if (!file) {
-        platform::msgbox(core::lang_text(1010, "Datum.ini", dir.string()), platform::vbCritical);
-        platform::end_program();
-    }
-    const std::string bytes = platform::read_file(*file).value_or(std::string());
-    std::vector<SkippedLine> skipped;
-    datum_table_parse(bytes, &skipped);
-    if (!skipped.empty()) {
-        std::string text;
-        const size_t shown = std::min<size_t>(skipped.size(), 20);
-        for (size_t i = 0; i < shown; ++i) {
-            if (i) text += core::crlf;
-            text += core::lang_text(1021, skipped[i].line) + core::crlf + "  " + skipped[i].text;
-        }
-        if (shown < skipped.size()) text += core::crlf + "...";
-        platform::msgbox(text, platform::vbExclamation);
-    }
-    if (datum_wgs == -1) platform::msgbox(core::lang_text(1020), platform::vbCritical);
 }
 
 void datum_select_start()
@@ -193,7 +168,7 @@ const datum_rec& datum_akt()
     return datum[static_cast<size_t>(datum_sel)];
 }
 
-void datum_shift_to_wgs(float lat, float lon, core::pos_rec& out)
+void datum_shift_to_wgs(float lat, float lon, pos_rec& out)
 {
     const datum_rec& d = datum_akt();
     const double s = sin_d(lat);
@@ -209,13 +184,13 @@ void datum_shift_to_wgs(float lat, float lon, core::pos_rec& out)
     const float lam = sng(arc_tan2(X, Y));
     const double st = sin_d(theta), ct = cos_d(theta);
     const float phi = sng(arc_tan2(p - wgs_e2 * wgs_a * ct * ct * ct, Z + wgs_ep2 * wgs_b * st * st * st));
-    core::pos_rec r;
+    pos_rec r;
     r.lat = rad_to_semi_lat(phi);
     r.lon = rad_to_semi_lon(lam);
     out = r;
 }
 
-void datum_shift_from_wgs(const core::pos_rec& pos, float& lat, float& lon)
+void datum_shift_from_wgs(const pos_rec& pos, float& lat, float& lon)
 {
     const datum_rec& d = datum_akt();
     const float phi = semi_to_rad(pos.lat), lam = semi_to_rad(pos.lon);

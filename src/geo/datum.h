@@ -10,7 +10,7 @@
 // a name that foreign files write for a datum of the table.
 #pragma once
 
-#include "core/pos.h"
+#include "geo/pos.h"
 
 #include <cstdint>
 #include <string>
@@ -58,11 +58,6 @@ struct SkippedLine {
 };
 void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipped = nullptr);
 
-// Start-up step: "Datum.ini" in the current folder (found without regard to case) fills the
-// tables; missing, it shows text 1010 and ends the program; skipped lines are reported (text
-// 1021); without an all-zero datum text 1020 warns. Fills no list: the main window fills its
-// format and datum lists from the tables.
-void datum_file_read();
 // The selection the start-up leaves: the last datum, then format 0 with its datum.
 void datum_select_start();
 
@@ -81,9 +76,9 @@ void format_select(int format);
 const datum_rec& datum_akt();
 
 // Latitude and longitude in radians on the datum in effect -> semicircles on WGS 84.
-void datum_shift_to_wgs(float lat, float lon, core::pos_rec& out);
+void datum_shift_to_wgs(float lat, float lon, pos_rec& out);
 // Semicircles on WGS 84 -> radians on the datum in effect.
-void datum_shift_from_wgs(const core::pos_rec& p, float& lat, float& lon);
+void datum_shift_from_wgs(const pos_rec& p, float& lat, float& lon);
 
 // Empties the tables and resets every selection and remembered value of the geodesy.
 void geo_reset();

@@ -3,7 +3,7 @@
 // current position format and datum.
 #pragma once
 
-#include "core/pos.h"
+#include "geo/pos.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ namespace geo {
 struct GetDistFields {
     std::string dist, bear;
     bool scale_mm = false;   // the check box `Massstab_akt`
-    core::pos_rec base;      // `wp_base`
+    pos_rec base;      // `wp_base`
     std::string zone, lon, lon_rel, lat, lat_rel;
 };
 

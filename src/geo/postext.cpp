@@ -1,6 +1,6 @@
 #include "geo/postext.h"
 
-#include "core/globals.h"
+#include "geo/units.h"
 #include "geo/datum.h"
 #include "geo/degtext.h"
 #include "geo/grids.h"
@@ -26,7 +26,7 @@ constexpr int32_t polar_limit = 1049880895;   // 88.0 degrees in semicircles
 // map millimetres at the map scale.
 std::string rel_text_from(const std::string& prefix, double value, double default_value)
 {
-    const double off = (value - default_value) / static_cast<double>(core::massstab) * 1000;
+    const double off = (value - default_value) / static_cast<double>(massstab) * 1000;
     return prefix + "\t" + vb::format(vb::clng(off), "0");
 }
 
@@ -39,7 +39,7 @@ std::string rel_text(const std::string& prefix, double value, int digits)
 // decimals (the same leading digits and a point).
 std::string grid_value_text(double metres, int digits)
 {
-    if (core::grid_km) return vb::format(metres / 1000.0, std::string(static_cast<size_t>(digits - 3), '0') + ".000");
+    if (grid_km) return vb::format(metres / 1000.0, std::string(static_cast<size_t>(digits - 3), '0') + ".000");
     return vb::format(metres, std::string(static_cast<size_t>(digits), '0'));
 }
 
@@ -48,7 +48,7 @@ bool rel_southern(const std::string& zone, long pos)
     return vb::instr(southern_bands, vb::mid(zone, pos < 1 ? 1 : pos, 1)) > 0;
 }
 
-void arm_degrees(const core::pos_rec& p, float phi, float lam, bool rel, std::string& zone, std::string& east,
+void arm_degrees(const pos_rec& p, float phi, float lam, bool rel, std::string& zone, std::string& east,
                  std::string& north)
 {
     const float lat = sng(phi / degree), lon = sng(lam / degree);
@@ -56,12 +56,12 @@ void arm_degrees(const core::pos_rec& p, float phi, float lam, bool rel, std::st
         east = deg_text(lon, "E");
         north = deg_text(lat, "N");
     } else {
-        core::pos_rec def{};
+        pos_rec def{};
         grid_text_to_pos(wp_default_zone, wp_default_lon, wp_default_lat, def);
         float d, b;
         dist_dir_flat(p, def, d, b);
-        const double m = static_cast<double>(d) * core::einh_fak;
-        const double scale = static_cast<double>(core::massstab);
+        const double m = static_cast<double>(d) * einh_fak;
+        const double scale = static_cast<double>(massstab);
         east = wp_default_lon + "\t" + vb::format(vb::clng(m * sin_d(b * degree) / scale * 1000), "0");
         north = wp_default_lat + "\t" + vb::format(vb::clng(m * cos_d(b * degree) / scale * 1000), "0");
     }
@@ -287,7 +287,7 @@ void arm_user(int format, float phi, float lam, bool rel, std::string& zone, std
 
 }  // namespace
 
-void pos_to_grid_text(const core::pos_rec& p, std::string& zone, std::string& east, std::string& north,
+void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, std::string& north,
                       int16_t keep_zone)
 {
     const int format = posform_sel;

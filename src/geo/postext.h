@@ -4,14 +4,14 @@
 // uses the zone and squares of that call, so that several positions share one frame.
 #pragma once
 
-#include "core/pos.h"
+#include "geo/pos.h"
 
 #include <cstdint>
 #include <string>
 
 namespace geo {
 
-void pos_to_grid_text(const core::pos_rec& p, std::string& zone, std::string& east, std::string& north,
+void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, std::string& north,
                       int16_t keep_zone);
 
 }  // namespace geo

@@ -1,6 +1,6 @@
 #include "geo/sphere.h"
 
-#include "core/globals.h"
+#include "geo/units.h"
 #include "geo/vbmath.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -29,18 +29,18 @@ double lon_diff(double l1, double l2)
 
 }  // namespace
 
-int32_t rad_to_semi_lat(double rad) { return vb::clng(rad / core::semi_rad); }
+int32_t rad_to_semi_lat(double rad) { return vb::clng(rad / semi_rad); }
 
 int32_t rad_to_semi_lon(double rad)
 {
-    double r = round_even(rad / core::semi_rad);
+    double r = round_even(rad / semi_rad);
     if (std::isnan(r)) vb::raise(vb::errOverflow);
     if (r >= two31) r = (r <= two31 + lon_float_slack) ? -two31 : r - two32;
     else if (r < -two31) r = (r >= -two31 - lon_float_slack) ? -two31 : r + two32;
     return vb::clng(r);
 }
 
-float semi_to_rad(int32_t semi) { return static_cast<float>(semi * core::semi_rad); }
+float semi_to_rad(int32_t semi) { return static_cast<float>(semi * semi_rad); }
 
 float arc_cos(double& x)
 {
@@ -84,7 +84,7 @@ struct SecondPoint {
     unit_vec u;
 };
 
-const SecondPoint& second_point(const core::pos_rec& p)
+const SecondPoint& second_point(const pos_rec& p)
 {
     static SecondPoint last;
     if (last.valid && last.lat == p.lat && last.lon == p.lon) return last;
@@ -104,7 +104,7 @@ const SecondPoint& second_point(const core::pos_rec& p)
 
 }  // namespace
 
-unit_vec pos_unit_vec(const core::pos_rec& p)
+unit_vec pos_unit_vec(const pos_rec& p)
 {
     const float phi = semi_to_rad(p.lat), lam = semi_to_rad(p.lon);
     const double cp = cos_d(phi);
@@ -117,10 +117,10 @@ float unit_vec_dist(const unit_vec& a, const unit_vec& b)
                  dz = static_cast<double>(a.z) - b.z;
     const float k = sng(std::sqrt(dx * dx + dy * dy + dz * dz));
     const double angle = 2 * arc_sin(k / 2.0);
-    return sng(angle * earth_r / core::einh_fak);
+    return sng(angle * earth_r / einh_fak);
 }
 
-void dist_dir(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, float& bear)
+void dist_dir(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear)
 {
     const SecondPoint& q = second_point(p2);
     const float phi1 = semi_to_rad(p1.lat), lam1 = semi_to_rad(p1.lon);
@@ -147,14 +147,14 @@ void dist_dir(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, flo
     if (bear < 0) bear = sng(bear + 360.0);
 }
 
-void dist_dir_int(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, int16_t& bear)
+void dist_dir_int(const pos_rec& p1, const pos_rec& p2, float& dist, int16_t& bear)
 {
     float b = 0;
     dist_dir(p1, p2, dist, b);
     bear = vb::cint(b);
 }
 
-void dist_dir_flat(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, float& bear)
+void dist_dir_flat(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear)
 {
     const float phi1 = semi_to_rad(p1.lat), lam1 = semi_to_rad(p1.lon);
     const float phi2 = semi_to_rad(p2.lat), lam2 = semi_to_rad(p2.lon);
@@ -162,15 +162,15 @@ void dist_dir_flat(const core::pos_rec& p1, const core::pos_rec& p2, float& dist
     const float phim = sng((static_cast<double>(phi1) + phi2) / 2);
     const float dx = sng(lon_diff(lam1, lam2) * cos_d(phim));
     double c = cos_d(dx) * cos_d(dphi);
-    dist = sng(arc_cos(c) * earth_r / core::einh_fak);
+    dist = sng(arc_cos(c) * earth_r / einh_fak);
     bear = sng(arc_tan2(sin_d(dphi), tan_d(dx)) / degree);
     if (bear < 0) bear = sng(bear + 360.0);
 }
 
-void dist_to_wgs(float d, float b, const core::pos_rec& p, core::pos_rec& out)
+void dist_to_wgs(float d, float b, const pos_rec& p, pos_rec& out)
 {
     try {
-        const core::pos_rec start = p;
+        const pos_rec start = p;
         if (d == 0) {
             out = start;
             return;
@@ -186,7 +186,7 @@ void dist_to_wgs(float d, float b, const core::pos_rec& p, core::pos_rec& out)
         b = sng(bb);
         if (b >= 360.0f) b = 0.0f;
         const float A = sng(b * degree);
-        const float delta = sng(d / earth_r * core::einh_fak);
+        const float delta = sng(d / earth_r * einh_fak);
 
         // The destination on the great circle in the quadrant-safe form: latitude from its sine
         // and the horizontal part, longitude step from both of its components. (Taking the
@@ -204,7 +204,7 @@ void dist_to_wgs(float d, float b, const core::pos_rec& p, core::pos_rec& out)
         if (lam2 >= pi_f) lam2 = sng(lam2 - two_pi);
         else if (lam2 < -pi_f) lam2 = sng(lam2 + two_pi);
 
-        core::pos_rec r;
+        pos_rec r;
         r.lat = rad_to_semi_lat(phi2);
         r.lon = rad_to_semi_lon(lam2);
         out = r;
@@ -213,12 +213,12 @@ void dist_to_wgs(float d, float b, const core::pos_rec& p, core::pos_rec& out)
     }
 }
 
-void dist_to_wgs_dir(float d, float b, const core::pos_rec& p, core::pos_rec& out)
+void dist_to_wgs_dir(float d, float b, const pos_rec& p, pos_rec& out)
 {
     try {
         const float phi = semi_to_rad(p.lat), lam = semi_to_rad(p.lon);
         const float A = sng(b * degree);
-        const float delta = sng(d / earth_r * core::einh_fak);
+        const float delta = sng(d / earth_r * einh_fak);
         const float dphi = sng(atan_d(tan_d(delta) * cos_d(A)));
         const float dlam = sng(vdiv(arc_sin(sin_d(delta) * sin_d(A)), cos_d(phi + dphi / 2.0)));
         double phi2 = static_cast<double>(phi) + dphi;
@@ -229,7 +229,7 @@ void dist_to_wgs_dir(float d, float b, const core::pos_rec& p, core::pos_rec& ou
         }
         while (lam2 > pi) lam2 -= two_pi;
         while (lam2 < -pi) lam2 += two_pi;
-        core::pos_rec r;
+        pos_rec r;
         r.lat = rad_to_semi_lat(phi2);
         r.lon = rad_to_semi_lon(lam2);
         out = r;
@@ -238,14 +238,14 @@ void dist_to_wgs_dir(float d, float b, const core::pos_rec& p, core::pos_rec& ou
     }
 }
 
-float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p)
+float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p)
 {
     float d2, b2;
     dist_dir_flat(a, b, d2, b2);
     return dist_to_segment(a, b, p, d2, b2);
 }
 
-float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p, float d2, float b2)
+float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, float d2, float b2)
 {
     float d1, b1;
     dist_dir_flat(a, p, d1, b1);
@@ -260,15 +260,15 @@ float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core
     return sng(abs_d(d1 * sin_d(delta)));
 }
 
-bool segment_cross(const core::pos_rec& p1, const core::pos_rec& p2, const core::pos_rec& q1,
-                   const core::pos_rec& q2)
+bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1,
+                   const pos_rec& q2)
 {
     struct Seg {
         double x1, y1, x2, y2;
         bool vertical;
         double m = 0, k = 0;
     };
-    auto make = [](const core::pos_rec& a, const core::pos_rec& b) {
+    auto make = [](const pos_rec& a, const pos_rec& b) {
         Seg s{double(a.lon), double(a.lat), double(b.lon), double(b.lat), a.lon == b.lon};
         if (!s.vertical) {
             const int32_t dx = vb::to_i32(static_cast<long long>(b.lon) - a.lon);

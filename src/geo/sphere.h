@@ -1,11 +1,11 @@
 // Distances, bearings and positions from distance and bearing on the sphere of radius
 // 6378137 m, and the small arc functions they share. Positions are semicircles on WGS 84;
-// distances are in the user's distance unit (core::einh_fak metres), bearings in degrees
+// distances are in the user's distance unit (einh_fak metres), bearings in degrees
 // clockwise from north. In every distance-and-bearing routine the bearing is the direction in
 // which position 1 lies as seen from position 2 (callers pass the target first, the origin second).
 #pragma once
 
-#include "core/pos.h"
+#include "geo/pos.h"
 
 #include <cstdint>
 #include <string>
@@ -28,36 +28,36 @@ double arc_tan2(double x, double y);
 int16_t angle_norm(int offset, const std::string& text);
 
 // Great circle by the chord: distance and bearing of p1 as seen from p2.
-void dist_dir(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, float& bear);
+void dist_dir(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear);
 // The same with the bearing rounded to whole degrees (halves to even).
-void dist_dir_int(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, int16_t& bear);
+void dist_dir_int(const pos_rec& p1, const pos_rec& p2, float& dist, int16_t& bear);
 // A position's unit vector and the distance (user unit) between two of them along the great
 // circle by the chord, exactly as dist_dir computes its distance: a walk along many points
 // converts each point once and needs no bearing.
 struct unit_vec {
     float x, y, z;
 };
-unit_vec pos_unit_vec(const core::pos_rec& p);
+unit_vec pos_unit_vec(const pos_rec& p);
 float unit_vec_dist(const unit_vec& a, const unit_vec& b);
 // Mean-latitude approximation for short pieces.
-void dist_dir_flat(const core::pos_rec& p1, const core::pos_rec& p2, float& dist, float& bear);
+void dist_dir_flat(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear);
 
 // Destination from start p at distance d (user unit) and bearing b (degrees) on the great
 // circle; below one user unit the short flat step. `out` may be `p` itself.
-void dist_to_wgs(float d, float b, const core::pos_rec& p, core::pos_rec& out);
+void dist_to_wgs(float d, float b, const pos_rec& p, pos_rec& out);
 // The short flat step (also used alone for map-millimetre offsets).
-void dist_to_wgs_dir(float d, float b, const core::pos_rec& p, core::pos_rec& out);
+void dist_to_wgs_dir(float d, float b, const pos_rec& p, pos_rec& out);
 
 // Distance of p from the segment a-b (user unit): cross-track when the foot lies between the
 // ends, else the distance to the nearer end.
-float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p);
+float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p);
 // The same with the leg's own distance and bearing (dist_dir_flat from a to b) given, for callers
 // that measure many points against one leg.
-float dist_to_segment(const core::pos_rec& a, const core::pos_rec& b, const core::pos_rec& p, float ab_dist,
+float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, float ab_dist,
                       float ab_bear);
 // True when segment p1-p2 crosses segment q1-q2 (raw semicircles, longitude as x).
-bool segment_cross(const core::pos_rec& p1, const core::pos_rec& p2, const core::pos_rec& q1,
-                   const core::pos_rec& q2);
+bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1,
+                   const pos_rec& q2);
 
 // Radians to semicircles, rounded halves to even. A latitude outside the 32-bit range is an
 // overflow error; a longitude of 180 degrees east (up to the 32-bit float nearest to pi) is

@@ -1,7 +1,7 @@
 #include "geo/textpos.h"
 
-#include "core/globals.h"
-#include "core/tokenizer.h"
+#include "geo/units.h"
+#include "platform/tokenizer.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/mgrs.h"
@@ -20,7 +20,7 @@ namespace geo {
 namespace {
 
 // The text before the first TAB (a relative entry's offset follows it).
-std::string main_part(const std::string& text) { return std::string(core::Tokens(text, '\t').next()); }
+std::string main_part(const std::string& text) { return std::string(platform::Tokens(text, '\t').next()); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -79,7 +79,7 @@ int32_t map_mm_to_m(const std::string& text)
     if (tab == std::string::npos) return 0;
     const std::string part = vb::trim(text.substr(tab + 1));
     if (part.empty()) return 0;
-    return vb::clng(vb::val(part) * static_cast<double>(core::massstab) / 1000);
+    return vb::clng(vb::val(part) * static_cast<double>(massstab) / 1000);
 }
 
 int32_t grid_num_parse(const std::string& text, int digits)
@@ -155,7 +155,7 @@ float deg_parse(const std::string& text, const std::string& letters)
     return sng(degrees * degree);
 }
 
-bool grid_text_to_pos(std::string zone, std::string east, std::string north, core::pos_rec& out)
+bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out)
 {
     const datum_rec& d = datum_akt();
     (void)d;
@@ -266,11 +266,11 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, cor
     }
     }
 
-    core::pos_rec p;
+    pos_rec p;
     datum_shift_to_wgs(phi, lam, p);
     if (is_degree_format(format)) {
-        if (de != 0) dist_to_wgs_dir(sng(de / static_cast<double>(core::einh_fak)), 90, p, p);
-        if (dn != 0) dist_to_wgs_dir(sng(dn / static_cast<double>(core::einh_fak)), 0, p, p);
+        if (de != 0) dist_to_wgs_dir(sng(de / static_cast<double>(einh_fak)), 90, p, p);
+        if (dn != 0) dist_to_wgs_dir(sng(dn / static_cast<double>(einh_fak)), 0, p, p);
     }
     out = p;
     return true;

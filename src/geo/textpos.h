@@ -4,7 +4,7 @@
 // map scale (relative entry); the zone text "org" stands for the format's fixed point.
 #pragma once
 
-#include "core/pos.h"
+#include "geo/pos.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,7 @@ namespace geo {
 // Writes the position and returns true; a text that names no place (an MGRS band letter that
 // belongs to no band) beeps, leaves `out` as it was and returns false. Arithmetic failures and a
 // missing datum or format selection are run-time errors (vb::Error) for the caller's handler.
-bool grid_text_to_pos(std::string zone, std::string east, std::string north, core::pos_rec& out);
+bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out);
 
 // Degrees in any of the three notations, with a hemisphere letter ("EW" or "NS") in front or
 // behind or a sign; radians. Beeps on a value out of range or a degree part that is no number.

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/times.h"
 #include "core/timezones.h"
+#include "link/hooks.h"
 #include "link/link.h"
 #include "link/seams.h"
 #include "platform/clock.h"
@@ -94,7 +95,7 @@ void pc_Click()
 {
     auto flip = [] {
         core::pc_time_set = !core::pc_time_set;
-        if (pc_menu_check_hook) pc_menu_check_hook(core::pc_time_set);
+        if (hooks.pc_menu_check) hooks.pc_menu_check(core::pc_time_set);
         settings_write();
     };
     flip();
@@ -113,8 +114,8 @@ void gar_off_Click()
     gar_send(Pid_Command_Data, Cmnd_Turn_Off_Pwr, Pid_Ack_Byte, false);
     gar_port_close();
     if (platform::msgbox(core::lang_text(1160), platform::vbYesNo | platform::vbCritical) == platform::vbYes &&
-        main_unload_hook)
-        main_unload_hook();
+        hooks.main_unload)
+        hooks.main_unload();
 }
 
 void gar_off_panel_Click()
@@ -127,8 +128,6 @@ void gar_off_panel_Click()
 void clock_reset()
 {
     clock_checked = false;
-    pc_menu_check_hook = nullptr;
-    main_unload_hook = nullptr;
 }
 
 }  // namespace rlink

@@ -11,11 +11,6 @@ namespace rlink {
 // True once the computer's clock was found right or was set in this run.
 inline bool clock_checked = false;
 
-// The check mark of the main window's menu item `pc`.
-inline std::function<void(bool checked)> pc_menu_check_hook;
-// Unloads the main window (the program's normal shut-down), after Yes to ending the program.
-inline std::function<void()> main_unload_hook;
-
 // Compares the receiver's clock with the computer's and sets the computer's clock: returns the
 // text to show, or "" (no answer, the last two seconds of the day, or a difference of 5 minutes
 // or more, which it has asked about itself). Closes the port.

@@ -83,16 +83,6 @@ QLabel* tagged_label(QWidget* parent, const char* tag)
 
 }  // namespace
 
-Garmin_prop* Garmin_prop::inst_ = nullptr;
-
-Garmin_prop& Garmin_prop::instance()
-{
-    if (!inst_) inst_ = new Garmin_prop();
-    return *inst_;
-}
-
-bool Garmin_prop::loaded() { return inst_ != nullptr; }
-
 void Garmin_prop::unload()
 {
     if (!inst_) return;

@@ -3,6 +3,8 @@
 // OK writes them to the profile.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 #include <vector>
 
@@ -15,11 +17,10 @@ class QRadioButton;
 
 namespace rlink {
 
-class Garmin_prop : public QDialog {
+class Garmin_prop : public QDialog, public platform::SingleInstance<Garmin_prop> {
     Q_OBJECT
+    friend class platform::SingleInstance<Garmin_prop>;
 public:
-    static Garmin_prop& instance();
-    static bool loaded();
     static void unload();
 
     QLabel* msg = nullptr;
@@ -67,7 +68,6 @@ public:
 
 private:
     Garmin_prop();
-    static Garmin_prop* inst_;
     bool filling_ = false;
 };
 

@@ -1,5 +1,4 @@
-#include "app/op.h"
-#include "app/shell.h"
+#include "core/progress.h"
 #include "link/link.h"
 #include "link/port.h"
 #include "link/track_xfer.h"
@@ -9,18 +8,13 @@ namespace rlink {
 
 void link_install()
 {
-    app::job_register("COM", [](const std::string&) { gar_port_suchen(); });
-    app::job_register("W_L", [](const std::string&) { G_W_lesen(); });
-    app::job_register("R_L", [](const std::string&) { G_R_Lesen(); });
-    app::job_register("W_S", [](const std::string&) {
+    core::job_register("COM", [](const std::string&) { gar_port_suchen(); });
+    core::job_register("W_L", [](const std::string&) { G_W_lesen(); });
+    core::job_register("R_L", [](const std::string&) { G_R_Lesen(); });
+    core::job_register("W_S", [](const std::string&) {
         G_W_schreiben();
         G_R_Schreiben();
     });
-    app::send_chosen = [] {
-        const SendChoice c = send_choice();
-        return c.ausw_w || c.ausw_r;
-    };
-    app::serial_close = gar_port_close;
     track_xfer_install();
 }
 

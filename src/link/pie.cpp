@@ -1,6 +1,6 @@
 #include "link/pie.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 
 #include <QImage>
 #include <QPainter>
@@ -50,14 +50,16 @@ void pie_draw(QImage& surface, const PieState& st, float fraction)
 
 void gar_pie(float fraction)
 {
-    app::Op& op = app::Op::instance();
+    core::JobWindow& op = core::job_window();
+    const core::JobCanvas c = op.canvas();
+    if (!c.image) return;
     PieState st;
-    st.x = op.pie_x;
-    st.y = op.pie_y;
-    st.r = op.pie_r;
-    st.fill = op.fill_color;
-    st.line = op.palette().color(QPalette::WindowText);
-    pie_draw(op.canvas(), st, fraction);
+    st.x = c.pie_x;
+    st.y = c.pie_y;
+    st.r = c.pie_r;
+    st.fill = c.fill;
+    st.line = c.line;
+    pie_draw(*c.image, st, fraction);
     op.refresh();
 }
 

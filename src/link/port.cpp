@@ -1,6 +1,6 @@
 #include "link/port.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "link/garmin_prop.h"
@@ -63,13 +63,13 @@ void menu_com_Click(int index)
     } else if (index == 9) {
         if (platform::msgbox(core::lang_text(1180), platform::vbOKCancel | platform::vbExclamation) == platform::vbCancel)
             return;
-        app::job_run("COM", false);   // the job window runs gar_port_suchen and closes the port
+        core::job_run("COM", false);   // the job window runs gar_port_suchen and closes the port
     } else {
         return;
     }
     gar_ident_Click();
-    if (menu_com_check_hook)
-        for (int i = 1; i <= 8; ++i) menu_com_check_hook(i, i == gar_port);
+    if (hooks.menu_com_check)
+        for (int i = 1; i <= 8; ++i) hooks.menu_com_check(i, i == gar_port);
     write_port(profil_akt);
     if (profil_max > 0) {
         if (platform::msgbox(core::lang_text(1181, gar_port), platform::vbYesNo | platform::vbQuestion) == platform::vbYes) {

@@ -1,6 +1,6 @@
 // Route transfers: the job "R_L" (also run within "W_L") and the route half of "W_S".
-#include "app/op2.h"
-#include "app/shell.h"
+#include "link/diag.h"
+#include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/lang.h"
@@ -124,9 +124,9 @@ void G_R_Lesen()
         LoopEnd end_dl;
         if (!download(Cmnd_Transfer_Rte, 2660, prod, rou_packets, -1, announced, stored, end_dl)) return;
         progress(core::lang_text(2700));
-        if (app::diag_once) {
+        if (diag_once) {
             diag_write("diag_r.txt", rou_packets, stored, {}, 0, "End Routes");
-            app::diag_once = false;
+            diag_once = false;
         }
         const int proto = gar_prot(3, 0);
         if (protocol_refused(proto, {200, 201})) return;
@@ -176,7 +176,7 @@ void G_R_Lesen()
         result(!end_dl.broken && !end_dl.extra && stored == announced ? core::lang_text(2740, headers)
                                                                       : core::lang_text(2730));
         core::wp_count_show();
-        if (route_sort_hook) route_sort_hook();
+        if (hooks.route_sort) hooks.route_sort();
         core::route_list_map_fill();
     } catch (const std::exception& e) {
         platform::report_error(e, "G_R_Lesen");
@@ -227,7 +227,7 @@ void G_R_Schreiben()
 
         auto report = [&](const std::string& text) {
             if (ch.ausw_w) {
-                app::Op2::instance().set_lines(2);
+                core::job_window().report_lines(2);
                 result2(text);
             } else {
                 result(text);

@@ -1,6 +1,6 @@
 #include "link/seams.h"
 
-#include "app/op.h"
+#include "core/progress.h"
 #include "core/hooks.h"
 #include "link/clock.h"
 #include "link/transfers.h"
@@ -12,20 +12,22 @@ std::filesystem::path ini_file() { return core::ini_path(); }
 
 void settings_write()
 {
-    if (settings_write_hook) settings_write_hook();
+    if (hooks.settings_write) hooks.settings_write();
 }
 
 void sort_combo_fill()
 {
-    if (sort_combo_fill_hook) sort_combo_fill_hook();
+    if (hooks.sort_combo_fill) hooks.sort_combo_fill();
 }
 
 void wayp_sort()
 {
-    if (core::hook_wayp_sort) core::hook_wayp_sort();
+    if (core::hooks.wayp_sort) core::hooks.wayp_sort();
 }
 
-void op_anz_set(const std::string& text) { app::Op::instance().set_anz(text); }
+void op_anz_set(const std::string& text) { core::job_window().status(text); }
+
+void hooks_reset() { hooks = Hooks{}; }
 
 void seams_reset()
 {
@@ -39,9 +41,7 @@ void seams_reset()
     max_track = 1024;
     profil_akt = "Standard";
     profil_max = 0;
-    settings_write_hook = nullptr;
-    sort_combo_fill_hook = nullptr;
-    menu_com_check_hook = nullptr;
+    hooks_reset();
     transfers_reset();
     clock_reset();
 }

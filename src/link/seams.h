@@ -7,6 +7,7 @@
 
 #include "core/routes.h"
 #include "core/settings.h"
+#include "link/hooks.h"
 
 #include <filesystem>
 #include <functional>
@@ -32,14 +33,6 @@ using core::profil_max;           // highest profile index (0 = one profile)
 // The settings file.
 std::filesystem::path ini_file();
 
-// ---- hooks -------------------------------------------------------------------------------------
-// Writes "Flags", "Units" and "Garmin" of the active profile.
-inline std::function<void()> settings_write_hook;
-// Refills the main window's sort keys.
-inline std::function<void()> sort_combo_fill_hook;
-// Sets the check mark of port item i (1 to 8) of the main window's port menu.
-inline std::function<void(int index, bool checked)> menu_com_check_hook;
-
 void settings_write();
 void sort_combo_fill();
 // Re-sorts the main list (the main window's hook in core).
@@ -47,7 +40,7 @@ void wayp_sort();
 // Shows a progress text in the job window's text field `anz`.
 void op_anz_set(const std::string& text);
 
-// Back to the start values (tests), the transfers' and the clock's state and hooks included.
+// Back to the start values (tests), the transfers' and the clock's state and every hook included.
 void seams_reset();
 
 }  // namespace rlink

@@ -1,8 +1,7 @@
 #include "link/track_xfer.h"
 
-#include "app/op.h"
-#include "app/op2.h"
-#include "app/shell.h"
+#include "link/diag.h"
+#include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/lang.h"
@@ -12,11 +11,11 @@
 #include "formats/trackjobs.h"
 #include "link/ident.h"
 #include "link/link.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "link/pie.h"
 #include "link/wpt_codec.h"
 #include "link/xfer_common.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -55,7 +54,7 @@ int16_t float_alt(std::string_view b)
     return int16_t(r);
 }
 
-std::string result_text() { return app::Op2::instance().anz_text(); }
+std::string result_text() { return core::job_window().report_text(); }
 
 // Point and header types the program has layouts for (a header type only under A301).
 bool track_types_refused(int prot, int ptype)
@@ -77,50 +76,50 @@ std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, in
 
 void G_T_Lesen()
 {
-    map::track_changed = true;
+    core::track_changed = true;
     std::optional<platform::WaitCursor> pointer;
     std::string diag;
     bool diag_on = false;
-    const int before = map::track_anz;
+    const int before = core::track_anz;
     int count = 0, i = 0, sections = 0;
     auto closing = [&] {
         pointer.reset();
         if (diag_on) {
             platform::write_file_atomic(platform::program_file("diag_t.txt").string(), diag);
-            app::diag_once = false;
+            diag_once = false;
         }
         if (result_text().empty() && i < count) result(core::lang_text(2730));
-        const int received = map::track_anz - before;
+        const int received = core::track_anz - before;
         int removed = 0;
         // the track chooser over the new section starts
         std::vector<int> starts;
-        for (int k = before + 1; k <= map::track_anz; ++k)
-            if (map::track_pts[size_t(k)].section_col != 0) starts.push_back(k);
+        for (int k = before + 1; k <= core::track_anz; ++k)
+            if (core::track_pts[size_t(k)].section_col != 0) starts.push_back(k);
         if (starts.size() >= 2) {
             std::vector<std::string> lines;
             for (int k : starts) {
-                const map::track_rec& p = map::track_pts[size_t(k)];
+                const core::track_rec& p = core::track_pts[size_t(k)];
                 lines.push_back(!p.text.empty() ? p.text : core::time_text(p.time));
             }
             std::vector<bool> keep(lines.size(), true);
-            if (seltrack_choose) keep = seltrack_choose(lines);
+            if (hooks.seltrack_choose) keep = hooks.seltrack_choose(lines);
             keep.resize(lines.size(), false);
-            std::vector<map::track_rec> out(map::track_pts.begin(), map::track_pts.begin() + (before + 1));
+            std::vector<core::track_rec> out(core::track_pts.begin(), core::track_pts.begin() + (before + 1));
             for (size_t s = 0; s < starts.size(); ++s) {
-                const int end = s + 1 < starts.size() ? starts[s + 1] : map::track_anz + 1;
+                const int end = s + 1 < starts.size() ? starts[s + 1] : core::track_anz + 1;
                 if (!keep[s]) {
                     removed += end - starts[s];
                     continue;
                 }
-                out.insert(out.end(), map::track_pts.begin() + starts[s], map::track_pts.begin() + end);
+                out.insert(out.end(), core::track_pts.begin() + starts[s], core::track_pts.begin() + end);
             }
             // points before the first section start (none: the first new point starts one)
-            map::track_pts = std::move(out);
-            map::track_anz = int(map::track_pts.size()) - 1;
+            core::track_pts = std::move(out);
+            core::track_anz = int(core::track_pts.size()) - 1;
         }
-        if (map::track_anz >= 0) {
+        if (core::track_anz >= 0) {
             std::string t = formats::track_titel();
-            if (t.empty() || t[0] == '<') formats::track_titel_set(map::track_pts[0].text);
+            if (t.empty() || t[0] == '<') formats::track_titel_set(core::track_pts[0].text);
         }
         if (result_text().empty()) {
             std::string t = core::lang_text(2410, received);
@@ -128,8 +127,8 @@ void G_T_Lesen()
             result(t);
         }
         formats::track_read_closing(1, false);
-        if (map::track_anz >= 0 && formats::track_titel().empty())
-            formats::track_titel_set(core::date_short(core::time_to_date(map::track_pts[0].time)) + " " +
+        if (core::track_anz >= 0 && formats::track_titel().empty())
+            formats::track_titel_set(core::date_short(core::time_to_date(core::track_pts[0].time)) + " " +
                                      core::lang_text(1330));
     };
 
@@ -154,15 +153,15 @@ void G_T_Lesen()
         closing();
         return;
     }
-    if (map::track_anz + count >= map::track_max_index) {
+    if (core::track_anz + count >= core::track_max_index) {
         platform::msgbox(core::lang_text(2400), platform::vbCritical);
         return;
     }
-    map::track_pts.reserve(size_t(map::track_anz + 1 + count));
+    core::track_pts.reserve(size_t(core::track_anz + 1 + count));
     progress(core::lang_text(2660, desc, count));
     gar_pie(0);
     pointer.emplace();
-    if (app::diag_once) {
+    if (diag_once) {
         platform::msgbox(core::lang_text(2710, "DIAG_T.TXT"), platform::vbCritical);
         diag_on = true;
     }
@@ -201,8 +200,8 @@ void G_T_Lesen()
             continue;
         }
         if (id != pid_l002(Pid_Trk_Data)) continue;
-        if (map::track_full()) continue;   // the count was checked; a receiver that sends more is cut off
-        map::track_rec p;
+        if (core::track_full()) continue;   // the count was checked; a receiver that sends more is cut off
+        core::track_rec p;
         p.pos = core::pos_rec{core::bin_to_long(d), core::bin_to_long(d.size() > 4 ? d.substr(4) : "")};
         p.time = core::bin_to_long(d.size() > 8 ? d.substr(8) : "");
         p.alt = -32768;
@@ -217,23 +216,23 @@ void G_T_Lesen()
         pending.clear();
         stored = true;
         if (p.time == -1) p.time = 0;   // 0xFFFFFFFF: no time
-        map::track_pts.resize(size_t(map::track_anz + 1));
-        map::track_pts.push_back(p);
-        ++map::track_anz;
-        const int n = map::track_anz;
+        core::track_pts.resize(size_t(core::track_anz + 1));
+        core::track_pts.push_back(p);
+        ++core::track_anz;
+        const int n = core::track_anz;
         if (n > 0) {
-            map::track_rec& a = map::track_pts[size_t(n - 1)];
-            map::track_rec& b = map::track_pts[size_t(n)];
+            core::track_rec& a = core::track_pts[size_t(n - 1)];
+            core::track_rec& b = core::track_pts[size_t(n)];
             if (!header_seen && (b.time - double(a.time) >= 28800 || b.time < a.time ||
                                  std::fabs(double(b.pos.lat) - a.pos.lat) >= 1e8 ||
                                  std::fabs(double(b.pos.lon) - a.pos.lon) >= 1e8))
                 b.section_col = 1;
             if (a.pause && b.pause && a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon && a.time == b.time) {
-                map::track_pts.pop_back();
-                --map::track_anz;
+                core::track_pts.pop_back();
+                --core::track_anz;
             }
         }
-        if (map::track_pts[size_t(map::track_anz)].section_col != 0) ++sections;
+        if (core::track_pts[size_t(core::track_anz)].section_col != 0) ++sections;
     }
     closing();
 }
@@ -242,7 +241,7 @@ void G_T_Lesen()
 
 void G_T_schreiben()
 {
-    const int n = map::track_anz + 1;
+    const int n = core::track_anz + 1;
     if (n > core::max_track && !xfer::over_limit_ok(2850, n)) return;
     progress(core::lang_text(2658));
     const std::string desc = gar_product(false);
@@ -257,22 +256,22 @@ void G_T_schreiben()
     // Records counts every packet up to Xfer_Cmplt: the points and the section headers
     int packets = n;
     if (headers)
-        for (int k = 0; k <= map::track_anz; ++k) packets += map::track_pts[size_t(k)].section_col != 0 ? 1 : 0;
+        for (int k = 0; k <= core::track_anz; ++k) packets += core::track_pts[size_t(k)].section_col != 0 ? 1 : 0;
     std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(packets)), Pid_Ack_Byte, false);
     progress(core::lang_text(2860, desc, n));
     gar_pie(0);
-    if (map::track_anz < 0) {
+    if (core::track_anz < 0) {
         result(core::lang_text(2870));
         return;
     }
     platform::WaitCursor pointer;
     int i = 0;
-    for (; i <= map::track_anz && !r.empty() && reply_id(r) == Pid_Ack_Byte && !core::op_abort; ++i) {
+    for (; i <= core::track_anz && !r.empty() && reply_id(r) == Pid_Ack_Byte && !core::op_abort; ++i) {
         gar_pie(float(i + 1) / float(n));
-        const map::track_rec& p = map::track_pts[size_t(i)];
+        const core::track_rec& p = core::track_pts[size_t(i)];
         if (headers && p.section_col != 0) {
             std::string ident = p.text;
-            if (i == 0 && ident.empty()) ident = gar_name_conv(formats::track_titel(), 1);
+            if (i == 0 && ident.empty()) ident = core::gar_name_conv(formats::track_titel(), 1);
             std::string h;
             h += char(0);
             h += char(255);
@@ -292,8 +291,8 @@ void G_T_schreiben()
 
 void track_xfer_install()
 {
-    app::job_register("T_L", [](const std::string&) { G_T_Lesen(); });
-    app::job_register("T_S", [](const std::string&) { G_T_schreiben(); });
+    core::job_register("T_L", [](const std::string&) { G_T_Lesen(); });
+    core::job_register("T_S", [](const std::string&) { G_T_schreiben(); });
 }
 
 }  // namespace rlink

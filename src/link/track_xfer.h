@@ -3,6 +3,8 @@
 // Track protocol A300 carries points only (D300), A301 track headers (D310) and points (D301).
 #pragma once
 
+#include "link/hooks.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,10 +15,6 @@ void G_T_Lesen();
 void G_T_schreiben();
 // Registers both with the job runner (part of link_install).
 void track_xfer_install();
-
-// The track chooser `SelTrack`: one line per section start of the received track, the last one
-// selected when shown; returns which lines the user kept. Unset: every section is kept.
-inline std::function<std::vector<bool>(const std::vector<std::string>& lines)> seltrack_choose;
 
 // The point data of a Trk_Data packet for a point type (300 or 301).
 std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, int16_t alt, bool new_trk);

@@ -8,7 +8,7 @@
 #include "core/times.h"
 #include "link/frame.h"
 #include "link/link.h"
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -194,7 +194,7 @@ int32_t wpdat(const std::string& field, const std::string& comment)
 
 std::string gar_comment_field(const std::string& text)
 {
-    std::string t = vb::trim(core::pad_right(gar_name_conv(text, 1), 40));
+    std::string t = vb::trim(core::pad_right(core::gar_name_conv(text, 1), 40));
     if (t.empty()) t = std::string(16, '_');
     return core::pad_right(t + std::string(1, '\0'), 40);
 }
@@ -378,7 +378,7 @@ core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype)
     }
 
     std::string name6 = core::pad_right(name, 6);
-    name6 = gar_name_conv(name6, 2);
+    name6 = core::gar_name_conv(name6, 2);
     // without a symbol set (gar_symb 0) the program keeps no symbols: the word stays 0
     if (symbol >= 0 && core::gar_symb != 0) r.symb_disp = static_cast<int16_t>(core::symb_from_gar(symbol, display, name6));
     r.time = wpdat(use_time ? time_field : std::string(), time_comment ? comment : std::string());
@@ -440,7 +440,7 @@ std::string gar_wpt_encode(const core::wayp_rec& w, int dtype)
             sent = vb::left(sent, std::max<long>(0, long(sent.size()) - 2));
             if (!sent.empty() && sent.back() == '&') sent.pop_back();
         }
-        sent = vb::trim(gar_name_conv(sent, 1));
+        sent = vb::trim(core::gar_name_conv(sent, 1));
         std::string alt = w.alt == -32768 ? no_value_bytes : single_to_bin(w.alt);
         return u8s(k.cls) + u8s(colour) + u8s(mode) + u8s(0x60) + symb2 + std::string(6, '\0') +
                std::string(12, '\xFF') + lat + lon + alt + no_value_bytes + dist + "  " + k.cc + trimmed_name +

@@ -1,6 +1,6 @@
 // Waypoint and proximity waypoint transfers: the jobs "W_L" and the waypoint half of "W_S".
-#include "app/op.h"
-#include "app/shell.h"
+#include "link/diag.h"
+#include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -77,8 +77,6 @@ void transfers_reset()
     wp_packets.clear();
     prx_packets.clear();
     rou_packets.clear();
-    selwp_choice = nullptr;
-    route_sort_hook = nullptr;
     codec_reset();
 }
 
@@ -87,7 +85,7 @@ void G_W_lesen()
     SelectBusy busy_guard;
     try {
         const bool had_waypoints = core::wayp_anz >= 0;
-        app::Op& op = app::Op::instance();
+        core::JobWindow& op = core::job_window();
         std::string prod = job_start();
         if (prod.empty()) return;
 
@@ -140,7 +138,7 @@ void G_W_lesen()
 
         progress(core::lang_text(2700));
         op.refresh();
-        if (app::diag_once) diag_write("diag_w.txt", wp_packets, stored, prx_packets, prx_kept, "End");
+        if (diag_once) diag_write("diag_w.txt", wp_packets, stored, prx_packets, prx_kept, "End");
 
         if (protocol_refused(gar_prot(2, 0), {100})) return;
 
@@ -168,14 +166,14 @@ void G_W_lesen()
         wp_packets.assign(1, std::string());
         core::wp_count_show();
         platform::set_wait_cursor(false);
-        op.hide();
+        op.set_visible(false);
         if (platform::msgbox(core::lang_text(2910), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) ==
             platform::vbYes) {
             progress("");
-            op.show();
+            op.set_visible(true);
             G_R_Lesen();
         }
-        app::diag_once = false;
+        diag_once = false;
     } catch (const std::exception& e) {
         platform::report_error(e, "G_W_lesen");
     }

@@ -1,7 +1,6 @@
 #include "link/xfer_common.h"
 
-#include "app/op.h"
-#include "app/op2.h"
+#include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/lang.h"
@@ -21,13 +20,13 @@ namespace rlink::xfer {
 
 int reply_id(const std::string& r) { return r.size() >= 2 ? static_cast<unsigned char>(r[1]) : -1; }
 
-void progress(const std::string& text) { app::Op::instance().set_anz(text); }
-void result(const std::string& text) { app::Op2::instance().set_anz(text); }
-void result2(const std::string& text) { app::Op2::instance().set_anz2(text); }
+void progress(const std::string& text) { core::job_window().status(text); }
+void result(const std::string& text) { core::job_window().report(text); }
+void result2(const std::string& text) { core::job_window().report2(text); }
 
 std::string job_start()
 {
-    app::Op& op = app::Op::instance();
+    core::JobWindow& op = core::job_window();
     op.cls();
     progress(core::lang_text(2658));
     op.refresh();

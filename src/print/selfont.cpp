@@ -15,17 +15,6 @@
 
 namespace print {
 
-selfont* selfont::inst_ = nullptr;
-
-selfont& selfont::instance()
-{
-    if (!inst_) {
-        inst_ = new selfont();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-bool selfont::loaded() { return inst_ != nullptr; }
 void selfont::unload()
 {
     if (inst_) inst_->deleteLater();

@@ -2,6 +2,8 @@
 // window (even entries) and once for the printer (odd entries), stored in the profile.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 #include <vector>
 
@@ -11,11 +13,10 @@ class QScrollBar;
 
 namespace print {
 
-class selfont : public QDialog {
+class selfont : public QDialog, public platform::SingleInstance<selfont, platform::OnCreate::form_load> {
     Q_OBJECT
+    friend class platform::SingleInstance<selfont, platform::OnCreate::form_load>;
 public:
-    static selfont& instance();
-    static bool loaded();
     static void unload();
 
     std::vector<QScrollBar*> ausw;         // entry i of the table
@@ -34,7 +35,6 @@ public:
 
 private:
     selfont();
-    static selfont* inst_;
 };
 
 // The panel's menu command: shows the dialog modally.

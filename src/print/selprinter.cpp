@@ -3,7 +3,7 @@
 #include "core/lang.h"
 #include "core/settings.h"
 #include "core/waypoints.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
@@ -19,8 +19,6 @@
 
 namespace print {
 
-Selprinter* Selprinter::inst_ = nullptr;
-
 namespace {
 
 // The page the printer's own settings gave for a printer not yet made the current one.
@@ -29,15 +27,6 @@ QPageLayout prop_page;
 
 }  // namespace
 
-Selprinter& Selprinter::instance()
-{
-    if (!inst_) {
-        inst_ = new Selprinter();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-bool Selprinter::loaded() { return inst_ != nullptr; }
 void Selprinter::unload()
 {
     delete inst_;
@@ -168,7 +157,7 @@ void Selprinter::prop_Click()
             if (v == "crash" && platform::msgbox(core::lang_text(3834), platform::vbYesNo | platform::vbCritical |
                                                                             platform::vbDefaultButton2) != platform::vbYes)
                 return;
-            const bool wc = core::wayp_changed, tc = map::track_changed;
+            const bool wc = core::wayp_changed, tc = core::track_changed;
             if ((wc || tc) && v != "ok") {
                 const int what = wc && tc ? 3836 : wc ? 4170 : 3730;
                 if (platform::msgbox(core::lang_text(3835, core::lang_text(what)), platform::vbYesNo | platform::vbCritical) ==

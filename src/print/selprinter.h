@@ -4,6 +4,8 @@
 // page in millimetres, its orientation and the check that it is large enough.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 #include <string>
 
@@ -14,11 +16,10 @@ class QPushButton;
 
 namespace print {
 
-class Selprinter : public QDialog {
+class Selprinter : public QDialog, public platform::SingleInstance<Selprinter, platform::OnCreate::form_load> {
     Q_OBJECT
+    friend class platform::SingleInstance<Selprinter, platform::OnCreate::form_load>;
 public:
-    static Selprinter& instance();
-    static bool loaded();
     static void unload();
 
     QLabel* Label1 = nullptr;
@@ -41,7 +42,6 @@ public:
 
 private:
     Selprinter();
-    static Selprinter* inst_;
 };
 
 // The settings key of the guard marker for a printer ([Main] "Printer_prop " + device name), with

@@ -12,7 +12,7 @@
 #include "formats/selfil.h"
 #include "formats/wpjobs.h"
 #include "geo/degtext.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "support/progdir.h"
@@ -53,7 +53,7 @@ protected:
 
     void stand_ins()
     {
-        core::hook_selfil_show = [this](int caption, const std::string& job) {
+        core::hooks.selfil_show = [this](int caption, const std::string& job) {
             dialogs.push_back({caption, job, core::selfil_name, core::wp_fmt});
             core::selfil_name = choose;
             return core::SelfilChoice{"(.wp) Waypoints own", ""};
@@ -150,7 +150,7 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
     f->filnam->setText("list.wp");
     dir.write("bad.wp", "this is no waypoint file at all\r\n");
     const std::string bad = dir.file("bad.wp").string();
-    core::hook_selfil_show = [&](int, const std::string&) {
+    core::hooks.selfil_show = [&](int, const std::string&) {
         core::selfil_name = bad;
         return core::SelfilChoice{"(.wp) Waypoints own", ""};
     };
@@ -173,7 +173,7 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
     dir.write("bad.wpt", "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
                          "1,FAR   , 4700000000000000000000.5, 8.0,, 0 , 1, 3, 0, 0,x, 0, 0, 0, 0\r\n");
     const std::string bad_wpt = dir.file("bad.wpt").string();
-    core::hook_selfil_show = [&](int, const std::string&) {
+    core::hooks.selfil_show = [&](int, const std::string&) {
         core::selfil_name = bad_wpt;
         return core::SelfilChoice{"IMPORT OziExplorer *.wpt;*.rte", ""};
     };
@@ -218,7 +218,7 @@ TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
         dialogs.clear();
         jobs.clear();
         int saves = 0;
-        core::hook_wayp_datei_speichern = [&](int mode) {
+        core::hooks.wayp_datei_speichern = [&](int mode) {
             ++saves;
             EXPECT_EQ(mode, 0);
             if (c.save_ok) core::wayp_changed = false;
@@ -259,7 +259,7 @@ TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
     }
 
     // after an add the save asks for a file name
-    core::hook_wayp_datei_speichern = nullptr;
+    core::hooks.wayp_datei_speichern = nullptr;
     dialogs.clear();
     choose = "";
     f->Wayp_Datei_Speich[0]->trigger();
@@ -397,15 +397,15 @@ TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
     app::map_panel_track_title_clear = [&] { ++title_cleared; };
 
     // a changed track whose save fails (no file chosen) stays in place, nothing is received
-    map::track_resize(3);
-    map::track_changed = true;
+    core::track_resize(3);
+    core::track_changed = true;
     {
         test::Scripted s;
         s.box_text(1290, vbNo).box_text(1060, vbYes).box_text(1070);
         f->T_Garmin_Lesen->trigger();
         EXPECT_TRUE(s.done());
     }
-    EXPECT_EQ(map::track_anz, 3);
+    EXPECT_EQ(core::track_anz, 3);
     EXPECT_TRUE(jobs.empty());
     EXPECT_FALSE(core::map_open);
 
@@ -415,7 +415,7 @@ TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
         s.box_text(1290, vbNo).box_text(1060, vbCancel);
         f->T_Garmin_Lesen_Click();
     }
-    EXPECT_EQ(map::track_anz, 3);
+    EXPECT_EQ(core::track_anz, 3);
 
     // No: the track is dropped, the map panel opens, the track is received
     {
@@ -425,21 +425,21 @@ TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
         f->T_Garmin_Lesen_Click();
         EXPECT_TRUE(s.done());
     }
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
     EXPECT_EQ(title_cleared, 1);
     EXPECT_TRUE(core::map_open);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(jobs, std::vector<std::string>{"T_L"});
 
     // Yes keeps the present track for the job to add to
-    map::track_resize(5);
+    core::track_resize(5);
     {
         test::Scripted s;
         s.box_text(1290, vbYes);
         job(s);
         f->T_Garmin_Lesen_Click();
     }
-    EXPECT_EQ(map::track_anz, 5);
+    EXPECT_EQ(core::track_anz, 5);
     EXPECT_EQ(title_cleared, 1);
 }
 
@@ -449,7 +449,7 @@ TEST_F(FileCmds, SendAndPrintAskWhatThenRunTheirJobs)
     std::vector<int> captions;
     app::selwp_show = [&](int caption) { captions.push_back(caption); };
     int closes = 0;
-    core::hook_route_edit_close = [&] {
+    core::hooks.route_edit_close = [&] {
         ++closes;
         core::rou_win_open = false;
     };
@@ -491,7 +491,7 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     core::rou_anz = 1;
     core::rou_akt = 1;
     std::vector<int> selected;
-    core::hook_route_combo_refill = [&](int i) { selected.push_back(i); };
+    core::hooks.route_combo_refill = [&](int i) { selected.push_back(i); };
     f->Routen_akt->click();
     EXPECT_TRUE(core::rou_win_open);
     EXPECT_TRUE(editor.isVisible());

@@ -262,9 +262,9 @@ TEST_F(ListLines, NearestWaypointAndDistancesToTheRoutesAndTheTrack)
 
     key(1100);
     EXPECT_EQ(wayp_line(p, false).substr(0, 6), "9999??");
-    map::track_resize(1);
-    map::track_pts[0].pos = deg(45.5, 7.0);
-    map::track_pts[1].pos = deg(45.6, 7.05);
+    core::track_resize(1);
+    core::track_pts[0].pos = deg(45.5, 7.0);
+    core::track_pts[1].pos = deg(45.6, 7.05);
     EXPECT_EQ(wayp_line(p, false).substr(0, 6), "   3.9");
 }
 

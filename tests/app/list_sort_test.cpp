@@ -294,9 +294,9 @@ TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScansAnywhereOn
     }
     core::rou_anz = 7;
     core::rou_sel = "11011111";
-    map::track_resize(1999);
-    for (int k = 0; k <= map::track_anz; ++k)
-        map::track_pts[size_t(k)].pos = k < 1500 ? around(47, 8, 3) : around(60, 170, 40);
+    core::track_resize(1999);
+    for (int k = 0; k <= core::track_anz; ++k)
+        core::track_pts[size_t(k)].pos = k < 1500 ? around(47, 8, 3) : around(60, 170, 40);
     expect_same_distance_lines();
 }
 
@@ -307,7 +307,7 @@ TEST_F(ListSort, TheIndexedRouteDistancesMatchAlongWalksAtEveryLatitude)
     for (double band : {0.0, 45.0, -62.0, 70.0, 74.5}) {
         SCOPED_TRACE(band);
         core::model_reset();
-        map::track_reset();
+        core::track_reset();
         // Waypoints around the band; the first 240 carry the routes: walks whose legs run
         // from a few hundred metres to about 100 km, in every direction.
         const double widen = 1.0 / std::max(0.2, std::cos(band * M_PI / 180));

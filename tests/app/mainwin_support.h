@@ -19,7 +19,7 @@
 #include "geo/datum.h"
 #include "link/link.h"
 #include "link/seams.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "shell_support.h"
 #include "support/scripted.h"
 
@@ -45,7 +45,7 @@ inline void reset_all()
     core::save_reset();
     core::wayp_insert_reset();
     geo::geo_reset();
-    map::track_reset();
+    core::track_reset();
     rlink::link_reset();
     rlink::seams_reset();
     app::shell_reset();

@@ -95,7 +95,7 @@ TEST_F(Menus, AUnitChangeRecomputesTheListAndClosesTheRouteEditor)
     EXPECT_NE(core::wayp_box.line(0).find("  11.1"), std::string::npos);   // 11.13 km
     int closed = 0;
     core::rou_win_open = true;
-    core::hook_route_edit_close = [&] { ++closed; };
+    core::hooks.route_edit_close = [&] { ++closed; };
     test::Scripted s;
     s.box_text(746, vbNo);
     s.modal("op", app::Op::run_shown);

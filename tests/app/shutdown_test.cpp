@@ -28,7 +28,7 @@ protected:
     {
         MainWinTest::SetUp();
         f = &start_settled();
-        core::hook_wayp_datei_speichern = [this](int) {
+        core::hooks.wayp_datei_speichern = [this](int) {
             ++saves;
             return save_ok;
         };
@@ -42,8 +42,8 @@ protected:
     }
     void unsaved_track()
     {
-        map::track_resize(0);
-        map::track_changed = true;
+        core::track_resize(0);
+        core::track_changed = true;
         core::track_file = "/somewhere/trip.t";
     }
 };

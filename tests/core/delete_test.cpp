@@ -13,9 +13,9 @@ protected:
     void SetUp() override
     {
         InsertTest::SetUp();
-        hook_map_redraw = [this] { ++redraws; };
-        hook_wp_count_show = [this] { ++counts; };
-        hook_route_set_w_liste = [this](int mode) {
+        hooks.map_redraw = [this] { ++redraws; };
+        hooks.wp_count_show = [this] { ++counts; };
+        hooks.route_set_w_liste = [this](int mode) {
             EXPECT_EQ(mode, 1);
             ++point_lists;
         };

@@ -80,6 +80,7 @@ protected:
     void fresh()
     {
         core::model_reset();
+        edit::einfueg_q_install();
         list.lines.clear();
         list.attach();
     }
@@ -88,6 +89,7 @@ protected:
         core::wayp_insert_reset();
         core::save_reset();
         edit::einfueg_q_reset();
+        edit::einfueg_q_install();
         core::settings_reset();
         core::symbols_reset();
     }

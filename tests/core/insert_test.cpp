@@ -340,8 +340,8 @@ TEST_F(Insert, TheFirstWaypointOfAnEmptyListBecomesTheReferencePoint)
 {
     std::string box = " ";
     std::string set_to;
-    hook_refp_box_text = [&] { return box; };
-    hook_refp_box_set = [&](const std::string& n) { set_to = n; };
+    hooks.refp_box_text = [&] { return box; };
+    hooks.refp_box_set = [&](const std::string& n) { set_to = n; };
     refp = refp_rec{"      ", {}};
     batch({rec("FIRST", "", P(0)), rec("SECOND", "", P(10 * kKm))}, -10, -1, 1);
     EXPECT_EQ(refp.name.str(), "FIRST ");
@@ -354,7 +354,7 @@ TEST_F(Insert, TheFirstWaypointOfAnEmptyListBecomesTheReferencePoint)
     refp = refp_rec{"HOME", P(5 * kKm)};
     box = "HOME";
     set_to.clear();
-    hook_refp_box_text = [&] { return box; };
+    hooks.refp_box_text = [&] { return box; };
     batch({rec("FIRST", "", P(0))}, -10, -1, 1);
     EXPECT_EQ(refp.name.str(), "HOME  ");
     EXPECT_TRUE(set_to.empty());
@@ -366,7 +366,7 @@ TEST_F(Insert, ReplacingTheReferencePointsWaypointMovesTheReferencePoint)
     refp = refp_rec{"HOME", P(0)};
     entry("HOME", "", P(0));
     int sorts = 0;
-    hook_wayp_sort = [&] { ++sorts; };
+    hooks.wayp_sort = [&] { ++sorts; };
     test::Scripted s;
     s.modal("einfueg_q", answer(1));
     batch({rec("HOME", "", P(kKm))}, -10, -1, 1);

@@ -1,3 +1,4 @@
+#include "core/hooks.h"
 #include "core/lang.h"
 #include "core/globals.h"
 #include "platform/colors.h"
@@ -37,11 +38,11 @@ protected:
     void SetUp() override
     {
         install(kTxt);
-        lang_menu_add = [this](int i, const std::string& c) { menu.emplace_back(i, c); };
+        hooks.lang_menu_add = [this](int i, const std::string& c) { menu.emplace_back(i, c); };
     }
     void TearDown() override
     {
-        lang_menu_add = nullptr;
+        hooks.lang_menu_add = nullptr;
         platform::set_command_line("");
     }
     void install(const std::string& txt)

@@ -58,7 +58,7 @@ TEST_F(RefPoint, DistUpdateMeasuresEveryWaypointFromTheReferencePoint)
     for (auto& r : rows) add_wp("W", "", {semi(r.lat), semi(r.lon)});
     refp_pos = {semi(rows[0].ref_lat), semi(rows[0].ref_lon)};
     int sorts = 0;
-    hook_wayp_sort = [&] { ++sorts; };
+    hooks.wayp_sort = [&] { ++sorts; };
     for (float unit : {1000.0f, 1852.0f}) {
         einh_fak = unit;
         refp_dist_update();
@@ -78,7 +78,7 @@ TEST_F(RefPoint, DistUpdateOfAnEmptyTableStillAsksForTheSort)
     wayp[0].dist = 5;
     wayp_anz = -1;   // entries above wayp_anz are no waypoints and stay as they are
     int sorts = 0;
-    hook_wayp_sort = [&] { ++sorts; };
+    hooks.wayp_sort = [&] { ++sorts; };
     refp_dist_update();
     EXPECT_EQ(sorts, 1);
     EXPECT_EQ(wayp[0].dist, 5.0f);

@@ -114,8 +114,8 @@ TEST_F(Routes, RoutesTellWp1FromWp1WithAnAtComment)
 
     // Inserting before X reports the right neighbours to the map.
     std::vector<int> seen;
-    hook_route_map_insert = [&](int r, int prev, int wp, int next) { seen = {r, prev, wp, next}; };
-    hook_route_sel_point = [] { return 1; };
+    hooks.route_map_insert = [&](int r, int prev, int wp, int next) { seen = {r, prev, wp, next}; };
+    hooks.route_sel_point = [] { return 1; };
     int y = add_wp("Y");
     for (int r : {0, 1}) {
         rou_akt = r;
@@ -237,8 +237,8 @@ TEST_F(Routes, WpAddInsertsBeforeTheSelectedLineWithLegsInStep)
         wayp_akt = x;
         wayp_changed = false;
         int rebuilt = -1;
-        hook_route_sel_point = [&] { return c.sel; };
-        hook_route_set_w_liste = [&](int mode) { rebuilt = mode; };
+        hooks.route_sel_point = [&] { return c.sel; };
+        hooks.route_set_w_liste = [&](int mode) { rebuilt = mode; };
         test::Scripted s;
         route_wp_add();
         EXPECT_EQ(rou[0].keys, c.keys) << c.sel;
@@ -280,8 +280,8 @@ TEST_F(Routes, WpAddNamesANewRouteAndGivesItAColour)
     rou_akt = 1;
     wayp_akt = 0;
     int combo = -1, opt = 0;
-    hook_route_combo_refill = [&](int i) { combo = i; };
-    hook_route_opt_set = [&] { ++opt; };
+    hooks.route_combo_refill = [&](int i) { combo = i; };
+    hooks.route_opt_set = [&] { ++opt; };
     test::Scripted s;
     route_wp_add();
     EXPECT_EQ(rou[1].name.str(), pad_right("<" + lang_text(1650) + "02?>", 16));

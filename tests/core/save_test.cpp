@@ -51,14 +51,14 @@ protected:
                 }
             });
         }
-        hook_selfil_show = [this](int caption, const std::string& job) {
+        hooks.selfil_show = [this](int caption, const std::string& job) {
             dialogs.emplace_back(caption, job);
             proposed = selfil_name;
             selfil_name = dialog_choice;
             return dialog_result;
         };
-        hook_wayp_filnam = [this](const std::string& n) { filnam = n; };
-        hook_track_filnam = [this](const std::string& n) { filnam = n; };
+        hooks.wayp_filnam = [this](const std::string& n) { filnam = n; };
+        hooks.track_filnam = [this](const std::string& n) { filnam = n; };
     }
     void TearDown() override
     {

@@ -148,7 +148,7 @@ TEST_F(Settings, ReadingAProfileMeasuresTheListInItsUnits)
     wayp_anz = 0;
     wayp[0].set_pos({11930465, 0});   // 1 degree north of the reference point
     int sorted = 0;
-    hook_wayp_sort = [&] { ++sorted; };
+    hooks.wayp_sort = [&] { ++sorted; };
     dir->write("roamkit.ini", "[Km]\r\nFlags= 0\r\n[Mi]\r\nFlags= 1\r\n");
     profil_akt = "Km";
     settings_read();

@@ -207,9 +207,9 @@ TEST_F(Waypoints, DataNewEmptiesEveryTableAndClearsTheReferencePoint)
     refp.name = "A";
     refp.pos = {100, 200};
     std::vector<std::string> calls;
-    hook_main_list_clear = [&] { calls.push_back("clear"); };
-    hook_wp_count_show = [&] { calls.push_back("count"); };
-    hook_list_new_views = [&] { calls.push_back("views"); };
+    hooks.main_list_clear = [&] { calls.push_back("clear"); };
+    hooks.wp_count_show = [&] { calls.push_back("count"); };
+    hooks.list_new_views = [&] { calls.push_back("views"); };
     {
         test::Scripted s;   // not changed: no question
         data_new();
@@ -238,7 +238,7 @@ TEST_F(Waypoints, DataNewAsksAboutUnsavedChanges)
         wayp_changed = true;
         wayp_file = "/home/u/tour.wp";
         int saves = 0;
-        hook_wayp_datei_speichern = [&](int mode) { ++saves; EXPECT_EQ(mode, 0); return c.save_ok; };
+        hooks.wayp_datei_speichern = [&](int mode) { ++saves; EXPECT_EQ(mode, 0); return c.save_ok; };
         test::Scripted s;
         s.box("tour.wp", c.answer);
         if (c.answer == platform::vbYes && !c.save_ok) s.box_text(1050);
@@ -265,7 +265,7 @@ TEST_F(Waypoints, DataNewClosesTheRouteEditorFirst)
 {
     rou_win_open = true;
     int closed = 0;
-    hook_route_edit_close = [&] { ++closed; rou_win_open = false; };
+    hooks.route_edit_close = [&] { ++closed; rou_win_open = false; };
     test::Scripted s;
     data_new();
     EXPECT_EQ(closed, 1);

@@ -48,8 +48,8 @@ protected:
         edit::choosers_reset();
         app::cmds_reset();
         app::hook_selrou_choose = nullptr;
-        rlink::selwp_choice = nullptr;
-        rlink::seltrack_choose = nullptr;
+        rlink::hooks.selwp_choice = nullptr;
+        rlink::hooks.seltrack_choose = nullptr;
         core::lang_reset();
         core::routes_reset();
         core::settings_reset();
@@ -225,7 +225,7 @@ TEST_F(Choosers, TheTrackChooserKeepsTheSelectedSections)
             act(*static_cast<SelTrack*>(w));
             return platform::ModalAccepted;
         });
-        return rlink::seltrack_choose(lines);
+        return rlink::hooks.seltrack_choose(lines);
     };
     // the download offers the last section; "Nur markierte" keeps what the user chose
     EXPECT_EQ(choose([](SelTrack& d) {
@@ -259,6 +259,7 @@ protected:
         MainWinTest::SetUp();
         edit::choosers_reset();
         rlink::link_install();
+        app::link_wire();
         edit::edit_install();
         f = &app::Form1::instance();
         app::form1_hooks_install();

@@ -121,13 +121,13 @@ TEST_F(RoutenTest, OpensWithTheRoutesAndShowsTheChosenRoutesPoints)
     EXPECT_EQ(platform::from_q(w().vonbis->text()), "B > D");
     EXPECT_FALSE(w().hoch->isHidden());
     EXPECT_EQ(platform::from_q(w().hoch->text()), core::lang_text(3350, "01"));
-    EXPECT_EQ(core::hook_route_sel_point(), 2);
+    EXPECT_EQ(core::hooks.route_sel_point(), 2);
 
     // the display options: no speeds anywhere is reported, the list is rebuilt anyway
     answered(3300, platform::vbOK, [] { w().anz[2]->click(); });
     EXPECT_EQ(lines().size(), 3u);
 
-    core::hook_route_edit_close();
+    core::hooks.route_edit_close();
     EXPECT_FALSE(core::rou_win_open);
     EXPECT_FALSE(w().isVisible());
     EXPECT_TRUE(f->R_W_einfueg->isHidden());
@@ -258,8 +258,8 @@ TEST_F(RoutenTest, MoveColourRenameAndRebuildKeepSelection)
     EXPECT_TRUE(w().W_Liste->item(1)->isSelected());
     EXPECT_FALSE(w().W_Liste->item(2)->isSelected());
     EXPECT_EQ(w().W_Liste->currentRow(), 1);
-    core::hook_route_set_w_liste(0);
-    EXPECT_EQ(core::hook_route_sel_point(), -1);
+    core::hooks.route_set_w_liste(0);
+    EXPECT_EQ(core::hooks.route_sel_point(), -1);
 
     // Ctrl+F6 brings the main window to the front
     std::vector<QWidget*> fronts;

@@ -16,6 +16,7 @@
 #include "edit/einfueg_q.h"
 #include "edit/such.h"
 #include "edit/waypoint.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/select.h"
 #include "platform/colors.h"
@@ -77,15 +78,16 @@ public:
     {
         dir_ = std::make_unique<test::ProgramDir>();
         resets();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         // The program's own hooks of the main list box; the reference-point box, the sort and the
         // route editor's list are stand-ins.
         app::form1_hooks_install();
-        core::hook_refp_box_text = [this] { return refp_box; };
-        core::hook_refp_box_set = [this](const std::string& n) { refp_box = n; };
-        core::hook_wayp_sort = [this] { ++sorts; };
-        core::hook_route_set_w_liste = [this](int m) { route_list_modes.push_back(m); };
+        core::hooks.refp_box_text = [this] { return refp_box; };
+        core::hooks.refp_box_set = [this](const std::string& n) { refp_box = n; };
+        core::hooks.wayp_sort = [this] { ++sorts; };
+        core::hooks.route_set_w_liste = [this](int m) { route_list_modes.push_back(m); };
+        edit::einfueg_q_install();
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
+#include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "edit/einfueg_q.h"
 #include "formats/formats.h"
@@ -61,10 +62,10 @@ struct FakeMainList {
             items.erase(items.begin() + l);
             marks.erase(marks.begin() + l);
         };
-        core::hook_refp_box_text = [this] { return refp0; };
-        core::hook_refp_box_set = [this](const std::string& n) { refp0 = n; };
-        core::hook_wayp_sort = [this] { ++sorts; };
-        core::hook_wp_count_show = [this] { ++count_shows; };
+        core::hooks.refp_box_text = [this] { return refp0; };
+        core::hooks.refp_box_set = [this](const std::string& n) { refp0 = n; };
+        core::hooks.wayp_sort = [this] { ++sorts; };
+        core::hooks.wp_count_show = [this] { ++count_shows; };
     }
     void clear()
     {
@@ -93,6 +94,7 @@ protected:
         formats::formats_reset();
         formats::set_list_window(&lw);
         formats::formats_register();
+        edit::einfueg_q_install();
         platform::fail_write_after.reset();
     }
     void TearDown() override
@@ -100,6 +102,7 @@ protected:
         platform::fail_write_after.reset();
         formats::formats_reset();
         edit::einfueg_q_reset();
+        core::hooks.einfueg_q = nullptr;
         app::shell_reset();
         core::save_reset();
         core::settings_reset();

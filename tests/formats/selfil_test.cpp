@@ -5,7 +5,7 @@
 #include "core/tokenizer.h"
 #include "formats/selfil.h"
 #include "formats_fixture.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
@@ -37,13 +37,13 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        map::track_sel_from = 0;
-        map::track_sel_to = 0;
+        core::track_sel_from = 0;
+        core::track_sel_to = 0;
     }
     void TearDown() override
     {
-        map::track_sel_from = 0;
-        map::track_sel_to = 0;
+        core::track_sel_from = 0;
+        core::track_sel_to = 0;
         FormatsTest::TearDown();
     }
     // Gives a file the modification time of a local date value (the fake day clock's days).
@@ -564,8 +564,8 @@ TEST_F(Selfil, DescriptionAndButtonsOfFilesToWrite)
         d.OK_Click(1);
     });
     // the track: append only, and the section box only with a marked section
-    map::track_sel_from = 2;
-    map::track_sel_to = 9;
+    core::track_sel_from = 2;
+    core::track_sel_to = 9;
     dir().write("t.t", test::Bytes().raw("Roamkit track").i16(203).counted("Trail"));
     core::track_file = "";
     show("T_C", path("t.t"), [&](selfil& d) {

@@ -6,13 +6,14 @@
 #include "core/settings.h"
 #include "formats/foreign.h"
 #include "formats/fugawi.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "support/track_points.h"
 #include "core/times.h"
 #include "core/tokenizer.h"
 #include "formats/ozi.h"
 #include "formats/selfil.h"
 #include "formats_fixture.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/select.h"
@@ -34,9 +35,9 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        map::track_reset();
+        core::track_reset();
         geo::geo_reset();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         lw.posform = geo::builtin_format_names();
         for (int f = 0; f < int(lw.posform.size()); ++f) lw.posform_datum.push_back(geo::format_datum_index(f));
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        map::track_reset();
+        core::track_reset();
         geo::geo_reset();
         FormatsTest::TearDown();
     }
@@ -973,7 +974,7 @@ protected:
     void read_track(const std::string& word, const std::string& file, const std::string& text,
                     const std::function<void(test::Scripted&)>& more = {})
     {
-        map::track_reset();
+        core::track_reset();
         dir().write(file, text);
         core::selfil_name = path(file);
         core::track_fmt = word;
@@ -989,7 +990,7 @@ protected:
     {
         for (const std::string* text : {&at_300, &at_301}) {
             SCOPED_TRACE(*text);
-            map::track_reset();
+            core::track_reset();
             test::track_add(semi(47.0), semi(8.0), 447431400, true, 1, "", -32768);
             dir().write(file, *text);
             core::selfil_name = path(file);
@@ -997,16 +998,16 @@ protected:
             test::Scripted s;
             expect_job(s);
             run_job("T_O");
-            ASSERT_EQ(map::track_anz, 1);
-            EXPECT_EQ(map::track_pts[1].pause, text == &at_301);
-            EXPECT_EQ(map::track_pts[1].section_col, 1);
+            ASSERT_EQ(core::track_anz, 1);
+            EXPECT_EQ(core::track_pts[1].pause, text == &at_301);
+            EXPECT_EQ(core::track_pts[1].section_col, 1);
         }
     }
     static void expect_point(int i, double lat, double lon, int32_t time, bool pause, int col, int alt)
     {
         SCOPED_TRACE(i);
-        ASSERT_LE(i, map::track_anz);
-        const map::track_rec& r = map::track_pts[size_t(i)];
+        ASSERT_LE(i, core::track_anz);
+        const core::track_rec& r = core::track_pts[size_t(i)];
         EXPECT_NEAR(deg(r.pos.lat), lat, 2e-5);
         EXPECT_NEAR(deg(r.pos.lon), lon, 2e-5);
         EXPECT_EQ(r.time, time);
@@ -1019,7 +1020,7 @@ protected:
 TEST_F(TextTrack, OziTrackOfGpsbabelIsRead)
 {
     read_track("OziExplorer", "g.plt", test::read_fixture("formats/ozi_gpsbabel.plt"));
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);   // 2004-03-05 14:30:00, 328.1 ft
     expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
     expect_point(2, -33.865, -151.209, 447433200, false, 0, -32768);
@@ -1037,9 +1038,9 @@ TEST_F(TextTrack, OziTrackWrittenIsWhatGpsbabelRead)
     const std::regex pt("lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\"");
     int n = 0;
     for (std::sregex_iterator it(gpx.begin(), gpx.end(), pt), end; it != end; ++it, ++n) {
-        ASSERT_LE(n, map::track_anz);
-        EXPECT_NEAR(std::stod((*it)[1].str()), deg(map::track_pts[size_t(n)].pos.lat), 1e-5);
-        EXPECT_NEAR(std::stod((*it)[2].str()), deg(map::track_pts[size_t(n)].pos.lon), 2e-5);
+        ASSERT_LE(n, core::track_anz);
+        EXPECT_NEAR(std::stod((*it)[1].str()), deg(core::track_pts[size_t(n)].pos.lat), 1e-5);
+        EXPECT_NEAR(std::stod((*it)[2].str()), deg(core::track_pts[size_t(n)].pos.lon), 2e-5);
     }
     EXPECT_EQ(n, 3);
 
@@ -1047,9 +1048,9 @@ TEST_F(TextTrack, OziTrackWrittenIsWhatGpsbabelRead)
     std::string with_text = text;
     with_text.insert(with_text.find(" 47."), " 0, 0, 3 ,Start,0\r\n");
     read_track("OziExplorer", "o.plt", with_text);
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);
-    EXPECT_EQ(map::track_pts[0].text, "Start");
+    EXPECT_EQ(core::track_pts[0].text, "Start");
     expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
     EXPECT_EQ(formats::track_titel(), "Ridge walk");
@@ -1064,7 +1065,7 @@ TEST_F(TextTrack, WaypointPlusTrack)
                     "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n"
                     "TP,D, -33.86500, -151.20900,03/05/2004,15:00:00, 1 \r\n");
     read_track("Waypoint+", "p.txt", text);
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
     expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
@@ -1083,7 +1084,7 @@ TEST_F(TextTrack, Pcx5Track)
                   "\r\n" + title +
                   "T  S3351.900   W15112.540   05-MAR-04 15:00:00 -9999 \r\n");
     read_track("PCX5", "p.trk", text);
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);
     expect_point(1, 47.513, 8.255, 447431460, false, 0, 110);
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
@@ -1097,11 +1098,11 @@ TEST_F(TextTrack, BnaTrack)
     EXPECT_NE(text.find("\"Track\",\"Track\",-15 \r\n008.50000,47.01000\r\n"), std::string::npos);
     EXPECT_NE(text.find("\"Track\",\"Track\",-15 \r\n008.50000,47.02500\r\n"), std::string::npos);
     read_track("Atlas", "t.bna", text);
-    ASSERT_EQ(map::track_anz, 39);
+    ASSERT_EQ(core::track_anz, 39);
     for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(map::track_pts[size_t(i)].pause, i == 0 || i == 10 || i == 25);
-        EXPECT_NEAR(deg(map::track_pts[size_t(i)].pos.lat), 47 + i / 1000.0, 2e-5);
+        EXPECT_EQ(core::track_pts[size_t(i)].pause, i == 0 || i == 10 || i == 25);
+        EXPECT_NEAR(deg(core::track_pts[size_t(i)].pos.lat), 47 + i / 1000.0, 2e-5);
     }
 }
 
@@ -1113,7 +1114,7 @@ TEST_F(TextTrack, FugawiTrack)
                     "47.51300,008.25500,-10000000,20040305,143100\r\n"
                     "-33.86500,-151.20900,-10000000,20040305,150000\r\n");
     read_track("Fugawi", "f.txt", text, [](test::Scripted& s) { s.box_text(2990); });
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
     expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);   // more than 300 s later
@@ -1134,7 +1135,7 @@ TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "3"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
-        map::track_reset();
+        core::track_reset();
         three_points();
         core::selfil_name = path(std::string("ok_") + f.file);
         core::track_fmt = f.word;
@@ -1154,22 +1155,22 @@ TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
             variants.push_back(sound.substr(0, at + 1) + bad[at % std::size(bad)] + sound.substr(end));
         }
         for (const std::string& v : variants) {
-            map::track_reset();
+            core::track_reset();
             use(0, geo::datum_wgs);
             dir().write(f.file, v);
             core::selfil_name = path(f.file);
             core::track_fmt = f.word;
             Enter e;
             ASSERT_NO_THROW(run_job("T_O")) << v;
-            ASSERT_LE(map::track_anz, 40) << v;
+            ASSERT_LE(core::track_anz, 40) << v;
         }
     }
 }
 
 TEST_F(TextTrack, AFullTableTakesNoMorePoints)
 {
-    for (int i = 0; i < map::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
-    ASSERT_EQ(map::track_anz, map::track_max_index - 1);
+    for (int i = 0; i < core::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
+    ASSERT_EQ(core::track_anz, core::track_max_index - 1);
     const std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
                              "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 0 \r\n"
                              "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n";
@@ -1180,8 +1181,8 @@ TEST_F(TextTrack, AFullTableTakesNoMorePoints)
     expect_job(s);
     s.box_text(2400);
     run_job("T_O");
-    EXPECT_EQ(map::track_anz, map::track_max_index);
-    EXPECT_TRUE(map::track_pts[size_t(map::track_anz)].pause);   // the first point of the file
+    EXPECT_EQ(core::track_anz, core::track_max_index);
+    EXPECT_TRUE(core::track_pts[size_t(core::track_anz)].pause);   // the first point of the file
 }
 
 }  // namespace
@@ -1244,7 +1245,7 @@ TEST_F(TextTrack, GarlinkTrack)
                     "033\xB0" "51.900'S 151\xB0" "12.540'W 04.03.05 15:00:00 \r\n");
     formats::track_titel_set("old");
     read_track("Garlink", "g.twp", text);
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
     expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);   // 29 minutes later
@@ -1258,9 +1259,9 @@ TEST_F(TextTrack, GarlinkPausesFollowTheTimeGap)
     // ten minutes apart: a break at every point; 300 seconds exactly: none
     read_track("Garlink", "t.twp", head + line("04.03.05 14:30:00") + line("04.03.05 14:40:00") +
                                        line("04.03.05 14:45:00") + line("04.03.05 14:50:01"));
-    ASSERT_EQ(map::track_anz, 3);
+    ASSERT_EQ(core::track_anz, 3);
     const bool pauses[] = {true, true, false, true};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(map::track_pts[size_t(i)].pause, pauses[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(core::track_pts[size_t(i)].pause, pauses[i]) << i;
 
     // appended: the file's first point is a break only more than 300 seconds after the last one
     expect_append_breaks("Garlink", "a.twp", head + line("04.03.05 14:35:00"), head + line("04.03.05 14:35:01"));
@@ -1276,14 +1277,14 @@ TEST_F(TextTrack, GarlinkBadTimeSkipsThatLine)
     read_track("Garlink", "b.twp", text, [this](test::Scripted& s) {
         s.box(core::lang_text(2535, 1, formats::path_msg(path("b.twp")), "3"));
     });
-    ASSERT_EQ(map::track_anz, 1);
-    EXPECT_EQ(map::track_pts[0].time, 315619199);   // 1999-12-31 23:59:59
-    EXPECT_EQ(map::track_pts[1].time, 447431400);   // 2004-03-05 14:30:00
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_pts[0].time, 315619199);   // 1999-12-31 23:59:59
+    EXPECT_EQ(core::track_pts[1].time, 447431400);   // 2004-03-05 14:30:00
 
     // a head that is not Garlink's: Cancel reads nothing
     read_track("Garlink", "c.twp", "x\r\n" + text.substr(text.find("\r\n") + 2),
                [](test::Scripted& s) { s.box_text(2470, platform::vbCancel); });
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
 }
 
 }  // namespace
@@ -1372,7 +1373,7 @@ TEST_F(TextTrack, GardownTrack)
                     "T  N47 30.7800 E008 15.3000     Mar 05 14:31:00 2004 \r\n"
                     "T  S33 51.9000 W151 12.5400     Mar 05 15:00:00 2004 \r\n");
     read_track("Gardown", "g.gd", "W  IGNORED N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n" + text);
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
     expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
@@ -1382,9 +1383,9 @@ TEST_F(TextTrack, GardownTrack)
     expect_append_breaks("Gardown", "a.gd", t + "5:00 2004 \r\n", t + "5:01 2004 \r\n");
 
     // a full table takes no more points
-    map::track_reset();
-    for (int i = 0; i <= map::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
-    ASSERT_EQ(map::track_anz, map::track_max_index);
+    core::track_reset();
+    for (int i = 0; i <= core::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
+    ASSERT_EQ(core::track_anz, core::track_max_index);
     dir().write("f.gd", text);
     core::selfil_name = path("f.gd");
     core::track_fmt = "Gardown";
@@ -1392,7 +1393,7 @@ TEST_F(TextTrack, GardownTrack)
     expect_job(s);
     s.box_text(2400);
     run_job("T_O");
-    EXPECT_EQ(map::track_anz, map::track_max_index);
+    EXPECT_EQ(core::track_anz, core::track_max_index);
 }
 
 }  // namespace
@@ -1433,10 +1434,10 @@ TEST_F(TextTrack, StreetAtlasTrack)
                     "47.51300,008.25500,\r\n"
                     "-33.86500,-151.20900,\r\n");
     read_track("StreetAtlas", "s.txt", text, [](test::Scripted& s) { s.box_text(2990); });
-    ASSERT_EQ(map::track_anz, 2);
+    ASSERT_EQ(core::track_anz, 2);
     // one section from the first point, no times, no altitudes
     expect_point(0, 47.51234, 8.25432, 0, true, 1, -32768);
-    EXPECT_EQ(map::track_pts[0].text, "Start");
+    EXPECT_EQ(core::track_pts[0].text, "Start");
     expect_point(1, 47.513, 8.255, 0, false, 0, -32768);
     expect_point(2, -33.865, -151.209, 0, false, 0, -32768);
 }

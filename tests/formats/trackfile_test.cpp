@@ -4,7 +4,7 @@
 #include "formats/trackfile.h"
 #include "formats/trackjobs.h"
 #include "formats_fixture.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "support/progdir.h"
 #include "wp_bytes.h"
 
@@ -49,27 +49,27 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        map::track_reset();
+        core::track_reset();
         core::track_fmt = "Track";
         core::selfil_name = path("run.t");
-        formats::hook_track_titel_get = [this] { return shown_title; };
-        formats::hook_track_titel_set = [this](const std::string& t) { shown_title = t; };
-        formats::hook_track_read_done = [this](int mode) {
+        formats::hooks.track_titel_get = [this] { return shown_title; };
+        formats::hooks.track_titel_set = [this](const std::string& t) { shown_title = t; };
+        formats::hooks.track_read_done = [this](int mode) {
             EXPECT_EQ(mode, 0);
             ++read_done;
         };
     }
     void TearDown() override
     {
-        map::track_reset();
+        core::track_reset();
         FormatsTest::TearDown();
     }
 
     static void add_pt(long lat, long lon, long time, bool pause, int col, const std::string& text, int alt)
     {
-        int i = map::track_anz + 1;
-        map::track_resize(i);
-        map::track_rec& r = map::track_pts[size_t(i)];
+        int i = core::track_anz + 1;
+        core::track_resize(i);
+        core::track_rec& r = core::track_pts[size_t(i)];
         r.pos = {int32_t(lat), int32_t(lon)};
         r.time = int32_t(time);
         r.pause = pause;
@@ -122,10 +122,10 @@ TEST_F(TrackFile, GoldenFileIsTheHandLayoutByteForByte)
 {
     golden_track();
     shown_title = "Golden track";
-    map::track_changed = true;
+    core::track_changed = true;
     EXPECT_EQ(write(), "OK");
     EXPECT_EQ(get(), golden_bytes().str());
-    EXPECT_FALSE(map::track_changed);
+    EXPECT_FALSE(core::track_changed);
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 4));
     // the fixture holds the same bytes
     EXPECT_EQ(platform::read_file(test::fixture("formats/golden203.t").string()).value_or(""), golden_bytes().str());
@@ -135,9 +135,9 @@ TEST_F(TrackFile, GoldenFileReadsBackIntoAnEmptyTable)
 {
     put(golden_bytes());
     read();
-    ASSERT_EQ(map::track_anz, 3);
+    ASSERT_EQ(core::track_anz, 3);
     EXPECT_EQ(shown_title, "Golden track");
-    const auto& p = map::track_pts;
+    const auto& p = core::track_pts;
     EXPECT_EQ(p[0].pos.lat, 563123456);
     EXPECT_EQ(p[0].pos.lon, -104857600);
     EXPECT_EQ(p[0].time, 1000000000);
@@ -158,8 +158,8 @@ TEST_F(TrackFile, GoldenFileReadsBackIntoAnEmptyTable)
     EXPECT_EQ(p[3].section_col, 0);
     EXPECT_EQ(p[3].draw_x, 0.0f);
     EXPECT_EQ(read_done, 1);
-    EXPECT_EQ(map::track_sel_from, 0);
-    EXPECT_EQ(map::track_sel_to, 0);
+    EXPECT_EQ(core::track_sel_from, 0);
+    EXPECT_EQ(core::track_sel_to, 0);
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2410, 4));
 }
 
@@ -171,7 +171,7 @@ TEST_F(TrackFile, EmptyTableWritesTheHeadAloneAndReadsBackOnlyTheTitle)
     EXPECT_EQ(get().size(), 17u + 7u);
     shown_title.clear();
     read();
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
     EXPECT_EQ(shown_title, "Nothing");
 }
 
@@ -184,15 +184,15 @@ TEST_F(TrackFile, EveryReadStartsASectionAndAppendsJoinTheTitles)
     add_pt(7, 8, 9, true, 1, "", 0);
     shown_title = "First";
     read();
-    ASSERT_EQ(map::track_anz, 2);
-    EXPECT_TRUE(map::track_pts[1].pause);
-    EXPECT_EQ(map::track_pts[1].section_col, 1);
-    EXPECT_FALSE(map::track_pts[2].pause);
-    EXPECT_EQ(map::track_pts[2].section_col, 0);
+    ASSERT_EQ(core::track_anz, 2);
+    EXPECT_TRUE(core::track_pts[1].pause);
+    EXPECT_EQ(core::track_pts[1].section_col, 1);
+    EXPECT_FALSE(core::track_pts[2].pause);
+    EXPECT_EQ(core::track_pts[2].section_col, 0);
     EXPECT_EQ(shown_title, "First & Second");
 
     // a blank title becomes "<new list>"
-    map::track_reset();
+    core::track_reset();
     put(head(203, "   "));
     read();
     EXPECT_EQ(shown_title, core::lang_text(1330));
@@ -206,7 +206,7 @@ TEST_F(TrackFile, OlderVersionsReadTheirOwnLayouts)
     };
     for (Case c : {Case{202, true}, Case{200, true}, Case{199, false}, Case{100, false}}) {
         SCOPED_TRACE(c.version);
-        map::track_reset();
+        core::track_reset();
         Bytes b = head(c.version, "old");
         if (c.has_text) {
             t200(b, 10, 20, 30, 4, "one");
@@ -217,15 +217,15 @@ TEST_F(TrackFile, OlderVersionsReadTheirOwnLayouts)
         }
         put(b);
         read();
-        ASSERT_EQ(map::track_anz, 1);
-        EXPECT_EQ(map::track_pts[0].pos.lon, 20);
-        EXPECT_EQ(map::track_pts[0].section_col, 2);
-        EXPECT_EQ(map::track_pts[0].text, c.has_text ? "one" : "");
-        EXPECT_EQ(map::track_pts[0].alt, -32768);
-        EXPECT_EQ(map::track_pts[1].time, 31);
-        EXPECT_TRUE(map::track_pts[1].pause);
-        EXPECT_EQ(map::track_pts[1].section_col, 1);
-        EXPECT_EQ(map::track_pts[1].alt, -32768);
+        ASSERT_EQ(core::track_anz, 1);
+        EXPECT_EQ(core::track_pts[0].pos.lon, 20);
+        EXPECT_EQ(core::track_pts[0].section_col, 2);
+        EXPECT_EQ(core::track_pts[0].text, c.has_text ? "one" : "");
+        EXPECT_EQ(core::track_pts[0].alt, -32768);
+        EXPECT_EQ(core::track_pts[1].time, 31);
+        EXPECT_TRUE(core::track_pts[1].pause);
+        EXPECT_EQ(core::track_pts[1].section_col, 1);
+        EXPECT_EQ(core::track_pts[1].alt, -32768);
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(TrackFile, AppendingTwiceAddsBlocksThatAllReadBack)
     shown_title = "T";
     EXPECT_EQ(write(), "OK");
     EXPECT_EQ(write("A"), "OK");
-    map::track_pts[0].text = "b";
+    core::track_pts[0].text = "b";
     EXPECT_EQ(write("A"), "OK");
     Bytes b = head(203, "T");
     t203(b, 1, 1, 1, 3, "a", 1);
@@ -245,10 +245,10 @@ TEST_F(TrackFile, AppendingTwiceAddsBlocksThatAllReadBack)
     t203(b, 1, 1, 1, 3, "b", 1);
     EXPECT_EQ(get(), b.str());
 
-    map::track_reset();
+    core::track_reset();
     read();
-    ASSERT_EQ(map::track_anz, 2);
-    EXPECT_EQ(map::track_pts[2].text, "b");
+    ASSERT_EQ(core::track_anz, 2);
+    EXPECT_EQ(core::track_pts[2].text, "b");
 
     // "A" on a missing file writes the head
     core::selfil_name = path("new.t");
@@ -264,24 +264,24 @@ TEST_F(TrackFile, AnOlderBlockAppendedBehindANewerOneKeepsItsLayout)
     t199(b, 2, 2, 2, 0);
     put(b);
     read();
-    ASSERT_EQ(map::track_anz, 1);
-    EXPECT_EQ(map::track_pts[0].alt, 7);
-    EXPECT_EQ(map::track_pts[1].pos.lat, 2);
-    EXPECT_EQ(map::track_pts[1].alt, -32768);
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_pts[0].alt, 7);
+    EXPECT_EQ(core::track_pts[1].pos.lat, 2);
+    EXPECT_EQ(core::track_pts[1].alt, -32768);
 }
 
 TEST_F(TrackFile, MarkedSectionWritesExactlyItsPoints)
 {
     for (int i = 0; i < 20; ++i) add_pt(i, i, i, i == 0, i == 0, "", i);
-    map::track_sel_from = 10;
-    map::track_sel_to = 12;
+    core::track_sel_from = 10;
+    core::track_sel_to = 12;
     EXPECT_EQ(write("B"), "OK");
     Bytes b = head(203, "");
     for (int i = 10; i <= 12; ++i) t203(b, i, i, i, 0, "", i);
     EXPECT_EQ(get(), b.str());
 
     // one marked point: written, no bar (span 0), the summary says 1
-    map::track_sel_from = map::track_sel_to = 5;
+    core::track_sel_from = core::track_sel_to = 5;
     EXPECT_EQ(write("B"), "OK");
     EXPECT_EQ(get().size(), head(203, "").size() + 18);   // one record without text
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 1));
@@ -302,14 +302,14 @@ TEST_F(TrackFile, ALayoutChangeInsideTheFileIsFoundByReadingAgain)
     EXPECT_EQ(r.status, formats::TrackStatus::End);
     EXPECT_EQ(r.passes, 2);
     read();
-    ASSERT_EQ(map::track_anz, 3);
-    EXPECT_EQ(map::track_pts[0].alt, 5);
-    EXPECT_EQ(map::track_pts[1].text, "two");
-    EXPECT_EQ(map::track_pts[1].alt, -32768);
-    EXPECT_EQ(map::track_pts[2].pos.lat, 0x00540000);
-    EXPECT_EQ(map::track_pts[2].text, "\xFF");
-    EXPECT_EQ(map::track_pts[3].time, 400);
-    EXPECT_EQ(map::track_pts[3].text, "four");
+    ASSERT_EQ(core::track_anz, 3);
+    EXPECT_EQ(core::track_pts[0].alt, 5);
+    EXPECT_EQ(core::track_pts[1].text, "two");
+    EXPECT_EQ(core::track_pts[1].alt, -32768);
+    EXPECT_EQ(core::track_pts[2].pos.lat, 0x00540000);
+    EXPECT_EQ(core::track_pts[2].text, "\xFF");
+    EXPECT_EQ(core::track_pts[3].time, 400);
+    EXPECT_EQ(core::track_pts[3].text, "four");
 }
 
 TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)
@@ -352,7 +352,7 @@ TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        map::track_reset();
+        core::track_reset();
         add_pt(9, 9, 9, true, 1, "", 0);
         shown_title = "before";
         put(c.bytes);
@@ -360,9 +360,9 @@ TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)
         expect_job(s);
         s.box(core::lang_text(c.text, name));
         run_job("T_O");
-        EXPECT_EQ(map::track_anz + 1, c.points);
+        EXPECT_EQ(core::track_anz + 1, c.points);
         EXPECT_EQ(shown_title, c.title);
-        EXPECT_EQ(map::track_pts[0].pos.lat, 9);
+        EXPECT_EQ(core::track_pts[0].pos.lat, 9);
     }
 }
 
@@ -387,25 +387,25 @@ TEST_F(TrackFile, AFullTableTakesNoMorePoints)
     Bytes b = head(203, "");
     for (int i = 0; i < 3; ++i) t203(b, i, i, i, 0, "", 0);
     put(b);
-    map::track_resize(32759);
+    core::track_resize(32759);
     {
         test::Scripted s;
         expect_job(s);
         s.box_text(2400);
         run_job("T_O");
     }
-    EXPECT_EQ(map::track_anz, 32760);
+    EXPECT_EQ(core::track_anz, 32760);
     {
         test::Scripted s;
         expect_job(s);
         s.box_text(2400);
         run_job("T_O");
     }
-    EXPECT_EQ(map::track_anz, 32760);
+    EXPECT_EQ(core::track_anz, 32760);
     // a full table and a file without points: nothing to say
     put(head(203, ""));
     read();
-    EXPECT_EQ(map::track_anz, 32760);
+    EXPECT_EQ(core::track_anz, 32760);
 }
 
 TEST_F(TrackFile, CancelWhileReadingKeepsThePointsRead)
@@ -422,16 +422,16 @@ TEST_F(TrackFile, CancelWhileReadingKeepsThePointsRead)
     expect_job(s);
     s.box_text(2420);
     run_job("T_O");
-    EXPECT_GE(map::track_anz, 0);
-    EXPECT_LT(map::track_anz, 4);
-    EXPECT_TRUE(map::track_pts[0].pause);
+    EXPECT_GE(core::track_anz, 0);
+    EXPECT_LT(core::track_anz, 4);
+    EXPECT_TRUE(core::track_pts[0].pause);
 }
 
 TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
 {
     put("old track");
     for (int i = 0; i < 5; ++i) add_pt(i, i, i, false, 0, "", 0);
-    map::track_changed = true;
+    core::track_changed = true;
     clock.on_read = [&] {
         clock.t += 2;
         core::op_abort = true;
@@ -443,7 +443,7 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
         EXPECT_EQ(run_job("T_C"), "");
     }
     EXPECT_EQ(get(), "old track");
-    EXPECT_TRUE(map::track_changed);
+    EXPECT_TRUE(core::track_changed);
 
     clock.on_read = nullptr;
     platform::fail_write_after = 10;
@@ -454,7 +454,7 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
         EXPECT_EQ(run_job("T_C"), "");
     }
     EXPECT_EQ(get(), "old track");
-    EXPECT_TRUE(map::track_changed);
+    EXPECT_TRUE(core::track_changed);
 }
 
 TEST_F(TrackFile, UnknownFormatWordWritesNothing)
@@ -469,14 +469,14 @@ TEST_F(TrackFile, UnknownFormatWordWritesNothing)
     }
     EXPECT_FALSE(std::filesystem::exists(path("run.t")));
     // reading: the message, then the closing steps (point 0 gets its pause)
-    map::track_pts[0].pause = false;
+    core::track_pts[0].pause = false;
     {
         test::Scripted s;
         expect_job(s);
         s.box(core::lang_text(2480, path("run.t")));
         run_job("T_O");
     }
-    EXPECT_TRUE(map::track_pts[0].pause);
+    EXPECT_TRUE(core::track_pts[0].pause);
     EXPECT_EQ(read_done, 1);
 }
 
@@ -485,14 +485,14 @@ TEST_F(TrackFile, PointsTheReaderWouldRefuseAreWrittenReadable)
     add_pt(1, 1, -7, false, 9, "", 0);        // a time before 1989, a colour beyond the flag
     add_pt(2, 2, 8, true, -1, std::string(40000, 'x'), 3);
     EXPECT_EQ(write(), "OK");
-    map::track_reset();
+    core::track_reset();
     read();
-    ASSERT_EQ(map::track_anz, 1);
-    EXPECT_EQ(map::track_pts[0].time, 0);
-    EXPECT_EQ(map::track_pts[0].section_col, 1);
-    EXPECT_EQ(map::track_pts[1].section_col, 1);
-    EXPECT_EQ(map::track_pts[1].text.size(), 32767u);
-    EXPECT_EQ(map::track_pts[1].alt, 3);
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_pts[0].time, 0);
+    EXPECT_EQ(core::track_pts[0].section_col, 1);
+    EXPECT_EQ(core::track_pts[1].section_col, 1);
+    EXPECT_EQ(core::track_pts[1].text.size(), 32767u);
+    EXPECT_EQ(core::track_pts[1].alt, 3);
 }
 
 TEST_F(TrackFile, SaveCommandKeepsTheBackupAndWritesTheTrack)
@@ -502,7 +502,7 @@ TEST_F(TrackFile, SaveCommandKeepsTheBackupAndWritesTheTrack)
     core::track_file = path("run.t");
     core::track_fmt = "Track";
     core::backup_on = true;
-    map::track_changed = true;
+    core::track_changed = true;
     {
         test::Scripted s;
         expect_job(s);
@@ -512,7 +512,7 @@ TEST_F(TrackFile, SaveCommandKeepsTheBackupAndWritesTheTrack)
     Bytes b = head(203, "");
     t203(b, 1, 2, 3, 3, "p", 4);
     EXPECT_EQ(get(), b.str());
-    EXPECT_FALSE(map::track_changed);
+    EXPECT_FALSE(core::track_changed);
 }
 
 }  // namespace

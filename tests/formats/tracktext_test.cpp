@@ -6,10 +6,11 @@
 #include "formats/foreign.h"
 #include "formats/tracktext.h"
 #include "formats_fixture.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/select.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "support/track_points.h"
 
 #include <QComboBox>
@@ -28,9 +29,9 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        map::track_reset();
+        core::track_reset();
         geo::geo_reset();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         lw.posform = geo::posform_texts();
         for (const auto& d : geo::datum) lw.datum.push_back(d.name);
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        map::track_reset();
+        core::track_reset();
         geo::geo_reset();
         FormatsTest::TearDown();
     }
@@ -78,7 +79,7 @@ TEST_F(TrackText, DegreeLinesAsWrittenWithSemicolons)
     separator(1);
     add_pt(kLat1, kLon1, 1000, true, 2, "Start", 512);
     add_pt(kLat2, kLon2, 0, false, 0, "", -32768);
-    map::track_changed = true;
+    core::track_changed = true;
     EXPECT_EQ(write(), "OK");
     const std::string t930 = core::lang_text(930), t940 = core::lang_text(940);
     auto pad12 = [](std::string s) { s.resize(12, ' '); return s; };
@@ -87,7 +88,7 @@ TEST_F(TrackText, DegreeLinesAsWrittenWithSemicolons)
                            "N 47\xB0" "30.000';E008\xB0" "15.000'; 1000 ; 5 ;Start;512\r\n"
                            "S 33\xB0" "45.000';W151\xB0" "07.500'; 0 ; 0 ;\r\n";
     EXPECT_EQ(get(), expected);
-    EXPECT_TRUE(map::track_changed);   // a text list is no save of the track
+    EXPECT_TRUE(core::track_changed);   // a text list is no save of the track
     EXPECT_EQ(app::Op::instance().anz_text(), "TXT file");
 }
 
@@ -99,19 +100,19 @@ TEST_F(TrackText, WrittenTracksReadBack)
     };
     for (Case c : {Case{1, 1}, Case{0, 0}, Case{2, 2}, Case{3, 0}}) {
         SCOPED_TRACE(c.format);
-        map::track_reset();
+        core::track_reset();
         select_format(c.format);
         separator(c.sep);
         add_pt(kLat1, kLon1, 1000, true, 2, "Start", 512);
         add_pt(kLat2, kLon2, 0, false, 0, "", -32768);
         add_pt(kLat2 + 100000, kLon2 - 100000, 77, true, 3, "third", -5);
         ASSERT_EQ(write(), "OK");
-        map::track_reset();
+        core::track_reset();
         select_format(0);
         read();
         EXPECT_EQ(lw.posform_i, c.format);
-        ASSERT_EQ(map::track_anz, 2);
-        const auto& p = map::track_pts;
+        ASSERT_EQ(core::track_anz, 2);
+        const auto& p = core::track_pts;
         EXPECT_NEAR(deg(p[0].pos.lat), 47.5, 1e-4);
         EXPECT_NEAR(deg(p[0].pos.lon), 8.25, 1e-4);
         EXPECT_NEAR(deg(p[1].pos.lat), -33.75, 1e-4);
@@ -144,8 +145,8 @@ TEST_F(TrackText, LinesOfHandMadeFiles)
         "N 47.50000\xB0,E008.25000\xB0, 7 , 4 ,b\r\n"
         "N 47.50000\xB0,E008.25000\xB0, 8 ,-1 ,  c  , 12 \r\n");
     read();
-    ASSERT_EQ(map::track_anz, 3);
-    const auto& p = map::track_pts;
+    ASSERT_EQ(core::track_anz, 3);
+    const auto& p = core::track_pts;
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(deg(p[size_t(i)].pos.lat), 47.5, 1e-5);
         EXPECT_NEAR(deg(p[size_t(i)].pos.lon), 8.25, 1e-5);
@@ -173,7 +174,7 @@ TEST_F(TrackText, TitleLinesThatDoNotFit)
         s.box(core::lang_text(2430, path("track.txt")));
         run_job("T_O");
     }
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
 
     put("Track unheard-of WGS 84\r\nN 47.5,E008.25, 5 , 0 ,x\r\n");
     {
@@ -182,14 +183,14 @@ TEST_F(TrackText, TitleLinesThatDoNotFit)
         s.box_text(2440, vbCancel);
         run_job("T_O");
     }
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
     {
         test::Scripted s;
         expect_job(s);
         s.box_text(2440, vbOK);
         run_job("T_O");
     }
-    EXPECT_EQ(map::track_anz, 0);
+    EXPECT_EQ(core::track_anz, 0);
 }
 
 // Numbers a file cannot mean make their line unreadable: skipped, counted and reported once at
@@ -210,9 +211,9 @@ TEST_F(TrackText, NumbersOutOfRangeSkipTheirLinesAndAreReportedOnce)
         run_job("T_O");
         EXPECT_TRUE(s.done());
     }
-    ASSERT_EQ(map::track_anz, 1);
-    EXPECT_EQ(map::track_pts[0].text, "a");
-    EXPECT_EQ(map::track_pts[1].text, "f");
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_pts[0].text, "a");
+    EXPECT_EQ(core::track_pts[1].text, "f");
 }
 
 }  // namespace

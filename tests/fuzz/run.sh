@@ -30,6 +30,7 @@ targets=(
   "frame_cut tests/fuzz/frame_cut_fuzz.cpp src/link/frame.cpp"
   "wp tests/fuzz/wp_read_fuzz.cpp src/formats/wpfile.cpp src/core/bytes.cpp src/platform/vb.cpp"
   "track tests/fuzz/track_read_fuzz.cpp src/formats/trackfile.cpp"
+  "cal tests/fuzz/cal_read_fuzz.cpp src/map/render/calcodec.cpp src/platform/vb.cpp"
 )
 # one target per text format's decoder
 for f in wptext tracktext ozi wpplus pcx5 bna fugawi garlink gardown streetatlas corpscon; do

@@ -1,4 +1,5 @@
 #include "core/lang.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/select.h"
@@ -115,7 +116,7 @@ TEST_F(DatumFile, OutOfRangeLinesAreSkippedAndNamed)
                             "WGS 84,0,0,0,0,0\r\n");
     test::Scripted s;
     s.box("far,0,0,40000");
-    geo::datum_file_read();
+    core::datum_file_read();
     ASSERT_EQ(s.shown.size(), 1u);
     for (int line : {3, 4, 5}) EXPECT_NE(s.shown[0].find(core::lang_text(1021, line)), std::string::npos) << line;
     EXPECT_NE(s.shown[0].find("#wide,good"), std::string::npos);
@@ -133,7 +134,7 @@ TEST_F(DatumFile, EmptyAndOneLineFilesWarnThatWgs84IsMissing)
         dir->write("Datum.ini", content);
         test::Scripted s;
         s.box_text(1020);
-        geo::datum_file_read();
+        core::datum_file_read();
         EXPECT_TRUE(geo::datum.empty());
         EXPECT_EQ(geo::datum_wgs, -1);
         EXPECT_EQ(geo::datum_of_format.size(), 11u);
@@ -150,13 +151,13 @@ TEST_F(DatumFile, MissingFileEndsTheProgramAndNameIsFoundWithoutCase)
     std::filesystem::rename(dir->file("Datum.ini"), dir->file("DATUM.INI"));
     {
         test::Scripted s;
-        geo::datum_file_read();
+        core::datum_file_read();
         EXPECT_GE(geo::datum.size(), 100u);
     }
     std::filesystem::remove(dir->file("DATUM.INI"));
     test::Scripted s;
     s.box_text(1010);
-    EXPECT_THROW(geo::datum_file_read(), test::ProgramEnded);
+    EXPECT_THROW(core::datum_file_read(), test::ProgramEnded);
     EXPECT_NE(s.shown.at(0).find("Datum.ini"), std::string::npos);
     EXPECT_NE(s.shown.at(0).find(dir->path().string()), std::string::npos);
 }

@@ -73,6 +73,7 @@ inline std::vector<Row> rows(const std::string& name, char tab = 0)
 }  // namespace geotest
 
 #include "core/globals.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/select.h"
 #include "platform/vb.h"
@@ -90,7 +91,7 @@ protected:
     {
         dir = std::make_unique<test::ProgramDir>();
         reset_all();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
     }
     void TearDown() override

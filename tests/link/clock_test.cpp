@@ -5,6 +5,7 @@
 #include "platform/comm.h"
 #include "core/timezones.h"
 #include "link/clock.h"
+#include "link/hooks.h"
 #include "link_fixture.h"
 #include "platform/vb.h"
 
@@ -116,7 +117,7 @@ TEST_F(ClockTest, TheMenuOption)
 {
     receiver_at(1);
     int checks = 0;
-    rlink::pc_menu_check_hook = [&](bool) { ++checks; };
+    rlink::hooks.pc_menu_check = [&](bool) { ++checks; };
     {
         test::Scripted ui;
         ui.box_text(1210, platform::vbCancel);
@@ -140,7 +141,7 @@ TEST_F(ClockTest, PowerOff)
     sim->set_protocols({"P000", "L001", "A011", "A100", "D100"});
     rlink::gar_product(false);   // the command protocol is known
     bool unloaded = false;
-    rlink::main_unload_hook = [&] { unloaded = true; };
+    rlink::hooks.main_unload = [&] { unloaded = true; };
     {
         test::Scripted ui;
         ui.box_text(1160, platform::vbNo);

@@ -22,9 +22,9 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        rlink::settings_write_hook = [this] { ++writes; };
-        rlink::sort_combo_fill_hook = [this] { ++fills; };
-        core::hook_wayp_sort = [this] { ++sorts; };
+        rlink::hooks.settings_write = [this] { ++writes; };
+        rlink::hooks.sort_combo_fill = [this] { ++fills; };
+        core::hooks.wayp_sort = [this] { ++sorts; };
     }
     void TearDown() override
     {

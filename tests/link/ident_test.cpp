@@ -35,7 +35,7 @@ void apply(const std::vector<std::string>& entries)
 TEST_F(LinkTest, ProtocolArrayFillsTheTableAndDerivesTheSettings)
 {
     int writes = 0;
-    rlink::settings_write_hook = [&] { ++writes; };
+    rlink::hooks.settings_write = [&] { ++writes; };
     sim->set_product(77, 361, "GPS 12 Software Version 3.61");
     sim->set_protocols({"P000", "L001", "A010", "A100", "D103", "A200", "D200", "D103", "A300", "D300", "A400", "D400"});
     EXPECT_EQ(rlink::gar_product(true), "GPS 12 Software Version 3.61");
@@ -154,7 +154,7 @@ TEST_F(LinkTest, MissingProductTableEndsTheJobNotTheProgram)
 TEST_F(LinkTest, UnusableProtocolsAreReportedAndDeriveNothing)
 {
     int writes = 0;
-    rlink::settings_write_hook = [&] { ++writes; };
+    rlink::hooks.settings_write = [&] { ++writes; };
     sim->set_protocols({"P000", "L003", "A010", "A100", "D108"});
     test::Scripted ui;
     ui.box_text(1550);

@@ -7,7 +7,7 @@
 #include "formats/trackjobs.h"
 #include "link/track_xfer.h"
 #include "link_fixture.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "support/track_points.h"
 
 #include <functional>
@@ -76,15 +76,15 @@ protected:
     {
         resets();
         test::LinkTest::SetUp();
-        map::track_reset();
+        core::track_reset();
         formats::trackjobs_reset();
-        formats::hook_track_titel_get = [] { return std::string("WALK"); };
+        formats::hooks.track_titel_get = [] { return std::string("WALK"); };
         rlink::gar_retry = true;   // retries agreed earlier in the run: no question
     }
     void TearDown() override
     {
         formats::trackjobs_reset();
-        map::track_reset();
+        core::track_reset();
         test::LinkTest::TearDown();
         resets();
     }
@@ -180,12 +180,12 @@ TEST_F(LinkFaults, TrackDownloads)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        map::track_reset();
+        core::track_reset();
         sim->set_track({{99, trk_hdr("LOG")}, trk(1 << 20, 1000), trk(2 << 20, 1060), trk(3 << 20, 1120)});
         test::Scripted ui;
         start(row, ui, false);
         rlink::G_T_Lesen();
-        EXPECT_EQ(map::track_anz + 1, row.records);
+        EXPECT_EQ(core::track_anz + 1, row.records);
         EXPECT_EQ(op2(), row.message);
         if (row.records == 0) EXPECT_FALSE(host_sent_command(6));
         fresh_receiver();
@@ -203,7 +203,7 @@ TEST_F(LinkFaults, WaypointUploads)
     }
     core::wp_in_rec e;
     core::wayp_einfueg(e, 2);
-    rlink::selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+    rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
     const Row rows[] = {
         {"every tenth packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(10); }, 20,
          core::lang_text(2980, 20, 20), ""},

@@ -60,6 +60,7 @@ protected:
         core::lang_reset();
         link_clean();
         rlink::link_install();
+        app::link_wire();
         sim = std::make_unique<test::ReceiverSim>();
         sim->attach(clock, rlink::garmin());
         sim->map_port(3);

@@ -23,7 +23,7 @@ protected:
     {
         LinkTest::SetUp();
         platform::Comm::system_ports_override = [] { return std::vector<std::string>{}; };
-        rlink::menu_com_check_hook = [this](int i, bool on) { checks.emplace_back(i, on); };
+        rlink::hooks.menu_com_check = [this](int i, bool on) { checks.emplace_back(i, on); };
         rlink::gar_port = 0;
     }
     void TearDown() override

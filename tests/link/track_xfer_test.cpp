@@ -6,7 +6,7 @@
 #include "formats/trackjobs.h"
 #include "link/track_xfer.h"
 #include "link_fixture.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "support/track_points.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
@@ -27,15 +27,15 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        map::track_reset();
+        core::track_reset();
         formats::trackjobs_reset();
-        formats::hook_track_titel_get = [this] { return title; };
-        formats::hook_track_titel_set = [this](const std::string& t) { title = t; };
-        formats::hook_track_read_done = [this](int mode) {
+        formats::hooks.track_titel_get = [this] { return title; };
+        formats::hooks.track_titel_set = [this](const std::string& t) { title = t; };
+        formats::hooks.track_read_done = [this](int mode) {
             EXPECT_EQ(mode, 1);
             ++read_done;
         };
-        rlink::seltrack_choose = [this](const std::vector<std::string>& lines) {
+        rlink::hooks.seltrack_choose = [this](const std::vector<std::string>& lines) {
             chooser_shown.push_back(lines);
             if (!chooser_answer.empty()) return chooser_answer;
             std::vector<bool> v(lines.size(), false);
@@ -46,9 +46,9 @@ protected:
     }
     void TearDown() override
     {
-        rlink::seltrack_choose = nullptr;
+        rlink::hooks.seltrack_choose = nullptr;
         formats::trackjobs_reset();
-        map::track_reset();
+        core::track_reset();
         LinkTest::TearDown();
     }
     void a300() { sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A300", "D300"}); }
@@ -80,17 +80,17 @@ TEST_F(TrackXfer, A300SplitsAtTimeJumpsAndTheChooserKeepsTheLastSection)
     ASSERT_EQ(chooser_shown.size(), 1u);
     EXPECT_EQ(chooser_shown[0], (std::vector<std::string>{core::time_text(1000), core::time_text(0),
                                                           core::time_text(1060 + 9 * 3600)}));
-    ASSERT_EQ(map::track_anz, 2);   // the middle section (two points) is gone
-    EXPECT_EQ(map::track_pts[0].pos.lat, 100);
-    EXPECT_TRUE(map::track_pts[0].pause);
-    EXPECT_EQ(map::track_pts[0].section_col, 1);
-    EXPECT_EQ(map::track_pts[1].pos.lat, 130);
-    EXPECT_EQ(map::track_pts[1].section_col, 1);
-    EXPECT_EQ(map::track_pts[2].section_col, 0);
-    EXPECT_FALSE(map::track_pts[2].pause);
-    EXPECT_EQ(map::track_pts[2].alt, -32768);
+    ASSERT_EQ(core::track_anz, 2);   // the middle section (two points) is gone
+    EXPECT_EQ(core::track_pts[0].pos.lat, 100);
+    EXPECT_TRUE(core::track_pts[0].pause);
+    EXPECT_EQ(core::track_pts[0].section_col, 1);
+    EXPECT_EQ(core::track_pts[1].pos.lat, 130);
+    EXPECT_EQ(core::track_pts[1].section_col, 1);
+    EXPECT_EQ(core::track_pts[2].section_col, 0);
+    EXPECT_FALSE(core::track_pts[2].pause);
+    EXPECT_EQ(core::track_pts[2].alt, -32768);
     EXPECT_EQ(result(), core::lang_text(2410, 5) + " " + core::lang_text(2030, 2));
-    EXPECT_TRUE(map::track_changed);
+    EXPECT_TRUE(core::track_changed);
     EXPECT_EQ(read_done, 1);
 }
 
@@ -103,13 +103,13 @@ TEST_F(TrackXfer, A301HeadersNameTheSectionsAndNoTimeSplitIsMade)
     rlink::G_T_Lesen();
     ASSERT_EQ(chooser_shown.size(), 1u);
     EXPECT_EQ(chooser_shown[0], (std::vector<std::string>{"DAY1", "DAY2"}));
-    ASSERT_EQ(map::track_anz, 1);
-    EXPECT_EQ(map::track_pts[0].text, "DAY2");
-    EXPECT_TRUE(map::track_pts[0].pause);
-    EXPECT_EQ(map::track_pts[0].section_col, 1);
-    EXPECT_EQ(map::track_pts[0].alt, -7);
-    EXPECT_EQ(map::track_pts[1].section_col, 0);   // 30 hours later, but headers decide
-    EXPECT_EQ(map::track_pts[1].alt, 8);
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_pts[0].text, "DAY2");
+    EXPECT_TRUE(core::track_pts[0].pause);
+    EXPECT_EQ(core::track_pts[0].section_col, 1);
+    EXPECT_EQ(core::track_pts[0].alt, -7);
+    EXPECT_EQ(core::track_pts[1].section_col, 0);   // 30 hours later, but headers decide
+    EXPECT_EQ(core::track_pts[1].alt, 8);
     EXPECT_EQ(title, "DAY2");
     EXPECT_EQ(result(), core::lang_text(2410, 4) + " " + core::lang_text(2030, 2));
 }
@@ -120,8 +120,8 @@ TEST_F(TrackXfer, RepeatedPausePointsAreDroppedAndOneSectionNeedsNoChooser)
     sim->set_track({pt(300, 1, 1, 100, true), pt(300, 1, 1, 100, true), pt(300, 2, 2, 160)});
     rlink::G_T_Lesen();
     EXPECT_TRUE(chooser_shown.empty());
-    ASSERT_EQ(map::track_anz, 1);
-    EXPECT_EQ(map::track_pts[1].pos.lat, 2);
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_pts[1].pos.lat, 2);
     EXPECT_FALSE(title.empty());   // the date and text 1330
 }
 
@@ -131,7 +131,7 @@ TEST_F(TrackXfer, EmptyLogAndWrongProtocol)
     sim->set_track({});
     rlink::G_T_Lesen();
     EXPECT_EQ(result(), core::lang_text(2670));
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
 
     sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A302", "D300"});
     no_boxes.box(core::lang_text(2720, " 302"));
@@ -166,7 +166,7 @@ TEST_F(TrackXfer, UploadSendsHeadersAtSectionStartsAndTimesAsStored)
     // a first point without a section start gets no header; D300 carries no altitude
     sim->clear_record();
     a300();
-    map::track_pts[0].section_col = 0;
+    core::track_pts[0].section_col = 0;
     rlink::G_T_schreiben();
     auto up = sim->uploads();
     ASSERT_EQ(up.size(), 3u);
@@ -197,7 +197,7 @@ TEST_F(TrackXfer, CancelEndsTheDownloadWithXferCmpltAndReportsItIncomplete)
     sim->set_track({pt(300, 1, 1, 100), pt(300, 2, 2, 160)});
     core::op_abort = true;
     rlink::G_T_Lesen();
-    EXPECT_EQ(map::track_anz, -1);
+    EXPECT_EQ(core::track_anz, -1);
     EXPECT_EQ(result(), core::lang_text(2730));
     bool cmplt = false;
     for (const auto& p : sim->received()) cmplt = cmplt || p.id == 12;
@@ -209,13 +209,13 @@ TEST_F(TrackXfer, ABrokenDownloadKeepsThePointsAndWritesTheDiagnosisFile)
     a300();
     sim->set_track({pt(300, 1, 1, 100), pt(300, 2, 2, 160), pt(300, 3, 3, 220)});
     sim->fault(test::ReceiverSim::Fault::Drop, 34, 3);
-    app::diag_once = true;
+    rlink::diag_once = true;
     no_boxes.box(core::lang_text(2710, "DIAG_T.TXT"));
     no_boxes.box_text(1530, platform::vbNo);
     rlink::G_T_Lesen();
-    EXPECT_EQ(map::track_anz, 1);
+    EXPECT_EQ(core::track_anz, 1);
     EXPECT_EQ(result(), core::lang_text(2680));
-    EXPECT_FALSE(app::diag_once);
+    EXPECT_FALSE(rlink::diag_once);
     std::string diag = platform::read_file(platform::program_file("diag_t.txt").string()).value_or("");
     EXPECT_EQ(diag.substr(0, 4), " 0\r\n");
     // the last line pair is the empty reply of the broken exchange

@@ -52,6 +52,7 @@ protected:
     {
         resets();
         test::LinkTest::SetUp();
+        edit::einfueg_q_install();
         lines.attach();
         sim->set_protocols(kProto108);
     }
@@ -83,7 +84,7 @@ protected:
     static void choose(bool w, bool wm, bool r, bool rm, std::vector<bool> routes = {}, int first = 1)
     {
         rlink::SendChoice c{w, wm, r, rm, std::move(routes), first};
-        rlink::selwp_choice = [c] { return c; };
+        rlink::hooks.selwp_choice = [c] { return c; };
     }
     // The host sent this packet (L001 id on an L001 link).
     bool host_sent(int id, const std::string& data) const
@@ -208,13 +209,13 @@ TEST_F(XferTest, DiagnosisFileOfAWaypointDownload)
     Wpt p = w108("A1", 1, 1);
     p.dst = 100.0f;
     sim->set_proximity({wpt(403, p)});
-    app::diag_once = true;
+    rlink::diag_once = true;
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     ui.box_text(2900, platform::vbYes).box(core::lang_text(2710, "DIAG_W.TXT"), platform::vbOK, true);
     ui.box_text(2910, platform::vbNo);
     run("W_L", ui);
-    EXPECT_FALSE(app::diag_once);
+    EXPECT_FALSE(rlink::diag_once);
     auto text = platform::read_file(std::filesystem::current_path() / "diag_w.txt");
     ASSERT_TRUE(text);
     std::string pkt35 = unstuffed(35, wpt(108, w108("A1", 1, 1)));

@@ -5,13 +5,13 @@
 #include "core/lang.h"
 #include "core/settings.h"
 #include "core/waypoints.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "map/window/edit_track.h"
-#include "map/window/track.h"
+#include "map/window/track_tools.h"
 #include "map/window/track_delete.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_mark.h"
-#include "map/window/track_tools.h"
 #include "support/progdir.h"
 #include "support/scripted.h"
 
@@ -23,7 +23,7 @@ namespace test {
 
 inline void track_tools_reset()
 {
-    map::track_reset();
+    core::track_reset();
     map::track_mark_reset();
     map::track_eval_reset();
     map::edit_track_reset();
@@ -38,7 +38,7 @@ protected:
         dir_ = std::make_unique<ProgramDir>();
         core::lang_reset();
         geo::geo_reset();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         track_tools_reset();
         map::tool_hooks.edit_mode = [] { return true; };

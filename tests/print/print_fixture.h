@@ -7,6 +7,7 @@
 #include "formats/formats_fixture.h"
 
 #include "edit/choosers.h"
+#include "core/datum_file.h"
 #include "geo/datum.h"
 #include "platform/printer.h"
 #include "print/install.h"
@@ -143,7 +144,7 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        geo::datum_file_read();
+        core::datum_file_read();
         geo::datum_select_start();
         printers.out_dir = dir().path();
         platform::set_print_system(&printers);

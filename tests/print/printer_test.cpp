@@ -3,7 +3,7 @@
 #include "print/print_fixture.h"
 
 #include "core/map_settings.h"
-#include "map/window/track.h"
+#include "core/track.h"
 #include "platform/vb.h"
 #include "print/selfont.h"
 
@@ -144,7 +144,7 @@ TEST_F(PrintTest, PrinterSettingsGuard)
     EXPECT_EQ(printers.properties_shown, 1);
     // Unsaved waypoints and track, marker not "ok": Yes gives up the printer choice.
     core::wayp_changed = true;
-    map::track_changed = true;
+    core::track_changed = true;
     {
         Scripted s;
         s.box_text(3834, platform::vbYes);
@@ -159,7 +159,7 @@ TEST_F(PrintTest, PrinterSettingsGuard)
     d.prop_Click();
     EXPECT_EQ(printers.properties_shown, 2);
     EXPECT_EQ(core::ini_get("Main", print::printer_prop_key(platform::pdf_target_name())), "");
-    map::track_changed = false;
+    core::track_changed = false;
 }
 
 // ---- font sizes ----

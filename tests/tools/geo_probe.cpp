@@ -7,6 +7,8 @@
 //       empty line when the texts name no position
 // The datum file is the program folder's "Datum.ini" (ROAMKIT_HOME or this executable's folder).
 #include "core/globals.h"
+#include "core/datum_file.h"
+#include "core/pos.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/postext.h"
@@ -75,7 +77,7 @@ int main(int argc, char** argv)
 
     std::error_code ec;
     std::filesystem::current_path(platform::program_dir(), ec);
-    geo::datum_file_read();
+    core::datum_file_read();
     geo::datum_select_start();
     if (format >= geo::format_count()) {
         std::cerr << "geo_probe: no format " << format << "\n";

@@ -2,10 +2,9 @@
 
 #include "core/lang.h"
 #include "core/save.h"
-#include "map/window/track.h"
+#include "map/window/track_tools.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_mark.h"
-#include "map/window/track_tools.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 

@@ -1,10 +1,9 @@
 #include "map/window/track_delete.h"
 
 #include "core/lang.h"
-#include "map/window/track.h"
+#include "map/window/track_tools.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_mark.h"
-#include "map/window/track_tools.h"
 #include "platform/ui.h"
 
 #include <algorithm>

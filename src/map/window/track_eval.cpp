@@ -7,9 +7,8 @@
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "geo/sphere.h"
-#include "map/window/track.h"
-#include "map/window/track_delete.h"
 #include "map/window/track_tools.h"
+#include "map/window/track_delete.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 

@@ -1,7 +1,6 @@
 #include "map/window/track_mark.h"
 
 #include "core/lang.h"
-#include "map/window/track.h"
 #include "map/window/track_tools.h"
 #include "platform/clock.h"
 

@@ -4,9 +4,32 @@
 // off, nothing is shown.
 #pragma once
 
+#include "core/track.h"
+
 #include <functional>
 
 namespace map {
+
+// The track table and its rules, used throughout the tools.
+using core::track_anz;
+using core::track_changed;
+using core::track_col_limit;
+using core::track_col_section;
+using core::track_col_start;
+using core::track_pts;
+using core::track_range_clear;
+using core::track_range_deletable;
+using core::track_range_hide;
+using core::track_range_shown;
+using core::track_rec;
+using core::track_replaced;
+using core::track_resize;
+using core::track_save_before_replace;
+using core::track_sel_from;
+using core::track_sel_to;
+using core::track_undo;
+using core::track_undo_anz;
+using core::track_undo_clear;
 
 // The current point while no panel holds it (the value of the point scroll bar).
 inline int track_cur = 0;

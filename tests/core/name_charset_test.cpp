@@ -1,8 +1,8 @@
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 
 #include <gtest/gtest.h>
 
-using namespace rlink;
+using namespace core;
 
 namespace {
 

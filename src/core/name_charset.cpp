@@ -1,8 +1,8 @@
-#include "link/name_charset.h"
+#include "core/name_charset.h"
 
 #include "platform/vb.h"
 
-namespace rlink {
+namespace core {
 
 void key_umlaut(std::string& key, std::string& first)
 {
@@ -52,4 +52,4 @@ std::string gar_name_conv(std::string_view text, int mode)
     return out;
 }
 
-}  // namespace rlink
+}  // namespace core

@@ -1,10 +1,10 @@
-#include "core/tokenizer.h"
+#include "platform/tokenizer.h"
 
 #include "platform/vb.h"
 
 #include <filesystem>
 
-namespace core {
+namespace platform {
 
 std::string_view Tokens::next()
 {
@@ -119,4 +119,4 @@ std::string str_cut_nul(std::string_view s)
     return std::string(p == std::string_view::npos ? s : s.substr(0, p));
 }
 
-}  // namespace core
+}  // namespace platform

@@ -1,13 +1,12 @@
 // The receiver's character set for names, identifiers and comments: upper-case letters,
 // digits, "-" and (in some fields) blanks. Two key filters for the name fields and one
-// conversion of a whole text. Texts are Windows-1252 bytes. (The namespace is "rlink": a
-// namespace "link" would clash with the POSIX function link().)
+// conversion of a whole text. Texts are Windows-1252 bytes.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace rlink {
+namespace core {
 
 // Upper-cases a typed key; for the letters that the receiver spells with two (Ä Ö Ü ß Å Ø Æ)
 // `first` gets the first letter and `key` the second. Other keys leave `first` unchanged: the
@@ -21,4 +20,4 @@ void key_name_filter(std::string& key, bool allow_blank);
 // non-blank character become "-"; any other mode: every blank becomes "-".
 std::string gar_name_conv(std::string_view text, int mode);
 
-}  // namespace rlink
+}  // namespace core

@@ -2,6 +2,7 @@
 // marked range and the rules that colour its segments.
 #pragma once
 
+#include "core/hooks.h"
 #include "core/types.h"
 
 #include <cstdint>
@@ -9,10 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace map {
+namespace core {
 
 struct track_rec {
-    core::pos_rec pos;
+    pos_rec pos;
     int32_t time = 0;          // receiver time, 0 = none
     bool pause = false;        // a break before this point: no line from its predecessor
     int16_t section_col = 0;   // 0 none; 1 a section in the alternating colour; k >= 2 colour k - 1
@@ -34,9 +35,7 @@ inline int track_sel_to = 0;
 // The highest index the table may reach: readers, hand drawing and recording stop there.
 inline constexpr int track_max_index = 32760;
 
-// The panel's point scroll bar follows the table: called after track_anz changed, so that its
-// maximum and value become track_anz.
-inline std::function<void()> hook_track_anz_changed;
+// The panel's point scroll bar follows the table through hooks.track_anz_changed (core/hooks.h).
 
 // Sets track_anz and makes the table exactly track_anz + 1 points long (new points blank).
 void track_resize(int anz);
@@ -79,4 +78,4 @@ bool track_save_before_replace();
 // Back to the start: no track, nothing marked, not changed, no undo copy, hooks empty.
 void track_reset();
 
-}  // namespace map
+}  // namespace core

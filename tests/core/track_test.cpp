@@ -1,11 +1,11 @@
 #include "core/routes.h"
-#include "map/window/track.h"
+#include "core/track.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace map;
+using namespace core;
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<int> section_colours()
 TEST_F(Track, ResizeKeepsPointsAndGivesBlankNewOnes)
 {
     int calls = 0;
-    hook_track_anz_changed = [&] { ++calls; };
+    hooks.track_anz_changed = [&] { ++calls; };
     track_resize(2);
     track_pts[1].text = "kept";
     track_pts[1].alt = 300;

@@ -1,4 +1,4 @@
-#include "map/window/track.h"
+#include "core/track.h"
 
 #include "core/lang.h"
 #include "core/save.h"
@@ -7,14 +7,14 @@
 
 #include <algorithm>
 
-namespace map {
+namespace core {
 
 void track_resize(int anz)
 {
     if (anz < -1) anz = -1;
     track_anz = anz;
     track_pts.resize(size_t(anz + 1));
-    if (hook_track_anz_changed) hook_track_anz_changed();
+    if (hooks.track_anz_changed) hooks.track_anz_changed();
 }
 
 bool track_full() { return track_anz >= track_max_index; }
@@ -86,7 +86,7 @@ void track_reset()
     track_anz = -1;
     track_changed = false;
     track_range_clear();
-    hook_track_anz_changed = nullptr;
+    hooks.track_anz_changed = nullptr;
 }
 
-}  // namespace map
+}  // namespace core

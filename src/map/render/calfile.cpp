@@ -1,0 +1,129 @@
+#include "map/render/calfile.h"
+
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/settings.h"
+#include "core/tokenizer.h"
+#include "map/render/calcodec.h"
+#include "map/render/mapstate.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <filesystem>
+
+namespace map {
+
+namespace fs = std::filesystem;
+
+std::string file_found(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path p(path);
+    if (fs::is_regular_file(p, ec)) return path;
+    if (!p.has_parent_path()) return {};
+    auto ci = platform::find_file_ci(p.parent_path(), p.filename().string());
+    return ci && fs::is_regular_file(*ci, ec) ? ci->string() : std::string();
+}
+
+namespace {
+
+bool best_map_ticked() { return core::map_opts.zeigen_k_best == 1; }
+
+void titles_show(const std::string& title, const std::string& label)
+{
+    karte_titel = title;
+    karte_titel2 = label;
+    if (hook_titles_shown) hook_titles_shown();
+}
+
+std::string fault_text(const CalFile& f, const std::string& name)
+{
+    if (f.fault_error != 0) return vb::error_text(f.fault_error);
+    return core::lang_text(f.binary ? 4783 : 4782, std::to_string(f.fault_at), name);
+}
+
+}  // namespace
+
+void cal_read(std::string name, int m)
+{
+    try {
+        if (name.empty()) {
+            if (karte_dir.empty()) {
+                karte_dir = core::ini_get("Main", "Last_K0");
+                if (karte_dir.empty()) {
+                    cal_file.clear();
+                    return;
+                }
+                std::string v = karte_dir;
+                karte_dir = core::str_token(v, '|');
+                cal_file = core::file_strip_ext(karte_dir) + ".cal";
+            }
+            name = cal_file;
+        }
+        karte_rec& K = karte_at(m);
+        cal_state = 0;
+        const std::string base = core::file_strip_ext(name);
+        int pictures = 0;
+        for (const char* ext : {".bmp", ".gif", ".jpg"})
+            if (!file_found(base + ext).empty()) ++pictures;
+        if (pictures >= 2) platform::msgbox(core::lang_text(4781, core::file_name(base)), platform::vbOKOnly);
+        cal_state = 1;
+        for (cal_pkt_rec& p : cal_pkt) p.wp_name = std::string(6, ' ');
+
+        const std::string path = file_found(name);
+        if (path.empty()) {
+            titles_show(core::lang_text(1330), best_map_ticked() ? core::file_dir(karte_dir) : core::file_name(karte_dir));
+            K.edge = {};
+            return;
+        }
+        const auto bytes = platform::read_file(path);
+        if (!bytes) vb::raise(vb::errPathFileAccess);
+        const CalFile f = cal_decode(*bytes);
+        switch (f.status) {
+        case CalStatus::NotCal: platform::msgbox(core::lang_text(4800, name), platform::vbCritical); return;
+        case CalStatus::TooNew: platform::msgbox(core::lang_text(2390, name), platform::vbExclamation); return;
+        case CalStatus::Damaged:
+            platform::msgbox(fault_text(f, name), platform::vbCritical, core::lang_text(4780));
+            return;
+        case CalStatus::Ok: break;
+        }
+        const std::string title = f.title.empty() ? core::lang_text(1330) : f.title;
+        titles_show(title, best_map_ticked() ? core::file_dir(karte_dir)
+                                             : core::file_name(core::file_strip_ext(name)) + core::crlf + title);
+        K.pic_w = f.pic_w;
+        K.pic_h = f.pic_h;
+        for (size_t i = 0; i < 2; ++i) {
+            cal_pkt[i].px = f.pts[i].px;
+            cal_pkt[i].py = f.pts[i].py;
+            cal_pkt[i].pos = {f.pts[i].lat, f.pts[i].lon};
+            cal_pkt[i].wp_name = f.pts[i].wp_name;
+        }
+        cal_state = 3;
+        map_stretch = f.stretch;
+        scan_dpi = f.dpi;
+        K.edge = f.edge;
+    } catch (const std::exception& e) {
+        platform::msgbox(e.what(), platform::vbCritical, core::lang_text(4780));
+    }
+}
+
+void cal_write(const std::string& path)
+{
+    CalFile f;
+    f.title = karte_titel;
+    const karte_rec& K = karte_at(0);
+    f.pic_w = K.pic_w;
+    f.pic_h = K.pic_h;
+    for (size_t i = 0; i < 2; ++i)
+        f.pts[i] = CalPoint{cal_pkt[i].px, cal_pkt[i].py, cal_pkt[i].pos.lat, cal_pkt[i].pos.lon, cal_pkt[i].wp_name};
+    f.stretch = map_stretch;
+    f.dpi = scan_dpi;
+    f.edge = K.edge;
+    platform::AtomicFile out{fs::path(path)};
+    if (!out.ok() || !out.write(cal_encode(f)) || !out.commit()) vb::raise(vb::errPathFileAccess);
+}
+
+}  // namespace map

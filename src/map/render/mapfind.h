@@ -1,0 +1,43 @@
+// The calibrated maps of the current map's folder that cover the view, nearest first, and the
+// cache of up to four loaded map pictures.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+#include <string>
+
+namespace map {
+
+// Rebuilds karte / karte_anz from the "*.cal" files beside cal_file that have a picture
+// (".bmp", then ".jpg", then ".gif"), each read and fitted; with overlap_only only the maps
+// whose box overlaps the view, ordered by the distance of their centre from view_mid (equal
+// distances keep the folder's order, names compared without regard to case). A map whose
+// calibration file cannot be used or whose two points coincide is left out.
+void map_find(bool overlap_only);
+
+// A loaded map picture. `image` may be a scaled read; `full` is the picture's size in pixels,
+// which all pixel coordinates of the map refer to.
+struct PicSlot {
+    std::string path;
+    long long used = 0;       // order of the last use (larger = more recent)
+    QImage image;
+    QSize full;
+};
+inline std::array<PicSlot, 4> pic_slot;
+inline int pic_slot_top = 0;  // highest slot in use; -1 after unloading
+inline long long pic_slot_clock = 0;
+
+// Loads the picture into a slot and returns its index: slots 0..3 when "Beste Karte aus diesem
+// Ordner" and "4 auf einmal" are both ticked, else slot 0; a slot that already holds the path
+// (at least as fine as `want`) is reused, else the first free or the least recently used one is
+// filled. `want`, when valid, is the largest size in pixels the picture will be shown at: a
+// bigger picture is read scaled down to cover it. An empty path unloads slots 1..3 and
+// returns 0. A picture that cannot be read throws vb::Error for the caller's handler; the
+// slots stay as they were.
+int map_load_picture(const std::string& path, QSize want = QSize());
+
+void pic_slots_reset();
+
+}  // namespace map
