@@ -3,6 +3,7 @@
 #include "edit/waypoint.h"
 #include "formats/formats.h"
 #include "link/link.h"
+#include "map/window/track_route.h"
 #include "platform/paths.h"
 #include "print/install.h"
 #include "platform/ui.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         app::link_wire();
         formats::formats_register();
         edit::edit_install();
+        map::track_route_install();
         print::print_install();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {

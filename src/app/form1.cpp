@@ -62,7 +62,7 @@ QMenu* top_menu(QMenuBar* bar, const char* tag, const char* caption = nullptr)
     return s;
 }
 
-// An element the design leaves out of a menu array: an action in no menu.
+// The element for an index that a menu array leaves free: an action in no menu.
 QAction* unused(QObject* parent)
 {
     auto* a = new QAction(parent);

@@ -4,7 +4,7 @@
 // whole start of the program, and closing it ends the program after the questions about
 // unsaved data.
 //
-// Menu and control arrays are vectors indexed as designed; an index the design leaves out holds
+// Menu and control arrays are vectors indexed by their fixed element numbers; a free number holds
 // a hidden entry, so every element is a valid object.
 #pragma once
 
@@ -129,7 +129,7 @@ public:
 
     // ---- start-up and shut-down --------------------------------------------------------------
     void Form_Load();
-    // The designed unload: runs the exit questions; true when the program may end (it has then
+    // Closing the main window: runs the exit questions; true when the program may end (it has then
     // written its settings). False keeps the window and the program.
     bool Form_QueryUnload();
     void Ende_Click();

@@ -169,7 +169,7 @@ void form1_hooks_install()
         if (Form1::loaded()) Form1::instance().filnam->setText(platform::to_q(name));
     };
 
-    // Re-texting the windows gives the time-zone menus their designed captions back: the chosen
+    // Re-texting the windows gives the time-zone menus their captions from the language file back: the chosen
     // zones follow in them again.
     static bool after_apply = false;
     if (!after_apply) {

@@ -17,18 +17,18 @@ namespace app {
 void Form1::posform_Click()
 {
     try {
-        // 1. The map window closes.
+        // The map window closes.
         if (zeich_state != 0) {
             zeich_state = 0;
             if (map_window)
                 if (QWidget* w = map_window()) w->hide();
         }
-        // 2. No default prefixes of relative entry in another format.
+        // The prefixes kept for relative entry belong to the old format.
         geo::wp_default_lat.clear();
         geo::wp_default_lon.clear();
         geo::wp_default_zone.clear();
 
-        // 3. The zone box for the format.
+        // The zone box for the format (none for formats without zones).
         const int f = posform->ListIndex();
         zone->set_ListIndex(-1);
         std::vector<std::string> zones;
@@ -48,7 +48,7 @@ void Form1::posform_Click()
             zone->setVisible(false);
         }
 
-        // 4. The format's datum.
+        // The format's own datum is chosen.
         bool datum_changed = false;
         const std::string want =
             f >= 0 && f < int(geo::datum_of_format.size()) ? geo::datum_of_format[size_t(f)] : std::string();
@@ -59,7 +59,7 @@ void Form1::posform_Click()
             }
         }
 
-        // 5. The coordinate keys are named for the kind of format.
+        // The coordinate sort keys are named for the kind of format (degrees or grid).
         const bool grid = f > 2;
         const std::string t930 = core::lang_text(930), t940 = core::lang_text(940), t950 = core::lang_text(950),
                           t960 = core::lang_text(960);
@@ -71,10 +71,10 @@ void Form1::posform_Click()
             else if (!grid && t == t950) sort->set_List(i, t940);
         }
 
-        // 6. A list sorted by a coordinate is sorted again (a new datum has done that already).
+        // A list sorted by a coordinate is sorted again (a new datum has done that already).
         if (core::sort_by_coordinate() && !datum_changed) wayp_sort();
 
-        // 7. A calibration in progress ends.
+        // A calibration in progress is cancelled, with a message.
         if (cal_mode) {
             cal_mode = false;
             if (hook_cal_end) hook_cal_end();

@@ -70,24 +70,6 @@ void wp_dialog(WpDialogFields& d)
     else if (core::wayp_akt > core::wayp_anz) core::wayp_akt = -1;
 }
 
-// The longitude `lon` as seen from `ref`: the signed difference brought into -180..180 degrees.
-double lon_around(int32_t lon, int32_t ref)
-{
-    int64_t d = int64_t(lon) - int64_t(ref);
-    if (d >= 2147483648LL) d -= 4294967296LL;
-    else if (d < -2147483648LL) d += 4294967296LL;
-    return double(d);
-}
-
-// A longitude in semicircles brought into -2^31 .. 2^31 - 1.
-int32_t lon_wrap(double semi)
-{
-    double r = std::nearbyint(semi);   // halves to even
-    if (r >= 2147483648.0) r -= 4294967296.0;
-    else if (r < -2147483648.0) r += 4294967296.0;
-    return vb::clng(r);
-}
-
 // Enter on the list presses the window's default button (edit or new waypoint).
 class ListEnter : public QObject {
 public:
@@ -229,7 +211,7 @@ void Form1::neu_mitt_Click()
                 if (dist > 1.0f) spread = true;
             }
             sum_lat += double(w.pos().lat) * wt;
-            sum_lon += lon_around(w.pos().lon, ref.lon) * wt;
+            sum_lon += geo::lon_around(w.pos().lon, ref.lon) * wt;
             weight = vb::to_i32(int64_t(weight) + wt);
             day = std::max<int64_t>(day, std::llabs(int64_t(t) / 86400) * 86400);
         }
@@ -239,7 +221,7 @@ void Form1::neu_mitt_Click()
             core::wayp_akt = -1;
             return;
         }
-        const core::pos_rec mean{vb::clng(sum_lat / weight), lon_wrap(double(ref.lon) + sum_lon / weight)};
+        const core::pos_rec mean{vb::clng(sum_lat / weight), geo::lon_wrap(double(ref.lon) + sum_lon / weight)};
         const int32_t time = vb::to_i32(-(std::min<int64_t>(weight, 86000) + day));
         if (spread) platform::msgbox(core::lang_text(1200), platform::vbExclamation);
 

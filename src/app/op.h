@@ -35,7 +35,7 @@ using JobFn = core::JobFn;
 void job_register(const std::string& code, JobFn fn);
 void jobs_clear();
 
-// Starts a job the designed way: `code` (with its option letters) into `akt`, the progress window
+// Starts a job: `code` (with its option letters) into `akt`, the progress window
 // shown without waiting unless `show_progress` is false (the list sort and the port search), the
 // job window shown modally. Returns `akt` afterwards: "OK" after a completed file write.
 std::string job_run(const std::string& code, bool show_progress = true);

@@ -26,7 +26,7 @@ namespace app {
 
 namespace {
 
-// A window of another module that exists (its designed name in the property "Form"); nullptr
+// A window of another module that exists (its form name in the property "Form"); nullptr
 // when it was never loaded or is unloaded again.
 QWidget* loaded_window(const char* form)
 {

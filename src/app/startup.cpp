@@ -107,15 +107,15 @@ void Form1::Form_Load()
         if (Form1::loaded()) Form1::instance().m_lang_sel_add(i, cap);
     };
 
-    // 1. No reference point yet.
+    // No reference point yet.
     core::refp.name = "??????";
 
-    // 2. The program folder becomes the current folder.
+    // The program folder becomes the current folder (the folder of the start is kept).
     std::error_code ec;
     core::start_dir = std::filesystem::current_path(ec).string();
     std::filesystem::current_path(platform::program_dir(), ec);
 
-    // 3. Fixed values and empty tables.
+    // Fixed values and empty tables.
     core::back_col = 0xC0C0C0;
     core::wayp_anz = -1;
     core::wayp_akt = -1;
@@ -124,10 +124,10 @@ void Form1::Form_Load()
     core::track_anz = -1;
     core::ini_file = platform::program_dir() / "roamkit.ini";
 
-    // 4. The window stays on the screen.
+    // The window stays on the screen.
     place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
 
-    // 5. The language.
+    // The language: settings of older versions counted the languages the other way round.
     core::lang_akt = int(platform::profile_get_int(core::ini_path(), "Main", "Lang3", -1));
     if (core::lang_akt == -1) {
         const long v = platform::profile_get_int(core::ini_path(), "Main", "Lang", -1);
@@ -160,22 +160,22 @@ void Form1::Form_Load()
     }
     core::form_texts_set(this);
 
-    // 6. A second running instance.
+    // A second running instance asks whether to go on.
     if (other_instance_running()) {
         if (platform::msgbox(core::lang_text(990), platform::vbOKCancel, "Roamkit") == platform::vbCancel)
             platform::end_program(0);
     }
 
-    // 7. The help pages are found beside the program (help/<language>/<context>.html).
-    // 8. The about box: declining it ends the program at once.
+    // (The help pages need no setup: they are found beside the program, help/<language>/<context>.html.)
+    // The about box: declining it ends the program at once.
     about_show(AboutFrom::Startup);
 
-    // 9. The built-in position formats; no reference point in its box.
+    // The built-in position formats; no reference point in its box.
     posform->set_items(geo::builtin_format_names());
     refp->set_items({" "});
     refp->set_ListIndex(0);
 
-    // 10. The profiles.
+    // The profiles listed in the settings, the active one checked.
     core::profil_akt = core::ini_get("Main", "Pr_act");
     if (!core::profil_akt.empty()) {
         core::profil_max = -1;
@@ -188,13 +188,13 @@ void Form1::Form_Load()
             prof[size_t(n)]->setChecked(profile_name_equal(name, core::profil_akt));
         }
     }
-    // 11.
+    // The active profile's name shows in the main window unless there is only one profile.
     profil_anz->setText(core::profil_max == 0 ? QString() : platform::to_q(core::profil_akt));
 
-    // 12. The active profile's settings.
+    // The active profile's settings.
     core::settings_read();
 
-    // 13. The serial port: an older program-wide port moves into the profiles.
+    // The serial port: an older program-wide port moves into the profiles.
     const long old_port = platform::profile_get_int(core::ini_path(), "Main", "Port", 0);
     if (old_port != 0) {
         core::ini_put("Main", "Port", std::nullopt);
@@ -215,7 +215,7 @@ void Form1::Form_Load()
         platform::msgbox(core::lang_text(1000), platform::vbExclamation);
     }
 
-    // 14. The window's place of the last run.
+    // The window's place of the last run.
     bool maximised = false;
     std::string pos = core::ini_get("Main", "pos_main");
     if (!pos.empty()) {
@@ -226,26 +226,26 @@ void Form1::Form_Load()
         maximised = state == 2;
     }
 
-    // 15. The list's time zone.
+    // The list's time zone.
     core::zone_list = core::zone_text;
     list_zone_caption();
 
-    // 16. The datum file: the datums, the datum of each format and the user grids.
+    // The datum file: the datums, the datum of each format and the user grids.
     core::datum_file_read();
     std::vector<std::string> datums;
     for (const auto& d : geo::datum) datums.push_back(d.name);
     Datum->set_items(datums);
     for (const auto& g : geo::user_grid_name) posform->AddItem(g);
 
-    // 17. The last datum, then format 0 with its datum.
+    // The last datum, then format 0 with its datum.
     Datum->set_ListIndex(Datum->ListCount() - 1);
     posform->set_ListIndex(0);
 
-    // 18.
+    // Map scale 1:50 000 until a map says otherwise; the sort keys in the chosen language.
     core::massstab = 50000;
     sort_combo_fill();
 
-    // 19. Sort key, position format and datum of the last run.
+    // Sort key, position format and datum of the last run.
     std::string opt = core::ini_get("Main", "Opt");
     if (!opt.empty()) {
         const auto s = opt_index(core::str_token(opt, ' '));
@@ -256,7 +256,7 @@ void Form1::Form_Load()
         if (d && *d >= -1 && *d < Datum->ListCount()) Datum->set_ListIndex(*d);
     }
 
-    // 20. The window appears.
+    // The window appears.
     if (maximised) {
         showMaximized();
     } else {
@@ -265,7 +265,7 @@ void Form1::Form_Load()
         place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
     }
 
-    // 21. The open command proposes the file of the command line or of the last run.
+    // The open command proposes the file of the command line or of the last run.
     Wayp_Datei_lesen_Click();
 }
 

@@ -9,7 +9,7 @@ VbCombo::VbCombo(QWidget* parent) : QComboBox(parent)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Every pick by the user (popup, keys, wheel) activates an entry, also the one already
-    // chosen: that is the designed Click. A change of the index keeps the mirrors current.
+    // chosen, and each such pick runs Click. A change of the index keeps the mirrors current.
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!quiet_) notify();
     });

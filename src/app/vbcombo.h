@@ -1,8 +1,8 @@
-// A drop-down list with the behaviour of the designed combo box: ListIndex -1 until an entry is
+// A drop-down list with the choice semantics the windows rely on: ListIndex -1 until an entry is
 // chosen (adding entries chooses none), a Click handler that runs when the user picks an entry
 // (even the one already chosen) and whenever code changes ListIndex, and item data per entry.
 // Code changes the entries and the choice only through these members, so the handler runs
-// exactly when the designed box would raise its Click event.
+// exactly once for each pick by the user and each change of ListIndex by code.
 #pragma once
 
 #include <QComboBox>
@@ -16,7 +16,7 @@ class VbCombo : public QComboBox {
 public:
     explicit VbCombo(QWidget* parent = nullptr);
 
-    std::function<void()> Click;     // the designed Click event
+    std::function<void()> Click;     // after a pick by the user or a change of ListIndex by code
     std::function<void()> changed;   // after any change of the choice or of the entries' texts
 
     int ListIndex() const { return currentIndex(); }

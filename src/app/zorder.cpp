@@ -16,7 +16,7 @@ namespace {
 // State kept for the whole run.
 struct Pending {
     QPointer<QWidget> window;       // the window last requested
-    QString name;                   // its designed name
+    QString name;                   // its form name (property "Form")
     std::optional<double> deadline; // empty at start; 0 when no wait runs
     int stage = 0;                  // 0 plain, 1 map window, 2 map panel after the map window
 };

@@ -166,7 +166,7 @@ void settings_read()
         if (settings_hooks.port_menu_check) settings_hooks.port_menu_check(gar_port);
         if (map_open) map_settings_read();
     } else {
-        // First run: the profile "Standard" with the designed defaults.
+        // First run: the profile "Standard" with the default settings.
         profil_akt = "Standard";
         profil_max = 0;
         ini_put("Main", "Pr_act", profil_akt);

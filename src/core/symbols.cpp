@@ -111,7 +111,7 @@ void ensure_loaded()
     load_file();
 }
 
-// The designed run-time failure for an index or place below 0.
+// An index or place below 0 is reported as "Subscript out of range"; true then.
 bool negative(int v)
 {
     if (v >= 0) return false;

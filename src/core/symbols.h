@@ -39,7 +39,7 @@ std::string symb_info();                  // set and highest index: " 1 15"
 // returns the new index, -1 when no symbol file is loaded.
 int symb_add(int code, const std::string& name);
 
-// The designed all-in-one entry: mode 0, 1, 11, 2, 3, 31, 32, 4 as above (other modes give an
+// One entry for all of the above: mode 0, 1, 11, 2, 3, 31, 32, 4 (other modes give an
 // empty text); the second form adds a code with a name.
 std::variant<std::string, int> symb_ext(int value, int mode);
 int symb_ext(int code, const std::string& name);

@@ -576,7 +576,7 @@ std::string wayp_line(int index, bool marked)
 {
     const wayp_rec& w = std::as_const(wayp)[index];
 
-    // 1. Short list: the bare name.
+    // Short list: the bare name.
     if (list_fast) {
         if (!g_head.short_shown) {
             wayp_box.set_head(lang_text(2210));
@@ -585,7 +585,7 @@ std::string wayp_line(int index, bool marked)
         return w.name();
     }
 
-    // 2. Does the heading follow what it was built from?
+    // The heading is built again when anything it shows has changed since.
     bool write_head = false;
     if (!g_head.built || g_head.short_shown || g_head.sort_text != list_sort_text ||
         g_head.sort_oben != list_sort_oben || g_head.posform != geo::posform_sel || g_head.zone != geo::zone_sel ||
@@ -603,7 +603,7 @@ std::string wayp_line(int index, bool marked)
         write_head = true;
     }
 
-    // 3. The pieces.
+    // The pieces of the line: distance, bearing, comment cut to 16 characters, name, symbol.
     const std::string dist = dist_text(w.dist);
     const std::string bear = pad_left(std::to_string(w.bear), 3) + "\xB0";
     std::string comment = vb::lcase(vb::left(w.comment(), 16));
@@ -621,7 +621,7 @@ std::string wayp_line(int index, bool marked)
     const std::string& unit = dist_unit;
     auto T = [](int n) { return lang_text(n); };
 
-    // 4. The layout of the key.
+    // The order of the pieces and the heading depend on the sort key.
     std::string h(44, ' ');
     std::string line;
     bool coord_missing = false;
@@ -747,13 +747,13 @@ std::string wayp_line(int index, bool marked)
     }
     }
 
-    // 5. Marked lines to the top.
+    // With marked lines sorted to the top, each line shows whether it is marked.
     if (g_head.sort_oben) {
         line = (marked ? std::string("* ") : std::string("\xB7 ")) + line;
         h = "  " + h;
     }
 
-    // 6. The heading.
+    // The heading, or "Position outside the grid" in its place when this position has no grid value.
     if (coord_missing) wayp_box.set_head(lang_text(2310));
     else if (write_head) wayp_box.set_head(h);
     return line;

@@ -83,7 +83,7 @@ public:
 
     WaypBoxObserver* observer = nullptr;
     // The list's click handler: runs after the marking or the current line changed (by the user
-    // or by code), as the designed list box raises its Click event.
+    // or by code): a change made by code runs the same handler as the user's click.
     std::function<void()> on_click;
 
     // Empties the list, heading and counts (the observer and the click handler stay).

@@ -197,9 +197,15 @@ int wayp_find_cell(const pos_rec& p, int hi) { return wayp.find_cell(p, hi); }
 
 void wayp_name_unique(std::string& name, std::string_view suffix, int skip)
 {
+    wayp_name_unique_if(name, suffix, [skip](const std::string& key) { return wayp_find(key, skip, wayp_anz) >= 0; });
+}
+
+void wayp_name_unique_if(std::string& name, std::string_view suffix,
+                         const std::function<bool(const std::string& key)>& taken)
+{
     name = vb::trim(vb::left(name, 6));
     std::string sfx(suffix);
-    while (wayp_find(pad_right(name, 6) + sfx, skip, wayp_anz) >= 0) {
+    while (taken(pad_right(name, 6) + sfx)) {
         // The trailing number: its first digit at p (1-based), or just past the end.
         size_t p = name.size() + 1;
         while (p > 1 && name[p - 2] >= '0' && name[p - 2] <= '9') --p;

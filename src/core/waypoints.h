@@ -10,7 +10,9 @@
 
 #include "core/types.h"
 
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -93,6 +95,12 @@ public:
     int find_key(const std::string& key, int skip, int hi) const;
     // Lowest index in 0..hi whose position lies in the same 1024-semicircle cell as p.
     int find_cell(const pos_rec& p, int hi) const;
+    // Calls f(i) for every index i in 0..hi whose position cell lies in the rows lat_lo..lat_hi
+    // and the columns lon_lo..lon_hi (cells as pos_cell makes them: semicircles shifted right by
+    // 10, columns signed, lon_lo <= lon_hi, no wrap across 180 degrees). The walk jumps over
+    // empty rows, so its cost follows the rows that hold waypoints, not the size of the box.
+    template <class F>
+    void for_each_in_cells(int32_t lat_lo, int32_t lat_hi, int32_t lon_lo, int32_t lon_hi, int hi, F&& f) const;
     // True when the index agrees with the records (tests).
     bool index_ok() const;
 
@@ -113,6 +121,35 @@ private:
 
 // The cell of a position: both coordinates with their lowest 10 bits cleared.
 int64_t pos_cell(const pos_rec& p);
+
+template <class F>
+void WaypTable::for_each_in_cells(int32_t lat_lo, int32_t lat_hi, int32_t lon_lo, int32_t lon_hi, int hi, F&& f) const
+{
+    // Within a row the cells are ordered by the column's unsigned value: east (0 up) before
+    // west (the negative columns). A signed range that spans 0 is two runs in that order.
+    auto run = [&](uint32_t ulo, uint32_t uhi) {
+        int64_t row = lat_lo;
+        while (row <= lat_hi) {
+            auto it = cells_.lower_bound({int64_t(uint64_t(row) << 32) | ulo, INT32_MIN});
+            if (it == cells_.end()) return;
+            const int64_t r = it->first >> 32;
+            if (r > lat_hi) return;
+            if (r > row) {
+                row = r;
+                continue;
+            }
+            for (; it != cells_.end() && (it->first >> 32) == row && uint32_t(it->first) <= uhi; ++it)
+                if (it->second <= hi) f(it->second);
+            ++row;
+        }
+    };
+    if (lon_lo >= 0 || lon_hi < 0) {
+        run(uint32_t(lon_lo), uint32_t(lon_hi));
+    } else {
+        run(0u, uint32_t(lon_hi));
+        run(uint32_t(lon_lo), 0xFFFFFFFFu);
+    }
+}
 
 // ---- the table and its globals -----------------------------------------------------------------
 inline WaypTable wayp;
@@ -137,6 +174,9 @@ int wayp_find_cell(const pos_rec& p, int hi);
 // Makes `name` (at most 6 characters, trimmed) a name whose key with `suffix` no entry other
 // than skip has, counting a trailing number up.
 void wayp_name_unique(std::string& name, std::string_view suffix, int skip);
+// The same counting with the question "is this key taken?" asked of `taken`.
+void wayp_name_unique_if(std::string& name, std::string_view suffix,
+                         const std::function<bool(const std::string& key)>& taken);
 // False when wayp_akt is a valid index; otherwise reports text 2050 and returns true.
 bool wayp_akt_check();
 

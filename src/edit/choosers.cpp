@@ -132,7 +132,7 @@ void selwp::Form_Load()
 void selwp::set_caption(int text)
 {
     setWindowTitle(platform::to_q(core::lang_text(text)));
-    // The designed test for the sending caption looked for the receiver's brand in it; the
+    // The old program told the sending dialog by the receiver's brand in its caption; the
     // captions here are numbered texts, so the number says what the dialog is for.
     sending = text == 1340;
 }

@@ -519,7 +519,7 @@ void WAYPOINT::OK_Click()
 void WAYPOINT::ok_store()
 {
     using core::wayp;
-    // 3. The description record.
+    // The record as typed: name, comment and the position read from the boxes.
     core::wp_in_rec d;
     d.name = text(nam);
     d.comment = vb::trim(text(kom));
@@ -527,10 +527,10 @@ void WAYPOINT::ok_store()
     const std::string lat_t = text(lat) + kTab + text(lat_rel);
     geo::grid_text_to_pos(text(zone), lon_t, lat_t, d.pos);
 
-    // 4. Conflict search.
+    // Another waypoint with the same key (the edited entry itself is left out of the search).
     const int other = core::wayp_find(d.name.str() + d.comment, core::wayp_akt, core::wayp_anz);
 
-    // 5. Altitude.
+    // Altitude in the display unit: an empty box stores none (-32768), a value out of range 0.
     const std::string at = vb::trim(text(alt_feld));
     if (at.empty()) {
         d.alt = -32768;
@@ -539,7 +539,9 @@ void WAYPOINT::ok_store()
         d.alt = (a > -32768 && a <= 32767) ? int16_t(vb::cint(a)) : int16_t(0);
     }
 
-    // 6., 7.
+    // A new entry sits one past the last. A key that another waypoint has goes to the duplicate
+    // dialog: keeping the old one drops the edit; taking the new one deletes the old one at the end
+    // and moves its route visits to the edited waypoint.
     const bool is_new = core::wayp_akt == core::wayp_anz + 1;
     std::string key_replace;
     int delete_old = -1;
@@ -556,14 +558,16 @@ void WAYPOINT::ok_store()
         }
     }
 
-    // 8.
+    // Both coordinates are needed, except for a route-only waypoint (comment beginning "@") and for
+    // an existing one whose position was not touched.
     const bool pos_empty = vb::trim(text(lat)).empty() || vb::trim(text(lon)).empty();
     if (pos_empty && vb::left(d.comment, 1) != "@" && (edit_state >= 2 || is_new)) {
         platform::msgbox(core::lang_text(4310), platform::vbCritical);
         return;
     }
 
-    // 9.
+    // A new entry gets its slot at the end of the table; an existing one leaves the list until its
+    // new line is added below.
     const int akt = core::wayp_akt;
     if (is_new) {
         core::wayp_anz = akt;
@@ -582,7 +586,8 @@ void WAYPOINT::ok_store()
             }
     }
 
-    // 10.
+    // Name, comment, proximity (negative while switched off), altitude, and symbol and display mode
+    // when the receiver type has symbols.
     core::wayp_rec& w = wayp[akt];
     w.set_name(d.name.str());
     w.set_comment(d.comment);
@@ -594,7 +599,8 @@ void WAYPOINT::ok_store()
         w.disp_mode = int16_t(Symbmode[1]->isChecked() ? 1 : Symbmode[2]->isChecked() ? 2 : 0);
     }
 
-    // 11.
+    // Only a changed position is stored, with its distance and bearing from the reference point and
+    // the time of the change.
     if (edit_state >= 2) {
         core::pos_rec p = w.pos();
         geo::grid_text_to_pos(text(zone), lon_t, lat_t, p);
@@ -607,12 +613,13 @@ void WAYPOINT::ok_store()
     // The position texts are read: from here on positions are written whole (the list line).
     geo::wp_relativ = 0;
 
-    // 12.
+    // The waypoint's new list line becomes the chosen one; the list has unsaved changes.
     const int line = core::wayp_box.add_item(core::wayp_line(akt, true), akt, true);
     core::wayp_changed = true;
     core::wayp_box.set_list_index(line);
 
-    // 13. Reference point.
+    // With no reference point chosen yet this waypoint becomes it; when it is the reference point,
+    // the distances follow its new position.
     const std::string box = core::hooks.refp_box_text ? core::hooks.refp_box_text() : std::string();
     if (vb::trim(box).empty()) {
         if (core::hooks.refp_box_set) core::hooks.refp_box_set(text(nam));
@@ -625,7 +632,7 @@ void WAYPOINT::ok_store()
         core::refp_dist_update();
     }
 
-    // 14. Routes that visit the old key take the new one. Only whole tokens are the key: a
+    // Routes that visit the old key take the new one. Only whole tokens are the key: a
     // longer key that merely begins with it ("WP1   @ABC") is another waypoint's.
     const std::string new_key = core::wayp_name(akt);
     if (new_key != key_replace) {
@@ -648,17 +655,18 @@ void WAYPOINT::ok_store()
             platform::msgbox(core::lang_text(4320, key_replace, numbers.substr(1), new_key), platform::vbExclamation);
     }
 
-    // 15.
+    // The route editor's waypoint list follows; with the editor open, a new waypoint may go into the
+    // route at once.
     if (core::hooks.route_set_w_liste) core::hooks.route_set_w_liste(1);
     if (core::rou_win_open && is_new) {
         if (platform::msgbox(core::lang_text(4330, w.name()), platform::vbYesNo) == platform::vbYes)
             core::route_wp_add();
     }
 
-    // 16.
+    // The current waypoint is the one on the chosen list line.
     if (core::wayp_box.list_index() >= 0) core::wayp_akt = core::wayp_box.item_data(core::wayp_box.list_index());
 
-    // 17. Symbol, display mode and proximity for the other marked waypoints.
+    // Symbol, display mode and proximity may go to the other marked waypoints: one question each.
     if (!is_new && (core::gar_symb > 0 || core::gar_prox) && geo::map_mm_to_m(lat_t) == 0 &&
         geo::map_mm_to_m(lon_t) == 0) {
         const core::wayp_rec& s = std::as_const(wayp)[akt];
@@ -700,13 +708,13 @@ void WAYPOINT::ok_store()
             core::hooks.wayp_sort();
     }
 
-    // 18.
+    // The waypoint the user chose to replace goes last, when its route visits have moved.
     if (delete_old >= 0) {
         wayp[delete_old].set_name("      ");
         core::wayp_loesch(delete_old);
     }
 
-    // 19.
+    // The dialog closes; the list repaints before the caller goes on.
     closing();
     platform::do_events();
 }

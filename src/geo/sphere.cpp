@@ -190,7 +190,7 @@ void dist_to_wgs(float d, float b, const pos_rec& p, pos_rec& out)
 
         // The destination on the great circle in the quadrant-safe form: latitude from its sine
         // and the horizontal part, longitude step from both of its components. (Taking the
-        // colatitude from the sine rule, as a first design did, loses kilometres where the
+        // colatitude from the sine rule instead loses kilometres where the
         // destination lies near the equator and metres per kilometre elsewhere.)
         double sin_a = sin_d(A), cos_a = cos_d(A);
         if (b == 0) { sin_a = 0; cos_a = 1; }
@@ -293,6 +293,22 @@ bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1,
     if (s1.m == s2.m) return false;
     const double x = (s2.k - s1.k) / (s1.m - s2.m);
     return in_range(x, s1.x1, s1.x2) && in_range(x, s2.x1, s2.x2);
+}
+
+double lon_around(int32_t lon, int32_t ref)
+{
+    int64_t d = int64_t(lon) - int64_t(ref);
+    if (d >= 2147483648LL) d -= 4294967296LL;
+    else if (d < -2147483648LL) d += 4294967296LL;
+    return double(d);
+}
+
+int32_t lon_wrap(double semi)
+{
+    double r = std::nearbyint(semi);   // halves to even
+    if (r >= 2147483648.0) r -= 4294967296.0;
+    else if (r < -2147483648.0) r += 4294967296.0;
+    return vb::clng(r);
 }
 
 }  // namespace geo

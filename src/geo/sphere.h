@@ -59,6 +59,13 @@ float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, floa
 bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1,
                    const pos_rec& q2);
 
+// The longitude `lon` as seen from `ref`: the signed difference in semicircles, brought into
+// -180..180 degrees, so that sums of such offsets average points on both sides of 180 degrees
+// to their middle, not to the far side of the globe.
+double lon_around(int32_t lon, int32_t ref);
+// A longitude in semicircles (rounded, halves to even) brought into -2^31 .. 2^31 - 1.
+int32_t lon_wrap(double semi);
+
 // Radians to semicircles, rounded halves to even. A latitude outside the 32-bit range is an
 // overflow error; a longitude of 180 degrees east (up to the 32-bit float nearest to pi) is
 // stored as 180 degrees west (-2^31), anything further east wraps round.

@@ -1,4 +1,4 @@
-// Arithmetic with the failure behaviour the geodesy was designed against: a square root of a
+// Arithmetic that fails loudly, as the geodesy expects: a square root of a
 // negative number, a division by zero and a value beyond the 32-bit float range are run-time
 // errors (vb::Error) that the caller's handler reports, never silent NaN or infinity.
 #pragma once

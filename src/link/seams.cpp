@@ -3,6 +3,7 @@
 #include "core/progress.h"
 #include "core/hooks.h"
 #include "link/clock.h"
+#include "link/live.h"
 #include "link/transfers.h"
 #include "platform/paths.h"
 
@@ -44,6 +45,7 @@ void seams_reset()
     hooks_reset();
     transfers_reset();
     clock_reset();
+    live_reset();
 }
 
 }  // namespace rlink

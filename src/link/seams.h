@@ -1,6 +1,6 @@
 // What the receiver link needs of the settings and the main window, gathered in one place. Where
 // the owning module exists, its global is taken in by a using-declaration (so the names stay in
-// `rlink`); the others live here with their designed defaults until the settings module and the
+// `rlink`); the others live here with their default values until the settings module and the
 // main window's receiver menus provide them, and are then replaced the same way. The hooks are
 // set by their owners at start-up.
 #pragma once

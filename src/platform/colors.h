@@ -1,4 +1,5 @@
-// Colours are stored as the design's blue-green-red numbers (0xFFFF00 is cyan).
+// Colours are blue-green-red numbers (0xFFFF00 is cyan), the form in which the settings and the
+// widgets' "BackColor" property keep them.
 #pragma once
 
 #include <QColor>
@@ -11,7 +12,7 @@ namespace platform {
 inline QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 inline int to_bgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
-// The designed background colour of a widget (dynamic property "BackColor"), if it has one.
+// The background colour a widget was given (dynamic property "BackColor"), if it has one.
 std::optional<int> back_color(const QWidget* w);
 // Sets the background colour and remembers it in the "BackColor" property.
 void set_back_color(QWidget* w, int c);

@@ -39,7 +39,7 @@ public:
     std::string Input();                     // every byte waiting; "" while closed
     int CommEvent() const { return event_; }
 
-    // The receive event (the designed OnComm).
+    // Runs when at least the receive threshold of bytes is waiting (CommEvent() is then comEvReceive).
     std::function<void()> OnComm;
 
     // The device that port number n stands for ("" when there is none).

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace platform {
 
-// Message box styles and answers, with the designed numeric values.
+// Message box styles and answers as numbers: styles add up (vbYesNo | vbDefaultButton2), answers compare.
 enum : int {
     vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
     vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
@@ -62,7 +62,7 @@ public:
     virtual void beep() = 0;
     // Shows a window modally and returns when it is closed.
     virtual int show_modal(QWidget* w) = 0;
-    // The program ends (the designed End statement).
+    // The program ends at once: no exit questions, no settings written.
     [[noreturn]] virtual void end_program(int code) = 0;
     // The system's file dialog; by default the desktop's.
     virtual FileAnswer file_dialog(const FileRequest& r);

@@ -1,6 +1,7 @@
-// The runtime semantics the program was designed against: number reading and formatting,
-// integer conversion, byte-string functions and date serials. Text is Windows-1252 bytes in
-// std::string; positions in strings are 1-based as the callers count them.
+// The runtime semantics the old program was written against, kept so that numbers, texts and
+// files come out as they did: number reading and formatting, integer conversion, byte-string
+// functions and date serials. Text is Windows-1252 bytes in std::string; positions in strings
+// are 1-based as the callers count them.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +73,7 @@ std::string mid(std::string_view s, long start, long n);
 long instr(std::string_view s, std::string_view find);
 long instr(long start, std::string_view s, std::string_view find);
 long instr_rev(std::string_view s, std::string_view find);  // last occurrence, 0 when absent
-std::string trim(std::string_view s);                      // blanks only, as designed
+std::string trim(std::string_view s);                      // blanks only; tabs and line ends stay
 std::string ltrim(std::string_view s);
 std::string rtrim(std::string_view s);
 std::string ucase(std::string_view s);                     // Windows-1252 letters included

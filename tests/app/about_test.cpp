@@ -102,7 +102,9 @@ TEST_F(AboutBox, DecliningAtStartUpEndsTheProgramAfterText70)
 {
     test::Scripted s;
     s.modal("about", [](QWidget* w) {
-         static_cast<About*>(w)->nicht->click();
+         // The signal, not click(): the end of the program is an exception in the tests, and an
+         // exception unwinding through QtWidgets' click handling skips its clean-up (a leak).
+         emit static_cast<About*>(w)->nicht->clicked();
          ADD_FAILURE() << "the program went on after declining";
          return 0;
      })

@@ -37,7 +37,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Jobs, EachCodeRunsItsJobWithTheDesignedOptionsWindowAndPort)
+TEST_F(Jobs, EachCodeRunsItsJobWithItsOptionsWindowAndPort)
 {
     struct Case {
         const char* code;
@@ -110,7 +110,7 @@ TEST_F(Jobs, AnEmptyOrOkLabelMeansNoJobAndNothingIsPrepared)
     }
 }
 
-TEST_F(Jobs, ADesignedCodeWithoutARegisteredJobStillEndsAsThatJob)
+TEST_F(Jobs, AKnownCodeWithoutARegisteredJobStillEndsAsThatJob)
 {
     jobs_clear();
     test::Scripted s;

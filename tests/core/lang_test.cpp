@@ -101,7 +101,7 @@ TEST_F(Lang, LanguageBeyondTheFileFallsBackToZero)
     EXPECT_EQ(lang_akt, 0);
 }
 
-TEST_F(Lang, DamagedFilesGiveTheDesignedMessages)
+TEST_F(Lang, MissingOrDamagedFilesGiveTheirMessages)
 {
     {
         std::filesystem::remove(dir.file("roamkit.res"));

@@ -17,7 +17,7 @@ protected:
     void profile(const std::string& keys) { dir->write("roamkit.ini", "[P]\r\n" + keys); }
 };
 
-TEST_F(MapSettings, ProfileWithoutMapKeysGivesTheDesignedDefaults)
+TEST_F(MapSettings, ProfileWithoutMapKeysGivesTheDefaults)
 {
     profile("");
     map_opts.pos_zeig_on = 0;

@@ -82,7 +82,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Save, SavingOverAnExistingFileKeepsTheDesignedBackup)
+TEST_F(Save, SavingOverAnExistingFileKeepsABackupBesideIt)
 {
     struct Case { const char* name; bool backup; const char* backup_name; } cases[] = {
         {"tour.wp", true, "tour.wpb"},

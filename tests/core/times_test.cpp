@@ -143,7 +143,7 @@ TEST_F(Times, DateParse)
         {"32-MAR-01 12:30", 0},
         {"05-MAR-x1 12:30", 0},
         {"05-MAR01 12:30", 0},
-        {"01-JUN-85 00:00", -144633590},         // before the base: the design's negative time
+        {"01-JUN-85 00:00", -144633590},         // before the base: a negative time
         {"31-DEC-57 23:59", 2146003150},
         {"", 0},
         {"12:30", 0},

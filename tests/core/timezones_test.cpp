@@ -19,7 +19,7 @@ double at(int y, int mo, int d, int h, int mi, int s = 0) { return vb::date_seri
 // The offset in force in whole seconds.
 long offset_s(double date) { return std::lround(summer_time(date) * 86400.0); }
 
-TEST_F(Zones, RulesOfTheDesign)
+TEST_F(Zones, SummerTimeRulesSwitchAtTheirHour)
 {
     struct Case {
         const char* zone;

@@ -1,5 +1,6 @@
 // The command-line probe gives the program's own texts, both ways.
 #include "geo_util.h"
+#include "support/need_tool.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,8 @@
 using namespace geotest;
 
 namespace {
+
+bool probe_built() { return std::filesystem::exists(std::filesystem::path(ROAMKIT_BUILD_DIR) / "geo_probe"); }
 
 std::vector<std::string> probe(const std::string& args, const std::string& input)
 {
@@ -32,7 +35,7 @@ std::vector<std::string> probe(const std::string& args, const std::string& input
 
 TEST(GeoProbe, UtmBothWays)
 {
-    if (!std::filesystem::exists(std::filesystem::path(ROAMKIT_BUILD_DIR) / "geo_probe")) GTEST_SKIP() << "probe not built";
+    ROAMKIT_NEED_TOOL(probe_built(), "the probe geo_probe");
     std::string input;
     std::vector<Row> refs;
     for (const auto& r : rows("utm.txt")) {
@@ -63,7 +66,7 @@ TEST(GeoProbe, UtmBothWays)
 
 TEST(GeoProbe, DatumZoneAndKilometres)
 {
-    if (!std::filesystem::exists(std::filesystem::path(ROAMKIT_BUILD_DIR) / "geo_probe")) GTEST_SKIP() << "probe not built";
+    ROAMKIT_NEED_TOOL(probe_built(), "the probe geo_probe");
     auto out = probe("--format 5 --datum \"WGS 84\" --zone 3 --km", "50 10\n");
     ASSERT_EQ(out.size(), 1u);
     auto gk = words(out[0], '\t');   // cs2cs: 3571695.126 5541326.346 (tmerc, lon_0=9, WGS84)

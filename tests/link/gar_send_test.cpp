@@ -21,7 +21,7 @@ std::string packet_hex(int id, const std::string& data)
 }
 }  // namespace
 
-TEST_F(LinkTest, ProductRequestGoesOutAsDesignedAndTheReplyComesBack)
+TEST_F(LinkTest, ProductRequestGoesOutAsOneFrameAndTheReplyComesBack)
 {
     sim->set_product(77, 361, "GPS 12 Software Version 3.61");
     std::string r = rlink::gar_send(254, "", 255, false);

@@ -197,7 +197,7 @@ TEST_F(PropTest, OkWritesTheSettingsAndRefreshesWhatDependsOnThem)
     EXPECT_FALSE(Garmin_prop::loaded());
 }
 
-TEST_F(PropTest, DialogCarriesItsDesignedTexts)
+TEST_F(PropTest, DialogCarriesItsNumberedTexts)
 {
     auto& d = shown();
     EXPECT_EQ(platform::from_q(d.windowTitle()), platform::utf8_to_1252("Ihr Garmin-Empfänger: Eigenschaften"));

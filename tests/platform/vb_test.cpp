@@ -4,7 +4,7 @@
 
 using namespace vb;
 
-TEST(Vb, ValReadsNumbersByTheDesignedRule)
+TEST(Vb, ValReadsTheLeadingNumberPastBlanks)
 {
     struct { const char* in; double out; } cases[] = {
         {"1 2", 12}, {"1e3x", 1000}, {"", 0}, {"abc", 0}, {"  -3.5", -3.5}, {"+7", 7},

@@ -162,7 +162,18 @@ void ReceiverSim::set_proximity(const std::vector<std::string>& data) { std::loc
 void ReceiverSim::set_routes(const std::vector<SimPacket>& p) { std::lock_guard<std::mutex> l(m_); routes_ = p; }
 void ReceiverSim::set_track(const std::vector<SimPacket>& p) { std::lock_guard<std::mutex> l(m_); track_ = p; }
 void ReceiverSim::set_time(const std::string& d) { std::lock_guard<std::mutex> l(m_); time_ = d; }
-void ReceiverSim::set_position(const std::string& d) { std::lock_guard<std::mutex> l(m_); position_ = d; }
+void ReceiverSim::set_position(const std::string& d) { set_positions({d}); }
+void ReceiverSim::set_positions(const std::vector<std::string>& d)
+{
+    std::lock_guard<std::mutex> l(m_);
+    positions_ = d;
+    position_next_ = 0;
+}
+int ReceiverSim::position_requests() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return int(position_next_);
+}
 std::vector<std::string> ReceiverSim::waypoints() const { std::lock_guard<std::mutex> l(m_); return wpts_; }
 std::vector<std::string> ReceiverSim::proximity() const { std::lock_guard<std::mutex> l(m_); return prox_; }
 std::vector<SimPacket> ReceiverSim::routes() const { std::lock_guard<std::mutex> l(m_); return routes_; }
@@ -576,7 +587,13 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         switch (cmd_from_wire(wire_cmd)) {
         case 0: mode_ = Mode::Idle; break;
         case 1: start_download(wire_cmd, 1); break;
-        case 2: mode_ = Mode::Idle; if (!position_.empty()) send(Posn, position_); break;
+        case 2:
+            mode_ = Mode::Idle;
+            if (!positions_.empty()) {
+                send(Posn, positions_[std::min(position_next_, positions_.size() - 1)]);
+                ++position_next_;
+            }
+            break;
         case 3: start_download(wire_cmd, 3); break;
         case 4: start_download(wire_cmd, 4); break;
         case 5: mode_ = Mode::Idle; if (!time_.empty()) send(DateTime, time_); break;

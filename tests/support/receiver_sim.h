@@ -77,6 +77,10 @@ public:
     void set_track(const std::vector<SimPacket>& packets);       // Trk_Hdr, Trk_Data
     void set_time(const std::string& d600);
     void set_position(const std::string& d700);
+    // A moving receiver: each position request is answered with the next record, the last one
+    // again once the list is used up.
+    void set_positions(const std::vector<std::string>& d700);
+    int position_requests() const;   // position requests answered so far
     std::vector<std::string> waypoints() const;
     std::vector<std::string> proximity() const;
     std::vector<SimPacket> routes() const;
@@ -173,7 +177,9 @@ private:
     int link_ = 1, cmd_ = 10;
     std::vector<std::string> wpts_, prox_;
     std::vector<SimPacket> routes_, track_;
-    std::string time_, position_;
+    std::string time_;
+    std::vector<std::string> positions_;
+    size_t position_next_ = 0;
 
     // behaviour
     bool silent_ = false, powered_ = true, pace_ = false, ack_with_reply_ = false, answer_abort_ = true;

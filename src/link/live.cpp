@@ -1,0 +1,261 @@
+#include "link/live.h"
+
+#include "core/lang.h"
+#include "core/track.h"
+#include "geo/postext.h"
+#include "geo/select.h"
+#include "link/clock.h"
+#include "link/link.h"
+#include "link/wpt_codec.h"
+#include "platform/clock.h"
+#include "platform/comm.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <cmath>
+
+namespace rlink {
+
+namespace {
+
+int16_t g_rec_prev = 0;        // the interval before the last change of the list
+bool g_run_start = true;       // the next recorded point starts a run (section colour 2, pause)
+
+template <class F, class... A>
+void call(const F& f, A&&... a)
+{
+    if (f) f(std::forward<A>(a)...);
+}
+
+bool map_shown() { return live_hooks.map_shown && live_hooks.map_shown(); }
+
+void xy_of(const core::pos_rec& p, float& x, float& y)
+{
+    x = y = -1e20f;
+    if (live_hooks.wgs_to_xy) live_hooks.wgs_to_xy(p, x, y);
+}
+
+// Text 1290: add to the present track? Anything but Yes empties it, so that recording starts a
+// new track.
+void ask_keep_track()
+{
+    if (core::track_anz < 0) return;
+    const int a = platform::msgbox(core::lang_text(1290),
+                                   platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+    if (a != platform::vbYes) core::track_resize(-1);
+}
+
+// The position as the panel shows it, in the main window's position format.
+std::string pos_text_of(const core::pos_rec& p)
+{
+    std::string zone, east, north;
+    geo::pos_to_grid_text(p, zone, east, north, 0);
+    if (geo::posform_sel < 3) return north + "  " + east;
+    return zone + "   " + east + "   " + north;
+}
+
+// Waits (handling events) until the monotonic clock reaches `until`.
+void wait_until(double until)
+{
+    for (;;) {
+        const double now = platform::mono_seconds();
+        if (now >= until) return;
+        platform::wait_events(until - now);
+    }
+}
+
+enum class End { Stopped, Full, Silent };
+
+// The loop of cycles; returns why it ended.
+End live_loop()
+{
+    int still = 13;            // standstill counter: a receiver standing from the start shows it at once
+    int interval_clock = 0;    // seconds since the last recording time
+    bool bar_phase = false;
+    bool first_cycle = true;
+    bool pause_next = false;   // a standstill kept points back: the next one gets the pause flag
+    int silent = 0;
+    core::pos_rec prev;
+    double cycle = platform::mono_seconds();
+
+    while (!pos_stop) {
+        const std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Posn, Pid_Position_Data, false);
+        // Without a position the time is not asked for: the cycle is lost anyway, and a port that
+        // just failed is not tried (and reported) a second time.
+        const int32_t t = r.empty() ? 0 : gar_time();
+        if (r.size() < 3 + 16 || t == 0) {
+            call(live_hooks.pos_text, core::lang_text(6280));
+            call(live_hooks.pos_colour, live_col_yellow);
+            // A port that failed (device gone, cannot be opened) or a receiver silent for several
+            // cycles: nothing will come, end the display instead of asking on for ever.
+            if (!garmin().PortOpen() || !gar_last_fail.empty()) return End::Silent;
+            if (r.empty() && ++silent >= live_silent_cycles) return End::Silent;
+        } else {
+            silent = 0;
+            // interval bar
+            if (rec_seconds > 2) {
+                call(live_hooks.bar, 0.0, 2.0 * (interval_clock + 2) / rec_seconds);
+            } else {
+                call(live_hooks.bar, bar_phase ? 1.0 : 0.0, 1.0);
+                bar_phase = !bar_phase;
+            }
+            // position and its text
+            core::pos_rec p;
+            p.lat = bin_to_double(r.substr(3, 8));
+            p.lon = bin_to_double(r.substr(11, 8));
+            const std::string text = pos_text_of(p);
+            float x, y;
+            xy_of(p, x, y);
+            // standstill
+            if (first_cycle || p == prev) ++still;
+            else still = 0;
+            first_cycle = false;
+            const bool standing = still >= 15;
+            call(live_hooks.pos_text, standing ? core::lang_text(6270, text) : text);
+            call(live_hooks.pos_colour, standing ? live_col_yellow : live_col_panel);
+            // follow the position when it nears the edge of the view
+            if (live_hooks.auto_pan && live_hooks.auto_pan() && map_shown()) {
+                int w = 0, h = 0;
+                call(live_hooks.draw_size, w, h);
+                if (x < w / 4.0 || x > 0.75 * w || y < h / 4.0 || y > 0.75 * h) {
+                    call(live_hooks.pan_mode);
+                    int32_t dlat = 0, dlon = 0;
+                    call(live_hooks.view_span, dlat, dlon);
+                    call(live_hooks.view_set, vb::clng(p.lat - dlat / 2.0), vb::clng(p.lon - dlon / 2.0),
+                         vb::clng(p.lat + dlat / 2.0), vb::clng(p.lon + dlon / 2.0));
+                    call(live_hooks.redraw);
+                    xy_of(p, x, y);
+                }
+            }
+            call(live_hooks.mark_show, x, y);
+            call(live_hooks.blink_reset);
+            prev = p;
+            // recording
+            if (rec_seconds > 0) {
+                interval_clock += 2;
+                if (interval_clock >= rec_seconds) {
+                    interval_clock = 0;
+                    if (standing) {
+                        pause_next = true;
+                    } else if (core::track_full()) {
+                        platform::msgbox(core::lang_text(2400), platform::vbCritical);
+                        return End::Full;
+                    } else {
+                        const bool run_start = g_run_start;
+                        const bool after_pause = pause_next;
+                        core::track_rec q;
+                        q.pos = p;
+                        q.time = t;
+                        q.pause = run_start || after_pause;
+                        q.section_col = run_start ? 2 : 0;
+                        q.alt = -32768;
+                        q.eff_col = 1;
+                        core::track_pts.resize(size_t(core::track_anz + 1));
+                        core::track_pts.push_back(q);
+                        ++core::track_anz;
+                        core::track_changed = true;
+                        g_run_start = false;
+                        pause_next = false;
+                        call(live_hooks.pos_colour, live_col_white);
+                        const int n = core::track_anz;
+                        int w = 0, h = 0;
+                        call(live_hooks.draw_size, w, h);
+                        if (!run_start && !after_pause && map_shown() && x >= 0 && x <= w && y >= 0 && y <= h) {
+                            call(live_hooks.mark_show, -1.0f, 0.0f);
+                            call(live_hooks.track_line, x, y, n - 1);
+                            call(live_hooks.mark_show, x, y);
+                        }
+                        call(live_hooks.punkt_index, n, n);
+                        if (n == 0) call(live_hooks.auswert);
+                        call(live_hooks.blink_reset);
+                    }
+                }
+            }
+        }
+        // the rest of the 2 seconds: the marker blinks off after the first
+        wait_until(cycle + 1);
+        call(live_hooks.mark_show, -1.0f, 0.0f);
+        wait_until(cycle + 2);
+        cycle += 2;
+        const double now = platform::mono_seconds();
+        if (now - cycle > 12) cycle = now;
+    }
+    return End::Stopped;
+}
+
+void live_stop(End why)
+{
+    call(live_hooks.zeich_pos_show, false);
+    pos_mode = false;
+    call(live_hooks.akt_pos_check, false);
+    if (rec_seconds > 0) {
+        call(live_hooks.zeigen_t, core::track_anz < 0 ? 0 : 1);
+        if (live_hooks.quer_auto && live_hooks.quer_auto()) call(live_hooks.quer, 2);
+        call(live_hooks.punkt_index, core::track_anz, -1);
+    }
+    call(live_hooks.schliess_pu);
+    call(live_hooks.track_titel_show);
+    gar_port_close();
+    if (why == End::Silent) platform::msgbox(core::lang_text(6280), platform::vbCritical);
+}
+
+}  // namespace
+
+int rec_interval_seconds(const std::string& text)
+{
+    double v = std::trunc(vb::val(text));
+    if (text.find(" min") != std::string::npos) v *= 60;
+    else if (text.find(" h") != std::string::npos) v *= 3600;
+    return vb::to_i16(static_cast<long long>(v));
+}
+
+void rec_interv_Click(const std::string& text)
+{
+    rec_seconds = int16_t(rec_interval_seconds(text));
+    if (pos_mode && rec_seconds > 0 && g_rec_prev == 0) {
+        ask_keep_track();
+        g_run_start = true;
+    }
+    if (rec_seconds == 0) call(live_hooks.ausw_clear);
+    g_rec_prev = rec_seconds;
+}
+
+void pos_ok_Click() { pos_stop = true; }
+
+void akt_pos_Click()
+{
+    if (pos_mode) {
+        pos_stop = true;
+        return;
+    }
+    End why = End::Stopped;
+    try {
+        call(live_hooks.akt_pos_check, true);
+        call(live_hooks.zeigen_t, 1);
+        call(live_hooks.edit_t);
+        if (core::track_sel_from >= 0 && core::track_sel_to >= 1) call(live_hooks.mark_click, 5);
+        call(live_hooks.ausw_clear);
+        if (rec_seconds > 0) ask_keep_track();
+        pos_stop = false;
+        call(live_hooks.zeich_pos_show, true);
+        pos_mode = true;
+        g_run_start = true;
+        why = live_loop();
+    } catch (const std::exception& e) {
+        platform::report_error(e, "akt_pos");
+    }
+    // Whatever ended the loop, the display leaves the live mode and the port closed.
+    live_stop(why);
+}
+
+void live_reset()
+{
+    live_hooks = LiveHooks{};
+    rec_seconds = 0;
+    g_rec_prev = 0;
+    g_run_start = true;
+    pos_stop = false;
+    pos_mode = false;
+}
+
+}  // namespace rlink

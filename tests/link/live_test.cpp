@@ -1,0 +1,384 @@
+// The live position against the receiver simulator on the fake clock: the refresh every 2 s, the
+// view following the position, recording at the chosen interval, the standstill, a full track,
+// and a receiver that is unplugged or falls silent while the display runs.
+#include "core/lang.h"
+#include "core/datum_file.h"
+#include "geo/datum.h"
+#include "geo/state.h"
+#include "core/track.h"
+#include "link/live.h"
+#include "link_fixture.h"
+#include "platform/comm.h"
+
+#include <cmath>
+
+using namespace test::rec;
+
+namespace {
+
+// Receiver time of the simulator's clock record (2000-01-01 00:00:00): seconds since 1989-12-31,
+// from python3: (datetime(2000,1,1) - datetime(1989,12,31)).total_seconds().
+constexpr int32_t sim_time = 315619200;
+constexpr int Pid_Position = 17;   // Position_Data
+
+// The map side as the tests see it: a 400 x 300 drawing surface over a view of 4000 semicircles
+// square; every hook call is logged with the fake clock's time.
+struct MapSide {
+    struct Call {
+        double t;
+        std::string what;
+    };
+    std::vector<Call> calls;
+    bool shown = true, follow = true, quer_auto = false;
+    int32_t lat0 = 0, lon0 = 0, lat1 = 4000, lon1 = 4000;
+    std::vector<std::string> texts;
+    std::vector<int> colours;
+    std::vector<double> text_times;
+
+    void log(test::FakeClock& c, const std::string& s) { calls.push_back({c.t, s}); }
+    int count(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const auto& c : calls) n += c.what.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    void install(test::FakeClock& c)
+    {
+        auto& h = rlink::live_hooks;
+        h.map_shown = [this] { return shown; };
+        h.draw_size = [](int& w, int& hh) { w = 400; hh = 300; };
+        h.wgs_to_xy = [this](const core::pos_rec& p, float& x, float& y) {
+            x = float(400.0 * (p.lon - lon0) / (lon1 - lon0));
+            y = float(300.0 * (lat1 - p.lat) / (lat1 - lat0));
+        };
+        h.mark_show = [this, &c](float x, float y) {
+            log(c, x == -1.0f ? "hide" : "mark " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+        };
+        h.pan_mode = [this, &c] { log(c, "pan_mode"); };
+        h.view_span = [this](int32_t& dlat, int32_t& dlon) { dlat = lat1 - lat0; dlon = lon1 - lon0; };
+        h.view_set = [this, &c](int32_t a, int32_t b, int32_t d, int32_t e) {
+            lat0 = a, lon0 = b, lat1 = d, lon1 = e;
+            log(c, "view " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + " " + std::to_string(e));
+        };
+        h.redraw = [this, &c] { log(c, "redraw"); };
+        h.track_line = [this, &c](float, float, int prev) { log(c, "line " + std::to_string(prev)); };
+        h.akt_pos_check = [this, &c](bool on) { log(c, on ? "check on" : "check off"); };
+        h.zeich_pos_show = [this, &c](bool on) { log(c, on ? "frame on" : "frame off"); };
+        h.pos_text = [this, &c](const std::string& s) { texts.push_back(s); text_times.push_back(c.t); };
+        h.pos_colour = [this](int col) { colours.push_back(col); };
+        h.auto_pan = [this] { return follow; };
+        h.quer_auto = [this] { return quer_auto; };
+        h.quer = [this, &c](int v) { log(c, "quer " + std::to_string(v)); };
+        h.zeigen_t = [this, &c](int v) { log(c, "zeigen_t " + std::to_string(v)); };
+        h.punkt_index = [this, &c](int m, int v) { log(c, "punkt " + std::to_string(m) + " " + std::to_string(v)); };
+        h.auswert = [this, &c] { log(c, "auswert"); };
+        h.schliess_pu = [this, &c] { log(c, "schliess_pu"); };
+        h.track_titel_show = [this, &c] { log(c, "titel"); };
+    }
+};
+
+class LiveTest : public test::LinkTest {
+protected:
+    MapSide map;
+    double t0 = 0;
+
+    void SetUp() override
+    {
+        test::LinkTest::SetUp();
+        geo::geo_reset();
+        core::datum_file_read();     // the position texts: decimal degrees on WGS 84
+        geo::datum_select_start();
+        core::track_resize(-1);
+        core::track_changed = false;
+        core::track_sel_from = core::track_sel_to = 0;
+        map.install(clock);
+        sim->set_time(date_time(2000, 1, 1, 0, 0, 0));
+        t0 = clock.t;
+    }
+    void TearDown() override
+    {
+        core::track_resize(-1);
+        core::track_changed = false;
+        geo::geo_reset();
+        test::LinkTest::TearDown();
+    }
+    // A receiver moving north-east by 10 semicircles per request from the view's centre
+    // (2000, 2000), as D700 records in radians: request i (counted from `from`) at 2000 + 10 i.
+    static std::vector<std::string> moving(int n, int from = 0)
+    {
+        std::vector<std::string> v;
+        for (int i = from; i < from + n; ++i) v.push_back(at(2000 + 10.0 * i, 2000 + 10.0 * i));
+        return v;
+    }
+    static std::string at(double lat_semis, double lon_semis)
+    {
+        const double r = M_PI / 2147483648.0;
+        return position(lat_semis * r, lon_semis * r);
+    }
+    // Runs the display and stops it with "Stop" just before cycle n would start.
+    void run_cycles(int n)
+    {
+        clock.at(t0 + 2.0 * n - 0.5, [] { rlink::pos_ok_Click(); });
+        rlink::akt_pos_Click();
+    }
+};
+
+TEST_F(LiveTest, ThePositionRefreshesEveryTwoSecondsWithTheMarkerBlinkingAndTheViewFollowing)
+{
+    // east by 200 semicircles (20 px) per request: x = 100, 120, ... reaches 300 (0.75 of the
+    // width) at the 11th request and goes past it at the 12th
+    std::vector<std::string> p;
+    for (int i = 0; i < 12; ++i) p.push_back(at(2000, 1000 + 200.0 * i));
+    sim->set_positions(p);
+    run_cycles(12);
+
+    ASSERT_EQ(map.text_times.size(), 12u);
+    for (size_t i = 0; i < map.text_times.size(); ++i) EXPECT_DOUBLE_EQ(map.text_times[i], t0 + 2.0 * double(i));
+    EXPECT_EQ(sim->position_requests(), 12);
+    // each marker goes off 1 s after it was set
+    int marks = 0;
+    for (size_t i = 0; i + 1 < map.calls.size(); ++i)
+        if (map.calls[i].what.rfind("mark", 0) == 0) {
+            ++marks;
+            EXPECT_EQ(map.calls[i + 1].what, "hide");
+            EXPECT_DOUBLE_EQ(map.calls[i + 1].t - map.calls[i].t, 1.0);
+        }
+    EXPECT_EQ(marks, 12);
+    // only the 12th position (x = 320 > 300) moves the view: centred on it, same extent
+    ASSERT_EQ(map.count("view"), 1);
+    EXPECT_EQ(map.count("pan_mode"), 1);
+    EXPECT_EQ(map.count("redraw"), 1);
+    const int32_t lon12 = 1000 + 200 * 11;
+    std::vector<std::string> seen;
+    for (const auto& c : map.calls) seen.push_back(c.what);
+    auto v = std::find(seen.begin(), seen.end(),
+                       "view 0 " + std::to_string(lon12 - 2000) + " 4000 " + std::to_string(lon12 + 2000));
+    ASSERT_NE(v, seen.end());
+    EXPECT_EQ(v[1], "redraw");
+    EXPECT_EQ(v[2], "mark 200 150");   // the marker at the new centre
+    // not recording: the track stays as it was
+    EXPECT_EQ(core::track_anz, -1);
+    EXPECT_FALSE(core::track_changed);
+    // the stop
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(rlink::garmin().PortOpen());
+    EXPECT_EQ(map.calls.front().what, "check on");
+    EXPECT_EQ(map.count("frame off"), 1);
+    EXPECT_EQ(map.count("check off"), 1);
+    EXPECT_EQ(map.calls.back().what, "titel");
+}
+
+TEST_F(LiveTest, TheMenuEntryClickedAgainEndsTheRunAtTheNextCycle)
+{
+    sim->set_positions(moving(10));
+    clock.at(t0 + 5, [] { rlink::akt_pos_Click(); });
+    rlink::akt_pos_Click();
+    EXPECT_EQ(map.text_times.size(), 3u);   // cycles at 0, 2 and 4 s
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(rlink::garmin().PortOpen());
+}
+
+struct IntervalCase {
+    const char* text;
+    int cycles;
+    int points;
+    bool map_shown;
+};
+
+class LiveInterval : public LiveTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(LiveInterval, PointsAreRecordedAtTheChosenInterval)
+{
+    const IntervalCase& k = GetParam();
+    map.shown = k.map_shown;
+    if (!k.map_shown) map.lon0 = 3000;   // the positions off the view: an open map would follow them
+    sim->set_positions(moving(k.cycles));
+    rlink::rec_interv_Click(k.text);
+    run_cycles(k.cycles);
+
+    ASSERT_EQ(core::track_anz, k.points - 1);
+    ASSERT_EQ(core::track_pts.size(), size_t(k.points));
+    EXPECT_TRUE(core::track_changed);
+    const int every = rlink::rec_seconds / 2;
+    for (int i = 0; i < k.points; ++i) {
+        const core::track_rec& q = core::track_pts[size_t(i)];
+        const int cycle = every * (i + 1) - 1;   // 0-based cycle that recorded point i
+        EXPECT_EQ(q.pos.lat, 2000 + 10 * cycle) << i;
+        EXPECT_EQ(q.pos.lon, 2000 + 10 * cycle) << i;
+        EXPECT_EQ(q.time, sim_time);
+        EXPECT_EQ(q.pause, i == 0);
+        EXPECT_EQ(q.section_col, i == 0 ? 2 : 0);
+        EXPECT_EQ(q.alt, -32768);
+        EXPECT_EQ(q.eff_col, 1);
+        EXPECT_EQ(q.draw_x, 0.0f);
+        EXPECT_TRUE(q.text.empty());
+    }
+    // the line to the previous point for every point but the first, only with the map open
+    EXPECT_EQ(map.count("line"), k.map_shown ? k.points - 1 : 0);
+    EXPECT_EQ(map.count("view"), 0);
+    EXPECT_EQ(map.count("auswert"), 1);
+    EXPECT_EQ(map.count("punkt " + std::to_string(k.points - 1) + " " + std::to_string(k.points - 1)), 1);
+    EXPECT_EQ(map.count("punkt " + std::to_string(k.points - 1) + " -1"), 1);   // at the stop
+    EXPECT_EQ(map.count("zeigen_t 1"), 2);   // at the start and, a track existing, at the stop
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, LiveInterval,
+                         ::testing::Values(IntervalCase{"2 s", 6, 6, true}, IntervalCase{"10 s", 12, 2, true},
+                                           IntervalCase{"1 min", 31, 1, true}, IntervalCase{"4 s", 6, 3, false}));
+
+TEST(LiveIntervalText, SecondsOfTheListEntries)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"2 s", 2},     {"30 s", 30},   {"1 min", 60},   {"5 min", 300},          {"30 min", 1800},
+        {"1 h", 3600},  {"nicht aufzeichnen", 0},         {"do not record", 0},   {"", 0},
+    };
+    for (const auto& [text, s] : cases) EXPECT_EQ(rlink::rec_interval_seconds(text), s) << text;
+}
+
+TEST_F(LiveTest, AReceiverStandingStillFromTheStartIsFlaggedAtTheSecondCycleAndRecordsNothingUntilItMoves)
+{
+    std::vector<std::string> p(6, at(5000, 6000));
+    for (const auto& m : moving(6, 100)) p.push_back(m);
+    sim->set_positions(p);
+    rlink::rec_interv_Click("10 s");
+    run_cycles(12);
+
+    const std::string flag = core::lang_text(6270, "");
+    ASSERT_EQ(map.texts.size(), 12u);
+    EXPECT_EQ(map.texts[0].find(flag), std::string::npos);
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(map.texts[size_t(i)].rfind(flag, 0), 0u) << i;
+    EXPECT_EQ(map.texts[6].find(flag), std::string::npos);
+    // the first recording time (cycle 5) falls into the standstill; the second (cycle 10) records
+    // the moving receiver, with the pause flag
+    ASSERT_EQ(core::track_anz, 0);
+    EXPECT_EQ(core::track_pts[0].pos.lat, 2000 + 10 * 103);
+    EXPECT_TRUE(core::track_pts[0].pause);
+    EXPECT_EQ(core::track_pts[0].section_col, 2);
+}
+
+TEST_F(LiveTest, AStandstillInARunHoldsPointsBackAndTheNextPointStartsAPause)
+{
+    std::vector<std::string> p = moving(3);
+    for (int i = 0; i < 17; ++i) p.push_back(p.back());   // cycles 4..20 at the third position
+    for (const auto& m : moving(3, 50)) p.push_back(m);
+    sim->set_positions(p);
+    rlink::rec_interv_Click("2 s");
+    run_cycles(23);
+
+    // counted from the last move, the 15th equal position (cycle 18) is a standstill: cycles 18
+    // to 20 record nothing
+    ASSERT_EQ(core::track_anz, 3 + 14 + 3 - 1);
+    for (int i = 0; i <= core::track_anz; ++i) EXPECT_EQ(core::track_pts[size_t(i)].pause, i == 0 || i == 17) << i;
+    EXPECT_EQ(core::track_pts[17].section_col, 0);
+    EXPECT_EQ(core::track_pts[17].pos.lat, 2000 + 10 * 50);
+    // yellow from the standstill on, white after each recorded point
+    EXPECT_EQ(map.texts[17].rfind(core::lang_text(6270, ""), 0), 0u);
+    EXPECT_EQ(map.texts[16].find(core::lang_text(6270, "")), std::string::npos);
+    // no line across the pause
+    EXPECT_EQ(map.count("line"), 19 - 1);
+}
+
+TEST_F(LiveTest, SwitchingRecordingOnDuringARunAsksWhetherToAddAndNoStartsANewTrack)
+{
+    core::track_resize(4);
+    for (auto& q : core::track_pts) q.pos.lat = 77;
+    sim->set_positions(moving(20));
+    test::Scripted ui;
+    ui.box_text(1290, platform::vbNo);
+    clock.at(t0 + 3, [] { rlink::rec_interv_Click("30 s"); });
+    run_cycles(18);
+
+    // the question came once; cycles 2 .. 16 make 30 s: one point, the first of a new track
+    ASSERT_EQ(core::track_anz, 0);
+    EXPECT_EQ(core::track_pts[0].section_col, 2);
+    EXPECT_TRUE(core::track_pts[0].pause);
+    EXPECT_EQ(core::track_pts[0].pos.lat, 2000 + 10 * 16);
+}
+
+TEST_F(LiveTest, AFullTrackEndsTheRunWithTheMessageAndIsLeftUnchanged)
+{
+    core::track_resize(core::track_max_index);
+    sim->set_positions(moving(5));
+    rlink::rec_interv_Click("2 s");
+    test::Scripted ui;
+    ui.box_text(1290, platform::vbYes);   // recording on at the start with a track present: add to it
+    ui.box_text(2400);
+    rlink::akt_pos_Click();   // no stop needed: the first recording time ends it
+    EXPECT_EQ(core::track_anz, core::track_max_index);
+    EXPECT_EQ(core::track_pts.size(), size_t(core::track_max_index + 1));
+    EXPECT_FALSE(core::track_changed);
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(rlink::garmin().PortOpen());
+    EXPECT_EQ(map.texts.size(), 1u);
+}
+
+TEST_F(LiveTest, AHandLaidPositionRecordIsReadAsLatitudeThenLongitude)
+{
+    // D700: latitude 0.5 rad (double 3F E0 00 00 00 00 00 00), longitude -0.25 rad
+    // (BF D0 00 00 00 00 00 00), little-endian. Semicircles from python3:
+    // round(0.5 * 2**31 / math.pi) = 341782638, round(-0.25 * 2**31 / math.pi) = -170891319.
+    sim->set_position(rlink::hex_to_bin("00 00 00 00 00 00 E0 3F 00 00 00 00 00 00 D0 BF"));
+    rlink::rec_interv_Click("2 s");
+    run_cycles(1);
+    ASSERT_EQ(core::track_anz, 0);
+    EXPECT_EQ(core::track_pts[0].pos.lat, 341782638);
+    EXPECT_EQ(core::track_pts[0].pos.lon, -170891319);
+}
+
+TEST_F(LiveTest, PullingTheCableEndsTheLiveModeWithTheMessageKeepingThePoints)
+{
+    sim->set_positions(moving(50));
+    rlink::rec_interv_Click("2 s");
+    clock.at(t0 + 7, [this] { sim->hang_up(); });
+    // Whether the link itself reports the lost device (once) depends on when the system tells the
+    // port of the hang-up; the display ends saying why in any case.
+    struct Boxes : test::Scripted {
+        int link_reports = 0;
+        int msgbox(const std::string& text, int style, const std::string& title) override
+        {
+            if (text.find("COM3") != std::string::npos) return ++link_reports, platform::vbOK;
+            return test::Scripted::msgbox(text, style, title);
+        }
+    } ui;
+    ui.box_text(6280);
+    const double start = clock.t;
+    rlink::akt_pos_Click();   // returns by itself: nothing stops it but the lost receiver
+    EXPECT_LE(clock.t - start, 12.0);
+    EXPECT_LE(ui.link_reports, 1);
+    EXPECT_EQ(core::track_anz, 3);   // the points of 0, 2, 4 and 6 s
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(rlink::garmin().PortOpen());
+    EXPECT_EQ(map.texts.back(), core::lang_text(6280));
+    EXPECT_EQ(map.count("frame off"), 1);
+    EXPECT_EQ(map.count("check off"), 1);
+}
+
+TEST_F(LiveTest, ALostPositionCostsOneCycleAndTheDisplayGoesOn)
+{
+    sim->set_positions(moving(10));
+    sim->fault(test::ReceiverSim::Fault::Drop, Pid_Position, 2);
+    rlink::rec_interv_Click("2 s");
+    run_cycles(5);
+    ASSERT_EQ(map.texts.size(), 5u);
+    EXPECT_EQ(map.texts[1], core::lang_text(6280));
+    EXPECT_NE(map.texts[2], core::lang_text(6280));
+    EXPECT_EQ(core::track_anz, 3);   // every cycle but the lost one
+}
+
+TEST_F(LiveTest, AReceiverThatFallsSilentEndsTheLiveModeAfterThreeCycles)
+{
+    sim->set_positions(moving(50));
+    rlink::rec_interv_Click("2 s");
+    clock.at(t0 + 3, [this] { sim->set_silent(true); });
+    test::Scripted ui;
+    ui.box_text(6280);
+    rlink::akt_pos_Click();
+    EXPECT_EQ(core::track_anz, 1);
+    EXPECT_EQ(std::count(map.texts.begin(), map.texts.end(), core::lang_text(6280)), rlink::live_silent_cycles);
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(rlink::garmin().PortOpen());
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the program and its tests once more with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-asan/ (Debug at -O1, through ccache, without the benchmarks, which ctest does not run)
+# and runs the tests there. Every finding ends the test program with an error, so one report fails
+# the run. lsan.supp holds the only suppressions: leaks inside Qt's and fontconfig's own code.
+# SANITIZE_JOBS sets the parallelism of ctest (default: the number of cores).
+set -u
+cd "$(dirname "$0")/../.."
+. tools/deps.sh
+roamkit_deps
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0"
+# Set here too: the build lists the test cases by running the test programs.
+roamkit_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DROAMKIT_SANITIZE=ON \
+  -DROAMKIT_BENCH=OFF
+export QT_QPA_PLATFORM=offscreen
+cd build-asan && ctest -j "${SANITIZE_JOBS:-$(nproc)}" --output-on-failure --timeout 600
