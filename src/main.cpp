@@ -4,6 +4,7 @@
 #include "formats/formats.h"
 #include "link/link.h"
 #include "map/window/track_route.h"
+#include "map/window/zeich_st.h"
 #include "platform/paths.h"
 #include "print/install.h"
 #include "platform/ui.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         formats::formats_register();
         edit::edit_install();
         map::track_route_install();
+        map::map_window_install();
         print::print_install();
         app::Form1::instance().Form_Load();
     } catch (const std::exception& e) {

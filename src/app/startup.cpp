@@ -75,19 +75,6 @@ std::vector<std::string> language_names()
     return names;
 }
 
-// The window position in twips moved back onto the screen.
-void place_on_screen(QWidget& w, double left, double top)
-{
-    const QRect fg = w.frameGeometry();
-    const double width = platform::px_to_twips_x(fg.width()), height = platform::px_to_twips_y(fg.height());
-    const double sw = platform::screen_width_twips(), sh = platform::screen_height_twips();
-    if (left + width > sw) left = sw - width;
-    if (top + height > sh) top = sh - height;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    w.move(platform::twips_to_px_x(left), platform::twips_to_px_y(top));
-}
-
 // A field of "Opt": the index rounded to a whole number; nullopt beyond any index.
 std::optional<int> opt_index(const std::string& field)
 {
@@ -125,7 +112,7 @@ void Form1::Form_Load()
     core::ini_file = platform::program_dir() / "roamkit.ini";
 
     // The window stays on the screen.
-    place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
+    platform::place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
 
     // The language: settings of older versions counted the languages the other way round.
     core::lang_akt = int(platform::profile_get_int(core::ini_path(), "Main", "Lang3", -1));
@@ -222,7 +209,7 @@ void Form1::Form_Load()
         const double left = vb::val(core::str_token(pos, ' '));
         const double top = vb::val(core::str_token(pos, ' '));
         const double state = vb::val(pos);
-        place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
+        platform::place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
         maximised = state == 2;
     }
 
@@ -262,7 +249,7 @@ void Form1::Form_Load()
     } else {
         show();
         // The shown window may have grown (menu bar, frame): it stays on the screen all the same.
-        place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
+        platform::place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
     }
 
     // The open command proposes the file of the command line or of the last run.

@@ -194,4 +194,17 @@ int twips_to_px_y(double tw) { return int(tw / twips_per_pixel_y() + 0.5); }
 double px_to_twips_x(int px) { return px * twips_per_pixel_x(); }
 double px_to_twips_y(int px) { return px * twips_per_pixel_y(); }
 
+void place_on_screen(QWidget& w, double left, double top)
+{
+    const QRect fg = w.frameGeometry();
+    const double width = px_to_twips_x(fg.width()), height = px_to_twips_y(fg.height());
+    const double sw = screen_width_twips(), sh = screen_height_twips();
+    if (left + width > sw) left = sw - width;
+    if (top + height > sh) top = sh - height;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    w.move(twips_to_px_x(left), twips_to_px_y(top));
+}
+
+
 }  // namespace platform

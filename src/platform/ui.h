@@ -105,6 +105,10 @@ int twips_to_px_y(double tw);
 double px_to_twips_x(int px);
 double px_to_twips_y(int px);
 
+// Moves a window to `left`, `top` (twips), pulled back so that it lies wholly on the screen and
+// never at a negative left or top.
+void place_on_screen(QWidget& w, double left, double top);
+
 // The application title used when a message box is given none.
 inline std::string app_title = "Roamkit";
 

@@ -117,6 +117,7 @@ inline std::function<void()> hook_overlay_changed;   // the map window repaints 
 struct SheetScroll {
     int min = 0, max = 0, value = 0;
     std::string label;               // the sheet number shown beside the bar
+    bool visible = false;
 };
 inline SheetScroll blatt_x, blatt_y;
 inline bool scroll_busy = false;     // set while scroll_set moves the bars

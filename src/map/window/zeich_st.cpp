@@ -1,0 +1,387 @@
+#include "map/window/zeich_st.h"
+
+#include "app/entries.h"
+#include "app/shell.h"
+#include "app/zorder.h"
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/settings.h"
+#include "core/tokenizer.h"
+#include "geo/degtext.h"
+#include "map/render/drawing.h"
+#include "map/render/mapstate.h"
+#include "map/render/transform.h"
+#include "map/window/zeich.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace map {
+
+namespace {
+
+template <class T>
+T* tagged(QWidget* parent, const char* name, const char* tag)
+{
+    auto* c = new T(parent);
+    c->setObjectName(name);
+    if (tag) c->setProperty("Tag", tag);
+    return c;
+}
+
+void set_check(QCheckBox* b, int v)
+{
+    b->setCheckState(v == 2 ? Qt::PartiallyChecked : v == 1 ? Qt::Checked : Qt::Unchecked);
+}
+int check(const QCheckBox* b)
+{
+    return b->checkState() == Qt::PartiallyChecked ? 2 : b->checkState() == Qt::Checked ? 1 : 0;
+}
+
+}  // namespace
+
+zeich_st* zeich_st::inst_ = nullptr;
+
+zeich_st& zeich_st::instance()
+{
+    if (!inst_) {
+        inst_ = new zeich_st();
+        inst_->Form_Load();
+    }
+    return *inst_;
+}
+
+bool zeich_st::loaded() { return inst_ != nullptr; }
+
+void zeich_st::unload()
+{
+    delete inst_;
+    inst_ = nullptr;
+}
+
+zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
+{
+    setObjectName("zeich_st");
+    setProperty("Form", "zeich_st");
+    auto* top = new QVBoxLayout(this);
+
+    menus = new QMenuBar(this);
+    top->setMenuBar(menus);
+    const auto menu = [&](const char* name, const char* tag) {
+        QMenu* m = menus->addMenu(QString());
+        m->setObjectName(name);
+        m->menuAction()->setProperty("Tag", tag);
+        return m;
+    };
+    datei = menu("datei", "6010");
+    gar = menu("gar", "6020");
+    kart = menu("kart", "6050");
+    optionen = menu("optionen", "6440");
+    QMenu* tg = optionen->addMenu(QString());
+    tg->menuAction()->setProperty("Tag", "680");
+    const char* mitt_tags[] = {"690", "700", "710"};
+    for (int i = 0; i < 3; ++i) {
+        g_mitt[size_t(i)] = tg->addAction(QString());
+        g_mitt[size_t(i)]->setCheckable(true);
+        g_mitt[size_t(i)]->setProperty("Tag", mitt_tags[i]);
+        connect(g_mitt[size_t(i)], &QAction::triggered, this, [this, i] { g_mitt_Click(i); });
+    }
+    hilfe = menu("hilfe", "820");
+    for (const char* t : {"6070", "6080", "6090", "6100", "6110"}) hilfe->addAction(QString())->setProperty("Tag", t);
+
+    // The selection frame and the frames that share its place.
+    Rahmen1 = tagged<QGroupBox>(this, "Rahmen1", "3440");
+    auto* g1 = new QGridLayout(Rahmen1);
+    zeigen_w = tagged<QCheckBox>(Rahmen1, "zeigen_w", "5840");
+    zeigen_r = tagged<QCheckBox>(Rahmen1, "zeigen_r", "5841");
+    zeigen_t = tagged<QCheckBox>(Rahmen1, "zeigen_t", "5842");
+    zeigen_k = tagged<QCheckBox>(Rahmen1, "zeigen_k", "5843");
+    zeigen_g = tagged<QCheckBox>(Rahmen1, "zeigen_g", "5844");
+    zeigen_diag = tagged<QCheckBox>(Rahmen1, "zeigen_diag", "5845");
+    int row = 0;
+    for (QCheckBox* b : {zeigen_w, zeigen_r, zeigen_t, zeigen_k, zeigen_g, zeigen_diag}) g1->addWidget(b, row++, 0);
+    Routen_m = tagged<QListWidget>(Rahmen1, "Routen_m", nullptr);
+    Routen_m->setSelectionMode(QAbstractItemView::MultiSelection);
+    g1->addWidget(Routen_m, 0, 1, row, 1);
+    zeich_pu = tagged<QGroupBox>(this, "zeich_pu", "5720");
+    zeich_pos = tagged<QGroupBox>(this, "zeich_pos", "5690");
+    auto* gp = new QVBoxLayout(zeich_pos);
+    gp->addWidget(tagged<QLabel>(zeich_pos, "rec_label", "5710"));
+    rec_interv = tagged<QComboBox>(zeich_pos, "rec_interv", nullptr);
+    gp->addWidget(rec_interv);
+    auto* gu = new QVBoxLayout(zeich_pu);
+    play_speed = tagged<QComboBox>(zeich_pu, "play_speed", nullptr);
+    gu->addWidget(play_speed);
+    zeich_cal = tagged<QGroupBox>(this, "zeich_cal", "5550");
+    new QVBoxLayout(zeich_cal);
+    zeich_cal->layout()->addWidget(tagged<QGroupBox>(zeich_cal, "Rahmen2", "5570"));
+    // One place for the selection, Edit Track and live-position frames: a grid cell holds all three.
+    auto* stack = new QGridLayout;
+    stack->addWidget(Rahmen1, 0, 0);
+    stack->addWidget(zeich_pu, 0, 0);
+    stack->addWidget(zeich_pos, 0, 0);
+    stack->addWidget(zeich_cal, 0, 0);
+    zeich_pu->hide();
+    zeich_pos->hide();
+    zeich_cal->hide();
+    top->addLayout(stack);
+
+    // Scale and sheets.
+    Rahmen4 = tagged<QGroupBox>(this, "Rahmen4", "5810");
+    auto* g4 = new QGridLayout(Rahmen4);
+    const char* akt_tags[] = {"5846", "5847", "5848"};
+    for (int i = 0; i < 3; ++i) {
+        Massstab_akt[size_t(i)] = tagged<QRadioButton>(Rahmen4, "Massstab_akt", akt_tags[i]);
+        g4->addWidget(Massstab_akt[size_t(i)], i, 0);
+    }
+    Massstab_feld = tagged<QLineEdit>(Rahmen4, "Massstab_feld", nullptr);
+    g4->addWidget(Massstab_feld, 1, 1);
+    g4->addWidget(tagged<QLabel>(Rahmen4, "gesamt_label", "5851"), 3, 0);
+    gesamt_w = tagged<QCheckBox>(Rahmen4, "gesamt_w", "5840");
+    gesamt_r = tagged<QCheckBox>(Rahmen4, "gesamt_r", "5841");
+    gesamt_t = tagged<QCheckBox>(Rahmen4, "gesamt_t", "5842");
+    gesamt_k = tagged<QCheckBox>(Rahmen4, "gesamt_k", "5843");
+    row = 4;
+    for (QCheckBox* b : {gesamt_w, gesamt_r, gesamt_t, gesamt_k}) g4->addWidget(b, row++, 0);
+    quer = tagged<QCheckBox>(Rahmen4, "quer", "5849");
+    quer->setTristate(true);
+    quer_auto = tagged<QCheckBox>(Rahmen4, "quer_auto", "5850");
+    ueber = tagged<QCheckBox>(Rahmen4, "ueber", "5852");
+    auto_pan = tagged<QCheckBox>(Rahmen4, "auto_pan", "5830 5831");
+    g4->addWidget(quer, 4, 1);
+    g4->addWidget(quer_auto, 5, 1);
+    g4->addWidget(ueber, 6, 1);
+    g4->addWidget(auto_pan, 7, 1);
+    blatt_x = new QScrollBar(Qt::Horizontal, Rahmen4);
+    blatt_x->setObjectName("blatt_x");
+    blatt_y = new QScrollBar(Qt::Vertical, Rahmen4);
+    blatt_y->setObjectName("blatt_y");
+    blatt_x_num = tagged<QLabel>(Rahmen4, "blatt_x_num", nullptr);
+    blatt_y_num = tagged<QLabel>(Rahmen4, "blatt_y_num", nullptr);
+    g4->addWidget(blatt_x, 8, 0);
+    g4->addWidget(blatt_x_num, 8, 1);
+    g4->addWidget(blatt_y, 0, 2, 8, 1);
+    g4->addWidget(blatt_y_num, 8, 2);
+    for (QWidget* w : {static_cast<QWidget*>(blatt_x), static_cast<QWidget*>(blatt_y), static_cast<QWidget*>(blatt_x_num),
+                       static_cast<QWidget*>(blatt_y_num)})
+        w->hide();   // shown by a drawing at a typed scale finer than the overview
+    top->addWidget(Rahmen4);
+    const auto sheet_changed = [this] {
+        if (scroll_busy) return;
+        sheet_step_x = float(blatt_x->value()) / 10;
+        sheet_step_y = float(blatt_y->maximum() - blatt_y->value()) / 10;
+        map::blatt_x.value = blatt_x->value();
+        map::blatt_y.value = blatt_y->value();
+        scroll_set();
+    };
+    connect(blatt_x, &QScrollBar::valueChanged, this, sheet_changed);
+    connect(blatt_y, &QScrollBar::valueChanged, this, sheet_changed);
+
+    // Buttons and status.
+    auto* buttons = new QHBoxLayout;
+    OK[0] = tagged<QPushButton>(this, "OK", "6000");
+    OK[1] = tagged<QPushButton>(this, "OK", "380");
+    OK_alle = tagged<QCheckBox>(this, "OK_alle", "5800");
+    OK_leer = tagged<QCheckBox>(this, "OK_leer", "5790");
+    schliess = tagged<QPushButton>(this, "schliess", "3120");
+    Abbr = tagged<QPushButton>(this, "Abbr", "2350");
+    for (QWidget* w : {static_cast<QWidget*>(OK[0]), static_cast<QWidget*>(OK[1]), static_cast<QWidget*>(OK_alle),
+                       static_cast<QWidget*>(OK_leer)})
+        buttons->addWidget(w);
+    // The abort button takes the close button's place while a drawing runs.
+    auto* close_cell = new QGridLayout;
+    close_cell->addWidget(schliess, 0, 0);
+    close_cell->addWidget(Abbr, 0, 0);
+    buttons->addLayout(close_cell);
+    top->addLayout(buttons);
+    Abbr->hide();
+    filnam = tagged<QLabel>(this, "filnam", nullptr);
+    aktion = tagged<QLabel>(this, "aktion", nullptr);
+    top->addWidget(filnam);
+    top->addWidget(aktion);
+    connect(OK[0], &QPushButton::clicked, this, [this] { OK_Click(0); });
+    connect(OK[1], &QPushButton::clicked, this, [this] { OK_Click(1); });
+    connect(schliess, &QPushButton::clicked, this, [this] { schliess_Click(); });
+    connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
+}
+
+void zeich_st::Form_Load()
+{
+    if (hook_st_menu_show) hook_st_menu_show(false);
+    core::form_texts_set(this);
+    Routen_m->setFixedHeight(platform::twips_to_px_y(1100));
+    zeich_st_loaded = true;
+    std::string pos = core::ini_get("Main", "pos_mapc");
+    adjustSize();
+    if (!pos.empty()) {
+        const double left = vb::val(core::str_token(pos, ' '));
+        const double top = vb::val(pos);
+        platform::place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
+    } else {
+        platform::place_on_screen(*this, platform::screen_width_twips() - platform::px_to_twips_x(frameGeometry().width()),
+                                  platform::px_to_twips_y(frameGeometry().y()));
+    }
+    for (const char* s : {"5 s / ", "2 s / ", "1 s / ", "0.5 s / ", "0.2 s / ", "0.1 s / ", "0.05 s / ", "0.02 s / ", "0.01 s / "})
+        play_speed->addItem(platform::to_q(std::string(s) + core::lang_text(6300)));
+    play_speed->addItem(platform::to_q(core::lang_text(6310)));
+    for (const char* s : {"1 x ", "2 x ", "5 x ", "10 x ", "20 x ", "50 x ", "100 x ", "200 x ", "500 x ", "1000 x "})
+        play_speed->addItem(platform::to_q(std::string(s) + core::lang_text(6320)));
+    rec_interv->addItem(platform::to_q(core::lang_text(6330)));
+    for (const char* s : {"2 s", "4 s", "10 s", "30 s", "1 min", "2 min", "5 min", "10 min", "30 min", "1 h"})
+        rec_interv->addItem(s);
+    play_speed->setCurrentIndex(-1);
+    rec_interv->setCurrentIndex(-1);
+    panel_put();
+}
+
+void zeich_st::Form_Activate()
+{
+    if (app::zeich_state == 2) app::zeich_state = 1;
+}
+
+void zeich_st::Abbr_Click() { abbruch = -1; }
+
+void zeich_st::OK_Click(int index)
+{
+    zeich& w = zeich::instance();
+    app::zeich_state = 2;
+    if (w.isMinimized()) w.showNormal();
+    else w.show();
+    int16_t flag = int16_t(index);
+    zeich_zeichnen(flag);
+}
+
+void zeich_st::schliess_Click()
+{
+    app::zeich_state = 0;
+    cal_mode = false;
+    edit_mode = false;
+    core::map_open = false;
+    if (zeich::loaded()) zeich::instance().hide();
+    hide();
+}
+
+void zeich_st::g_mitt_Click(int i)
+{
+    for (int k = 0; k < 3; ++k) g_mitt[size_t(k)]->setChecked(k == i);
+    core::speed_filter = i;
+    core::map_settings_write();
+}
+
+void zeich_st::panel_get()
+{
+    panel.zeigen_w = check(zeigen_w), panel.zeigen_r = check(zeigen_r);
+    panel.zeigen_t = check(zeigen_t), panel.zeigen_k = check(zeigen_k);
+    core::map_opts.zeigen_g = check(zeigen_g);
+    core::map_opts.zeigen_diag = check(zeigen_diag);
+    panel.gesamt_w = check(gesamt_w), panel.gesamt_r = check(gesamt_r);
+    panel.gesamt_t = check(gesamt_t), panel.gesamt_k = check(gesamt_k);
+    for (int i = 0; i < 3; ++i)
+        if (Massstab_akt[size_t(i)]->isChecked()) panel.massstab_akt = i;
+    panel.massstab_feld = platform::from_q(Massstab_feld->text());
+    core::map_opts.quer = check(quer);
+    core::map_opts.quer_auto = check(quer_auto);
+    core::map_opts.ueber = check(ueber);
+    panel.ok_alle = OK_alle->isChecked();
+}
+
+void zeich_st::panel_put()
+{
+    set_check(zeigen_w, panel.zeigen_w), set_check(zeigen_r, panel.zeigen_r);
+    set_check(zeigen_t, panel.zeigen_t), set_check(zeigen_k, panel.zeigen_k);
+    set_check(zeigen_g, core::map_opts.zeigen_g), set_check(zeigen_diag, core::map_opts.zeigen_diag);
+    set_check(gesamt_w, panel.gesamt_w), set_check(gesamt_r, panel.gesamt_r);
+    set_check(gesamt_t, panel.gesamt_t), set_check(gesamt_k, panel.gesamt_k);
+    Massstab_akt[size_t(std::clamp(panel.massstab_akt, 0, 2))]->setChecked(true);
+    Massstab_feld->setText(platform::to_q(panel.massstab_feld));
+    set_check(quer, core::map_opts.quer);
+    quer->setEnabled(panel.quer_enabled);
+    OK[0]->setVisible(!panel.busy);
+    OK[1]->setVisible(!panel.busy);
+    OK_alle->setVisible(!panel.busy);
+    schliess->setVisible(!panel.busy);
+    Abbr->setVisible(panel.busy);
+    datei->setEnabled(!panel.busy);
+    gar->setEnabled(!panel.busy);
+    kart->setEnabled(!panel.busy);
+    aktion->setText(platform::to_q(panel.aktion));
+}
+
+void zeich_st::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}
+
+void zeich_st::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    schliess_Click();
+}
+
+void map_window_install()
+{
+    app::map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
+    app::map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
+    hook_map_window_visible = [] {
+        return zeich::loaded() && zeich::instance().isVisible() && !zeich::instance().isMinimized();
+    };
+    hook_panel_get = [] { if (zeich_st::loaded()) zeich_st::instance().panel_get(); };
+    hook_panel_put = [] { if (zeich_st::loaded()) zeich_st::instance().panel_put(); };
+    hook_sheet_scroll_show = [] {
+        if (!zeich_st::loaded()) return;
+        zeich_st& p = zeich_st::instance();
+        scroll_busy = true;
+        for (auto [bar, num, s] : {std::tuple{p.blatt_x, p.blatt_x_num, &map::blatt_x},
+                                   std::tuple{p.blatt_y, p.blatt_y_num, &map::blatt_y}}) {
+            bar->setRange(s->min, s->max);
+            bar->setValue(s->value);
+            bar->setVisible(s->visible);
+            num->setText(platform::to_q(s->label));
+            num->setVisible(s->visible);
+        }
+        scroll_busy = false;
+    };
+    hook_route_list_count = [] { return zeich_st::loaded() ? zeich_st::instance().Routen_m->count() : 0; };
+    hook_route_list_selected = [](int i) {
+        if (!zeich_st::loaded()) return false;
+        QListWidgetItem* it = zeich_st::instance().Routen_m->item(i);
+        return it && it->isSelected();
+    };
+    hook_panel_activate = [] {
+        if (zeich_st::loaded()) app::bring_to_front ? app::bring_to_front(&zeich_st::instance()) : zeich_st::instance().raise();
+    };
+    app::map_table_cut = [] {
+        karte.resize(1);
+        karte_anz = std::min(karte_anz, 0);
+    };
+    app::map_panel_scale_show = [](const std::string& scale) {
+        panel.massstab_feld = scale;
+        panel.massstab_akt = 1;
+        if (core::map_opts.quer_auto) core::map_opts.quer = 2;
+        if (zeich_st::loaded()) zeich_st::instance().panel_put();
+    };
+}
+
+}  // namespace map

@@ -1,0 +1,434 @@
+// The map window, the panel frame and the drawing routine's frame and set-up layers, offscreen.
+#include "map_util.h"
+
+#include "app/shell.h"
+#include "core/lang.h"
+#include "core/settings.h"
+#include "map/render/drawing.h"
+#include "map/render/transform.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
+#include "platform/cp1252.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+#include "support/scripted.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+using maptest::pos;
+
+class MapWindowTest : public maptest::MapTest {
+protected:
+    void SetUp() override
+    {
+        MapTest::SetUp();
+        map::drawing_reset();
+        app::zeich_state = 0;
+        map::map_window_install();
+    }
+    void TearDown() override
+    {
+        map::zeich_st::unload();
+        map::zeich::unload();
+        map::drawing_reset();
+        map::hook_map_window_visible = nullptr;
+        map::hook_panel_get = nullptr;
+        map::hook_sheet_scroll_show = nullptr;
+        app::map_panel = nullptr;
+        app::map_window = nullptr;
+        app::zeich_state = 0;
+        MapTest::TearDown();
+    }
+    void waypoints(std::initializer_list<core::pos_rec> ps)
+    {
+        core::wayp.resize(ps.size());
+        int i = 0;
+        for (const auto& p : ps) core::wayp[i++].set_pos(p);
+        core::wayp_anz = i - 1;
+    }
+    // The panel's draw button with waypoints shown and framed, in landscape.
+    map::zeich_st& panel(int scale_mode = 0, const std::string& scale = "1 : 50 000")
+    {
+        map::zeich_st& p = map::zeich_st::instance();
+        map::panel.zeigen_w = 1, map::panel.zeigen_t = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
+        map::panel.massstab_akt = scale_mode;
+        map::panel.massstab_feld = scale;
+        core::map_opts.quer = 1;
+        p.panel_put();
+        return p;
+    }
+    map::zeich& window()
+    {
+        map::zeich& w = map::zeich::instance();
+        w.resize(600, 300);
+        return w;
+    }
+};
+
+TEST_F(MapWindowTest, OpensFromStoredPlaceWithTheSheetShape)
+{
+    // 9000 twips wide; the height is 0.707 of it.
+    core::ini_put("Main", "pos_map", "300.0 150.0 9000.0");
+    map::zeich& w = map::zeich::instance();
+    EXPECT_EQ(w.width(), platform::twips_to_px_x(9000));
+    EXPECT_EQ(w.height(), platform::twips_to_px_y(9000 * 0.707));
+    EXPECT_EQ(w.objectName(), "zeich");
+    EXPECT_TRUE(map::zeich_loaded);
+    EXPECT_EQ(map::wp_hit, -1);
+}
+
+TEST_F(MapWindowTest, SizeWithoutOrBelowAStoredOneIsTheScreenHeight)
+{
+    const int sh = platform::screen_height_twips();
+    for (const char* stored : {"", "0 0 10"}) {
+        core::ini_put("Main", "pos_map", std::string(stored));
+        map::zeich& w = map::zeich::instance();
+        const double size = std::min(double(sh), double(platform::screen_width_twips()));
+        EXPECT_EQ(w.width(), platform::twips_to_px_x(size)) << stored;
+        map::zeich::unload();
+    }
+}
+
+TEST_F(MapWindowTest, ClosingMinimisesAndTheWindowStaysLoaded)
+{
+    map::zeich& w = window();
+    w.show();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isMinimized());
+    EXPECT_TRUE(map::zeich::loaded());
+}
+
+TEST_F(MapWindowTest, NormalResizeKeepsTheSheetRatio)
+{
+    map::zeich& w = window();
+    w.show();
+    core::map_opts.quer = 1;
+    w.resize(500, 100);
+    EXPECT_EQ(w.height(), std::lround(500 * 0.707));
+    core::map_opts.quer = 0;
+    w.resize(300, 100);
+    EXPECT_EQ(w.height(), std::lround(300 / 0.707));
+    core::map_opts.quer = 2;   // grey: the user's shape stays
+    w.resize(300, 111);
+    EXPECT_EQ(w.height(), 111);
+}
+
+TEST_F(MapWindowTest, DrawRunsTheFrameWithThePanelBusy)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});
+    map::zeich_st& p = panel();
+    window();
+    bool busy_seen = false;
+    map::draw_layers[map::layer_objects] = [&](map::DrawRun&) {
+        busy_seen = map::zeich_busy && p.Abbr->isVisibleTo(&p) && !p.OK[0]->isVisibleTo(&p) && !p.datei->isEnabled();
+    };
+    p.OK_Click(0);
+    EXPECT_TRUE(busy_seen);
+    EXPECT_FALSE(map::zeich_busy);
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+    EXPECT_TRUE(p.datei->isEnabled());
+    EXPECT_EQ(app::zeich_state, 2);
+    EXPECT_EQ(map::maus_x, -1.0f);
+    // The frame-by box of the shown waypoints was ticked automatically.
+    EXPECT_TRUE(p.gesamt_w->isChecked());
+}
+
+TEST_F(MapWindowTest, AbortStopsTheRunAndRestoresThePanel)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});
+    map::zeich_st& p = panel();
+    window();
+    int later = 0;
+    map::draw_layers[map::layer_grid] = [&](map::DrawRun&) { p.Abbr->click(); };
+    map::draw_layers[map::layer_objects] = [&](map::DrawRun&) { ++later; };
+    p.OK_Click(0);
+    EXPECT_EQ(later, 0);
+    EXPECT_FALSE(map::zeich_busy);
+    EXPECT_EQ(p.aktion->text().toStdString(), platform::to_q(core::lang_text(2656)).toStdString());
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+}
+
+TEST_F(MapWindowTest, ThreeRequestsDuringARunGiveOneRestart)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});
+    map::zeich_st& p = panel();
+    window();
+    int runs = 0;
+    map::draw_layers[map::layer_grid] = [&](map::DrawRun&) {
+        if (++runs == 1)
+            for (int i = 0; i < 3; ++i) map::zeich_zeichnen0();
+    };
+    p.OK_Click(0);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(map::zeich_busy);
+    EXPECT_EQ(map::abbruch, 0);
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+}
+
+TEST_F(MapWindowTest, AResizeDuringADrawingRestartsItOnce)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});
+    map::zeich_st& p = panel();
+    map::zeich& w = window();
+    w.show();
+    int runs = 0;
+    map::draw_layers[map::layer_grid] = [&](map::DrawRun&) {
+        if (++runs == 1) {
+            w.resize(w.width() + 40, w.height() + 40);
+            w.resize(w.width() + 40, w.height() + 40);
+        }
+    };
+    p.OK_Click(0);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(map::zeich_busy);
+}
+
+TEST_F(MapWindowTest, AnErrorInsideTheRoutineIsReportedAndThePanelComesBack)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});
+    map::zeich_st& p = panel();
+    window();
+    map::draw_layers[map::layer_objects] = [](map::DrawRun&) { throw std::runtime_error("Division by zero"); };
+    test::Scripted s;
+    s.box("Division by zero in zeich_zeichnen", platform::vbOK, true);
+    p.OK_Click(0);
+    EXPECT_TRUE(s.done());
+    EXPECT_FALSE(map::zeich_busy);
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+    EXPECT_TRUE(p.schliess->isVisibleTo(&p));
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+}
+
+TEST_F(MapWindowTest, NothingToShowClosesTheWindowWithItsText)
+{
+    map::zeich_st& p = panel();
+    map::zeich& w = window();
+    p.OK_Click(0);
+    EXPECT_EQ(app::zeich_state, 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(p.aktion->text(), platform::to_q(core::lang_text(4950)));
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+}
+
+TEST_F(MapWindowTest, MinimisedOrClosedWindowDrawsNothing)
+{
+    waypoints({pos(47.0, 8.0)});
+    panel();
+    map::zeich& w = window();
+    int runs = 0;
+    map::draw_layers[map::layer_grid] = [&](map::DrawRun&) { ++runs; };
+    app::zeich_state = 0;
+    w.show();
+    map::zeich_zeichnen0();
+    app::zeich_state = 2;
+    w.showMinimized();
+    map::zeich_zeichnen0();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(map::zeich_scale, 0);
+}
+
+TEST_F(MapWindowTest, OverviewFramesTheWaypoints)
+{
+    const core::pos_rec a = pos(47.0, 8.0), b = pos(47.1, 8.3);
+    waypoints({a, b});
+    map::zeich_st& p = panel();
+    window();
+    p.OK_Click(0);
+    EXPECT_LE(map::view_lat0, a.lat);
+    EXPECT_LE(map::view_lon0, a.lon);
+    EXPECT_GE(map::view_lat1, b.lat);
+    EXPECT_GE(map::view_lon1, b.lon);
+    // Both lie inside the sheet's inner area at the chosen scale.
+    for (int i = 0; i <= 1; ++i) {
+        float x = 0, y = 0;
+        map::wgs_to_xy(core::wayp[i].pos(), x, y, 0);
+        EXPECT_GE(x, map::sheet_off_x - 0.01f);
+        EXPECT_LE(x, map::sheet_off_x + map::sheet_scroll_x + 0.01f);
+        EXPECT_LE(y, map::draw_h - map::sheet_off_y + 0.01f);
+        EXPECT_GE(y, map::draw_h - map::sheet_off_y - map::sheet_scroll_y - 0.01f);
+    }
+    EXPECT_EQ(map::zeich_scale % 500, 0);
+    EXPECT_EQ(map::draw_w, 278.9f);
+    EXPECT_EQ(map::draw_h, 197.4f);
+}
+
+TEST_F(MapWindowTest, TypedScaleShowsInTheCaption)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.3)});
+    map::zeich_st& p = panel(1, "1 : 25 000");
+    map::zeich& w = window();
+    map::view_lat0 = maptest::semi(47.0), map::view_lon0 = maptest::semi(8.0);
+    map::view_lat1 = maptest::semi(47.1), map::view_lon1 = maptest::semi(8.3);
+    p.OK_Click(0);
+    EXPECT_EQ(map::zeich_scale, 25000);
+    EXPECT_EQ(w.windowTitle(), "1 : 25 000");
+    // A finer typed scale than the overview shows the sheet bars with ten steps per sheet.
+    EXPECT_TRUE(p.blatt_x->isVisibleTo(&p));
+    EXPECT_EQ(p.blatt_x->maximum(), int(map::massstab_auto / 25000) * 10);
+}
+
+TEST(MapScaleCaption, GroupsOfThreeDigits)
+{
+    const struct { int32_t scale; const char* text; } cases[] = {
+        {950, "1 : 950"}, {25000, "1 : 25 000"}, {1200000, "1 : 1 200 000"}, {100, "1 : 100"}};
+    for (const auto& c : cases) EXPECT_EQ(map::scale_caption(c.scale), c.text);
+}
+
+TEST_F(MapWindowTest, SheetFrameIsADottedCyanLineOnTheStore)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.3)});
+    map::zeich_st& p = panel();
+    map::zeich& w = window();
+    p.OK_Click(0);
+    const QImage& img = w.store();
+    ASSERT_FALSE(img.isNull());
+    const QRgb cyan = qRgb(0, 255, 255);
+    // Column of the left border: cyan dots with gaps; a column beside it stays white.
+    const int x = int(std::floor(map::sheet_off_x * map::scale_ratio_x));
+    int on = 0, off = 0, beside = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        (img.pixel(x, y) == cyan ? on : off)++;
+        if (img.pixel(x + 5, y) == cyan) ++beside;
+    }
+    EXPECT_GT(on, img.height() / 5);
+    EXPECT_GT(off, img.height() / 10);   // dotted, not solid
+    EXPECT_EQ(beside, 0);
+    // Bottom border row.
+    const int yb = int(std::floor((map::draw_h - map::sheet_off_y) * map::scale_ratio_y));
+    int row_on = 0;
+    for (int xx = 0; xx < img.width(); ++xx) row_on += img.pixel(xx, yb) == cyan;
+    EXPECT_GT(row_on, img.width() / 5);
+}
+
+TEST_F(MapWindowTest, BlinkTickSurvivesZeroSizesInTheCalibrationLabels)
+{
+    map::zeich& w = window();
+    w.show();
+    map::cal_mode = true;
+    map::blink_phase = 2;   // the tick turns it to 1: point 1
+    map::karte[0].corner1 = pos(47.0, 8.0);
+    map::karte[0].corner2 = pos(47.0, 8.0);   // coinciding corners: zero differences
+    map::karte[0].edge = {10, 10, 10, 10};
+    view(47.0, 8.0, 47.1, 8.1);
+    std::string x0 = "10/0", y0 = "5/0";
+    map::hook_cal_x_label = [&](int) { return x0; };
+    map::hook_cal_y_label = [&](int) { return y0; };
+    w.blink_Timer();   // width 0: the tick ends
+    EXPECT_FALSE(map::marker.l[0].visible);
+    x0 = "10/100";
+    w.blink_Timer();   // height 0: the tick ends
+    EXPECT_FALSE(map::marker.l[0].visible);
+    y0 = "5/50";
+    w.blink_Timer();
+    for (const auto& l : map::borderline) {
+        EXPECT_TRUE(std::isfinite(l.x1) && std::isfinite(l.y1));
+    }
+    map::hook_cal_x_label = nullptr;
+    map::hook_cal_y_label = nullptr;
+}
+
+TEST_F(MapWindowTest, BlinkAlternatesTheMarkerParts)
+{
+    map::zeich& w = window();
+    w.show();
+    map::draw_w = 200, map::draw_h = 100, map::scale_ratio_x = 2, map::scale_ratio_y = 2;
+    map::mark_show(50, 50, true, std::nullopt, false);
+    EXPECT_EQ(map::blink_phase, 1);
+    w.blink_Timer();   // phase 2: cross and dot shown, frame hidden
+    EXPECT_TRUE(map::marker.l[0].visible);
+    EXPECT_FALSE(map::marker.k[0].visible);
+    w.blink_Timer();   // phase 1: frame shown
+    EXPECT_FALSE(map::marker.l[0].visible);
+    EXPECT_TRUE(map::marker.k[0].visible);
+    map::mark_show(-1, 0, false, std::nullopt, false);
+    EXPECT_FALSE(map::marker.l[0].visible);
+}
+
+TEST_F(MapWindowTest, PanelOpensAtTheRightEdgeWithItsLists)
+{
+    map::zeich_st& p = map::zeich_st::instance();
+    const QRect fg = p.frameGeometry();
+    EXPECT_NEAR(platform::px_to_twips_x(fg.x() + fg.width()), platform::screen_width_twips(), 20);
+    EXPECT_EQ(p.play_speed->count(), 20);
+    EXPECT_EQ(p.play_speed->itemText(9), platform::to_q(core::lang_text(6310)));
+    EXPECT_EQ(p.rec_interv->count(), 11);
+    EXPECT_EQ(p.rec_interv->itemText(0), platform::to_q(core::lang_text(6330)));
+    EXPECT_TRUE(map::zeich_st_loaded);
+}
+
+TEST_F(MapWindowTest, LabelSkippedWhenItRunsIntoThePreviousOne)
+{
+    map::DrawRun r;
+    map::scale_ratio_x = map::scale_ratio_y = 4;
+    map::draw_text_at_reset();
+    EXPECT_TRUE(map::draw_text_at(r, "ABC", 10, 10, false));
+    EXPECT_FALSE(map::draw_text_at(r, "ABC", 10, 10, false));   // same point
+    const QSizeF s = map::text_size(" ABC");
+    // Top-left beside and above, bottom-right inside: skipped.
+    EXPECT_FALSE(map::draw_text_at(r, "ABC", 10 - float(s.width()) + 1, 10 - float(s.height()) + 1, false));
+    // Well away: written.
+    EXPECT_TRUE(map::draw_text_at(r, "ABC", 100, 100, false));
+}
+
+TEST_F(MapWindowTest, HitGridSetWritesTheFiveByFiveCells)
+{
+    map::hit_grid.create(20, 20);
+    map::hit_grid_set(0, 0, 7);
+    for (int x = -2; x <= 2; ++x)
+        for (int y = -2; y <= 2; ++y) EXPECT_EQ(map::hit_grid.at(x, y, 1), 7);
+    EXPECT_EQ(map::hit_grid.at(3, 0, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A new 1000 x 500 picture being calibrated lies at the grid origin, 100 mm by 50 mm at
+// 1 : 100 000 (10 km by 5 km in UTM: zone 31, easting 500000 + 10000, northing 0 + 5000).
+TEST_F(MapWindowTest, APictureToCalibrateIsPlacedAtTheGridOrigin)
+{
+    use(3);
+    const std::string pic = (dir->path() / "scan.png").string();
+    QImage img(1000, 500, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    ASSERT_TRUE(img.save(QString::fromStdString(pic)));
+    map::karte_dir = pic;
+    map::cal_state = 1;
+    map::zeich_st& p = panel(1, "1 : 25 000");
+    map::panel.zeigen_k = 1;
+    map::panel.gesamt_k = 1;
+    p.panel_put();
+    window();
+    core::massstab = 30000;
+    p.OK_Click(0);
+    EXPECT_EQ(map::cal_state, 2);
+    EXPECT_EQ(core::massstab, 30000);
+    EXPECT_EQ(map::panel.massstab_akt, 0);   // overview chosen for state 1
+    EXPECT_EQ(map::karte[0].pic_w, 1000);
+    EXPECT_EQ(map::karte[0].pic_h, 500);
+    std::string z, e, n;
+    geo::pos_to_grid_text(map::karte[0].corner1, z, e, n, 1);
+    EXPECT_NEAR(vb::val(e), 500000, 1);
+    EXPECT_NEAR(vb::val(n), 0, 1);
+    geo::pos_to_grid_text(map::karte[0].corner2, z, e, n, 1);
+    EXPECT_NEAR(vb::val(e), 510000, 1);
+    EXPECT_NEAR(vb::val(n), 5000, 1);
+    EXPECT_EQ(map::zeich::instance().windowTitle(), platform::to_q(core::lang_text(4980)));
+    EXPECT_FALSE(p.zeigen_w->isChecked());
+}
+
+}  // namespace
