@@ -1,6 +1,7 @@
 // The list printout into a PDF file: 30,000 waypoints (measuring pass, some 600 pages of table),
 // and 500 routes of 30 points with speeds, through the printout job with the PDF target chosen.
 #include "app/op.h"
+#include "bench_main.h"
 #include "app/op2.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -142,16 +143,5 @@ BENCHMARK(BM_PrintRoutes500x30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    platform::set_program_dir(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
-    platform::set_dialogs(&answers);
-    platform::set_print_system(&no_printers);
-    std::filesystem::current_path(platform::program_dir());   // Datum.ini is read from there
-    core::datum_file_read();
-    geo::datum_select_start();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_main(argc, argv, &answers, [] { platform::set_print_system(&no_printers); });
 }

@@ -214,16 +214,9 @@ void Form1::T_Garmin_Lesen_Click()
     if (core::track_anz >= 0 &&
         platform::msgbox(core::lang_text(1290),
                          platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbNo) {
-        if (core::track_changed) {
-            const int a = platform::msgbox(core::lang_text(1060, core::file_name(core::track_file)),
-                                           platform::vbYesNoCancel | platform::vbExclamation);
-            if (a == platform::vbCancel) return;
-            if (a == platform::vbYes && !core::track_datei_speichern(0)) {
-                platform::msgbox(core::lang_text(1070), platform::vbCritical);
-                return;
-            }
-        }
+        if (!core::track_save_before_replace()) return;
         core::track_resize(-1);
+        core::track_replaced();
         if (map_panel_track_title_clear) map_panel_track_title_clear();
     }
     zeich_akt_Click();

@@ -1,5 +1,10 @@
 #include "core/track.h"
 
+#include "core/lang.h"
+#include "core/save.h"
+#include "core/tokenizer.h"
+#include "platform/ui.h"
+
 #include <algorithm>
 
 namespace core {
@@ -52,8 +57,31 @@ bool track_range_deletable()
     return track_range_shown() && track_sel_from < track_anz && track_sel_to <= track_anz;
 }
 
+void track_undo_clear()
+{
+    track_undo.clear();
+    track_undo.shrink_to_fit();
+    track_undo_anz = -1;
+}
+
+void track_replaced() { track_undo_clear(); }
+
+bool track_save_before_replace()
+{
+    if (!track_changed) return true;
+    const int a = platform::msgbox(core::lang_text(1060, core::file_name(core::track_file)),
+                                   platform::vbYesNoCancel | platform::vbExclamation);
+    if (a == platform::vbCancel) return false;
+    if (a == platform::vbYes && !core::track_datei_speichern(0)) {
+        platform::msgbox(core::lang_text(1070), platform::vbCritical);
+        return false;
+    }
+    return true;
+}
+
 void track_reset()
 {
+    track_undo_clear();
     track_pts.clear();
     track_anz = -1;
     track_changed = false;

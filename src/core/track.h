@@ -59,7 +59,23 @@ void track_range_clear();     // 0..0
 // A range that the deletion accepts: shown, starting before the last point, ending within it.
 bool track_range_deletable();
 
-// Back to the start: no track, nothing marked, not changed, hooks empty.
+// The copy kept to undo the last deletion of the track tools: the whole track as it was before
+// that change (empty: nothing to undo) and its highest index then.
+inline std::vector<track_rec> track_undo;
+inline int track_undo_anz = -1;
+// Drops the undo copy.
+void track_undo_clear();
+// Every command that replaces the track or adds points from outside the track tools (file read,
+// receive, a new hand-drawn track) calls this: an undo copy of the old track must never be put
+// back over the new points.
+void track_replaced();
+
+// Before the track is replaced: a changed track is offered for saving (text 1060 with its file
+// name; Yes saves, and a failed save shows text 1070). False when the user cancelled or the save
+// failed: the track must then stay as it is.
+bool track_save_before_replace();
+
+// Back to the start: no track, nothing marked, not changed, no undo copy, hooks empty.
 void track_reset();
 
 }  // namespace core

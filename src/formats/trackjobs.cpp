@@ -109,6 +109,7 @@ void track_read_closing(int mode, bool pause_first)
 {
     if (pause_first && core::track_anz >= 0) core::track_pts[0].pause = true;
     core::track_resize(core::track_anz);   // the point scroll bar follows the table
+    core::track_replaced();               // read or received points: the undo copy is stale
     core::track_sel_from = 0;
     core::track_sel_to = 0;
     if (hooks.track_read_done) hooks.track_read_done(mode);

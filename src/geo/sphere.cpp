@@ -81,7 +81,7 @@ struct SecondPoint {
     bool valid = false;
     float phi, lam, c;
     double sin_c, cos_c;
-    float ux, uy, uz;
+    unit_vec u;
 };
 
 const SecondPoint& second_point(const pos_rec& p)
@@ -96,15 +96,29 @@ const SecondPoint& second_point(const pos_rec& p)
     s.c = sng(pi_half - s.phi);
     s.sin_c = sin_d(s.c);
     s.cos_c = cos_d(s.c);
-    s.ux = sng(cos_d(s.lam) * cos_d(s.phi));
-    s.uy = sng(sin_d(s.lam) * cos_d(s.phi));
-    s.uz = sng(sin_d(s.phi));
+    s.u = pos_unit_vec(p);
     s.valid = true;
     last = s;
     return last;
 }
 
 }  // namespace
+
+unit_vec pos_unit_vec(const pos_rec& p)
+{
+    const float phi = semi_to_rad(p.lat), lam = semi_to_rad(p.lon);
+    const double cp = cos_d(phi);
+    return {sng(cos_d(lam) * cp), sng(sin_d(lam) * cp), sng(sin_d(phi))};
+}
+
+float unit_vec_dist(const unit_vec& a, const unit_vec& b)
+{
+    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y,
+                 dz = static_cast<double>(a.z) - b.z;
+    const float k = sng(std::sqrt(dx * dx + dy * dy + dz * dz));
+    const double angle = 2 * arc_sin(k / 2.0);
+    return sng(angle * earth_r / einh_fak);
+}
 
 void dist_dir(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear)
 {
@@ -127,14 +141,7 @@ void dist_dir(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear)
         if (dlam < 0) alpha = sng(alpha - pi);
     }
 
-    const float ux1 = sng(cos_d(lam1) * cos_d(phi1)), uy1 = sng(sin_d(lam1) * cos_d(phi1)),
-                uz1 = sng(sin_d(phi1));
-    const float ux2 = q.ux, uy2 = q.uy, uz2 = q.uz;
-    const double dx = static_cast<double>(ux1) - ux2, dy = static_cast<double>(uy1) - uy2,
-                 dz = static_cast<double>(uz1) - uz2;
-    const float k = sng(std::sqrt(dx * dx + dy * dy + dz * dz));
-    const double angle = 2 * arc_sin(k / 2.0);
-    dist = sng(angle * earth_r / einh_fak);
+    dist = unit_vec_dist(pos_unit_vec(p1), q.u);
 
     bear = sng(alpha / degree);
     if (bear < 0) bear = sng(bear + 360.0);

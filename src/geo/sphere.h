@@ -31,6 +31,14 @@ int16_t angle_norm(int offset, const std::string& text);
 void dist_dir(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear);
 // The same with the bearing rounded to whole degrees (halves to even).
 void dist_dir_int(const pos_rec& p1, const pos_rec& p2, float& dist, int16_t& bear);
+// A position's unit vector and the distance (user unit) between two of them along the great
+// circle by the chord, exactly as dist_dir computes its distance: a walk along many points
+// converts each point once and needs no bearing.
+struct unit_vec {
+    float x, y, z;
+};
+unit_vec pos_unit_vec(const pos_rec& p);
+float unit_vec_dist(const unit_vec& a, const unit_vec& b);
 // Mean-latitude approximation for short pieces.
 void dist_dir_flat(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear);
 
