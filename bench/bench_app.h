@@ -28,9 +28,17 @@ public:
         ++boxes;
         return platform::vbOK;
     }
-    std::string inputbox(const std::string&, const std::string&, const std::string&) override { ++boxes; return ""; }
+    std::string inputbox(const std::string&, const std::string&, const std::string&) override
+    {
+        ++boxes;
+        return "";
+    }
     void beep() override {}
-    int show_modal(QWidget*) override { ++boxes; return platform::ModalRejected; }
+    int show_modal(QWidget*) override
+    {
+        ++boxes;
+        return platform::ModalRejected;
+    }
     [[noreturn]] void end_program(int code) override { std::exit(code); }
 };
 
@@ -40,7 +48,8 @@ inline void run_offscreen(int argc, char** argv, platform::Dialogs& dialogs)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    platform::set_program_dir(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
+    platform::set_program_dir(
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
     platform::set_dialogs(&dialogs);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -63,4 +72,4 @@ inline bool datum_file_beside()
     return false;
 }
 
-}  // namespace bench
+}   // namespace bench

@@ -19,7 +19,8 @@ inline int bench_main(int argc, char** argv, platform::Dialogs* answers, const s
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    platform::set_program_dir(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
+    platform::set_program_dir(
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
     platform::set_dialogs(answers);
     if (setup) setup();
     std::filesystem::current_path(platform::program_dir());   // Datum.ini and the texts are read from there

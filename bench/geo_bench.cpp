@@ -35,7 +35,7 @@ Area area_of(int format)
     case geo::fmt_british: return {50.0, 58.5, -5.5, 1.5};
     case geo::fmt_irish: return {51.5, 55.3, -10.2, -6.0};
     case geo::fmt_nz: return {-46.5, -34.5, 167.0, 178.5};
-    case geo::fmt_user: return {50.0, 58.5, -5.5, 1.5};      // OSGB national grid
+    case geo::fmt_user: return {50.0, 58.5, -5.5, 1.5};   // OSGB national grid
     case geo::fmt_user + 1: return {51.5, 55.3, -10.2, -6.0};
     case geo::fmt_user + 2: return {55.3, 68.9, 11.0, 24.0};
     case geo::fmt_user + 3: return {-46.5, -34.5, 167.0, 178.5};
@@ -118,6 +118,6 @@ void BM_TextToPos(benchmark::State& state)
 BENCHMARK(BM_PosToText)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToPos)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -80,6 +80,6 @@ void BM_Insert30000Into30000HalfDuplicates(benchmark::State& st)
 }
 BENCHMARK(BM_Insert30000Into30000HalfDuplicates)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

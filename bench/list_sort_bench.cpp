@@ -190,7 +190,7 @@ BENCHMARK(BM_SortByRouteDistance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByTrackDistance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByProximity)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

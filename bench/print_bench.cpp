@@ -37,8 +37,16 @@ std::filesystem::path out_path() { return std::filesystem::temp_directory_path()
 class Answers : public platform::Dialogs {
 public:
     int boxes = 0;
-    int msgbox(const std::string&, int, const std::string&) override { ++boxes; return platform::vbOK; }
-    std::string inputbox(const std::string&, const std::string&, const std::string&) override { ++boxes; return ""; }
+    int msgbox(const std::string&, int, const std::string&) override
+    {
+        ++boxes;
+        return platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string&) override
+    {
+        ++boxes;
+        return "";
+    }
     void beep() override {}
     int show_modal(QWidget* w) override
     {
@@ -139,7 +147,7 @@ BENCHMARK(BM_PrintWaypoints30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_PrintRoutes500x30(benchmark::State& st) { run(st, false, true); }
 BENCHMARK(BM_PrintRoutes500x30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

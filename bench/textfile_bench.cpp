@@ -166,7 +166,8 @@ void wp_read(benchmark::State& st, const char* word)
         formats::D_W_Lesen();
         st.PauseTiming();
         if (core::wayp_anz != N - 1 || int(lines.size()) != N || no_boxes.boxes) {
-            std::fprintf(stderr, "%d waypoints, %d lines, %d boxes\n", core::wayp_anz + 1, int(lines.size()), no_boxes.boxes);
+            std::fprintf(stderr, "%d waypoints, %d lines, %d boxes\n", core::wayp_anz + 1, int(lines.size()),
+                         no_boxes.boxes);
             st.SkipWithError("wrong count");
             break;
         }
@@ -235,7 +236,7 @@ BENCHMARK(BM_OziWpRead30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OziTrackWrite30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OziTrackRead30000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -23,7 +23,7 @@ void fill()
     core::track_reset();
     core::track_resize(kPoints - 1);
     for (int i = 0; i < kPoints; ++i) {
-        const double x = i * 0.00014;                       // degrees of longitude, ~10 m
+        const double x = i * 0.00014;   // degrees of longitude, ~10 m
         const double y = 0.02 * std::sin(i / 700.0) + 0.004 * std::sin(i / 61.0);
         core::track_pts[size_t(i)].pos = {semi(50 + y), semi(8 + x)};
         core::track_pts[size_t(i)].time = 1000000000 + 2 * i;
@@ -73,7 +73,7 @@ void run(benchmark::State& st, bool wmode)
 void BM_TrackRouteWaypointMode(benchmark::State& st) { run(st, true); }
 void BM_TrackRouteNewOnly(benchmark::State& st) { run(st, false); }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_TrackRouteWaypointMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackRouteNewOnly)->Unit(benchmark::kMillisecond);

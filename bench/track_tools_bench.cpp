@@ -87,7 +87,7 @@ void BM_EvaluateWholeTrack(benchmark::State& st)
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_CAPTURE(BM_Delete, every_second_point, int(map::del_compress), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Delete, all_pauses, int(map::del_pauses), false)->Unit(benchmark::kMillisecond);

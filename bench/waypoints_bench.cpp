@@ -102,6 +102,6 @@ void BM_NameUniqueThroughTakenRun(benchmark::State& st)
 }
 BENCHMARK(BM_NameUniqueThroughTakenRun)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

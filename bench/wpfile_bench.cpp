@@ -121,7 +121,7 @@ void BM_WpRead2000Routes(benchmark::State& st)
 }
 BENCHMARK(BM_WpRead2000Routes)->Arg(62)->Arg(125)->Arg(250)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

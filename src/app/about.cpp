@@ -29,16 +29,16 @@ QPixmap about_picture()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(20, 24, 30), 1.5));
     p.setBrush(QColor(40, 44, 52));
-    p.drawRoundedRect(QRectF(60, 2, 10, 26), 4, 4);                  // antenna
+    p.drawRoundedRect(QRectF(60, 2, 10, 26), 4, 4);   // antenna
     QLinearGradient body(18, 0, 78, 0);
     body.setColorAt(0, QColor(52, 86, 122));
     body.setColorAt(1, QColor(30, 52, 78));
     p.setBrush(body);
-    p.drawRoundedRect(QRectF(18, 20, 60, 96), 12, 12);               // case
+    p.drawRoundedRect(QRectF(18, 20, 60, 96), 12, 12);   // case
     p.setBrush(QColor(206, 226, 176));
     p.setPen(QPen(QColor(16, 20, 24), 2));
-    p.drawRoundedRect(QRectF(26, 30, 44, 48), 3, 3);                 // screen
-    p.setPen(QPen(QColor(190, 208, 160), 1));                        // grid lines
+    p.drawRoundedRect(QRectF(26, 30, 44, 48), 3, 3);   // screen
+    p.setPen(QPen(QColor(190, 208, 160), 1));          // grid lines
     for (int x = 37; x < 70; x += 11) p.drawLine(x, 32, x, 76);
     for (int y = 42; y < 78; y += 12) p.drawLine(28, y, 68, y);
     QPainterPath track;
@@ -55,7 +55,7 @@ QPixmap about_picture()
         tri << w + QPointF(0, -4) << w + QPointF(3.5, 2.5) << w + QPointF(-3.5, 2.5);
         p.drawPolygon(tri);
     }
-    p.setBrush(QColor(200, 200, 205));                               // buttons
+    p.setBrush(QColor(200, 200, 205));   // buttons
     p.setPen(QPen(QColor(16, 20, 24), 1));
     p.drawEllipse(QPointF(36, 92), 5, 5);
     p.drawEllipse(QPointF(60, 92), 5, 5);
@@ -94,14 +94,14 @@ About::About()
     rechte->setWordWrap(true);
     rechte->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     rechte->setGeometry(12, 192, 440, 178);
-    rechte->setText(QString::fromUtf8(
-        "\u00a9 The Roamkit developers.\n\n"
-        "Roamkit comes without any warranty. Positions, distances and whatever is sent to or "
-        "read from the receiver may be wrong: never rely on this program alone for navigation. "
-        "By choosing OK you accept these conditions of use.\n\n"
-        "Roamkit wird ohne jede Gewähr überlassen. Positionen, Entfernungen und alles, was zum "
-        "Gerät gesendet oder von ihm gelesen wird, können falsch sein: Verlassen Sie sich beim "
-        "Navigieren nie allein auf dieses Programm. Mit OK stimmen Sie diesen Bedingungen zu."));
+    rechte->setText(
+        QString::fromUtf8("\u00a9 The Roamkit developers.\n\n"
+                          "Roamkit comes without any warranty. Positions, distances and whatever is sent to or "
+                          "read from the receiver may be wrong: never rely on this program alone for navigation. "
+                          "By choosing OK you accept these conditions of use.\n\n"
+                          "Roamkit wird ohne jede Gewähr überlassen. Positionen, Entfernungen und alles, was zum "
+                          "Gerät gesendet oder von ihm gelesen wird, können falsch sein: Verlassen Sie sich beim "
+                          "Navigieren nie allein auf dieses Programm. Mit OK stimmen Sie diesen Bedingungen zu."));
 
     OK = new QPushButton(this);
     OK->setGeometry(120, 398, 100, 30);
@@ -216,4 +216,4 @@ bool about_show(AboutFrom from)
     return accepted;
 }
 
-}  // namespace app
+}   // namespace app

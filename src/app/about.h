@@ -29,7 +29,6 @@ class About : public QDialog, public platform::SingleInstance<About> {
     Q_OBJECT
     friend class platform::SingleInstance<About>;
 public:
-
     QFrame* textfeld = nullptr;   // frames the upper part
     QLabel* Bild = nullptr;       // the picture, revealed by the activation
     QLabel* Vers = nullptr;       // version text
@@ -63,4 +62,4 @@ private:
 // The picture of the about box.
 QPixmap about_picture();
 
-}  // namespace app
+}   // namespace app

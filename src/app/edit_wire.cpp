@@ -36,4 +36,4 @@ void edit_wire()
     };
 }
 
-}  // namespace app
+}   // namespace app

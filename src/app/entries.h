@@ -69,4 +69,4 @@ void edit_wire();
 // (group size, route question, list timer) forgotten.
 void cmds_reset();
 
-}  // namespace app
+}   // namespace app

@@ -44,7 +44,7 @@ Unsaved unsaved_list_question()
                                    platform::vbYesNoCancel | platform::vbExclamation);
     if (a == platform::vbYes) {
         const bool saved = core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0)
-                                                           : core::Wayp_Datei_Speichern(0);
+                                                            : core::Wayp_Datei_Speichern(0);
         if (saved) return Unsaved::go;
         platform::msgbox(core::lang_text(1050), platform::vbCritical);
         return Unsaved::stop;
@@ -102,7 +102,7 @@ std::string command_line_file(std::string cl, const std::string& last_file)
     return folder.empty() ? cl : core::file_join(folder, cl);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- files -------------------------------------------------------------------------------------
 
@@ -114,9 +114,8 @@ void Form1::Wayp_Datei_lesen_Click()
         route_edit_close();
         bool add = false;
         if (core::wayp_anz >= 0)
-            add = platform::msgbox(core::lang_text(1290),
-                                   platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) ==
-                  platform::vbYes;
+            add = platform::msgbox(core::lang_text(1290), platform::vbYesNo | platform::vbQuestion |
+                                                              platform::vbDefaultButton2) == platform::vbYes;
 
         core::selfil_name = core::wayp_file;
         if (core::selfil_name.empty()) {
@@ -282,4 +281,4 @@ void Form1::Form_KeyUp(int key, int shift)
     else if (core::rou_win_open) to_front(route_editor ? route_editor() : nullptr);
 }
 
-}  // namespace app
+}   // namespace app

@@ -85,7 +85,7 @@ QPushButton* button(QWidget* parent, const char* tag)
     return b;
 }
 
-}  // namespace
+}   // namespace
 
 Form1::Form1()
 {
@@ -151,7 +151,7 @@ void Form1::build_menus()
 
     // The six zones of both time-zone menus, then their help entry.
     auto zones = [](QMenu* m, std::vector<QAction*>& v) {
-        v = {item(m, nullptr, "UTC"), item(m, "500"), item(m, nullptr, "London"), item(m, nullptr, "New York"),
+        v = {item(m, nullptr, "UTC"),    item(m, "500"), item(m, nullptr, "London"), item(m, nullptr, "New York"),
              item(m, nullptr, "Sydney"), item(m, "510")};
         m->addSeparator();
         return item(m, "520");
@@ -160,7 +160,8 @@ void Form1::build_menus()
 
     mg = top_menu(bar, "580");
     ei_dist = submenu(mg, "740");
-    einh = {item(ei_dist, "750", nullptr, true), item(ei_dist, "760", nullptr, true), item(ei_dist, "770", nullptr, true)};
+    einh = {item(ei_dist, "750", nullptr, true), item(ei_dist, "760", nullptr, true),
+            item(ei_dist, "770", nullptr, true)};
     ei_s = submenu(mg, "741");
     einh_s = {item(ei_s, nullptr, "km/h", true), item(ei_s, nullptr, "mph", true), item(ei_s, "749", nullptr, true)};
     ei_alt = submenu(mg, "742");
@@ -306,7 +307,9 @@ void Form1::wire()
     for (QAction* a : {dotyes, back_b, backup, pc})
         connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
 
-    auto on = [this](QAction* a, void (Form1::*f)()) { connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); }); };
+    auto on = [this](QAction* a, void (Form1::*f)()) {
+        connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
+    };
     auto on_i = [this](const std::vector<QAction*>& v, void (Form1::*f)(int), int from = 0) {
         for (int i = from; i < int(v.size()); ++i)
             connect(v[size_t(i)], &QAction::triggered, this, [this, f, i] { (this->*f)(i); });
@@ -528,6 +531,6 @@ Form1List g_form1_list;
 // file is part of every program that has the main window.
 [[maybe_unused]] const bool g_form1_list_installed = (formats::set_main_list_window(&g_form1_list), true);
 
-}  // namespace
+}   // namespace
 
-}  // namespace app
+}   // namespace app

@@ -25,7 +25,9 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
-namespace platform { class Comm; }
+namespace platform {
+class Comm;
+}
 
 namespace app {
 
@@ -40,29 +42,29 @@ public:
     static void unload();
 
     // ---- menus ---------------------------------------------------------------------------------
-    QMenu* datei = nullptr;                    // "&Datei"
+    QMenu* datei = nullptr;   // "&Datei"
     QAction* Wayp_Datei_lesen = nullptr;
     std::vector<QAction*> Wayp_Datei_Speich;   // 0 save, 1 save as
     QAction* druck = nullptr;
-    QAction* Ende = nullptr;                   // "Programm &beenden"
+    QAction* Ende = nullptr;   // "Programm &beenden"
 
-    QMenu* gar = nullptr;                      // "&Garmin"
+    QMenu* gar = nullptr;   // "&Garmin"
     QAction* Wayp_Garmin_lesen = nullptr;
     QAction* R_Garmin_Lesen = nullptr;
     QAction* T_Garmin_Lesen = nullptr;
     QAction* Wayp_Garmin_Speichern = nullptr;
-    QAction* gar_ident = nullptr;              // receiver properties
-    QMenu* menu_ser = nullptr;                 // "&Serieller Anschluss"
-    std::vector<QAction*> menu_com;            // 1..8 the ports, 9 the search (0 unused)
-    QAction* pc = nullptr;                     // set the PC clock from the receiver
-    QAction* gar_off = nullptr;                // switch the receiver off
+    QAction* gar_ident = nullptr;     // receiver properties
+    QMenu* menu_ser = nullptr;        // "&Serieller Anschluss"
+    std::vector<QAction*> menu_com;   // 1..8 the ports, 9 the search (0 unused)
+    QAction* pc = nullptr;            // set the PC clock from the receiver
+    QAction* gar_off = nullptr;       // switch the receiver off
 
-    QMenu* bbb = nullptr;                      // "&Bearbeiten"
+    QMenu* bbb = nullptr;   // "&Bearbeiten"
     QAction* suchen = nullptr;
     QAction* neu_mitt = nullptr;
     QAction* wayp_neu = nullptr;
-    QMenu* Zeit_LS = nullptr;                  // time zone of this list
-    std::vector<QAction*> Zeit_LZ;             // 0..5
+    QMenu* Zeit_LS = nullptr;        // time zone of this list
+    std::vector<QAction*> Zeit_LZ;   // 0..5
     QAction* Zeit_LH = nullptr;
     QAction* mark_inv = nullptr;
     QAction* mark_g = nullptr;
@@ -70,30 +72,30 @@ public:
     QAction* B_kop = nullptr;
     QAction* B_einfueg = nullptr;
 
-    QMenu* mg = nullptr;                       // "S&ystem"
+    QMenu* mg = nullptr;   // "S&ystem"
     QMenu* ei_dist = nullptr;
-    std::vector<QAction*> einh;                // 0 km, 1 mi, 2 nm
+    std::vector<QAction*> einh;   // 0 km, 1 mi, 2 nm
     QMenu* ei_s = nullptr;
-    std::vector<QAction*> einh_s;              // 0 km/h, 1 mph, 2 kt
+    std::vector<QAction*> einh_s;   // 0 km/h, 1 mph, 2 kt
     QMenu* ei_alt = nullptr;
-    std::vector<QAction*> einh_alt;            // 0 m, 1 ft
-    QAction* dotyes = nullptr;                 // grid values in kilometres
-    QAction* back_b = nullptr;                 // blue background
-    QAction* backup = nullptr;                 // backup files
-    QMenu* Zeit_S = nullptr;                   // home time zone
-    std::vector<QAction*> Zeit_Z;              // 0..5
+    std::vector<QAction*> einh_alt;   // 0 m, 1 ft
+    QAction* dotyes = nullptr;        // grid values in kilometres
+    QAction* back_b = nullptr;        // blue background
+    QAction* backup = nullptr;        // backup files
+    QMenu* Zeit_S = nullptr;          // home time zone
+    std::vector<QAction*> Zeit_Z;     // 0..5
     QAction* Zeit_H = nullptr;
-    QMenu* m_lang = nullptr;                   // "Sprache / Language"
-    std::vector<QAction*> m_lang_sel;          // one per language of the language file
+    QMenu* m_lang = nullptr;            // "Sprache / Language"
+    std::vector<QAction*> m_lang_sel;   // one per language of the language file
 
-    QMenu* pr = nullptr;                       // "&Profil"
-    std::vector<QAction*> prof;                // one per profile
-    QAction* prof_t = nullptr;                 // separator
+    QMenu* pr = nullptr;          // "&Profil"
+    std::vector<QAction*> prof;   // one per profile
+    QAction* prof_t = nullptr;    // separator
     QAction* prof_loesch = nullptr;
     QAction* prof_neu = nullptr;
 
-    QMenu* Hilfe = nullptr;                    // "&Hilfe"
-    std::vector<QAction*> hilf;                // 0..11 (1 and 3 unused, 4 and 6 separators)
+    QMenu* Hilfe = nullptr;       // "&Hilfe"
+    std::vector<QAction*> hilf;   // 0..11 (1 and 3 unused, 4 and 6 separators)
 
     // ---- controls ----------------------------------------------------------------------------
     QPushButton* Routen_akt = nullptr;
@@ -102,19 +104,19 @@ public:
     VbCombo* Datum = nullptr;
     VbCombo* zone = nullptr;
     QLabel* profil_anz = nullptr;
-    QGroupBox* Rahmen1 = nullptr;              // "Waypoints"
+    QGroupBox* Rahmen1 = nullptr;   // "Waypoints"
     QLineEdit* wayp_titel = nullptr;
     QLabel* filnam = nullptr;
-    QLabel* Bezeichnung3 = nullptr;            // "Sortiert nach"
+    QLabel* Bezeichnung3 = nullptr;   // "Sortiert nach"
     VbCombo* sort = nullptr;
     QCheckBox* sort_oben = nullptr;
-    QLabel* refp_h = nullptr;                  // "Referenzpunkt"
+    QLabel* refp_h = nullptr;   // "Referenzpunkt"
     VbCombo* refp = nullptr;
     QLabel* head = nullptr;
     WaypListView* wayp = nullptr;
     WaypListModel* wayp_model = nullptr;
     QLabel* anz = nullptr;
-    std::vector<QPushButton*> Edit_w;          // 0 edit, 1 new
+    std::vector<QPushButton*> Edit_w;   // 0 edit, 1 new
     QPushButton* R_W_einfueg = nullptr;
     QTimer* wayp_big_timer = nullptr;
 
@@ -122,10 +124,10 @@ public:
     platform::Comm& garmin();
 
     // ---- window state -----------------------------------------------------------------------
-    int zone_last = 0;                         // zone box choice after the last zone change
-    int route_top_last = 0;                    // list timer: top line of the map panel's route list
-    std::vector<core::wp_in_rec> copy_buf;     // copy buffer of the marked waypoints
-    int copy_max = -1;                         // its highest index, -1 empty
+    int zone_last = 0;                       // zone box choice after the last zone change
+    int route_top_last = 0;                  // list timer: top line of the map panel's route list
+    std::vector<core::wp_in_rec> copy_buf;   // copy buffer of the marked waypoints
+    int copy_max = -1;                       // its highest index, -1 empty
 
     // ---- start-up and shut-down --------------------------------------------------------------
     void Form_Load();
@@ -224,7 +226,7 @@ private:
     void build_menus();
     void build_controls();
     void wire();
-    bool ending_ = false;   // the exit steps ran: the window may close
+    bool ending_ = false;         // the exit steps ran: the window may close
     bool declined_end_ = false;   // the exit runs because the conditions were declined: text 70 at the end
 };
 
@@ -246,4 +248,4 @@ void form1_hooks_install();
 // Back to the state at program start: the window unloaded, its hooks and list state cleared.
 void form1_reset();
 
-}  // namespace app
+}   // namespace app

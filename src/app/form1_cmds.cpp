@@ -103,7 +103,7 @@ void menu_com_check(int port)
     for (int i = 1; i <= 8 && i < int(v.size()); ++i) v[size_t(i)]->setChecked(i == port);
 }
 
-}  // namespace
+}   // namespace
 
 void form1_hooks_install()
 {
@@ -207,4 +207,4 @@ void form1_reset()
     edit::wp_symb_combo_reset();
 }
 
-}  // namespace app
+}   // namespace app

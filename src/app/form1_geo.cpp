@@ -50,8 +50,8 @@ void Form1::posform_Click()
 
         // The format's own datum is chosen.
         bool datum_changed = false;
-        const std::string want =
-            f >= 0 && f < int(geo::datum_of_format.size()) ? geo::datum_of_format[size_t(f)] : std::string();
+        const std::string want = f >= 0 && f < int(geo::datum_of_format.size()) ? geo::datum_of_format[size_t(f)]
+                                                                                : std::string();
         for (int i = 0; i < Datum->ListCount(); ++i) {
             if (Datum->List(i) == want && i != Datum->ListIndex()) {
                 Datum->set_ListIndex(i);
@@ -98,4 +98,4 @@ void Form1::zone_Click()
     zone_last = z;
 }
 
-}  // namespace app
+}   // namespace app

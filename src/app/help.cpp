@@ -47,13 +47,15 @@ HelpWindow::HelpWindow()
 
 void win_help(int command, int context)
 {
-    const std::string name = command == help_contents ? std::string("contents.html") : std::to_string(context) + ".html";
+    const std::string name = command == help_contents ? std::string("contents.html")
+                                                      : std::to_string(context) + ".html";
     // The language file's first language is German; every other language reads the English pages.
     const std::filesystem::path base = platform::program_dir() / "help";
     std::filesystem::path file = base / (core::lang_akt == 0 ? "de" : "en") / name;
     if (!std::filesystem::exists(file)) file = base / (core::lang_akt == 0 ? "en" : "de") / name;
     if (!std::filesystem::exists(file)) {
-        platform::msgbox(core::lang_text(1010, name, platform::utf8_to_1252((base / (core::lang_akt == 0 ? "de" : "en")).string())),
+        platform::msgbox(core::lang_text(1010, name,
+                                         platform::utf8_to_1252((base / (core::lang_akt == 0 ? "de" : "en")).string())),
                          platform::vbCritical);
         return;
     }
@@ -65,4 +67,4 @@ void win_help(int command, int context)
     h.activateWindow();
 }
 
-}  // namespace app
+}   // namespace app

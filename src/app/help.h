@@ -26,9 +26,9 @@ public:
     QTextBrowser* browser = nullptr;
     QPushButton* back = nullptr;      // the page shown before
     QPushButton* forward = nullptr;   // the page left by "back"
-    std::string page;   // the file shown
+    std::string page;                 // the file shown
 private:
     HelpWindow();
 };
 
-}  // namespace app
+}   // namespace app

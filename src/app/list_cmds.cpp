@@ -96,7 +96,7 @@ void default_button(Form1& f, int index)
     for (int i = 0; i < int(f.Edit_w.size()); ++i) f.Edit_w[size_t(i)]->setDefault(i == index);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- copy buffer -----------------------------------------------------------------------------------
 
@@ -240,7 +240,8 @@ void Form1::neu_mitt_Click()
         if (core::wayp_akt >= 0) {
             core::mid_name = d.nam;
             // A mean whose position was kept carries its weight and day.
-            if (d.lat == lat && d.lon == lon && core::wayp_akt <= core::wayp_anz) core::wayp[core::wayp_akt].time = time;
+            if (d.lat == lat && d.lon == lon && core::wayp_akt <= core::wayp_anz)
+                core::wayp[core::wayp_akt].time = time;
         }
     } catch (const std::exception& e) {
         platform::report_error(e, "neu_mitt_click");
@@ -362,4 +363,4 @@ void cmds_reset()
     clock_checked = false;
 }
 
-}  // namespace app
+}   // namespace app

@@ -109,7 +109,8 @@ void sort_combo_fill()
 void Form1::sort_Click()
 {
     const std::string t = sort->Text();
-    if (t == core::lang_text(1100) && core::track_anz < 0) platform::msgbox(core::lang_text(1280), platform::vbCritical);
+    if (t == core::lang_text(1100) && core::track_anz < 0)
+        platform::msgbox(core::lang_text(1280), platform::vbCritical);
     if (t == core::lang_text(1090)) {
         if (core::rou_anz >= 0) {
             std::string sel;
@@ -153,4 +154,4 @@ void Form1::wayp_Click()
     core::wp_count_show();
 }
 
-}  // namespace app
+}   // namespace app

@@ -33,12 +33,12 @@ struct JobSpec {
 };
 
 constexpr JobSpec kJobs[] = {
-    {"W_O", "D_W_Lesen", false, 1, false},     {"W_C", "D_W_Schreiben", true, 1, false},
+    {"W_O", "D_W_Lesen", false, 1, false},       {"W_C", "D_W_Schreiben", true, 1, false},
     {"T_O", "D_T_Lesen_click", false, 2, false}, {"T_C", "D_T_Schreiben", true, 2, false},
-    {"DRU", "op_Druck", false, 1, false},      {"SOR", "wayp_sort_do", false, 1, false},
-    {"W_L", "G_W_lesen", false, 1, true},      {"W_S", "G_W_schreiben", false, 1, true},
-    {"R_L", "G_R_Lesen", false, 1, true},      {"T_L", "G_T_Lesen", false, 2, true},
-    {"T_S", "G_T_schreiben", false, 2, true},  {"COM", "gar_port_suchen", false, 1, true},
+    {"DRU", "op_Druck", false, 1, false},        {"SOR", "wayp_sort_do", false, 1, false},
+    {"W_L", "G_W_lesen", false, 1, true},        {"W_S", "G_W_schreiben", false, 1, true},
+    {"R_L", "G_R_Lesen", false, 1, true},        {"T_L", "G_T_Lesen", false, 2, true},
+    {"T_S", "G_T_schreiben", false, 2, true},    {"COM", "gar_port_suchen", false, 1, true},
     {"T_R", "T_to_R", true, 2, false},
 };
 
@@ -64,7 +64,7 @@ void guarded(const std::function<void()>& f, const std::string& procedure)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void job_register(const std::string& code, JobFn fn)
 {
@@ -114,8 +114,7 @@ public:
     core::JobCanvas canvas() override
     {
         Op& op = Op::instance();
-        return {&op.canvas(), op.pie_x, op.pie_y, op.pie_r, op.fill_color,
-                op.palette().color(QPalette::WindowText)};
+        return {&op.canvas(), op.pie_x, op.pie_y, op.pie_r, op.fill_color, op.palette().color(QPalette::WindowText)};
     }
     void refresh() override { Op::instance().refresh(); }
     void set_visible(bool visible) override { Op::instance().setVisible(visible); }
@@ -127,7 +126,7 @@ OpJobWindow g_job_window;
 // runs jobs, as the shell and its tests all use the job window.
 [[maybe_unused]] const bool g_job_window_installed = (core::job_window_install(&g_job_window), true);
 
-}  // namespace
+}   // namespace
 
 // ---- the job window ------------------------------------------------------------------------
 
@@ -278,4 +277,4 @@ int Op::run_shown(QWidget* w)
     return op ? op->exec() : platform::ModalRejected;
 }
 
-}  // namespace app
+}   // namespace app

@@ -47,11 +47,10 @@ class Op : public QDialog, public platform::SingleInstance<Op> {
     Q_OBJECT
     friend class platform::SingleInstance<Op>;
 public:
-
-    QLabel* akt = nullptr;         // the job mailbox (hidden)
-    QLineEdit* anz = nullptr;      // status line of the running job
-    QPushButton* Dummy = nullptr;  // takes the keyboard focus during a job
-    QPushButton* Abbr = nullptr;   // cancel
+    QLabel* akt = nullptr;          // the job mailbox (hidden)
+    QLineEdit* anz = nullptr;       // status line of the running job
+    QPushButton* Dummy = nullptr;   // takes the keyboard focus during a job
+    QPushButton* Abbr = nullptr;    // cancel
 
     // Progress pie geometry (pixels of the drawing area), set when the window is loaded.
     float pie_x = 0, pie_y = 0, pie_r = 0;
@@ -63,10 +62,10 @@ public:
 
     // The drawing area: the window's background. Jobs draw on canvas() and call refresh().
     QImage& canvas() { return canvas_; }
-    void cls();                    // clears the drawing area
-    void draw_bar(double width);   // filled bar from the top left corner, progress_h high
-    void refresh();                // shows what was drawn
-    QColor fill_color{0, 0, 128};  // colour of the bar and the pie
+    void cls();                     // clears the drawing area
+    void draw_bar(double width);    // filled bar from the top left corner, progress_h high
+    void refresh();                 // shows what was drawn
+    QColor fill_color{0, 0, 128};   // colour of the bar and the pie
 
     void Form_Activate();   // reads the job code, runs the job, hides the window
     void Abbr_Click();
@@ -88,4 +87,4 @@ private:
     QImage canvas_;
 };
 
-}  // namespace app
+}   // namespace app

@@ -81,4 +81,4 @@ bool Op2::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-}  // namespace app
+}   // namespace app

@@ -18,7 +18,6 @@ class Op2 : public QWidget, public platform::SingleInstance<Op2> {
     Q_OBJECT
     friend class platform::SingleInstance<Op2>;
 public:
-
     QLabel* anz = nullptr;    // first line
     QLabel* anz2 = nullptr;   // second line (shown when the window is made 1.7 times as high)
     QPushButton* OK = nullptr;
@@ -45,4 +44,4 @@ private:
     double anz_move_ = 0;    // ... over the first line
 };
 
-}  // namespace app
+}   // namespace app

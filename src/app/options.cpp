@@ -55,7 +55,7 @@ void zone_describe(const std::string& zone)
     core::zone_list = keep;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- units and options -----------------------------------------------------------------------
 
@@ -63,14 +63,13 @@ namespace {
 
 // Distance and speed units come in families (km and km/h, mi and mph, nm and kt): choosing one
 // offers the other of the same family.
-void unit_click(int k, std::vector<QAction*>& own, int& own_i, std::vector<QAction*>& other, int& other_i,
-                int question, const char* const* other_names)
+void unit_click(int k, std::vector<QAction*>& own, int& own_i, std::vector<QAction*>& other, int& other_i, int question,
+                const char* const* other_names)
 {
     tick(own, k);
     own_i = k;
-    if (k != other_i &&
-        platform::msgbox(core::lang_text(question, other_names[k]), platform::vbYesNo | platform::vbQuestion) ==
-            platform::vbYes) {
+    if (k != other_i && platform::msgbox(core::lang_text(question, other_names[k]),
+                                         platform::vbYesNo | platform::vbQuestion) == platform::vbYes) {
         other_i = k;
         tick(other, k);
     }
@@ -78,17 +77,11 @@ void unit_click(int k, std::vector<QAction*>& own, int& own_i, std::vector<QActi
     units_changed();
 }
 
-}  // namespace
+}   // namespace
 
-void Form1::einh_Click(int k)
-{
-    unit_click(k, einh, core::dist_unit_i, einh_s, core::speed_unit_i, 746, kSpeedNames);
-}
+void Form1::einh_Click(int k) { unit_click(k, einh, core::dist_unit_i, einh_s, core::speed_unit_i, 746, kSpeedNames); }
 
-void Form1::einh_s_Click(int k)
-{
-    unit_click(k, einh_s, core::speed_unit_i, einh, core::dist_unit_i, 745, kDistNames);
-}
+void Form1::einh_s_Click(int k) { unit_click(k, einh_s, core::speed_unit_i, einh, core::dist_unit_i, 745, kDistNames); }
 
 void Form1::einh_alt_Click(int k)
 {
@@ -158,7 +151,7 @@ namespace {
 
 std::string profile_key(int i) { return "Pr_" + std::to_string(i); }
 
-}  // namespace
+}   // namespace
 
 void Form1::prof_Click(int k)
 {
@@ -173,8 +166,8 @@ void Form1::prof_Click(int k)
 
 void Form1::prof_neu_Click()
 {
-    const std::string name = vb::trim(platform::inputbox(
-        core::lang_text(1240), core::lang_text(1250), core::lang_text(1260) + vb::str(core::profil_max + 2)));
+    const std::string name = vb::trim(platform::inputbox(core::lang_text(1240), core::lang_text(1250),
+                                                         core::lang_text(1260) + vb::str(core::profil_max + 2)));
     if (name.empty()) {
         platform::beep();
         return;
@@ -286,4 +279,4 @@ void Form1::hilf_Click(int k)
     }
 }
 
-}  // namespace app
+}   // namespace app

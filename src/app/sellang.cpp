@@ -64,4 +64,4 @@ void sellang::reject()
     QDialog::reject();
 }
 
-}  // namespace app
+}   // namespace app

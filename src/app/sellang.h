@@ -16,7 +16,6 @@ class sellang : public QDialog, public platform::SingleInstance<sellang> {
     Q_OBJECT
     friend class platform::SingleInstance<sellang>;
 public:
-
     std::vector<QRadioButton*> sel;
     QPushButton* OKButton = nullptr;
     bool chosen = false;   // OK took a language
@@ -32,4 +31,4 @@ private:
     sellang();
 };
 
-}  // namespace app
+}   // namespace app

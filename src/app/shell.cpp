@@ -40,4 +40,4 @@ void shell_reset()
     Op2::unload();
 }
 
-}  // namespace app
+}   // namespace app

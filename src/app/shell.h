@@ -55,4 +55,4 @@ void link_wire();
 // the job window, the progress window and the about box are unloaded.
 void shell_reset();
 
-}  // namespace app
+}   // namespace app

@@ -58,14 +58,15 @@ bool unsaved_question(const std::string& prompt, int not_saved, const std::funct
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 bool Form1::Form_QueryUnload()
 {
     // Asking: the user may stop here.
     if (core::wayp_anz >= 0 && core::wayp_changed &&
         !unsaved_question(core::lang_text(1030, core::file_name(core::wayp_file)), 1050, [] {
-            return core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0) : core::Wayp_Datei_Speichern(0);
+            return core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0)
+                                                    : core::Wayp_Datei_Speichern(0);
         }))
         return false;
     if (core::track_anz >= 0 && core::track_changed &&
@@ -122,4 +123,4 @@ void Form1::Form_Resize()
         if (QWidget* w = map_window_loaded()) w->show();
 }
 
-}  // namespace app
+}   // namespace app

@@ -83,7 +83,7 @@ std::optional<int> opt_index(const std::string& field)
     return vb::cint(v);
 }
 
-}  // namespace
+}   // namespace
 
 void instance_lock_release() { g_lock.reset(); }
 
@@ -112,7 +112,8 @@ void Form1::Form_Load()
     core::ini_file = platform::program_dir() / "roamkit.ini";
 
     // The window stays on the screen.
-    platform::place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
+    platform::place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()),
+                              platform::px_to_twips_y(frameGeometry().y()));
 
     // The language: settings of older versions counted the languages the other way round.
     core::lang_akt = int(platform::profile_get_int(core::ini_path(), "Main", "Lang3", -1));
@@ -249,7 +250,8 @@ void Form1::Form_Load()
     } else {
         show();
         // The shown window may have grown (menu bar, frame): it stays on the screen all the same.
-        platform::place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()), platform::px_to_twips_y(frameGeometry().y()));
+        platform::place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()),
+                                  platform::px_to_twips_y(frameGeometry().y()));
     }
 
     // The open command proposes the file of the command line or of the last run.
@@ -258,4 +260,4 @@ void Form1::Form_Load()
 
 bool profile_name_equal(const std::string& a, const std::string& b) { return vb::ucase(a) == vb::ucase(b); }
 
-}  // namespace app
+}   // namespace app

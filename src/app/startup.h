@@ -17,4 +17,4 @@ void instance_lock_release();
 // two names that differ only in case name the same profile.
 bool profile_name_equal(const std::string& a, const std::string& b);
 
-}  // namespace app
+}   // namespace app

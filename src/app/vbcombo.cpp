@@ -113,4 +113,4 @@ void VbCombo::set_items(const std::vector<std::string>& texts)
     notify();
 }
 
-}  // namespace app
+}   // namespace app

@@ -23,9 +23,9 @@ public:
     // Chooses entry i (-1 none); runs Click when the choice changes.
     void set_ListIndex(int i);
     int ListCount() const { return count(); }
-    std::string List(int i) const;                 // "" outside the entries
+    std::string List(int i) const;   // "" outside the entries
     void set_List(int i, const std::string& text);
-    std::string Text() const;                      // the chosen entry's text, "" for none
+    std::string Text() const;   // the chosen entry's text, "" for none
     void AddItem(const std::string& text, int index = -1);
     void RemoveItem(int i);
     void Clear();
@@ -40,4 +40,4 @@ private:
     int quiet_ = 0;
 };
 
-}  // namespace app
+}   // namespace app

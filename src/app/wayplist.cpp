@@ -9,20 +9,14 @@
 
 namespace app {
 
-WaypListModel::WaypListModel(QObject* parent) : QAbstractListModel(parent)
-{
-    core::wayp_box.observer = this;
-}
+WaypListModel::WaypListModel(QObject* parent) : QAbstractListModel(parent) { core::wayp_box.observer = this; }
 
 WaypListModel::~WaypListModel()
 {
     if (core::wayp_box.observer == this) core::wayp_box.observer = nullptr;
 }
 
-int WaypListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : core::wayp_box.count();
-}
+int WaypListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : core::wayp_box.count(); }
 
 QVariant WaypListModel::data(const QModelIndex& index, int role) const
 {
@@ -165,4 +159,4 @@ void WaypListView::mouseMoveEvent(QMouseEvent* e)
     if (MouseMove) MouseMove();
 }
 
-}  // namespace app
+}   // namespace app

@@ -59,4 +59,4 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 };
 
-}  // namespace app
+}   // namespace app

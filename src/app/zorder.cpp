@@ -15,10 +15,10 @@ namespace {
 
 // State kept for the whole run.
 struct Pending {
-    QPointer<QWidget> window;       // the window last requested
-    QString name;                   // its form name (property "Form")
-    std::optional<double> deadline; // empty at start; 0 when no wait runs
-    int stage = 0;                  // 0 plain, 1 map window, 2 map panel after the map window
+    QPointer<QWidget> window;         // the window last requested
+    QString name;                     // its form name (property "Form")
+    std::optional<double> deadline;   // empty at start; 0 when no wait runs
+    int stage = 0;                    // 0 plain, 1 map window, 2 map panel after the map window
 };
 Pending g;
 
@@ -67,7 +67,7 @@ void request(QWidget* window, double seconds)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void zorder_wait(QWidget* window, double seconds)
 {
@@ -97,4 +97,4 @@ void zorder_wait(int number, double seconds)
 
 void zorder_reset() { g = Pending{}; }
 
-}  // namespace app
+}   // namespace app

@@ -17,4 +17,4 @@ void zorder_wait(int number, double seconds);
 // Forgets the pending request (program start).
 void zorder_reset();
 
-}  // namespace app
+}   // namespace app

@@ -44,4 +44,4 @@ std::string hex_dump(std::string_view bytes)
     return out;
 }
 
-}  // namespace core
+}   // namespace core

@@ -13,4 +13,4 @@ std::string int_to_bin(int16_t v);
 std::string long_to_bin(int32_t v);
 std::string hex_dump(std::string_view bytes);
 
-}  // namespace core
+}   // namespace core

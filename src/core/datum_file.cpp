@@ -36,4 +36,4 @@ void datum_file_read()
     if (geo::datum_wgs == -1) platform::msgbox(core::lang_text(1020), platform::vbCritical);
 }
 
-}  // namespace core
+}   // namespace core

@@ -10,4 +10,4 @@ namespace core {
 // format and datum lists from the tables.
 void datum_file_read();
 
-}  // namespace core
+}   // namespace core

@@ -7,11 +7,11 @@
 
 namespace core {
 
-inline const int time_base = 32873;                           // date value of 1989-12-31
+inline const int time_base = 32873;   // date value of 1989-12-31
 inline const std::string crlf = "\r\n";
-inline int back_col = 0xC0C0C0;                               // background colour (BGR)
-inline bool op_abort = false;                                 // cancel flag of the running job
-inline std::string start_dir;                                 // current directory at start
+inline int back_col = 0xC0C0C0;   // background colour (BGR)
+inline bool op_abort = false;     // cancel flag of the running job
+inline std::string start_dir;     // current directory at start
 // The units and the map scale belong to the geodesy, which reads them in every text
 // (geo/units.h); the settings set them under these names.
 using geo::einh_fak;
@@ -19,4 +19,4 @@ using geo::grid_km;
 using geo::massstab;
 using geo::semi_rad;
 
-}  // namespace core
+}   // namespace core

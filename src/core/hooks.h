@@ -20,12 +20,12 @@ struct SelfilChoice {
 // The main list's lines, each carrying its waypoint index as item number, the marking being the
 // list's multi-selection. Without the window there are no lines and nothing is marked.
 struct MainList {
-    std::function<int()> count;                          // number of lines
-    std::function<int(int line)> item;                   // waypoint index carried by a line
-    std::function<void(int line, int item)> set_item;    // a line now carries another index
+    std::function<int()> count;                         // number of lines
+    std::function<int(int line)> item;                  // waypoint index carried by a line
+    std::function<void(int line, int item)> set_item;   // a line now carries another index
     std::function<bool(int line)> marked;
     std::function<void()> unmark_all;
-    std::function<int(int item)> find;                   // the line carrying `item`, -1 when none
+    std::function<int(int item)> find;   // the line carrying `item`, -1 when none
     // Builds the line of entry `item` (wayp_line) and adds it with that item number.
     std::function<void(int item, bool marked)> add;
     std::function<void(int line)> remove;
@@ -38,11 +38,11 @@ inline int main_list_find(int item) { return main_list.find ? main_list.find(ite
 
 // The map panel's route list and its five colour marks beside it.
 struct RoutePanel {
-    std::function<bool()> is_open;                              // the panel is open
-    std::function<void()> clear;                                // empty the route list
+    std::function<bool()> is_open;                                     // the panel is open
+    std::function<void()> clear;                                       // empty the route list
     std::function<void(const std::string& name, bool selected)> add;   // add a line
-    std::function<int()> top_index;                             // first visible line
-    std::function<void(int k, int bgr)> set_mark;               // colour mark k (0..4)
+    std::function<int()> top_index;                                    // first visible line
+    std::function<void(int k, int bgr)> set_mark;                      // colour mark k (0..4)
 };
 inline RoutePanel route_panel;
 
@@ -122,4 +122,4 @@ inline Hooks hooks;
 // Empties every hook above: `hooks`, `main_list` and `route_panel`.
 void hooks_reset();
 
-}  // namespace core
+}   // namespace core

@@ -90,7 +90,7 @@ void load()
     platform::std_text = std_text_of;
 }
 
-}  // namespace
+}   // namespace
 
 std::string std_text_of(platform::StdText t)
 {
@@ -251,10 +251,7 @@ static std::string tag_of(const QObject* o)
 
 static bool designed_back(int c) { return c == 0xFFFF00 || c == 0xC0C0C0; }
 
-static QString text_of(const std::string& num)
-{
-    return platform::to_q(lang_text(int(vb::val(num)), "#", "#", "#"));
-}
+static QString text_of(const std::string& num) { return platform::to_q(lang_text(int(vb::val(num)), "#", "#", "#")); }
 
 void form_texts_set(QWidget* w)
 {
@@ -300,4 +297,4 @@ void lang_apply_all()
     for (auto& f : lang_after_apply) f();
 }
 
-}  // namespace core
+}   // namespace core

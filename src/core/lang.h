@@ -12,9 +12,9 @@ class QWidget;
 
 namespace core {
 
-inline int lang_akt = 0;              // chosen language, 0 = first column
-inline int lang_anz = 0;              // number of further languages in the file's header
-inline bool lang_build_mode = false;  // every missing text is reported
+inline int lang_akt = 0;               // chosen language, 0 = first column
+inline int lang_anz = 0;               // number of further languages in the file's header
+inline bool lang_build_mode = false;   // every missing text is reported
 inline const std::string lang_sep = "\t";
 
 // An optional argument of lang_text: a text, or a number in its plain text form.
@@ -38,7 +38,10 @@ std::string std_text_of(platform::StdText t);
 // roamkit.txt -> roamkit.res bytes (throws std::runtime_error on a line that cannot be encoded).
 std::string lang_encode(const std::string& txt);
 // roamkit.res bytes -> header line and records (number, text); throws on damage.
-struct LangRecord { int number; std::string text; };
+struct LangRecord {
+    int number;
+    std::string text;
+};
 void lang_decode(const std::string& res, std::string& header, std::vector<LangRecord>& records);
 
 void lang_file_build();
@@ -52,4 +55,4 @@ inline std::vector<std::function<void()>> lang_after_apply;
 
 void lang_reset();   // back to "nothing loaded" (tests, language switch)
 
-}  // namespace core
+}   // namespace core

@@ -18,7 +18,9 @@ constexpr MapDigit P = MapDigit::option;
 constexpr MapDigit F = MapDigit::flag;
 
 const std::vector<MapKey> kKeys = {
-    {"Map_w", 93, 2187,
+    {"Map_w",
+     93,
+     2187,
      {{729, &O::zeigen_wss, C, "zeigen_wss", nullptr},
       {243, &O::Zeigen_ws, C, "Zeigen_ws", nullptr},
       {81, &O::zeigen_wkd, C, "zeigen_wkd", nullptr},
@@ -26,7 +28,9 @@ const std::vector<MapKey> kKeys = {
       {9, &O::zeigen_wk, C, "zeigen_wk", nullptr},
       {3, &O::Zeigen_wn, C, "Zeigen_wn", nullptr},
       {1, &O::zeigen_wm, C, "zeigen_wm", nullptr}}},
-    {"Map_r", 3, 2187,
+    {"Map_r",
+     3,
+     2187,
      {{729, &O::zeigen_rt, C, "zeigen_rt", nullptr},
       {243, &O::zeigen_rsum, C, "zeigen_rsum", nullptr},
       {81, &O::zeigen_rz, C, "zeigen_rz", nullptr},
@@ -34,7 +38,9 @@ const std::vector<MapKey> kKeys = {
       {9, &O::zeigen_rd, C, "zeigen_rd", nullptr},
       {3, &O::zeigen_rn, C, "zeigen_rn", nullptr},
       {1, &O::zeigen_rm, C, "zeigen_rm", nullptr}}},
-    {"Map_t", 135, 13122,
+    {"Map_t",
+     135,
+     13122,
      {{4374, &O::zeigen_txt, C, "zeigen_txt", nullptr},
       {1458, &O::ueber, C, "ueber", nullptr},
       {486, &O::zeigen_uhrp, C, "zeigen_uhrp", nullptr},
@@ -44,7 +50,9 @@ const std::vector<MapKey> kKeys = {
       {9, &O::quer_auto, C, "quer_auto", nullptr},
       {3, &O::zeigen_g, C, "zeigen_g", nullptr},
       {1, &O::zeigen_p, C, "zeigen_p", nullptr}}},
-    {"Map_d", 0, 324,
+    {"Map_d",
+     0,
+     324,
      {{108, &O::zeigen_diag_zoom, C, "zeigen_diag_zoom", nullptr},
       {36, &O::zeigen_diag, C, "zeigen_diag", nullptr},
       {12, &O::zeigen_diag_w, C, "zeigen_diag_w", nullptr},
@@ -52,7 +60,9 @@ const std::vector<MapKey> kKeys = {
       {2, &O::zeigen_diag_t, P, "zeigen_diag_d", "zeigen_diag_t"},
       {1, &O::zeigen_diag_alt, P, "zeigen_diag_s", "zeigen_diag_alt"}}},
     {"Map_t2", 135, 3, {{1, &O::zeigen_mg, C, "zeigen_mg", nullptr}}},
-    {"Map_k", 135, 243,
+    {"Map_k",
+     135,
+     243,
      {{81, &O::zeigen_k_best4, C, "zeigen_k_best4", nullptr},
       {27, &O::zeigen_k_best, C, "zeigen_k_best", nullptr},
       {9, &O::zeigen_k_w, C, "zeigen_k_w", nullptr},
@@ -96,7 +106,7 @@ std::string vals_decode(const std::string& t)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 const std::vector<MapKey>& map_keys() { return kKeys; }
 
@@ -211,4 +221,4 @@ void map_settings_reset()
     map_settings_hooks = MapSettingsHooks{};
 }
 
-}  // namespace core
+}   // namespace core

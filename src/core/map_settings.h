@@ -23,7 +23,8 @@ struct MapOptions {
     // the map window shows the cursor position (0/1; stored in "Map_t")
     int pos_zeig_on = 0;
     // diagram ("Map_d"); zeigen_diag_t: 0 over distance, 1 over time; zeigen_diag_alt: 0 speed, 1 altitude
-    int zeigen_diag_zoom = 0, zeigen_diag = 0, zeigen_diag_w = 0, zeigen_diag_p = 0, zeigen_diag_t = 0, zeigen_diag_alt = 0;
+    int zeigen_diag_zoom = 0, zeigen_diag = 0, zeigen_diag_w = 0, zeigen_diag_p = 0, zeigen_diag_t = 0,
+        zeigen_diag_alt = 0;
     // milestones with speed ("Map_t2")
     int zeigen_mg = 0;
     // map picture ("Map_k")
@@ -32,7 +33,7 @@ struct MapOptions {
     int play_speed = -1, rec_interv = -1;
     // limit fields and their check boxes ("Map_vals"): time marks, milestones, speed, altitude
     std::array<std::string, 4> vals_text = {"30", "1", "30", "30"};   // zeit_feld, meil_feld, gesch_feld, alt_feld
-    std::array<int, 4> vals_check = {0, 0, 0, 0};                     // zeigen_zeit, zeigen_meil, zeigen_gesch, zeigen_alt
+    std::array<int, 4> vals_check = {0, 0, 0, 0};   // zeigen_zeit, zeigen_meil, zeigen_gesch, zeigen_alt
 };
 
 inline MapOptions map_opts;
@@ -104,4 +105,4 @@ void map_settings_write();
 
 void map_settings_reset();
 
-}  // namespace core
+}   // namespace core

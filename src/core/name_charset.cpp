@@ -8,7 +8,10 @@ void key_umlaut(std::string& key, std::string& first)
 {
     key = vb::ucase(key);
     if (key.size() != 1) return;
-    static const struct { unsigned char key; char first, second; } table[] = {
+    static const struct {
+        unsigned char key;
+        char first, second;
+    } table[] = {
         {0xC4, 'A', 'E'},   // Ä
         {0xD6, 'O', 'E'},   // Ö
         {0xDC, 'U', 'E'},   // Ü
@@ -52,4 +55,4 @@ std::string gar_name_conv(std::string_view text, int mode)
     return out;
 }
 
-}  // namespace core
+}   // namespace core

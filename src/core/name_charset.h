@@ -20,4 +20,4 @@ void key_name_filter(std::string& key, bool allow_blank);
 // non-blank character become "-"; any other mode: every blank becomes "-".
 std::string gar_name_conv(std::string_view text, int mode);
 
-}  // namespace core
+}   // namespace core

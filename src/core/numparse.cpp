@@ -8,7 +8,7 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+}   // namespace
 
 bool is_numeric(std::string_view text)
 {
@@ -49,4 +49,4 @@ std::optional<long> num_parse(std::string_view text, long lo, long hi)
     return long(v);
 }
 
-}  // namespace core
+}   // namespace core

@@ -15,4 +15,4 @@ bool is_numeric(std::string_view text);
 // anything else, huge values included.
 std::optional<long> num_parse(std::string_view text, long lo, long hi);
 
-}  // namespace core
+}   // namespace core

@@ -7,4 +7,4 @@ namespace core {
 
 using geo::pos_rec;
 
-}  // namespace core
+}   // namespace core

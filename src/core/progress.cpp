@@ -23,7 +23,7 @@ public:
 
 JobWindow* g_window = nullptr;   // constant-initialised: installable during static start-up
 
-}  // namespace
+}   // namespace
 
 std::map<std::string, JobFn>& job_procedures()
 {
@@ -41,4 +41,4 @@ void job_window_install(JobWindow* w) { g_window = w; }
 
 void job_register(const std::string& code, JobFn fn) { job_procedures()[code] = std::move(fn); }
 
-}  // namespace core
+}   // namespace core

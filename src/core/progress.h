@@ -36,18 +36,18 @@ public:
     // Runs job `code` (with its option letters) in the job window, with the progress window
     // shown unless `show_progress` is false; returns the result label afterwards.
     virtual std::string run(const std::string& code, bool show_progress) = 0;
-    virtual void status(const std::string& text) = 0;          // the job window's status line
+    virtual void status(const std::string& text) = 0;   // the job window's status line
     virtual std::string status_text() = 0;
-    virtual void set_result(const std::string& text) = 0;      // the result label
-    virtual void report(const std::string& text) = 0;          // first line of the progress window
+    virtual void set_result(const std::string& text) = 0;   // the result label
+    virtual void report(const std::string& text) = 0;       // first line of the progress window
     virtual std::string report_text() = 0;
-    virtual void report2(const std::string& text) = 0;         // its second line
-    virtual void report_lines(int lines) = 0;                  // one or two lines high
-    virtual void cls() = 0;                                    // clears the drawing area
-    virtual void bar(double share) = 0;                        // cls, then a bar `share` of the width
+    virtual void report2(const std::string& text) = 0;   // its second line
+    virtual void report_lines(int lines) = 0;            // one or two lines high
+    virtual void cls() = 0;                              // clears the drawing area
+    virtual void bar(double share) = 0;                  // cls, then a bar `share` of the width
     virtual JobCanvas canvas() = 0;
-    virtual void refresh() = 0;                                // shows what was drawn
-    virtual void set_visible(bool visible) = 0;                // hides the window for a question
+    virtual void refresh() = 0;                   // shows what was drawn
+    virtual void set_visible(bool visible) = 0;   // hides the window for a question
 };
 
 // The installed job window, or one that does nothing.
@@ -63,4 +63,4 @@ inline std::string job_run(const std::string& code, bool show_progress = true)
     return job_window().run(code, show_progress);
 }
 
-}  // namespace core
+}   // namespace core

@@ -56,14 +56,14 @@ int rou_default_col(int i) { return ((i + 1) & 3) + 1; }
 int col_code_rgb(int code)
 {
     switch (code) {
-    case 0: return 0xC0C0C0;   // light grey
-    case 1: return 0x000000;   // black
-    case 2: return 0x00FF00;   // green
-    case 3: return 0xFF0000;   // blue
-    case 4: return 0x0000FF;   // red
-    case 5: return 0xFFFF00;   // cyan
-    case 6: return 0xFF00FF;   // magenta
-    default: return 0xFFFFFF;  // white
+    case 0: return 0xC0C0C0;    // light grey
+    case 1: return 0x000000;    // black
+    case 2: return 0x00FF00;    // green
+    case 3: return 0xFF0000;    // blue
+    case 4: return 0x0000FF;    // red
+    case 5: return 0xFFFF00;    // cyan
+    case 6: return 0xFF00FF;    // magenta
+    default: return 0xFFFFFF;   // white
     }
 }
 
@@ -106,8 +106,7 @@ void rou_add(rou_rec& r)
         else missing += k + " ";
     }
     if (r.colour == 0) r.colour = int16_t(rou_default_col(slot));
-    if (!missing.empty())
-        platform::msgbox(lang_text(1640, vb::trim(r.name.str()), missing), platform::vbCritical);
+    if (!missing.empty()) platform::msgbox(lang_text(1640, vb::trim(r.name.str()), missing), platform::vbCritical);
     rou[slot] = r;
     r.keys.clear();
 }
@@ -189,10 +188,7 @@ void route_wp_add()
 }
 
 // A leg list that holds nothing but "$" separators carries no leg data.
-static bool only_separators(const std::string& s)
-{
-    return s.find_first_not_of('$') == std::string::npos;
-}
+static bool only_separators(const std::string& s) { return s.find_first_not_of('$') == std::string::npos; }
 
 // Blanks only (or nothing).
 static bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -232,9 +228,8 @@ void route_table_check()
         for (int j = 0; j < i; ++j) {
             rou_rec& o = rou[j];
             if (blank(o.keys)) continue;
-            bool differ = r.keys != o.keys ||
-                          (legs && (r.speeds != o.speeds || r.corrections != o.corrections ||
-                                    r.instructions != o.instructions));
+            bool differ = r.keys != o.keys || (legs && (r.speeds != o.speeds || r.corrections != o.corrections ||
+                                                        r.instructions != o.instructions));
             if (differ) {
                 if (!reverse_shown && r.keys == reverse_of(j)) {
                     platform::msgbox(lang_text(1740, o.name.str(), r.name.str()), platform::vbInformation);
@@ -296,4 +291,4 @@ void routes_reset()
     rou_win_open = false;
 }
 
-}  // namespace core
+}   // namespace core

@@ -14,11 +14,11 @@ namespace core {
 
 struct rou_rec {
     fixed_str<16> name;
-    std::string keys;          // waypoint keys, each followed by "$"
-    int16_t colour = 0;        // colour number, 0 = not yet set
-    std::string speeds;        // leg speeds (km/h)
-    std::string corrections;   // course corrections
-    std::string instructions;  // instruction texts
+    std::string keys;           // waypoint keys, each followed by "$"
+    int16_t colour = 0;         // colour number, 0 = not yet set
+    std::string speeds;         // leg speeds (km/h)
+    std::string corrections;    // course corrections
+    std::string instructions;   // instruction texts
 };
 
 // The table: indexes from 0; may hold more entries than rou_anz + 1. Every access is checked
@@ -52,12 +52,12 @@ private:
     std::vector<rou_rec> v_;
 };
 
-inline RouTable rou;               // indexes 0 .. rou_anz (may hold more)
-inline int rou_anz = -1;           // highest valid index, -1 = no route
-inline int rou_akt = -1;           // the route shown in the route editor
-inline int max_wp_rou = 30;        // most points a route may have (receiver's limit)
-inline std::string rou_sel;        // routes chosen for the distance-to-route sort key ("1" = chosen)
-inline bool rou_win_open = false;  // the route editor is open
+inline RouTable rou;                // indexes 0 .. rou_anz (may hold more)
+inline int rou_anz = -1;            // highest valid index, -1 = no route
+inline int rou_akt = -1;            // the route shown in the route editor
+inline int max_wp_rou = 30;         // most points a route may have (receiver's limit)
+inline std::string rou_sel;         // routes chosen for the distance-to-route sort key ("1" = chosen)
+inline bool rou_win_open = false;   // the route editor is open
 
 // Makes room for one more route: rou_anz grows by one and the table holds that entry (as it
 // was; a fresh slot is blank). Past the highest index 32767 this is the run-time error
@@ -92,4 +92,4 @@ int route_key_find(std::string_view key);
 
 void routes_reset();
 
-}  // namespace core
+}   // namespace core

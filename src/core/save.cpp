@@ -83,7 +83,7 @@ bool write_job(const std::string& code)
     return ok;
 }
 
-}  // namespace
+}   // namespace
 
 bool file_backup(const std::string& path)
 {
@@ -191,4 +191,4 @@ void save_reset()
     hooks.track_filnam = nullptr;
 }
 
-}  // namespace core
+}   // namespace core

@@ -11,9 +11,9 @@
 
 namespace core {
 
-inline std::string wp_fmt;        // format word of the waypoint file ("Waypoints" for the own one)
-inline std::string track_file;    // path of the current track's file
-inline std::string track_fmt;     // format word of the track file
+inline std::string wp_fmt;       // format word of the waypoint file ("Waypoints" for the own one)
+inline std::string track_file;   // path of the current track's file
+inline std::string track_fmt;    // format word of the track file
 // The path handed to the file dialog and returned by it (empty after Cancel; a folder and
 // several names joined by "|" when several files were chosen); the file the job writes.
 inline std::string selfil_name;
@@ -37,4 +37,4 @@ bool file_backup(const std::string& path);
 // Back to the start: no files, no pending backup, hooks empty.
 void save_reset();
 
-}  // namespace core
+}   // namespace core

@@ -23,7 +23,7 @@ constexpr int kGrey = 0xC0C0C0;
 
 constexpr std::array<int, 5> kMemDefaults = {512, 9, 20, 30, 1024};
 
-}  // namespace
+}   // namespace
 
 std::filesystem::path ini_path()
 {
@@ -79,8 +79,8 @@ void flags_unpack(long f)
 long flags_pack()
 {
     return dist_unit_i + (print_col ? 0 : 3) + (gar_prox ? 6 : 0) + (grid_km ? 0 : 12) + 24L * gar_symb +
-           (back_col == kBlue ? 120 : 0) + (backup_on ? 960 : 0) + (pc_time_set ? 1920 : 0) +
-           (gar_alt ? 3840 : 0) + (alt_zeig ? 7680 : 0);
+           (back_col == kBlue ? 120 : 0) + (backup_on ? 960 : 0) + (pc_time_set ? 1920 : 0) + (gar_alt ? 3840 : 0) +
+           (alt_zeig ? 7680 : 0);
 }
 
 void units_unpack(long u)
@@ -221,4 +221,4 @@ void settings_reset()
     settings_hooks = SettingsHooks{};
 }
 
-}  // namespace core
+}   // namespace core

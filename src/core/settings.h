@@ -18,8 +18,8 @@ namespace core {
 // Full path of the settings file; empty means "roamkit.ini" in the program folder.
 inline std::filesystem::path ini_file;
 
-inline std::string profil_akt;      // active profile = section name of the per-profile keys
-inline int profil_max = 0;          // highest index of the profile list ([Main] "Pr_0" ...)
+inline std::string profil_akt;   // active profile = section name of the per-profile keys
+inline int profil_max = 0;       // highest index of the profile list ([Main] "Pr_0" ...)
 
 // Units: 0 km (km/h), 1 mi (mph), 2 nm (kt); altitude 0 m, 1 ft. The distance factor einh_fak
 // and grid_km are in core/globals.h.
@@ -32,13 +32,13 @@ inline std::string dist_unit = "km";
 inline std::string speed_unit = "km/h";
 inline std::string alt_unit = "m";
 
-inline bool print_col = false;      // print in colour
-inline bool gar_prox = false;       // proximity waypoints in use
-inline bool backup_on = false;      // keep backup files
-inline bool gar_alt = false;        // the receiver transfers altitudes
-inline bool alt_zeig = false;       // show altitudes
-inline bool pc_time_set = false;    // offer to set the PC clock from the receiver
-inline int gar_symb = 0;            // waypoint symbol set: 0 none, 1 small, 2 large
+inline bool print_col = false;     // print in colour
+inline bool gar_prox = false;      // proximity waypoints in use
+inline bool backup_on = false;     // keep backup files
+inline bool gar_alt = false;       // the receiver transfers altitudes
+inline bool alt_zeig = false;      // show altitudes
+inline bool pc_time_set = false;   // offer to set the PC clock from the receiver
+inline int gar_symb = 0;           // waypoint symbol set: 0 none, 1 small, 2 large
 
 // Receiver memory sizes.
 inline int max_wp = 512;
@@ -47,12 +47,12 @@ inline int max_rou = 20;
 // max_wp_rou (waypoints per route) is in core/routes.h.
 inline int max_track = 1024;
 
-inline int gar_port = 0;            // serial port number of the profile, 0 = none
+inline int gar_port = 0;   // serial port number of the profile, 0 = none
 
 // Map panel front and filter options (read here from "st_options", written with the map settings).
-inline int speed_filter = 0;        // 0 none, 1 mean over 1 minute, 2 mean over 5 minutes
-inline int st_sel = 0;              // 0 panel to the front on a click, 1 on moves over the drawing, 2 over all windows
-inline bool st_sel2 = false;        // panel always in front during track editing and calibration
+inline int speed_filter = 0;   // 0 none, 1 mean over 1 minute, 2 mean over 5 minutes
+inline int st_sel = 0;         // 0 panel to the front on a click, 1 on moves over the drawing, 2 over all windows
+inline bool st_sel2 = false;   // panel always in front during track editing and calibration
 
 // The steps of settings_read/settings_write that touch windows. Each window fills in its hook
 // when it exists; an empty hook is skipped.
@@ -91,7 +91,7 @@ std::string ini_num(long v);
 // The packed keys of the profile section. Unpacking sets the globals, packing reads them.
 void flags_unpack(long flags);
 long flags_pack();
-void units_unpack(long units);      // a negative value: no key (speed follows distance, metres)
+void units_unpack(long units);   // a negative value: no key (speed follows distance, metres)
 long units_pack();
 void st_options_unpack(long v);
 long st_options_pack();
@@ -110,4 +110,4 @@ void settings_write();
 // Back to the state at start (tests, start-up).
 void settings_reset();
 
-}  // namespace core
+}   // namespace core

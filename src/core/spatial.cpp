@@ -26,7 +26,7 @@ Vec3 centre(const BoxTree::Item& it)
     return {(it.lo.x + it.hi.x) / 2, (it.lo.y + it.hi.y) / 2, (it.lo.z + it.hi.z) / 2};
 }
 
-}  // namespace
+}   // namespace
 
 void BoxTree::build(std::vector<Item> items)
 {
@@ -74,4 +74,4 @@ int BoxTree::build_node(int first, int count, int depth)
     return self;
 }
 
-}  // namespace core
+}   // namespace core

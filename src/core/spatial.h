@@ -89,4 +89,4 @@ private:
     std::vector<Item> items_;
 };
 
-}  // namespace core
+}   // namespace core

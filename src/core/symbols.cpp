@@ -125,7 +125,7 @@ std::string text_of(int index)
     return r.abbr + " " + r.name;
 }
 
-}  // namespace
+}   // namespace
 
 std::string symb_abbr(int index)
 {
@@ -194,7 +194,10 @@ int symb_add(int code, const std::string& name)
     if (symb_file.empty()) return -1;
     int slot = -1;
     for (int i = 0; i <= symb_max; ++i)
-        if (symb_tab[size_t(i)].place == -1) { slot = i; break; }
+        if (symb_tab[size_t(i)].place == -1) {
+            slot = i;
+            break;
+        }
     if (slot < 0) {
         slot = ++symb_max;
         symb_tab.resize(size_t(symb_max) + 1);
@@ -277,4 +280,4 @@ void symbols_reset()
     write_warned = false;
 }
 
-}  // namespace core
+}   // namespace core

@@ -13,28 +13,28 @@ namespace core {
 struct SymbRec {
     std::string abbr;   // padded with blanks to symb_abbr_width after loading
     std::string name;
-    int code = 0;       // the receiver's symbol code (16-bit signed)
-    int place = -1;     // position in symb_order; -1 for an index no line defines
+    int code = 0;     // the receiver's symbol code (16-bit signed)
+    int place = -1;   // position in symb_order; -1 for an index no line defines
 };
 
-inline std::vector<SymbRec> symb_tab;     // by index, 0 to symb_max
+inline std::vector<SymbRec> symb_tab;   // by index, 0 to symb_max
 inline int symb_max = -1;
-inline std::vector<int> symb_order;       // index at each place, in the file's line order
+inline std::vector<int> symb_order;   // index at each place, in the file's line order
 inline int symb_order_max = -1;
-inline int symb_set_loaded = 0;           // gar_symb for which the table was loaded
+inline int symb_set_loaded = 0;   // gar_symb for which the table was loaded
 inline int symb_abbr_width = 0;
-inline std::string symb_file;             // path of the loaded file; empty when none
-inline int symb_add_answer = 0;           // answer to the offer to add codes: 0 not asked, 6 yes, 7 no
+inline std::string symb_file;     // path of the loaded file; empty when none
+inline int symb_add_answer = 0;   // answer to the offer to add codes: 0 not asked, 6 yes, 7 no
 
 // Look-ups; the table is (re)loaded first when gar_symb changed. "Beyond the table" results:
-std::string symb_abbr(int index);         // padded abbreviation; "?"
-std::string symb_text(int index);         // abbreviation, blank, name; "?"
-std::string symb_text_at(int place);      // the same for the symbol at a place; "?"
-int symb_code(int index);                 // receiver code; 0
-int symb_place(int index);                // place; -1
-int symb_at(int place);                   // index at a place; -1
-int symb_index_of(int code);              // lowest index with that code; -1
-std::string symb_info();                  // set and highest index: " 1 15"
+std::string symb_abbr(int index);      // padded abbreviation; "?"
+std::string symb_text(int index);      // abbreviation, blank, name; "?"
+std::string symb_text_at(int place);   // the same for the symbol at a place; "?"
+int symb_code(int index);              // receiver code; 0
+int symb_place(int index);             // place; -1
+int symb_at(int place);                // index at a place; -1
+int symb_index_of(int code);           // lowest index with that code; -1
+std::string symb_info();               // set and highest index: " 1 15"
 // Adds a receiver code the table lacks, named "<name>", and appends it to the symbol file;
 // returns the new index, -1 when no symbol file is loaded.
 int symb_add(int code, const std::string& name);
@@ -53,4 +53,4 @@ std::string dspl_suffix(int mode);
 
 void symbols_reset();
 
-}  // namespace core
+}   // namespace core

@@ -70,7 +70,7 @@ QString date_text(const QDate& d) { return names_locale().toString(d, QLocale().
 
 double day_value(int32_t t) { return time_base + double(t) / 86400.0; }
 
-}  // namespace
+}   // namespace
 
 std::string date_short(double date) { return to_text(date_text(civil(date).date)); }
 
@@ -178,4 +178,4 @@ int32_t date_parse_en(std::string_view text)
     return date_parse(t);
 }
 
-}  // namespace core
+}   // namespace core

@@ -39,4 +39,4 @@ int32_t date_parse(std::string_view text);
 // that are no number throw vb::Error 13 (the calling reader reports it).
 int32_t date_parse_en(std::string_view text);
 
-}  // namespace core
+}   // namespace core

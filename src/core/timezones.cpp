@@ -99,7 +99,7 @@ void describe(double date, bool summer)
     platform::msgbox(m, platform::vbExclamation, lang_text(1890));
 }
 
-}  // namespace
+}   // namespace
 
 std::string zone_hours_text(float hours)
 {
@@ -123,4 +123,4 @@ void timezones_reset()
     dst_state = DstState{};
 }
 
-}  // namespace core
+}   // namespace core

@@ -14,13 +14,13 @@ inline std::string zone_list;   // zone of the current waypoint list; summer_tim
 
 // The summer-time dates of one zone text and one year, kept between calls.
 struct DstState {
-    bool valid = false;         // false until the first computation
+    bool valid = false;   // false until the first computation
     std::string zone;
     int year = 0;
-    float hours = 0;            // standard offset in hours
-    double start = 0;           // start of summer time, UTC date value
-    double end = 0;             // end of summer time, UTC date value
-    int mode = 0;               // 0 none, 1 start before end, -1 start not before end
+    float hours = 0;    // standard offset in hours
+    double start = 0;   // start of summer time, UTC date value
+    double end = 0;     // end of summer time, UTC date value
+    int mode = 0;       // 0 none, 1 start before end, -1 start not before end
 };
 inline DstState dst_state;
 
@@ -37,4 +37,4 @@ std::string zone_hours_text(float hours);
 
 void timezones_reset();
 
-}  // namespace core
+}   // namespace core

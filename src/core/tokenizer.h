@@ -18,4 +18,4 @@ using platform::token_count;
 using platform::token_n;
 using platform::Tokens;
 
-}  // namespace core
+}   // namespace core

@@ -52,10 +52,7 @@ void track_range_clear()
     track_sel_to = 0;
 }
 
-bool track_range_deletable()
-{
-    return track_range_shown() && track_sel_from < track_anz && track_sel_to <= track_anz;
-}
+bool track_range_deletable() { return track_range_shown() && track_sel_from < track_anz && track_sel_to <= track_anz; }
 
 void track_undo_clear()
 {
@@ -89,4 +86,4 @@ void track_reset()
     hooks.track_anz_changed = nullptr;
 }
 
-}  // namespace core
+}   // namespace core

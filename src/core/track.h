@@ -21,15 +21,15 @@ struct track_rec {
     int16_t alt = 0;           // metres, -32768 = none
     float draw_x = 0;          // drawing cache; 0 = stale
     float draw_y = 0;
-    float diag_x = 0;          // x in the track diagram, -1 outside it
-    int16_t eff_col = 0;       // colour of the segment that leaves this point, 0 = not drawn
-    float speed = 0;           // speed at this point, user's speed unit
+    float diag_x = 0;      // x in the track diagram, -1 outside it
+    int16_t eff_col = 0;   // colour of the segment that leaves this point, 0 = not drawn
+    float speed = 0;       // speed at this point, user's speed unit
 };
 
 inline std::vector<track_rec> track_pts;
-inline int track_anz = -1;            // highest index, -1 = no track
+inline int track_anz = -1;   // highest index, -1 = no track
 inline bool track_changed = false;
-inline int track_sel_from = 0;        // marked range, both ends inclusive (see track_range_*)
+inline int track_sel_from = 0;   // marked range, both ends inclusive (see track_range_*)
 inline int track_sel_to = 0;
 
 // The highest index the table may reach: readers, hand drawing and recording stop there.
@@ -53,9 +53,9 @@ int track_col_limit(double value, double limit);
 // The marked range: shown when from >= 0 and to > 0; 0..0 is nothing; a hidden range keeps
 // both ends negated.
 bool track_range_shown();
-void track_range_hide();      // negates a shown range
-void track_range_show();      // negates a hidden range back, its end limited to track_anz
-void track_range_clear();     // 0..0
+void track_range_hide();    // negates a shown range
+void track_range_show();    // negates a hidden range back, its end limited to track_anz
+void track_range_clear();   // 0..0
 // A range that the deletion accepts: shown, starting before the last point, ending within it.
 bool track_range_deletable();
 
@@ -78,4 +78,4 @@ bool track_save_before_replace();
 // Back to the start: no track, nothing marked, not changed, no undo copy, hooks empty.
 void track_reset();
 
-}  // namespace core
+}   // namespace core

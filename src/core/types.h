@@ -20,9 +20,21 @@ public:
     fixed_str(std::string_view v) { assign(v); }
     fixed_str(const char* v) { assign(v); }
     fixed_str(const std::string& v) { assign(v); }
-    fixed_str& operator=(std::string_view v) { assign(v); return *this; }
-    fixed_str& operator=(const char* v) { assign(v); return *this; }
-    fixed_str& operator=(const std::string& v) { assign(v); return *this; }
+    fixed_str& operator=(std::string_view v)
+    {
+        assign(v);
+        return *this;
+    }
+    fixed_str& operator=(const char* v)
+    {
+        assign(v);
+        return *this;
+    }
+    fixed_str& operator=(const std::string& v)
+    {
+        assign(v);
+        return *this;
+    }
 
     const std::string& str() const { return s_; }
     operator const std::string&() const { return s_; }
@@ -32,8 +44,11 @@ public:
 
     friend bool operator==(const fixed_str& a, const fixed_str& b) { return a.s_ == b.s_; }
     template <class T>
-        requires(std::is_convertible_v<const T&, std::string_view> && !std::is_same_v<T, fixed_str>)
-    friend bool operator==(const fixed_str& a, const T& b) { return a.s_ == std::string_view(b); }
+    requires(std::is_convertible_v<const T&, std::string_view> && !std::is_same_v<T, fixed_str>) friend bool operator==(
+        const fixed_str& a, const T& b)
+    {
+        return a.s_ == std::string_view(b);
+    }
     friend std::string operator+(const fixed_str& a, std::string_view b) { return a.s_ + std::string(b); }
     friend std::string operator+(std::string_view a, const fixed_str& b) { return std::string(a) + b.s_; }
 
@@ -54,4 +69,4 @@ inline std::string pad_right(std::string_view s, size_t n)
     return r;
 }
 
-}  // namespace core
+}   // namespace core

@@ -403,8 +403,8 @@ double leg_limit(float best)
     return 2.0 * std::sin(angle / 2.0);
 }
 constexpr double leg_safe_angle = 1.0e5 / 6378137.0;
-constexpr int32_t leg_safe_lat = 894784853;    // 75 degrees in semicircles
-constexpr int32_t query_safe_lat = 954437177;  // 80 degrees in semicircles
+constexpr int32_t leg_safe_lat = 894784853;     // 75 degrees in semicircles
+constexpr int32_t query_safe_lat = 954437177;   // 80 degrees in semicircles
 
 // The indexes of one rebuild of the list.
 struct BuildCtx {
@@ -563,7 +563,7 @@ std::string age_text(int32_t t)
     return a;
 }
 
-}  // namespace
+}   // namespace
 
 bool sort_by_coordinate()
 {
@@ -787,4 +787,4 @@ void wayp_box_reset()
     wayp_line_reset();
 }
 
-}  // namespace core
+}   // namespace core

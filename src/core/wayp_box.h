@@ -15,8 +15,8 @@
 namespace core {
 
 // What the main window's boxes choose for the list (the window keeps these up to date):
-inline std::string list_sort_text;   // text of the sort-key box `sort`
-inline bool list_sort_oben = false;  // check box `sort_oben`: marked lines to the top
+inline std::string list_sort_text;    // text of the sort-key box `sort`
+inline bool list_sort_oben = false;   // check box `sort_oben`: marked lines to the top
 // Short-list mode after a cancelled sort: lines are bare names until a sort key is chosen again.
 inline bool list_fast = false;
 // True while the program itself changes the list's marking; the list's click handler then
@@ -27,10 +27,10 @@ inline bool wp_select_busy = false;
 class WaypBoxObserver {
 public:
     virtual ~WaypBoxObserver() = default;
-    virtual void list_reset() = 0;                 // lines, marks and current line all new
+    virtual void list_reset() = 0;   // lines, marks and current line all new
     virtual void line_inserted(int pos) = 0;
     virtual void line_removed(int pos) = 0;
-    virtual void line_changed(int pos) = 0;        // its text or item data
+    virtual void line_changed(int pos) = 0;   // its text or item data
     virtual void marks_changed(int first, int last) = 0;
     virtual void current_changed(int pos) = 0;
     virtual void head_changed() = 0;
@@ -45,15 +45,15 @@ public:
         bool marked = false;
     };
 
-    int count() const { return int(lines_.size()); }                    // ListCount
+    int count() const { return int(lines_.size()); }   // ListCount
     // Checked access: a line outside the list is the run-time error "Subscript out of range".
-    const std::string& line(int i) const;                                // List(i)
-    int item_data(int i) const;                                          // ItemData(i)
+    const std::string& line(int i) const;   // List(i)
+    int item_data(int i) const;             // ItemData(i)
     void set_item_data(int i, int data);
-    bool selected(int i) const;                                          // Selected(i)
+    bool selected(int i) const;   // Selected(i)
     void set_selected(int i, bool on);
-    int list_index() const { return current_; }                          // ListIndex, -1 none
-    void set_list_index(int i);                                          // -1 .. count-1
+    int list_index() const { return current_; }   // ListIndex, -1 none
+    void set_list_index(int i);                   // -1 .. count-1
     int sel_count() const { return sel_count_; }
 
     // Adds a line at its place in the list's order (after equal lines); returns that place
@@ -112,10 +112,21 @@ void wp_count_show();
 
 // Sort-key texts: the language text numbers of the keys, for the sort-key box.
 enum SortKeyText : int {
-    key_name = 1650, key_comment = 180, key_dist = 2220, key_bear = 2230, key_near = 1080,
-    key_age = 2260, key_first_deg = 930, key_second_deg = 940, key_first_grid = 960,
-    key_second_grid = 950, key_symbol = 2330, key_route = 1450, key_route_dist = 1090,
-    key_track_dist = 1100, key_prox = 2340,
+    key_name = 1650,
+    key_comment = 180,
+    key_dist = 2220,
+    key_bear = 2230,
+    key_near = 1080,
+    key_age = 2260,
+    key_first_deg = 930,
+    key_second_deg = 940,
+    key_first_grid = 960,
+    key_second_grid = 950,
+    key_symbol = 2330,
+    key_route = 1450,
+    key_route_dist = 1090,
+    key_track_dist = 1100,
+    key_prox = 2340,
 };
 // True when the sort-key box's text names one of the coordinate keys (930, 940, 950, 960).
 bool sort_by_coordinate();
@@ -136,4 +147,4 @@ void wayp_line_reset();
 // Empties the list and the list state above.
 void wayp_box_reset();
 
-}  // namespace core
+}   // namespace core

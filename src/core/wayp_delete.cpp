@@ -43,7 +43,7 @@ void route_drop_keys(rou_rec& r, const std::set<std::string>& keys)
     r.instructions += it.rest();
 }
 
-}  // namespace
+}   // namespace
 
 void wayp_loesch(int i)
 {
@@ -161,4 +161,4 @@ void wayp_loesch(int i)
     finish();
 }
 
-}  // namespace core
+}   // namespace core

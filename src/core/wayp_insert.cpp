@@ -22,10 +22,10 @@ namespace {
 // What a batch keeps between its calls.
 struct Batch {
     int n_new = 0, n_repl = 0, n_pos = 0, n_skip = 0;
-    int bound = 0;              // highest index searched; 0 = take it again at the next insert
-    int answer[2] = {0, 0};     // remembered dialog result: [0] key conflicts, [1] position conflicts
+    int bound = 0;            // highest index searched; 0 = take it again at the next insert
+    int answer[2] = {0, 0};   // remembered dialog result: [0] key conflicts, [1] position conflicts
     bool match = false;
-    std::string route_msg;      // route references whose key changed
+    std::string route_msg;   // route references whose key changed
 };
 Batch batch;
 
@@ -106,7 +106,7 @@ void insert_one(wp_in_rec& rec, int mode)
         main_list.unmark_all();
 
     int target = batch.match ? -2 : -1;   // -1 append, -2 skip, >= 0 overwrite
-    int kind = 0;                          // 0 same key, 1 same position cell under another key
+    int kind = 0;                         // 0 same key, 1 same position cell under another key
     int idx = wayp_find(rec.name.str() + rec.comment, -1, batch.bound);
     if (idx < 0) {
         idx = wayp_find_cell(rec.pos, batch.bound);
@@ -229,7 +229,7 @@ void end_batch(wp_in_rec& rec, int mode)
     batch.match = false;
 }
 
-}  // namespace
+}   // namespace
 
 void wayp_einfueg(wp_in_rec& rec, int mode)
 {
@@ -244,4 +244,4 @@ void wayp_einfueg(wp_in_rec& rec, int mode)
 
 void wayp_insert_reset() { batch = Batch{}; }
 
-}  // namespace core
+}   // namespace core

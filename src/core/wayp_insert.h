@@ -32,4 +32,4 @@ void wayp_loesch(int i);
 // Forgets the state of an unfinished batch (counts, bound, remembered answers, match mode).
 void wayp_insert_reset();
 
-}  // namespace core
+}   // namespace core

@@ -309,4 +309,4 @@ void hooks_reset()
     route_panel = RoutePanel{};
 }
 
-}  // namespace core
+}   // namespace core

@@ -23,16 +23,16 @@ namespace core {
 
 // The fields of a waypoint that nothing indexes.
 struct wayp_fields {
-    int32_t time = 0;          // receiver time, 0 = none
-    int16_t prox = 0;          // proximity distance; 0 or negative = no alarm
-    int16_t symb = 0;          // index into the symbol table
-    int16_t disp_mode = 0;     // display: 0 symbol and name, 1 symbol only, 2 symbol and comment
-    int16_t alt = 0;           // metres, -32768 = none
-    float dist = 0;            // distance from the reference point, user's distance unit
-    int16_t bear = 0;          // bearing from the reference point, whole degrees
-    float draw_x = 0;          // map drawing cache; 0 = stale
+    int32_t time = 0;        // receiver time, 0 = none
+    int16_t prox = 0;        // proximity distance; 0 or negative = no alarm
+    int16_t symb = 0;        // index into the symbol table
+    int16_t disp_mode = 0;   // display: 0 symbol and name, 1 symbol only, 2 symbol and comment
+    int16_t alt = 0;         // metres, -32768 = none
+    float dist = 0;          // distance from the reference point, user's distance unit
+    int16_t bear = 0;        // bearing from the reference point, whole degrees
+    float draw_x = 0;        // map drawing cache; 0 = stale
     float draw_y = 0;
-    int16_t draw_state = 0;    // scratch of the map drawing
+    int16_t draw_state = 0;   // scratch of the map drawing
 };
 
 // A waypoint: name, comment and position (read through their accessors) and the plain fields.
@@ -44,12 +44,12 @@ public:
     wayp_rec(const wayp_rec&) = default;
     wayp_rec& operator=(const wayp_rec& o);
 
-    const std::string& name() const { return name_; }        // always 6 characters
+    const std::string& name() const { return name_; }   // always 6 characters
     const std::string& comment() const { return comment_; }
     const pos_rec& pos() const { return pos_; }
-    void set_name(std::string_view n);                        // padded or cut to 6
+    void set_name(std::string_view n);   // padded or cut to 6
     void set_comment(std::string c);
-    void set_pos(const pos_rec& p);                           // also makes draw_x stale (0)
+    void set_pos(const pos_rec& p);   // also makes draw_x stale (0)
 
 private:
     void touched() const;
@@ -65,7 +65,7 @@ struct wp_in_rec {
     pos_rec pos;
     int32_t time = 0;
     int16_t prox = 0;
-    int16_t symb_disp = 0;     // display mode * 256 + symbol index
+    int16_t symb_disp = 0;   // display mode * 256 + symbol index
     int16_t alt = 0;
 };
 
@@ -114,8 +114,8 @@ private:
     void unindex(int i);
     void rebuild();
     std::vector<wayp_rec> v_;
-    std::vector<std::string> slot_key_;          // the key each slot is indexed under
-    std::vector<int64_t> slot_cell_;             // the cell each slot is indexed under
+    std::vector<std::string> slot_key_;   // the key each slot is indexed under
+    std::vector<int64_t> slot_cell_;      // the cell each slot is indexed under
     std::set<std::pair<std::string, int>> keys_;
     std::set<std::pair<int64_t, int>> cells_;
     bool bulk_ = false;
@@ -155,14 +155,14 @@ void WaypTable::for_each_in_cells(int32_t lat_lo, int32_t lat_hi, int32_t lon_lo
 
 // ---- the table and its globals -----------------------------------------------------------------
 inline WaypTable wayp;
-inline int wayp_anz = -1;         // highest index in use, -1 = empty
-inline int wayp_akt = -1;         // current waypoint, -1 = none, wayp_anz + 1 = new in the dialog
-inline bool wayp_changed = false; // waypoints or routes changed since the last load or save
-inline int wp_sel_anz = 0;        // marked lines of the main list
+inline int wayp_anz = -1;             // highest index in use, -1 = empty
+inline int wayp_akt = -1;             // current waypoint, -1 = none, wayp_anz + 1 = new in the dialog
+inline bool wayp_changed = false;     // waypoints or routes changed since the last load or save
+inline int wp_sel_anz = 0;            // marked lines of the main list
 inline refp_rec refp{"??????", {}};   // the reference point
 inline pos_rec& refp_pos = refp.pos;
-inline std::string mid_name;      // the name proposed for the next generated waypoint
-inline std::string wayp_file;     // file of the current list, empty for a new list
+inline std::string mid_name;    // the name proposed for the next generated waypoint
+inline std::string wayp_file;   // file of the current list, empty for a new list
 
 // Key of entry i: the name, plus the comment's first 4 characters when it begins with "@".
 std::string wayp_name(int i);
@@ -191,4 +191,4 @@ void data_new();
 // open, no files of the save commands, hooks empty).
 void model_reset();
 
-}  // namespace core
+}   // namespace core

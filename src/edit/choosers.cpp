@@ -60,7 +60,7 @@ QCheckBox* check(QWidget* parent, const char* name, const char* tag)
 
 int collapsed_h() { return platform::twips_to_px_y(615); }
 
-}  // namespace
+}   // namespace
 
 void route_list_refill(QListWidget* list)
 {
@@ -358,4 +358,4 @@ void choosers_reset()
     SelTrack::unload();
 }
 
-}  // namespace edit
+}   // namespace edit

@@ -25,18 +25,17 @@ class selwp : public QDialog, public platform::SingleInstance<selwp, platform::O
     Q_OBJECT
     friend class platform::SingleInstance<selwp, platform::OnCreate::form_load>;
 public:
-
-    QCheckBox* ausw_w = nullptr;      // "Waypoints"
-    QCheckBox* ausw_wm = nullptr;     // only the marked waypoints
-    QCheckBox* ausw_r = nullptr;      // "Routen"
-    QCheckBox* ausw_rm = nullptr;     // only the routes chosen in the list
-    QListWidget* Routen_m = nullptr;  // line i = route i
-    QScrollBar* gar_v = nullptr;      // receiver slot of the first route sent
-    QLabel* gar_t = nullptr;          // the slots the routes go to
+    QCheckBox* ausw_w = nullptr;       // "Waypoints"
+    QCheckBox* ausw_wm = nullptr;      // only the marked waypoints
+    QCheckBox* ausw_r = nullptr;       // "Routen"
+    QCheckBox* ausw_rm = nullptr;      // only the routes chosen in the list
+    QListWidget* Routen_m = nullptr;   // line i = route i
+    QScrollBar* gar_v = nullptr;       // receiver slot of the first route sent
+    QLabel* gar_t = nullptr;           // the slots the routes go to
     QPushButton* OK = nullptr;
     QPushButton* Abbr = nullptr;
-    int count = 0;                    // routes that will be sent
-    bool sending = false;             // shown for sending (else for printing)
+    int count = 0;          // routes that will be sent
+    bool sending = false;   // shown for sending (else for printing)
 
     // Caption by text number: 1340 sending, 970 printing.
     void set_caption(int text);
@@ -67,8 +66,7 @@ class selrou : public QDialog, public platform::SingleInstance<selrou, platform:
     Q_OBJECT
     friend class platform::SingleInstance<selrou, platform::OnCreate::form_load>;
 public:
-
-    QListWidget* Routen_m = nullptr;  // line i = route i
+    QListWidget* Routen_m = nullptr;   // line i = route i
     QPushButton* OK = nullptr;
 
     void Form_Load();
@@ -84,10 +82,9 @@ class SelTrack : public QDialog, public platform::SingleInstance<SelTrack, platf
     Q_OBJECT
     friend class platform::SingleInstance<SelTrack, platform::OnCreate::form_load>;
 public:
-
     QListWidget* Tracklist = nullptr;
     QLabel* Label1 = nullptr;
-    std::vector<QPushButton*> OK;     // 0 "Alle", 1 "Nur markierte"
+    std::vector<QPushButton*> OK;   // 0 "Alle", 1 "Nur markierte"
 
     void Form_Load();
     void Form_Activate();
@@ -115,4 +112,4 @@ void choosers_install();
 // Unloads the choosers (tests).
 void choosers_reset();
 
-}  // namespace edit
+}   // namespace edit

@@ -61,7 +61,7 @@ std::string describe(const std::string& name, const std::string& comment, int al
 
 int text_width(const QWidget* w, const QString& s) { return w->fontMetrics().horizontalAdvance(s); }
 
-}  // namespace
+}   // namespace
 
 einfueg_q::einfueg_q()
 {
@@ -294,8 +294,8 @@ int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx)
     int16_t bear = 0;
     geo::dist_dir_int(old.pos(), neu.pos, d, bear);
     bool same = core::pos_cell(old.pos()) == core::pos_cell(neu.pos);
-    q.entf->setText(platform::to_q(same ? core::lang_text(2100)
-                                        : core::lang_text(2110, vb::format(d, "#0.00"), core::dist_unit)));
+    q.entf->setText(
+        platform::to_q(same ? core::lang_text(2100) : core::lang_text(2110, vb::format(d, "#0.00"), core::dist_unit)));
 
     bool pos_conflict = same && old.name() != neu.name.str();
     q.wp_sel[2]->setText(platform::to_q(core::lang_text(pos_conflict ? 2120 : 2130)));
@@ -308,8 +308,8 @@ int einfueg_q_fill(const core::wayp_rec& old, core::wp_in_rec& neu, int idx)
     else caption = core::lang_text(2170, neu.name.str());
     q.setWindowTitle(platform::to_q(caption));
 
-    q.beschr_a->setText(platform::to_q(describe(old.name(), old.comment(), old.alt, old.prox, old.symb,
-                                                old.disp_mode, old.time, idx < 0, true)));
+    q.beschr_a->setText(platform::to_q(
+        describe(old.name(), old.comment(), old.alt, old.prox, old.symb, old.disp_mode, old.time, idx < 0, true)));
     q.beschr_n->setText(platform::to_q(describe(neu.name.str(), neu.comment, neu.alt, neu.prox, neu.symb_disp & 255,
                                                 neu.symb_disp / 256, neu.time, idx < 0, idx < 0)));
 
@@ -341,4 +341,4 @@ void einfueg_q_install() { core::hooks.einfueg_q = einfueg_q_fill; }
 
 void einfueg_q_reset() { einfueg_q::unload(); }
 
-}  // namespace edit
+}   // namespace edit

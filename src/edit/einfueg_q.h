@@ -26,18 +26,17 @@ class einfueg_q : public QDialog, public platform::SingleInstance<einfueg_q> {
     Q_OBJECT
     friend class platform::SingleInstance<einfueg_q>;
 public:
-
-    QLabel* entf = nullptr;                // distance line; its left edge is the dialog's margin
-    std::vector<QRadioButton*> wp_sel;     // 0 keep the old, 1 take the new, 2 keep both
-    QLabel* beschr_a = nullptr;            // description of the waypoint in the list
-    QLabel* beschr_n = nullptr;            // description of the incoming one
-    QWidget* neunam = nullptr;             // rename box
-    QLabel* Bezeichnung1 = nullptr;        // "neuer Name"
-    QLabel* Bezeichnung2 = nullptr;        // "Beschreibung"
-    QLineEdit* nam = nullptr;              // new name
-    QPlainTextEdit* kom = nullptr;         // new comment
-    QCheckBox* ohne = nullptr;             // do not ask again
-    QCheckBox* nur = nullptr;              // ... only for near ones
+    QLabel* entf = nullptr;              // distance line; its left edge is the dialog's margin
+    std::vector<QRadioButton*> wp_sel;   // 0 keep the old, 1 take the new, 2 keep both
+    QLabel* beschr_a = nullptr;          // description of the waypoint in the list
+    QLabel* beschr_n = nullptr;          // description of the incoming one
+    QWidget* neunam = nullptr;           // rename box
+    QLabel* Bezeichnung1 = nullptr;      // "neuer Name"
+    QLabel* Bezeichnung2 = nullptr;      // "Beschreibung"
+    QLineEdit* nam = nullptr;            // new name
+    QPlainTextEdit* kom = nullptr;       // new comment
+    QCheckBox* ohne = nullptr;           // do not ask again
+    QCheckBox* nur = nullptr;            // ... only for near ones
     QPushButton* OK = nullptr;
 
     // Texts of the fields as program text (Windows-1252).
@@ -45,7 +44,7 @@ public:
     void set_nam_text(const std::string& s);
     std::string kom_text() const;
     void set_kom_text(const std::string& s);
-    int choice() const;                    // index of the selected option, -1 when none
+    int choice() const;   // index of the selected option, -1 when none
 
     void Form_Activate();
     void wp_sel_Click(int index);
@@ -84,4 +83,4 @@ void einfueg_q_install();
 // Destroys the dialog (tests).
 void einfueg_q_reset();
 
-}  // namespace edit
+}   // namespace edit

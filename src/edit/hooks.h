@@ -30,4 +30,4 @@ inline Hooks hooks;
 // Empties every hook (tests).
 inline void hooks_reset() { hooks = Hooks{}; }
 
-}  // namespace edit
+}   // namespace edit

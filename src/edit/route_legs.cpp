@@ -30,11 +30,17 @@ std::string join(const Tokens& t)
     return s;
 }
 
-bool is_selected(const std::vector<bool>& selected, int i) { return i >= 0 && i < int(selected.size()) && selected[size_t(i)]; }
+bool is_selected(const std::vector<bool>& selected, int i)
+{
+    return i >= 0 && i < int(selected.size()) && selected[size_t(i)];
+}
 
 // A line takes part in a leg command when it is selected and not the first, or when the list
 // has only one line.
-bool takes_part(const std::vector<bool>& selected, int i, int lines) { return lines <= 1 || (i > 0 && is_selected(selected, i)); }
+bool takes_part(const std::vector<bool>& selected, int i, int lines)
+{
+    return lines <= 1 || (i > 0 && is_selected(selected, i));
+}
 
 constexpr Leg kLegs[] = {Leg::speed, Leg::korr, Leg::anw};
 
@@ -58,7 +64,7 @@ std::string shared(const Tokens& t, const std::vector<bool>& selected, Key key, 
     return any ? show(first) : std::string();
 }
 
-}  // namespace
+}   // namespace
 
 std::string& leg_list(core::rou_rec& r, Leg kind)
 {
@@ -84,8 +90,9 @@ LegFields leg_fields(const core::rou_rec& r, const std::vector<bool>& selected)
     f.korr = shared(tokens_n(r.corrections, n), selected, number, [](double v) {
         return v == 0 ? std::string("0") : v > 0 ? "+" + vb::cstr(v) : vb::cstr(v);
     });
-    f.anw = shared(tokens_n(r.instructions, n), selected, [](const std::string& s) { return s; },
-                   [](const std::string& s) { return s; });
+    f.anw = shared(
+        tokens_n(r.instructions, n), selected, [](const std::string& s) { return s; },
+        [](const std::string& s) { return s; });
     return f;
 }
 
@@ -177,4 +184,4 @@ void route_splice(core::rou_rec& r, const core::rou_rec& other, int before)
     }
 }
 
-}  // namespace edit
+}   // namespace edit

@@ -54,4 +54,4 @@ void route_points_remove(core::rou_rec& r, const std::vector<bool>& selected);
 // inside `other` keep theirs, and the leg from its last point on takes its offered value.
 void route_splice(core::rou_rec& r, const core::rou_rec& other, int before);
 
-}  // namespace edit
+}   // namespace edit

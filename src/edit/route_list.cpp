@@ -23,7 +23,7 @@ void over(std::string& line, int col, const std::string& text)
 
 std::string field7(double v) { return core::pad_left(vb::format(v, "0.0"), 7); }
 
-}  // namespace
+}   // namespace
 
 RouteListView route_list_build(int route, int option, bool sum)
 {
@@ -88,8 +88,7 @@ RouteListView route_list_build(int route, int option, bool sum)
     }
     const std::string default_speed = core::str_token(speeds, '$');
 
-    v.vonbis = key.empty() ? " > "
-                           : vb::trim(vb::left(key.front(), 6)) + " > " + vb::trim(vb::left(key.back(), 6));
+    v.vonbis = key.empty() ? " > " : vb::trim(vb::left(key.front(), 6)) + " > " + vb::trim(vb::left(key.back(), 6));
 
     v.head = std::string(34, ' ');
     over(v.head, 4, core::lang_text(1650));
@@ -134,7 +133,8 @@ RouteListSel route_list_select(const RouteListSel& before, int mode, int lines)
     if (mode == 2) ++cur;
     if (mode == -1 || cur > lines - 1) cur = lines - 1;
     if (mode == 3) {
-        for (int i = 0; i < lines && size_t(i) < before.selected.size(); ++i) s.selected[size_t(i)] = before.selected[size_t(i)];
+        for (int i = 0; i < lines && size_t(i) < before.selected.size(); ++i)
+            s.selected[size_t(i)] = before.selected[size_t(i)];
         s.top = std::min(before.top, lines - 1);
     }
     if (cur >= 0) {
@@ -144,4 +144,4 @@ RouteListSel route_list_select(const RouteListSel& before, int mode, int lines)
     return s;
 }
 
-}  // namespace edit
+}   // namespace edit

@@ -36,4 +36,4 @@ struct RouteListSel {
 // beyond the list becomes the last line.
 RouteListSel route_list_select(const RouteListSel& before, int mode, int lines);
 
-}  // namespace edit
+}   // namespace edit

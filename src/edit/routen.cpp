@@ -105,7 +105,7 @@ std::string name_filter(const std::string& in)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 Routen::Routen() : QWidget(nullptr, Qt::Window)
 {
@@ -227,10 +227,8 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     connect(R_Kop, &QPushButton::clicked, this, [this] { R_Kop_Click(); });
     connect(R_loesch, &QPushButton::clicked, this, [this] { R_loesch_Click(); });
     connect(hoch, &QPushButton::clicked, this, [this] { hoch_Click(); });
-    for (int i = 1; i <= 6; ++i)
-        connect(Farbe[size_t(i)], &QRadioButton::clicked, this, [this, i] { Farbe_Click(i); });
-    for (int i = 0; i < 3; ++i)
-        connect(anz[size_t(i)], &QRadioButton::clicked, this, [this, i] { anz_Click(i); });
+    for (int i = 1; i <= 6; ++i) connect(Farbe[size_t(i)], &QRadioButton::clicked, this, [this, i] { Farbe_Click(i); });
+    for (int i = 0; i < 3; ++i) connect(anz[size_t(i)], &QRadioButton::clicked, this, [this, i] { anz_Click(i); });
     connect(Sum, &QCheckBox::clicked, this, [this] { Route_set_W_Liste(3); });
     connect(W_Liste, &QListWidget::itemSelectionChanged, this, [this] {
         if (!rebuilding_) W_Liste_Click();
@@ -568,10 +566,9 @@ void Routen::W_Liste_Click()
 void Routen::W_Liste_DblClick()
 {
     const int l = W_Liste->currentRow();
-    const std::string key =
-        core::rou_akt >= 0 && core::rou_akt <= core::rou_anz && l >= 0
-            ? core::token_n(core::rou[size_t(core::rou_akt)].keys, '$', l + 1)
-            : std::string();
+    const std::string key = core::rou_akt >= 0 && core::rou_akt <= core::rou_anz && l >= 0
+                                ? core::token_n(core::rou[size_t(core::rou_akt)].keys, '$', l + 1)
+                                : std::string();
     const int w = key.empty() ? -1 : core::route_key_find(key);
     const int line = w < 0 ? -1 : core::wayp_box.find_data(w);
     if (line < 0) {
@@ -586,8 +583,7 @@ void Routen::R_W_hoch_Click(int index)
 {
     const int l = W_Liste->currentRow();
     if (core::rou_akt < 0 || core::rou_akt > core::rou_anz || l < 0 || l >= W_Liste->count() - 1 - index ||
-        (l == 0 && index == 0) ||
-        !route_point_move(core::rou[size_t(core::rou_akt)], l, index == 1)) {
+        (l == 0 && index == 0) || !route_point_move(core::rou[size_t(core::rou_akt)], l, index == 1)) {
         platform::beep();
         return;
     }
@@ -601,8 +597,8 @@ void Routen::R_W_loesch_Click()
     if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
     const std::vector<bool> sel = selection();
     const int selected = int(std::count(sel.begin(), sel.end(), true));
-    if (selected > 1 && platform::msgbox(core::lang_text(1695, selected), platform::vbOKCancel | platform::vbExclamation) ==
-                            platform::vbCancel)
+    if (selected > 1 && platform::msgbox(core::lang_text(1695, selected),
+                                         platform::vbOKCancel | platform::vbExclamation) == platform::vbCancel)
         return;
     route_points_remove(core::rou[size_t(core::rou_akt)], sel);
     Route_set_W_Liste(1);
@@ -759,4 +755,4 @@ void routen_reset()
     core::hooks.route_opt_set = nullptr;
 }
 
-}  // namespace edit
+}   // namespace edit

@@ -27,7 +27,6 @@ namespace edit {
 class Routen : public QWidget, public platform::SingleInstance<Routen, platform::OnCreate::form_load> {
     friend class platform::SingleInstance<Routen, platform::OnCreate::form_load>;
 public:
-
     QGroupBox* Rahmen1 = nullptr;
     QComboBox* Route = nullptr;
     QPushButton* R_loesch = nullptr;
@@ -121,4 +120,4 @@ void route_edit_close();
 void routen_install();
 void routen_reset();
 
-}  // namespace edit
+}   // namespace edit

@@ -184,4 +184,4 @@ bool such::eventFilter(QObject* o, QEvent* e)
 
 void such_reset() { such::unload(); }
 
-}  // namespace edit
+}   // namespace edit

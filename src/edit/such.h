@@ -21,14 +21,13 @@ class such : public QDialog, public platform::SingleInstance<such, platform::OnC
     Q_OBJECT
     friend class platform::SingleInstance<such, platform::OnCreate::form_load>;
 public:
-
     QLineEdit* stext = nullptr;
-    std::vector<QCheckBox*> nam;        // 0 "des &Namens", 1 "der &Beschreibung"
-    std::vector<QRadioButton*> Anf;     // 0 "am &Anfang", 1 "an &beliebiger Stelle"
-    QCheckBox* mark = nullptr;          // add to the existing marking
+    std::vector<QCheckBox*> nam;      // 0 "des &Namens", 1 "der &Beschreibung"
+    std::vector<QRadioButton*> Anf;   // 0 "am &Anfang", 1 "an &beliebiger Stelle"
+    QCheckBox* mark = nullptr;        // add to the existing marking
     QPushButton* OK = nullptr;
     QPushButton* Abbr = nullptr;
-    bool stop = false;                  // set by Abbr while a search runs
+    bool stop = false;   // set by Abbr while a search runs
 
     void Form_Load();
     void Form_Activate();
@@ -52,4 +51,4 @@ private:
 
 void such_reset();
 
-}  // namespace edit
+}   // namespace edit

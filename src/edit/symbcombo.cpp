@@ -39,4 +39,4 @@ void wp_symb_combo_fill(int index, QComboBox& symb, const std::vector<QAbstractB
         Symbmode[size_t(w.disp_mode)]->setChecked(true);
 }
 
-}  // namespace edit
+}   // namespace edit

@@ -17,4 +17,4 @@ void wp_symb_combo_fill(int index, QComboBox& symb, const std::vector<QAbstractB
 // Forgets which table the list was filled from (the dialog was unloaded; tests).
 void wp_symb_combo_reset();
 
-}  // namespace edit
+}   // namespace edit

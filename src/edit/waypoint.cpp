@@ -48,7 +48,7 @@ namespace {
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kYellow = 0x00FFFF;
 constexpr int kRed = 0x0000FF;
-const std::string kDeg = "\xB0";       // degree sign (Windows-1252)
+const std::string kDeg = "\xB0";   // degree sign (Windows-1252)
 const std::string kPlusMinus = "\xB1";
 const std::string kTab = "\t";
 
@@ -104,7 +104,7 @@ QGroupBox* group(QWidget* parent, const char* name, const char* tag)
     return g;
 }
 
-}  // namespace
+}   // namespace
 
 std::string WAYPOINT::text(const QLineEdit* e) { return platform::from_q(e->text()); }
 void WAYPOINT::set_text(QLineEdit* e, const std::string& s) { e->setText(platform::to_q(s)); }
@@ -128,8 +128,8 @@ WAYPOINT::WAYPOINT()
     T_zone = label(this, "T_zone", "4206", 12, 66, 90);
     zone = line_edit(this, "zone", 110, 64, 70);
     zone_halt = label(this, "zone_halt", nullptr, 190, 66, 260);
-    auto block = [this](QWidget*& box, QLabel*& cap, QLineEdit*& main, QLineEdit*& rel, QLabel*& sign,
-                        const char* nm, const char* nm_rel, const char* nm_t, const char* nm_tt, int y) {
+    auto block = [this](QWidget*& box, QLabel*& cap, QLineEdit*& main, QLineEdit*& rel, QLabel*& sign, const char* nm,
+                        const char* nm_rel, const char* nm_t, const char* nm_tt, int y) {
         box = new QWidget(this);
         box->setObjectName(QString(nm) + "_feld");
         box->setGeometry(0, y, 460, 30);
@@ -256,8 +256,7 @@ void WAYPOINT::Form_Load()
     const int th = fm.height();
     nam->resize(fm.horizontalAdvance("WWWWWWW"), 2 * th);
     kom->resize(kom->width(), 2 * th);
-    for (QLineEdit* e : {zone, lon, lat, lon_rel, lat_rel, dist, bear, Prox_feld})
-        e->resize(e->width(), th * 3 / 2);
+    for (QLineEdit* e : {zone, lon, lat, lon_rel, lat_rel, dist, bear, Prox_feld}) e->resize(e->width(), th * 3 / 2);
     nam_h_ = nam->height();
     nam_y_ = nam->y();
     kom->move(nam->x() + nam->width() + 8, nam_y_);
@@ -306,13 +305,16 @@ void WAYPOINT::Form_Activate()
             blocks_place(false);
         }
         switch (f) {
-        case 3: case 4: case 7:
+        case 3:
+        case 4:
+        case 7:
             zone->setVisible(true);
             zone_halt->setVisible(true);
             T_zone->setVisible(true);
             break;
         case 5: zone_halt->setVisible(true); break;
-        case 8: case 9:
+        case 8:
+        case 9:
             zone->setVisible(true);
             T_zone->setVisible(true);
             break;
@@ -933,7 +935,8 @@ void WAYPOINT::hint_renew_zone()
     std::string h;
     if (f == 3 || f == 4) {
         const double z = vb::val(vb::left(text(zone), 2));
-        h = core::lang_text(4240) + " " + vb::cstr(z) + " : " + vb::cstr(z * 6 - 183) + kDeg + " " + kPlusMinus + "3" + kDeg;
+        h = core::lang_text(4240) + " " + vb::cstr(z) + " : " + vb::cstr(z * 6 - 183) + kDeg + " " + kPlusMinus + "3" +
+            kDeg;
     } else if (f == 7) {
         const double z = vb::val(text(zone));
         static const char* names[] = {" Nord", " Centrale", " Sud", " Corse"};
@@ -950,12 +953,16 @@ void WAYPOINT::hint_renew_gk()
 {
     if (geo::posform_sel != 5) return;
     const double z = vb::val(vb::left(text(lon), 1));
-    std::string h = core::lang_text(4240) + " " + vb::cstr(z) + " : " + vb::cstr(z * 3) + kDeg + " " + kPlusMinus + "1.5" + kDeg;
+    std::string h = core::lang_text(4240) + " " + vb::cstr(z) + " : " + vb::cstr(z * 3) + kDeg + " " + kPlusMinus +
+                    "1.5" + kDeg;
     if (geo::zone_sel >= 1) h = core::lang_text(4290, h);
     zone_halt->setText(platform::to_q(h));
 }
 
-void WAYPOINT::lat_Change() { guarded("lat_Change", [&] { main_change(lat); }); }
+void WAYPOINT::lat_Change()
+{
+    guarded("lat_Change", [&] { main_change(lat); });
+}
 void WAYPOINT::lon_Change()
 {
     guarded("lon_Change", [&] {
@@ -1008,8 +1015,14 @@ void WAYPOINT::main_change(QLineEdit* field)
     --own_write_;
 }
 
-void WAYPOINT::lat_rel_Change() { guarded("lat_rel_Change", [&] { rel_change(lat_rel); }); }
-void WAYPOINT::lon_rel_Change() { guarded("lon_rel_Change", [&] { rel_change(lon_rel); }); }
+void WAYPOINT::lat_rel_Change()
+{
+    guarded("lat_rel_Change", [&] { rel_change(lat_rel); });
+}
+void WAYPOINT::lon_rel_Change()
+{
+    guarded("lon_rel_Change", [&] { rel_change(lon_rel); });
+}
 
 void WAYPOINT::rel_change(QLineEdit* field)
 {
@@ -1216,8 +1229,8 @@ void WAYPOINT::wp_show_nearest()
                 continue;
             }
             const core::wayp_rec& w = std::as_const(core::wayp)[idx[k]];
-            l->setText(platform::to_q(w.name() + vb::format(best[k], best[k] < 10 ? " 0.00 " : " 00.0 ") +
-                                      core::dist_unit));
+            l->setText(
+                platform::to_q(w.name() + vb::format(best[k], best[k] < 10 ? " 0.00 " : " 00.0 ") + core::dist_unit));
             l->setVisible(true);
             int c = core::back_col;
             if (best[k] < 0.01f) c = kRed;
@@ -1494,4 +1507,4 @@ void waypoint_reset()
     wp_symb_combo_reset();
 }
 
-}  // namespace edit
+}   // namespace edit

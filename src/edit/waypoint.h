@@ -44,17 +44,16 @@ class WAYPOINT : public QDialog, public platform::SingleInstance<WAYPOINT, platf
     Q_OBJECT
     friend class platform::SingleInstance<WAYPOINT, platform::OnCreate::form_load>;
 public:
-
     // ---- controls ------------------------------------------------------------------------------
     QLineEdit* nam = nullptr;
     QLineEdit* kom = nullptr;
     QLabel* kom_b = nullptr;
-    QGroupBox* alt = nullptr;                  // "Höhe"
+    QGroupBox* alt = nullptr;   // "Höhe"
     QLineEdit* alt_feld = nullptr;
     QLabel* alt_m = nullptr;
-    QGroupBox* symb_r = nullptr;               // "Symbol"
+    QGroupBox* symb_r = nullptr;   // "Symbol"
     QComboBox* symb = nullptr;
-    std::vector<QRadioButton*> Symbmode;       // 0 symbol + name, 1 symbol only, 2 symbol + comment
+    std::vector<QRadioButton*> Symbmode;   // 0 symbol + name, 1 symbol only, 2 symbol + comment
     QGroupBox* prox = nullptr;
     QCheckBox* Prox_akt = nullptr;
     QLineEdit* Prox_feld = nullptr;
@@ -77,16 +76,16 @@ public:
     QLineEdit* lon_rel = nullptr;
     QLabel* TT_lon_rel = nullptr;
     QLabel* T_lon = nullptr;
-    QPushButton* Vorgabe = nullptr;            // "&Vorgabe setzen"
-    QCheckBox* relativ = nullptr;              // "Vorgabe &zeigen"
+    QPushButton* Vorgabe = nullptr;   // "&Vorgabe setzen"
+    QCheckBox* relativ = nullptr;     // "Vorgabe &zeigen"
     // distance and bearing
-    QGroupBox* refp = nullptr;                 // "von" + base point
+    QGroupBox* refp = nullptr;   // "von" + base point
     QLineEdit* dist = nullptr;
     QLineEdit* bear = nullptr;
     QLabel* dist_km = nullptr;
-    QCheckBox* Massstab_akt = nullptr;         // "Maßstab"
+    QCheckBox* Massstab_akt = nullptr;   // "Maßstab"
     QLineEdit* Massstab_feld = nullptr;
-    std::vector<QLabel*> naechst;              // 0..2 nearest waypoints, 3 "nächste:"
+    std::vector<QLabel*> naechst;   // 0..2 nearest waypoints, 3 "nächste:"
 
     // ---- state of one opening ------------------------------------------------------------------
     bool pos_typing = false;    // a position field has the focus
@@ -100,7 +99,7 @@ public:
     bool symb_changed = false;
     bool mode_changed = false;
     bool prox_changed = false;
-    int16_t caret_pos = 0;      // caret last remembered in lat or lon
+    int16_t caret_pos = 0;   // caret last remembered in lat or lon
 
     // ---- what a caller does before showing -----------------------------------------------------
     // Fills every field from waypoint i and sets wayp_akt = i; OK disabled.
@@ -130,7 +129,7 @@ public:
     void kom_KeyPress(std::string& key, std::string& first);
     void lat_KeyPress(std::string& key);
     void lon_KeyPress(std::string& key);
-    void rel_KeyPress(std::string& key);        // lat_rel, lon_rel, dist, bear, Prox_feld
+    void rel_KeyPress(std::string& key);   // lat_rel, lon_rel, dist, bear, Prox_feld
     void zone_KeyPress(std::string& key);
 
     void nam_Change();
@@ -196,8 +195,8 @@ private:
     void frames_place();
     void blocks_place(bool lat_first);
 
-    int own_write_ = 0;           // > 0 while the dialog rewrites its own texts
-    bool rel_guard_ = false;      // the "+" put in front of a second part
+    int own_write_ = 0;        // > 0 while the dialog rewrites its own texts
+    bool rel_guard_ = false;   // the "+" put in front of a second part
     bool kom_two_lines_ = false;
     bool nearest_running_ = false;
     bool nearest_restart_ = false;
@@ -226,4 +225,4 @@ void edit_install();
 // Back to the state at program start: the dialog unloaded, its globals cleared (tests).
 void waypoint_reset();
 
-}  // namespace edit
+}   // namespace edit

@@ -37,7 +37,7 @@ std::string point_line(const core::pos_rec& p)
     return (zone.empty() ? std::string() : zone + ",") + east + "," + north;
 }
 
-}  // namespace
+}   // namespace
 
 void bna_wp_write(WpWriteJob& job)
 {
@@ -95,4 +95,4 @@ void bna_track_read(TrackReadJob& job)
     track_apply(job, d, {});
 }
 
-}  // namespace formats
+}   // namespace formats

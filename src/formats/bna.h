@@ -21,4 +21,4 @@ void bna_wp_write(WpWriteJob& job);
 void bna_track_read(TrackReadJob& job);
 void bna_track_write(TrackWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

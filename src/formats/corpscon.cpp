@@ -26,11 +26,11 @@ std::string drop_point(std::string t)
     return t;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
-}  // namespace
+}   // namespace
 
 void corpscon_wp_read(WpReadJob& job)
 {
@@ -89,4 +89,4 @@ void corpscon_wp_write(WpWriteJob& job)
     write_finish(job, core::selfil_name, out);
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -15,4 +15,4 @@ namespace formats {
 void corpscon_wp_read(WpReadJob& job);
 void corpscon_wp_write(WpWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

@@ -51,15 +51,15 @@ struct WpStep {
         Stop,         // the read stops here with message `number`
     };
     Kind kind = Point;
-    int line = 0;            // line number, from 1
-    long long end = 0;       // byte position after the line (progress)
+    int line = 0;        // line number, from 1
+    long long end = 0;   // byte position after the line (progress)
     core::wp_in_rec rec;
     PosTexts pos;
     std::string when;        // a date text the job converts (formats whose dates need the locale)
     bool in_route = false;   // Point: its stored name is also the route's next key
     std::string text;
-    int number = 0;          // Format: the system; RouteStart: colour (-1 the default);
-                             // RouteEnd: 1 = counted even without points; Stop: the message
+    int number = 0;   // Format: the system; RouteStart: colour (-1 the default);
+                      // RouteEnd: 1 = counted even without points; Stop: the message
 };
 
 struct WpDecoded {
@@ -76,22 +76,22 @@ struct TrackStep {
     int line = 0;
     long long end = 0;
     PosTexts pos;
-    std::string when;         // a date text the job converts; `time` when empty
+    std::string when;   // a date text the job converts; `time` when empty
     int32_t time = 0;
-    bool pause = false;       // the file starts a stretch here
-    int16_t section_col = 0;  // the file starts a section here (0 = none)
+    bool pause = false;        // the file starts a stretch here
+    int16_t section_col = 0;   // the file starts a section here (0 = none)
     std::string text;
     int16_t alt = -32768;
-    std::string extra;        // Datum: the file's datum text
-    int number = 0;           // Format: the system; Stop: the message
+    std::string extra;   // Datum: the file's datum text
+    int number = 0;      // Format: the system; Stop: the message
 };
 
 struct TrackDecoded {
     bool recognised = true;
     std::string datum;
     std::optional<std::string> title;   // the track title the file sets
-    bool first_pause = true;  // the read's first point starts a stretch
-    bool gap_rule = false;    // a point more than 300 s after the table's last one starts a stretch
+    bool first_pause = true;            // the read's first point starts a stretch
+    bool gap_rule = false;              // a point more than 300 s after the table's last one starts a stretch
     std::vector<TrackStep> items;
     std::vector<LineDiag> bad;
 };
@@ -145,4 +145,4 @@ int16_t ozi_alt_read(const std::string& field);
 // The report of the skipped lines: their count and the first line numbers ("3, 7, 12, ...").
 std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n = 10);
 
-}  // namespace formats
+}   // namespace formats

@@ -217,7 +217,7 @@ TrackStep track_item(int line, long long end)
     return it;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- own waypoint text list ----------------------------------------------------------------------
 
@@ -281,7 +281,7 @@ std::string route_key(const std::string& name, const std::string& comment)
     return key;
 }
 
-}  // namespace
+}   // namespace
 
 WpDecoded wptext_decode(std::string_view bytes, int fmt)
 {
@@ -381,7 +381,8 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<s
         const std::string& line = lines[k].text;
         // the column title line: the titles of every format are skipped, so that a list
         // written in any language reads back without a point made of its titles
-        if (std::any_of(skip.begin(), skip.end(), [&](const std::string& t) { return !t.empty() && contains(line, t); }))
+        if (std::any_of(skip.begin(), skip.end(),
+                        [&](const std::string& t) { return !t.empty() && contains(line, t); }))
             continue;
         if (!sep) {
             if (contains(line, "\t")) sep = '\t';
@@ -530,7 +531,7 @@ bool wpplus_head(const std::vector<TextLine>& lines, D& d)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 WpDecoded wpplus_wp_decode(std::string_view bytes)
 {
@@ -636,7 +637,7 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
 }
 
-}  // namespace
+}   // namespace
 
 WpDecoded pcx5_wp_decode(std::string_view bytes)
 {
@@ -896,7 +897,7 @@ double time_of_day(const std::string& field)
     return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
 }
 
-}  // namespace
+}   // namespace
 
 WpDecoded garlink_wp_decode(std::string_view bytes)
 {
@@ -971,7 +972,7 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     pos = {"", lon, lat};
 }
 
-}  // namespace
+}   // namespace
 
 WpDecoded gardown_wp_decode(std::string_view bytes)
 {
@@ -1078,7 +1079,7 @@ std::string dms_text(std::string parts)
 // The text up to its first ".".
 std::string whole(const std::string& t) { return t.substr(0, t.find('.')); }
 
-}  // namespace
+}   // namespace
 
 WpDecoded corpscon_decode(std::string_view bytes)
 {
@@ -1123,4 +1124,4 @@ WpDecoded corpscon_decode(std::string_view bytes)
     return d;
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -269,7 +269,7 @@ std::string route_point_name(WpReadJob& job, RouteCollector& route, const core::
     return rec.name.str();
 }
 
-}  // namespace
+}   // namespace
 
 void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
 {
@@ -281,16 +281,12 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
         bool go_on = true;
         switch (it.kind) {
         case WpStep::Datum:
-        case WpStep::Format:
-            go_on = !steps.head || steps.head(it);
-            break;
+        case WpStep::Format: go_on = !steps.head || steps.head(it); break;
         case WpStep::Stop:
             read_stop_text(it.number);
             report_unusable(std::move(bad));
             return;
-        case WpStep::RouteStart:
-            route.start(it.text);
-            break;
+        case WpStep::RouteStart: route.start(it.text); break;
         case WpStep::RouteEnd:
             if (it.number == 1 && route.route.keys.empty()) ++job.rou_count;
             route.give();
@@ -406,10 +402,9 @@ void no_datum_read(Job& job, Decoded (*decode)(std::string_view), Time time,
     apply(job, d, steps);
 }
 
-}  // namespace
+}   // namespace
 
-void no_datum_wp_read(WpReadJob& job, WpDecoded (*decode)(std::string_view),
-                      std::function<int32_t(const WpStep&)> time)
+void no_datum_wp_read(WpReadJob& job, WpDecoded (*decode)(std::string_view), std::function<int32_t(const WpStep&)> time)
 {
     no_datum_read(job, decode, std::move(time), wp_apply);
 }
@@ -511,4 +506,4 @@ void track_write_points(TrackWriteJob& job, const char* kind, const std::functio
     }
 }
 
-}  // namespace formats
+}   // namespace formats

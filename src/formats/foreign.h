@@ -143,4 +143,4 @@ void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s);
 // it stands for, as the list shows it; other times stay.
 int32_t file_time(int32_t t);
 
-}  // namespace formats
+}   // namespace formats

@@ -19,9 +19,9 @@ namespace formats {
 enum class FormatPlace { Own, Backup, OwnText, Slot, UserForm };
 
 struct FileFormat {
-    const char* word;          // the format word: the entry text's second word
+    const char* word;   // the format word: the entry text's second word
     FormatPlace place;
-    int slot;                  // Slot: 1 to 8
+    int slot;   // Slot: 1 to 8
     // the entry texts of the jobs "W_O", "W_C", "T_O", "T_C"; nullptr where there is none
     const char* wp_open;
     const char* wp_save;
@@ -41,4 +41,4 @@ const char* format_entry(const FileFormat& f, const std::string& job);
 // Whether the word names a format that the job reads or writes.
 bool format_known(const std::string& word, const std::string& job);
 
-}  // namespace formats
+}   // namespace formats

@@ -43,4 +43,4 @@ void formats_reset()
     set_list_window(nullptr);
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -20,4 +20,4 @@ core::SelfilChoice selfil_show(int caption, const std::string& job);
 // jobs cleared, the built-in list window in place.
 void formats_reset();
 
-}  // namespace formats
+}   // namespace formats

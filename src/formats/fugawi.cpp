@@ -100,7 +100,7 @@ double write_start(FormatKeeper& keep)
 // The date field and the time field a decoder put into one text (TAB between them).
 int32_t when_time(const std::string& when, bool with_time);
 
-}  // namespace
+}   // namespace
 
 int32_t fugawi_time(const std::string& date_field, const std::string& time_field, bool with_time)
 {
@@ -136,7 +136,7 @@ int32_t when_time(const std::string& when, bool with_time)
     return fugawi_time(when.substr(0, tab), tab == std::string::npos ? std::string() : when.substr(tab + 1), with_time);
 }
 
-}  // namespace
+}   // namespace
 
 void fugawi_wp_write(WpWriteJob& job)
 {
@@ -189,8 +189,8 @@ void fugawi_track_write(TrackWriteJob& job)
             when = vb::format(y, "0000") + vb::format(mo, "00") + vb::format(d, "00") + "," + vb::format(h, "00") +
                    vb::format(mi, "00") + vb::format(s, "00");
         } else {
-            when = core::date_short(std::floor(double(r.time) / 86400.0) + core::time_base) + "," + vb::format(h, "00") +
-                   ":" + vb::format(mi, "00") + ":" + vb::format(s, "00");
+            when = core::date_short(std::floor(double(r.time) / 86400.0) + core::time_base) + "," +
+                   vb::format(h, "00") + ":" + vb::format(mi, "00") + ":" + vb::format(s, "00");
         }
         out += vb::ltrim(lat) + vb::ltrim(lon) + "-10000000," + when + nl;
     });
@@ -202,4 +202,4 @@ void fugawi_track_read(TrackReadJob& job)
     no_datum_track_read(job, fugawi_track_decode, [](const TrackStep& it) { return when_time(it.when, true); });
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -25,4 +25,4 @@ int32_t fugawi_time(const std::string& date_field, const std::string& time_field
 void fugawi_track_read(TrackReadJob& job);
 void fugawi_track_write(TrackWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

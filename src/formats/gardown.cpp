@@ -39,8 +39,8 @@ std::string date_field(int32_t t)
     int y, mo, d, h, mi, s;
     time_parts(t, y, mo, d, h, mi, s);
     static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    return "    " + months.substr(size_t(3 * (mo - 1)), 3) + " " + vb::format(d, "00") + " " + vb::format(h, "00") + ":" +
-           vb::format(mi, "00") + ":" + vb::format(s, "00") + " " + vb::format(y, "0000") + " ";
+    return "    " + months.substr(size_t(3 * (mo - 1)), 3) + " " + vb::format(d, "00") + " " + vb::format(h, "00") +
+           ":" + vb::format(mi, "00") + ":" + vb::format(s, "00") + " " + vb::format(y, "0000") + " ";
 }
 
 // A "D  " line: degrees and minutes in the job's datum, then the file's datum.
@@ -50,7 +50,7 @@ void datum_line(FormatKeeper& keep, const std::string& rest)
     datum_lesen(rest, "100");
 }
 
-}  // namespace
+}   // namespace
 
 void gardown_wp_write(WpWriteJob& job)
 {
@@ -117,4 +117,4 @@ void gardown_track_read(TrackReadJob& job)
     track_apply(job, d, steps);
 }
 
-}  // namespace formats
+}   // namespace formats

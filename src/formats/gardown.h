@@ -18,4 +18,4 @@ void gardown_wp_write(WpWriteJob& job);
 void gardown_track_read(TrackReadJob& job);
 void gardown_track_write(TrackWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

@@ -22,10 +22,7 @@ namespace {
 const std::string kWgs = "WGS-84";
 
 // The head line of both files.
-std::string head_line()
-{
-    return "Description:Lat/Lon,," + datum_schreiben(kWgs) + core::crlf;
-}
+std::string head_line() { return "Description:Lat/Lon,," + datum_schreiben(kWgs) + core::crlf; }
 
 // Latitude and longitude fields, each 12 characters and a blank (format 1 selected).
 std::string pos_fields(const core::pos_rec& p)
@@ -56,7 +53,7 @@ bool head_ok(const std::string& head)
                                                        platform::vbDefaultButton2) != platform::vbCancel;
 }
 
-}  // namespace
+}   // namespace
 
 void garlink_wp_write(WpWriteJob& job)
 {
@@ -114,4 +111,4 @@ void garlink_track_read(TrackReadJob& job)
     track_apply(job, d, {});
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -19,4 +19,4 @@ void garlink_wp_write(WpWriteJob& job);
 void garlink_track_read(TrackReadJob& job);
 void garlink_track_write(TrackWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

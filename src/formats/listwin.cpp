@@ -40,7 +40,7 @@ NoWindow g_none;
 ListWindow* g_main = nullptr;   // constant-initialised: installable during static start-up
 ListWindow* g_window = nullptr;
 
-}  // namespace
+}   // namespace
 
 std::string ListWindow::posform_text() const { return posform_index() >= 0 ? posform_item(posform_index()) : ""; }
 std::string ListWindow::datum_text() const { return datum_index() >= 0 ? datum_item(datum_index()) : ""; }
@@ -62,4 +62,4 @@ void set_main_list_window(ListWindow* w) { g_main = w; }
 
 void set_list_window(ListWindow* w) { g_window = w; }
 
-}  // namespace formats
+}   // namespace formats

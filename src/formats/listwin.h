@@ -84,4 +84,4 @@ void set_list_window(ListWindow* w);   // nullptr: back to the main window
 // during the program's static start-up; without it the boxes are empty.
 void set_main_list_window(ListWindow* w);
 
-}  // namespace formats
+}   // namespace formats

@@ -37,7 +37,8 @@ std::string wp_head(int k)
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
     deg_fields(w.pos(), lat, lon);
-    return num_print(k + 1) + "," + w.name() + "," + lat + lon + vb::str(ozi_date(file_time(w.time))) + "," + num_print(w.symb);
+    return num_print(k + 1) + "," + w.name() + "," + lat + lon + vb::str(ozi_date(file_time(w.time))) + "," +
+           num_print(w.symb);
 }
 
 std::string comment_out(const std::string& c)
@@ -48,7 +49,7 @@ std::string comment_out(const std::string& c)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- writing -------------------------------------------------------------------------------------
 
@@ -60,12 +61,15 @@ void ozi_wp_write(WpWriteJob& job)
     write_begin(job, "OziExplorer file");
     const std::string nl = core::crlf;
     std::string& path = core::selfil_name;
-    auto with_ext = [&](const char* ext) { return path.size() >= 4 ? path.substr(0, path.size() - 4) + ext : path + ext; };
+    auto with_ext = [&](const char* ext) {
+        return path.size() >= 4 ? path.substr(0, path.size() - 4) + ext : path + ext;
+    };
     bool failed = false;
 
     if (job.options.find('W') != std::string::npos) {
         path = with_ext(".wpt");
-        std::string out = "OziExplorer Waypoint File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
+        std::string out = "OziExplorer Waypoint File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" +
+                          nl;
         for_chosen_waypoints(job, [&](int k) {
             const core::wayp_rec& w = core::wayp[k];
             out += wp_head(k) + ", 1, 3,   8388608,     65535," + comment_out(w.comment()) + ", 0, 0, 0, " +
@@ -75,7 +79,8 @@ void ozi_wp_write(WpWriteJob& job)
     }
     if (!failed && job.options.find('R') != std::string::npos && !job.aborted) {
         path = with_ext(".rte");
-        std::string out = "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
+        std::string out = "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" +
+                          nl;
         for_chosen_routes(job, [&](int r) {
             const std::string rn = vb::format(job.rou_count - 1, "0 ");
             out += "R," + rn + "," + core::rou[size_t(r)].name.str() + "," + nl;
@@ -151,4 +156,4 @@ void ozi_track_read(TrackReadJob& job)
     track_apply(job, d, {});
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -27,4 +27,4 @@ void ozi_wp_write(WpWriteJob& job);
 void ozi_track_read(TrackReadJob& job);
 void ozi_track_write(TrackWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

@@ -28,15 +28,16 @@ namespace {
 
 const std::string kWgsLine =
     "WGS 84               100 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00";
-const std::string kWpTitle = "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                  "
-                             "            PROXIMITY";
+const std::string kWpTitle =
+    "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                  "
+    "            PROXIMITY";
 
 // The header block (lines 1 to 9) with the datum text.
 std::string header(const std::string& version, const std::string& datum)
 {
     const std::string nl = core::crlf;
-    return "H  SOFTWARE NAME & VERSION" + nl + "I  PCX5 " + version + "  Created by Roamkit " + vb::str(203) + " " + nl +
-           nl + "H  R DATUM                IDX DA            DF            DX            DY            DZ" + nl +
+    return "H  SOFTWARE NAME & VERSION" + nl + "I  PCX5 " + version + "  Created by Roamkit " + vb::str(203) + " " +
+           nl + nl + "H  R DATUM                IDX DA            DF            DX            DY            DZ" + nl +
            "M  G " + datum + nl + nl + "H  COORDINATE SYSTEM" + nl + "U  LAT LON DM" + nl + nl;
 }
 
@@ -55,7 +56,7 @@ std::string pos_fields(const core::pos_rec& p)
 // What the "M" and "U" lines of a file set (the datum to keep and the coordinate system) and
 // the question when a record comes before any "U" line.
 struct Pcx5State {
-    int system = -1;         // 0 DEG, 1 DM, 2 DMS; -1 not yet known
+    int system = -1;   // 0 DEG, 1 DM, 2 DMS; -1 not yet known
     int keep_datum = -1;
 
     // An "M" (datum text) or "U" (system) line.
@@ -75,7 +76,8 @@ struct Pcx5State {
     {
         if (system >= 0) return true;
         ListWindow& lw = list_window();
-        int a = platform::msgbox(core::lang_text(2460), platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2);
+        int a = platform::msgbox(core::lang_text(2460),
+                                 platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2);
         if (a == platform::vbCancel) return false;
         if (lw.posform_index() > 2 || lw.posform_index() < 0) {
             posform_choose(1);
@@ -92,7 +94,7 @@ struct Pcx5State {
     }
 };
 
-}  // namespace
+}   // namespace
 
 std::string pcx5_date(int32_t t)
 {
@@ -168,7 +170,8 @@ void pcx5_track_write(TrackWriteJob& job)
     track_write_points(job, "PCX5 file", [&](int i) {
         const core::track_rec& r = core::track_pts[size_t(i)];
         if (r.pause && i != 0) out += nl + title + nl;
-        out += "T  " + pos_fields(r.pos) + pcx5_date(r.time) + (r.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(r.alt)) + nl;
+        out += "T  " + pos_fields(r.pos) + pcx5_date(r.time) +
+               (r.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(r.alt)) + nl;
     });
     job.finish(out);
 }
@@ -194,4 +197,4 @@ void pcx5_track_read(TrackReadJob& job)
     track_apply(job, d, steps);
 }
 
-}  // namespace formats
+}   // namespace formats

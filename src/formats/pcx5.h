@@ -23,4 +23,4 @@ void pcx5_track_write(TrackWriteJob& job);
 // The date and time field of a receiver time: "dd-MMM-yy hh:nn:ss".
 std::string pcx5_date(int32_t t);
 
-}  // namespace formats
+}   // namespace formats

@@ -89,7 +89,7 @@ std::string file_head(const std::string& p, size_t n)
 
 QDateTime file_time(const std::string& p) { return QFileInfo(qpath(p)).lastModified(); }
 
-}  // namespace
+}   // namespace
 
 // ---- the window ----------------------------------------------------------------------------------
 
@@ -185,7 +185,8 @@ selfil::selfil()
 
     // Parts that come and go with the file and the format keep their place, so that the window
     // and its other controls stay where they are.
-    for (QWidget* w : std::initializer_list<QWidget*>{beschr, Trenn, ausw_b, ausw, ausw_r, ausw_rm, Routen_m, OK[2], OK[3]}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{beschr, Trenn, ausw_b, ausw, ausw_r, ausw_rm, Routen_m, OK[2], OK[3]}) {
         QSizePolicy sp = w->sizePolicy();
         sp.setRetainSizeWhenHidden(true);
         w->setSizePolicy(sp);
@@ -407,7 +408,10 @@ void selfil::recent_files_store(const std::string& path)
         while (!name.empty()) {
             int j = 7;
             for (int i = 0; i < 8; ++i)
-                if (recent_list[size_t(i)].substr(0, recent_list[size_t(i)].find('|')) == name) { j = i; break; }
+                if (recent_list[size_t(i)].substr(0, recent_list[size_t(i)].find('|')) == name) {
+                    j = i;
+                    break;
+                }
             for (int i = j; i > 0; --i) recent_list[size_t(i)] = recent_list[size_t(i - 1)];
             recent_list[0] = name + "|" + word;
             if (rest.empty()) break;
@@ -453,7 +457,8 @@ void selfil::file_name_complete()
             std::vector<std::string> pats;
             for (size_t s = entry.find('*'); s != std::string::npos; s = entry.find('*', s + 1)) {
                 size_t e = entry.find(';', s);
-                pats.push_back(lc(vb::trim(entry.substr(s + 1, e == std::string::npos ? std::string::npos : e - s - 1))));
+                pats.push_back(
+                    lc(vb::trim(entry.substr(s + 1, e == std::string::npos ? std::string::npos : e - s - 1))));
             }
             std::string lp = lc(sel_path);
             bool has = false;
@@ -643,7 +648,8 @@ void selfil::file_examine()
         int color = core::back_col;
         std::string d;
         platform::set_back_color(beschr, color);
-        if (contains(entry, "OziExplorer") && sel_write && sel_kind == "W" && ausw_w->isChecked() && ausw_r->isChecked())
+        if (contains(entry, "OziExplorer") && sel_write && sel_kind == "W" && ausw_w->isChecked() &&
+            ausw_r->isChecked())
             d = core::lang_text(3500) + core::crlf;
 
         sel_exists = false;
@@ -708,9 +714,9 @@ void selfil::file_examine()
                 else if (day == today.addDays(-1)) t = core::lang_text(3560);
                 t = " (" + t + ")";
                 if (sel_write)
-                    d = (lp != lc(sel_current) ? core::lang_text(3570, fname) : core::lang_text(3580, fname)) + t + core::crlf + d;
-                else
-                    d = fname + t + core::crlf + d;
+                    d = (lp != lc(sel_current) ? core::lang_text(3570, fname) : core::lang_text(3580, fname)) + t +
+                        core::crlf + d;
+                else d = fname + t + core::crlf + d;
             } else if (sel_kind == "K") {
                 d = fname + " " + d;
             }
@@ -729,7 +735,8 @@ void selfil::file_examine()
             if (ausw_wm->isChecked()) ausw_w->setChecked(true);
             Routen_m->setVisible(ausw_rm->isChecked() && ausw_r->isChecked());
             if (!ausw_r->isChecked()) ausw_w->setChecked(true);
-            OK[0]->setEnabled(!filnam_text().empty() && !core::file_name(sel_path.substr(0, sel_path.find('|'))).empty() &&
+            OK[0]->setEnabled(!filnam_text().empty() &&
+                              !core::file_name(sel_path.substr(0, sel_path.find('|'))).empty() &&
                               !contains(sel_path, "|"));
             OK[0]->setText(platform::to_q(core::lang_text(sel_exists ? 3590 : 360)));
             bool first = filform->currentIndex() == 0;
@@ -738,7 +745,8 @@ void selfil::file_examine()
             OK[2]->setVisible(append);
             OK[3]->setVisible(append && sel_kind == "W");
             sel_is_current = lp == lc(sel_current);
-            bool everything = ausw_w->isChecked() && !ausw_wm->isChecked() && ausw_r->isChecked() && !ausw_rm->isChecked();
+            bool everything = ausw_w->isChecked() && !ausw_wm->isChecked() && ausw_r->isChecked() &&
+                              !ausw_rm->isChecked();
             OK[0]->setDefault(!sel_exists || (everything && sel_is_current));
         } else {
             Trenn->setVisible(false);
@@ -771,4 +779,4 @@ void selfil_reset()
     g_user_form.clear();
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -28,45 +28,44 @@ class selfil : public QDialog, public platform::SingleInstance<selfil> {
     Q_OBJECT
     friend class platform::SingleInstance<selfil>;
 public:
-
-    QLabel* akt = nullptr;            // job code in, option letters out (hidden)
-    QComboBox* filnam = nullptr;      // file name; its list holds the recent files
-    QLabel* pathnam = nullptr;        // folder of the chosen path, shortened
+    QLabel* akt = nullptr;         // job code in, option letters out (hidden)
+    QComboBox* filnam = nullptr;   // file name; its list holds the recent files
+    QLabel* pathnam = nullptr;     // folder of the chosen path, shortened
     QLabel* Bezeichnung1 = nullptr;
-    QComboBox* filform = nullptr;     // format entries; item data = foreign slot 1..8 or 0
+    QComboBox* filform = nullptr;   // format entries; item data = foreign slot 1..8 or 0
     QLabel* Bezeichnung4 = nullptr;
-    QPushButton* durch = nullptr;     // the system's file dialog
-    QPlainTextEdit* beschr = nullptr; // description of the chosen file and button hints
-    QComboBox* Trenn = nullptr;       // separator of the own text list
-    QGroupBox* ausw = nullptr;        // what to write (waypoint writing only)
+    QPushButton* durch = nullptr;       // the system's file dialog
+    QPlainTextEdit* beschr = nullptr;   // description of the chosen file and button hints
+    QComboBox* Trenn = nullptr;         // separator of the own text list
+    QGroupBox* ausw = nullptr;          // what to write (waypoint writing only)
     QCheckBox* ausw_w = nullptr;
     QCheckBox* ausw_wm = nullptr;
     QCheckBox* ausw_r = nullptr;
     QCheckBox* ausw_rm = nullptr;
     QListWidget* Routen_m = nullptr;
-    QCheckBox* ausw_b = nullptr;      // only the marked track section (track writing only)
-    std::vector<QPushButton*> OK;     // 0 OK, 1 cancel, 2 append, 3 match
+    QCheckBox* ausw_b = nullptr;    // only the marked track section (track writing only)
+    std::vector<QPushButton*> OK;   // 0 OK, 1 cancel, 2 append, 3 match
 
     // State between the window's events.
-    std::string sel_path;             // chosen path; several names joined by "|"
+    std::string sel_path;   // chosen path; several names joined by "|"
     std::string sel_dir;
-    std::string sel_kind = "W";       // "W", "T" or "K"
+    std::string sel_kind = "W";   // "W", "T" or "K"
     bool sel_write = false;
-    std::string sel_current;          // the current file of the kind
+    std::string sel_current;   // the current file of the kind
     bool sel_exists = false;
     bool sel_is_current = false;
     int ok_hint = 0;
     std::array<std::string, 8> recent_list;
     std::string format_order;
-    std::string filter_list;          // filters of the system dialog, "description|patterns|..."
+    std::string filter_list;   // filters of the system dialog, "description|patterns|..."
 
     std::string akt_text() const;
     void set_akt(const std::string& s);
-    std::string filform_text() const;     // the chosen entry
+    std::string filform_text() const;   // the chosen entry
     std::string filnam_text() const;
     void set_filnam_text(const std::string& s);
     std::string beschr_text() const;
-    int beschr_color() const;             // background, blue-green-red
+    int beschr_color() const;   // background, blue-green-red
 
     // Event handlers.
     void Form_Activate();
@@ -107,12 +106,12 @@ private:
 };
 
 // What the callers read after the window closed.
-std::string selfil_format_word();      // second word of the chosen entry
-int selfil_trenn_index();               // 0 TAB, 1 ";", 2 ","
-int selfil_routes_count();              // lines of the route list
-bool selfil_route_selected(int i);      // line i of the route list chosen
+std::string selfil_format_word();    // second word of the chosen entry
+int selfil_trenn_index();            // 0 TAB, 1 ";", 2 ","
+int selfil_routes_count();           // lines of the route list
+bool selfil_route_selected(int i);   // line i of the route list chosen
 
 // The run-wide value of [Main] "user_form", read at the first activation.
 void selfil_reset();
 
-}  // namespace formats
+}   // namespace formats

@@ -23,7 +23,7 @@ std::string pos_fields(const core::pos_rec& p)
 }
 
 
-}  // namespace
+}   // namespace
 
 void streetatlas_wp_write(WpWriteJob& job)
 {
@@ -56,4 +56,4 @@ void streetatlas_track_write(TrackWriteJob& job)
 
 void streetatlas_track_read(TrackReadJob& job) { no_datum_track_read(job, streetatlas_track_decode); }
 
-}  // namespace formats
+}   // namespace formats

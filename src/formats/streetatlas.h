@@ -16,4 +16,4 @@ void streetatlas_wp_write(WpWriteJob& job);
 void streetatlas_track_read(TrackReadJob& job);
 void streetatlas_track_write(TrackWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

@@ -25,7 +25,7 @@ void put_counted(std::string& s, const std::string& t)
     s.append(t, 0, n);
 }
 
-}  // namespace
+}   // namespace
 
 std::string track_head_bytes(const std::string& title)
 {
@@ -140,7 +140,7 @@ Rec read_record(Cursor& c, bool switch_here, bool first, TrackPoint& p)
     return Rec::Point;
 }
 
-}  // namespace
+}   // namespace
 
 TrackRead track_read(std::string_view bytes, int room, const TrackProgress& progress)
 {
@@ -232,4 +232,4 @@ TrackRead track_read(std::string_view bytes, int room, const TrackProgress& prog
     }
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -26,18 +26,18 @@ inline constexpr std::string_view track_magic = "Roamkit track";
 struct TrackPoint {
     int32_t lat = 0;
     int32_t lon = 0;
-    int32_t time = 0;           // 0 = none
+    int32_t time = 0;   // 0 = none
     bool pause = false;
-    int16_t section_col = 0;    // 0 = no section starts here
+    int16_t section_col = 0;   // 0 = no section starts here
     std::string text;
-    int16_t alt = -32768;       // -32768 = none
+    int16_t alt = -32768;   // -32768 = none
 };
 
 // Bytes of version 203. Texts longer than 32767 bytes are cut there (the length is an i16).
 // A point is stored so that the reader takes it back: a negative time is written as 0 (no time),
 // a section colour outside 0..7 as 1 (a section in the alternating colour).
 std::string track_head_bytes(const std::string& title);
-std::string track_block_bytes();                    // "A" and the version
+std::string track_block_bytes();   // "A" and the version
 std::string track_point_bytes(const TrackPoint& p);
 // The flag byte of a point as written.
 uint8_t track_flag(const TrackPoint& p);
@@ -53,11 +53,11 @@ enum class TrackStatus {
 
 struct TrackRead {
     TrackStatus status = TrackStatus::End;
-    int16_t version = 0;           // of the head
-    bool head_ok = false;          // the title was read (false: nothing is taken from the file)
+    int16_t version = 0;    // of the head
+    bool head_ok = false;   // the title was read (false: nothing is taken from the file)
     std::string title;
     std::vector<TrackPoint> points;   // the points read (of the pass that counts)
-    int passes = 1;                // read passes, for the tests
+    int passes = 1;                   // read passes, for the tests
 };
 
 // Called after each point read with the byte position and the number of points of the pass;
@@ -72,4 +72,4 @@ using TrackProgress = std::function<bool(size_t pos, int count)>;
 // record itself is never kept.
 TrackRead track_read(std::string_view bytes, int room, const TrackProgress& progress = {});
 
-}  // namespace formats
+}   // namespace formats

@@ -56,7 +56,7 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
 
 bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
 
-}  // namespace
+}   // namespace
 
 // ---- title -------------------------------------------------------------------------------------
 
@@ -109,7 +109,7 @@ void track_read_closing(int mode, bool pause_first)
 {
     if (pause_first && core::track_anz >= 0) core::track_pts[0].pause = true;
     core::track_resize(core::track_anz);   // the point scroll bar follows the table
-    core::track_replaced();               // read or received points: the undo copy is stale
+    core::track_replaced();                // read or received points: the undo copy is stale
     core::track_sel_from = 0;
     core::track_sel_to = 0;
     if (hooks.track_read_done) hooks.track_read_done(mode);
@@ -130,12 +130,10 @@ void track_binary_read(TrackReadJob& job)
     if (!r.head_ok) {
         job.pointer.busy(false);
         job.reached_end = false;
-        if (r.status == TrackStatus::Foreign)
-            platform::msgbox(core::lang_text(2380, name), platform::vbCritical);
+        if (r.status == TrackStatus::Foreign) platform::msgbox(core::lang_text(2380, name), platform::vbCritical);
         else if (r.status == TrackStatus::TooNew)
             platform::msgbox(core::lang_text(2390, name), platform::vbExclamation);
-        else
-            platform::msgbox(core::lang_text(2430, name), platform::vbCritical);
+        else platform::msgbox(core::lang_text(2430, name), platform::vbCritical);
         return;
     }
     std::string title = job.had_track ? track_titel() + " & " + r.title : r.title;
@@ -274,4 +272,4 @@ void trackjobs_reset()
     hooks = Hooks{};
 }
 
-}  // namespace formats
+}   // namespace formats

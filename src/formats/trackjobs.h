@@ -48,12 +48,12 @@ void track_titel_set(const std::string& t);
 // ---- the frame the branches share ------------------------------------------------------------
 
 struct TrackReadJob {
-    bool had_track = false;     // the table held points when the job began (an append)
-    int saved_datum = -1;       // datum and position format box indexes at the start
+    bool had_track = false;   // the table held points when the job began (an append)
+    int saved_datum = -1;     // datum and position format box indexes at the start
     int saved_posform = -1;
-    int count = 0;              // points read
+    int count = 0;   // points read
     long long file_len = 0;
-    bool reached_end = true;    // false after a wrong head or version: no pause on point 0
+    bool reached_end = true;   // false after a wrong head or version: no pause on point 0
     JobPointer pointer;
     // After each point: at most once a second the bar (by the byte position), text 2410 and
     // pending events; true when the user cancelled (the caller shows text 2420).
@@ -63,10 +63,10 @@ struct TrackReadJob {
 };
 
 struct TrackWriteJob {
-    std::string options;        // the option letters after "T_C"
+    std::string options;   // the option letters after "T_C"
     int saved_datum = -1;
     int saved_posform = -1;
-    int from = 0, to = -1;      // the range written
+    int from = 0, to = -1;   // the range written
     int count = 0;
     bool aborted = false;
     JobPointer pointer;
@@ -97,4 +97,4 @@ void track_binary_write(TrackWriteJob& job);
 // Back to the state at program start: branches of other formats kept, hooks and title cleared.
 void trackjobs_reset();
 
-}  // namespace formats
+}   // namespace formats

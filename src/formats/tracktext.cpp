@@ -38,7 +38,7 @@ std::string coord12(const std::string& s) { return s.size() >= 12 ? s : s + std:
 std::string print_num(long long v) { return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " "; }
 
 
-}  // namespace
+}   // namespace
 
 // ---- writing -----------------------------------------------------------------------------------
 
@@ -106,4 +106,4 @@ void track_text_read(TrackReadJob& job)
     track_apply(job, d, {});
 }
 
-}  // namespace formats
+}   // namespace formats

@@ -14,4 +14,4 @@ namespace formats {
 void track_text_read(TrackReadJob& job);
 void track_text_write(TrackWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

@@ -147,10 +147,8 @@ WpItem WpReader::next(WpWaypoint& w, WpRoute& r)
         }
         break;
     }
-    case 'A':
-        return WpItem::Append;
-    case 'U':
-        return WpItem::Update;
+    case 'A': return WpItem::Append;
+    case 'U': return WpItem::Update;
     default:
         bad_tag_ = (unsigned char)tag;
         p_ = start;
@@ -177,7 +175,7 @@ std::string fixed(std::string_view s, size_t n)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 std::string wp_header_bytes(const WpHeader& h)
 {
@@ -256,4 +254,4 @@ std::string wp_file_title(std::string_view b)
     return std::string(b.substr(p, size_t(n)));
 }
 
-}  // namespace formats
+}   // namespace formats

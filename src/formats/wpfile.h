@@ -33,9 +33,9 @@ struct WpHeader {
     std::string posform_name;
     int16_t datum_index = 0;
     int16_t posform_index = 0;
-    bool has_zone = true;        // false before version 111
+    bool has_zone = true;   // false before version 111
     std::string zone;
-    bool has_sort = true;        // false before version 111
+    bool has_sort = true;   // false before version 111
     int16_t sort_index = 0;
     std::string refp_name = std::string(6, ' ');
     int32_t refp_lat = 0;
@@ -51,13 +51,13 @@ struct WpWaypoint {
     int32_t lon = 0;
     int32_t time = 0;
     int16_t prox = 0;
-    int16_t symb_disp = 0;       // display mode * 256 + symbol index
-    int16_t alt = -32768;        // -32768 = none
+    int16_t symb_disp = 0;   // display mode * 256 + symbol index
+    int16_t alt = -32768;    // -32768 = none
 };
 
 struct WpRoute {
-    std::string name = std::string(16, ' ');  // 16 characters
-    std::string keys;            // each key followed by "$"
+    std::string name = std::string(16, ' ');   // 16 characters
+    std::string keys;                          // each key followed by "$"
     int16_t colour = 0;
     std::string speeds;
     std::string corrections;
@@ -113,7 +113,7 @@ private:
 // Bytes of version 203. A counted text longer than 32767 bytes cannot be stored: the writers
 // throw vb::Error rather than write a length the reader would take for a negative one.
 std::string wp_header_bytes(const WpHeader& h);
-std::string wp_block_start_bytes(char tag);        // "A" or "U" and the version
+std::string wp_block_start_bytes(char tag);   // "A" or "U" and the version
 std::string wp_waypoint_bytes(const WpWaypoint& w);
 std::string wp_route_bytes(const WpRoute& r);
 
@@ -124,4 +124,4 @@ std::string wp_file_title(std::string_view bytes);
 // The single route text of versions 103..199, "keys#speeds%corrections", split into its parts.
 void wp_route_split_old(const std::string& s, WpRoute& r);
 
-}  // namespace formats
+}   // namespace formats

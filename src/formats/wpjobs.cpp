@@ -78,16 +78,13 @@ std::string key_of_token(const std::string& token)
     return t.size() <= 6 ? core::pad_right(t, 6) : t.size() < 10 ? core::pad_right(t, 10) : t;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- helpers of every file job -----------------------------------------------------------------
 
 std::string job_path_text(const std::string& p) { return platform::utf8_to_1252(p); }
 
-void job_bar(double share)
-{
-    core::job_window().bar(share);
-}
+void job_bar(double share) { core::job_window().bar(share); }
 
 void job_report(const std::exception& e, const char* proc)
 {
@@ -109,7 +106,7 @@ void count_show()
     if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
 
-}  // namespace
+}   // namespace
 
 // ---- reading frame -----------------------------------------------------------------------------
 
@@ -214,7 +211,7 @@ void read_stop(WpReadJob& job, int text, const std::string& name)
     count_show();
 }
 
-}  // namespace
+}   // namespace
 
 void wp_binary_read(WpReadJob& job)
 {
@@ -242,9 +239,15 @@ void wp_binary_read(WpReadJob& job)
         if (d >= 0 && d < lw.datum_count()) lw.datum_select(d);
     } else {
         for (int i = 0; i < lw.posform_count(); ++i)
-            if (lw.posform_item(i) == h.posform_name) { lw.posform_select(i); break; }
+            if (lw.posform_item(i) == h.posform_name) {
+                lw.posform_select(i);
+                break;
+            }
         for (int i = 0; i < lw.datum_count(); ++i)
-            if (lw.datum_item(i) == h.datum_name) { lw.datum_select(i); break; }
+            if (lw.datum_item(i) == h.datum_name) {
+                lw.datum_select(i);
+                break;
+            }
     }
     // what the head says about the list is taken at the first record, so that a file that
     // gives none leaves the list as it was
@@ -327,7 +330,8 @@ void wp_binary_read(WpReadJob& job)
         case WpItem::Update: {
             bool update = bytes[rd.pos() - 1] == 'U';
             job.progress_now((long long)rd.pos());
-            int answer = platform::msgbox(core::lang_text(update ? 2550 : 2540), platform::vbYesNo | platform::vbQuestion);
+            int answer = platform::msgbox(core::lang_text(update ? 2550 : 2540),
+                                          platform::vbYesNo | platform::vbQuestion);
             if (answer == platform::vbNo) {
                 reading = false;
                 break;
@@ -343,15 +347,9 @@ void wp_binary_read(WpReadJob& job)
             core::wayp_changed = true;
             break;
         }
-        case WpItem::End:
-            reading = false;
-            break;
-        case WpItem::BadTag:
-            read_stop(job, 2430, name);
-            return;
-        case WpItem::Damaged:
-            read_stop(job, 2525, name);
-            return;
+        case WpItem::End: reading = false; break;
+        case WpItem::BadTag: read_stop(job, 2430, name); return;
+        case WpItem::Damaged: read_stop(job, 2525, name); return;
         }
         if (reading && job.progress((long long)rd.pos())) reading = false;
     }
@@ -365,7 +363,7 @@ namespace {
 
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-}  // namespace
+}   // namespace
 
 bool WpWriteJob::route_chosen(int i) const
 {
@@ -522,4 +520,4 @@ void wpjobs_reset()
     wp_replace_pending = nullptr;
 }
 
-}  // namespace formats
+}   // namespace formats

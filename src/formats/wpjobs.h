@@ -45,12 +45,12 @@ private:
 
 // State of one reading job, handed to its branch.
 struct WpReadJob {
-    bool had_list = false;      // the list held waypoints when the job began (an append)
-    int saved_datum = -1;       // datum and position format box indexes at the start
+    bool had_list = false;   // the list held waypoints when the job began (an append)
+    int saved_datum = -1;    // datum and position format box indexes at the start
     int saved_posform = -1;
-    int wp_count = 0;           // records inserted
-    int rou_count = 0;          // routes read
-    long long file_len = 0;     // for the progress bar
+    int wp_count = 0;         // records inserted
+    int rou_count = 0;        // routes read
+    long long file_len = 0;   // for the progress bar
     JobPointer pointer;
     // After each record: at most once a second the bar (by the byte position), text 2530 and
     // pending events; true when the user cancelled (text 2420 has been shown).
@@ -64,7 +64,7 @@ struct WpReadJob {
 
 // State of one writing job.
 struct WpWriteJob {
-    std::string options;        // the option letters after "W_C"
+    std::string options;   // the option letters after "W_C"
     int saved_datum = -1;
     int saved_posform = -1;
     int wp_count = 0;
@@ -107,4 +107,4 @@ void wpjobs_reset();
 void wp_binary_read(WpReadJob& job);
 void wp_binary_write(WpWriteJob& job);
 
-}  // namespace formats
+}   // namespace formats

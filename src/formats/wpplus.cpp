@@ -42,7 +42,7 @@ std::string wp_fields(int k)
     return "D," + w.name() + "," + lat + lon + date_time(file_time(w.time)) + "," + w.comment() + " ";
 }
 
-}  // namespace
+}   // namespace
 
 void wpplus_wp_write(WpWriteJob& job)
 {
@@ -112,4 +112,4 @@ void wpplus_track_read(TrackReadJob& job)
     track_apply(job, d, steps);
 }
 
-}  // namespace formats
+}   // namespace formats

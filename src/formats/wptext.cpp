@@ -50,7 +50,7 @@ std::string coord_fields(const core::pos_rec& p, int fmt, char sep)
 
 std::string pad12(const std::string& s) { return core::pad_right(s, std::max<size_t>(12, s.size())); }
 
-}  // namespace
+}   // namespace
 
 // ---- writing -------------------------------------------------------------------------------------
 
@@ -160,7 +160,7 @@ int title_format(const std::string& title)
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 bool text_title_format(const std::string& title)
 {
@@ -169,7 +169,8 @@ bool text_title_format(const std::string& title)
         posform_choose(found);
         return true;
     }
-    return platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) != platform::vbCancel;
+    return platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) !=
+           platform::vbCancel;
 }
 
 void wp_text_read(WpReadJob& job)
@@ -188,4 +189,4 @@ void wp_text_read(WpReadJob& job)
     wp_apply(job, d, steps);
 }
 
-}  // namespace formats
+}   // namespace formats

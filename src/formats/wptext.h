@@ -27,4 +27,4 @@ void wp_text_write(WpWriteJob& job);
 // none, the user decides (text 2440): false on Cancel.
 bool text_title_format(const std::string& title);
 
-}  // namespace formats
+}   // namespace formats

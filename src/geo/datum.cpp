@@ -62,7 +62,7 @@ datum_rec make_datum(std::string rest, bool& all_zero)
     return d;
 }
 
-}  // namespace
+}   // namespace
 
 void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipped)
 {
@@ -228,4 +228,4 @@ void geo_reset()
     state_reset();
 }
 
-}  // namespace geo
+}   // namespace geo

@@ -23,10 +23,10 @@ struct datum_rec {
     float a = 6378137.0f;   // semi-major axis
     float f = 0;            // flattening
     int16_t dx = 0, dy = 0, dz = 0;
-    float e2 = 0;           // first eccentricity squared
-    float b = 0;            // semi-minor axis
-    float ep2 = 0;          // second eccentricity squared
-    float n = 0;            // third flattening
+    float e2 = 0;    // first eccentricity squared
+    float b = 0;     // semi-minor axis
+    float ep2 = 0;   // second eccentricity squared
+    float n = 0;     // third flattening
 };
 
 struct user_grid_rec {
@@ -83,4 +83,4 @@ void datum_shift_from_wgs(const pos_rec& p, float& lat, float& lon);
 // Empties the tables and resets every selection and remembered value of the geodesy.
 void geo_reset();
 
-}  // namespace geo
+}   // namespace geo

@@ -52,8 +52,7 @@ std::string deg_text(float angle, const std::string& letter)
         out += '"';
         return out;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -79,4 +78,4 @@ int32_t scale_parse(const std::string& text)
     }
 }
 
-}  // namespace geo
+}   // namespace geo

@@ -14,4 +14,4 @@ std::string scale_text(int32_t n);
 // "1 : 50 000" -> 50000; 0 when the text holds no number or one beyond the 32-bit range.
 int32_t scale_parse(const std::string& text);
 
-}  // namespace geo
+}   // namespace geo

@@ -31,4 +31,4 @@ void get_dist(GetDistFields& f)
     }
 }
 
-}  // namespace geo
+}   // namespace geo

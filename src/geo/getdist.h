@@ -15,11 +15,11 @@ namespace geo {
 struct GetDistFields {
     std::string dist, bear;
     bool scale_mm = false;   // the check box `Massstab_akt`
-    pos_rec base;      // `wp_base`
+    pos_rec base;            // `wp_base`
     std::string zone, lon, lon_rel, lat, lat_rel;
 };
 
 // Reports a run-time failure as "... in get_dist" and leaves the fields written so far.
 void get_dist(GetDistFields& f);
 
-}  // namespace geo
+}   // namespace geo

@@ -11,8 +11,17 @@ namespace geo {
 const std::vector<std::string>& builtin_format_names()
 {
     static const std::vector<std::string> names = {
-        "hddd.ddddd\xB0", "hddd\xB0mm.mmm'", "hddd\xB0mm'ss.s\"", "UTM", "MGRS", "(D) Gau\xDF-Kr\xFCger",
-        "(CH) Swiss Grid", "(F) Lambert", "(GB) British Grid", "(IRL) Irish Grid", "(NZ) New Zealand Grid",
+        "hddd.ddddd\xB0",
+        "hddd\xB0mm.mmm'",
+        "hddd\xB0mm'ss.s\"",
+        "UTM",
+        "MGRS",
+        "(D) Gau\xDF-Kr\xFCger",
+        "(CH) Swiss Grid",
+        "(F) Lambert",
+        "(GB) British Grid",
+        "(IRL) Irish Grid",
+        "(NZ) New Zealand Grid",
     };
     return names;
 }
@@ -82,8 +91,11 @@ std::string utm_band(float lat)
 int grid_digits_east(int format)
 {
     switch (format) {
-    case fmt_mgrs: case fmt_british: case fmt_irish: return 5;
-    case fmt_swiss: case fmt_gk: return 6;
+    case fmt_mgrs:
+    case fmt_british:
+    case fmt_irish: return 5;
+    case fmt_swiss:
+    case fmt_gk: return 6;
     default: return 7;
     }
 }
@@ -91,7 +103,9 @@ int grid_digits_east(int format)
 int grid_digits_north(int format)
 {
     switch (format) {
-    case fmt_mgrs: case fmt_british: case fmt_irish: return 5;
+    case fmt_mgrs:
+    case fmt_british:
+    case fmt_irish: return 5;
     case fmt_swiss: return 6;
     default: return 7;
     }
@@ -100,8 +114,11 @@ int grid_digits_north(int format)
 OrgPoint org_point(int format)
 {
     switch (format) {
-    case fmt_deg: case fmt_deg_min: case fmt_deg_min_sec: return {false, "", "0", "0"};
-    case fmt_utm: case fmt_mgrs: return {true, "31N", "05", "0"};
+    case fmt_deg:
+    case fmt_deg_min:
+    case fmt_deg_min_sec: return {false, "", "0", "0"};
+    case fmt_utm:
+    case fmt_mgrs: return {true, "31N", "05", "0"};
     case fmt_gk: return {false, "", "35", "0"};
     case fmt_swiss: return {false, "", "6", "2"};
     case fmt_lambert: return {true, "2", "06", "22"};
@@ -117,4 +134,4 @@ OrgPoint org_point(int format)
     }
 }
 
-}  // namespace geo
+}   // namespace geo

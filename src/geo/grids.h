@@ -9,8 +9,18 @@
 namespace geo {
 
 enum : int {
-    fmt_deg = 0, fmt_deg_min = 1, fmt_deg_min_sec = 2, fmt_utm = 3, fmt_mgrs = 4, fmt_gk = 5,
-    fmt_swiss = 6, fmt_lambert = 7, fmt_british = 8, fmt_irish = 9, fmt_nz = 10, fmt_user = 11,
+    fmt_deg = 0,
+    fmt_deg_min = 1,
+    fmt_deg_min_sec = 2,
+    fmt_utm = 3,
+    fmt_mgrs = 4,
+    fmt_gk = 5,
+    fmt_swiss = 6,
+    fmt_lambert = 7,
+    fmt_british = 8,
+    fmt_irish = 9,
+    fmt_nz = 10,
+    fmt_user = 11,
 };
 constexpr int builtin_format_count = 11;
 
@@ -45,7 +55,7 @@ constexpr double lambert_lam0_inv = 0.04079222274603177;   // the inverse's cent
 // (Lambert) on the datum in effect.
 float utm_auto_meridian(float lat_deg, float lon_deg);   // central meridian in degrees
 int utm_zone_of_meridian(float meridian_deg);
-float gk_auto_meridian(float lon_deg);                   // 0..15
+float gk_auto_meridian(float lon_deg);   // 0..15
 int lambert_auto_zone(float lat_rad, float lon_rad);
 
 // UTM latitude band letter ("?" south of 80 S).
@@ -62,4 +72,4 @@ struct OrgPoint {
 };
 OrgPoint org_point(int format);
 
-}  // namespace geo
+}   // namespace geo

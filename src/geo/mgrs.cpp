@@ -16,7 +16,7 @@ constexpr int southern_bound[10] = {10, 19, 28, 36, 45, 54, 63, 72, 81, 90};
 // just under its southern edge at 72 N (79.9 rows).
 constexpr int band_x_bound = 78;
 
-}  // namespace
+}   // namespace
 
 std::string mgrs_square_letters(int zone, double easting, double northing)
 {
@@ -67,4 +67,4 @@ int16_t mgrs_row_northing(const std::string& text)
     return static_cast<int16_t>(r);
 }
 
-}  // namespace geo
+}   // namespace geo

@@ -23,4 +23,4 @@ int16_t mgrs_row_northing(const std::string& text);
 // a northern nor a southern band (text input then has no position).
 bool mgrs_band_lower_bound(char band, int& bound);
 
-}  // namespace geo
+}   // namespace geo

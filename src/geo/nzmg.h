@@ -23,4 +23,4 @@ inline cx cx_scale(cx u, float s) { return {sng(static_cast<double>(s) * u.re), 
 void geo_to_nzmg(float lon, float lat, float& east, float& north);
 void nzmg_to_geo(float east, float north, float& lon, float& lat);
 
-}  // namespace geo
+}   // namespace geo

@@ -14,4 +14,4 @@ struct pos_rec {
     friend bool operator==(const pos_rec&, const pos_rec&) = default;
 };
 
-}  // namespace geo
+}   // namespace geo

@@ -138,7 +138,8 @@ void arm_gk(float phi, float lam, bool rel, std::string& zone, std::string& east
     tm_forward(phi, lam, lam0, X, Y);
     grid_zone_last = vb::cint(lam0 / 3.0);
     if (rel) {
-        east = rel_text_from(wp_default_lon, static_cast<double>(Y) + 500000, grid_num_parse(vb::mid(wp_default_lon, 2), 6));
+        east = rel_text_from(wp_default_lon, static_cast<double>(Y) + 500000,
+                             grid_num_parse(vb::mid(wp_default_lon, 2), 6));
         north = rel_text(wp_default_lat, X, 7);
     } else {
         const std::string digit = vb::cstr(lam0 / 3.0);
@@ -213,8 +214,10 @@ void arm_british_irish(int format, float phi, float lam, bool rel, bool keep, st
                 north.clear();
                 return;
             }
-            const long l2 = 5 * (static_cast<long>(std::floor(Nk / 100.0)) % 5) + static_cast<long>(std::floor(Ek / 100.0)) % 5;
-            grid_square_last = british_500.substr(static_cast<size_t>(2 * i + j), 1) + square_letters.substr(static_cast<size_t>(l2), 1);
+            const long l2 = 5 * (static_cast<long>(std::floor(Nk / 100.0)) % 5) +
+                            static_cast<long>(std::floor(Ek / 100.0)) % 5;
+            grid_square_last = british_500.substr(static_cast<size_t>(2 * i + j), 1) +
+                               square_letters.substr(static_cast<size_t>(l2), 1);
         } else {
             const double i = std::floor(Nk / 100.0), j = std::floor(Ek / 100.0);
             if (i < 0 || i > 4 || j < 0 || j > 4) {
@@ -285,10 +288,9 @@ void arm_user(int format, float phi, float lam, bool rel, std::string& zone, std
     zone.clear();
 }
 
-}  // namespace
+}   // namespace
 
-void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, std::string& north,
-                      int16_t keep_zone)
+void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, std::string& north, int16_t keep_zone)
 {
     const int format = posform_sel;
     if (format < 0 || format >= format_count()) vb::raise(vb::errSubscript);
@@ -306,12 +308,16 @@ void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, st
         return;
     }
     switch (format) {
-    case fmt_deg: case fmt_deg_min: case fmt_deg_min_sec: arm_degrees(p, phi, lam, rel, zone, east, north); break;
-    case fmt_utm: case fmt_mgrs: arm_utm(format, phi, lam, rel, keep, zone, east, north); break;
+    case fmt_deg:
+    case fmt_deg_min:
+    case fmt_deg_min_sec: arm_degrees(p, phi, lam, rel, zone, east, north); break;
+    case fmt_utm:
+    case fmt_mgrs: arm_utm(format, phi, lam, rel, keep, zone, east, north); break;
     case fmt_gk: arm_gk(phi, lam, rel, zone, east, north); break;
     case fmt_swiss: arm_swiss(phi, lam, rel, zone, east, north); break;
     case fmt_lambert: arm_lambert(phi, lam, rel, zone, east, north); break;
-    case fmt_british: case fmt_irish: arm_british_irish(format, phi, lam, rel, keep, zone, east, north); break;
+    case fmt_british:
+    case fmt_irish: arm_british_irish(format, phi, lam, rel, keep, zone, east, north); break;
     case fmt_nz: arm_nz(phi, lam, rel, zone, east, north); break;
     default: arm_user(format, phi, lam, rel, zone, east, north); break;
     }
@@ -320,4 +326,4 @@ void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, st
         if (const auto comma = t->find(','); comma != std::string::npos) (*t)[comma] = '.';
 }
 
-}  // namespace geo
+}   // namespace geo

@@ -11,7 +11,6 @@
 
 namespace geo {
 
-void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, std::string& north,
-                      int16_t keep_zone);
+void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, std::string& north, int16_t keep_zone);
 
-}  // namespace geo
+}   // namespace geo

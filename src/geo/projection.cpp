@@ -41,14 +41,16 @@ const ArcCache& coefficients(ArcCache& c, Beta beta, Gamma gamma)
 
 const ArcCache& arc_coefficients()
 {
-    return coefficients(arc_cache, [](double n) { return -3 * n / 2 + 9 * std::pow(n, 3) / 16 - 3 * std::pow(n, 5) / 32; },
-                        [](double n) { return 15 * n * n / 16 - 15 * std::pow(n, 4) / 32; });
+    return coefficients(
+        arc_cache, [](double n) { return -3 * n / 2 + 9 * std::pow(n, 3) / 16 - 3 * std::pow(n, 5) / 32; },
+        [](double n) { return 15 * n * n / 16 - 15 * std::pow(n, 4) / 32; });
 }
 
 const ArcCache& foot_coefficients()
 {
-    return coefficients(foot_cache, [](double n) { return 3 * n / 2 - 27 * std::pow(n, 3) / 32 + 269 * std::pow(n, 5) / 512; },
-                        [](double n) { return 21 * n * n / 16 - 55 * std::pow(n, 4) / 32; });
+    return coefficients(
+        foot_cache, [](double n) { return 3 * n / 2 - 27 * std::pow(n, 3) / 32 + 269 * std::pow(n, 5) / 512; },
+        [](double n) { return 21 * n * n / 16 - 55 * std::pow(n, 4) / 32; });
 }
 
 // tan(pi/4 + x/2) and the isometric factor ((1 - e sin x) / (1 + e sin x))^(k).
@@ -58,7 +60,7 @@ double iso_factor(double e, double x, double k)
     return vpow(vdiv(1 - s, 1 + s), k);
 }
 
-}  // namespace
+}   // namespace
 
 void projection_cache_reset()
 {
@@ -109,9 +111,11 @@ void tm_inverse(float x, float y, float lam0_deg, float& phi, float& lam)
     const float Nf = sng(static_cast<double>(d.a) * d.a / (d.b * vsqrt(1.0 + eta2)));
     const double t2 = static_cast<double>(t) * t;
     const double e2 = eta2, e4 = static_cast<double>(eta2) * eta2;
-    lam = sng(lam0_deg * degree + vdiv(x, Nf * cf) + (-1 - 2 * t2 - e2) * std::pow(x, 3) / (6.0 * std::pow(Nf, 3) * cf));
+    lam = sng(lam0_deg * degree + vdiv(x, Nf * cf) +
+              (-1 - 2 * t2 - e2) * std::pow(x, 3) / (6.0 * std::pow(Nf, 3) * cf));
     phi = sng(phif + (t / 2.0) * (-1 - e2) * x * static_cast<double>(x) / (static_cast<double>(Nf) * Nf) +
-              (t / 24.0) * (5 + 3 * t2 + 6 * e2 - 6 * t2 * e2 - 3 * e4 - 9 * t2 * e4) * std::pow(x, 4) / std::pow(Nf, 4));
+              (t / 24.0) * (5 + 3 * t2 + 6 * e2 - 6 * t2 * e2 - 3 * e4 - 9 * t2 * e4) * std::pow(x, 4) /
+                  std::pow(Nf, 4));
 }
 
 namespace {
@@ -163,7 +167,7 @@ SwissConst swiss_const(float phi0, LastConst<SwissConst, 6>& last)
     return last.get({phi0, d.a, d.b, d.e2, d.ep2, d.f}, [&] { return swiss_const_make(phi0); });
 }
 
-}  // namespace
+}   // namespace
 
 void swiss_forward(float phi, float lam, float& X, float& Y)
 {
@@ -229,7 +233,7 @@ LambertConst lambert_const(const LambertZone& z)
     return last.get({z.phi1, z.phi2, z.phi0, d.a, d.b, d.e2, d.f}, [&] { return lambert_const_make(z); });
 }
 
-}  // namespace
+}   // namespace
 
 void lambert_forward(int zone, float phi, float lam, float& E, float& N)
 {
@@ -262,4 +266,4 @@ void lambert_inverse(int zone, double x, double y, float& phi, float& lam)
     lam = sng(theta / static_cast<double>(c.n) + lambert_lam0_inv);
 }
 
-}  // namespace geo
+}   // namespace geo

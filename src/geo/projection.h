@@ -27,4 +27,4 @@ void lambert_inverse(int zone, double x_east, double y_north, float& phi, float&
 
 void projection_cache_reset();
 
-}  // namespace geo
+}   // namespace geo

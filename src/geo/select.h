@@ -21,4 +21,4 @@ inline std::string wp_default_zone;
 inline std::string wp_default_lon;
 inline std::string wp_default_lat;
 
-}  // namespace geo
+}   // namespace geo

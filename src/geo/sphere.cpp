@@ -27,7 +27,7 @@ double lon_diff(double l1, double l2)
     return d;
 }
 
-}  // namespace
+}   // namespace
 
 int32_t rad_to_semi_lat(double rad) { return vb::clng(rad / semi_rad); }
 
@@ -102,7 +102,7 @@ const SecondPoint& second_point(const pos_rec& p)
     return last;
 }
 
-}  // namespace
+}   // namespace
 
 unit_vec pos_unit_vec(const pos_rec& p)
 {
@@ -133,10 +133,8 @@ void dist_dir(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear)
         alpha = (static_cast<double>(c2) - c1 < 0) ? pi_f : 0.0f;
     } else {
         float v;
-        if (abs_d(phi1) > small_angle)
-            v = sng(vdiv(q.sin_c / tan_d(c1) - cos_d(dlam) * q.cos_c, sin_d(dlam)));
-        else
-            v = sng(vdiv(-q.cos_c * cos_d(dlam), sin_d(dlam)));
+        if (abs_d(phi1) > small_angle) v = sng(vdiv(q.sin_c / tan_d(c1) - cos_d(dlam) * q.cos_c, sin_d(dlam)));
+        else v = sng(vdiv(-q.cos_c * cos_d(dlam), sin_d(dlam)));
         alpha = sng(pi_half - atan_d(v));
         if (dlam < 0) alpha = sng(alpha - pi);
     }
@@ -193,8 +191,14 @@ void dist_to_wgs(float d, float b, const pos_rec& p, pos_rec& out)
         // colatitude from the sine rule instead loses kilometres where the
         // destination lies near the equator and metres per kilometre elsewhere.)
         double sin_a = sin_d(A), cos_a = cos_d(A);
-        if (b == 0) { sin_a = 0; cos_a = 1; }
-        if (b == 180) { sin_a = 0; cos_a = -1; }
+        if (b == 0) {
+            sin_a = 0;
+            cos_a = 1;
+        }
+        if (b == 180) {
+            sin_a = 0;
+            cos_a = -1;
+        }
         const double north = cos_d(phi) * cos_d(delta) - sin_d(phi) * sin_d(delta) * cos_a;
         const double east = sin_d(delta) * sin_a;
         const double up = sin_d(phi) * cos_d(delta) + cos_d(phi) * sin_d(delta) * cos_a;
@@ -260,8 +264,7 @@ float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, floa
     return sng(abs_d(d1 * sin_d(delta)));
 }
 
-bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1,
-                   const pos_rec& q2)
+bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1, const pos_rec& q2)
 {
     struct Seg {
         double x1, y1, x2, y2;
@@ -311,4 +314,4 @@ int32_t lon_wrap(double semi)
     return vb::clng(r);
 }
 
-}  // namespace geo
+}   // namespace geo

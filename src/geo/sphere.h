@@ -53,11 +53,9 @@ void dist_to_wgs_dir(float d, float b, const pos_rec& p, pos_rec& out);
 float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p);
 // The same with the leg's own distance and bearing (dist_dir_flat from a to b) given, for callers
 // that measure many points against one leg.
-float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, float ab_dist,
-                      float ab_bear);
+float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, float ab_dist, float ab_bear);
 // True when segment p1-p2 crosses segment q1-q2 (raw semicircles, longitude as x).
-bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1,
-                   const pos_rec& q2);
+bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1, const pos_rec& q2);
 
 // The longitude `lon` as seen from `ref`: the signed difference in semicircles, brought into
 // -180..180 degrees, so that sums of such offsets average points on both sides of 180 degrees
@@ -74,4 +72,4 @@ int32_t rad_to_semi_lon(double rad);
 // Semicircles to radians as the 32-bit float every routine holds.
 float semi_to_rad(int32_t semi);
 
-}  // namespace geo
+}   // namespace geo

@@ -11,4 +11,4 @@ void state_reset()
     projection_cache_reset();
 }
 
-}  // namespace geo
+}   // namespace geo

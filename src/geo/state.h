@@ -8,10 +8,10 @@
 
 namespace geo {
 
-inline int16_t grid_zone_last = 0;      // zone in use (0 automatic when read from the zone list)
-inline std::string grid_square_last;    // MGRS zone and square, or British/Irish square letters
+inline int16_t grid_zone_last = 0;     // zone in use (0 automatic when read from the zone list)
+inline std::string grid_square_last;   // MGRS zone and square, or British/Irish square letters
 
 // Back to the start values (also empties the coefficient caches).
 void state_reset();
 
-}  // namespace geo
+}   // namespace geo

@@ -63,7 +63,7 @@ float grid_value(const std::string& text, int digits, long long origin, long lon
 }
 
 
-}  // namespace
+}   // namespace
 
 std::string dec_point(const std::string& text)
 {
@@ -172,11 +172,14 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
     const long long de = map_mm_to_m(east), dn = map_mm_to_m(north);
     float phi = 0, lam = 0;
     switch (format) {
-    case fmt_deg: case fmt_deg_min: case fmt_deg_min_sec:
+    case fmt_deg:
+    case fmt_deg_min:
+    case fmt_deg_min_sec:
         lam = deg_parse(east, "EW");
         phi = deg_parse(north, "NS");
         break;
-    case fmt_utm: case fmt_mgrs: {
+    case fmt_utm:
+    case fmt_mgrs: {
         std::string z = zone;
         // A one-digit zone (also a zone text of one character: its empty second character is
         // found in any text) gets its leading zero.
@@ -212,7 +215,8 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
         tm_inverse(E, N, lam0, phi, lam);
         break;
     }
-    case fmt_british: case fmt_irish: {
+    case fmt_british:
+    case fmt_irish: {
         const bool gb = format == fmt_british;
         long long E = grid_num_parse(east, 5) - (gb ? 400000LL : 200000LL) + de;
         long long N = grid_num_parse(north, 5) + (gb ? 100000LL : -250000LL) + dn;
@@ -231,7 +235,8 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
         const float k0 = gb ? 0.9996f : 1.000035f;
         const float Ef = grid_sum(E), Nf = grid_sum(N);
         const float M0 = tm_meridian_arc_origin(sng((gb ? 49.0 : 53.5) * degree));
-        tm_inverse(sng(Ef / static_cast<double>(k0)), sng(Nf / static_cast<double>(k0) + M0), gb ? -2.0f : -8.0f, phi, lam);
+        tm_inverse(sng(Ef / static_cast<double>(k0)), sng(Nf / static_cast<double>(k0) + M0), gb ? -2.0f : -8.0f, phi,
+                   lam);
         break;
     }
     case fmt_swiss: {
@@ -276,4 +281,4 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
     return true;
 }
 
-}  // namespace geo
+}   // namespace geo

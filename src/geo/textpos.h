@@ -30,4 +30,4 @@ std::string dec_point(const std::string& text);
 // The offset part (after the first TAB) in map millimetres, as metres at the map scale.
 int32_t map_mm_to_m(const std::string& text);
 
-}  // namespace geo
+}   // namespace geo

@@ -58,4 +58,4 @@ inline double abs_d(double x) { return std::fabs(x); }
 // Rounding to the nearest integer, halves to even.
 inline double round_even(double x) { return std::nearbyint(x); }
 
-}  // namespace geo
+}   // namespace geo

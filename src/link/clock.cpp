@@ -38,12 +38,13 @@ bool read_time(double& date)
 std::string long_time(double seconds)
 {
     long s = std::lround(seconds);
-    return std::to_string(s / 3600) + ":" + vb::format(double(s / 60 % 60), "00") + ":" + vb::format(double(s % 60), "00");
+    return std::to_string(s / 3600) + ":" + vb::format(double(s / 60 % 60), "00") + ":" +
+           vb::format(double(s % 60), "00");
 }
 
 void refused() { platform::msgbox(core::lang_text(1575), platform::vbCritical); }
 
-}  // namespace
+}   // namespace
 
 std::string gar_time_sync()
 {
@@ -125,9 +126,6 @@ void gar_off_panel_Click()
     gar_port_close();
 }
 
-void clock_reset()
-{
-    clock_checked = false;
-}
+void clock_reset() { clock_checked = false; }
 
-}  // namespace rlink
+}   // namespace rlink

@@ -26,4 +26,4 @@ void gar_off_panel_Click();
 
 void clock_reset();
 
-}  // namespace rlink
+}   // namespace rlink

@@ -6,4 +6,4 @@ namespace rlink {
 
 inline bool diag_once = false;
 
-}  // namespace rlink
+}   // namespace rlink

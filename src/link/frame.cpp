@@ -31,8 +31,8 @@ namespace {
 // Where the frame that starts with the DLE at buf[0] ends.
 struct Scan {
     enum Kind { Incomplete, Complete, Broken } kind = Incomplete;
-    size_t end = 0;          // bytes of buf the frame takes (through its DLE ETX, or up to the break)
-    std::string content;     // id .. checksum (and anything before the end), stuffing removed
+    size_t end = 0;        // bytes of buf the frame takes (through its DLE ETX, or up to the break)
+    std::string content;   // id .. checksum (and anything before the end), stuffing removed
 };
 
 Scan scan(std::string_view buf)
@@ -76,7 +76,7 @@ void drop_to_dle(std::string& buf)
     else if (p > 0) buf.erase(0, p);
 }
 
-}  // namespace
+}   // namespace
 
 CutResult frame_cut(std::string& buf, bool drop_ack)
 {
@@ -117,4 +117,4 @@ bool frame_pending(std::string_view buf)
     return scan(buf.substr(p)).kind != Scan::Incomplete;
 }
 
-}  // namespace rlink
+}   // namespace rlink

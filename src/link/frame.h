@@ -40,4 +40,4 @@ bool frame_pending(std::string_view buf);
 // The most unstuffed bytes a frame may hold before it counts as broken.
 constexpr size_t frame_max_unstuffed = 512;
 
-}  // namespace rlink
+}   // namespace rlink

@@ -81,7 +81,7 @@ QLabel* tagged_label(QWidget* parent, const char* tag)
     return l;
 }
 
-}  // namespace
+}   // namespace
 
 void Garmin_prop::unload()
 {
@@ -155,14 +155,30 @@ Garmin_prop::Garmin_prop()
     Command1->setDefault(true);
     v->addWidget(Command1);
 
-    connect(alt, &QCheckBox::toggled, this, [this] { if (!filling_) alt_Click(); });
-    connect(alt_zeig, &QCheckBox::toggled, this, [this] { if (!filling_) alt_zeig_Click(); });
-    connect(prox, &QCheckBox::toggled, this, [this] { if (!filling_) prox_Click(); });
-    connect(mwp, &QLineEdit::textChanged, this, [this] { if (!filling_) mwp_Change(); });
-    connect(mrou, &QLineEdit::textChanged, this, [this] { if (!filling_) mrou_Change(); });
-    connect(mwp_rou, &QLineEdit::textChanged, this, [this] { if (!filling_) mwp_rou_Change(); });
-    connect(mtrack, &QLineEdit::textChanged, this, [this] { if (!filling_) mtrack_Change(); });
-    connect(mprox, &QLineEdit::textChanged, this, [this] { if (!filling_) mprox_Change(); });
+    connect(alt, &QCheckBox::toggled, this, [this] {
+        if (!filling_) alt_Click();
+    });
+    connect(alt_zeig, &QCheckBox::toggled, this, [this] {
+        if (!filling_) alt_zeig_Click();
+    });
+    connect(prox, &QCheckBox::toggled, this, [this] {
+        if (!filling_) prox_Click();
+    });
+    connect(mwp, &QLineEdit::textChanged, this, [this] {
+        if (!filling_) mwp_Change();
+    });
+    connect(mrou, &QLineEdit::textChanged, this, [this] {
+        if (!filling_) mrou_Change();
+    });
+    connect(mwp_rou, &QLineEdit::textChanged, this, [this] {
+        if (!filling_) mwp_rou_Change();
+    });
+    connect(mtrack, &QLineEdit::textChanged, this, [this] {
+        if (!filling_) mtrack_Change();
+    });
+    connect(mprox, &QLineEdit::textChanged, this, [this] {
+        if (!filling_) mprox_Change();
+    });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     // Controls that come and go keep their place, so nothing moves under the mouse.
@@ -215,10 +231,7 @@ void Garmin_prop::fill(const std::string& text, bool warning)
     adjustSize();
 }
 
-void Garmin_prop::Form_Activate()
-{
-    symb_changed = option_changed = mprox_changed = false;
-}
+void Garmin_prop::Form_Activate() { symb_changed = option_changed = mprox_changed = false; }
 
 void Garmin_prop::alt_Click()
 {
@@ -278,8 +291,7 @@ void Garmin_prop::mprox_Change()
 
 void Garmin_prop::Command1_Click()
 {
-    if (option_changed || symb_changed)
-        platform::msgbox(core::lang_text(1510), platform::vbExclamation);
+    if (option_changed || symb_changed) platform::msgbox(core::lang_text(1510), platform::vbExclamation);
     settings_write();
     if (option_changed || symb_changed || mprox_changed) sort_combo_fill();
     if (symb_changed) wayp_sort();
@@ -318,4 +330,4 @@ void gar_ident_Click()
     platform::show_modal(&d);
 }
 
-}  // namespace rlink
+}   // namespace rlink

@@ -74,4 +74,4 @@ private:
 // The properties command: identifies the receiver, fills the dialog and shows it modally.
 void gar_ident_Click();
 
-}  // namespace rlink
+}   // namespace rlink

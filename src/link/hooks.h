@@ -10,12 +10,12 @@ namespace rlink {
 
 // What the send chooser `selwp` leaves for the job "W_S".
 struct SendChoice {
-    bool ausw_w = false;    // waypoints
-    bool ausw_wm = false;   // only the marked waypoints
-    bool ausw_r = false;    // routes
-    bool ausw_rm = false;   // only the routes chosen in the list
+    bool ausw_w = false;          // waypoints
+    bool ausw_wm = false;         // only the marked waypoints
+    bool ausw_r = false;          // routes
+    bool ausw_rm = false;         // only the routes chosen in the list
     std::vector<bool> routes_m;   // the chooser's route list: line i (route i) chosen
-    int gar_v = 1;          // receiver number of the first route sent
+    int gar_v = 1;                // receiver number of the first route sent
 };
 
 struct Hooks {
@@ -46,4 +46,4 @@ inline SendChoice send_choice() { return hooks.selwp_choice ? hooks.selwp_choice
 // Empties every hook above.
 void hooks_reset();
 
-}  // namespace rlink
+}   // namespace rlink

@@ -53,16 +53,14 @@ void apply_entry(const std::string& field, int& col, int& row)
     gar_prot_apply(field[0], *n, col, row);
 }
 
-}  // namespace
+}   // namespace
 
 void gar_prot_apply(char tag, int number, int& col, int& row)
 {
     auto v = static_cast<int16_t>(number);
     switch (tag) {
     case 'L':
-    case 'l':
-        gar_prot(0, 0) = v;
-        break;
+    case 'l': gar_prot(0, 0) = v; break;
     case 'A':
     case 'a':
         col = number / 100;
@@ -75,8 +73,7 @@ void gar_prot_apply(char tag, int number, int& col, int& row)
         if (col >= 0 && col <= 4 && row <= 2) gar_prot(col + 1, row + 1) = v;
         ++row;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -181,4 +178,4 @@ std::string gar_product(bool full)
     return desc;
 }
 
-}  // namespace rlink
+}   // namespace rlink

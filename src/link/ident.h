@@ -26,4 +26,4 @@ bool garmin_ini_apply(const std::string& text, int product_id, int version);
 // returns true when any of them changed.
 bool gar_derive_settings();
 
-}  // namespace rlink
+}   // namespace rlink

@@ -18,4 +18,4 @@ void link_install()
     track_xfer_install();
 }
 
-}  // namespace rlink
+}   // namespace rlink

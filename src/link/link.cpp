@@ -132,7 +132,8 @@ std::string send(int pid, std::string data, int awaited, bool question)
             }
             // time-out
             if (question && !core::op_abort && !gar_retry)
-                gar_retry = platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) == platform::vbYes;
+                gar_retry = platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) ==
+                            platform::vbYes;
             if (gar_retry && retries < gar_retries && !core::op_abort) {
                 ++retries;
                 deadline = platform::mono_seconds() + gar_wait;
@@ -153,7 +154,7 @@ std::string send(int pid, std::string data, int awaited, bool question)
     }
 }
 
-}  // namespace
+}   // namespace
 
 platform::Comm& garmin()
 {
@@ -245,4 +246,4 @@ void link_reset()
     pie_quarter = false;
 }
 
-}  // namespace rlink
+}   // namespace rlink

@@ -15,21 +15,41 @@
 #include <cstdint>
 #include <string>
 
-namespace platform { class Comm; }
+namespace platform {
+class Comm;
+}
 
 namespace rlink {
 
 // ---- packet ids (L001) and commands (A010) ---------------------------------------------------
 enum : int {
-    Pid_Ack_Byte = 6, Pid_Command_Data = 10, Pid_Xfer_Cmplt = 12, Pid_Date_Time_Data = 14,
-    Pid_Position_Data = 17, Pid_Prx_Wpt_Data = 19, Pid_Nak_Byte = 21, Pid_Records = 27,
-    Pid_Rte_Hdr = 29, Pid_Rte_Wpt_Data = 30, Pid_Trk_Data = 34, Pid_Wpt_Data = 35,
-    Pid_Rte_Link_Data = 98, Pid_Trk_Hdr = 99, Pid_Protocol_Array = 253, Pid_Product_Rqst = 254,
+    Pid_Ack_Byte = 6,
+    Pid_Command_Data = 10,
+    Pid_Xfer_Cmplt = 12,
+    Pid_Date_Time_Data = 14,
+    Pid_Position_Data = 17,
+    Pid_Prx_Wpt_Data = 19,
+    Pid_Nak_Byte = 21,
+    Pid_Records = 27,
+    Pid_Rte_Hdr = 29,
+    Pid_Rte_Wpt_Data = 30,
+    Pid_Trk_Data = 34,
+    Pid_Wpt_Data = 35,
+    Pid_Rte_Link_Data = 98,
+    Pid_Trk_Hdr = 99,
+    Pid_Protocol_Array = 253,
+    Pid_Product_Rqst = 254,
     Pid_Product_Data = 255,
 };
 enum : int {
-    Cmnd_Abort_Transfer = 0, Cmnd_Transfer_Posn = 2, Cmnd_Transfer_Prx = 3, Cmnd_Transfer_Rte = 4,
-    Cmnd_Transfer_Time = 5, Cmnd_Transfer_Trk = 6, Cmnd_Transfer_Wpt = 7, Cmnd_Turn_Off_Pwr = 8,
+    Cmnd_Abort_Transfer = 0,
+    Cmnd_Transfer_Posn = 2,
+    Cmnd_Transfer_Prx = 3,
+    Cmnd_Transfer_Rte = 4,
+    Cmnd_Transfer_Time = 5,
+    Cmnd_Transfer_Trk = 6,
+    Cmnd_Transfer_Wpt = 7,
+    Cmnd_Turn_Off_Pwr = 8,
 };
 
 // ---- the receiver capability table (filled by the identification) ---------------------------
@@ -45,12 +65,12 @@ struct GarProt {
 inline GarProt gar_prot;
 
 // ---- link state ---------------------------------------------------------------------------------
-inline std::string gar_rx;        // last good packet (stuffing removed); read only by gar_send
-inline bool gar_no_ack = false;   // a reply other than ACK is awaited: ACK frames are dropped
-inline bool gar_retry = false;    // the user agreed to retries (text 1530); kept for the whole run
-inline std::string rx_buf;        // received bytes not yet cut into a packet
-inline std::string gar_last_fail; // the last run-time failure text gar_send showed
-inline long gar_naks = 0;         // NAKs the link has sent (a download tells a resend by it)
+inline std::string gar_rx;          // last good packet (stuffing removed); read only by gar_send
+inline bool gar_no_ack = false;     // a reply other than ACK is awaited: ACK frames are dropped
+inline bool gar_retry = false;      // the user agreed to retries (text 1530); kept for the whole run
+inline std::string rx_buf;          // received bytes not yet cut into a packet
+inline std::string gar_last_fail;   // the last run-time failure text gar_send showed
+inline long gar_naks = 0;           // NAKs the link has sent (a download tells a resend by it)
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).
@@ -95,4 +115,4 @@ void link_reset();
 // Hands the link's jobs and its port closing to the job runner (at start-up).
 void link_install();
 
-}  // namespace rlink
+}   // namespace rlink

@@ -18,8 +18,8 @@ namespace rlink {
 
 namespace {
 
-int16_t g_rec_prev = 0;        // the interval before the last change of the list
-bool g_run_start = true;       // the next recorded point starts a run (section colour 2, pause)
+int16_t g_rec_prev = 0;    // the interval before the last change of the list
+bool g_run_start = true;   // the next recorded point starts a run (section colour 2, pause)
 
 template <class F, class... A>
 void call(const F& f, A&&... a)
@@ -69,8 +69,8 @@ enum class End { Stopped, Full, Silent };
 // The loop of cycles; returns why it ended.
 End live_loop()
 {
-    int still = 13;            // standstill counter: a receiver standing from the start shows it at once
-    int interval_clock = 0;    // seconds since the last recording time
+    int still = 13;           // standstill counter: a receiver standing from the start shows it at once
+    int interval_clock = 0;   // seconds since the last recording time
     bool bar_phase = false;
     bool first_cycle = true;
     bool pause_next = false;   // a standstill kept points back: the next one gets the pause flag
@@ -199,7 +199,7 @@ void live_stop(End why)
     if (why == End::Silent) platform::msgbox(core::lang_text(6280), platform::vbCritical);
 }
 
-}  // namespace
+}   // namespace
 
 int rec_interval_seconds(const std::string& text)
 {
@@ -258,4 +258,4 @@ void live_reset()
     pos_mode = false;
 }
 
-}  // namespace rlink
+}   // namespace rlink

@@ -25,37 +25,37 @@ inline constexpr int live_col_panel = -1;
 
 struct LiveHooks {
     // ---- the map window ----
-    std::function<bool()> map_shown;                                 // the map window is open
-    std::function<void(int& w, int& h)> draw_size;                   // size of the drawing surface
+    std::function<bool()> map_shown;                 // the map window is open
+    std::function<void(int& w, int& h)> draw_size;   // size of the drawing surface
     // Drawing coordinates of a position in the current view (-1e20: cannot be drawn).
     std::function<void(const core::pos_rec& p, float& x, float& y)> wgs_to_xy;
-    std::function<void(float x, float y)> mark_show;                // x = -1: the marker is hidden
-    std::function<void()> blink_reset;                               // the marker's blink phase to 0
-    std::function<void()> pan_mode;                                  // option "Zoom/Pan (Maus)" chosen
-    std::function<void(int32_t& lat, int32_t& lon)> view_span;       // extent of the view (semicircles)
+    std::function<void(float x, float y)> mark_show;             // x = -1: the marker is hidden
+    std::function<void()> blink_reset;                           // the marker's blink phase to 0
+    std::function<void()> pan_mode;                              // option "Zoom/Pan (Maus)" chosen
+    std::function<void(int32_t& lat, int32_t& lon)> view_span;   // extent of the view (semicircles)
     std::function<void(int32_t lat0, int32_t lon0, int32_t lat1, int32_t lon1)> view_set;   // corners
-    std::function<void()> redraw;                                    // the whole view drawn again
+    std::function<void()> redraw;   // the whole view drawn again
     // A recorded piece of track: a line from x, y to track point `prev` in the live line width.
     std::function<void(float x, float y, int prev)> track_line;
     // ---- the control panel ----
-    std::function<void(bool on)> akt_pos_check;                      // check mark of the menu entry
-    std::function<void(bool shown)> zeich_pos_show;                  // the live frame
-    std::function<void(const std::string& text)> pos_text;          // the position label
-    std::function<void(int colour)> pos_colour;                      // its background (live_col_*)
+    std::function<void(bool on)> akt_pos_check;              // check mark of the menu entry
+    std::function<void(bool shown)> zeich_pos_show;          // the live frame
+    std::function<void(const std::string& text)> pos_text;   // the position label
+    std::function<void(int colour)> pos_colour;              // its background (live_col_*)
     // The interval bar: its left edge and width in units (a unit is half the position label's
     // width), from the label's left edge.
     std::function<void(double left, double width)> bar;
-    std::function<bool()> auto_pan;                                  // check box "follow"
-    std::function<void(int value)> zeigen_t;                         // track display check box
-    std::function<bool()> quer_auto;                                 // automatic orientation
-    std::function<void(int value)> quer;                             // landscape check box
-    std::function<void(int max, int value)> punkt_index;             // point scroll bar (value -1: kept)
-    std::function<void()> auswert;                                   // evaluation box filled
-    std::function<void()> ausw_clear;                                // evaluation box cleared
-    std::function<void()> edit_t;                                    // track edit frame opened
-    std::function<void(int index)> mark_click;                       // marking menu entry run
-    std::function<void()> schliess_pu;                               // track edit frame closed
-    std::function<void()> track_titel_show;                          // track title shown
+    std::function<bool()> auto_pan;                        // check box "follow"
+    std::function<void(int value)> zeigen_t;               // track display check box
+    std::function<bool()> quer_auto;                       // automatic orientation
+    std::function<void(int value)> quer;                   // landscape check box
+    std::function<void(int max, int value)> punkt_index;   // point scroll bar (value -1: kept)
+    std::function<void()> auswert;                         // evaluation box filled
+    std::function<void()> ausw_clear;                      // evaluation box cleared
+    std::function<void()> edit_t;                          // track edit frame opened
+    std::function<void(int index)> mark_click;             // marking menu entry run
+    std::function<void()> schliess_pu;                     // track edit frame closed
+    std::function<void()> track_titel_show;                // track title shown
 };
 inline LiveHooks live_hooks;
 
@@ -80,4 +80,4 @@ void pos_ok_Click();
 // Back to the start (tests): idle, no recording, hooks empty.
 void live_reset();
 
-}  // namespace rlink
+}   // namespace rlink

@@ -22,7 +22,7 @@ void sector(QPainter& p, const PieState& st, double a1, double a2)
     p.drawPie(box, start, span);
 }
 
-}  // namespace
+}   // namespace
 
 void pie_draw(QImage& surface, const PieState& st, float fraction)
 {
@@ -63,4 +63,4 @@ void gar_pie(float fraction)
     op.refresh();
 }
 
-}  // namespace rlink
+}   // namespace rlink

@@ -25,4 +25,4 @@ void pie_draw(QImage& surface, const PieState& st, float fraction);
 // window set them when it was loaded).
 void gar_pie(float fraction);
 
-}  // namespace rlink
+}   // namespace rlink

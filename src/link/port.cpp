@@ -22,7 +22,7 @@ void write_port(const std::string& section)
     platform::profile_write(ini_file(), section, "Port", vb::str(gar_port));
 }
 
-}  // namespace
+}   // namespace
 
 std::string port_menu_caption(int n)
 {
@@ -61,7 +61,8 @@ void menu_com_Click(int index)
         garmin().CommPort(index);
         gar_port = index;
     } else if (index == 9) {
-        if (platform::msgbox(core::lang_text(1180), platform::vbOKCancel | platform::vbExclamation) == platform::vbCancel)
+        if (platform::msgbox(core::lang_text(1180), platform::vbOKCancel | platform::vbExclamation) ==
+            platform::vbCancel)
             return;
         core::job_run("COM", false);   // the job window runs gar_port_suchen and closes the port
     } else {
@@ -72,11 +73,12 @@ void menu_com_Click(int index)
         for (int i = 1; i <= 8; ++i) hooks.menu_com_check(i, i == gar_port);
     write_port(profil_akt);
     if (profil_max > 0) {
-        if (platform::msgbox(core::lang_text(1181, gar_port), platform::vbYesNo | platform::vbQuestion) == platform::vbYes) {
+        if (platform::msgbox(core::lang_text(1181, gar_port), platform::vbYesNo | platform::vbQuestion) ==
+            platform::vbYes) {
             for (int i = 0; i <= profil_max; ++i)
                 write_port(platform::profile_get(ini_file(), "Main", "Pr_" + std::to_string(i)));
         }
     }
 }
 
-}  // namespace rlink
+}   // namespace rlink

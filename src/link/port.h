@@ -17,4 +17,4 @@ void gar_port_suchen();
 // Caption of port item n (1 to 8): "COM&n" and, when the port stands for a device, that device.
 std::string port_menu_caption(int n);
 
-}  // namespace rlink
+}   // namespace rlink

@@ -111,7 +111,7 @@ int key_index(const std::string& key)
     return i;
 }
 
-}  // namespace
+}   // namespace
 
 void G_R_Lesen()
 {
@@ -258,7 +258,8 @@ void G_R_Schreiben()
                     instr_tokens = core::Tokens(instr, '$');
                     instr_tokens.next();   // the first point's token
                     int nr = number == core::max_rou ? 0 : number;
-                    r = gar_send(Pid_Rte_Hdr, header_data(htype, nr, core::rou[size_t(ri)].name.str()), Pid_Ack_Byte, true);
+                    r = gar_send(Pid_Rte_Hdr, header_data(htype, nr, core::rou[size_t(ri)].name.str()), Pid_Ack_Byte,
+                                 true);
                     ++number;
                 } else {
                     const std::string k(key_tokens.next());
@@ -267,7 +268,8 @@ void G_R_Schreiben()
                     r = gar_send(Pid_Rte_Wpt_Data, gar_wpt_encode(core::wayp[wi], wtype), Pid_Ack_Byte, true);
                     if (!key_tokens.empty() && links && reply_id(r) == Pid_Ack_Byte) {
                         ++sent;
-                        r = gar_send(Pid_Rte_Link_Data, link_data(std::string(instr_tokens.next())), Pid_Ack_Byte, true);
+                        r = gar_send(Pid_Rte_Link_Data, link_data(std::string(instr_tokens.next())), Pid_Ack_Byte,
+                                     true);
                     }
                 }
                 ++sent;
@@ -283,4 +285,4 @@ void G_R_Schreiben()
     platform::set_wait_cursor(false);
 }
 
-}  // namespace rlink
+}   // namespace rlink

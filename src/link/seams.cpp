@@ -48,4 +48,4 @@ void seams_reset()
     live_reset();
 }
 
-}  // namespace rlink
+}   // namespace rlink

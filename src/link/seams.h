@@ -16,20 +16,20 @@
 namespace rlink {
 
 // ---- receiver settings of the active profile (core/settings.h) ------------------------------
-using core::gar_port;             // serial port number of the receiver, 0 = none
-using core::gar_prox;             // proximity waypoints in use
-using core::gar_alt;              // the receiver transfers altitudes
-using core::gar_symb;             // symbol set: 0 none, 1 sixteen symbols, 2 more
-using core::alt_zeig;             // show waypoint altitudes
-using core::max_wp;               // receiver memory sizes
+using core::alt_zeig;   // show waypoint altitudes
+using core::gar_alt;    // the receiver transfers altitudes
+using core::gar_port;   // serial port number of the receiver, 0 = none
+using core::gar_prox;   // proximity waypoints in use
+using core::gar_symb;   // symbol set: 0 none, 1 sixteen symbols, 2 more
 using core::max_prox;
 using core::max_rou;
-using core::max_wp_rou;           // waypoints per route (the route table checks it too)
 using core::max_track;
+using core::max_wp;       // receiver memory sizes
+using core::max_wp_rou;   // waypoints per route (the route table checks it too)
 
 // ---- profiles ----------------------------------------------------------------------------------
-using core::profil_akt;           // section of the active profile
-using core::profil_max;           // highest profile index (0 = one profile)
+using core::profil_akt;   // section of the active profile
+using core::profil_max;   // highest profile index (0 = one profile)
 // The settings file.
 std::filesystem::path ini_file();
 
@@ -43,4 +43,4 @@ void op_anz_set(const std::string& text);
 // Back to the start values (tests), the transfers' and the clock's state and every hook included.
 void seams_reset();
 
-}  // namespace rlink
+}   // namespace rlink

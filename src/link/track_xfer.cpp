@@ -62,7 +62,7 @@ bool track_types_refused(int prot, int ptype)
     return xfer::type_refused(ptype, {300, 301}) || (prot == 301 && xfer::type_refused(gar_prot(4, 1), {310}));
 }
 
-}  // namespace
+}   // namespace
 
 std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, int16_t alt, bool new_trk)
 {
@@ -223,9 +223,9 @@ void G_T_Lesen()
         if (n > 0) {
             core::track_rec& a = core::track_pts[size_t(n - 1)];
             core::track_rec& b = core::track_pts[size_t(n)];
-            if (!header_seen && (b.time - double(a.time) >= 28800 || b.time < a.time ||
-                                 std::fabs(double(b.pos.lat) - a.pos.lat) >= 1e8 ||
-                                 std::fabs(double(b.pos.lon) - a.pos.lon) >= 1e8))
+            if (!header_seen &&
+                (b.time - double(a.time) >= 28800 || b.time < a.time ||
+                 std::fabs(double(b.pos.lat) - a.pos.lat) >= 1e8 || std::fabs(double(b.pos.lon) - a.pos.lon) >= 1e8))
                 b.section_col = 1;
             if (a.pause && b.pause && a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon && a.time == b.time) {
                 core::track_pts.pop_back();
@@ -295,4 +295,4 @@ void track_xfer_install()
     core::job_register("T_S", [](const std::string&) { G_T_schreiben(); });
 }
 
-}  // namespace rlink
+}   // namespace rlink

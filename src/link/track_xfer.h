@@ -19,4 +19,4 @@ void track_xfer_install();
 // The point data of a Trk_Data packet for a point type (300 or 301).
 std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, int16_t alt, bool new_trk);
 
-}  // namespace rlink
+}   // namespace rlink

@@ -29,4 +29,4 @@ int records_count(const std::string& reply);
 // Back to the start (tests).
 void transfers_reset();
 
-}  // namespace rlink
+}   // namespace rlink

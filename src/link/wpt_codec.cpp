@@ -52,10 +52,7 @@ struct Data {
 std::string cut_nul(const std::string& s) { return core::str_cut_nul(s); }
 
 // Proximity distance (units of 100 m) of a distance float.
-int16_t prox_of(const std::string& f)
-{
-    return static_cast<int16_t>(vb::cint(double(bin_to_single_int(f)) / 100.0));
-}
+int16_t prox_of(const std::string& f) { return static_cast<int16_t>(vb::cint(double(bin_to_single_int(f)) / 100.0)); }
 
 // The class prefix of a waypoint class: "@", letter, country code, blank; "" for the user class
 // (a blank letter) and for classes beyond the list.
@@ -115,7 +112,7 @@ const char* class_letters(int dtype)
 
 int user_class(int dtype) { return dtype == 108 ? 0 : dtype == 151 ? 2 : 4; }
 
-}  // namespace
+}   // namespace
 
 // ---- byte-field converters ----------------------------------------------------------------------
 
@@ -218,8 +215,8 @@ core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype)
     if (dtype == 450) d.d.erase(0, std::min<size_t>(2, d.d.size()));
 
     std::string name, comment, time_field;
-    bool use_time = true;       // false: wpdat gets an empty field
-    bool time_comment = true;   // false: wpdat gets an empty comment (D150, D450)
+    bool use_time = true;           // false: wpdat gets an empty field
+    bool time_comment = true;       // false: wpdat gets an empty comment (D150, D450)
     int symbol = -1, display = 0;   // symbol -1: the type carries none
     int cls_off = -1;               // D150/D450 class byte
 
@@ -318,7 +315,8 @@ core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype)
         }
         if (ident.size() > 6) {
             std::string rest = ident.substr(6);
-            if (!comment.empty() && comment[0] == '@') comment = vb::left(comment, 5) + rest + " " + vb::mid(comment, 6);
+            if (!comment.empty() && comment[0] == '@')
+                comment = vb::left(comment, 5) + rest + " " + vb::mid(comment, 6);
             else comment = rest + " " + comment;
         }
         break;
@@ -380,7 +378,8 @@ core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype)
     std::string name6 = core::pad_right(name, 6);
     name6 = core::gar_name_conv(name6, 2);
     // without a symbol set (gar_symb 0) the program keeps no symbols: the word stays 0
-    if (symbol >= 0 && core::gar_symb != 0) r.symb_disp = static_cast<int16_t>(core::symb_from_gar(symbol, display, name6));
+    if (symbol >= 0 && core::gar_symb != 0)
+        r.symb_disp = static_cast<int16_t>(core::symb_from_gar(symbol, display, name6));
     r.time = wpdat(use_time ? time_field : std::string(), time_comment ? comment : std::string());
     r.name = name6;
     comment = vb::trim(cut_nul(comment));
@@ -410,8 +409,7 @@ std::string gar_wpt_encode(const core::wayp_rec& w, int dtype)
     case 103: return head + gar_comment_field(cmt) + symb_low1 + u8s(mode);
     case 104: return head + gar_comment_field(cmt) + dist + symb2 + u8s(disp_code(mode));
     case 105: return lat + lon + symb2 + trimmed_name + std::string(1, '\0');
-    case 106:
-        return std::string(14, '\0') + lat + lon + symb2 + trimmed_name + std::string(2, '\0');
+    case 106: return std::string(14, '\0') + lat + lon + symb2 + trimmed_name + std::string(2, '\0');
     case 107: {
         std::string c = vb::trim(cmt);
         int colour = 0;
@@ -472,4 +470,4 @@ std::string gar_wpt_encode(const core::wayp_rec& w, int dtype)
     }
 }
 
-}  // namespace rlink
+}   // namespace rlink

@@ -50,4 +50,4 @@ inline const std::string no_value_bytes = std::string("\x51\x59\x04\x69", 4);
 inline bool long_ident_warned = false;
 void codec_reset();
 
-}  // namespace rlink
+}   // namespace rlink

@@ -64,7 +64,7 @@ int upload_loop(const std::vector<int>& items, int count, int pid, int dtype, st
     return sent;
 }
 
-}  // namespace
+}   // namespace
 
 int records_count(const std::string& reply)
 {
@@ -167,8 +167,8 @@ void G_W_lesen()
         core::wp_count_show();
         platform::set_wait_cursor(false);
         op.set_visible(false);
-        if (platform::msgbox(core::lang_text(2910), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) ==
-            platform::vbYes) {
+        if (platform::msgbox(core::lang_text(2910), platform::vbYesNo | platform::vbQuestion |
+                                                        platform::vbDefaultButton2) == platform::vbYes) {
             progress("");
             op.set_visible(true);
             G_R_Lesen();
@@ -254,4 +254,4 @@ void G_W_schreiben()
     platform::set_wait_cursor(false);
 }
 
-}  // namespace rlink
+}   // namespace rlink

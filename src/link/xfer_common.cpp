@@ -100,10 +100,7 @@ bool protocol_refused(int number, std::initializer_list<int> handled)
     return true;
 }
 
-bool type_refused(int dtype, std::initializer_list<int> known)
-{
-    return dtype != 0 && protocol_refused(dtype, known);
-}
+bool type_refused(int dtype, std::initializer_list<int> known) { return dtype != 0 && protocol_refused(dtype, known); }
 
 bool wpt_type_refused(int dtype)
 {
@@ -133,8 +130,7 @@ void diag_write(const std::string& name, const std::vector<std::string>& packets
         out += "P" + num(i) + " " + core::crlf + core::hex_dump(extra[size_t(i)]) + core::crlf;
     out += end_line + core::crlf;
     auto path = std::filesystem::current_path() / name;
-    if (!platform::write_file_atomic(path, out))
-        throw vb::Error(75, "Path/File access error");
+    if (!platform::write_file_atomic(path, out)) throw vb::Error(75, "Path/File access error");
 }
 
-}  // namespace rlink::xfer
+}   // namespace rlink::xfer

@@ -74,4 +74,4 @@ std::string num(long v);
 // The critical OK/Cancel question of a count over the receiver's memory; true for OK.
 bool over_limit_ok(int text, long count);
 
-}  // namespace rlink::xfer
+}   // namespace rlink::xfer

@@ -78,7 +78,7 @@ public:
 SystemClock g_system;
 Clock* g_clock = nullptr;
 
-}  // namespace
+}   // namespace
 
 Clock& clock() { return g_clock ? *g_clock : g_system; }
 void set_clock(Clock* c) { g_clock = c; }
@@ -95,7 +95,7 @@ void pause(double seconds, const std::function<bool()>& stop)
     }
 }
 
-}  // namespace platform
+}   // namespace platform
 
 // The VB day clock functions (declared in vb.h) read the seam too.
 namespace vb {
@@ -104,4 +104,4 @@ double now() { return platform::clock().local_date(); }
 double date_today() { return std::floor(now()); }
 double timer() { return std::fmod(now(), 1.0) * 86400.0; }
 
-}  // namespace vb
+}   // namespace vb

@@ -36,4 +36,4 @@ void wait_events(double seconds);
 // Waits the given seconds while events are handled; returns early when stop() turns true.
 void pause(double seconds, const std::function<bool()>& stop = {});
 
-}  // namespace platform
+}   // namespace platform

@@ -23,22 +23,26 @@ struct Table {
     {
         // Letters with their base letters: "base letter(s)" for every byte of Windows-1252 that is
         // a letter; capitals are listed with their small forms.
-        struct L { uint8_t byte; const char* base; bool upper; };
+        struct L {
+            uint8_t byte;
+            const char* base;
+            bool upper;
+        };
         static const L letters[] = {
-            {0x83, "f", false}, {0x8A, "s", true}, {0x8C, "oe", true}, {0x8E, "z", true}, {0x9A, "s", false},
-            {0x9C, "oe", false}, {0x9E, "z", false}, {0x9F, "y", true}, {0xAA, "a", false}, {0xBA, "o", false},
-            {0xC0, "a", true}, {0xC1, "a", true}, {0xC2, "a", true}, {0xC3, "a", true}, {0xC4, "a", true},
-            {0xC5, "a", true}, {0xC6, "ae", true}, {0xC7, "c", true}, {0xC8, "e", true}, {0xC9, "e", true},
-            {0xCA, "e", true}, {0xCB, "e", true}, {0xCC, "i", true}, {0xCD, "i", true}, {0xCE, "i", true},
-            {0xCF, "i", true}, {0xD0, "d", true}, {0xD1, "n", true}, {0xD2, "o", true}, {0xD3, "o", true},
-            {0xD4, "o", true}, {0xD5, "o", true}, {0xD6, "o", true}, {0xD8, "o", true}, {0xD9, "u", true},
-            {0xDA, "u", true}, {0xDB, "u", true}, {0xDC, "u", true}, {0xDD, "y", true}, {0xDE, "th", true},
-            {0xDF, "ss", false}, {0xE0, "a", false}, {0xE1, "a", false}, {0xE2, "a", false}, {0xE3, "a", false},
-            {0xE4, "a", false}, {0xE5, "a", false}, {0xE6, "ae", false}, {0xE7, "c", false}, {0xE8, "e", false},
-            {0xE9, "e", false}, {0xEA, "e", false}, {0xEB, "e", false}, {0xEC, "i", false}, {0xED, "i", false},
-            {0xEE, "i", false}, {0xEF, "i", false}, {0xF0, "d", false}, {0xF1, "n", false}, {0xF2, "o", false},
-            {0xF3, "o", false}, {0xF4, "o", false}, {0xF5, "o", false}, {0xF6, "o", false}, {0xF8, "o", false},
-            {0xF9, "u", false}, {0xFA, "u", false}, {0xFB, "u", false}, {0xFC, "u", false}, {0xFD, "y", false},
+            {0x83, "f", false},  {0x8A, "s", true},  {0x8C, "oe", true},  {0x8E, "z", true},  {0x9A, "s", false},
+            {0x9C, "oe", false}, {0x9E, "z", false}, {0x9F, "y", true},   {0xAA, "a", false}, {0xBA, "o", false},
+            {0xC0, "a", true},   {0xC1, "a", true},  {0xC2, "a", true},   {0xC3, "a", true},  {0xC4, "a", true},
+            {0xC5, "a", true},   {0xC6, "ae", true}, {0xC7, "c", true},   {0xC8, "e", true},  {0xC9, "e", true},
+            {0xCA, "e", true},   {0xCB, "e", true},  {0xCC, "i", true},   {0xCD, "i", true},  {0xCE, "i", true},
+            {0xCF, "i", true},   {0xD0, "d", true},  {0xD1, "n", true},   {0xD2, "o", true},  {0xD3, "o", true},
+            {0xD4, "o", true},   {0xD5, "o", true},  {0xD6, "o", true},   {0xD8, "o", true},  {0xD9, "u", true},
+            {0xDA, "u", true},   {0xDB, "u", true},  {0xDC, "u", true},   {0xDD, "y", true},  {0xDE, "th", true},
+            {0xDF, "ss", false}, {0xE0, "a", false}, {0xE1, "a", false},  {0xE2, "a", false}, {0xE3, "a", false},
+            {0xE4, "a", false},  {0xE5, "a", false}, {0xE6, "ae", false}, {0xE7, "c", false}, {0xE8, "e", false},
+            {0xE9, "e", false},  {0xEA, "e", false}, {0xEB, "e", false},  {0xEC, "i", false}, {0xED, "i", false},
+            {0xEE, "i", false},  {0xEF, "i", false}, {0xF0, "d", false},  {0xF1, "n", false}, {0xF2, "o", false},
+            {0xF3, "o", false},  {0xF4, "o", false}, {0xF5, "o", false},  {0xF6, "o", false}, {0xF8, "o", false},
+            {0xF9, "u", false},  {0xFA, "u", false}, {0xFB, "u", false},  {0xFC, "u", false}, {0xFD, "y", false},
             {0xFE, "th", false}, {0xFF, "y", false},
         };
         // Weights: 1..32 control characters, then the blank, then every other sign in byte order,
@@ -78,7 +82,8 @@ struct Table {
             // carry the same mark (a capital's small form lies 0x20 above it, 0x10 for Š Œ Ž, and
             // Ÿ's is ÿ).
             uint8_t small = l.byte;
-            if (l.upper) small = l.byte >= 0xC0 ? uint8_t(l.byte + 0x20) : l.byte == 0x9F ? 0xFF : uint8_t(l.byte + 0x10);
+            if (l.upper)
+                small = l.byte >= 0xC0 ? uint8_t(l.byte + 0x20) : l.byte == 0x9F ? 0xFF : uint8_t(l.byte + 0x10);
             x.accent = small;
             x.upper = l.upper ? 1 : 0;
         }
@@ -100,7 +105,7 @@ const Table& table()
     return t;
 }
 
-}  // namespace
+}   // namespace
 
 std::string list_sort_key(const std::string& text)
 {
@@ -129,4 +134,4 @@ std::string list_sort_key(const std::string& text)
     return key;
 }
 
-}  // namespace platform
+}   // namespace platform

@@ -15,4 +15,4 @@ std::string list_sort_key(const std::string& text);
 // True when text a stands before text b in the list.
 inline bool list_text_less(const std::string& a, const std::string& b) { return list_sort_key(a) < list_sort_key(b); }
 
-}  // namespace platform
+}   // namespace platform

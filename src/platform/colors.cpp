@@ -22,4 +22,4 @@ void set_back_color(QWidget* w, int c)
     w->setAutoFillBackground(true);
 }
 
-}  // namespace platform
+}   // namespace platform

@@ -17,4 +17,4 @@ std::optional<int> back_color(const QWidget* w);
 // Sets the background colour and remembers it in the "BackColor" property.
 void set_back_color(QWidget* w, int c);
 
-}  // namespace platform
+}   // namespace platform

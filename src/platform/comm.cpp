@@ -119,4 +119,4 @@ void Comm::close_port()
 
 long long Comm::bytes_received() const { return taken_ + (PortOpen() ? sp_->bytesAvailable() : 0); }
 
-}  // namespace platform
+}   // namespace platform

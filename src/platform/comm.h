@@ -27,10 +27,10 @@ public:
     ~Comm() override;
 
     int CommPort() const { return port_; }
-    void CommPort(int n);              // error 8005 while the port is open
+    void CommPort(int n);   // error 8005 while the port is open
 
     bool PortOpen() const;
-    void PortOpen(bool open);          // errors 8002 (no such port) and 8010 (cannot be opened)
+    void PortOpen(bool open);   // errors 8002 (no such port) and 8010 (cannot be opened)
 
     int RThreshold() const { return rthreshold_; }
     void RThreshold(int n) { rthreshold_ = n < 0 ? 0 : n; }
@@ -70,4 +70,4 @@ private:
     long long written_ = 0, taken_ = 0;
 };
 
-}  // namespace platform
+}   // namespace platform

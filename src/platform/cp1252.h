@@ -13,4 +13,4 @@ std::string from_q(const QString& s);   // QString -> Windows-1252 bytes ("?" fo
 std::string utf8_to_1252(std::string_view s);
 std::string w1252_to_utf8(std::string_view s);
 
-}  // namespace platform
+}   // namespace platform

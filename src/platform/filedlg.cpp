@@ -50,7 +50,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 FileAnswer Dialogs::file_dialog(const FileRequest& r)
 {
@@ -69,17 +69,20 @@ FileAnswer Dialogs::file_dialog(const FileRequest& r)
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
         if (r.multi)
-            for (auto* v : d.findChildren<QAbstractItemView*>()) v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            for (auto* v : d.findChildren<QAbstractItemView*>())
+                v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     } else {
         d.setAcceptMode(QFileDialog::AcceptOpen);
         d.setFileMode(r.multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     // The labels and buttons in the program's language (the widget-based dialog shows them).
     if (std_text) {
-        const std::pair<QFileDialog::DialogLabel, StdText> labels[] = {
-            {QFileDialog::LookIn, StdText::look_in}, {QFileDialog::FileName, StdText::file_name},
-            {QFileDialog::FileType, StdText::file_type}, {QFileDialog::Reject, StdText::cancel},
-            {QFileDialog::Accept, r.save ? StdText::save : StdText::open}};
+        const std::pair<QFileDialog::DialogLabel, StdText> labels[] = {{QFileDialog::LookIn, StdText::look_in},
+                                                                       {QFileDialog::FileName, StdText::file_name},
+                                                                       {QFileDialog::FileType, StdText::file_type},
+                                                                       {QFileDialog::Reject, StdText::cancel},
+                                                                       {QFileDialog::Accept,
+                                                                        r.save ? StdText::save : StdText::open}};
         for (const auto& [label, text] : labels) {
             const std::string t = std_text_or(text, "");
             if (!t.empty()) d.setLabelText(label, to_q(t));
@@ -97,4 +100,4 @@ FileAnswer Dialogs::file_dialog(const FileRequest& r)
 
 FileAnswer file_dialog(const FileRequest& r) { return dialogs().file_dialog(r); }
 
-}  // namespace platform
+}   // namespace platform

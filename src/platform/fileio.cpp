@@ -44,7 +44,10 @@ bool AtomicFile::write(const std::string& bytes)
 
 bool AtomicFile::commit()
 {
-    if (!ok_ || !f_) { abort(); return false; }
+    if (!ok_ || !f_) {
+        abort();
+        return false;
+    }
     bool good = std::fflush(f_) == 0 && ::fsync(fileno(f_)) == 0;
     good = std::fclose(f_) == 0 && good;
     f_ = nullptr;
@@ -64,7 +67,10 @@ bool AtomicFile::commit()
 
 void AtomicFile::abort()
 {
-    if (f_) { std::fclose(f_); f_ = nullptr; }
+    if (f_) {
+        std::fclose(f_);
+        f_ = nullptr;
+    }
     if (!temp_.empty()) {
         std::error_code ec;
         std::filesystem::remove(temp_, ec);
@@ -80,4 +86,4 @@ bool write_file_atomic(const std::filesystem::path& file, const std::string& byt
     return f.commit();
 }
 
-}  // namespace platform
+}   // namespace platform

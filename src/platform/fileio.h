@@ -21,9 +21,9 @@ public:
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
-    bool ok() const { return ok_; }           // false after any failed step
+    bool ok() const { return ok_; }   // false after any failed step
     bool write(const std::string& bytes);
-    bool commit();                             // flush, sync, rename over the target
+    bool commit();   // flush, sync, rename over the target
     void abort();
     const std::filesystem::path& target() const { return target_; }
 private:
@@ -36,4 +36,4 @@ private:
 // Test seam: when set, a write fails once the file being written would exceed this many bytes.
 inline std::optional<long long> fail_write_after;
 
-}  // namespace platform
+}   // namespace platform

@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 std::optional<std::filesystem::path> g_dir;
 std::string g_cmd;
-}
+}   // namespace
 
 std::filesystem::path program_dir()
 {
@@ -50,4 +50,4 @@ std::filesystem::path program_file(const std::string& name)
 const std::string& command_line() { return g_cmd; }
 void set_command_line(const std::string& s) { g_cmd = s; }
 
-}  // namespace platform
+}   // namespace platform

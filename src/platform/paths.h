@@ -20,4 +20,4 @@ std::filesystem::path program_file(const std::string& name);
 const std::string& command_line();
 void set_command_line(const std::string& s);
 
-}  // namespace platform
+}   // namespace platform

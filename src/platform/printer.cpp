@@ -53,7 +53,7 @@ public:
 PrintSystem* installed = nullptr;
 CurrentPrinter current;
 
-}  // namespace
+}   // namespace
 
 bool PrintSystem::properties(const std::string& device, QPageLayout& page, QWidget* owner)
 {
@@ -259,4 +259,4 @@ bool PrintDoc::EndDoc(const std::string& pdf_caption)
     return sent;
 }
 
-}  // namespace platform
+}   // namespace platform

@@ -119,4 +119,4 @@ private:
     int page_ = 1;
 };
 
-}  // namespace platform
+}   // namespace platform

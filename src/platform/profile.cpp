@@ -37,7 +37,10 @@ Lines load(const std::filesystem::path& file)
 bool save(const std::filesystem::path& file, const Lines& l)
 {
     std::string out;
-    for (const auto& s : l.v) { out += s; out += "\r\n"; }
+    for (const auto& s : l.v) {
+        out += s;
+        out += "\r\n";
+    }
     return write_file_atomic(file, out);
 }
 
@@ -96,7 +99,8 @@ std::optional<size_t> find_key(const Lines& l, size_t begin, size_t end, const s
     return std::nullopt;
 }
 
-std::optional<std::string> raw_value(const std::filesystem::path& file, const std::string& section, const std::string& key)
+std::optional<std::string> raw_value(const std::filesystem::path& file, const std::string& section,
+                                     const std::string& key)
 {
     Lines l = load(file);
     size_t b, e;
@@ -107,10 +111,10 @@ std::optional<std::string> raw_value(const std::filesystem::path& file, const st
     return trimws(line.substr(line.find('=') + 1));
 }
 
-}  // namespace
+}   // namespace
 
-std::string profile_get(const std::filesystem::path& file, const std::string& section,
-                        const std::string& key, const std::string& def)
+std::string profile_get(const std::filesystem::path& file, const std::string& section, const std::string& key,
+                        const std::string& def)
 {
     auto v = raw_value(file, section, key);
     std::string r = v ? *v : trimws(def);
@@ -120,20 +124,25 @@ std::string profile_get(const std::filesystem::path& file, const std::string& se
     return r;
 }
 
-long profile_get_int(const std::filesystem::path& file, const std::string& section,
-                     const std::string& key, long def)
+long profile_get_int(const std::filesystem::path& file, const std::string& section, const std::string& key, long def)
 {
     auto v = raw_value(file, section, key);
     if (!v) return def;
     const std::string& s = *v;
     size_t i = 0;
     bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) { neg = s[i] == '-'; ++i; }
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+        neg = s[i] == '-';
+        ++i;
+    }
     long long r = 0;
     if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
         for (i += 2; i < s.size(); ++i) {
             char c = s[i];
-            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int d = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
             if (d < 0) break;
             r = (r * 16 + d) & 0xFFFFFFFFLL;
         }
@@ -153,8 +162,8 @@ bool profile_has(const std::filesystem::path& file, const std::string& section, 
     return raw_value(file, section, key).has_value();
 }
 
-bool profile_write(const std::filesystem::path& file, const std::string& section,
-                   const std::string& key, const std::optional<std::string>& value)
+bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
+                   const std::optional<std::string>& value)
 {
     Lines l = load(file);
     size_t b, e;
@@ -171,7 +180,7 @@ bool profile_write(const std::filesystem::path& file, const std::string& section
         else l.v.erase(l.v.begin() + long(*k));
     } else {
         if (!value) return true;
-        size_t at = e;  // after the last non-empty line of the section
+        size_t at = e;   // after the last non-empty line of the section
         while (at > b + 1 && trimws(l.v[at - 1]).empty()) --at;
         l.v.insert(l.v.begin() + long(at), key + "=" + *value);
     }
@@ -206,8 +215,11 @@ std::vector<std::string> profile_keys(const std::filesystem::path& file, const s
 std::string profile_keys_raw(const std::filesystem::path& file, const std::string& section)
 {
     std::string r;
-    for (const auto& k : profile_keys(file, section)) { r += k; r += '\0'; }
+    for (const auto& k : profile_keys(file, section)) {
+        r += k;
+        r += '\0';
+    }
     return r;
 }
 
-}  // namespace platform
+}   // namespace platform

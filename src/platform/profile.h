@@ -12,18 +12,17 @@
 namespace platform {
 
 // Text of a key, trimmed of blanks (and of one pair of enclosing quotes), at most 1023 bytes.
-std::string profile_get(const std::filesystem::path& file, const std::string& section,
-                        const std::string& key, const std::string& def = "");
+std::string profile_get(const std::filesystem::path& file, const std::string& section, const std::string& key,
+                        const std::string& def = "");
 // Integer of a key: optional sign and decimal digits (or 0x hex), reading stops at the first other
 // character; a key that is absent gives `def`, one without digits gives 0.
-long profile_get_int(const std::filesystem::path& file, const std::string& section,
-                     const std::string& key, long def);
+long profile_get_int(const std::filesystem::path& file, const std::string& section, const std::string& key, long def);
 // True when the key is present in the section.
 bool profile_has(const std::filesystem::path& file, const std::string& section, const std::string& key);
 // Writes key=value; a std::nullopt value deletes the key. Returns false when the file could not
 // be written.
-bool profile_write(const std::filesystem::path& file, const std::string& section,
-                   const std::string& key, const std::optional<std::string>& value);
+bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
+                   const std::optional<std::string>& value);
 bool profile_delete_key(const std::filesystem::path& file, const std::string& section, const std::string& key);
 bool profile_delete_section(const std::filesystem::path& file, const std::string& section);
 // The keys of a section in file order.
@@ -31,4 +30,4 @@ std::vector<std::string> profile_keys(const std::filesystem::path& file, const s
 // The same as one text: every key followed by a NUL byte, as the platform hands a key list over.
 std::string profile_keys_raw(const std::filesystem::path& file, const std::string& section);
 
-}  // namespace platform
+}   // namespace platform

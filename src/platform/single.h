@@ -29,4 +29,4 @@ protected:
     static inline T* inst_ = nullptr;
 };
 
-}  // namespace platform
+}   // namespace platform

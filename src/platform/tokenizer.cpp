@@ -119,4 +119,4 @@ std::string str_cut_nul(std::string_view s)
     return std::string(p == std::string_view::npos ? s : s.substr(0, p));
 }
 
-}  // namespace platform
+}   // namespace platform

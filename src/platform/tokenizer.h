@@ -40,10 +40,10 @@ int token_count(std::string_view text, char sep);
 std::string token_n(std::string_view text, char sep, int n);
 
 // File names; "/" is the folder separator.
-std::string file_ext(std::string_view name);        // ".wp" (from the last dot anywhere) or ""
+std::string file_ext(std::string_view name);   // ".wp" (from the last dot anywhere) or ""
 std::string file_strip_ext(std::string_view name);
 std::string file_name(std::string_view path);
-std::string file_dir(std::string_view path);         // absolute folder, no closing "/" except the root
+std::string file_dir(std::string_view path);   // absolute folder, no closing "/" except the root
 std::string file_join(std::string_view folder, std::string_view name);
 
 // The value right-aligned in a column of `width` (never cut).
@@ -53,4 +53,4 @@ std::string pad_left(double value, int width);
 // Text up to the first NUL byte (a key list or a fixed buffer handed over by the platform).
 std::string str_cut_nul(std::string_view s);
 
-}  // namespace platform
+}   // namespace platform

@@ -67,7 +67,7 @@ DesktopDialogs g_desktop;
 Dialogs* g_dialogs = nullptr;
 int g_wait = 0;
 
-}  // namespace
+}   // namespace
 
 std::string std_text_or(StdText t, const std::string& qt_text)
 {
@@ -91,7 +91,11 @@ std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, co
     case vbInformation: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct B { QMessageBox::StandardButton sb; int result; StdText text; };
+    struct B {
+        QMessageBox::StandardButton sb;
+        int result;
+        StdText text;
+    };
     std::vector<B> buttons;
     const B ok{QMessageBox::Ok, vbOK, StdText::ok}, cancel{QMessageBox::Cancel, vbCancel, StdText::cancel},
         yes{QMessageBox::Yes, vbYes, StdText::yes}, no{QMessageBox::No, vbNo, StdText::no},
@@ -120,7 +124,10 @@ std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, co
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : g_desktop; }
 void set_dialogs(Dialogs* d) { g_dialogs = d; }
 
-int msgbox(const std::string& text, int style, const std::string& title) { return dialogs().msgbox(text, style, title); }
+int msgbox(const std::string& text, int style, const std::string& title)
+{
+    return dialogs().msgbox(text, style, title);
+}
 std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def)
 {
     return dialogs().inputbox(prompt, title, def);
@@ -207,4 +214,4 @@ void place_on_screen(QWidget& w, double left, double top)
 }
 
 
-}  // namespace platform
+}   // namespace platform

@@ -17,21 +17,31 @@ namespace platform {
 
 // Message box styles and answers as numbers: styles add up (vbYesNo | vbDefaultButton2), answers compare.
 enum : int {
-    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
-    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
-    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
 };
 enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
 // The system's file dialog: what the program asks for and what the user chose.
 struct FileRequest {
-    std::string title;          // Windows-1252
+    std::string title;   // Windows-1252
     // Pairs of description and patterns, all separated by "|": "Waypoints *.wp|*.wp|Text|*.txt"
-    std::string filter;         // Windows-1252
-    int filter_index = 1;       // the pair shown first, from 1
-    std::string file_name;      // proposed path (native); may be a folder and a pattern
-    bool save = false;          // a save dialog (a new name may be typed)
-    bool multi = false;         // several files may be chosen
+    std::string filter;      // Windows-1252
+    int filter_index = 1;    // the pair shown first, from 1
+    std::string file_name;   // proposed path (native); may be a folder and a pattern
+    bool save = false;       // a save dialog (a new name may be typed)
+    bool multi = false;      // several files may be chosen
 };
 struct FileAnswer {
     std::vector<std::string> files;   // full native paths; empty when the user cancelled
@@ -112,4 +122,4 @@ void place_on_screen(QWidget& w, double left, double top);
 // The application title used when a message box is given none.
 inline std::string app_title = "Roamkit";
 
-}  // namespace platform
+}   // namespace platform

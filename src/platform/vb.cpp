@@ -41,7 +41,9 @@ static bool is_skip(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 double val(std::string_view s)
 {
     size_t i = 0;
-    auto skip = [&] { while (i < s.size() && is_skip(s[i])) ++i; };
+    auto skip = [&] {
+        while (i < s.size() && is_skip(s[i])) ++i;
+    };
     skip();
     // &H and &O prefixes
     if (i + 1 < s.size() && s[i] == '&' && (s[i + 1] == 'H' || s[i + 1] == 'h' || s[i + 1] == 'O' || s[i + 1] == 'o')) {
@@ -108,15 +110,22 @@ double val(std::string_view s)
         }
     }
     std::string t;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { t += s[i]; ++i; }
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        t += s[i];
+        ++i;
+    }
     bool dot = false, digits = false;
     for (;; ++i) {
         skip();
         if (i >= s.size()) break;
         char c = s[i];
-        if (c >= '0' && c <= '9') { t += c; digits = true; }
-        else if (c == '.' && !dot) { t += c; dot = true; }
-        else break;
+        if (c >= '0' && c <= '9') {
+            t += c;
+            digits = true;
+        } else if (c == '.' && !dot) {
+            t += c;
+            dot = true;
+        } else break;
     }
     if (!digits) return 0.0;
     skip();
@@ -124,13 +133,18 @@ double val(std::string_view s)
         size_t j = i + 1;
         std::string e = "e";
         while (j < s.size() && is_skip(s[j])) ++j;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) { e += s[j]; ++j; }
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+            e += s[j];
+            ++j;
+        }
         bool ed = false;
         for (;; ++j) {
             while (j < s.size() && is_skip(s[j])) ++j;
             if (j >= s.size()) break;
-            if (s[j] >= '0' && s[j] <= '9') { e += s[j]; ed = true; }
-            else break;
+            if (s[j] >= '0' && s[j] <= '9') {
+                e += s[j];
+                ed = true;
+            } else break;
         }
         if (ed) t += e;
     }
@@ -150,7 +164,7 @@ double val_comma(std::string_view s)
 int16_t cint(double x)
 {
     if (std::isnan(x)) raise(errOverflow);
-    double r = std::nearbyint(x);  // default rounding mode: halves to even
+    double r = std::nearbyint(x);   // default rounding mode: halves to even
     if (r < -32768.0 || r > 32767.0) raise(errOverflow);
     return static_cast<int16_t>(r);
 }
@@ -212,10 +226,25 @@ void drop_trailing_zeros(Digits& g)
     while (g.n > 1 && g.d[g.n - 1] == '0') --g.n;
 }
 
-constexpr uint64_t p10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
-                            100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
-                            10000000000000ULL, 100000000000000ULL, 1000000000000000ULL,
-                            10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+constexpr uint64_t p10[] = {1ULL,
+                            10ULL,
+                            100ULL,
+                            1000ULL,
+                            10000ULL,
+                            100000ULL,
+                            1000000ULL,
+                            10000000ULL,
+                            100000000ULL,
+                            1000000000ULL,
+                            10000000000ULL,
+                            100000000000ULL,
+                            1000000000000ULL,
+                            10000000000000ULL,
+                            100000000000000ULL,
+                            1000000000000000ULL,
+                            10000000000000000ULL,
+                            100000000000000000ULL,
+                            1000000000000000000ULL,
                             10000000000000000000ULL};
 
 // The 15 significant digits of 1e-8 <= ax < 1e15 by integer arithmetic on its exact binary
@@ -350,7 +379,7 @@ std::string general(double x, int sig, bool leading_zero, bool blank_for_plus)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::string str(double x) { return general(x, 15, false, x >= 0); }
 std::string str_single(float x) { return general(x, 7, false, x >= 0); }
@@ -454,7 +483,7 @@ bool Rounded::fast(double ax)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 // The plain patterns (literal text, "0" and "#" digit places with at most one ".", literal
 // text) laid out directly; false for any other pattern. The result is that of the general
@@ -466,15 +495,17 @@ static bool format_plain(double x, std::string_view p, std::string& out)
     bool dot = false;
     for (size_t i = 0; i < p.size(); ++i) {
         switch (p[i]) {
-        case '"': case '\\': case ';': case ',': case '%':
-            return false;
+        case '"':
+        case '\\':
+        case ';':
+        case ',':
+        case '%': return false;
         case '.':
             if (dot) return false;
             dot = true;
             break;
-        case '0': case '#':
-            ++(dot ? n_frac : n_int);
-            break;
+        case '0':
+        case '#': ++(dot ? n_frac : n_int); break;
         default:
             // literal text only before the first digit place or after the last one
             if (a != std::string_view::npos && b == 0) b = i;
@@ -544,7 +575,10 @@ std::string format(double x, std::string_view pattern)
     std::string_view p = sec[0];
     bool neg = x < 0;
     bool sign = neg;
-    if (neg && nsec >= 2 && !sec[1].empty()) { p = sec[1]; sign = false; }
+    if (neg && nsec >= 2 && !sec[1].empty()) {
+        p = sec[1];
+        sign = false;
+    }
     if (x == 0 && nsec >= 3 && !sec[2].empty()) p = sec[2];
     if (p.empty()) return general(x, 15, true, false);
 
@@ -553,11 +587,19 @@ std::string format(double x, std::string_view pattern)
     int n_int = 0, n_frac = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         char c = p[i];
-        if (c == '"') { in_q = !in_q; continue; }
+        if (c == '"') {
+            in_q = !in_q;
+            continue;
+        }
         if (in_q) continue;
-        if (c == '\\') { ++i; continue; }
-        if (c == '0' || c == '#') { if (dot_seen) ++n_frac; else ++n_int; }
-        else if (c == '.' && !dot_seen) dot_seen = true;
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '0' || c == '#') {
+            if (dot_seen) ++n_frac;
+            else ++n_int;
+        } else if (c == '.' && !dot_seen) dot_seen = true;
         else if (c == ',' && !dot_seen && n_int > 0) thousands = true;
         else if (c == '%') percent = true;
     }
@@ -567,13 +609,14 @@ std::string format(double x, std::string_view pattern)
     const std::string idig(rounded.int_digits()), fdig(rounded.frac_digits());
     // integer digits right-aligned onto the placeholders
     std::string out;
-    int int_ph_index = 0;     // index of the integer placeholder being written (0-based from left)
+    int int_ph_index = 0;   // index of the integer placeholder being written (0-based from left)
     int last_nonzero_frac = -1;
-    for (int i = 0; i < int(fdig.size()); ++i) if (fdig[size_t(i)] != '0') last_nonzero_frac = i;
+    for (int i = 0; i < int(fdig.size()); ++i)
+        if (fdig[size_t(i)] != '0') last_nonzero_frac = i;
     int frac_index = 0;
     in_q = false;
     dot_seen = false;
-    int extra = int(idig.size()) - n_int;  // digits beyond the placeholders go at the first one
+    int extra = int(idig.size()) - n_int;   // digits beyond the placeholders go at the first one
     std::string int_out;                    // collected integer part (for thousands grouping)
     bool int_done = false;
     auto flush_int = [&] {
@@ -592,15 +635,27 @@ std::string format(double x, std::string_view pattern)
         int_out.clear();
     };
     auto lit = [&](char ch) {
-        if (!dot_seen && int_ph_index > 0 && int_ph_index < n_int) { int_out += ch; return; }
+        if (!dot_seen && int_ph_index > 0 && int_ph_index < n_int) {
+            int_out += ch;
+            return;
+        }
         if (!dot_seen && n_int > 0 && int_ph_index == n_int) flush_int();
         out += ch;
     };
     for (size_t i = 0; i < p.size(); ++i) {
         char c = p[i];
-        if (c == '"') { in_q = !in_q; continue; }
-        if (in_q) { lit(c); continue; }
-        if (c == '\\') { if (i + 1 < p.size()) lit(p[++i]); continue; }
+        if (c == '"') {
+            in_q = !in_q;
+            continue;
+        }
+        if (in_q) {
+            lit(c);
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 < p.size()) lit(p[++i]);
+            continue;
+        }
         if (!dot_seen && (c == '0' || c == '#')) {
             int pos_from_right = n_int - 1 - int_ph_index;
             if (int_ph_index == 0 && extra > 0) int_out += idig.substr(0, size_t(extra));
@@ -622,7 +677,10 @@ std::string format(double x, std::string_view pattern)
             continue;
         }
         if (c == ',' && !dot_seen && thousands) continue;
-        if (c == '%') { lit('%'); continue; }
+        if (c == '%') {
+            lit('%');
+            continue;
+        }
         lit(c);
     }
     flush_int();
@@ -808,7 +866,10 @@ void date_split(double date, int& y, int& mo, int& d, int& h, int& mi, int& s)
     double frac = std::fabs(date - ip);
     long long secs = std::llround(frac * 86400.0);
     long long day = (long long)ip;
-    if (secs >= 86400) { secs -= 86400; day += date >= 0 ? 1 : -1; }
+    if (secs >= 86400) {
+        secs -= 86400;
+        day += date >= 0 ? 1 : -1;
+    }
     civil_from_days(day + kEpoch, y, mo, d);
     h = int(secs / 3600);
     mi = int(secs / 60 % 60);
@@ -823,11 +884,41 @@ int weekday(double date)
     return int(((n % 7) + 7 + 6) % 7) + 1;
 }
 
-int year(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return y; }
-int month(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return mo; }
-int day(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return d; }
-int hour(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return h; }
-int minute(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return mi; }
-int second(double date) { int y, mo, d, h, mi, s; date_split(date, y, mo, d, h, mi, s); return s; }
+int year(double date)
+{
+    int y, mo, d, h, mi, s;
+    date_split(date, y, mo, d, h, mi, s);
+    return y;
+}
+int month(double date)
+{
+    int y, mo, d, h, mi, s;
+    date_split(date, y, mo, d, h, mi, s);
+    return mo;
+}
+int day(double date)
+{
+    int y, mo, d, h, mi, s;
+    date_split(date, y, mo, d, h, mi, s);
+    return d;
+}
+int hour(double date)
+{
+    int y, mo, d, h, mi, s;
+    date_split(date, y, mo, d, h, mi, s);
+    return h;
+}
+int minute(double date)
+{
+    int y, mo, d, h, mi, s;
+    date_split(date, y, mo, d, h, mi, s);
+    return mi;
+}
+int second(double date)
+{
+    int y, mo, d, h, mi, s;
+    date_split(date, y, mo, d, h, mi, s);
+    return s;
+}
 
-}  // namespace vb
+}   // namespace vb

@@ -20,8 +20,8 @@ private:
     int number_;
 };
 
-[[noreturn]] void raise(int number);           // throws Error with the standard text of `number`
-std::string error_text(int number);            // "Overflow" for 6, "Division by zero" for 11, ...
+[[noreturn]] void raise(int number);   // throws Error with the standard text of `number`
+std::string error_text(int number);    // "Overflow" for 6, "Division by zero" for 11, ...
 
 constexpr int errOverflow = 6;
 constexpr int errDivByZero = 11;
@@ -53,7 +53,7 @@ int32_t to_i32(long long x);
 
 // Str: the number's text with a blank in place of a plus sign (Str(0.5) = " .5", Str(-3) = "-3").
 std::string str(double x);
-std::string str_single(float x);      // with the 7 significant digits of a 32-bit float
+std::string str_single(float x);   // with the 7 significant digits of a 32-bit float
 // CStr / plain text form: like Str without the leading blank ("0.5", "-3", "12.5").
 std::string cstr(double x);
 std::string cstr_single(float x);
@@ -67,28 +67,29 @@ void format_append(std::string& out, double x, std::string_view pattern);
 // ---- strings (bytes) -------------------------------------------------------------------------
 std::string left(std::string_view s, long n);
 std::string right(std::string_view s, long n);
-std::string mid(std::string_view s, long start);          // from start (1-based) to the end
+std::string mid(std::string_view s, long start);   // from start (1-based) to the end
 std::string mid(std::string_view s, long start, long n);
 // Position (1-based) of `find` in `s` from `start`, 0 when absent; an empty `find` gives start.
 long instr(std::string_view s, std::string_view find);
 long instr(long start, std::string_view s, std::string_view find);
-long instr_rev(std::string_view s, std::string_view find);  // last occurrence, 0 when absent
-std::string trim(std::string_view s);                      // blanks only; tabs and line ends stay
+long instr_rev(std::string_view s, std::string_view find);   // last occurrence, 0 when absent
+std::string trim(std::string_view s);                        // blanks only; tabs and line ends stay
 std::string ltrim(std::string_view s);
 std::string rtrim(std::string_view s);
-std::string ucase(std::string_view s);                     // Windows-1252 letters included
+std::string ucase(std::string_view s);   // Windows-1252 letters included
 std::string lcase(std::string_view s);
 std::string space(long n);
 std::string string_of(long n, char c);
-std::string chr(int code);                                  // one byte
-int asc(std::string_view s);                                 // code of the first byte; Error(5) if empty
+std::string chr(int code);     // one byte
+int asc(std::string_view s);   // code of the first byte; Error(5) if empty
 std::string replace(std::string_view s, std::string_view find, std::string_view with);
 
 // ---- dates -----------------------------------------------------------------------------------
 // A date value is days since 1899-12-30 with the time of day as fraction.
-double date_serial(int year, int month, int day);  // a day past the month's end runs on; day 0 = last of previous month
+double date_serial(int year, int month,
+                   int day);   // a day past the month's end runs on; day 0 = last of previous month
 double time_serial(int hour, int minute, int second);
-int weekday(double date);                          // Sunday = 1
+int weekday(double date);   // Sunday = 1
 int year(double date);
 int month(double date);
 int day(double date);
@@ -96,10 +97,10 @@ int hour(double date);
 int minute(double date);
 int second(double date);
 // The day clock, read through platform::clock().
-double now();                                      // local date and time
+double now();   // local date and time
 double date_today();
-double timer();                                    // seconds since local midnight
+double timer();   // seconds since local midnight
 // Conversions between a date value and civil fields (proleptic Gregorian).
 void date_split(double date, int& y, int& mo, int& d, int& h, int& mi, int& s);
 
-}  // namespace vb
+}   // namespace vb

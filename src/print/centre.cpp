@@ -14,4 +14,4 @@ void centre(QWidget* w)
     }
 }
 
-}  // namespace print
+}   // namespace print

@@ -7,4 +7,4 @@ namespace print {
 
 void centre(QWidget* w);
 
-}  // namespace print
+}   // namespace print

@@ -8,7 +8,10 @@
 
 namespace print {
 
-void print_install() { app::job_register("DRU", [](const std::string& o) { op_Druck(o); }); }
+void print_install()
+{
+    app::job_register("DRU", [](const std::string& o) { op_Druck(o); });
+}
 
 void print_reset()
 {
@@ -17,4 +20,4 @@ void print_reset()
     platform::printer_reset();
 }
 
-}  // namespace print
+}   // namespace print

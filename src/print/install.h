@@ -8,4 +8,4 @@ void print_install();
 // Back to the state at program start: dialogs unloaded, no printer chosen.
 void print_reset();
 
-}  // namespace print
+}   // namespace print

@@ -173,8 +173,8 @@ public:
         d_.print(lw.title());
         d_.print("");
         d_.CurrentX = left_x;
-        d_.print(core::lang_text(260) + lw.posform_text() + "   " + lw.datum_text() + "   " + core::lang_text(320) + " " +
-                 lw.sort_text());
+        d_.print(core::lang_text(260) + lw.posform_text() + "   " + lw.datum_text() + "   " + core::lang_text(320) +
+                 " " + lw.sort_text());
         d_.print("");
 
         const bool zoned = pos_format == 3 || pos_format == 4 || pos_format == 7 || pos_format == 8 || pos_format == 9;
@@ -364,7 +364,8 @@ public:
                                 const float t = dist / v * core::einh_fak / 1000 * 3600;
                                 if (sum_time >= 0) sum_time += t;
                                 right(time_end, vb::trim(core::dur_text(vb::clng(t))), false);
-                                right(speed_end, vb::format(v * 1000 / core::speed_fak, "##0.0 ") + core::speed_unit, false);
+                                right(speed_end, vb::format(v * 1000 / core::speed_fak, "##0.0 ") + core::speed_unit,
+                                      false);
                             } else {
                                 sum_time = -1;
                             }
@@ -425,7 +426,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 void op_Druck(const std::string&)
 {
@@ -483,4 +484,4 @@ void op_Druck(const std::string&)
     }
 }
 
-}  // namespace print
+}   // namespace print

@@ -15,4 +15,4 @@ void op_Druck(const std::string& options = "");
 // directly followed by the unit's name.
 std::string wp_label(int k);
 
-}  // namespace print
+}   // namespace print

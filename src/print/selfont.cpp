@@ -121,4 +121,4 @@ void font_s_Click()
     if (selfont::loaded()) selfont::unload();
 }
 
-}  // namespace print
+}   // namespace print

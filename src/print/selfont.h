@@ -19,10 +19,10 @@ class selfont : public QDialog, public platform::SingleInstance<selfont, platfor
 public:
     static void unload();
 
-    std::vector<QScrollBar*> ausw;         // entry i of the table
-    std::vector<QLabel*> num;              // its value
-    std::vector<QLabel*> Bezeichnung1;     // row and column headings
-    QPushButton* Befehl1 = nullptr;        // "Standard"
+    std::vector<QScrollBar*> ausw;       // entry i of the table
+    std::vector<QLabel*> num;            // its value
+    std::vector<QLabel*> Bezeichnung1;   // row and column headings
+    QPushButton* Befehl1 = nullptr;      // "Standard"
     QPushButton* OK = nullptr;
     QPushButton* Abbr = nullptr;
 
@@ -40,4 +40,4 @@ private:
 // The panel's menu command: shows the dialog modally.
 void font_s_Click();
 
-}  // namespace print
+}   // namespace print

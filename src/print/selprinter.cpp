@@ -25,7 +25,7 @@ namespace {
 std::string prop_device;
 QPageLayout prop_page;
 
-}  // namespace
+}   // namespace
 
 void Selprinter::unload()
 {
@@ -82,7 +82,10 @@ void Selprinter::Form_Load()
     centre(this);
 }
 
-int Selprinter::list_index() const { return psel->currentItem() && psel->currentItem()->isSelected() ? psel->currentRow() : -1; }
+int Selprinter::list_index() const
+{
+    return psel->currentItem() && psel->currentItem()->isSelected() ? psel->currentRow() : -1;
+}
 void Selprinter::set_list_index(int i)
 {
     if (i < 0) {
@@ -154,21 +157,22 @@ void Selprinter::prop_Click()
         const std::string key = printer_prop_key(device);
         if (guarded) {
             const std::string v = core::ini_get("Main", key);
-            if (v == "crash" && platform::msgbox(core::lang_text(3834), platform::vbYesNo | platform::vbCritical |
-                                                                            platform::vbDefaultButton2) != platform::vbYes)
+            if (v == "crash" &&
+                platform::msgbox(core::lang_text(3834), platform::vbYesNo | platform::vbCritical |
+                                                            platform::vbDefaultButton2) != platform::vbYes)
                 return;
             const bool wc = core::wayp_changed, tc = core::track_changed;
             if ((wc || tc) && v != "ok") {
                 const int what = wc && tc ? 3836 : wc ? 4170 : 3730;
-                if (platform::msgbox(core::lang_text(3835, core::lang_text(what)), platform::vbYesNo | platform::vbCritical) ==
-                    platform::vbYes) {
+                if (platform::msgbox(core::lang_text(3835, core::lang_text(what)),
+                                     platform::vbYesNo | platform::vbCritical) == platform::vbYes) {
                     CancelButton_Click();
                     return;
                 }
             }
             core::ini_put("Main", key, std::string("crash"));
         }
-        QPageLayout page = prop_device == device ? prop_page
+        QPageLayout page = prop_device == device                          ? prop_page
                            : device == platform::current_printer().device ? platform::current_printer().page
                                                                           : QPageLayout();
         if (!page.isValid()) {
@@ -213,4 +217,4 @@ bool printer_setup(bool landscape, bool choose)
     }
 }
 
-}  // namespace print
+}   // namespace print

@@ -23,12 +23,12 @@ public:
     static void unload();
 
     QLabel* Label1 = nullptr;
-    QListWidget* psel = nullptr;      // device names of the printers
-    QCheckBox* sw = nullptr;          // black and white
-    QPushButton* prop = nullptr;      // the printer's own settings
+    QListWidget* psel = nullptr;   // device names of the printers
+    QCheckBox* sw = nullptr;       // black and white
+    QPushButton* prop = nullptr;   // the printer's own settings
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
-    int printer_index = -1;           // line of the current printer at the last activation
+    int printer_index = -1;   // line of the current printer at the last activation
 
     void Form_Load();
     void Form_Activate();
@@ -37,7 +37,7 @@ public:
     void prop_Click();
     void reject() override { CancelButton_Click(); }
 
-    int list_index() const;           // psel's ListIndex (-1: nothing chosen)
+    int list_index() const;   // psel's ListIndex (-1: nothing chosen)
     void set_list_index(int i);
 
 private:
@@ -53,4 +53,4 @@ std::string printer_prop_key(const std::string& device);
 // check or any failure.
 bool printer_setup(bool landscape, bool choose);
 
-}  // namespace print
+}   // namespace print

@@ -34,4 +34,4 @@ bool sheet_printer_setup(bool landscape, bool first_of_run)
     return true;
 }
 
-}  // namespace print
+}   // namespace print

@@ -15,10 +15,10 @@ enum class SheetEnd {
 };
 
 struct SheetRun {
-    bool diagram_shown = false;           // zeigen_diag: the diagram cannot be printed sheet by sheet
-    std::function<int()> max_x;           // blatt_x.Max, read once
-    std::function<int()> max_y;           // blatt_y.Max, read for each column
-    std::function<void()> scroll_set;     // moves the sheet bars and labels to the sheet steps
+    bool diagram_shown = false;              // zeigen_diag: the diagram cannot be printed sheet by sheet
+    std::function<int()> max_x;              // blatt_x.Max, read once
+    std::function<int()> max_y;              // blatt_y.Max, read for each column
+    std::function<void()> scroll_set;        // moves the sheet bars and labels to the sheet steps
     std::function<SheetEnd()> print_sheet;   // the drawing routine for the printer (zeich_zeichnen 1)
 };
 
@@ -35,4 +35,4 @@ RunEnd sheets_print_all(const SheetRun& run, float& step_x, float& step_y);
 // only the orientation (and the millimetre page) for the later ones. False: print nothing.
 bool sheet_printer_setup(bool landscape, bool first_of_run);
 
-}  // namespace print
+}   // namespace print

@@ -23,13 +23,12 @@ void click(QWidget* w)
 {
     QPointF p(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(AboutBox, ActivationWritesTheVersionAndRevealsThePictureHalfASecondLater)
 {
@@ -82,15 +81,16 @@ TEST_F(AboutBox, OkDuringAPauseClosesTheBoxAtOnce)
 TEST_F(AboutBox, EachClickOnThePictureArmsTheDiagnosisWithText50)
 {
     test::Scripted s;
-    s.modal("about", [&](QWidget* w) {
-         auto* a = static_cast<About*>(w);
-         a->Form_Activate();
-         click(a->Bild);
-         click(a->Bild);
-         EXPECT_TRUE(diag_once);
-         a->OK_Click();
-         return a->result();
-     })
+    s.modal("about",
+            [&](QWidget* w) {
+                auto* a = static_cast<About*>(w);
+                a->Form_Activate();
+                click(a->Bild);
+                click(a->Bild);
+                EXPECT_TRUE(diag_once);
+                a->OK_Click();
+                return a->result();
+            })
         .box_text(50)
         .box_text(50);
     EXPECT_TRUE(about_show(AboutFrom::Startup));
@@ -107,8 +107,7 @@ TEST_F(AboutBox, DecliningAtStartUpEndsTheProgramAfterText70)
          emit static_cast<About*>(w)->nicht->clicked();
          ADD_FAILURE() << "the program went on after declining";
          return 0;
-     })
-        .box_text(70);
+     }).box_text(70);
     EXPECT_THROW(about_show(AboutFrom::Startup), test::ProgramEnded);
     EXPECT_EQ(s.styles, std::vector<int>{vbCritical});
     EXPECT_FALSE(About::loaded());

@@ -13,7 +13,7 @@ TEST_F(CmdsTest, ThePcClockOptionSwitchesThroughTheLinkAndShowsItsMark)
 {
     core::pc_time_set = true;
     f->pc->setChecked(true);
-    f->pc_Click();                       // off: no question
+    f->pc_Click();   // off: no question
     EXPECT_FALSE(core::pc_time_set);
     EXPECT_FALSE(f->pc->isChecked());
     {
@@ -29,4 +29,4 @@ TEST_F(CmdsTest, ThePcClockOptionSwitchesThroughTheLinkAndShowsItsMark)
     EXPECT_TRUE(app::clock_checked);
 }
 
-}  // namespace cmdstest
+}   // namespace cmdstest

@@ -28,7 +28,7 @@ using app::Form1;
 struct WpDialogStandIn {
     std::vector<app::WpDialogFields> seen;
     bool ok = true;
-    std::string new_lat;    // typed into the latitude field before OK, when not empty
+    std::string new_lat;       // typed into the latitude field before OK, when not empty
     int32_t stored_time = 0;   // the time the dialog gives a new waypoint
 
     void install()
@@ -95,4 +95,4 @@ protected:
     }
 };
 
-}  // namespace cmdstest
+}   // namespace cmdstest

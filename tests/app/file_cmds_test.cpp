@@ -81,7 +81,7 @@ protected:
     std::string filnam() const { return platform::from_q(f->filnam->text()); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FileCmds, OpenRunsTheReadJobWithTheFileChosenInTheDialogAndNoThenCancelKeepsTheListChanged)
 {
@@ -170,8 +170,9 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
     EXPECT_FALSE(formats::wp_replace_pending);
 
     // a text file read to its end whose only record cannot be used gives nothing either
-    dir.write("bad.wpt", "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-                         "1,FAR   , 4700000000000000000000.5, 8.0,, 0 , 1, 3, 0, 0,x, 0, 0, 0, 0\r\n");
+    dir.write("bad.wpt",
+              "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+              "1,FAR   , 4700000000000000000000.5, 8.0,, 0 , 1, 3, 0, 0,x, 0, 0, 0, 0\r\n");
     const std::string bad_wpt = dir.file("bad.wpt").string();
     core::hooks.selfil_show = [&](int, const std::string&) {
         core::selfil_name = bad_wpt;
@@ -196,12 +197,12 @@ TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
     choose = "/data/new.wp";
     struct Case {
         const char* what;
-        int save_answer;     // answer to text 1030
-        bool save_ok;        // the save's outcome after Yes
-        int add_answer;      // answer to text 1290 (0: not asked)
-        bool dialog;         // the file dialog comes
-        bool replaced;       // the list was emptied before the job
-        bool changed_after;  // wayp_changed afterwards
+        int save_answer;      // answer to text 1030
+        bool save_ok;         // the save's outcome after Yes
+        int add_answer;       // answer to text 1290 (0: not asked)
+        bool dialog;          // the file dialog comes
+        bool replaced;        // the list was emptied before the job
+        bool changed_after;   // wayp_changed afterwards
     };
     const Case cases[] = {
         {"cancel", vbCancel, false, 0, false, false, true},
@@ -273,7 +274,7 @@ TEST_F(FileCmds, AtStartTheFileOfTheCommandLineOrTheLastFileIsProposed)
     core::start_dir = "/start";
     struct Case {
         const char* command_line;
-        const char* last;        // [Main] "Last_W0"
+        const char* last;   // [Main] "Last_W0"
         const char* proposal;
         const char* fmt;
     };
@@ -500,7 +501,7 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     f->Routen_akt->click();   // already shown: the box is not filled again
     EXPECT_EQ(selected, std::vector<int>{1});
     editor.hide();
-    core::rou_akt = 2;        // the new-route entry: the first route instead
+    core::rou_akt = 2;   // the new-route entry: the first route instead
     f->Routen_akt->click();
     EXPECT_EQ(selected, (std::vector<int>{1, 0}));
 

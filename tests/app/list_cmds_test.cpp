@@ -43,7 +43,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListCmds, CopyThreeMarkedWaypointsAndPasteThemIntoANewList)
 {
@@ -184,11 +184,11 @@ TEST_F(ListCmds, GroupMarkingMarksFromTheCurrentLineAndUnmarksTheRest)
         std::vector<int> marked;
     };
     const Case cases[] = {
-        {"3.4", {2, 3, 4}},                        // rounded to a whole number
-        {"", {2, 3, 4}},                           // Cancel: nothing changes
-        {"abc", {2, 3, 4}},                        // no number: nothing changes
-        {"99999", {2, 3, 4, 5, 6, 7, 8, 9}},       // as far as the list goes
-        {"-4", {}},                                // nothing
+        {"3.4", {2, 3, 4}},                    // rounded to a whole number
+        {"", {2, 3, 4}},                       // Cancel: nothing changes
+        {"abc", {2, 3, 4}},                    // no number: nothing changes
+        {"99999", {2, 3, 4, 5, 6, 7, 8, 9}},   // as far as the list goes
+        {"-4", {}},                            // nothing
     };
     for (const Case& c : cases) {
         test::Scripted s;

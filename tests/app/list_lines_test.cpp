@@ -43,7 +43,7 @@ std::string heading(std::initializer_list<std::pair<int, std::string>> parts)
     return h;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListLines, EachSortKeyHasItsLineLayoutAndHeading)
 {
@@ -67,7 +67,7 @@ TEST_F(ListLines, EachSortKeyHasItsLineLayoutAndHeading)
         {180, "h\xFCtte am see      AB1   " + std::string(" ") + sym + dist, heading({{1, C}, {19, N}, {34, "km"}})},
         {2220, dist + "  " + bear + " " + nc, heading({{5, "km"}, {14, N}, {21, C}})},
         {2230, bear + dist + "  " + nc, heading({{1, core::lang_text(2240)}, {9, "km"}, {13, N}, {20, C}})},
-        {1080, "9999??  " + nc, heading({{5, "km"}, {9, N}, {16, C}})},          // alone in the table
+        {1080, "9999??  " + nc, heading({{5, "km"}, {9, N}, {16, C}})},   // alone in the table
         {2260, "no   " + nc + dist, heading({{1, core::lang_text(2290)}, {6, N}, {13, C}, {35, "km"}})},
         {1450, "n    " + nc + dist, heading({{1, "Rte"}, {6, N}, {13, C}, {35, "km"}})},
         {1090, "9999??  " + nc + sym, heading({{5, "km"}, {9, N}, {16, C}})},
@@ -104,8 +104,9 @@ TEST_F(ListLines, GridCoordinatesHaveTheirZoneInFrontAndTheirOwnHeadings)
     const std::string coord = vb::trim(zone + " " + east);
     EXPECT_EQ(wayp_line(i, false), coord + " UTM1   " + std::string(18, ' '));
     const int p = int(zone.size()) + 2, q = int(coord.size()) + 2;
-    EXPECT_EQ(head(), heading({{1, "Z"}, {p, core::lang_text(2300)}, {q, core::lang_text(1650)},
-                               {q + 7, core::lang_text(180)}}));
+    EXPECT_EQ(head(),
+              heading(
+                  {{1, "Z"}, {p, core::lang_text(2300)}, {q, core::lang_text(1650)}, {q + 7, core::lang_text(180)}}));
     key(950);
     wayp_line(i, false);
     EXPECT_EQ(head().substr(size_t(p) - 1, core::lang_text(2320).size()), core::lang_text(2320));
@@ -196,7 +197,7 @@ TEST_F(ListLines, AgeInDaysInTheListsZone)
     const Case cases[] = {
         {0, "no "},
         {at(today - 5) + 43200, "  5"},
-        {at(today - 5), "  5"},                        // a date without time of day
+        {at(today - 5), "  5"},                           // a date without time of day
         {at(today + 1) + 43200, core::lang_text(2270)},   // tomorrow
         {at(today - 999), "999"},
         {at(today - 1000), core::lang_text(2280)},
@@ -304,7 +305,8 @@ TEST_F(ListLines, TheHeadingIsWrittenOnlyWhenWhatItShowsChanged)
 
 TEST_F(ListLines, TheCountLabelShowsTheMarkedCountFromTwoOn)
 {
-    for (int k = 0; k < 17; ++k) core::wayp_box.add_item(std::to_string(100 + k), add_wp("W" + std::to_string(k), "", {}));
+    for (int k = 0; k < 17; ++k)
+        core::wayp_box.add_item(std::to_string(100 + k), add_wp("W" + std::to_string(k), "", {}));
     core::wp_count_show();
     EXPECT_EQ(core::wayp_box.count_text(), " 17");
     core::wayp_box.set_selected(3, true);

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListSort, AnEmptyTableSortsNothingAndShowsNoJobWindow)
 {
@@ -138,11 +138,25 @@ TEST_F(ListSort, MarkedLinesGoToTheTopAndClearingAfterAChangedMarkingChecksTheBo
 // with marked lines at the top: the order a reader of the list expects (Windows-1252 bytes).
 TEST_F(ListSort, NamesAndCommentsSortCaseFreeWithUmlautsAtTheirLetters)
 {
-    const struct { const char* name; const char* comment; } wps[] = {
-        {"ZAUN", "zebra"}, {"\xC4RGER", "\xE4hre"}, {"\xD6L", "\xF6l"}, {"_X", "_unten"}, {"12", "12 Uhr"},
-        {"apfel", "Apfel"}, {"STRA\xDF" "E", "Stra\xDF" "e"}, {"STRASS", "strass"}, {"\xC9COLE", "\xE9cole"},
+    const struct {
+        const char* name;
+        const char* comment;
+    } wps[] = {
+        {"ZAUN", "zebra"},
+        {"\xC4RGER", "\xE4hre"},
+        {"\xD6L", "\xF6l"},
+        {"_X", "_unten"},
+        {"12", "12 Uhr"},
+        {"apfel", "Apfel"},
+        {"STRA\xDF"
+         "E",
+         "Stra\xDF"
+         "e"},
+        {"STRASS", "strass"},
+        {"\xC9COLE", "\xE9cole"},
     };
-    for (const auto& w : wps) core::wayp_box.add_item(core::wayp_line(add_wp(w.name, w.comment, {}), false), core::wayp_anz);
+    for (const auto& w : wps)
+        core::wayp_box.add_item(core::wayp_line(add_wp(w.name, w.comment, {}), false), core::wayp_anz);
     choose_key(1650);
     // _X, 12, apfel, ÄRGER, ÉCOLE, ÖL, STRASS, STRAßE, ZAUN
     EXPECT_EQ(items(), (std::vector<int>{3, 4, 5, 1, 8, 2, 7, 6, 0}));
@@ -269,7 +283,7 @@ void expect_same_distance_lines(std::initializer_list<int> keys = {1080, 1090, 1
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScansAnywhereOnEarth)
 {
@@ -312,8 +326,9 @@ TEST_F(ListSort, TheIndexedRouteDistancesMatchAlongWalksAtEveryLatitude)
         // from a few hundred metres to about 100 km, in every direction.
         const double widen = 1.0 / std::max(0.2, std::cos(band * M_PI / 180));
         for (int k = 0; k < 700; ++k)
-            add_wp("W" + std::to_string(k), "", deg(std::clamp(band + (u(rng) - 0.5) * 12, -74.9, 74.9),
-                                                    std::remainder(20 + (u(rng) - 0.5) * 16 * widen, 360.0)));
+            add_wp("W" + std::to_string(k), "",
+                   deg(std::clamp(band + (u(rng) - 0.5) * 12, -74.9, 74.9),
+                       std::remainder(20 + (u(rng) - 0.5) * 16 * widen, 360.0)));
         for (int r = 0; r < 12; ++r) {
             core::rou_rec rec;
             double lat = band + (u(rng) - 0.5) * 8, lon = 20 + (u(rng) - 0.5) * 10 * widen;

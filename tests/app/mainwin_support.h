@@ -142,4 +142,4 @@ protected:
     }
 };
 
-}  // namespace mainwin
+}   // namespace mainwin

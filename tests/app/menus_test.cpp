@@ -42,7 +42,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Menus, DistanceUnitAsksAboutTheSpeedUnitOfTheSameFamily)
 {
@@ -216,8 +216,8 @@ TEST_F(Menus, ProfilesAreCreatedSwitchedAndDeleted)
 TEST_F(Menus, ProfileNamesTakenOrNotFitForASectionAreRefused)
 {
     const std::pair<std::string, int> cases[] = {
-        {"standard", 1270}, {"STANDARD", 1270}, {"main", 1270}, {"Main", 1270},
-        {"x]y", 1275},      {"[x", 1275},       {"a=b", 1275},  {"a\r\nb", 1275}, {"a\nb", 1275},
+        {"standard", 1270}, {"STANDARD", 1270}, {"main", 1270},   {"Main", 1270}, {"x]y", 1275},
+        {"[x", 1275},       {"a=b", 1275},      {"a\r\nb", 1275}, {"a\nb", 1275},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -306,7 +306,7 @@ TEST_F(Menus, HelpShowsThePageOfTheContextInTheUsersLanguage)
         int item;
         std::string page;
     };
-    const Case cases[] = {{0, "contents.html"}, {2, "170.html"}, {7, "100.html"}, {8, "200.html"},
+    const Case cases[] = {{0, "contents.html"}, {2, "170.html"},  {7, "100.html"}, {8, "200.html"},
                           {9, "300.html"},      {10, "400.html"}, {11, "103.html"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -372,8 +372,7 @@ TEST(HelpPages, EveryContextUsedInTheSourcesHasAWellFormedPageInBothLanguages)
         for (int c : contexts) pages.insert(std::to_string(c) + ".html");
         const std::string contents = slurp(dir / "contents.html");
         const std::regex link(R"re(href="([^"]+)")re");
-        for (std::sregex_iterator m(contents.begin(), contents.end(), link), end; m != end; ++m)
-            pages.insert((*m)[1]);
+        for (std::sregex_iterator m(contents.begin(), contents.end(), link), end; m != end; ++m) pages.insert((*m)[1]);
         for (const std::string& name : pages) {
             SCOPED_TRACE(std::string(lang) + "/" + name);
             ASSERT_TRUE(fs::exists(dir / name));

@@ -23,13 +23,13 @@ void move_over(QWidget* w)
 
 class Progress : public ShellTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(Progress, TwoMovementsWithinASecondOverTheSameElementClose)
 {
     struct Case {
         const char* name;
-        const char* first;    // "form", "anz" or "anz2"
+        const char* first;   // "form", "anz" or "anz2"
         double later;
         const char* second;
         bool closes;

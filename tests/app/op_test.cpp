@@ -35,7 +35,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Jobs, EachCodeRunsItsJobWithItsOptionsWindowAndPort)
 {
@@ -46,9 +46,9 @@ TEST_F(Jobs, EachCodeRunsItsJobWithItsOptionsWindowAndPort)
         bool port_closed;
     };
     const Case cases[] = {
-        {"W_O", "", 1, false},   {"W_C", "XYZ", 1, false}, {"T_O", "", 2, false}, {"T_C", "XYZ", 2, false},
-        {"DRU", "", 1, false},   {"SOR", "", 1, false},    {"W_L", "", 1, true},  {"W_S", "", 1, true},
-        {"R_L", "", 1, true},    {"T_L", "", 2, true},     {"T_S", "", 2, true},  {"COM", "", 1, true},
+        {"W_O", "", 1, false},    {"W_C", "XYZ", 1, false}, {"T_O", "", 2, false}, {"T_C", "XYZ", 2, false},
+        {"DRU", "", 1, false},    {"SOR", "", 1, false},    {"W_L", "", 1, true},  {"W_S", "", 1, true},
+        {"R_L", "", 1, true},     {"T_L", "", 2, true},     {"T_S", "", 2, true},  {"COM", "", 1, true},
         {"T_R", "XYZ", 2, false},
     };
     for (const Case& c : cases) {
@@ -88,9 +88,9 @@ TEST_F(Jobs, CodesOutsideTheTableRunNothingButTheWindowIsStillPreparedAndCleared
         EXPECT_EQ(left, code);   // the label keeps its caption
         EXPECT_EQ(mouse_win, 7);
         EXPECT_EQ(port_closes, 0);
-        EXPECT_FALSE(core::op_abort);                    // prepared ...
+        EXPECT_FALSE(core::op_abort);   // prepared ...
         EXPECT_EQ(Op2::instance().anz_text(), "");
-        EXPECT_FALSE(op.isVisible());                    // ... hidden and cleared
+        EXPECT_FALSE(op.isVisible());   // ... hidden and cleared
         EXPECT_EQ(op.canvas().pixelColor(1, 1), op.palette().color(QPalette::Window));
     }
 }
@@ -239,9 +239,8 @@ TEST_F(Jobs, TrackJobsArePlacedAtTheMapPanelsCornerOthersAtTheMainWindows)
     };
     const QPoint panel_corner(900 + 300, 40), main_corner(100 + 800, 50);
     const Case cases[] = {
-        {"T_C", panel_corner}, {"T_R", panel_corner}, {"T_L", panel_corner},
-        {"W_O", main_corner},  {"COM", main_corner},  {"SOR", main_corner},
-        {"TXX", panel_corner},   // placed like a track job, though it runs nothing
+        {"T_C", panel_corner}, {"T_R", panel_corner}, {"T_L", panel_corner}, {"W_O", main_corner},
+        {"COM", main_corner},  {"SOR", main_corner},  {"TXX", panel_corner},   // placed like a track job, though it runs nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

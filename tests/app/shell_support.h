@@ -33,4 +33,4 @@ protected:
     }
 };
 
-}  // namespace shelltest
+}   // namespace shelltest

@@ -48,7 +48,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Shutdown, UnsavedWaypointsAskAndCancelKeepsTheProgramThenNoEndsItWithTheSettingsWritten)
 {
@@ -159,8 +159,8 @@ TEST_F(Shutdown, TheDependentWindowsPlacesAreWrittenAndAMinimisedMapWindowIsRest
     EXPECT_EQ(ini_value("Main", "pos_mapc"),
               tw(platform::px_to_twips_x(pg.x())) + " " + tw(platform::px_to_twips_y(pg.y())));
     const double big = std::max(platform::px_to_twips_x(mg.width()), platform::px_to_twips_y(mg.height()));
-    EXPECT_EQ(ini_value("Main", "pos_map"), tw(platform::px_to_twips_x(mg.x())) + " " +
-                                                 tw(platform::px_to_twips_y(mg.y())) + " " + tw(big));
+    EXPECT_EQ(ini_value("Main", "pos_map"),
+              tw(platform::px_to_twips_x(mg.x())) + " " + tw(platform::px_to_twips_y(mg.y())) + " " + tw(big));
     EXPECT_FALSE(has("pos_rou"));
     EXPECT_FALSE(has("pos_wp"));
 }

@@ -40,8 +40,14 @@ void three_languages(const test::ProgramDir& dir)
         std::string line = txt.substr(pos, e - pos);
         pos = e == std::string::npos ? txt.size() : e + 2;
         if (line.empty()) continue;
-        if (header) line += "\tFran\xE7" "ais";
-        else if (line.rfind("11\t", 0) == 0) line += "\tFran\xE7" "ais";
+        if (header)
+            line +=
+                "\tFran\xE7"
+                "ais";
+        else if (line.rfind("11\t", 0) == 0)
+            line +=
+                "\tFran\xE7"
+                "ais";
         else line += "\t" + line.substr(line.rfind('\t') + 1);
         header = false;
         out += line + "\r\n";
@@ -49,7 +55,7 @@ void three_languages(const test::ProgramDir& dir)
     dir.write("roamkit.res", core::lang_encode(out));
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(Startup, FirstStartAsksTheLanguageOneOptionPerLanguageStackedOkNeedsAChoice)
 {
@@ -61,7 +67,9 @@ TEST_F(Startup, FirstStartAsksTheLanguageOneOptionPerLanguageStackedOkNeedsAChoi
         EXPECT_EQ(d->sel.size(), 3u);
         std::vector<std::string> caps;
         for (auto* o : d->sel) caps.push_back(platform::from_q(o->text()));
-        EXPECT_EQ(caps, (std::vector<std::string>{"Deutsch", "English", "Fran\xE7" "ais"}));
+        EXPECT_EQ(caps, (std::vector<std::string>{"Deutsch", "English",
+                                                  "Fran\xE7"
+                                                  "ais"}));
         for (size_t i = 1; i < d->sel.size(); ++i)
             EXPECT_EQ(d->sel[i]->y(), d->sel[i - 1]->y() + d->sel[i - 1]->height());
         EXPECT_GT(d->OKButton->y(), d->sel.back()->y());
@@ -147,8 +155,9 @@ TEST_F(Startup, ALanguageBeyondTheFileFallsBackToTheFirst)
 TEST_F(Startup, AnOlderProgramWidePortMovesIntoEveryProfile)
 {
     // No port in the profiles: every listed profile gets it, the program-wide key goes.
-    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPort=3\r\nPr_act=Zwei\r\nPr_0=Standard\r\nPr_1=Zwei\r\n"
-                             "[Standard]\r\nTime=+0\r\n[Zwei]\r\nTime=+0\r\n");
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPort=3\r\nPr_act=Zwei\r\nPr_0=Standard\r\nPr_1=Zwei\r\n"
+              "[Standard]\r\nTime=+0\r\n[Zwei]\r\nTime=+0\r\n");
     {
         test::Scripted s;
         expect_about(s);
@@ -162,8 +171,9 @@ TEST_F(Startup, AnOlderProgramWidePortMovesIntoEveryProfile)
     }
     // A profile with its own port keeps it; the program-wide key is only deleted.
     reset_all();
-    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPort=3\r\nPr_act=Standard\r\nPr_0=Standard\r\n"
-                             "[Standard]\r\nPort= 2\r\n");
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPort=3\r\nPr_act=Standard\r\nPr_0=Standard\r\n"
+              "[Standard]\r\nPort= 2\r\n");
     test::Scripted s;
     expect_about(s);
     start(s);
@@ -175,8 +185,9 @@ TEST_F(Startup, AnOlderProgramWidePortMovesIntoEveryProfile)
 TEST_F(Startup, ProfilesAreReadIntoTheMenuAndTheActiveOneIsTickedWhateverItsCase)
 {
     settled_ini();
-    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=zWEI\r\nPr_0=Standard\r\nPr_1=Zwei\r\nPr_3=Hole\r\n"
-                             "[Standard]\r\nPort= 1\r\n[Zwei]\r\nFlags= 1\r\nPort= 1\r\n");
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPr_act=zWEI\r\nPr_0=Standard\r\nPr_1=Zwei\r\nPr_3=Hole\r\n"
+              "[Standard]\r\nPort= 1\r\n[Zwei]\r\nFlags= 1\r\nPort= 1\r\n");
     test::Scripted s;
     expect_about(s);
     Form1& f = start(s);
@@ -210,9 +221,9 @@ TEST_F(Startup, TheListOptionsOfTheLastRunApplyWhereTheyFit)
         int sort, posform, datum;   // -2: as after start without "Opt"
     };
     const Case cases[] = {
-        {" 99 3 5", 0, 3, 5},      // a sort index beyond the list leaves the sort key
+        {" 99 3 5", 0, 3, 5},   // a sort index beyond the list leaves the sort key
         {" 2 1 4", 2, 1, 4},
-        {"abc", 0, 0, 0},          // fields that are no numbers read 0
+        {"abc", 0, 0, 0},   // fields that are no numbers read 0
         {" 1 9999 99999", 1, 0, -2},
     };
     for (const Case& c : cases) {

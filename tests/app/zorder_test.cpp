@@ -30,7 +30,7 @@ protected:
     double t0() const { return 1000; }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Zorder, AWindowComesToTheFrontAfterTheDelay)
 {

@@ -41,4 +41,4 @@ protected:
     std::unique_ptr<ProgramDir> dir;
 };
 
-}  // namespace test
+}   // namespace test

@@ -45,15 +45,15 @@ protected:
     int i_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Delete, MarkedWaypointsUsedInRoutesAreRemovedFromTheRoutesWithTheirLegs)
 {
-    wp("A");                // 0
-    wp("B");                // 1
-    wp("C");                // 2
-    wp("B", "@XYZ other");  // 3: key "B     @XYZ", a different waypoint
-    wp("D");                // 4
+    wp("A");                 // 0
+    wp("B");                 // 1
+    wp("C");                 // 2
+    wp("B", "@XYZ other");   // 3: key "B     @XYZ", a different waypoint
+    wp("D");                 // 4
     add_route("R1", "A     $B     $C     $B     $");
     rou[0].speeds = "$10$20$30$extra";
     rou[0].corrections = "$1$2$3$";
@@ -93,11 +93,11 @@ TEST_F(Delete, MarkedWaypointsUsedInRoutesAreRemovedFromTheRoutesWithTheirLegs)
 
 TEST_F(Delete, AWaypointNamedWithBlanksSurvivesTheCompaction)
 {
-    wp("A");         // 0
-    wp("");          // 1: six blanks
-    wp("C");         // 2
-    wp("D");         // 3
-    wp("E");         // 4
+    wp("A");   // 0
+    wp("");    // 1: six blanks
+    wp("C");   // 2
+    wp("D");   // 3
+    wp("E");   // 4
     wayp_akt = 4;
     list.mark_items({0, 2});
     test::Scripted s;
@@ -143,7 +143,7 @@ TEST_F(Delete, OneGivenEntry)
     ASSERT_EQ(wayp_anz, 1);
     EXPECT_EQ(wayp[0].name(), "C     ");   // the last entry moved into the hole
     EXPECT_EQ(list.lines.size(), 2u);
-    EXPECT_EQ(wayp_akt, -1);               // it was the deleted one
+    EXPECT_EQ(wayp_akt, -1);   // it was the deleted one
     expect_kept("B", "", 1);
     expect_kept("C", "", 2);
 

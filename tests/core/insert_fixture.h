@@ -139,4 +139,4 @@ inline std::function<int(QWidget*)> answer(int choice, bool ohne = false, bool n
     };
 }
 
-}  // namespace test
+}   // namespace test

@@ -41,7 +41,7 @@ protected:
 
 std::string summary_part(int n, int count) { return lang_text(n, vb::str(count)); }
 
-}  // namespace
+}   // namespace
 
 TEST_F(Insert, NewRecordsAreStoredWithSymbolDisplayDistanceAndTheirLines)
 {
@@ -77,7 +77,9 @@ TEST_F(Insert, NewRecordsAreStoredWithSymbolDisplayDistanceAndTheirLines)
 
 TEST_F(Insert, AnIdenticalRecordIsSkippedAndOnlyFillsAMissingProximity)
 {
-    struct Case { int entry_prox, rec_prox, expect; } cases[] = {
+    struct Case {
+        int entry_prox, rec_prox, expect;
+    } cases[] = {
         {0, 5, 5}, {-3, 5, 5}, {3, 5, 3}, {0, 0, 0}, {2, -1, 2},
     };
     for (auto& c : cases) {
@@ -284,10 +286,9 @@ TEST_F(Insert, MatchModeUpdatesNearNewerOnesAndAsksForTheRest)
         EXPECT_EQ(platform::from_q(w->windowTitle()), lang_text(2150, "C     "));
         return answer(1)(w);
     });
-    std::string sum = batch({rec("X", "", P(300 * kKm)),                  // no match: skipped
-                             rec("A", "", P(2 * kKm), 0),                 // no time, 2 km: taken silently
-                             rec("B", "", P(120 * kKm), 900),
-                             rec("C", "", P(202 * kKm), 100)},
+    std::string sum = batch({rec("X", "", P(300 * kKm)),    // no match: skipped
+                             rec("A", "", P(2 * kKm), 0),   // no time, 2 km: taken silently
+                             rec("B", "", P(120 * kKm), 900), rec("C", "", P(202 * kKm), 100)},
                             -20, -3, 1);
     EXPECT_EQ(wayp_anz, 2);
     EXPECT_EQ(wayp[0].pos(), P(2 * kKm));
@@ -311,7 +312,7 @@ TEST_F(Insert, RememberedAnswersWithOhneAndNur)
            rec("C", "", P(300 * kKm + 3 * kKm)), rec("D", "", P(400 * kKm + kKm / 2))},
           -10, -3, 1);
     EXPECT_EQ(wayp[1].pos(), P(200 * kKm + kKm / 2));   // B taken without a question
-    EXPECT_EQ(wayp[2].pos(), P(300 * kKm));              // C kept
+    EXPECT_EQ(wayp[2].pos(), P(300 * kKm));             // C kept
     EXPECT_EQ(wayp[3].pos(), P(400 * kKm + kKm / 2));
 
     // "ohne" alone: no further questions in this batch, however far; the next batch asks again.
@@ -377,7 +378,10 @@ TEST_F(Insert, ReplacingTheReferencePointsWaypointMovesTheReferencePoint)
 
 TEST_F(Insert, TheEndCallsSummaries)
 {
-    struct Case { int mode, n_new, n_skip; std::string expect; } cases[] = {
+    struct Case {
+        int mode, n_new, n_skip;
+        std::string expect;
+    } cases[] = {
         {1, 2, 0, ""},
         {3, 2, 0, summary_part(2000, 2) + "  "},
         {1, 1, 1, summary_part(2000, 1) + "  " + summary_part(2030, 1)},

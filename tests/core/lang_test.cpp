@@ -20,8 +20,10 @@ using platform::vbOK;
 namespace {
 
 const char* kTxt =
-    "203\tDeutsch\tEnglish\tFran\xe7" "ais\r\n"
-    "11\tDeutsch\tEnglish\tFran\xe7" "ais\r\n"
+    "203\tDeutsch\tEnglish\tFran\xe7"
+    "ais\r\n"
+    "11\tDeutsch\tEnglish\tFran\xe7"
+    "ais\r\n"
     "\r\n"
     "100\teins # zwei # drei #\tone # two # three #\r\n"
     "101\tx#y\t\r\n"
@@ -53,7 +55,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Lang, PlaceholdersAreFilledInOrder)
 {
@@ -70,7 +72,7 @@ TEST_F(Lang, PlaceholdersAreFilledInOrder)
 TEST_F(Lang, MissingTextsAndFallbackToLanguageZero)
 {
     lang_akt = 1;
-    EXPECT_EQ(lang_text(101, "q"), "xqy");            // empty English field: German text
+    EXPECT_EQ(lang_text(101, "q"), "xqy");           // empty English field: German text
     EXPECT_EQ(lang_text(102), "Missing text 102");   // both empty
     EXPECT_EQ(lang_text(999), "Missing text 999");
     EXPECT_EQ(lang_text(-1), "Missing text -1");
@@ -87,7 +89,8 @@ TEST_F(Lang, SwitchingLanguageReloadsButCreatesMenuItemsOnce)
     EXPECT_EQ(lang_anz, 2);
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_EQ(menu[0], std::make_pair(1, std::string("English")));
-    EXPECT_EQ(menu[1], std::make_pair(2, std::string("Fran\xe7" "ais")));
+    EXPECT_EQ(menu[1], std::make_pair(2, std::string("Fran\xe7"
+                                                     "ais")));
     lang_akt = 1;
     EXPECT_EQ(lang_text(120), "Button");
     EXPECT_EQ(lang_text(11), "English");
@@ -191,7 +194,8 @@ TEST_F(Lang, GenerationModeRebuildsOnlyANewerSource)
     platform::set_command_line("$$$txt_mak$$$");
     // source older than the built file: nothing rebuilt, missing texts are reported
     auto res = dir.file("roamkit.res");
-    std::filesystem::last_write_time(dir.file("roamkit.txt"), std::filesystem::last_write_time(res) - std::chrono::hours(1));
+    std::filesystem::last_write_time(dir.file("roamkit.txt"),
+                                     std::filesystem::last_write_time(res) - std::chrono::hours(1));
     {
         test::Scripted s;
         s.box("Missing text 777", vbOK, true);
@@ -201,7 +205,8 @@ TEST_F(Lang, GenerationModeRebuildsOnlyANewerSource)
     // a newer source is rebuilt after the question
     lang_reset();
     dir.write("roamkit.txt", std::string(kTxt) + "777\tneu\tnew\r\n");
-    std::filesystem::last_write_time(dir.file("roamkit.txt"), std::filesystem::last_write_time(res) + std::chrono::hours(1));
+    std::filesystem::last_write_time(dir.file("roamkit.txt"),
+                                     std::filesystem::last_write_time(res) + std::chrono::hours(1));
     {
         test::Scripted s;
         s.box("File roamkit.res will be renewed", vbOK, true);

@@ -24,10 +24,12 @@ TEST_F(MapSettings, ProfileWithoutMapKeysGivesTheDefaults)
     map_settings_read();
     const MapOptions& o = map_opts;
     // "Map_w" 93 = 81 + 9 + 3: print only, description, name
-    EXPECT_EQ((std::vector<int>{o.zeigen_wss, o.Zeigen_ws, o.zeigen_wkd, o.zeigen_wc, o.zeigen_wk, o.Zeigen_wn, o.zeigen_wm}),
+    EXPECT_EQ((std::vector<int>{o.zeigen_wss, o.Zeigen_ws, o.zeigen_wkd, o.zeigen_wc, o.zeigen_wk, o.Zeigen_wn,
+                                o.zeigen_wm}),
               (std::vector<int>{0, 0, 1, 0, 1, 1, 0}));
     // "Map_r" 3: route names only
-    EXPECT_EQ((std::vector<int>{o.zeigen_rt, o.zeigen_rsum, o.zeigen_rz, o.zeigen_rs, o.zeigen_rd, o.zeigen_rn, o.zeigen_rm}),
+    EXPECT_EQ((std::vector<int>{o.zeigen_rt, o.zeigen_rsum, o.zeigen_rz, o.zeigen_rs, o.zeigen_rd, o.zeigen_rn,
+                                o.zeigen_rm}),
               (std::vector<int>{0, 0, 0, 0, 0, 1, 0}));
     // "Map_t" 135 = 81 + 2 * 27: cursor position shown, landscape greyed, clock-time marks (item 0)
     EXPECT_EQ(o.pos_zeig_on, 1);
@@ -35,7 +37,9 @@ TEST_F(MapSettings, ProfileWithoutMapKeysGivesTheDefaults)
     EXPECT_EQ(o.zeigen_uhr, 0);
     EXPECT_EQ(o.quer_auto + o.zeigen_g + o.zeigen_p + o.zeigen_uhrp + o.ueber + o.zeigen_txt, 0);
     // "Map_d" 0: diagram off, over distance, speed
-    EXPECT_EQ(o.zeigen_diag + o.zeigen_diag_t + o.zeigen_diag_alt + o.zeigen_diag_p + o.zeigen_diag_w + o.zeigen_diag_zoom, 0);
+    EXPECT_EQ(o.zeigen_diag + o.zeigen_diag_t + o.zeigen_diag_alt + o.zeigen_diag_p + o.zeigen_diag_w +
+                  o.zeigen_diag_zoom,
+              0);
     EXPECT_EQ(o.zeigen_mg, 0);   // "Map_t2" 135 mod 3
     // "Map_k" 135 = 81 + 2 * 27: 4 at once on, best map greyed
     EXPECT_EQ(o.zeigen_k_best4, 1);
@@ -90,8 +94,8 @@ TEST_F(MapSettings, WeightsOfTheTables)
     t.zeigen_g = 1;
     t.zeigen_txt = 1;
     EXPECT_EQ(map_key_pack(map_key("Map_t"), t), 4378);
-    t.zeigen_uhr = 1;      // duration: weight 243
-    t.zeigen_uhrp = 2;     // the next weight is 486, not 729
+    t.zeigen_uhr = 1;    // duration: weight 243
+    t.zeigen_uhrp = 2;   // the next weight is 486, not 729
     t.ueber = 1;
     EXPECT_EQ(map_key_pack(map_key("Map_t"), t), 4378 + 243 + 972 + 1458);
 
@@ -106,15 +110,18 @@ TEST_F(MapSettings, WeightsOfTheTables)
 
 TEST_F(MapSettings, UnchangedPanelWritesTheSameNumbers)
 {
-    profile("Map_w= 1100\r\nMap_r= 2000\r\nMap_t= 135\r\nMap_d= 43\r\nMap_t2= 2\r\nMap_k= 200\r\nMap_play= 7\r\n"
-            "Map_rec=-1\r\nMap_vals=60 1 2.5 1 100 0 1500 1\r\nFont_size= 10 9 8 7 6 5 4 20 19 18 17 16 8 7 6 5\r\n"
-            "st_options= 5\r\n");
+    profile(
+        "Map_w= 1100\r\nMap_r= 2000\r\nMap_t= 135\r\nMap_d= 43\r\nMap_t2= 2\r\nMap_k= 200\r\nMap_play= 7\r\n"
+        "Map_rec=-1\r\nMap_vals=60 1 2.5 1 100 0 1500 1\r\nFont_size= 10 9 8 7 6 5 4 20 19 18 17 16 8 7 6 5\r\n"
+        "st_options= 5\r\n");
     settings_read();   // st_options
     map_settings_read();
     map_settings_write();
-    EXPECT_EQ(ini(), "[P]\r\nMap_w= 1100\r\nMap_r= 2000\r\nMap_t= 135\r\nMap_d= 43\r\nMap_t2= 2\r\nMap_k= 200\r\nMap_play= 7\r\n"
-                     "Map_rec=-1\r\nMap_vals=60 1 2.5 1 100 0 1500 1\r\n"
-                     "Font_size= 10 9 8 7 6 5 4 20 19 18 17 16 8 7 6 5\r\nst_options= 5\r\n");
+    EXPECT_EQ(
+        ini(),
+        "[P]\r\nMap_w= 1100\r\nMap_r= 2000\r\nMap_t= 135\r\nMap_d= 43\r\nMap_t2= 2\r\nMap_k= 200\r\nMap_play= 7\r\n"
+        "Map_rec=-1\r\nMap_vals=60 1 2.5 1 100 0 1500 1\r\n"
+        "Font_size= 10 9 8 7 6 5 4 20 19 18 17 16 8 7 6 5\r\nst_options= 5\r\n");
 }
 
 TEST_F(MapSettings, DefaultsWrittenInTheirForms)
@@ -122,9 +129,10 @@ TEST_F(MapSettings, DefaultsWrittenInTheirForms)
     profile("");
     map_settings_read();
     map_settings_write();
-    EXPECT_EQ(ini(), "[P]\r\nMap_w= 93\r\nMap_r= 3\r\nMap_t= 135\r\nMap_d= 0\r\nMap_t2= 0\r\nMap_k= 135\r\n"
-                     "Map_play= 2\r\nMap_rec= 3\r\nMap_vals=30 0 1 0 30 0 30 0\r\n"
-                     "Font_size= 8 8 8 8 6 5 6 6 6 6 12 12 2 2 1 3\r\nst_options= 0\r\n");
+    EXPECT_EQ(ini(),
+              "[P]\r\nMap_w= 93\r\nMap_r= 3\r\nMap_t= 135\r\nMap_d= 0\r\nMap_t2= 0\r\nMap_k= 135\r\n"
+              "Map_play= 2\r\nMap_rec= 3\r\nMap_vals=30 0 1 0 30 0 30 0\r\n"
+              "Font_size= 8 8 8 8 6 5 6 6 6 6 12 12 2 2 1 3\r\nst_options= 0\r\n");
 }
 
 TEST_F(MapSettings, EmptyOrBlankLimitFieldsReadBackAsTheyWere)
@@ -171,8 +179,9 @@ TEST_F(MapSettings, LimitFieldsOfOlderFiles)
 
 TEST_F(MapSettings, BadStoredNumbersReadAsTheDefaults)
 {
-    profile("Map_w=-5\r\nMap_r=99999\r\nMap_t=abc\r\nMap_d=\r\nMap_t2=-1\r\nMap_k=1e3\r\nMap_play= 20\r\nMap_rec=-2\r\n"
-            "Font_size= 3 21 8 x 6 -5 6 99999999999 6 6 12 12 0 9 1\r\n");
+    profile(
+        "Map_w=-5\r\nMap_r=99999\r\nMap_t=abc\r\nMap_d=\r\nMap_t2=-1\r\nMap_k=1e3\r\nMap_play= 20\r\nMap_rec=-2\r\n"
+        "Font_size= 3 21 8 x 6 -5 6 99999999999 6 6 12 12 0 9 1\r\n");
     map_settings_read();
     MapOptions want;
     for (const MapKey& k : map_keys()) map_key_unpack(k, k.def, want);
@@ -203,4 +212,4 @@ TEST_F(MapSettings, PanelHooksAndTheProfileRead)
     EXPECT_EQ(platform::profile_get(ini_path(), "P", "Map_w"), "14");
 }
 
-}  // namespace
+}   // namespace

@@ -63,4 +63,4 @@ private:
     std::unique_ptr<ProgramDir> dir_;
 };
 
-}  // namespace test
+}   // namespace test

@@ -19,16 +19,20 @@ std::string typed(std::string_view keys, bool allow_blank)
     return field;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(NameCharset, UmlautTable)
 {
     // Windows-1252: Ä Ö Ü ß Å Ø Æ and their lower-case forms.
-    struct { const char* key; const char* first; const char* out; } cases[] = {
-        {"\xC4", "A", "E"}, {"\xE4", "A", "E"}, {"\xD6", "O", "E"}, {"\xF6", "O", "E"},
-        {"\xDC", "U", "E"}, {"\xFC", "U", "E"}, {"\xDF", "S", "S"}, {"\xC5", "A", "A"},
-        {"\xE5", "A", "A"}, {"\xD8", "O", "E"}, {"\xF8", "O", "E"}, {"\xC6", "A", "E"},
-        {"\xE6", "A", "E"}, {"a", "x", "A"}, {"\xE9", "x", "\xC9"},   // others: first untouched
+    struct {
+        const char* key;
+        const char* first;
+        const char* out;
+    } cases[] = {
+        {"\xC4", "A", "E"}, {"\xE4", "A", "E"}, {"\xD6", "O", "E"},    {"\xF6", "O", "E"},
+        {"\xDC", "U", "E"}, {"\xFC", "U", "E"}, {"\xDF", "S", "S"},    {"\xC5", "A", "A"},
+        {"\xE5", "A", "A"}, {"\xD8", "O", "E"}, {"\xF8", "O", "E"},    {"\xC6", "A", "E"},
+        {"\xE6", "A", "E"}, {"a", "x", "A"},    {"\xE9", "x", "\xC9"},   // others: first untouched
     };
     for (auto& c : cases) {
         std::string key = c.key, first = "x";
@@ -40,11 +44,14 @@ TEST(NameCharset, UmlautTable)
 
 TEST(NameCharset, KeyFilter)
 {
-    struct { const char* key; bool blank; const char* out; } cases[] = {
-        {"\b", false, "\b"}, {"\r", false, "\r"}, {"a", false, "A"}, {"Z", false, "Z"},
-        {"7", false, "7"}, {"-", false, "-"}, {" ", true, " "}, {" ", false, "-"},
-        {"\xE4", false, "-"},   // ä without key_umlaut
-        {"@", true, "-"}, {".", true, "-"}, {"_", false, "-"}, {"\xE9", true, "-"},
+    struct {
+        const char* key;
+        bool blank;
+        const char* out;
+    } cases[] = {
+        {"\b", false, "\b"}, {"\r", false, "\r"}, {"a", false, "A"}, {"Z", false, "Z"},    {"7", false, "7"},
+        {"-", false, "-"},   {" ", true, " "},    {" ", false, "-"}, {"\xE4", false, "-"},   // ä without key_umlaut
+        {"@", true, "-"},    {".", true, "-"},    {"_", false, "-"}, {"\xE9", true, "-"},
     };
     for (auto& c : cases) {
         std::string key = c.key;
@@ -55,7 +62,11 @@ TEST(NameCharset, KeyFilter)
 
 TEST(NameCharset, ConvertsWholeTextsKeepingTheLength)
 {
-    struct { const char* in; int mode; const char* out; } cases[] = {
+    struct {
+        const char* in;
+        int mode;
+        const char* out;
+    } cases[] = {
         {" AB C", 2, "-AB C"},
         {" AB C", 1, " AB C"},
         {" AB C", 0, "-AB-C"},
@@ -63,7 +74,9 @@ TEST(NameCharset, ConvertsWholeTextsKeepingTheLength)
         {"a@b", 2, "A-B"},
         {"@ ab", 2, "@-AB"},   // the "@" does not count as the first non-blank
         {"M\xFCller", 1, "MELLER"},
-        {"Stra\xDF" "e 1", 1, "STRASE 1"},
+        {"Stra\xDF"
+         "e 1",
+         1, "STRASE 1"},
         {"caf\xE9!", 1, "CAF--"},
         {"", 1, ""},
         {"", 2, ""},
@@ -71,5 +84,8 @@ TEST(NameCharset, ConvertsWholeTextsKeepingTheLength)
     for (auto& c : cases) EXPECT_EQ(gar_name_conv(c.in, c.mode), c.out) << c.in << " mode " << c.mode;
     // Typing the same characters into a name field spells the umlaut with two letters.
     EXPECT_EQ(typed("M\xFCller", false), "MUELLER");
-    EXPECT_EQ(typed("Gro\xDF" "e See", true), "GROSSE SEE");
+    EXPECT_EQ(typed("Gro\xDF"
+                    "e See",
+                    true),
+              "GROSSE SEE");
 }

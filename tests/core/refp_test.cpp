@@ -29,7 +29,9 @@ double angle_diff(double a, double b)
     return d;
 }
 
-struct Row { double ref_lat, ref_lon, lat, lon, azi, s12; };
+struct Row {
+    double ref_lat, ref_lon, lat, lon, azi, s12;
+};
 
 // tests/fixtures/core/refp_dist.txt: "ref-lat ref-lon wp-lat wp-lon | azi1 azi2 s12".
 std::vector<Row> fixture_rows()
@@ -49,7 +51,7 @@ std::vector<Row> fixture_rows()
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(RefPoint, DistUpdateMeasuresEveryWaypointFromTheReferencePoint)
 {

@@ -21,22 +21,28 @@ rou_rec route(const std::string& name, const std::string& keys, int colour = 0)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(Routes, ListReverse)
 {
-    struct { const char* in; const char* out; } cases[] = {
-        {"", ""}, {"a$", "a$"}, {"a$b$c$", "c$b$a$"}, {"a$$b$", "b$$a$"}, {"a$b", "b$a$"},
-        {"WP1   $WP1   @ABC$", "WP1   @ABC$WP1   $"},
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},           {"a$", "a$"},    {"a$b$c$", "c$b$a$"},
+        {"a$$b$", "b$$a$"}, {"a$b", "b$a$"}, {"WP1   $WP1   @ABC$", "WP1   @ABC$WP1   $"},
     };
     for (auto& c : cases) EXPECT_EQ(list_reverse(c.in), c.out) << c.in;
 }
 
 TEST_F(Routes, ColourNumbers)
 {
-    struct { int code; int bgr; } cases[] = {
-        {0, 0xC0C0C0}, {1, 0}, {2, 0x00FF00}, {3, 0xFF0000}, {4, 0x0000FF}, {5, 0xFFFF00},
-        {6, 0xFF00FF}, {7, 0xFFFFFF}, {-1, 0xFFFFFF},
+    struct {
+        int code;
+        int bgr;
+    } cases[] = {
+        {0, 0xC0C0C0}, {1, 0},        {2, 0x00FF00}, {3, 0xFF0000},  {4, 0x0000FF},
+        {5, 0xFFFF00}, {6, 0xFF00FF}, {7, 0xFFFFFF}, {-1, 0xFFFFFF},
     };
     for (auto& c : cases) EXPECT_EQ(col_code_rgb(c.code), c.bgr) << c.code;
     // New routes cycle through green, blue, red, black.
@@ -129,7 +135,10 @@ TEST_F(Routes, CheckKeepsLegTextsThatSortBelowTheSeparator)
 {
     add_wp("A");
     add_wp("B");
-    struct { const char* in; const char* out; } cases[] = {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"x$ turn left$", "$ turn left$"},
         {"$\tkeep right$", "$\tkeep right$"},
         {"$!careful$", "$!careful$"},
@@ -222,12 +231,16 @@ TEST_F(Routes, WpAddInsertsBeforeTheSelectedLineWithLegsInStep)
     add_wp("A");
     add_wp("B");
     int x = add_wp("X");
-    struct { int sel; const char* keys; const char* speeds; } cases[] = {
+    struct {
+        int sel;
+        const char* keys;
+        const char* speeds;
+    } cases[] = {
         {-1, "X     $A     $B     $", "$$10$"},   // no line selected: the first point
         {0, "X     $A     $B     $", "$$10$"},
-        {1, "A     $X     $B     $", "$10$10$"},  // splits the leg A-B: both take its values
+        {1, "A     $X     $B     $", "$10$10$"},   // splits the leg A-B: both take its values
         {2, "A     $B     $X     $", "$10$$"},
-        {9, "A     $B     $X     $", "$10$$"},    // a line past the end: the end
+        {9, "A     $B     $X     $", "$10$$"},   // a line past the end: the end
     };
     for (auto& c : cases) {
         routes_reset();

@@ -23,9 +23,9 @@ protected:
     std::vector<std::string> jobs;   // codes with their letters, as the jobs got them
     std::string content = "new content";
     std::vector<std::pair<int, std::string>> dialogs;   // caption, job code
-    std::string dialog_choice;       // the path the dialog returns ("" = Cancel)
+    std::string dialog_choice;                          // the path the dialog returns ("" = Cancel)
     SelfilChoice dialog_result;
-    std::string proposed;            // selfil_name when the dialog was shown
+    std::string proposed;                  // selfil_name when the dialog was shown
     std::optional<long long> fail_after;   // the writer's file fails after so many bytes
     std::string filnam;
 
@@ -40,7 +40,8 @@ protected:
             app::job_register(c, [this, c](const std::string& opts) {
                 jobs.push_back(c + opts);
                 std::string bytes = content;
-                if (opts.find('A') != std::string::npos) bytes = platform::read_file(selfil_name).value_or("") + content;
+                if (opts.find('A') != std::string::npos)
+                    bytes = platform::read_file(selfil_name).value_or("") + content;
                 platform::fail_write_after = fail_after;
                 platform::AtomicFile f{fs::path(selfil_name)};
                 bool ok = f.write(bytes) && f.commit();
@@ -68,7 +69,10 @@ protected:
         InsertTest::TearDown();
     }
     static std::string path(const std::string& name) { return (fs::current_path() / name).string(); }
-    static void put(const std::string& name, const std::string& bytes) { platform::write_file_atomic(path(name), bytes); }
+    static void put(const std::string& name, const std::string& bytes)
+    {
+        platform::write_file_atomic(path(name), bytes);
+    }
     static std::string get(const std::string& name) { return platform::read_file(path(name)).value_or("<none>"); }
     // Temporary files of unfinished writes left anywhere in the folder.
     static int temp_files()
@@ -80,16 +84,17 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Save, SavingOverAnExistingFileKeepsABackupBesideIt)
 {
-    struct Case { const char* name; bool backup; const char* backup_name; } cases[] = {
-        {"tour.wp", true, "tour.wpb"},
-        {"TOUR.WP", true, "TOUR.WPb"},
-        {"tour.wp", false, nullptr},
-        {"list.txt", true, nullptr},
-        {"route.t", true, "route.tb"},
+    struct Case {
+        const char* name;
+        bool backup;
+        const char* backup_name;
+    } cases[] = {
+        {"tour.wp", true, "tour.wpb"}, {"TOUR.WP", true, "TOUR.WPb"}, {"tour.wp", false, nullptr},
+        {"list.txt", true, nullptr},   {"route.t", true, "route.tb"},
     };
     int n = 0;
     for (auto& c : cases) {
@@ -205,8 +210,14 @@ TEST_F(Save, ANewListAsksForTheFileStartingInTheLastFolder)
 
 TEST_F(Save, WhenTheListKeepsItsFileName)
 {
-    struct Case { const char* opts; bool renamed; } cases[] = {
-        {"WR", true}, {"WMR", false}, {"R", false}, {"WU", false},
+    struct Case {
+        const char* opts;
+        bool renamed;
+    } cases[] = {
+        {"WR", true},
+        {"WMR", false},
+        {"R", false},
+        {"WU", false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.opts);

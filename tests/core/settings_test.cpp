@@ -36,7 +36,8 @@ TEST_F(Settings, FlagsUnpackAndPackAgain)
         {960, 0, true, false, true, 0, false, true, false, false, false, 960},
         {1920 + 3840 + 7680, 0, true, false, true, 0, false, false, true, true, true, 13440},
         // every flag and digit at its highest
-        {2 + 3 + 6 + 12 + 96 + 120 + 960 + 1920 + 3840 + 7680, 2, false, true, false, 4, true, true, true, true, true, 14639},
+        {2 + 3 + 6 + 12 + 96 + 120 + 960 + 1920 + 3840 + 7680, 2, false, true, false, 4, true, true, true, true, true,
+         14639},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -91,8 +92,9 @@ TEST_F(Settings, FirstRunCreatesTheStandardProfile)
     EXPECT_TRUE(print_col);
     EXPECT_TRUE(backup_on);
     EXPECT_EQ(zone_text, "+0");
-    EXPECT_EQ(ini(), "[Main]\r\nPr_act=Standard\r\nPr_0=Standard\r\n\r\n[Standard]\r\nTime=+0\r\n"
-                     "Flags= 960\r\nUnits= 0\r\nGarmin=512 9 20 30 1024\r\n");
+    EXPECT_EQ(ini(),
+              "[Main]\r\nPr_act=Standard\r\nPr_0=Standard\r\n\r\n[Standard]\r\nTime=+0\r\n"
+              "Flags= 960\r\nUnits= 0\r\nGarmin=512 9 20 30 1024\r\n");
     EXPECT_EQ(calls, std::vector<std::string>{lang_text(1390, "+0")});
 
     // the next start reads the same settings back
@@ -196,11 +198,11 @@ TEST_F(Settings, MemorySizes)
     };
     const std::vector<Case> cases = {
         {"", {512, 9, 20, 30, 1024}},
-        {"0 5 5 5 5", {512, 9, 20, 30, 1024}},     // a first number of 0 gives all defaults
+        {"0 5 5 5 5", {512, 9, 20, 30, 1024}},   // a first number of 0 gives all defaults
         {"100 2 3 4 5", {100, 2, 3, 4, 5}},
-        {"12.6 0 7.5 8.5 9", {13, 0, 8, 8, 9}},     // rounded, halves to even
-        {"100", {100, 9, 20, 30, 1024}},            // older value with fewer fields
-        {"abc 1 2 3 4", {512, 1, 2, 3, 4}},         // not a number: its default
+        {"12.6 0 7.5 8.5 9", {13, 0, 8, 8, 9}},   // rounded, halves to even
+        {"100", {100, 9, 20, 30, 1024}},          // older value with fewer fields
+        {"abc 1 2 3 4", {512, 1, 2, 3, 4}},       // not a number: its default
         {"200 -4 99999999999 1e3 x", {200, 9, 20, 1000, 1024}},
         {"300  4   5 6 7", {300, 4, 5, 6, 7}},
     };
@@ -233,9 +235,10 @@ TEST_F(Settings, HandEditedFileReadsDefaultsAndKeepsEveryOtherLine)
     EXPECT_EQ(max_track, 1024);
     EXPECT_EQ(gar_port, 0);
     settings_write();
-    EXPECT_EQ(ini(), "; my receivers\r\n[Main]\r\nPr_act=Hand\r\nLast_W0=/home/u/tour.wp\r\n\r\n[Hand]\r\n"
-                     "Flags= 0\r\nUnits= 0\r\nst_options=99999999999999999\r\nGarmin=512 9 20 30 1024\r\nPort=-4\r\n"
-                     "Printer=PDF\r\n\r\n[Other]\r\nFlags= 4\r\n");
+    EXPECT_EQ(ini(),
+              "; my receivers\r\n[Main]\r\nPr_act=Hand\r\nLast_W0=/home/u/tour.wp\r\n\r\n[Hand]\r\n"
+              "Flags= 0\r\nUnits= 0\r\nst_options=99999999999999999\r\nGarmin=512 9 20 30 1024\r\nPort=-4\r\n"
+              "Printer=PDF\r\n\r\n[Other]\r\nFlags= 4\r\n");
 }
 
 TEST_F(Settings, MissingProfileSectionReadsAsAnEmptyProfile)
@@ -274,4 +277,4 @@ TEST_F(Settings, IniGetTrimsAndCuts)
     EXPECT_EQ(ini_get("None", "A"), "");
 }
 
-}  // namespace
+}   // namespace

@@ -18,7 +18,9 @@ protected:
     void write_set_file()
     {
         std::string f = "12:1A FLAG Flag, red\r\n7 Anchor\r\n";
-        for (int i = 0; i < 17; ++i) f += std::to_string(i < 7 ? i : i + 6) + ":" + std::to_string(100 + i) + " S" + std::to_string(i) + " Symbol " + std::to_string(i) + "\r\n";
+        for (int i = 0; i < 17; ++i)
+            f += std::to_string(i < 7 ? i : i + 6) + ":" + std::to_string(100 + i) + " S" + std::to_string(i) +
+                 " Symbol " + std::to_string(i) + "\r\n";
         f += "40:1A DUP Same code as 12\r\n";
         dir->write("SYMBOL_3.INI", f);
     }
@@ -110,7 +112,8 @@ TEST_F(Symbols, UnknownCodeIsAppendedAndFound)
     // make every index up to 40 used, so the new symbol gets 41
     std::string f = dir->read("SYMBOL_3.INI");
     for (int i = 8; i <= 39; ++i)
-        if (i != 12 && (i < 13 || i > 22)) f += std::to_string(i) + ":" + std::to_string(200 + i) + " F" + std::to_string(i) + " Fill\r\n";
+        if (i != 12 && (i < 13 || i > 22))
+            f += std::to_string(i) + ":" + std::to_string(200 + i) + " F" + std::to_string(i) + " Fill\r\n";
     dir->write("SYMBOL_3.INI", f);
     gar_symb = 2;
     test::Scripted s;
@@ -179,8 +182,7 @@ TEST_F(Symbols, DisplayModes)
         int set, display, mode;
     };
     const std::vector<Case> cases = {
-        {2, 0, 0}, {2, 1, 1}, {2, 3, 0}, {2, 5, 2}, {2, 2, 0},
-        {1, 0, 0}, {1, 1, 1}, {1, 2, 2}, {1, 5, 0}, {1, -1, 0},
+        {2, 0, 0}, {2, 1, 1}, {2, 3, 0}, {2, 5, 2}, {2, 2, 0}, {1, 0, 0}, {1, 1, 1}, {1, 2, 2}, {1, 5, 0}, {1, -1, 0},
     };
     for (const auto& c : cases) {
         gar_symb = c.set;
@@ -226,4 +228,4 @@ TEST_F(Symbols, ShippedTables)
     EXPECT_EQ(int(codes.size()), symb_max + 1);   // no code twice
 }
 
-}  // namespace
+}   // namespace

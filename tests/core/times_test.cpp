@@ -89,7 +89,10 @@ TEST_F(Times, MessageBoxButtonsFollowTheProgramsLanguage)
 {
     QLocale::setDefault(QLocale::c());
     (void)core::lang_text(1);   // the language file is loaded and gives the platform its texts
-    struct Case { int lang, style; std::vector<std::string> buttons; } cases[] = {
+    struct Case {
+        int lang, style;
+        std::vector<std::string> buttons;
+    } cases[] = {
         {0, platform::vbYesNoCancel, {"&Ja", "&Nein", "Abbrechen"}},
         {0, platform::vbOKCancel, {"OK", "Abbrechen"}},
         {0, platform::vbAbortRetryIgnore, {"&Abbrechen", "&Wiederholen", "&Ignorieren"}},
@@ -114,7 +117,7 @@ TEST_F(Times, MessageBoxButtonsFollowTheProgramsLanguage)
 TEST_F(Times, Durations)
 {
     const std::vector<std::pair<int32_t, const char*>> cases = {
-        {0, "    0:00"},     {59, "    0:00"},     {3700, "    1:01"},   {36000, "   10:00"},
+        {0, "    0:00"},     {59, "    0:00"},    {3700, "    1:01"},  {36000, "   10:00"},
         {86399, "   23:59"}, {86400, " 1d00:00"}, {90000, " 1d01:00"}, {99 * 86400 + 86399, "99d23:59"},
     };
     for (const auto& [s, text] : cases) EXPECT_EQ(dur_text(s), text) << s;
@@ -123,27 +126,27 @@ TEST_F(Times, Durations)
 TEST_F(Times, DateParse)
 {
     const std::vector<std::pair<const char*, int32_t>> cases = {
-        {"05-MAR-01 12:30", 352729810},          // no seconds: 10 seconds
+        {"05-MAR-01 12:30", 352729810},   // no seconds: 10 seconds
         {"05-mar-01 12:30:45", 352729845},
         {"05-MAJ-99 00:00:00", 294796800},
-        {"05-MAR-70 12:30", 0},                  // 58 to 79 are no year
+        {"05-MAR-70 12:30", 0},   // 58 to 79 are no year
         {"05-XYZ-01 12:30", 0},
         {"05-MAR-01 24:00", 0},
         {"05-MAR-01 12:60", 0},
-        {"31-APR-01 10:00", 357645610},          // runs on into May
-        {"05-MAR-01 12:30:99", 352729800},       // bad seconds: 0, the date stays
+        {"31-APR-01 10:00", 357645610},      // runs on into May
+        {"05-MAR-01 12:30:99", 352729800},   // bad seconds: 0, the date stays
         {"05-MAR-01 12:30:xy", 352729800},
-        {"WP 05-MAR-01 12:30", 352729810},       // inside a comment
-        {"05-GEN-01 12:30", 347632210},          // Italian January
-        {"05-DES-01 12:30", 376489810},          // Norwegian December
-        {"05-AOU-01 12:30", 365949010},          // French August
-        {"05-R,A-01 12:30", 0},                  // a match that is not a month slot
+        {"WP 05-MAR-01 12:30", 352729810},   // inside a comment
+        {"05-GEN-01 12:30", 347632210},      // Italian January
+        {"05-DES-01 12:30", 376489810},      // Norwegian December
+        {"05-AOU-01 12:30", 365949010},      // French August
+        {"05-R,A-01 12:30", 0},              // a match that is not a month slot
         {"5-MAR-01 12:30", 0},
         {"00-MAR-01 12:30", 0},
         {"32-MAR-01 12:30", 0},
         {"05-MAR-x1 12:30", 0},
         {"05-MAR01 12:30", 0},
-        {"01-JUN-85 00:00", -144633590},         // before the base: a negative time
+        {"01-JUN-85 00:00", -144633590},   // before the base: a negative time
         {"31-DEC-57 23:59", 2146003150},
         {"", 0},
         {"12:30", 0},
@@ -165,4 +168,4 @@ TEST_F(Times, DateParseEnglish)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -14,7 +14,10 @@ namespace {
 
 class Zones : public test::CoreEnv {};
 
-double at(int y, int mo, int d, int h, int mi, int s = 0) { return vb::date_serial(y, mo, d) + vb::time_serial(h, mi, s); }
+double at(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return vb::date_serial(y, mo, d) + vb::time_serial(h, mi, s);
+}
 
 // The offset in force in whole seconds.
 long offset_s(double date) { return std::lround(summer_time(date) * 86400.0); }
@@ -85,8 +88,9 @@ TEST_F(Zones, PresetsAgreeWithZdump)
         {"America/New_York", zone_presets[3]},
         {"Australia/Sydney", zone_presets[4]},
     };
-    const std::map<std::string, int> month = {{"Jan", 1}, {"Feb", 2}, {"Mar", 3}, {"Apr", 4}, {"May", 5}, {"Jun", 6},
-                                              {"Jul", 7}, {"Aug", 8}, {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"Dec", 12}};
+    const std::map<std::string, int> month = {{"Jan", 1}, {"Feb", 2},  {"Mar", 3},  {"Apr", 4},
+                                              {"May", 5}, {"Jun", 6},  {"Jul", 7},  {"Aug", 8},
+                                              {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"Dec", 12}};
     struct Row {
         std::string zone;
         int y, mo, d, h, mi, s;
@@ -113,7 +117,8 @@ TEST_F(Zones, PresetsAgreeWithZdump)
         const Row& before = rows[i];
         const Row& after = rows[i + 1];
         ASSERT_EQ(before.zone, after.zone);
-        SCOPED_TRACE(after.zone + " " + std::to_string(after.y) + "-" + std::to_string(after.mo) + "-" + std::to_string(after.d));
+        SCOPED_TRACE(after.zone + " " + std::to_string(after.y) + "-" + std::to_string(after.mo) + "-" +
+                     std::to_string(after.d));
         zone_list = preset.at(after.zone);
         bool ending = after.gmtoff < before.gmtoff;
         // Summer time switches at 02:00 local standard time. London switches at 01:00 standard
@@ -157,7 +162,8 @@ TEST_F(Zones, BadRulesAreReportedOncePerZoneAndYear)
     s.box(lang_text(1830, "L13"), platform::vbOK, true);   // a new year computes again
     zone_list = "+1 L13 L10";
     EXPECT_EQ(offset_s(at(2002, 7, 1, 12, 0)), 3600);
-    EXPECT_EQ(s.styles, (std::vector<int>{platform::vbCritical, platform::vbCritical, platform::vbCritical, platform::vbCritical}));
+    EXPECT_EQ(s.styles, (std::vector<int>{platform::vbCritical, platform::vbCritical, platform::vbCritical,
+                                          platform::vbCritical}));
 }
 
 TEST_F(Zones, DescriptionOfTheZone)
@@ -165,10 +171,12 @@ TEST_F(Zones, DescriptionOfTheZone)
     test::Scripted s;
     const std::string crlf = "\r\n";
     // summer: the second line is marked
-    s.box("Normalzeit: UTC +1" + crlf + "Sommerzeit: UTC +2   <== jetzt" + crlf + crlf + "Sommerzeit 2001: vom 25.03. bis 28.10.",
+    s.box("Normalzeit: UTC +1" + crlf + "Sommerzeit: UTC +2   <== jetzt" + crlf + crlf +
+              "Sommerzeit 2001: vom 25.03. bis 28.10.",
           platform::vbOK, true);
     // winter: the first line is marked
-    s.box("Normalzeit: UTC -5   <== jetzt" + crlf + "Sommerzeit: UTC -4" + crlf + crlf + "Sommerzeit 2001: vom 01.04. bis 28.10.",
+    s.box("Normalzeit: UTC -5   <== jetzt" + crlf + "Sommerzeit: UTC -4" + crlf + crlf +
+              "Sommerzeit 2001: vom 01.04. bis 28.10.",
           platform::vbOK, true);
     s.box("Zeitzone UTC +5.5, keine Sommerzeit", platform::vbOK, true);
     s.box("Zeitzone UTC +0, keine Sommerzeit", platform::vbOK, true);
@@ -183,4 +191,4 @@ TEST_F(Zones, DescriptionOfTheZone)
     EXPECT_EQ(s.styles, (std::vector<int>(4, platform::vbExclamation)));
 }
 
-}  // namespace
+}   // namespace

@@ -9,19 +9,16 @@ using namespace core;
 
 TEST(Tokenizer, StrTokenTakesFieldsInPlace)
 {
-    struct { std::string src; char sep; std::string field, rest; } cases[] = {
-        {"a,b", ',', "a", "b"},
-        {"b", ',', "b", ""},
-        {"a\r\nb,c", ',', "a", "b,c"},
-        {"a\r\n", ',', "a\r\n", ""},        // no separator at all: CR stays in the field
-        {",b", ',', "", "b"},
-        {",\nb", ',', "", "b"},
-        {"   x  y ", ' ', "x", " y"},
-        {"y", ' ', "y", ""},
-        {"", ',', "", ""},
-        {"a b,c", ',', "a b", "c"},
-        {"a,,b", ',', "a", ",b"},
-        {"a$b$", '$', "a", "b$"},
+    struct {
+        std::string src;
+        char sep;
+        std::string field, rest;
+    } cases[] = {
+        {"a,b", ',', "a", "b"},      {"b", ',', "b", ""},      {"a\r\nb,c", ',', "a", "b,c"},
+        {"a\r\n", ',', "a\r\n", ""},   // no separator at all: CR stays in the field
+        {",b", ',', "", "b"},        {",\nb", ',', "", "b"},   {"   x  y ", ' ', "x", " y"},
+        {"y", ' ', "y", ""},         {"", ',', "", ""},        {"a b,c", ',', "a b", "c"},
+        {"a,,b", ',', "a", ",b"},    {"a$b$", '$', "a", "b$"},
     };
     for (auto& c : cases) {
         std::string s = c.src;
@@ -51,10 +48,22 @@ TEST(Tokenizer, WalkGivesTheFieldsOfRepeatedStrToken)
 {
     // The walk without copies takes the same fields as str_token in a loop, and leaves the same
     // rest after each one.
-    const struct { const char* text; char sep; } cases[] = {
-        {"a$b$c$", '$'}, {"a$$b", '$'}, {"$", '$'}, {"a\r\nb$c\r$d", '$'}, {"a\rb", '$'},
-        {"x\r$\ny$", '$'}, {"  a  b   c  ", ' '}, {"   ", ' '}, {"a \nb", ' '}, {"a,\n,b,", ','},
-        {"WP1   $WP1   @ABC$", '$'}, {"", ','},
+    const struct {
+        const char* text;
+        char sep;
+    } cases[] = {
+        {"a$b$c$", '$'},
+        {"a$$b", '$'},
+        {"$", '$'},
+        {"a\r\nb$c\r$d", '$'},
+        {"a\rb", '$'},
+        {"x\r$\ny$", '$'},
+        {"  a  b   c  ", ' '},
+        {"   ", ' '},
+        {"a \nb", ' '},
+        {"a,\n,b,", ','},
+        {"WP1   $WP1   @ABC$", '$'},
+        {"", ','},
     };
     for (const auto& c : cases) {
         std::string src = c.text;

@@ -28,7 +28,7 @@ std::vector<int> section_colours()
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(Track, ResizeKeepsPointsAndGivesBlankNewOnes)
 {
@@ -66,7 +66,7 @@ TEST_F(Track, SectionColoursAlternateRedAndBlueOrTakeTheirNumber)
     EXPECT_EQ(c[10], 4);   // 9-10 still red
     EXPECT_EQ(c[11], 3);   // from 10 blue
     EXPECT_EQ(c[20], 3);
-    EXPECT_EQ(c[21], 4);   // from 20 red again
+    EXPECT_EQ(c[21], 4);            // from 20 red again
     track_pts[0].section_col = 1;   // as a read track carries it: starts blue
     c = section_colours();
     EXPECT_EQ(c[1], 3);
@@ -92,7 +92,10 @@ TEST_F(Track, LimitColours)
 TEST_F(Track, MarkedRangeInvariants)
 {
     track_resize(10);
-    struct { int from, to; bool shown; } cases[] = {
+    struct {
+        int from, to;
+        bool shown;
+    } cases[] = {
         {0, 0, false}, {0, 5, true}, {3, 5, true}, {0, -5, false}, {-3, -5, false}, {5, 5, true},
     };
     for (auto& c : cases) {

@@ -22,17 +22,21 @@ int find_linear(const std::string& key, int skip, int hi)
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(Waypoints, KeysAreTheNameAndAnAtCommentsFirstFourCharacters)
 {
-    struct { const char* name; const char* comment; const char* key; } cases[] = {
+    struct {
+        const char* name;
+        const char* comment;
+        const char* key;
+    } cases[] = {
         {"WP1", "", "WP1   "},
         {"WP1", "plain comment", "WP1   "},
         {"WP1", "@ABC def", "WP1   @ABC"},
-        {"WP1", "@A", "WP1   @A"},         // a 2-character comment: 8 characters
+        {"WP1", "@A", "WP1   @A"},   // a 2-character comment: 8 characters
         {"WP1", "@", "WP1   @"},
-        {"ABCDEFGH", "x@ABC", "ABCDEF"},    // names are cut to 6; "@" counts only in front
+        {"ABCDEFGH", "x@ABC", "ABCDEF"},   // names are cut to 6; "@" counts only in front
         {"wp 1", "@abcdef", "wp 1  @abc"},
     };
     for (auto& c : cases) {
@@ -46,28 +50,28 @@ TEST_F(Waypoints, KeysAreTheNameAndAnAtCommentsFirstFourCharacters)
 TEST_F(Waypoints, FindReturnsTheLowestMatchOtherThanSkipUpToTheBound)
 {
     EXPECT_EQ(wayp_find("WP1   ", -1, wayp_anz), -1);   // empty table
-    add_wp("WP1");               // 0
-    add_wp("WP1", "@ABC def");   // 1
-    add_wp("WP1", "@A");         // 2
-    add_wp("WP1", "@ABCD");      // 3: the same key as 1
-    add_wp("WP2", "plain");      // 4
+    add_wp("WP1");                                      // 0
+    add_wp("WP1", "@ABC def");                          // 1
+    add_wp("WP1", "@A");                                // 2
+    add_wp("WP1", "@ABCD");                             // 3: the same key as 1
+    add_wp("WP2", "plain");                             // 4
     int all = wayp_anz;
-    struct { const char* key; int skip; int hi; int expect; } cases[] = {
-        {"WP1   ", -1, all, 0},
-        {"WP1   plain text", -1, all, 0},       // no "@" at 7: cut to 6
-        {"WP1   @ABC", -1, all, 1},
-        {"WP1   @ABCxyz whole comment", -1, all, 1},
-        {"WP1   @ABC", 1, all, 3},
-        {"WP1   @ABC", 1, 2, -1},
-        {"WP1   @A", -1, all, 2},
-        {"WP1   @AB", -1, all, -1},
-        {"WP1   @XYZ", -1, all, -1},              // same name, other "@" comment
-        {"WP1", -1, all, -1},                     // not padded
-        {"wp1   ", -1, all, -1},                  // case counts
-        {"WP2   ", 4, all, -1},                   // skip is the only match
-        {"WP2   ", 99, all, 4},                   // skip outside the table excludes nothing
-        {"WP2   ", -1, 3, -1},
-        {"WP1   ", -1, -1, -1},
+    struct {
+        const char* key;
+        int skip;
+        int hi;
+        int expect;
+    } cases[] = {
+        {"WP1   ", -1, all, 0},      {"WP1   plain text", -1, all, 0},   // no "@" at 7: cut to 6
+        {"WP1   @ABC", -1, all, 1},  {"WP1   @ABCxyz whole comment", -1, all, 1},
+        {"WP1   @ABC", 1, all, 3},   {"WP1   @ABC", 1, 2, -1},
+        {"WP1   @A", -1, all, 2},    {"WP1   @AB", -1, all, -1},
+        {"WP1   @XYZ", -1, all, -1},   // same name, other "@" comment
+        {"WP1", -1, all, -1},          // not padded
+        {"wp1   ", -1, all, -1},       // case counts
+        {"WP2   ", 4, all, -1},        // skip is the only match
+        {"WP2   ", 99, all, 4},        // skip outside the table excludes nothing
+        {"WP2   ", -1, 3, -1},       {"WP1   ", -1, -1, -1},
     };
     for (auto& c : cases)
         EXPECT_EQ(wayp_find(c.key, c.skip, c.hi), c.expect) << c.key << " skip " << c.skip << " hi " << c.hi;
@@ -75,9 +79,9 @@ TEST_F(Waypoints, FindReturnsTheLowestMatchOtherThanSkipUpToTheBound)
 
 TEST_F(Waypoints, FindCellComparesPositionsWithTheirLowestTenBitsCleared)
 {
-    add_wp("A", "", {5 * 1024 + 10, -3 * 1024});   // 0
+    add_wp("A", "", {5 * 1024 + 10, -3 * 1024});            // 0
     add_wp("B", "", {5 * 1024 + 1023, -3 * 1024 + 1023});   // 1: the same cell
-    add_wp("C", "", {-1, -1});   // 2
+    add_wp("C", "", {-1, -1});                              // 2
     EXPECT_EQ(wayp_find_cell({5 * 1024, -3 * 1024 + 500}, wayp_anz), 0);
     EXPECT_EQ(wayp_find_cell({5 * 1024 - 1, -3 * 1024}, wayp_anz), -1);   // a cell border apart
     EXPECT_EQ(wayp_find_cell({-1024, -1000}, wayp_anz), 2);               // negatives: -1 And -1024
@@ -99,13 +103,34 @@ TEST_F(Waypoints, IndexFollowsEveryKindOfChange)
         int n = wayp.size();
         switch (pick(8)) {
         case 0: wayp.resize(pick(12)); break;
-        case 1: if (n) wayp[pick(n)].set_name(names[pick(6)]); break;
-        case 2: if (n) wayp[pick(n)].set_comment(comments[pick(6)]); break;
-        case 3: if (n) wayp[pick(n)].set_pos({pick(4) * 1000, pick(3) * 1000}); break;
-        case 4: if (n) wayp[pick(n)] = wayp[pick(n)]; break;
-        case 5: if (n) std::swap(wayp[pick(n)], wayp[pick(n)]); break;
-        case 6: { WaypTable copy = wayp; if (copy.size()) copy[0].set_name("COPY"); wayp = copy; break; }
-        case 7: if (n) { wayp_rec r = wayp[pick(n)]; r.set_name("OUT"); wayp[pick(n)] = r; } break;
+        case 1:
+            if (n) wayp[pick(n)].set_name(names[pick(6)]);
+            break;
+        case 2:
+            if (n) wayp[pick(n)].set_comment(comments[pick(6)]);
+            break;
+        case 3:
+            if (n) wayp[pick(n)].set_pos({pick(4) * 1000, pick(3) * 1000});
+            break;
+        case 4:
+            if (n) wayp[pick(n)] = wayp[pick(n)];
+            break;
+        case 5:
+            if (n) std::swap(wayp[pick(n)], wayp[pick(n)]);
+            break;
+        case 6: {
+            WaypTable copy = wayp;
+            if (copy.size()) copy[0].set_name("COPY");
+            wayp = copy;
+            break;
+        }
+        case 7:
+            if (n) {
+                wayp_rec r = wayp[pick(n)];
+                r.set_name("OUT");
+                wayp[pick(n)] = r;
+            }
+            break;
         }
         ASSERT_TRUE(wayp.index_ok()) << "step " << step;
         int hi = wayp.size() - 1;
@@ -120,7 +145,11 @@ TEST_F(Waypoints, IndexFollowsEveryKindOfChange)
 
 TEST_F(Waypoints, NameUniqueCountsATrailingNumberUp)
 {
-    struct Case { std::vector<const char*> taken; const char* in; const char* out; };
+    struct Case {
+        std::vector<const char*> taken;
+        const char* in;
+        const char* out;
+    };
     Case cases[] = {
         {{"NEW-01"}, "NEW-01", "NEW-02"},
         {{"WPT"}, "WPT", "WPT2"},
@@ -155,12 +184,16 @@ TEST_F(Waypoints, NameUniqueCountsATrailingNumberUp)
 TEST_F(Waypoints, NameUniqueHonoursSuffixAndSkip)
 {
     add_wp("WPT", "@XYZ1 comment");   // key "WPT   @XYZ"
-    struct { const char* suffix; int skip; const char* out; } cases[] = {
+    struct {
+        const char* suffix;
+        int skip;
+        const char* out;
+    } cases[] = {
         {"@XYZ other", -1, "WPT2"},   // same "@" key part
         {"", -1, "WPT"},              // "WPT   " is free
         {"plain", -1, "WPT"},
         {"@XY", -1, "WPT"},
-        {"@XYZ", 0, "WPT"},           // the entry being renamed does not count
+        {"@XYZ", 0, "WPT"},   // the entry being renamed does not count
     };
     for (auto& c : cases) {
         std::string name = "WPT";
@@ -226,7 +259,12 @@ TEST_F(Waypoints, DataNewEmptiesEveryTableAndClearsTheReferencePoint)
 
 TEST_F(Waypoints, DataNewAsksAboutUnsavedChanges)
 {
-    struct { int answer; bool save_ok; bool cleared; bool changed_after; } cases[] = {
+    struct {
+        int answer;
+        bool save_ok;
+        bool cleared;
+        bool changed_after;
+    } cases[] = {
         {platform::vbNo, false, true, false},
         {platform::vbCancel, false, false, true},
         {platform::vbYes, false, false, true},   // the save failed: text 1050, nothing cleared
@@ -238,7 +276,11 @@ TEST_F(Waypoints, DataNewAsksAboutUnsavedChanges)
         wayp_changed = true;
         wayp_file = "/home/u/tour.wp";
         int saves = 0;
-        hooks.wayp_datei_speichern = [&](int mode) { ++saves; EXPECT_EQ(mode, 0); return c.save_ok; };
+        hooks.wayp_datei_speichern = [&](int mode) {
+            ++saves;
+            EXPECT_EQ(mode, 0);
+            return c.save_ok;
+        };
         test::Scripted s;
         s.box("tour.wp", c.answer);
         if (c.answer == platform::vbYes && !c.save_ok) s.box_text(1050);
@@ -265,7 +307,10 @@ TEST_F(Waypoints, DataNewClosesTheRouteEditorFirst)
 {
     rou_win_open = true;
     int closed = 0;
-    hooks.route_edit_close = [&] { ++closed; rou_win_open = false; };
+    hooks.route_edit_close = [&] {
+        ++closed;
+        rou_win_open = false;
+    };
     test::Scripted s;
     data_new();
     EXPECT_EQ(closed, 1);

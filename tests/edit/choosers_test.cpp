@@ -25,8 +25,8 @@
 #include <memory>
 
 using edit::selrou;
-using edit::selwp;
 using edit::SelTrack;
+using edit::selwp;
 
 namespace {
 
@@ -90,7 +90,7 @@ protected:
     std::unique_ptr<test::ProgramDir> dir_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Choosers, SendingTheChosenRoutesAndTheMarkedWaypoints)
 {
@@ -174,10 +174,13 @@ TEST_F(Choosers, CancelChoosesNothingAndPrintingShowsNoSlots)
         EXPECT_FALSE(d.gar_t->isVisibleTo(&d));
     });
     EXPECT_TRUE(rlink::send_choice().ausw_r);
-    show(1340, [](selwp& d) {
-        EXPECT_TRUE(d.gar_v->isVisibleTo(&d));
-        d.Abbr->click();
-    }, false);
+    show(
+        1340,
+        [](selwp& d) {
+            EXPECT_TRUE(d.gar_v->isVisibleTo(&d));
+            d.Abbr->click();
+        },
+        false);
     const rlink::SendChoice c = rlink::send_choice();
     EXPECT_FALSE(c.ausw_w);
     EXPECT_FALSE(c.ausw_r);
@@ -275,7 +278,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ChoosersMain, TheSendJobAndTheRouteSortKeySeeWhatWasChosen)
 {

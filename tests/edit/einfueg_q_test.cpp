@@ -52,14 +52,17 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Dialog, TheResultIsTheChoiceAndTheTwoCheckBoxes)
 {
-    struct Case { int choice; bool ohne, nur; int result; } cases[] = {
-        {0, false, false, 0}, {1, false, false, 1}, {2, false, false, 2}, {0, true, false, 3},
-        {1, true, false, 4},  {2, true, false, 5},  {0, true, true, 6},   {1, true, true, 7},
-        {2, true, true, 8},   {1, false, true, 1},
+    struct Case {
+        int choice;
+        bool ohne, nur;
+        int result;
+    } cases[] = {
+        {0, false, false, 0}, {1, false, false, 1}, {2, false, false, 2}, {0, true, false, 3}, {1, true, false, 4},
+        {2, true, false, 5},  {0, true, true, 6},   {1, true, true, 7},   {2, true, true, 8},  {1, false, true, 1},
     };
     add_wp("WP1", "", P(0));
     for (auto& c : cases) {
@@ -145,8 +148,8 @@ TEST_F(Dialog, CaptionDistanceAndDescriptions)
         EXPECT_EQ(platform::from_q(d->entf->text()), lang_text(2110, "2.50", "km"));
         // The symbol text and the time texts as the symbol table and the time module give them.
         EXPECT_EQ(platform::from_q(d->beschr_a->text()), "OLD comment text250 m / Prox 0.5 km " +
-                                                             vb::trim(symb_text(7)) + "'' / " +
-                                                             time_kind_text(86400) + ": " + time_text(86400));
+                                                             vb::trim(symb_text(7)) + "'' / " + time_kind_text(86400) +
+                                                             ": " + time_text(86400));
         EXPECT_EQ(platform::from_q(d->beschr_n->text()),
                   "OLD new " + vb::trim(symb_text(3)) + "'  / : " + time_text(0));
         EXPECT_EQ(platform::from_q(d->nur->text()), lang_text(2090, "km"));

@@ -59,7 +59,8 @@ protected:
         core::rou.resize(1);
         core::rou[0] = core::rou_rec();
         core::rou[0].name = name;
-        for (const std::string& n : names) core::rou[0].keys += n + std::string(n.size() < 6 ? 6 - n.size() : 0, ' ') + "$";
+        for (const std::string& n : names)
+            core::rou[0].keys += n + std::string(n.size() < 6 ? 6 - n.size() : 0, ' ') + "$";
         core::rou[0].speeds = speeds;
         core::rou[0].corrections = corrections;
         core::rou_anz = 0;
@@ -68,7 +69,7 @@ protected:
     std::unique_ptr<test::ProgramDir> dir_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(RouteList, BearingsAndDistancesPerLegAndRunning)
 {
@@ -128,10 +129,8 @@ TEST_F(RouteList, ShapeWarnings)
         std::vector<std::string> pts;
         int shape;
     } cases[] = {
-        {{"A", "B", "C"}, 0},
-        {{"A", "B", "C", "A"}, 1},       // back at the start, although A repeats
-        {{"A", "B", "A", "C"}, 3},
-        {{"A", "B", "C", "D", "E"}, 2},  // the fourth leg crosses the first
+        {{"A", "B", "C"}, 0},      {{"A", "B", "C", "A"}, 1},        // back at the start, although A repeats
+        {{"A", "B", "A", "C"}, 3}, {{"A", "B", "C", "D", "E"}, 2},   // the fourth leg crosses the first
         {{"A", "A"}, 3},
     };
     for (const Case& c : cases) {
@@ -173,7 +172,8 @@ TEST_F(RouteList, HeadingEmptyRouteLimitAndLongKeys)
     EXPECT_EQ(v.lines.back(), "   " + core::lang_text(1710) + std::string(21 - core::lang_text(1710).size(), ' '));
     route({"A", "B     @XYZ", "A", "B     @XYZ", "A"});
     v = route_list_build(0, 3, false);
-    EXPECT_EQ(v.lines.back(), "   " + core::lang_text(1720, 2) + std::string(21 - core::lang_text(1720, 2).size(), ' '));
+    EXPECT_EQ(v.lines.back(),
+              "   " + core::lang_text(1720, 2) + std::string(21 - core::lang_text(1720, 2).size(), ' '));
 }
 
 TEST_F(RouteList, SelectionAfterARebuild)
@@ -186,9 +186,9 @@ TEST_F(RouteList, SelectionAfterARebuild)
         {0, 4, -1, 0, {false, false, false, false}},
         {1, 4, 2, 0, {false, false, true, false}},
         {2, 4, 3, 0, {false, false, false, true}},
-        {2, 3, 2, 0, {false, false, true}},              // beyond the list: the last line
+        {2, 3, 2, 0, {false, false, true}},   // beyond the list: the last line
         {-1, 5, 4, 0, {false, false, false, false, true}},
-        {3, 4, 2, 1, {true, false, true, false}},        // the multi-line selection stays
+        {3, 4, 2, 1, {true, false, true, false}},   // the multi-line selection stays
     };
     for (const Case& c : cases) {
         const RouteListSel s = route_list_select(before, c.mode, c.lines);

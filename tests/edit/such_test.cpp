@@ -45,14 +45,14 @@ protected:
     void SetUp() override
     {
         WpDlgTest::SetUp();
-        add_wp("ABC", pos(47, 8), "NOTHING", true);    // 0
-        add_wp("XAB", pos(47, 8.1), "AB IN COMMENT");  // 1
-        add_wp("ABD", pos(47, 8.2), "lower ab");       // 2
-        add_wp("ZZZ", pos(47, 8.3), "zab", true);      // 3
+        add_wp("ABC", pos(47, 8), "NOTHING", true);     // 0
+        add_wp("XAB", pos(47, 8.1), "AB IN COMMENT");   // 1
+        add_wp("ABD", pos(47, 8.2), "lower ab");        // 2
+        add_wp("ZZZ", pos(47, 8.3), "zab", true);       // 3
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Such, SearchesMarkTheHits)
 {

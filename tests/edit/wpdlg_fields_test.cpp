@@ -32,7 +32,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WpFields, NameAndCommentTyping)
 {
@@ -70,13 +70,31 @@ TEST_F(WpFields, NameAndCommentTyping)
 
 TEST_F(WpFields, PositionKeysBecomeUnitMarksAndHemisphereLetters)
 {
-    struct Case { int format; bool lat; const char* typed; const char* shown; int beeps; } cases[] = {
-        {1, true, "n47.12.345.", "N47\xB0" "12.345'", 0},
-        {1, true, "N47,12,345,", "N47\xB0" "12.345'", 0},
+    struct Case {
+        int format;
+        bool lat;
+        const char* typed;
+        const char* shown;
+        int beeps;
+    } cases[] = {
+        {1, true, "n47.12.345.",
+         "N47\xB0"
+         "12.345'",
+         0},
+        {1, true, "N47,12,345,",
+         "N47\xB0"
+         "12.345'",
+         0},
         {0, true, "N47.5.", "N47.5\xB0", 0},
-        {2, false, "o8.1.2.3.", "E8\xB0" "1'2.3\"", 0},
-        {1, true, "N47 12 3", "N47\xB0" "12.3", 0},  // a blank after a digit is a point ...
-        {1, true, " 47", " 47", 0},                 // ... not at the start
+        {2, false, "o8.1.2.3.",
+         "E8\xB0"
+         "1'2.3\"",
+         0},
+        {1, true, "N47 12 3",
+         "N47\xB0"
+         "12.3",
+         0},                          // a blank after a digit is a point ...
+        {1, true, " 47", " 47", 0},   // ... not at the start
         {3, false, "512 345", "512.345", 0},
         {0, false, "w", "W", 0},
         {0, true, "se", "S", 1},
@@ -96,13 +114,27 @@ TEST_F(WpFields, PositionKeysBecomeUnitMarksAndHemisphereLetters)
 
 TEST_F(WpFields, ZoneHints)
 {
-    struct Case { int format; int zone_sel; QLineEdit* WAYPOINT::*field; const char* text; std::string hint; } cases[] = {
-        {3, 0, &WAYPOINT::zone, "32U", "Zone 32 : 9\xB0 \xB1" "3\xB0"},
-        {4, 0, &WAYPOINT::zone, "33T", "Zone 33 : 15\xB0 \xB1" "3\xB0"},
+    struct Case {
+        int format;
+        int zone_sel;
+        QLineEdit* WAYPOINT::*field;
+        const char* text;
+        std::string hint;
+    } cases[] = {
+        {3, 0, &WAYPOINT::zone, "32U",
+         "Zone 32 : 9\xB0 \xB1"
+         "3\xB0"},
+        {4, 0, &WAYPOINT::zone, "33T",
+         "Zone 33 : 15\xB0 \xB1"
+         "3\xB0"},
         {7, 0, &WAYPOINT::zone, "2", "Zone 2 Centrale"},
         {7, 0, &WAYPOINT::zone, "5", "Zone 2?"},
-        {5, 0, &WAYPOINT::lon, "3512345", "Zone 3 : 9\xB0 \xB1" "1.5\xB0"},
-        {3, 2, &WAYPOINT::zone, "32U", "fest gew\xE4hlt: Zone 32 : 9\xB0 \xB1" "3\xB0"},
+        {5, 0, &WAYPOINT::lon, "3512345",
+         "Zone 3 : 9\xB0 \xB1"
+         "1.5\xB0"},
+        {3, 2, &WAYPOINT::zone, "32U",
+         "fest gew\xE4hlt: Zone 32 : 9\xB0 \xB1"
+         "3\xB0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -140,8 +172,18 @@ TEST_F(WpFields, LayoutFollowsTheFormatAndTheReceiverOptions)
             EXPECT_TRUE(d.zone_halt->isVisibleTo(&d));
         },
         3);
-    with_new([](WAYPOINT& d) { EXPECT_FALSE(d.zone->isVisibleTo(&d)); EXPECT_TRUE(d.zone_halt->isVisibleTo(&d)); }, 5);
-    with_new([](WAYPOINT& d) { EXPECT_TRUE(d.zone->isVisibleTo(&d)); EXPECT_FALSE(d.zone_halt->isVisibleTo(&d)); }, 8);
+    with_new(
+        [](WAYPOINT& d) {
+            EXPECT_FALSE(d.zone->isVisibleTo(&d));
+            EXPECT_TRUE(d.zone_halt->isVisibleTo(&d));
+        },
+        5);
+    with_new(
+        [](WAYPOINT& d) {
+            EXPECT_TRUE(d.zone->isVisibleTo(&d));
+            EXPECT_FALSE(d.zone_halt->isVisibleTo(&d));
+        },
+        8);
 }
 
 TEST_F(WpFields, RelativeEntryTypesOnlyTheRest)
@@ -201,26 +243,36 @@ TEST_F(WpFields, RelativeEntryTypesOnlyTheRest)
 
 TEST_F(WpFields, DefaultPrefixesFromTheCaret)
 {
-    with_new([](WAYPOINT& d) {
-        type(d.lat, "N47.12.345");
-        type(d.lon, "E008.34.567");
-        // Lengths differ: both texts whole.
-        d.Vorgabe_Click();
-        EXPECT_EQ(geo::wp_default_lat, "N47\xB0" "12.345");
-        EXPECT_TRUE(d.relativ->isChecked());
-        d.relativ->click();
-    }, 1);
-    with_new([](WAYPOINT& d) {
-        type(d.lat, "N 47.12.345");
-        type(d.lon, "E008.34.567");
-        // Equal lengths: up to the caret, completed with zeros up to the next unit mark.
-        d.caret_pos = 6;
-        d.Vorgabe_Click();
-        EXPECT_EQ(geo::wp_default_lat, "N 47\xB0" "10.");
-        EXPECT_EQ(geo::wp_default_lon, "E008\xB0" "30.");
-        EXPECT_EQ(d.caret_pos, 0);
-        d.relativ->click();
-    }, 1);
+    with_new(
+        [](WAYPOINT& d) {
+            type(d.lat, "N47.12.345");
+            type(d.lon, "E008.34.567");
+            // Lengths differ: both texts whole.
+            d.Vorgabe_Click();
+            EXPECT_EQ(geo::wp_default_lat,
+                      "N47\xB0"
+                      "12.345");
+            EXPECT_TRUE(d.relativ->isChecked());
+            d.relativ->click();
+        },
+        1);
+    with_new(
+        [](WAYPOINT& d) {
+            type(d.lat, "N 47.12.345");
+            type(d.lon, "E008.34.567");
+            // Equal lengths: up to the caret, completed with zeros up to the next unit mark.
+            d.caret_pos = 6;
+            d.Vorgabe_Click();
+            EXPECT_EQ(geo::wp_default_lat,
+                      "N 47\xB0"
+                      "10.");
+            EXPECT_EQ(geo::wp_default_lon,
+                      "E008\xB0"
+                      "30.");
+            EXPECT_EQ(d.caret_pos, 0);
+            d.relativ->click();
+        },
+        1);
 }
 
 TEST_F(WpFields, DistanceAndBearingFromTheReferencePoint)

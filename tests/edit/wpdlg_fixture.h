@@ -184,4 +184,4 @@ public:
     std::unique_ptr<test::ProgramDir> dir_;
 };
 
-}  // namespace wpt
+}   // namespace wpt

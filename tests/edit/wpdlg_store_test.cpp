@@ -24,7 +24,7 @@ void type_new(WAYPOINT& d, const std::string& name, const std::string& lat, cons
     WpStore::type(d.lon, lon);
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(WpStore, ANewWaypointIsStoredListedAndBecomesTheReferencePoint)
 {
@@ -85,12 +85,12 @@ TEST_F(WpStore, RefusalsKeepTheDialogOpen)
         s,
         [](WAYPOINT& d) {
             d.OK->setEnabled(true);
-            d.OK->click();                 // no name
+            d.OK->click();   // no name
             keys(d.nam, "A");
-            d.OK->click();                 // new, no position, comment without "@"
+            d.OK->click();   // new, no position, comment without "@"
             EXPECT_TRUE(d.OK->isEnabled());
             keys(d.kom, "@KEY");
-            d.OK->click();                 // a key comment: stored without a position
+            d.OK->click();   // a key comment: stored without a position
         },
         [](test::Scripted& s) { s.box("Name?", platform::vbOK, true).box_text(4310); });
     ASSERT_EQ(core::wayp_anz, 0);
@@ -112,9 +112,13 @@ TEST_F(WpStore, RefusalsKeepTheDialogOpen)
 
 TEST_F(WpStore, AltitudeTextBecomesMetresOrNoneOrZero)
 {
-    struct Case { const char* text; int unit; int16_t alt; } cases[] = {
-        {"", 0, -32768}, {"  ", 0, -32768}, {"123.5", 0, 124}, {"-12", 0, -12}, {"40000", 0, 0},
-        {"-32768", 0, 0}, {"32767", 0, 32767}, {"100", 1, 30}, {"abc", 0, 0},
+    struct Case {
+        const char* text;
+        int unit;
+        int16_t alt;
+    } cases[] = {
+        {"", 0, -32768},  {"  ", 0, -32768},   {"123.5", 0, 124}, {"-12", 0, -12}, {"40000", 0, 0},
+        {"-32768", 0, 0}, {"32767", 0, 32767}, {"100", 1, 30},    {"abc", 0, 0},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -310,7 +314,11 @@ TEST_F(WpStore, ProximityShownInTheDistanceUnitOrMapMillimetres)
     core::gar_prox = true;
     int e = add_wp("E", pos(47, 8));
     core::wayp[e].prox = 50;
-    struct Case { int unit; bool mm; const char* shown; } cases[] = {{0, false, "5.0"}, {1, false, "3.1"}, {0, true, "100"}};
+    struct Case {
+        int unit;
+        bool mm;
+        const char* shown;
+    } cases[] = {{0, false, "5.0"}, {1, false, "3.1"}, {0, true, "100"}};
     for (const Case& c : cases) {
         core::dist_unit_i = c.unit;
         core::units_apply();

@@ -50,60 +50,95 @@ TEST(Decode, WaypointFormatsKeepTheGoodLinesAndNameTheDamagedOnes)
         std::vector<std::string> names;
         std::vector<int> bad;
     } cases[] = {
-        {"own text list, degrees and minutes", [](std::string_view b) { return formats::wptext_decode(b, 1); },
+        {"own text list, degrees and minutes",
+         [](std::string_view b) { return formats::wptext_decode(b, 1); },
          "Waypoints hddd\xB0mm.mmm' WGS 84\r\n"
-         "A1    ;c;N47\xB0" "30.740';E008\xB0" "15.259'; 0 ; 0 \r\n"
-         "B2    ;c;;; 0 ; 0 \r\n"                                                  // no position
-         "C3    ;c;N47\xB0" "30.740';E008\xB0" "15.259'; 0 ; 99999 \r\n"         // symbol too large
-         "D4    ;c;N47\xB0" "30.740';E008\xB0" "15.259'; 99999999999 ; 0 \r\n"   // time too large
-         "E5    ;c;N47\xB0" "30.740';E008\xB0" "15.259'; 0 ; 0 ;40000\r\n"       // altitude too large
-         "F6    ;c;N47\xB0" "30.740';E008\xB0" "15.259'; 0 ; 0 ;12\r\n",
-         {"A1    ", "F6    "}, {3, 4, 5, 6}},
-        {"OziExplorer", formats::ozi_wp_decode,
+         "A1    ;c;N47\xB0"
+         "30.740';E008\xB0"
+         "15.259'; 0 ; 0 \r\n"
+         "B2    ;c;;; 0 ; 0 \r\n"   // no position
+         "C3    ;c;N47\xB0"
+         "30.740';E008\xB0"
+         "15.259'; 0 ; 99999 \r\n"   // symbol too large
+         "D4    ;c;N47\xB0"
+         "30.740';E008\xB0"
+         "15.259'; 99999999999 ; 0 \r\n"   // time too large
+         "E5    ;c;N47\xB0"
+         "30.740';E008\xB0"
+         "15.259'; 0 ; 0 ;40000\r\n"   // altitude too large
+         "F6    ;c;N47\xB0"
+         "30.740';E008\xB0"
+         "15.259'; 0 ; 0 ;12\r\n",
+         {"A1    ", "F6    "},
+         {3, 4, 5, 6}},
+        {"OziExplorer",
+         formats::ozi_wp_decode,
          ozi_head + "1,A1,47.0,8.0,,0,1,3,0,0,c,0,0,0,0\r\n"
                     "2,B2,91.0,8.0,,0,1,3,0,0,c,0,0,0,0\r\n"
                     "3,C3,47.0,,,0,1,3,0,0,c,0,0,0,0\r\n"
                     "4,D4,47.0,8.0,,0,1,3,0,0,c,0,0,0,99999999\r\n"
                     "5,E5,-47.0,-8.0,,0,1,3,0,0,c,0,0,0,0\r\n",
-         {"A1    ", "E5    "}, {6, 7, 8}},
-        {"Waypoint+", formats::wpplus_wp_decode,
+         {"A1    ", "E5    "},
+         {6, 7, 8}},
+        {"Waypoint+",
+         formats::wpplus_wp_decode,
          "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
          "WP,D,A1, 47.0, 8.0,03/05/2004,00:00:00,c \r\n"
          "WP,D,B2, 47.0, 181.0,03/05/2004,00:00:00,c \r\n"
          "WP,D,C3, 47.0, 8.0,03/05/2004,00:00:00,c \r\n",
-         {"A1    ", "C3    "}, {3}},
-        {"PCX5", formats::pcx5_wp_decode,
+         {"A1    ", "C3    "},
+         {3}},
+        {"PCX5",
+         formats::pcx5_wp_decode,
          "U  LAT LON DM\r\n"
          "W  A1     N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
          "W  B2     N4707.407   E00807.407   05-NOV-98 20:49:22 x c\r\n"
          "W  C3     N4707.407   E00807.407   05-NOV-98 20:49:22 1 c                                        9999999\r\n"
          "W  D4     N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n",
-         {"A1    ", "D4    "}, {3, 4}},
-        {"BNA", formats::bna_wp_decode,
+         {"A1    ", "D4    "},
+         {3, 4}},
+        {"BNA",
+         formats::bna_wp_decode,
          "\"A1\",\"c\",1\r\n8.5,47.1\r\n"
          "\"B2\",\"c\",1\r\n,\r\n"
          "\"C3\",\"c\",1\r\n8.6,47.2\r\n",
-         {"A1    ", "C3    "}, {4}},
-        {"Fugawi", formats::fugawi_wp_decode,
+         {"A1    ", "C3    "},
+         {4}},
+        {"Fugawi",
+         formats::fugawi_wp_decode,
          "A1,c,47.1,8.5,20040305\r\nB2,c,x,8.5,20040305\r\nC3,c,-47.1,-8.5,20040305\r\n",
-         {"A1    ", "C3    "}, {2}},
-        {"Garlink", formats::garlink_wp_decode,
+         {"A1    ", "C3    "},
+         {2}},
+        {"Garlink",
+         formats::garlink_wp_decode,
          "Description:Lat/Lon,,WGS-84\r\n"
-         "A1     047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30 c\r\n"
+         "A1     047\xB0"
+         "30.740'N 008\xB0"
+         "15.259'E 04.03.05 14:30 c\r\n"
          "B2\r\n"
-         "C3     047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30 c\r\n",
-         {"A1    ", "C3    "}, {3}},
-        {"Gardown", formats::gardown_wp_decode,
+         "C3     047\xB0"
+         "30.740'N 008\xB0"
+         "15.259'E 04.03.05 14:30 c\r\n",
+         {"A1    ", "C3    "},
+         {3}},
+        {"Gardown",
+         formats::gardown_wp_decode,
          "D  100   WGS 84\r\n"
          "W  A1     N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998 c\r\n"
          "W  B2\r\n"
          "W  C3     N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998 c\r\n",
-         {"A1    ", "C3    "}, {3}},
-        {"StreetAtlas", formats::streetatlas_wp_decode,
-         "47.1,8.5,A1 c\r\n470000000000000000000.0,8.5,B2\r\n47.2,8.6,C3\r\n", {"A1 C  ", "C3    "}, {2}},
-        {"CORPSCON", formats::corpscon_decode,
+         {"A1    ", "C3    "},
+         {3}},
+        {"StreetAtlas",
+         formats::streetatlas_wp_decode,
+         "47.1,8.5,A1 c\r\n470000000000000000000.0,8.5,B2\r\n47.2,8.6,C3\r\n",
+         {"A1 C  ", "C3    "},
+         {2}},
+        {"CORPSCON",
+         formats::corpscon_decode,
          "; head\r\nA1                  ,45 30 15.5,093 15 30.2\r\nB2,,\r\nC3                  ,45 30 15.5,093 15 30.2\r\n",
-         {"A1    ", "C3    "}, {3}},
+         {"A1    ", "C3    "},
+         {3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -123,42 +158,74 @@ TEST(Decode, TrackFormatsKeepTheGoodLinesAndNameTheDamagedOnes)
         std::vector<std::string> easts;
         std::vector<int> bad;
     } cases[] = {
-        {"own track text list", [](std::string_view b) { return formats::tracktext_decode(b, 0, {"Latitude"}); },
+        {"own track text list",
+         [](std::string_view b) { return formats::tracktext_decode(b, 0, {"Latitude"}); },
          "Track hddd.ddddd\xB0 WGS 84\r\nLatitude;Longitude\r\n"
          "N 47.5\xB0;E008.25\xB0; 5 ; 0 ;a\r\n"
          "N 47.5\xB0;E008.25\xB0; 5 ; 99999 ;b\r\n"
          "N 47.6\xB0;E008.35\xB0; 6 ; 0 ;c\r\n",
-         {"E008.25\xB0", "E008.35\xB0"}, {4}},
-        {"OziExplorer", formats::ozi_track_decode,
+         {"E008.25\xB0", "E008.35\xB0"},
+         {4}},
+        {"OziExplorer",
+         formats::ozi_track_decode,
          "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n0,2,255,T,0\r\n3\r\n"
          " 47.1, 8.5,0, -777,38051\r\n 95.0, 8.5,0, -777,38051\r\n -47.2, -8.6,1, 100,38051\r\n",
-         {" 8.5", " -8.6"}, {8}},
-        {"Waypoint+", formats::wpplus_track_decode,
+         {" 8.5", " -8.6"},
+         {8}},
+        {"Waypoint+",
+         formats::wpplus_track_decode,
          "Datum,WGS84,WGS84,0,0,0,0,0\r\nTP,D, 47.1, 8.5,03/05/2004,12:00:00, 0 \r\nTP,D, 47.1,,x,y\r\n"
          "TP,D, 47.2, 8.6,03/05/2004,12:00:00, 1 \r\n",
-         {" 8.5", " 8.6"}, {3}},
-        {"PCX5", formats::pcx5_track_decode,
+         {" 8.5", " 8.6"},
+         {3}},
+        {"PCX5",
+         formats::pcx5_track_decode,
          "U  LAT LON DM\r\nT  N4707.407   E00807.407   05-NOV-98 20:49:22 12\r\nT  N4707.407\r\n"
          "T  N4708.407   E00808.407   05-NOV-98 20:49:22 12\r\n",
-         {"E00807.407", "E00808.407"}, {3}},
-        {"BNA", formats::bna_track_decode,
-         "\"Track\",\"Track\",-3 \r\n8.5,47.1\r\nx,y\r\n8.6,47.2\r\n", {"8.5", "8.6"}, {3}},
-        {"Fugawi", formats::fugawi_track_decode,
+         {"E00807.407", "E00808.407"},
+         {3}},
+        {"BNA",
+         formats::bna_track_decode,
+         "\"Track\",\"Track\",-3 \r\n8.5,47.1\r\nx,y\r\n8.6,47.2\r\n",
+         {"8.5", "8.6"},
+         {3}},
+        {"Fugawi",
+         formats::fugawi_track_decode,
          "47.1,8.5,-10000000,20040305,143000\r\n47.1,east,-10000000,20040305,143000\r\n"
          "47.2,8.6,-10000000,20040305,143000\r\n",
-         {"8.5", "8.6"}, {2}},
-        {"Garlink", formats::garlink_track_decode,
+         {"8.5", "8.6"},
+         {2}},
+        {"Garlink",
+         formats::garlink_track_decode,
          "Description:Lat/Lon,,WGS-84\r\n"
-         "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30:00 \r\n"
-         "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:3x:00 \r\n"
-         "047\xB0" "31.740'N 008\xB0" "16.259'E 04.03.05 14:31:00 \r\n",
-         {"008\xB0" "15.259'E", "008\xB0" "16.259'E"}, {3}},
-        {"Gardown", formats::gardown_track_decode,
+         "047\xB0"
+         "30.740'N 008\xB0"
+         "15.259'E 04.03.05 14:30:00 \r\n"
+         "047\xB0"
+         "30.740'N 008\xB0"
+         "15.259'E 04.03.05 14:3x:00 \r\n"
+         "047\xB0"
+         "31.740'N 008\xB0"
+         "16.259'E 04.03.05 14:31:00 \r\n",
+         {"008\xB0"
+          "15.259'E",
+          "008\xB0"
+          "16.259'E"},
+         {3}},
+        {"Gardown",
+         formats::gardown_track_decode,
          "T  N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998 \r\nT  \r\n"
          "T  N47 13.3450 E008 13.3450     Nov 05 20:49:22 1998 \r\n",
-         {"E008\xB0" "12.3450", "E008\xB0" "13.3450"}, {2}},
-        {"StreetAtlas", formats::streetatlas_track_decode, "47.1,8.5,a\r\n47.1,-180.1,b\r\n47.2,8.6,c\r\n",
-         {"8.5", "8.6"}, {2}},
+         {"E008\xB0"
+          "12.3450",
+          "E008\xB0"
+          "13.3450"},
+         {2}},
+        {"StreetAtlas",
+         formats::streetatlas_track_decode,
+         "47.1,8.5,a\r\n47.1,-180.1,b\r\n47.2,8.6,c\r\n",
+         {"8.5", "8.6"},
+         {2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -182,13 +249,14 @@ TEST(Decode, HeadsOfOtherFormatsAreNotRecognised)
 // The own text list's route keys are converted as its waypoints' names and comments are.
 TEST(Decode, OwnTextListRouteKeysAreConvertedLikeWaypointKeys)
 {
-    const formats::WpDecoded d = formats::wptext_decode("Waypoints hddd.ddddd\xB0 WGS 84\r\n"
-                                                        "Route 01;R\r\n"
-                                                        "      ;heading\r\n"
-                                                        "VBAZ28;@See;N 47.5\xB0;E008.5\xB0\r\n"
-                                                        "m\xFChle ;mill\r\n"
-                                                        "<end> ;Summ\r\n",
-                                                        0);
+    const formats::WpDecoded d = formats::wptext_decode(
+        "Waypoints hddd.ddddd\xB0 WGS 84\r\n"
+        "Route 01;R\r\n"
+        "      ;heading\r\n"
+        "VBAZ28;@See;N 47.5\xB0;E008.5\xB0\r\n"
+        "m\xFChle ;mill\r\n"
+        "<end> ;Summ\r\n",
+        0);
     std::vector<std::string> keys;
     for (const auto& it : d.items)
         if (it.kind == formats::WpStep::RouteKey) keys.push_back(it.text);
@@ -209,7 +277,8 @@ TEST(Decode, CorpsconZoneWithoutBandLetter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);
-        const formats::WpDecoded d = formats::corpscon_decode(std::string(c.head) + "P1                  ,  479814, 5039007\r\n");
+        const formats::WpDecoded d = formats::corpscon_decode(std::string(c.head) +
+                                                              "P1                  ,  479814, 5039007\r\n");
         ASSERT_EQ(d.items.size(), 2u);
         EXPECT_EQ(d.items[0].kind, formats::WpStep::Format);
         EXPECT_EQ(d.items[0].number, 3);
@@ -218,4 +287,4 @@ TEST(Decode, CorpsconZoneWithoutBandLetter)
     }
 }
 
-}  // namespace
+}   // namespace

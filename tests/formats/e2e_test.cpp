@@ -47,7 +47,7 @@ protected:
     static void job(test::Scripted& s) { s.modal("op", app::Op::run_shown); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WpEndToEnd, OpenSaveAppendMatchAndReadBack)
 {

@@ -143,4 +143,4 @@ protected:
     static std::string run_job(const std::string& code) { return app::job_run(code); }
 };
 
-}  // namespace test
+}   // namespace test

@@ -74,7 +74,8 @@ protected:
         core::selfil_name = proposal;
         return formats::selfil_show(1300, job);
     }
-    static core::SelfilChoice show(const std::string& job, const std::string& proposal, std::function<void(selfil&)> act)
+    static core::SelfilChoice show(const std::string& job, const std::string& proposal,
+                                   std::function<void(selfil&)> act)
     {
         test::Scripted s;
         expect(s, std::move(act));
@@ -120,7 +121,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Selfil, FormatListsInTheirOrderWithTheForeignSlotsAsLastUsed)
 {
@@ -135,8 +136,8 @@ TEST_F(Selfil, FormatListsInTheirOrderWithTheForeignSlotsAsLastUsed)
     const Case cases[] = {
         {"W_O", "", false, "", "Waypoints Roamkit Fugawi Gardown Garlink OziExplorer PCX5 Waypoint+ StreetAtlas Atlas ",
          "0012345678"},
-        {"W_O", " 5 3", false, "", "Waypoints Roamkit PCX5 Garlink Fugawi Gardown OziExplorer Waypoint+ StreetAtlas Atlas ",
-         "0053124678"},
+        {"W_O", " 5 3", false, "",
+         "Waypoints Roamkit PCX5 Garlink Fugawi Gardown OziExplorer Waypoint+ StreetAtlas Atlas ", "0053124678"},
         {"W_O", "8 junk 12 0 2", true, "corpscon",
          "Waypoints Waypoints Roamkit Atlas Gardown Fugawi Garlink OziExplorer PCX5 Waypoint+ StreetAtlas CORPSCON ",
          "000821345670"},
@@ -210,9 +211,19 @@ TEST_F(Selfil, OptionLettersOfTheWritingJobs)
     };
     const Case cases[] = {
         {"W_C", [](selfil&) {}, 0, "WR", "list.wp"},
-        {"W_C", [](selfil& d) { d.ausw_wm->setChecked(true); d.ausw_rm->setChecked(true); }, 0, "WMRM", "list.wp"},
+        {"W_C",
+         [](selfil& d) {
+             d.ausw_wm->setChecked(true);
+             d.ausw_rm->setChecked(true);
+         },
+         0, "WMRM", "list.wp"},
         // only the marked waypoints checked: the waypoints box follows
-        {"W_C", [](selfil& d) { d.ausw_w->setChecked(false); d.ausw_r->setChecked(false); d.ausw_wm->setChecked(true); },
+        {"W_C",
+         [](selfil& d) {
+             d.ausw_w->setChecked(false);
+             d.ausw_r->setChecked(false);
+             d.ausw_wm->setChecked(true);
+         },
          0, "WM", "list.wp"},
         {"W_C", [](selfil& d) { d.ausw_w->setChecked(false); }, 2, "RA", "list.wp"},
         {"W_C", [](selfil& d) { d.ausw_r->setChecked(false); }, 3, "WU", "list.wp"},
@@ -333,11 +344,18 @@ TEST_F(Selfil, RecentFilePickedSelectsTheLastEntryOfItsFormat)
 
 TEST_F(Selfil, TypedNamesGetTheExtensionOfTheChosenEntry)
 {
-    struct Case { const char* word; const char* typed; const char* want; };
+    struct Case {
+        const char* word;
+        const char* typed;
+        const char* want;
+    };
     const Case cases[] = {
-        {"Waypoints", "tour", "tour.wp"},         {"Waypoints", "tour.gpx", "tour.gpx.wp"},
-        {"Waypoints", "tour.WP", "tour.WP"},      {"Roamkit", "list.TXT", "list.TXT"},
-        {"OziExplorer", "ozi.rte", "ozi.rte"},    {"OziExplorer", "ozi", "ozi.wpt"},
+        {"Waypoints", "tour", "tour.wp"},
+        {"Waypoints", "tour.gpx", "tour.gpx.wp"},
+        {"Waypoints", "tour.WP", "tour.WP"},
+        {"Roamkit", "list.TXT", "list.TXT"},
+        {"OziExplorer", "ozi.rte", "ozi.rte"},
+        {"OziExplorer", "ozi", "ozi.wpt"},
         {"PCX5", "p.prx", "p.prx"},
     };
     for (const Case& c : cases) {
@@ -479,9 +497,8 @@ TEST_F(Selfil, DescriptionOfFilesToRead)
     v110.raw("Roamkit waypoints").i16(110).i16(4).i16(9).fixed("OLD", 6).i32(1).i32(2).i32(25000).counted("Old title");
     dir().write("old.wp", v110);
     stamp("old.wp", clock.local_date() - 1);
-    show("W_O", path("old.wp"), [&](selfil& d) {
-        EXPECT_EQ(d.beschr_text(), "old.wp (" + core::lang_text(3560) + ")\r\nOld title");
-    });
+    show("W_O", path("old.wp"),
+         [&](selfil& d) { EXPECT_EQ(d.beschr_text(), "old.wp (" + core::lang_text(3560) + ")\r\nOld title"); });
     // a folder alone
     show("W_O", path(""), [](selfil& d) { EXPECT_FALSE(d.OK[0]->isEnabled()); });
 }
@@ -543,7 +560,8 @@ TEST_F(Selfil, DescriptionAndButtonsOfFilesToWrite)
         d.ausw_wm->setChecked(false);
         // another existing file: overwrite, append or match
         type(d, "other.wp");
-        EXPECT_EQ(d.beschr_text().substr(0, core::lang_text(3570, "other.wp").size()), core::lang_text(3570, "other.wp"));
+        EXPECT_EQ(d.beschr_text().substr(0, core::lang_text(3570, "other.wp").size()),
+                  core::lang_text(3570, "other.wp"));
         EXPECT_FALSE(d.OK[0]->isDefault());
         EXPECT_TRUE(shown(d.OK[2]));
         EXPECT_TRUE(shown(d.OK[3]));

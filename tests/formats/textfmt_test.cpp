@@ -71,8 +71,7 @@ protected:
         core::rou.resize(size_t(core::rou_anz + 2));
         core::rou[size_t(++core::rou_anz)] = r;
     }
-    std::string read_file(const std::string& name, const std::string& bytes, const std::string& word,
-                          test::Scripted& s)
+    std::string read_file(const std::string& name, const std::string& bytes, const std::string& word, test::Scripted& s)
     {
         dir().write(name, bytes);
         core::selfil_name = path(name);
@@ -124,7 +123,7 @@ TEST_F(TextFmt, DatumOfAFileSelectsWgsTheFirstContainedNameOrAsks)
         {"  datum WGS 84 here", "WGS 84", potsdam, 0, wgs, nullptr},
         {"Waypoints UTM DHDN Potsdam (Germany) and more", "", wgs, 0, potsdam, nullptr},
         {"Germany", "WGS 84", potsdam, platform::vbNo, potsdam, "Potsdam"},   // shorter than every entry
-        {"Potsdam Rauenberg DHDN", "WGS 84", wgs, 0, potsdam, nullptr},        // through an alias
+        {"Potsdam Rauenberg DHDN", "WGS 84", wgs, 0, potsdam, nullptr},       // through an alias
         {"European 1950", "WGS 84", wgs, 0, datum_of("European 1950 (west mean)"), nullptr},
         {"Nowhere 1900", "WGS 84", potsdam, platform::vbYes, wgs, "Potsdam"},
         {"Nowhere 1900", "WGS 84", wgs, platform::vbOK, wgs, nullptr},
@@ -220,8 +219,12 @@ TEST_F(TextFmt, OwnTextListReaderRules)
     const std::string text =
         "Waypoints hddd\xB0mm.mmm' WGS 84, with; separators\r\n"
         "      ;;Latitude    ;Longitude   ; Time    ;Symbol;Alt\r\n"
-        "A B   ;swapped;E008\xB0" "15.259';N47\xB0" "30.740'; 0 ; 0 ;\r\n"
-        "C\xC4   ;k\xE4se;S33\xB0" "51.900';W151\xB0" "12.540';x;y;z\r\n"
+        "A B   ;swapped;E008\xB0"
+        "15.259';N47\xB0"
+        "30.740'; 0 ; 0 ;\r\n"
+        "C\xC4   ;k\xE4se;S33\xB0"
+        "51.900';W151\xB0"
+        "12.540';x;y;z\r\n"
         "RouteX;Direct keys;A-B;CAE\r\n"
         "\r\n"
         "Route 02;Listed\r\n"
@@ -238,7 +241,7 @@ TEST_F(TextFmt, OwnTextListReaderRules)
     EXPECT_EQ(lw.posform_i, 1);
     ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "A-B", 47.0 + 30.740 / 60, 8.0 + 15.259 / 60, 2e-5);   // swapped fields
-    EXPECT_EQ(core::wayp[0].alt, -32768);   // empty altitude field
+    EXPECT_EQ(core::wayp[0].alt, -32768);                                 // empty altitude field
     expect_near(1, "CAE", -(33 + 51.9 / 60), -(151 + 12.54 / 60), 2e-5);
     EXPECT_EQ(core::wayp[1].comment(), "KAESE");
     EXPECT_EQ(core::wayp[1].time, 0);   // fields that are no numbers read as 0
@@ -298,10 +301,10 @@ TEST_F(TextFmt, OziFilesOfGpsbabelAreRead)
     expect_near(1, "BETA", -33.865, -151.209);
     expect_near(2, "GAMMA", 0.0005, 179.999);
     EXPECT_EQ(core::wayp[0].comment(), "Hut upper");
-    EXPECT_EQ(core::wayp[0].alt, 100);    // 328 ft
-    EXPECT_EQ(core::wayp[1].alt, -32768);  // -777
-    EXPECT_EQ(core::wayp[2].alt, 2962);   // 9718 ft
-    EXPECT_EQ(core::wayp[0].time, 0);     // an empty date is no time
+    EXPECT_EQ(core::wayp[0].alt, 100);      // 328 ft
+    EXPECT_EQ(core::wayp[1].alt, -32768);   // -777
+    EXPECT_EQ(core::wayp[2].alt, 2962);     // 9718 ft
+    EXPECT_EQ(core::wayp[0].time, 0);       // an empty date is no time
     EXPECT_EQ(lw.posform_i, 5);
     EXPECT_EQ(lw.datum_i, potsdam);
 
@@ -326,10 +329,8 @@ TEST_F(TextFmt, MeanWaypointsGetTheirRealDayInForeignFiles)
     const struct {
         const char *word, *file, *input, *date;
     } cases[] = {
-        {"OziExplorer", "m.wpt", nullptr, ", 38051,"},
-        {"PCX5", "m.wpt", "PCX5", " 05-MAR-04 00:00:00 "},
-        {"Gardown", "m.gd", nullptr, "Mar 05 00:00:00 2004"},
-        {"Waypoint+", "m.txt", nullptr, ",03/05/2004,00:00:00,"},
+        {"OziExplorer", "m.wpt", nullptr, ", 38051,"},        {"PCX5", "m.wpt", "PCX5", " 05-MAR-04 00:00:00 "},
+        {"Gardown", "m.gd", nullptr, "Mar 05 00:00:00 2004"}, {"Waypoint+", "m.txt", nullptr, ",03/05/2004,00:00:00,"},
         {"Garlink", "m.swp", nullptr, " 04.03.05 00:00 "},
     };
     for (const auto& c : cases) {
@@ -341,7 +342,7 @@ TEST_F(TextFmt, MeanWaypointsGetTheirRealDayInForeignFiles)
         });
         const std::string text = dir().read(c.file);
         EXPECT_NE(text.find(c.date), std::string::npos) << text;
-        EXPECT_EQ(core::wayp[0].time, mean);            // the list keeps the encoding
+        EXPECT_EQ(core::wayp[0].time, mean);   // the list keeps the encoding
     }
 }
 
@@ -457,7 +458,7 @@ TEST_F(TextFmt, OziRejectsAForeignFirstLine)
     EXPECT_EQ(core::wayp_anz, -1);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -469,12 +470,13 @@ TEST_F(TextFmt, WaypointPlusWrittenAsLaidOutAndReadBack)
     add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
     add_route("Loop", "WPT1  $GONE  $SOUTH $");
     write_list("Waypoint+", "p.txt", "WR");
-    EXPECT_EQ(dir().read("p.txt"), "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
-                                   "WP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
-                                   "WP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n"
-                                   "RN,0 ,Loop            \r\n"
-                                   "RP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
-                                   "RP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n");
+    EXPECT_EQ(dir().read("p.txt"),
+              "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+              "WP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
+              "WP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n"
+              "RN,0 ,Loop            \r\n"
+              "RP,D,WPT1  , 47.12345, 008.12345,11/05/1998,20:49:22,FOUNTAIN \r\n"
+              "RP,D,SOUTH , -33.50000, -070.25000,12/31/1989,00:00:00, \r\n");
     reset_tables();
     test::Scripted s;
     expect_job(s);
@@ -491,14 +493,15 @@ TEST_F(TextFmt, WaypointPlusWrittenAsLaidOutAndReadBack)
 
 TEST_F(TextFmt, WaypointPlusReaderRules)
 {
-    const std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
-                             "RN,3 ,Two points\r\n"
-                             "RP,D,A1, 47.00000, 008.00000,13/05/1998,20:49:22,first, with comma\r\n"
-                             "RP,D,A2, 47.10000, 008.10000,11/05/1998,20:49:22,second\r\n"
-                             "WP,D,LONE, 47.20000, 008.20000,11/05/1998,20:49:22,not in the route\r\n"
-                             "XX,anything\r\n"
-                             "WP,G,BAD, 47.3, 8.3,11/05/1998,20:49:22,other kind\r\n"
-                             "WP,D,NEVER, 47.4, 8.4,11/05/1998,20:49:22,after\r\n";
+    const std::string text =
+        "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+        "RN,3 ,Two points\r\n"
+        "RP,D,A1, 47.00000, 008.00000,13/05/1998,20:49:22,first, with comma\r\n"
+        "RP,D,A2, 47.10000, 008.10000,11/05/1998,20:49:22,second\r\n"
+        "WP,D,LONE, 47.20000, 008.20000,11/05/1998,20:49:22,not in the route\r\n"
+        "XX,anything\r\n"
+        "WP,G,BAD, 47.3, 8.3,11/05/1998,20:49:22,other kind\r\n"
+        "WP,D,NEVER, 47.4, 8.4,11/05/1998,20:49:22,after\r\n";
     test::Scripted s;
     expect_job(s);
     s.box_text(2450);
@@ -572,15 +575,16 @@ TEST_F(TextFmt, Pcx5CancelledVersionQuestionWritesNothing)
 
 TEST_F(TextFmt, Pcx5ReaderRules)
 {
-    const std::string dms = "M  G WGS 84\r\nU  LAT LON DMS\r\n"
-                            "R  ROUTE1\r\n"
-                            "W  A1     N471234.5   E0081234.5   05-NOV-98 20:49:22 -9999 one                                      250\r\n"
-                            "W  A2     N471300.0   E0081300.0   05-NOV-98 20:49:22 12 two\r\n"
-                            "W  A3     N471400.0   E0081400.0   05-NOV-98 20:49:22 12 three\r\n"
-                            "\r\n"
-                            "W  LONE   N471500.0   E0081500.0   05-NOV-98 20:49:22 12 lone\r\n"
-                            "R\r\n"
-                            "W  B1     N471600.0   E0081600.0   05-NOV-98 20:49:22 12 b\r\n";
+    const std::string dms =
+        "M  G WGS 84\r\nU  LAT LON DMS\r\n"
+        "R  ROUTE1\r\n"
+        "W  A1     N471234.5   E0081234.5   05-NOV-98 20:49:22 -9999 one                                      250\r\n"
+        "W  A2     N471300.0   E0081300.0   05-NOV-98 20:49:22 12 two\r\n"
+        "W  A3     N471400.0   E0081400.0   05-NOV-98 20:49:22 12 three\r\n"
+        "\r\n"
+        "W  LONE   N471500.0   E0081500.0   05-NOV-98 20:49:22 12 lone\r\n"
+        "R\r\n"
+        "W  B1     N471600.0   E0081600.0   05-NOV-98 20:49:22 12 b\r\n";
     test::Scripted s;
     expect_job(s);
     read_file("r.rte", dms, "PCX5", s);
@@ -601,8 +605,10 @@ TEST_F(TextFmt, Pcx5ReaderRules)
     test::Scripted s2;
     expect_job(s2);
     s2.box_text(2460, platform::vbOK);
-    read_file("n.wpt", "W  C1     N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
-                       "W  C2     S3330.000   W07015.000   05-NOV-98 20:49:22 2 d\r\n", "PCX5", s2);
+    read_file("n.wpt",
+              "W  C1     N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
+              "W  C2     S3330.000   W07015.000   05-NOV-98 20:49:22 2 d\r\n",
+              "PCX5", s2);
     ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "C1", 47.12345, 8.12345);
     expect_near(1, "C2", -33.5, -70.25);
@@ -614,17 +620,19 @@ TEST_F(TextFmt, Pcx5ReaderRules)
     test::Scripted s3;
     expect_job(s3);
     s3.box(core::lang_text(2535, 1, formats::path_msg(path("b.wpt")), "3"));
-    read_file("b.wpt", "U  LAT LON DM\r\n"
-                       "W  OK1    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
-                       "W  BAD    N4707.407   E00807.407   05-NOV-98\r\n"
-                       "W  OK2    N4708.407   E00808.407   05-NOV-98 20:49:22 1 c\r\n", "PCX5", s3);
+    read_file("b.wpt",
+              "U  LAT LON DM\r\n"
+              "W  OK1    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
+              "W  BAD    N4707.407   E00807.407   05-NOV-98\r\n"
+              "W  OK2    N4708.407   E00808.407   05-NOV-98 20:49:22 1 c\r\n",
+              "PCX5", s3);
     EXPECT_TRUE(s3.done());
     ASSERT_EQ(core::wayp_anz, 1);
     EXPECT_EQ(core::wayp[0].name(), "OK1   ");
     EXPECT_EQ(core::wayp[1].name(), "OK2   ");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -636,15 +644,17 @@ TEST_F(TextFmt, BnaWrittenAsLaidOutAndReadBack)
     add_wp("SOUTH", "", {semi(-33.5), semi(-70.25)});
     add_route("Loop", "WPT1  $GONE  $SOUTH $");
     write_list("Atlas", "a.bna", "WR");
-    EXPECT_EQ(dir().read("a.bna"), "\"WPT1  \",\"a hut\",1\r\n"
-                                   "008.50000,47.12345\r\n"
-                                   "\"SOUTH \",\"\",1\r\n"
-                                   "-070.25000,-33.50000\r\n"
-                                   "\"Route 1 \",\"Loop            \",-2 \r\n"
-                                   "008.50000,47.12345\r\n"
-                                   "-070.25000,-33.50000\r\n");
+    EXPECT_EQ(dir().read("a.bna"),
+              "\"WPT1  \",\"a hut\",1\r\n"
+              "008.50000,47.12345\r\n"
+              "\"SOUTH \",\"\",1\r\n"
+              "-070.25000,-33.50000\r\n"
+              "\"Route 1 \",\"Loop            \",-2 \r\n"
+              "008.50000,47.12345\r\n"
+              "-070.25000,-33.50000\r\n");
     reset_tables();
-    const std::string more = dir().read("a.bna") + "\"Route 2 \",\"Newway\",-2 \r\n008.50000,47.12345\r\n009.00000,47.00000\r\n";
+    const std::string more = dir().read("a.bna") +
+                             "\"Route 2 \",\"Newway\",-2 \r\n008.50000,47.12345\r\n009.00000,47.00000\r\n";
     test::Scripted s;
     expect_job(s);
     read_file("b.bna", more, "Atlas", s);
@@ -678,7 +688,7 @@ TEST_F(TextFmt, BnaInAGridFormatKeepsZoneEastAndNorth)
     expect_near(1, "UTM2", -33.5, 151.25, 3e-5);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -690,8 +700,9 @@ TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
     add_wp("EAST", "", {semi(47.12345), semi(8.5)});
     write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", "3"); });
     EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
-    EXPECT_EQ(dir().read("f.txt"), "SYD,harbour,-33.85833,151.25000,20040305\r\n"
-                                   "EAST,,47.12345,008.50000,19891231\r\n");
+    EXPECT_EQ(dir().read("f.txt"),
+              "SYD,harbour,-33.85833,151.25000,20040305\r\n"
+              "EAST,,47.12345,008.50000,19891231\r\n");
     reset_tables();
     test::Scripted s;
     expect_job(s);
@@ -732,13 +743,13 @@ TEST_F(TextFmt, FugawiDateFields)
         bool with_time;
         int32_t want;
     } cases[] = {
-        {"20040305", "143000", true, 447431400},    // track: yyyymmdd and hhmmss
+        {"20040305", "143000", true, 447431400},   // track: yyyymmdd and hhmmss
         {"20040305", "", true, 447379200},
-        {"20040305", "143000", false, 447379200},   // waypoints read no time
-        {"040305", "", false, 447379200},           // yymmdd
-        {"05.03.04", "14:30:00", true, 447431400},  // dd.mm.yy with the time field
+        {"20040305", "143000", false, 447379200},    // waypoints read no time
+        {"040305", "", false, 447379200},            // yymmdd
+        {"05.03.04", "14:30:00", true, 447431400},   // dd.mm.yy with the time field
         {"05.03.2004", "", false, 447379200},
-        {"31.02.2004", "", false, 0},               // no such day
+        {"31.02.2004", "", false, 0},   // no such day
         {"garbage", "", false, 0},
         {"", "", false, 0},
         {"99999999", "", false, 0},
@@ -749,7 +760,7 @@ TEST_F(TextFmt, FugawiDateFields)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -760,7 +771,7 @@ TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
     struct Case {
         const char *word, *file, *input;
     } cases[] = {{"Roamkit", "t.txt", nullptr}, {"OziExplorer", "t.wpt", nullptr}, {"Waypoint+", "t.txt", nullptr},
-                 {"PCX5", "t.wpt", "PCX5"},     {"Atlas", "t.bna", nullptr},        {"Fugawi", "t.txt", "Fugawi"}};
+                 {"PCX5", "t.wpt", "PCX5"},     {"Atlas", "t.bna", nullptr},       {"Fugawi", "t.txt", "Fugawi"}};
     for (int i = 0; i < 20; ++i) add_wp("WP" + std::to_string(i), "", {semi(47 + i / 100.0), semi(8.0)});
     add_route("R", "WP1   $WP2   $");
     for (const Case& c : cases) {
@@ -798,7 +809,7 @@ TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -841,9 +852,9 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
     struct Format {
         const char *word, *file, *input;
     } formats_[] = {{"Roamkit", "d.txt", nullptr}, {"OziExplorer", "d.wpt", nullptr}, {"Waypoint+", "d.txt", nullptr},
-                    {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},        {"Fugawi", "d.txt", "Fugawi"},
-                    {"Garlink", "d.swp", nullptr},  {"Gardown", "d.gd", nullptr},
-                    {"StreetAtlas", "d.txt", nullptr}, {"CORPSCON", "d.geo", nullptr}};
+                    {"PCX5", "d.wpt", "PCX5"},     {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"},
+                    {"Garlink", "d.swp", nullptr}, {"Gardown", "d.gd", nullptr},      {"StreetAtlas", "d.txt", nullptr},
+                    {"CORPSCON", "d.geo", nullptr}};
     dir().write("c_header.geo", "; head ##\r\n");
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "$"};
     for (const Format& f : formats_) {
@@ -908,7 +919,7 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -919,10 +930,13 @@ TEST_F(TextFmt, OwnTextListLayout)
     formats::selfil::instance().Trenn->setCurrentIndex(1);
     write_list("Roamkit", "l.txt", "W");
     const std::string lat = core::pad_right(core::lang_text(940), 12), lon = core::pad_right(core::lang_text(930), 12);
-    EXPECT_EQ(dir().read("l.txt"), "Waypoints hddd.ddddd\xB0 WGS 84\r\n"
-                                   "      ;         ;" + lat + ";" + lon + "; Time    ;Symbol;Alt\r\n"
-                                   "ALPHA ;upper hut;N 47.51234\xB0 ;E008.25432\xB0 ; 123456789 ; 274 ;100\r\n"
-                                   "GAMMA ;         ;N 47.90000\xB0 ;E009.10000\xB0 ; 0 ; 3 ;-12\r\n");
+    EXPECT_EQ(dir().read("l.txt"),
+              "Waypoints hddd.ddddd\xB0 WGS 84\r\n"
+              "      ;         ;" +
+                  lat + ";" + lon +
+                  "; Time    ;Symbol;Alt\r\n"
+                  "ALPHA ;upper hut;N 47.51234\xB0 ;E008.25432\xB0 ; 123456789 ; 274 ;100\r\n"
+                  "GAMMA ;         ;N 47.90000\xB0 ;E009.10000\xB0 ; 0 ; 3 ;-12\r\n");
 }
 
 TEST_F(TextFmt, OwnTextListWithAnUnknownFormat)
@@ -945,7 +959,7 @@ TEST_F(TextFmt, OwnTextListWithAnUnknownFormat)
     expect_near(0, "A", 47.5, 8.25);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -1060,10 +1074,11 @@ TEST_F(TextTrack, WaypointPlusTrack)
 {
     three_points();
     const std::string text = write_track("Waypoint+", "p.txt");
-    EXPECT_EQ(text, "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
-                    "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 1 \r\n"
-                    "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n"
-                    "TP,D, -33.86500, -151.20900,03/05/2004,15:00:00, 1 \r\n");
+    EXPECT_EQ(text,
+              "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+              "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 1 \r\n"
+              "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n"
+              "TP,D, -33.86500, -151.20900,03/05/2004,15:00:00, 1 \r\n");
     read_track("Waypoint+", "p.txt", text);
     ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
@@ -1077,12 +1092,12 @@ TEST_F(TextTrack, Pcx5Track)
     const std::string text = write_track("PCX5", "p.trk", [](test::Scripted& s) { s.input("PCX5", ""); });
     const std::string title = "H  LATITUDE    LONGITUDE    DATE      TIME     ALT\r\n";
     EXPECT_NE(text.find("I  PCX5   Created by Roamkit  203 \r\n"), std::string::npos);   // the empty version
-    EXPECT_EQ(text.substr(text.find("U  LAT LON DM")),
-              "U  LAT LON DM\r\n\r\n" + title +
-                  "T  N4730.740   E00815.259   05-MAR-04 14:30:00 100\r\n"
-                  "T  N4730.780   E00815.300   05-MAR-04 14:31:00 110\r\n"
-                  "\r\n" + title +
-                  "T  S3351.900   W15112.540   05-MAR-04 15:00:00 -9999 \r\n");
+    EXPECT_EQ(text.substr(text.find("U  LAT LON DM")), "U  LAT LON DM\r\n\r\n" + title +
+                                                           "T  N4730.740   E00815.259   05-MAR-04 14:30:00 100\r\n"
+                                                           "T  N4730.780   E00815.300   05-MAR-04 14:31:00 110\r\n"
+                                                           "\r\n" +
+                                                           title +
+                                                           "T  S3351.900   W15112.540   05-MAR-04 15:00:00 -9999 \r\n");
     read_track("PCX5", "p.trk", text);
     ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, 100);
@@ -1092,7 +1107,8 @@ TEST_F(TextTrack, Pcx5Track)
 
 TEST_F(TextTrack, BnaTrack)
 {
-    for (int i = 0; i < 40; ++i) test::track_add(semi(47 + i / 1000.0), semi(8.5), 0, i == 0 || i == 10 || i == 25, 0, "", -32768);
+    for (int i = 0; i < 40; ++i)
+        test::track_add(semi(47 + i / 1000.0), semi(8.5), 0, i == 0 || i == 10 || i == 25, 0, "", -32768);
     const std::string text = write_track("Atlas", "t.bna");
     EXPECT_EQ(text.rfind("\"Track\",\"Track\",-10 \r\n008.50000,47.00000\r\n", 0), 0u);
     EXPECT_NE(text.find("\"Track\",\"Track\",-15 \r\n008.50000,47.01000\r\n"), std::string::npos);
@@ -1110,9 +1126,10 @@ TEST_F(TextTrack, FugawiTrack)
 {
     three_points();
     const std::string text = write_track("Fugawi", "f.txt", [](test::Scripted& s) { s.input("Fugawi", "3"); });
-    EXPECT_EQ(text, "47.51234,008.25432,-10000000,20040305,143000\r\n"
-                    "47.51300,008.25500,-10000000,20040305,143100\r\n"
-                    "-33.86500,-151.20900,-10000000,20040305,150000\r\n");
+    EXPECT_EQ(text,
+              "47.51234,008.25432,-10000000,20040305,143000\r\n"
+              "47.51300,008.25500,-10000000,20040305,143100\r\n"
+              "-33.86500,-151.20900,-10000000,20040305,150000\r\n");
     read_track("Fugawi", "f.txt", text, [](test::Scripted& s) { s.box_text(2990); });
     ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
@@ -1120,7 +1137,7 @@ TEST_F(TextTrack, FugawiTrack)
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);   // more than 300 s later
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -1128,10 +1145,9 @@ TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
 {
     struct Format {
         const char *word, *file, *input;
-    } formats_[] = {{"OziExplorer", "d.plt", nullptr}, {"Waypoint+", "d.txt", nullptr}, {"PCX5", "d.trk", "PCX5"},
-                    {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"},
-                    {"Garlink", "d.twp", nullptr},     {"Gardown", "d.gd", nullptr},
-                    {"StreetAtlas", "d.txt", nullptr}};
+    } formats_[] = {{"OziExplorer", "d.plt", nullptr}, {"Waypoint+", "d.txt", nullptr},  {"PCX5", "d.trk", "PCX5"},
+                    {"Atlas", "d.bna", nullptr},       {"Fugawi", "d.txt", "Fugawi"},    {"Garlink", "d.twp", nullptr},
+                    {"Gardown", "d.gd", nullptr},      {"StreetAtlas", "d.txt", nullptr}};
     const std::string bad[] = {"", "x", "-", "99999999999", "1e300", "-1e300", "\xB0", "N", ",,,", "\"", "3"};
     for (const Format& f : formats_) {
         SCOPED_TRACE(f.word);
@@ -1171,9 +1187,10 @@ TEST_F(TextTrack, AFullTableTakesNoMorePoints)
 {
     for (int i = 0; i < core::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
     ASSERT_EQ(core::track_anz, core::track_max_index - 1);
-    const std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
-                             "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 0 \r\n"
-                             "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n";
+    const std::string text =
+        "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+        "TP,D, 47.51234, 008.25432,03/05/2004,14:30:00, 0 \r\n"
+        "TP,D, 47.51300, 008.25500,03/05/2004,14:31:00, 0 \r\n";
     dir().write("p.txt", text);
     core::selfil_name = path("p.txt");
     core::track_fmt = "Waypoint+";
@@ -1185,7 +1202,7 @@ TEST_F(TextTrack, AFullTableTakesNoMorePoints)
     EXPECT_TRUE(core::track_pts[size_t(core::track_anz)].pause);   // the first point of the file
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -1194,11 +1211,16 @@ namespace {
 TEST_F(TextFmt, GarlinkWrittenAsLaidOutAndReadBack)
 {
     add_wp("WPT1", "@ABC hut", {semi(47 + 12.345 / 60), semi(8 + 12.345 / 60)}, 279233362);   // 1998-11-05 20:49:22
-    add_wp("SOUTH", "  two blanks", {semi(-33.5), semi(-70.25)}, 447379200 + 3600);          // 2004-03-05 01:00
+    add_wp("SOUTH", "  two blanks", {semi(-33.5), semi(-70.25)}, 447379200 + 3600);           // 2004-03-05 01:00
     write_list("Garlink", "g.swp", "W");
-    const std::string want = "Description:Lat/Lon,,WGS-84\r\n"
-                             "WPT1   047\xB0" "12.345'N 008\xB0" "12.345'E 98.11.05 20:49 -ABC hut\r\n"
-                             "SOUTH  033\xB0" "30.000'S 070\xB0" "15.000'W 04.03.05 01:00   two blanks\r\n";
+    const std::string want =
+        "Description:Lat/Lon,,WGS-84\r\n"
+        "WPT1   047\xB0"
+        "12.345'N 008\xB0"
+        "12.345'E 98.11.05 20:49 -ABC hut\r\n"
+        "SOUTH  033\xB0"
+        "30.000'S 070\xB0"
+        "15.000'W 04.03.05 01:00   two blanks\r\n";
     EXPECT_EQ(dir().read("g.swp"), want);
 
     reset_tables();
@@ -1218,7 +1240,10 @@ TEST_F(TextFmt, GarlinkWrittenAsLaidOutAndReadBack)
 
 TEST_F(TextFmt, GarlinkHeadWithoutLatLonIsAsked)
 {
-    const std::string text = "Description:UTM\r\nA      047\xB0" "12.345'N 008\xB0" "12.345'E 98.11.05 20:49 x\r\n";
+    const std::string text =
+        "Description:UTM\r\nA      047\xB0"
+        "12.345'N 008\xB0"
+        "12.345'E 98.11.05 20:49 x\r\n";
     {
         test::Scripted s;
         expect_job(s);
@@ -1239,10 +1264,17 @@ TEST_F(TextTrack, GarlinkTrack)
 {
     three_points();
     const std::string text = write_track("Garlink", "g.twp");
-    EXPECT_EQ(text, "Description:Lat/Lon,,WGS-84\r\n"
-                    "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30:00 \r\n"
-                    "047\xB0" "30.780'N 008\xB0" "15.300'E 04.03.05 14:31:00 \r\n"
-                    "033\xB0" "51.900'S 151\xB0" "12.540'W 04.03.05 15:00:00 \r\n");
+    EXPECT_EQ(text,
+              "Description:Lat/Lon,,WGS-84\r\n"
+              "047\xB0"
+              "30.740'N 008\xB0"
+              "15.259'E 04.03.05 14:30:00 \r\n"
+              "047\xB0"
+              "30.780'N 008\xB0"
+              "15.300'E 04.03.05 14:31:00 \r\n"
+              "033\xB0"
+              "51.900'S 151\xB0"
+              "12.540'W 04.03.05 15:00:00 \r\n");
     formats::track_titel_set("old");
     read_track("Garlink", "g.twp", text);
     ASSERT_EQ(core::track_anz, 2);
@@ -1255,10 +1287,16 @@ TEST_F(TextTrack, GarlinkTrack)
 TEST_F(TextTrack, GarlinkPausesFollowTheTimeGap)
 {
     const std::string head = "Description:Lat/Lon,,WGS-84\r\n";
-    auto line = [](const char* when) { return "047\xB0" "30.740'N 008\xB0" "15.259'E " + std::string(when) + " \r\n"; };
+    auto line = [](const char* when) {
+        return "047\xB0"
+               "30.740'N 008\xB0"
+               "15.259'E " +
+               std::string(when) + " \r\n";
+    };
     // ten minutes apart: a break at every point; 300 seconds exactly: none
-    read_track("Garlink", "t.twp", head + line("04.03.05 14:30:00") + line("04.03.05 14:40:00") +
-                                       line("04.03.05 14:45:00") + line("04.03.05 14:50:01"));
+    read_track("Garlink", "t.twp",
+               head + line("04.03.05 14:30:00") + line("04.03.05 14:40:00") + line("04.03.05 14:45:00") +
+                   line("04.03.05 14:50:01"));
     ASSERT_EQ(core::track_anz, 3);
     const bool pauses[] = {true, true, false, true};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(core::track_pts[size_t(i)].pause, pauses[i]) << i;
@@ -1269,14 +1307,20 @@ TEST_F(TextTrack, GarlinkPausesFollowTheTimeGap)
 
 TEST_F(TextTrack, GarlinkBadTimeSkipsThatLine)
 {
-    const std::string text = "Description:Lat/Lon,,WGS-84\r\n"
-                             "047\xB0" "30.740'N 008\xB0" "15.259'E 99.12.31 23:59:59 \r\n"
-                             "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 xx:30:00 \r\n"
-                             "047\xB0" "30.740'N 008\xB0" "15.259'E 04.03.05 14:30:00 \r\n";
+    const std::string text =
+        "Description:Lat/Lon,,WGS-84\r\n"
+        "047\xB0"
+        "30.740'N 008\xB0"
+        "15.259'E 99.12.31 23:59:59 \r\n"
+        "047\xB0"
+        "30.740'N 008\xB0"
+        "15.259'E 04.03.05 xx:30:00 \r\n"
+        "047\xB0"
+        "30.740'N 008\xB0"
+        "15.259'E 04.03.05 14:30:00 \r\n";
     // the line with a time of day that is none is skipped and reported; the others are read
-    read_track("Garlink", "b.twp", text, [this](test::Scripted& s) {
-        s.box(core::lang_text(2535, 1, formats::path_msg(path("b.twp")), "3"));
-    });
+    read_track("Garlink", "b.twp", text,
+               [this](test::Scripted& s) { s.box(core::lang_text(2535, 1, formats::path_msg(path("b.twp")), "3")); });
     ASSERT_EQ(core::track_anz, 1);
     EXPECT_EQ(core::track_pts[0].time, 315619199);   // 1999-12-31 23:59:59
     EXPECT_EQ(core::track_pts[1].time, 447431400);   // 2004-03-05 14:30:00
@@ -1287,7 +1331,7 @@ TEST_F(TextTrack, GarlinkBadTimeSkipsThatLine)
     EXPECT_EQ(core::track_anz, -1);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -1300,15 +1344,16 @@ TEST_F(TextFmt, GardownWrittenAsLaidOutAndReadBack)
     add_route("Loop", "WPT1  $AB    $");
     add_route("Long", "WPT1  ABCD$");   // a key with four comment characters
     write_list("Gardown", "g.gd", "WR");
-    const std::string want = "D  100   WGS 84\r\n"
-                             "W  WPT1   N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998 -ABCDEFGHIJKLMNO\r\n"
-                             "W  AB     S33 30.0000 W070 15.0000     Dec 31 00:00:00 1989 \r\n"
-                             "R  01 Loop            \r\n"
-                             "WR WPT1  \r\nWR AB    \r\n"
-                             "E  01 \r\n"
-                             "R  02 Long            \r\n"
-                             "WR WPT1  \r\n"
-                             "E  02 \r\n";
+    const std::string want =
+        "D  100   WGS 84\r\n"
+        "W  WPT1   N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998 -ABCDEFGHIJKLMNO\r\n"
+        "W  AB     S33 30.0000 W070 15.0000     Dec 31 00:00:00 1989 \r\n"
+        "R  01 Loop            \r\n"
+        "WR WPT1  \r\nWR AB    \r\n"
+        "E  01 \r\n"
+        "R  02 Long            \r\n"
+        "WR WPT1  \r\n"
+        "E  02 \r\n";
     EXPECT_EQ(dir().read("g.gd"), want);
 
     reset_tables();
@@ -1330,16 +1375,18 @@ TEST_F(TextFmt, GardownWrittenAsLaidOutAndReadBack)
 
 TEST_F(TextFmt, GardownReaderRules)
 {
-    std::string text = "X  something else\r\n"
-                       "R  01 Forty\r\n";
+    std::string text =
+        "X  something else\r\n"
+        "R  01 Forty\r\n";
     for (int i = 0; i < 40; ++i) text += "WR P" + std::to_string(i) + "\r\n";
-    text += "E  01 \r\n"
-            "R  02 Inner\r\n"
-            "W  IN     N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998   note  \r\n"
-            "E  02 \r\n"
-            "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n"
-            "R  03 Open\r\n"
-            "WR IN\r\n";   // no end line: not added
+    text +=
+        "E  01 \r\n"
+        "R  02 Inner\r\n"
+        "W  IN     N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998   note  \r\n"
+        "E  02 \r\n"
+        "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n"
+        "R  03 Open\r\n"
+        "WR IN\r\n";   // no end line: not added
     core::max_wp_rou = 30;
     for (int i = 0; i < 40; ++i) add_wp("P" + std::to_string(i));
     test::Scripted s;
@@ -1368,10 +1415,11 @@ TEST_F(TextTrack, GardownTrack)
 {
     three_points();
     const std::string text = write_track("Gardown", "g.gd");
-    EXPECT_EQ(text, "D  100   WGS 84\r\n"
-                    "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n"
-                    "T  N47 30.7800 E008 15.3000     Mar 05 14:31:00 2004 \r\n"
-                    "T  S33 51.9000 W151 12.5400     Mar 05 15:00:00 2004 \r\n");
+    EXPECT_EQ(text,
+              "D  100   WGS 84\r\n"
+              "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n"
+              "T  N47 30.7800 E008 15.3000     Mar 05 14:31:00 2004 \r\n"
+              "T  S33 51.9000 W151 12.5400     Mar 05 15:00:00 2004 \r\n");
     read_track("Gardown", "g.gd", "W  IGNORED N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n" + text);
     ASSERT_EQ(core::track_anz, 2);
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
@@ -1396,7 +1444,7 @@ TEST_F(TextTrack, GardownTrack)
     EXPECT_EQ(core::track_anz, core::track_max_index);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -1407,8 +1455,9 @@ TEST_F(TextFmt, StreetAtlasWrittenAsLaidOutAndReadBack)
     add_wp("A", "b", {semi(47.12345), semi(8.25432)}, 279233362, 0, 5, 0, 100);
     add_wp("SOUTH", " far, away ", {semi(-33.865), semi(-151.209)});
     write_list("StreetAtlas", "s.txt", "W");
-    const std::string want = "47.12345,008.25432,A b\r\n"
-                             "-33.86500,-151.20900,SOUTH far, away\r\n";
+    const std::string want =
+        "47.12345,008.25432,A b\r\n"
+        "-33.86500,-151.20900,SOUTH far, away\r\n";
     EXPECT_EQ(dir().read("s.txt"), want);
 
     reset_tables();
@@ -1430,9 +1479,10 @@ TEST_F(TextTrack, StreetAtlasTrack)
 {
     three_points();
     const std::string text = write_track("StreetAtlas", "s.txt");
-    EXPECT_EQ(text, "47.51234,008.25432,Start\r\n"
-                    "47.51300,008.25500,\r\n"
-                    "-33.86500,-151.20900,\r\n");
+    EXPECT_EQ(text,
+              "47.51234,008.25432,Start\r\n"
+              "47.51300,008.25500,\r\n"
+              "-33.86500,-151.20900,\r\n");
     read_track("StreetAtlas", "s.txt", text, [](test::Scripted& s) { s.box_text(2990); });
     ASSERT_EQ(core::track_anz, 2);
     // one section from the first point, no times, no altitudes
@@ -1442,7 +1492,7 @@ TEST_F(TextTrack, StreetAtlasTrack)
     expect_point(2, -33.865, -151.209, 0, false, 0, -32768);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -1453,9 +1503,10 @@ const double kPtLat = 45 + 30 / 60.0 + 15.5 / 3600, kPtLon = -(93 + 15 / 60.0 + 
 
 TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
 {
-    const std::string geo = "; a head line\r\n"
-                            "PT01                ,45 30 15.5,093 15 30.2\r\n"
-                            "LONGNAME1,46 00 00.0,094 00 00.0,more\r\n";
+    const std::string geo =
+        "; a head line\r\n"
+        "PT01                ,45 30 15.5,093 15 30.2\r\n"
+        "LONGNAME1,46 00 00.0,094 00 00.0,more\r\n";
     test::Scripted s;
     expect_job(s);
     read_file("p.geo", geo, "CORPSCON", s);
@@ -1524,8 +1575,9 @@ TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)
     dir().write("c_header.utm", "; UTM Zone = ##\r\n");
     add_wp("PT01", "", {semi(kPtLat), semi(kPtLon)});
     write_list("CORPSCON", "o.geo", "W");
-    EXPECT_EQ(dir().read("o.geo"), "; CORPSCON \r\n; geographic\r\n"
-                                   "PT01                ,45 30 15.5,093 15 30.2\r\n");
+    EXPECT_EQ(dir().read("o.geo"),
+              "; CORPSCON \r\n; geographic\r\n"
+              "PT01                ,45 30 15.5,093 15 30.2\r\n");
     EXPECT_EQ(lw.posform_i, 2);
     write_list("CORPSCON", "o.utm", "W");
     EXPECT_EQ(dir().read("o.utm"), "; UTM Zone = 15\r\nPT01                ,  479814, 5039007\r\n");
@@ -1543,4 +1595,4 @@ TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)
     EXPECT_EQ(dir().read("x.abc"), "old");
 }
 
-}  // namespace
+}   // namespace

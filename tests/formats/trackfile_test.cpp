@@ -104,7 +104,10 @@ protected:
     {
         add_pt(563123456, -104857600, 1000000000, true, 2, "Start", 512);
         add_pt(-2147483647 - 1, 2147483647, 0, false, 0, "", -32768);
-        add_pt(100000, -200000, 2147483647, false, 1, "Gipfel \xFC" "ber 2000", -12);
+        add_pt(100000, -200000, 2147483647, false, 1,
+               "Gipfel \xFC"
+               "ber 2000",
+               -12);
         add_pt(0, 0, 5, true, 0, "", 0);
     }
     static Bytes golden_bytes()
@@ -112,7 +115,10 @@ protected:
         Bytes b = head(203, "Golden track");
         t203(b, 563123456, -104857600, 1000000000, 5, "Start", 512);
         t203(b, -2147483647 - 1, 2147483647, 0, 0, "", -32768);
-        t203(b, 100000, -200000, 2147483647, 2, "Gipfel \xFC" "ber 2000", -12);
+        t203(b, 100000, -200000, 2147483647, 2,
+             "Gipfel \xFC"
+             "ber 2000",
+             -12);
         t203(b, 0, 0, 5, 1, "", 0);
         return b;
     }
@@ -152,7 +158,9 @@ TEST_F(TrackFile, GoldenFileReadsBackIntoAnEmptyTable)
     EXPECT_EQ(p[1].alt, -32768);
     EXPECT_EQ(p[2].time, 2147483647);
     EXPECT_EQ(p[2].section_col, 1);
-    EXPECT_EQ(p[2].text, "Gipfel \xFC" "ber 2000");
+    EXPECT_EQ(p[2].text,
+              "Gipfel \xFC"
+              "ber 2000");
     EXPECT_EQ(p[2].alt, -12);
     EXPECT_TRUE(p[3].pause);
     EXPECT_EQ(p[3].section_col, 0);
@@ -336,8 +344,13 @@ TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)
     Bytes newer_block = two;
     newer_block.ch('A').i16(204);
     t203(newer_block, 3, 3, 3, 0, "", 0);
-    std::string neg = std::string("Roamkit track") + "\xCB\x00" "\x00\x80";
-    std::string long_title = std::string("Roamkit track") + "\xCB\x00" "\x10\x00" "abc";
+    std::string neg = std::string("Roamkit track") +
+                      "\xCB\x00"
+                      "\x00\x80";
+    std::string long_title = std::string("Roamkit track") +
+                             "\xCB\x00"
+                             "\x10\x00"
+                             "abc";
     const Case cases[] = {
         {"foreign", "Roamkit waypoints....", 2380, 1, "before"},
         {"empty", "", 2380, 1, "before"},
@@ -482,7 +495,7 @@ TEST_F(TrackFile, UnknownFormatWordWritesNothing)
 
 TEST_F(TrackFile, PointsTheReaderWouldRefuseAreWrittenReadable)
 {
-    add_pt(1, 1, -7, false, 9, "", 0);        // a time before 1989, a colour beyond the flag
+    add_pt(1, 1, -7, false, 9, "", 0);   // a time before 1989, a colour beyond the flag
     add_pt(2, 2, 8, true, -1, std::string(40000, 'x'), 3);
     EXPECT_EQ(write(), "OK");
     core::track_reset();
@@ -515,4 +528,4 @@ TEST_F(TrackFile, SaveCommandKeepsTheBackupAndWritesTheTrack)
     EXPECT_FALSE(core::track_changed);
 }
 
-}  // namespace
+}   // namespace

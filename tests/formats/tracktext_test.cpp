@@ -82,11 +82,18 @@ TEST_F(TrackText, DegreeLinesAsWrittenWithSemicolons)
     core::track_changed = true;
     EXPECT_EQ(write(), "OK");
     const std::string t930 = core::lang_text(930), t940 = core::lang_text(940);
-    auto pad12 = [](std::string s) { s.resize(12, ' '); return s; };
+    auto pad12 = [](std::string s) {
+        s.resize(12, ' ');
+        return s;
+    };
     std::string expected = "Track hddd\xB0mm.mmm' WGS 84\r\n" + pad12(t940) + ";" + pad12(t930) +
                            "; Time     ; Flag;Descr.;Alt\r\n"
-                           "N 47\xB0" "30.000';E008\xB0" "15.000'; 1000 ; 5 ;Start;512\r\n"
-                           "S 33\xB0" "45.000';W151\xB0" "07.500'; 0 ; 0 ;\r\n";
+                           "N 47\xB0"
+                           "30.000';E008\xB0"
+                           "15.000'; 1000 ; 5 ;Start;512\r\n"
+                           "S 33\xB0"
+                           "45.000';W151\xB0"
+                           "07.500'; 0 ; 0 ;\r\n";
     EXPECT_EQ(get(), expected);
     EXPECT_TRUE(core::track_changed);   // a text list is no save of the track
     EXPECT_EQ(app::Op::instance().anz_text(), "TXT file");
@@ -216,4 +223,4 @@ TEST_F(TrackText, NumbersOutOfRangeSkipTheirLinesAndAreReportedOnce)
     EXPECT_EQ(core::track_pts[1].text, "f");
 }
 
-}  // namespace
+}   // namespace

@@ -11,8 +11,16 @@ namespace test {
 
 class Bytes {
 public:
-    Bytes& raw(std::string_view s) { b_ += s; return *this; }
-    Bytes& ch(char c) { b_ += c; return *this; }
+    Bytes& raw(std::string_view s)
+    {
+        b_ += s;
+        return *this;
+    }
+    Bytes& ch(char c)
+    {
+        b_ += c;
+        return *this;
+    }
     Bytes& i16(int v)
     {
         uint16_t u = uint16_t(int16_t(v));
@@ -33,7 +41,12 @@ public:
         b_ += t;
         return *this;
     }
-    Bytes& counted(std::string_view s) { i16(int(s.size())); b_ += s; return *this; }
+    Bytes& counted(std::string_view s)
+    {
+        i16(int(s.size()));
+        b_ += s;
+        return *this;
+    }
     const std::string& str() const { return b_; }
     operator const std::string&() const { return b_; }
     operator std::string_view() const { return b_; }
@@ -69,4 +82,4 @@ inline Bytes& wp_r200(Bytes& b, std::string_view name, std::string_view keys, in
     return b;
 }
 
-}  // namespace test
+}   // namespace test

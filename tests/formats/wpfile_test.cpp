@@ -31,12 +31,21 @@ Read read_all(const std::string& bytes)
         WpRoute r;
         WpItem it = rd.next(w, r);
         switch (it) {
-        case WpItem::Waypoint: out.items += 'W'; out.w.push_back(w); continue;
-        case WpItem::Route: out.items += 'R'; out.r.push_back(r); continue;
+        case WpItem::Waypoint:
+            out.items += 'W';
+            out.w.push_back(w);
+            continue;
+        case WpItem::Route:
+            out.items += 'R';
+            out.r.push_back(r);
+            continue;
         case WpItem::Append:
         case WpItem::Update:
             out.items += it == WpItem::Append ? 'A' : 'U';
-            if (rd.read_block_version() != WpHeaderResult::Ok) { out.items += 'D'; return out; }
+            if (rd.read_block_version() != WpHeaderResult::Ok) {
+                out.items += 'D';
+                return out;
+            }
             continue;
         case WpItem::End: out.items += 'E'; return out;
         case WpItem::BadTag: out.items += 'B'; return out;
@@ -45,7 +54,7 @@ Read read_all(const std::string& bytes)
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST(WpFile, Version203HeaderAndRecordsAreWrittenFieldByField)
 {
@@ -59,7 +68,8 @@ TEST(WpFile, Version203HeaderAndRecordsAreWrittenFieldByField)
     h.refp_lon = -104857600;
     h.massstab = 25000;
     h.title = "Alps";
-    Bytes want = test::wp_head203("WGS 84", "Grad Minuten", "+01:00 MEZ", 3, "HOME  ", 563123456, -104857600, 25000, "Alps");
+    Bytes want = test::wp_head203("WGS 84", "Grad Minuten", "+01:00 MEZ", 3, "HOME  ", 563123456, -104857600, 25000,
+                                  "Alps");
     EXPECT_EQ(wp_header_bytes(h), want.str());
 
     WpWaypoint w;
@@ -236,7 +246,12 @@ TEST(WpFile, AppendedBlockChangesTheVersionOfTheRecordsAfterIt)
 
 TEST(WpFile, OldRouteTextSplitsAtTheFirstPercentThenTheFirstHash)
 {
-    struct Case { const char* text; const char* keys; const char* speeds; const char* corr; };
+    struct Case {
+        const char* text;
+        const char* keys;
+        const char* speeds;
+        const char* corr;
+    };
     const Case cases[] = {
         {"A     $", "A     $", "", ""},
         {"A     $#5$", "A     $", "5$", ""},
@@ -258,7 +273,10 @@ TEST(WpFile, OldRouteTextSplitsAtTheFirstPercentThenTheFirstHash)
 
 TEST(WpFile, ForeignNewerAndDamagedHeadersAreToldApart)
 {
-    struct Case { std::string bytes; WpHeaderResult want; };
+    struct Case {
+        std::string bytes;
+        WpHeaderResult want;
+    };
     Bytes newer;
     newer.raw("Roamkit waypoints").i16(204);
     Bytes negative;
@@ -320,7 +338,10 @@ TEST(WpFile, CutAnywhereGivesTheWholeRecordsBeforeTheCut)
 TEST(WpFile, BadTagsNegativeLengthsAndNewerBlocksStopTheRead)
 {
     Bytes head = test::wp_head203("", "", "", 0, "", 0, 0, 0, "");
-    struct Case { std::string tail; const char* items; };
+    struct Case {
+        std::string tail;
+        const char* items;
+    };
     Bytes neg_comment;
     neg_comment.ch('W').fixed("X", 6).i16(-2).i32(0).i32(0).i32(0).i16(0).i16(0).i16(0);
     Bytes neg_route;
@@ -330,13 +351,8 @@ TEST(WpFile, BadTagsNegativeLengthsAndNewerBlocksStopTheRead)
     Bytes neg_block;
     neg_block.ch('U').i16(-1);
     const Case cases[] = {
-        {"X", "B"},
-        {"w", "B"},
-        {std::string("\0", 1), "B"},
-        {neg_comment, "D"},
-        {neg_route, "D"},
-        {newer_block, "AD"},
-        {neg_block, "UD"},
+        {"X", "B"},       {"w", "B"},          {std::string("\0", 1), "B"}, {neg_comment, "D"},
+        {neg_route, "D"}, {newer_block, "AD"}, {neg_block, "UD"},
     };
     for (const auto& c : cases) {
         Read r = read_all(head.str() + c.tail);

@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        lw.posform = {"Grad", "Grad Minuten", "Grad Min Sek", "UTM", "MGRS", "GK", "CH", "F", "GB", "IRL", "NZ", "U1", "U2"};
+        lw.posform = {"Grad", "Grad Minuten", "Grad Min Sek", "UTM", "MGRS", "GK", "CH",
+                      "F",    "GB",           "IRL",          "NZ",  "U1",   "U2"};
         lw.posform_i = 0;
         lw.datum = {"WGS 84", "Potsdam", "European 1950", "NAD27"};
         lw.datum_i = 0;
@@ -44,7 +45,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WpRead, FileIntoEmptyListSetsHeaderValuesAndFillsTheTables)
 {
@@ -130,12 +131,18 @@ TEST_F(WpRead, EmptyTitleBecomesTheUntitledText)
 
 TEST_F(WpRead, OldFilesGiveFormatAndDatumByIndexCorrectedForFormatsAddedLater)
 {
-    struct Case { int version; int p; int d; int want_p; int want_d; };
+    struct Case {
+        int version;
+        int p;
+        int d;
+        int want_p;
+        int want_d;
+    };
     const Case cases[] = {
-        {110, 3, 2, 3, 2},  {110, 4, 1, 5, 1},  {110, 8, 0, 11, 0}, {113, 7, 3, 8, 3},   {113, 8, 3, 11, 3}, {114, 8, 3, 9, 3},
-        {150, 8, 1, 9, 1},  {150, 9, 1, 11, 1}, {201, 9, 2, 10, 2}, {202, 3, 0, 3, 0},
-        {150, 12, 9, 0, 0},   // beyond the lists: both unchanged (12 -> 14)
-        {150, -1, -1, 0, 0},  // negative indexes are no items
+        {110, 3, 2, 3, 2},   {110, 4, 1, 5, 1}, {110, 8, 0, 11, 0}, {113, 7, 3, 8, 3},
+        {113, 8, 3, 11, 3},  {114, 8, 3, 9, 3}, {150, 8, 1, 9, 1},  {150, 9, 1, 11, 1},
+        {201, 9, 2, 10, 2},  {202, 3, 0, 3, 0}, {150, 12, 9, 0, 0},   // beyond the lists: both unchanged (12 -> 14)
+        {150, -1, -1, 0, 0},                                          // negative indexes are no items
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.version) + " p " + std::to_string(c.p));
@@ -233,7 +240,10 @@ TEST_F(WpRead, ForeignNewerMissingAndDamagedFilesAreReportedAndTheListKept)
     Bytes negative = test::wp_head203("", "", "", 0, "", 0, 0, 0, "t");
     negative.ch('W').fixed("X", 6).i16(-7);
     Bytes cut_header = test::wp_head203("WGS 84", "", "", 0, "", 0, 0, 0, "title");
-    struct Case { std::string bytes; int text; };
+    struct Case {
+        std::string bytes;
+        int text;
+    };
     const Case cases[] = {
         {"PK\x03\x04 this is a zip file", 2520},
         {"", 2520},
@@ -341,7 +351,10 @@ TEST_F(WpRead, FormatWordsChooseTheBranch)
 {
     add_wp("KEEP");
     core::selfil_name = path("x.txt");
-    struct Case { const char* word; int text; };
+    struct Case {
+        const char* word;
+        int text;
+    };
     const Case cases[] = {{"Nonsense", 2480}, {"", 2480}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

@@ -67,7 +67,7 @@ protected:
     std::string run_write(const std::string& options, test::Scripted& s) { return run_job("W_C" + options); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WpWrite, GoldenFileIsTheHandLayoutByteForByte)
 {
@@ -181,7 +181,8 @@ TEST_F(WpWrite, AppendAndMatchBlocksGoAfterTheFileAsItWas)
     Bytes block;
     block.ch('A').i16(203);
     std::string tail = golden_bytes().str().substr(test::wp_head203("WGS 84", "hddd\xB0mm.mmm'", "+1 L3 L10", 0, "HOME",
-                                                                    563123456, -104857600, 25000, "Golden list").size());
+                                                                    563123456, -104857600, 25000, "Golden list")
+                                                       .size());
     EXPECT_EQ(out.substr(before.size()), block.str() + tail);
     EXPECT_TRUE(core::wayp_changed);
 
@@ -295,7 +296,10 @@ TEST_F(WpWrite, FailedWriteLeavesTheOldFileAndNoOK)
 TEST_F(WpWrite, FormatWordsChooseTheBranch)
 {
     add_wp("A");
-    struct Case { const char* word; int text; };
+    struct Case {
+        const char* word;
+        int text;
+    };
     const Case cases[] = {{"Bogus", 2480}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

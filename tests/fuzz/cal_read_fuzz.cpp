@@ -33,7 +33,7 @@ bool same(const map::CalFile& a, const map::CalFile& b)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

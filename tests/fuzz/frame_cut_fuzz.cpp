@@ -54,7 +54,7 @@ void drain(std::string& buf, bool drop_ack, std::vector<Piece>& out)
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

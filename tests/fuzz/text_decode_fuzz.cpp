@@ -49,7 +49,7 @@ void wp(const formats::WpDecoded& d, std::string_view b)
 
 void track(const formats::TrackDecoded& d, std::string_view b) { check_common(d, b); }
 
-}  // namespace
+}   // namespace
 
 #define STR2(x) #x
 #define STR(x) STR2(x)

@@ -25,7 +25,7 @@ void round_trip(const formats::TrackPoint& p)
     check(b.pause && b.section_col == (p.section_col ? p.section_col : 1));
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

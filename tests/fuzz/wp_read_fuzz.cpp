@@ -53,7 +53,7 @@ void round_trip_route(const formats::WpRoute& rt)
     check(back.speeds == rt.speeds && back.corrections == rt.corrections && back.instructions == rt.instructions);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -28,7 +28,9 @@ TEST_F(DatumFile, ShippedFileHasEveryFormatsDatumAndWgs84Last)
     EXPECT_EQ(geo::posform_sel, 0);
     EXPECT_EQ(geo::datum_sel, geo::datum_wgs);
     EXPECT_EQ(geo::posform_texts().size(), 11u + geo::user_grid.size());
-    EXPECT_EQ(geo::posform_texts()[5], "(D) Gau\xDF-Kr\xFC" "ger");
+    EXPECT_EQ(geo::posform_texts()[5],
+              "(D) Gau\xDF-Kr\xFC"
+              "ger");
 }
 
 TEST_F(DatumFile, DerivedValues)
@@ -56,14 +58,15 @@ TEST_F(DatumFile, ParsingRules)
 {
     std::vector<geo::SkippedLine> skipped;
     // A first line with fewer than eleven fields; df scaling; halves to even; two all-zero lines.
-    geo::datum_table_parse("A, B ,C\r\n"
-                           "one,0,0.0002,0.5,1.5,-2.5\r\n"
-                           "two,10,0.0003,0,0,0\r\n"
-                           "zero1,0,0,0,0,0\r\n"
-                           "#grid,one,9,0,1,2500000.5,1000001.5\r\n"
-                           "\r\n"
-                           "zero2,,,,,\r\n",
-                           &skipped);
+    geo::datum_table_parse(
+        "A, B ,C\r\n"
+        "one,0,0.0002,0.5,1.5,-2.5\r\n"
+        "two,10,0.0003,0,0,0\r\n"
+        "zero1,0,0,0,0,0\r\n"
+        "#grid,one,9,0,1,2500000.5,1000001.5\r\n"
+        "\r\n"
+        "zero2,,,,,\r\n",
+        &skipped);
     EXPECT_TRUE(skipped.empty());
     ASSERT_EQ(geo::datum_of_format.size(), 12u);
     EXPECT_EQ(geo::datum_of_format[0], "A");
@@ -108,12 +111,13 @@ TEST_F(DatumFile, UserGridPlaceDoesNotMatter)
 // skipped with a message naming the line; the other lines are read.
 TEST_F(DatumFile, OutOfRangeLinesAreSkippedAndNamed)
 {
-    dir->write("Datum.ini", "WGS 84\r\n"
-                            "good,0,0,1,2,3\r\n"
-                            "far,0,0,40000,0,0\r\n"
-                            "#wide,good,9,0,1,3000000000,0\r\n"
-                            "huge,1e39,0,0,0,0\r\n"
-                            "WGS 84,0,0,0,0,0\r\n");
+    dir->write("Datum.ini",
+               "WGS 84\r\n"
+               "good,0,0,1,2,3\r\n"
+               "far,0,0,40000,0,0\r\n"
+               "#wide,good,9,0,1,3000000000,0\r\n"
+               "huge,1e39,0,0,0,0\r\n"
+               "WGS 84,0,0,0,0,0\r\n");
     test::Scripted s;
     s.box("far,0,0,40000");
     core::datum_file_read();
@@ -205,26 +209,30 @@ TEST_F(DatumFile, ShiftAgreesWithCs2cs)
 TEST_F(DatumFile, AliasLinesNameDatumsOfTheTable)
 {
     std::vector<geo::SkippedLine> skipped;
-    geo::datum_table_parse("x\r\n"
-                           "Big 1950 (north),0,0,1,1,1\r\n"
-                           "Big 1950 (mean),0,0,2,2,2\r\n"
-                           "=Big 1950,Big 1950 (mean)\r\n"
-                           "= Big 1950 North , Big 1950 (north) \r\n"
-                           "=Lost,Nowhere\r\n"
-                           "=no target\r\n"
-                           "=,Big 1950 (mean)\r\n"
-                           "WGS 84,0,0,0,0,0\r\n",
-                           &skipped);
+    geo::datum_table_parse(
+        "x\r\n"
+        "Big 1950 (north),0,0,1,1,1\r\n"
+        "Big 1950 (mean),0,0,2,2,2\r\n"
+        "=Big 1950,Big 1950 (mean)\r\n"
+        "= Big 1950 North , Big 1950 (north) \r\n"
+        "=Lost,Nowhere\r\n"
+        "=no target\r\n"
+        "=,Big 1950 (mean)\r\n"
+        "WGS 84,0,0,0,0,0\r\n",
+        &skipped);
     ASSERT_EQ(skipped.size(), 2u);   // an alias without target or without name is a bad line
     EXPECT_EQ(skipped[0].line, 7);
     EXPECT_EQ(skipped[1].line, 8);
     ASSERT_EQ(geo::datum.size(), 3u);   // aliases are no datums of the list
     EXPECT_EQ(geo::datum_wgs, 2);
-    struct { const char* file; int want; } cases[] = {
-        {"Big 1950", 1}, {"big 1950", 1}, {"  Datum: BIG 1950 here", 1},
+    struct {
+        const char* file;
+        int want;
+    } cases[] = {
+        {"Big 1950", 1},       {"big 1950", 1}, {"  Datum: BIG 1950 here", 1},
         {"Big 1950 North", 0},   // the longest contained alias counts
-        {"Lost", -1},             // its datum is not in the table
-        {"Big 195", -1}, {"", -1},
+        {"Lost", -1},            // its datum is not in the table
+        {"Big 195", -1},       {"", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(geo::datum_alias_index(c.file), c.want) << c.file;
 }
@@ -232,12 +240,22 @@ TEST_F(DatumFile, AliasLinesNameDatumsOfTheTable)
 TEST_F(DatumFile, ShippedAliasesNameMeanVariantsAndShortSpellings)
 {
     for (const auto& a : geo::datum_alias) EXPECT_GE(geo::datum_alias_index(a.alias), 0) << a.alias;
-    struct { const char* file; const char* datum; } cases[] = {
-        {"European 1950", "European 1950 (west mean)"}, {"NAD27", "NAD27 (CONUS)"}, {"NAD83", "WGS 84"},
-        {"Pulkovo 1942", "Pulkovo 1942 (Russia)"}, {"Tokyo", "Tokyo (Asia - Japan and South Korea)"},
-        {"South American 1969", "SAD69 (South America north of 45S)"}, {"Australian Geodetic 1984", "AGD84"},
-        {"WGS84", "WGS 84"}, {"OSGB 36", "OSGB36 (Great Britain)"}, {"Potsdam", "DHDN Potsdam (Germany)"},
-        {"Potsdam Rauenberg DHDN", "DHDN Potsdam (Germany)"}, {"CH-1903", "CH1903 (Switzerland)"},
+    struct {
+        const char* file;
+        const char* datum;
+    } cases[] = {
+        {"European 1950", "European 1950 (west mean)"},
+        {"NAD27", "NAD27 (CONUS)"},
+        {"NAD83", "WGS 84"},
+        {"Pulkovo 1942", "Pulkovo 1942 (Russia)"},
+        {"Tokyo", "Tokyo (Asia - Japan and South Korea)"},
+        {"South American 1969", "SAD69 (South America north of 45S)"},
+        {"Australian Geodetic 1984", "AGD84"},
+        {"WGS84", "WGS 84"},
+        {"OSGB 36", "OSGB36 (Great Britain)"},
+        {"Potsdam", "DHDN Potsdam (Germany)"},
+        {"Potsdam Rauenberg DHDN", "DHDN Potsdam (Germany)"},
+        {"CH-1903", "CH1903 (Switzerland)"},
         {"NAD27 Alaska", "NAD27 (Alaska mainland)"},
     };
     for (const auto& c : cases) {
@@ -288,4 +306,4 @@ TEST_F(DatumFile, WgsShiftReturnsThePositionAndEastMeridianIsWest)
     }
 }
 
-}  // namespace
+}   // namespace

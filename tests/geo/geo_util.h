@@ -70,7 +70,7 @@ inline std::vector<Row> rows(const std::string& name, char tab = 0)
     return r;
 }
 
-}  // namespace geotest
+}   // namespace geotest
 
 #include "core/globals.h"
 #include "core/datum_file.h"
@@ -135,4 +135,4 @@ inline double metres(const core::pos_rec& a, const core::pos_rec& b)
     return std::hypot(dlat * k, dlon * k * std::cos(deg(a.lat) * M_PI / 180));
 }
 
-}  // namespace geotest
+}   // namespace geotest

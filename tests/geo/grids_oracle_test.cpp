@@ -132,12 +132,13 @@ TEST_F(GridOracle, MgrsPartExample)
 }
 
 // Known 100 km squares of places in Great Britain and Ireland (the national grids' letters).
-const std::map<std::string, std::string> british_squares = {
-    {"51.5 -0.1", "TQ"}, {"55.95 -3.19", "NT"}, {"51.48 -3.18", "ST"}, {"57.48 -4.22", "NH"},
-    {"60.15 -1.15", "HU"}, {"50.07 -5.7", "SW"}, {"52.63 1.3", "TG"}, {"54.6 -5.93", "NW"}};
-const std::map<std::string, std::string> irish_squares = {
-    {"53.35 -6.26", "O"}, {"51.9 -8.47", "W"}, {"53.27 -9.05", "M"}, {"54.6 -5.93", "J"},
-    {"55.2 -7.3", "C"}, {"52.26 -9.7", "Q"}};
+const std::map<std::string, std::string> british_squares = {{"51.5 -0.1", "TQ"},   {"55.95 -3.19", "NT"},
+                                                            {"51.48 -3.18", "ST"}, {"57.48 -4.22", "NH"},
+                                                            {"60.15 -1.15", "HU"}, {"50.07 -5.7", "SW"},
+                                                            {"52.63 1.3", "TG"},   {"54.6 -5.93", "NW"}};
+const std::map<std::string, std::string> irish_squares = {{"53.35 -6.26", "O"}, {"51.9 -8.47", "W"},
+                                                          {"53.27 -9.05", "M"}, {"54.6 -5.93", "J"},
+                                                          {"55.2 -7.3", "C"},   {"52.26 -9.7", "Q"}};
 
 std::string key(double lat, double lon)
 {
@@ -155,8 +156,8 @@ TEST_F(GridOracle, GridsAgreeWithCs2cs)
         geo::zone_sel = 0;
         const core::pos_rec p = pos(r.lat, r.lon);
         std::string zone, east_in, north_in;   // the reference as this program's texts
-        double tol = 2.0;                       // through a datum shift
-        double ge = 0, gn = 0;                  // our full easting and northing
+        double tol = 2.0;                      // through a datum shift
+        double ge = 0, gn = 0;                 // our full easting and northing
         std::string z, e, t;
         if (r.label.rfind("gk", 0) == 0) {
             const bool wgs = r.label.find("-wgs") != std::string::npos;
@@ -209,8 +210,9 @@ TEST_F(GridOracle, GridsAgreeWithCs2cs)
             east_in = vb::format(r.e, "0000000");
             north_in = vb::format(r.n, "0000000");
         } else {
-            const std::map<std::string, std::string> user = {
-                {"user-osgb", "(GB) National Grid OSGB"}, {"user-sweref", "(S) SWEREF 99 TM"}, {"user-nztm", "(NZ) NZTM2000"}};
+            const std::map<std::string, std::string> user = {{"user-osgb", "(GB) National Grid OSGB"},
+                                                             {"user-sweref", "(S) SWEREF 99 TM"},
+                                                             {"user-nztm", "(NZ) NZTM2000"}};
             const auto names = geo::posform_texts();
             const int f = static_cast<int>(std::find(names.begin(), names.end(), user.at(r.label)) - names.begin());
             ASSERT_LT(f, geo::format_count());
@@ -236,4 +238,4 @@ TEST_F(GridOracle, GridsAgreeWithCs2cs)
     EXPECT_GT(n, 40);
 }
 
-}  // namespace
+}   // namespace

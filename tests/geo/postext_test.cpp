@@ -62,14 +62,23 @@ TEST_F(PosText, DegreeFormats)
     EXPECT_EQ(t.east, "W008.25000\xB0");
     EXPECT_EQ(t.north, "N 47.50000\xB0");
     use(1);
-    EXPECT_EQ(text(p).east, "W008\xB0" "15.000'");
+    EXPECT_EQ(text(p).east,
+              "W008\xB0"
+              "15.000'");
     use(2);
-    EXPECT_EQ(text(p).north, "N 47\xB0" "30'00.0\"");
+    EXPECT_EQ(text(p).north,
+              "N 47\xB0"
+              "30'00.0\"");
     // And back, in every degree format whichever notation was typed.
     for (int f = 0; f <= 2; ++f) {
         use(f);
         core::pos_rec back{};
-        geo::grid_text_to_pos("", "W008\xB0" "15.000'", "N 47\xB0" "30'00.0\"", back);
+        geo::grid_text_to_pos("",
+                              "W008\xB0"
+                              "15.000'",
+                              "N 47\xB0"
+                              "30'00.0\"",
+                              back);
         EXPECT_LT(metres(back, p), 0.5);
         geo::grid_text_to_pos("", "-8.25", "47.5", back);
         EXPECT_LT(metres(back, p), 0.5);
@@ -140,9 +149,15 @@ TEST_F(PosText, FixedPointsOfTheGrids)
     geo::datum_shift_from_wgs(z2, lat, lon);
     EXPECT_NEAR(lat / geo::degree, 46.8, 2e-5);
     // "org" in every grid: the format's fixed point.
-    struct { int format; double lat, lon; } orgs[] = {
-        {geo::fmt_lambert, 46.8, 2.3372222}, {geo::fmt_swiss, 46.952404, 7.439583}, {geo::fmt_nz, -41, 173},
-        {geo::fmt_gk, 0, 9}, {geo::fmt_utm, 0, 3},
+    struct {
+        int format;
+        double lat, lon;
+    } orgs[] = {
+        {geo::fmt_lambert, 46.8, 2.3372222},
+        {geo::fmt_swiss, 46.952404, 7.439583},
+        {geo::fmt_nz, -41, 173},
+        {geo::fmt_gk, 0, 9},
+        {geo::fmt_utm, 0, 3},
     };
     for (auto o : orgs) {
         use(o.format);
@@ -246,15 +261,28 @@ TEST_F(PosText, RelativeEntry)
     // Degree formats: offsets in map millimetres east and north of the default point.
     use(1);
     geo::wp_default_zone = "";
-    geo::wp_default_lon = "E008\xB0" "30";
-    geo::wp_default_lat = "N 47\xB0" "30";
+    geo::wp_default_lon =
+        "E008\xB0"
+        "30";
+    geo::wp_default_lat =
+        "N 47\xB0"
+        "30";
     core::pos_rec def{};
-    geo::grid_text_to_pos("", "E008\xB0" "30", "N 47\xB0" "30", def);
+    geo::grid_text_to_pos("",
+                          "E008\xB0"
+                          "30",
+                          "N 47\xB0"
+                          "30",
+                          def);
     core::pos_rec moved{};
     geo::dist_to_wgs_dir(1.0f, 90, def, moved);   // 1 km east = 20 mm
     t = text(moved);
-    EXPECT_EQ(t.east, "E008\xB0" "30\t20");
-    EXPECT_EQ(t.north, "N 47\xB0" "30\t0");
+    EXPECT_EQ(t.east,
+              "E008\xB0"
+              "30\t20");
+    EXPECT_EQ(t.north,
+              "N 47\xB0"
+              "30\t0");
     geo::grid_text_to_pos(t.zone, t.east, t.north, back);
     EXPECT_LT(metres(back, moved), 2.0);
 }
@@ -281,19 +309,35 @@ TEST_F(PosText, DegreeOffsetsMoveOnTheSphere)
 // Text -> position -> text gives the same text in every format, on several datums.
 TEST_F(PosText, RoundTrips)
 {
-    struct Case { int format; const char* datum; std::vector<std::pair<double, double>> pts; };
-    const std::vector<std::pair<double, double>> world = {{47.5, 8.5}, {-33.9, 18.4}, {-41.3, 174.8}, {64.1, -21.9}, {0.3, -78.5}, {-44, 179.9}, {-44, -179.9}};
+    struct Case {
+        int format;
+        const char* datum;
+        std::vector<std::pair<double, double>> pts;
+    };
+    const std::vector<std::pair<double, double>> world = {{47.5, 8.5},  {-33.9, 18.4}, {-41.3, 174.8}, {64.1, -21.9},
+                                                          {0.3, -78.5}, {-44, 179.9},  {-44, -179.9}};
     const std::vector<Case> cases = {
-        {0, "WGS 84", world}, {1, "NAD27 (CONUS)", world}, {2, "Tokyo (Japan mainland and adjacent)", world},
-        {3, "WGS 84", world}, {3, "European 1950 (west mean)", world}, {4, "WGS 84", world}, {4, "AGD66", world},
-        {5, "", {{50, 10}, {52.5, 13.4}, {48.1, 11.6}}}, {5, "WGS 84", {{50, 10}, {53.5, 7.2}}},
+        {0, "WGS 84", world},
+        {1, "NAD27 (CONUS)", world},
+        {2, "Tokyo (Japan mainland and adjacent)", world},
+        {3, "WGS 84", world},
+        {3, "European 1950 (west mean)", world},
+        {4, "WGS 84", world},
+        {4, "AGD66", world},
+        {5, "", {{50, 10}, {52.5, 13.4}, {48.1, 11.6}}},
+        {5, "WGS 84", {{50, 10}, {53.5, 7.2}}},
         {6, "", {{46.95, 7.44}, {47.37, 8.54}, {46.2, 6.14}}},
-        {7, "", {{48.85, 2.35}, {43.3, 5.37}, {42.7, 9.45}, {46.0, 4.8}}}, {7, "WGS 84", {{47.2, -1.55}}},
-        {8, "", {{51.5, -0.1}, {55.95, -3.19}, {60.15, -1.15}, {50.07, -5.7}}}, {8, "WGS 84", {{52.2, 0.12}}},
+        {7, "", {{48.85, 2.35}, {43.3, 5.37}, {42.7, 9.45}, {46.0, 4.8}}},
+        {7, "WGS 84", {{47.2, -1.55}}},
+        {8, "", {{51.5, -0.1}, {55.95, -3.19}, {60.15, -1.15}, {50.07, -5.7}}},
+        {8, "WGS 84", {{52.2, 0.12}}},
         {9, "", {{53.35, -6.26}, {51.9, -8.47}, {55.2, -7.3}}},
         {10, "", {{-41.3, 174.8}, {-36.85, 174.76}, {-45.87, 170.5}}},
-        {11, "", {{51.5, -0.1}, {55.95, -3.19}}}, {12, "", {{53.35, -6.26}}}, {13, "", {{59.33, 18.07}}},
-        {14, "", {{-41.3, 174.8}}}, {14, "NZGD49", {{-45.87, 170.5}}},
+        {11, "", {{51.5, -0.1}, {55.95, -3.19}}},
+        {12, "", {{53.35, -6.26}}},
+        {13, "", {{59.33, 18.07}}},
+        {14, "", {{-41.3, 174.8}}},
+        {14, "NZGD49", {{-45.87, 170.5}}},
     };
     // The datum shift holds the geocentric X, Y, Z as 32-bit floats (half-metre steps) and the
     // grids their northings likewise, so a value lying within that noise of a rounding edge may
@@ -305,7 +349,8 @@ TEST_F(PosText, RoundTrips)
             const bool degrees = geo::is_degree_format(c.format);
             const double unit_deg = c.format == 0 ? 1e-5 : c.format == 1 ? 0.001 / 60 : 0.1 / 3600;
             for (auto [la, lo] : c.pts) {
-                SCOPED_TRACE(std::to_string(c.format) + " " + c.datum + " " + std::to_string(la) + " " + std::to_string(lo));
+                SCOPED_TRACE(std::to_string(c.format) + " " + c.datum + " " + std::to_string(la) + " " +
+                             std::to_string(lo));
                 T t = text(pos(la, lo));
                 ASSERT_FALSE(t.east.empty());
                 core::pos_rec p{};
@@ -319,8 +364,10 @@ TEST_F(PosText, RoundTrips)
                         << again.north << " " << t.north;
                 } else {
                     const double unit = km ? 0.001 : 1;
-                    EXPECT_LE(std::fabs(std::stod(again.east) - std::stod(t.east)), unit * 1.01) << again.east << " " << t.east;
-                    EXPECT_LE(std::fabs(std::stod(again.north) - std::stod(t.north)), unit * 1.01) << again.north << " " << t.north;
+                    EXPECT_LE(std::fabs(std::stod(again.east) - std::stod(t.east)), unit * 1.01)
+                        << again.east << " " << t.east;
+                    EXPECT_LE(std::fabs(std::stod(again.north) - std::stod(t.north)), unit * 1.01)
+                        << again.north << " " << t.north;
                 }
                 // Within half the format's resolution of the original position, plus that noise.
                 const double res = degrees ? unit_deg * 111320 : 1.0;
@@ -354,8 +401,12 @@ TEST_F(GetDist, DistanceAndBearingFromTheBase)
     // An empty distance writes the base point itself.
     geo::get_dist(f);
     EXPECT_EQ(f.zone, "");
-    EXPECT_EQ(f.lon, "E008\xB0" "30.000'");
-    EXPECT_EQ(f.lat, "N 47\xB0" "30.000'");
+    EXPECT_EQ(f.lon,
+              "E008\xB0"
+              "30.000'");
+    EXPECT_EQ(f.lat,
+              "N 47\xB0"
+              "30.000'");
     EXPECT_EQ(f.lon_rel, "");
     // Map millimetres: 20 at 1 : 50 000 with km is 1 km.
     core::massstab = 50000;
@@ -410,4 +461,4 @@ TEST_F(GetDist, FailureIsReported)
     EXPECT_EQ(f.lon, "old");
 }
 
-}  // namespace
+}   // namespace

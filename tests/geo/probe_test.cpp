@@ -16,7 +16,8 @@ bool probe_built() { return std::filesystem::exists(std::filesystem::path(ROAMKI
 std::vector<std::string> probe(const std::string& args, const std::string& input)
 {
     const std::filesystem::path exe = std::filesystem::path(ROAMKIT_BUILD_DIR) / "geo_probe";
-    const std::filesystem::path in = std::filesystem::temp_directory_path() / ("geo_probe_in_" + std::to_string(::getpid()));
+    const std::filesystem::path in = std::filesystem::temp_directory_path() /
+                                     ("geo_probe_in_" + std::to_string(::getpid()));
     std::ofstream(in) << input;
     std::vector<std::string> lines;
     const std::string cmd = "env -u ROAMKIT_HOME " + exe.string() + " " + args + " < " + in.string() + " 2>/dev/null";
@@ -60,7 +61,9 @@ TEST(GeoProbe, UtmBothWays)
     for (size_t i = 0; i < refs.size(); ++i) {
         auto ll = words(back[i]);
         ASSERT_EQ(ll.size(), 2u) << back[i];
-        EXPECT_LT(metres(pos(std::stod(ll[0]), std::stod(ll[1])), pos(std::stod(refs[i].in[0]), std::stod(refs[i].in[1]))), 2.5);
+        EXPECT_LT(metres(pos(std::stod(ll[0]), std::stod(ll[1])),
+                         pos(std::stod(refs[i].in[0]), std::stod(refs[i].in[1]))),
+                  2.5);
     }
 }
 
@@ -84,4 +87,4 @@ TEST(GeoProbe, DatumZoneAndKilometres)
     EXPECT_EQ(out[0], "");
 }
 
-}  // namespace
+}   // namespace

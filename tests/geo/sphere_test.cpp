@@ -143,7 +143,11 @@ TEST_F(Sphere, ArcFunctions)
 
 TEST_F(Sphere, AngleNorm)
 {
-    struct { int off; const char* text; int expect; } cases[] = {
+    struct {
+        int off;
+        const char* text;
+        int expect;
+    } cases[] = {
         {-10, "5", 355}, {350, "20", 10}, {0, "", 0}, {0, "720", 0}, {0, "-725", 355}, {10, "2.5", 12}, {0, "abc", 0},
     };
     for (auto c : cases) EXPECT_EQ(geo::angle_norm(c.off, c.text), c.expect) << c.off << " " << c.text;
@@ -289,4 +293,4 @@ TEST_F(Sphere, DistToWgsReportsFailure)
     EXPECT_EQ(out, pos(1, 1));
 }
 
-}  // namespace
+}   // namespace

@@ -19,9 +19,12 @@ class Zones : public GeoTest {};
 
 TEST_F(Zones, UtmAutomaticZones)
 {
-    struct { float lat, lon; int zone; } cases[] = {
-        {60, 4, 32}, {60, 2.9f, 31}, {60, 3, 31}, {75, 8, 31}, {75, 10, 33}, {75, 30, 35}, {75, 35, 37},
-        {75, 38, 37}, {47.5f, 8.5f, 32}, {-44, 179.9f, 60}, {-44, -179.9f, 1}, {55, 4, 31}, {64, 4, 31},
+    struct {
+        float lat, lon;
+        int zone;
+    } cases[] = {
+        {60, 4, 32},  {60, 2.9f, 31},    {60, 3, 31},       {75, 8, 31},       {75, 10, 33}, {75, 30, 35}, {75, 35, 37},
+        {75, 38, 37}, {47.5f, 8.5f, 32}, {-44, 179.9f, 60}, {-44, -179.9f, 1}, {55, 4, 31},  {64, 4, 31},
     };
     for (auto c : cases)
         EXPECT_EQ(geo::utm_zone_of_meridian(geo::utm_auto_meridian(c.lat, c.lon)), c.zone) << c.lat << " " << c.lon;
@@ -29,9 +32,12 @@ TEST_F(Zones, UtmAutomaticZones)
 
 TEST_F(Zones, BandLetters)
 {
-    struct { float lat; const char* band; } cases[] = {
-        {0, "N"}, {7.9f, "N"}, {-0.1f, "M"}, {-8, "M"}, {-80, "C"}, {-72.1f, "C"}, {84, "X"}, {72, "X"},
-        {85, "X"}, {-85, "?"}, {47.5f, "T"},
+    struct {
+        float lat;
+        const char* band;
+    } cases[] = {
+        {0, "N"},  {7.9f, "N"}, {-0.1f, "M"}, {-8, "M"},  {-80, "C"},   {-72.1f, "C"},
+        {84, "X"}, {72, "X"},   {85, "X"},    {-85, "?"}, {47.5f, "T"},
     };
     for (auto c : cases) EXPECT_EQ(geo::utm_band(c.lat), c.band) << c.lat;
 }
@@ -147,7 +153,8 @@ TEST_F(Zones, NewZealandMapGrid)
     for (const auto& r : rows("nzmg.txt")) {
         SCOPED_TRACE(r.line);
         if (r.in[0] == "inv") {
-            geo::nzmg_to_geo(static_cast<float>(std::stod(r.in[1]) - 2510000), static_cast<float>(std::stod(r.in[2]) - 6023150), lon, lat);
+            geo::nzmg_to_geo(static_cast<float>(std::stod(r.in[1]) - 2510000),
+                             static_cast<float>(std::stod(r.in[2]) - 6023150), lon, lat);
             EXPECT_NEAR(lat / geo::degree, std::stod(r.out[0]), 1e-5);   // about 1 m
             EXPECT_NEAR(lon / geo::degree, std::stod(r.out[1]), 1.3e-5);
         } else {
@@ -162,4 +169,4 @@ TEST_F(Zones, NewZealandMapGrid)
     }
 }
 
-}  // namespace
+}   // namespace

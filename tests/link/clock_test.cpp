@@ -15,7 +15,7 @@ namespace {
 
 class ClockTest : public test::LinkTest {
 protected:
-    double pc = 0;                 // the computer's clock in the test
+    double pc = 0;                                   // the computer's clock in the test
     std::vector<double>& set_to = clock.date_sets;   // what the job set the computer's clock to
     bool& allow = clock.date_set_allowed;
     void SetUp() override
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ClockTest, ReceiverTimeFromTheBaseDay)
 {
@@ -56,7 +56,7 @@ TEST_F(ClockTest, ReceiverTimeFromTheBaseDay)
     EXPECT_EQ(rlink::gar_time(), 10);
     sim->set_time(date_time(2000, 1, 1, 0, 0, 0));
     EXPECT_EQ(rlink::gar_time(), 315619200);   // date -u +%s of 2000-01-01 minus that of 1989-12-31
-    sim->set_time("");   // no answer
+    sim->set_time("");                         // no answer
     EXPECT_EQ(rlink::gar_time(), 0);
 }
 

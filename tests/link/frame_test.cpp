@@ -9,13 +9,17 @@ using test::rec::to_hex;
 
 TEST(Frame, BuildStuffsIdSizeDataAndChecksumButNotTheEnds)
 {
-    struct Case { int id; std::string data; const char* wire; } cases[] = {
-        {254, "", "10 FE 00 02 10 03"},                               // product request
-        {10, hex("08 00"), "10 0A 02 08 00 EC 10 03"},               // power off under A010
-        {34, hex("10 03"), "10 22 02 10 10 03 C9 10 03"},            // data 0x10 then 0x03
-        {32, hex("CF"), "10 20 01 CF 10 10 10 03"},                   // checksum 0x10
-        {16, hex("00"), "10 10 10 01 00 EF 10 03"},                   // id 0x10
-        {1, std::string(16, 'A'), nullptr},                           // size 0x10
+    struct Case {
+        int id;
+        std::string data;
+        const char* wire;
+    } cases[] = {
+        {254, "", "10 FE 00 02 10 03"},                     // product request
+        {10, hex("08 00"), "10 0A 02 08 00 EC 10 03"},      // power off under A010
+        {34, hex("10 03"), "10 22 02 10 10 03 C9 10 03"},   // data 0x10 then 0x03
+        {32, hex("CF"), "10 20 01 CF 10 10 10 03"},         // checksum 0x10
+        {16, hex("00"), "10 10 10 01 00 EF 10 03"},         // id 0x10
+        {1, std::string(16, 'A'), nullptr},                 // size 0x10
     };
     for (const auto& c : cases) {
         std::string f = rlink::frame_build(c.id, c.data);
@@ -46,7 +50,12 @@ TEST(Frame, CutUndoesStuffingAndKeepsWhatFollows)
 TEST(Frame, BadFramesAreCutAloneAndTheRestSurvives)
 {
     const std::string good = "10 FF 01 01 FF 10 03";   // id 255, data 01, checksum FF
-    struct Case { const char* name; std::string bytes; rlink::Cut first; const char* rest; } cases[] = {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        rlink::Cut first;
+        const char* rest;
+    } cases[] = {
         {"wrong checksum", hex("10 FF 01 01 FE 10 03 ") + hex(good), rlink::Cut::Bad, good.c_str()},
         {"size promises more", hex("10 FF 05 01 FB 10 03 ") + hex(good), rlink::Cut::Bad, good.c_str()},
         {"lone DLE starts the next frame", hex("10 FF 01 01 ") + hex(good), rlink::Cut::Bad, good.c_str()},

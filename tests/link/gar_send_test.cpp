@@ -19,7 +19,7 @@ std::string packet_hex(int id, const std::string& data)
     for (unsigned char c : body) sum += c;
     return to_hex("\x10" + body + test::rec::u8((256 - sum % 256) % 256) + "\x10\x03");
 }
-}  // namespace
+}   // namespace
 
 TEST_F(LinkTest, ProductRequestGoesOutAsOneFrameAndTheReplyComesBack)
 {
@@ -41,7 +41,10 @@ TEST_F(LinkTest, NoPortMeansNothingIsSent)
 TEST_F(LinkTest, CommandWordsAndIdsAreMappedByTheCapabilityTable)
 {
     // every frame is acknowledged by the receiver; only the frames going out matter here
-    struct Case { int link, cmdp, pid, data; const char* wire; } cases[] = {
+    struct Case {
+        int link, cmdp, pid, data;
+        const char* wire;
+    } cases[] = {
         {1, 10, 10, 8, "10 0A 02 08 00 EC 10 03"},   // power off under L001/A010
         {1, 11, 10, 8, "10 0A 02 1A 00 DA 10 03"},   // A011: 8 -> 26
         {1, 11, 10, 7, "10 0A 02 15 00 DF 10 03"},   // A011: 7 -> 21
@@ -79,7 +82,9 @@ TEST_F(LinkTest, StuffedBytesTravelBothWays)
 {
     // a waypoint whose data and checksum hold 0x10, the first of them followed by 0x03
     test::rec::Wpt w;
-    w.ident = "A\x10\x03" "BCD";
+    w.ident =
+        "A\x10\x03"
+        "BCD";
     w.lat = 0x10101010;
     std::string wpt = test::rec::wpt(103, w);
     sim->set_waypoints({wpt});
@@ -112,11 +117,13 @@ TEST_F(LinkTest, FramesSplitOverWritesOrPacedAt9600BaudArriveWhole)
 {
     sim->set_product(77, 361, std::string(60, 'X'));
     sim->set_split(4, 20);
-    EXPECT_EQ(to_hex(rlink::gar_send(254, "", 255, false)), packet_hex(255, test::rec::product(77, 361, std::string(60, 'X'))));
+    EXPECT_EQ(to_hex(rlink::gar_send(254, "", 255, false)),
+              packet_hex(255, test::rec::product(77, 361, std::string(60, 'X'))));
     sim->set_split(1);
     sim->set_pace(true);
     const double t0 = clock.t;
-    EXPECT_EQ(to_hex(rlink::gar_send(254, "", 255, false)), packet_hex(255, test::rec::product(77, 361, std::string(60, 'X'))));
+    EXPECT_EQ(to_hex(rlink::gar_send(254, "", 255, false)),
+              packet_hex(255, test::rec::product(77, 361, std::string(60, 'X'))));
     EXPECT_GT(clock.t - t0, 0.07);   // 8 + 75 bytes at 960 bytes/s
 }
 
@@ -135,7 +142,11 @@ TEST_F(LinkTest, TwoFramesInOneReadBothArrive)
 TEST_F(LinkTest, WaitsEndOnTheirPackets)
 {
     sim->set_silent(true);
-    struct Case { int awaited; int sent; bool ends; } cases[] = {
+    struct Case {
+        int awaited;
+        int sent;
+        bool ends;
+    } cases[] = {
         {253, 255, true},   // a wait for the array ends on product data
         {35, 12, true},     // transfer complete ends every wait
         {-1, 35, true},     // any packet
@@ -180,9 +191,9 @@ TEST_F(LinkTest, YesBringsUpToThreeNakRequestsThenTheAbortFrame)
     EXPECT_DOUBLE_EQ(clock.t - t0, 4.0);   // the first wait and three after a NAK each
     EXPECT_TRUE(rlink::gar_retry);
     ASSERT_TRUE(sim->wait_frames(5));
-    EXPECT_EQ(host_frames(), (std::vector<std::string>{"10 0A 02 07 00 ED 10 03", rlink::nak_frame_hex,
-                                                       rlink::nak_frame_hex, rlink::nak_frame_hex,
-                                                       rlink::abort_frame_hex}));
+    EXPECT_EQ(host_frames(),
+              (std::vector<std::string>{"10 0A 02 07 00 ED 10 03", rlink::nak_frame_hex, rlink::nak_frame_hex,
+                                        rlink::nak_frame_hex, rlink::abort_frame_hex}));
 }
 
 TEST_F(LinkTest, AfterYesALostReplyIsFetchedWithANakWithoutAsking)
@@ -274,8 +285,8 @@ TEST_F(LinkTest, GarbageFloodsAndLyingLengthsDoNotKeepTheReplyAway)
         junk += static_cast<char>((x >> 16) & 0xFF);
     }
     for (int i = 0; i < 200; ++i) junk += frame(35, std::string(40, char(i)));   // a flood of good frames
-    junk += hex("10 FF C8 01 10 03");                                              // size 200, one byte
-    junk += frame(27, test::rec::u16(2), 5);                                       // wrong checksum
+    junk += hex("10 FF C8 01 10 03");                                            // size 200, one byte
+    junk += frame(27, test::rec::u16(2), 5);                                     // wrong checksum
     sim->send_raw(junk);
     sim->send_raw(frame(27, test::rec::u16(9)));
     std::string r = rlink::gar_send(10, 7, 27, false);

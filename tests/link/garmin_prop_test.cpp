@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using test::LinkTest;
 using rlink::Garmin_prop;
+using test::LinkTest;
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PropTest, ShowsTheReceiverAndWhereItsTableCameFrom)
 {
@@ -77,7 +77,8 @@ TEST_F(PropTest, WarnsWhenNoReceiverOrNoUsableProtocol)
         test::Scripted ui;
         ui.box_text(1550);
         auto [text, warn] = ident(ui);
-        EXPECT_EQ(text, core::lang_text(1140, "GPS SIM Software Version 3.61", 3) + "\r\nID 77G. " + core::lang_text(1150));
+        EXPECT_EQ(text,
+                  core::lang_text(1140, "GPS SIM Software Version 3.61", 3) + "\r\nID 77G. " + core::lang_text(1150));
         EXPECT_TRUE(warn);
     }
     Garmin_prop::unload();
@@ -150,11 +151,17 @@ TEST_F(PropTest, AltitudeCarriesTheDisplayAlongAndWarns)
 TEST_F(PropTest, MemoryFieldsConvertTheirText)
 {
     auto& d = shown();
-    struct Case { QLineEdit* field; int* global; const char* text; int want; } cases[] = {
-        {d.mwp, &rlink::max_wp, "1000", 1000}, {d.mwp, &rlink::max_wp, "abc", 1000}, {d.mwp, &rlink::max_wp, "12x", 1000},
-        {d.mwp, &rlink::max_wp, "99999", 1000}, {d.mrou, &rlink::max_rou, "50", 50}, {d.mrou, &rlink::max_rou, "", 50},
+    struct Case {
+        QLineEdit* field;
+        int* global;
+        const char* text;
+        int want;
+    } cases[] = {
+        {d.mwp, &rlink::max_wp, "1000", 1000},       {d.mwp, &rlink::max_wp, "abc", 1000},
+        {d.mwp, &rlink::max_wp, "12x", 1000},        {d.mwp, &rlink::max_wp, "99999", 1000},
+        {d.mrou, &rlink::max_rou, "50", 50},         {d.mrou, &rlink::max_rou, "", 50},
         {d.mtrack, &rlink::max_track, "2500", 2500}, {d.mtrack, &rlink::max_track, "abc", 0},
-        {d.mtrack, &rlink::max_track, "12x", 12}, {d.mwp_rou, &rlink::max_wp_rou, "2.5", 2},
+        {d.mtrack, &rlink::max_track, "12x", 12},    {d.mwp_rou, &rlink::max_wp_rou, "2.5", 2},
         {d.mwp_rou, &rlink::max_wp_rou, "99999", 2},
     };
     for (const auto& c : cases) {
@@ -221,18 +228,17 @@ TEST_F(PropTest, ControlsStayInPlaceWhateverIsShownOrHidden)
     auto places = [&] {
         std::vector<QRect> r{d.geometry()};
         const QWidget* controls[] = {d.msg, d.Frame1, d.Frame2, d.alt_zeig, d.Command1, d.mtrack};
-        for (const QWidget* w : controls)
-            r.push_back(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()));
+        for (const QWidget* w : controls) r.push_back(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()));
         return r;
     };
     const auto before = places();
     EXPECT_GE(d.msg->height(), d.msg->heightForWidth(d.msg->width()));   // the whole text fits
-    d.alt->click();                    // altitude off, and its display with it
-    d.alt_zeig->click();               // display on without altitudes: the note appears
+    d.alt->click();                                                      // altitude off, and its display with it
+    d.alt_zeig->click();   // display on without altitudes: the note appears
     QCoreApplication::processEvents();
     EXPECT_TRUE(d.Label6->isVisible());
     EXPECT_EQ(places(), before);
-    d.prox->click();                   // proximity off: its field goes
+    d.prox->click();   // proximity off: its field goes
     QCoreApplication::processEvents();
     EXPECT_FALSE(d.mprox->isVisible());
     EXPECT_EQ(places(), before);

@@ -13,7 +13,9 @@ using test::rec::to_hex;
 
 namespace {
 
-struct Cell { int c, r, v; };
+struct Cell {
+    int c, r, v;
+};
 
 void expect_table(const std::vector<Cell>& cells)
 {
@@ -30,18 +32,31 @@ void apply(const std::vector<std::string>& entries)
     for (const auto& e : entries) rlink::gar_prot_apply(e[0], std::stoi(e.substr(1)), col, row);
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(LinkTest, ProtocolArrayFillsTheTableAndDerivesTheSettings)
 {
     int writes = 0;
     rlink::hooks.settings_write = [&] { ++writes; };
     sim->set_product(77, 361, "GPS 12 Software Version 3.61");
-    sim->set_protocols({"P000", "L001", "A010", "A100", "D103", "A200", "D200", "D103", "A300", "D300", "A400", "D400"});
+    sim->set_protocols(
+        {"P000", "L001", "A010", "A100", "D103", "A200", "D200", "D103", "A300", "D300", "A400", "D400"});
     EXPECT_EQ(rlink::gar_product(true), "GPS 12 Software Version 3.61");
     EXPECT_EQ(host_frames(), (std::vector<std::string>{"10 FE 00 02 10 03", "10 06 02 FF 00 F9 10 03"}));
-    expect_table({{0, 0, 1}, {0, 1, -1}, {0, 2, 77}, {0, 3, 361}, {1, 0, 10}, {2, 0, 100}, {2, 1, 103},
-                  {3, 0, 200}, {3, 1, 200}, {3, 2, 103}, {4, 0, 300}, {4, 1, 300}, {5, 0, 400}, {5, 1, 400}});
+    expect_table({{0, 0, 1},
+                  {0, 1, -1},
+                  {0, 2, 77},
+                  {0, 3, 361},
+                  {1, 0, 10},
+                  {2, 0, 100},
+                  {2, 1, 103},
+                  {3, 0, 200},
+                  {3, 1, 200},
+                  {3, 2, 103},
+                  {4, 0, 300},
+                  {4, 1, 300},
+                  {5, 0, 400},
+                  {5, 1, 400}});
     EXPECT_TRUE(rlink::gar_prox);
     EXPECT_FALSE(rlink::gar_alt);
     EXPECT_EQ(rlink::gar_symb, 1);
@@ -63,10 +78,14 @@ TEST(GarProt, EntriesWithoutColumnAndSurplusDataTypesAreLeftOut)
 
 TEST(GarProt, DerivedSettingsFollowTheDataTypes)
 {
-    struct Case { int wpt, prx; bool prox, alt; int symb; } cases[] = {
+    struct Case {
+        int wpt, prx;
+        bool prox, alt;
+        int symb;
+    } cases[] = {
         {100, 0, false, false, 0}, {101, 0, true, false, 2}, {103, 0, false, false, 1}, {103, 403, true, false, 1},
-        {105, 0, false, false, 2}, {107, 0, true, false, 1}, {108, 0, true, true, 2}, {150, 450, true, true, 0},
-        {151, 0, true, true, 0}, {154, 0, true, true, 2}, {155, 0, true, true, 2}, {100, 400, true, false, 0},
+        {105, 0, false, false, 2}, {107, 0, true, false, 1}, {108, 0, true, true, 2},   {150, 450, true, true, 0},
+        {151, 0, true, true, 0},   {154, 0, true, true, 2},  {155, 0, true, true, 2},   {100, 400, true, false, 0},
     };
     for (const auto& c : cases) {
         rlink::gar_prot.clear();
@@ -93,9 +112,13 @@ TEST(GarminIni, VersionLimitsAndTheFirstMatchingLine)
         "8 L001 A010 A100 D104\r\n"
         "\r\n"
         "9 L001 A010 A100 D105\r\n";
-    struct Case { int id, version; bool found; int wpt; } cases[] = {
+    struct Case {
+        int id, version;
+        bool found;
+        int wpt;
+    } cases[] = {
         {7, 249, true, 101}, {7, 250, true, 102}, {7, 31999, true, 102}, {8, 32000, false, 0},
-        {8, 0, true, 104}, {9, 100, false, 0}, {6, 100, false, 0},
+        {8, 0, true, 104},   {9, 100, false, 0},  {6, 100, false, 0},
     };
     for (const auto& c : cases) {
         rlink::gar_prot.clear();
@@ -110,7 +133,10 @@ TEST_F(LinkTest, WithoutProtocolArrayTheProductTableRowIsUsed)
     sim->set_protocol_array(false);
     // the shipped table has four rows for product 77, split by software version (each case waits
     // the second in which the array does not come)
-    struct Case { int version; int wpt, prx_proto, prx; } cases[] = {{350, 103, 0, 0}, {361, 103, 400, 403}};
+    struct Case {
+        int version;
+        int wpt, prx_proto, prx;
+    } cases[] = {{350, 103, 0, 0}, {361, 103, 400, 403}};
     for (const auto& c : cases) {
         sim->set_product(77, c.version, "GPS 12");
         EXPECT_EQ(rlink::gar_product(true), "GPS 12");
@@ -167,12 +193,12 @@ TEST_F(LinkTest, UnusableProtocolsAreReportedAndDeriveNothing)
 
 TEST_F(LinkTest, DescriptionIsShortenedOnlyWhenAsked)
 {
-    struct Case { const char* desc; const char* shortened; } cases[] = {
-        {"GPS 12XL Software Version 4.53", "GPS 12XL "},
-        {"eTrex Vers 2.10", "eTrex "},
-        {"GPS 38  2.10", "GPS 38"},
-        {"Software 1.0 GPS", "Software 1.0 GPS"},
-        {"GPSMAP 60", "GPSMAP 60"},
+    struct Case {
+        const char* desc;
+        const char* shortened;
+    } cases[] = {
+        {"GPS 12XL Software Version 4.53", "GPS 12XL "}, {"eTrex Vers 2.10", "eTrex "}, {"GPS 38  2.10", "GPS 38"},
+        {"Software 1.0 GPS", "Software 1.0 GPS"},        {"GPSMAP 60", "GPSMAP 60"},
     };
     for (const auto& c : cases) {
         sim->set_product(77, 361, c.desc);
@@ -204,17 +230,15 @@ TEST(GarminIni, ShippedRowsAgreeWithThePublishedTable)
     std::ifstream in(std::string(ROAMKIT_DATA_DIR) + "/Garmin.ini", std::ios::binary);
     const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(table.empty());
-    struct Case { int id, version; int link, wpt, rte_hdr, rte_wpt, trk, prx; } cases[] = {
-        {7, 100, 1, 100, 200, 100, 0, 0},
-        {23, 100, 1, 100, 200, 100, 300, 400},
-        {24, 100, 1, 100, 200, 100, 300, 400},
-        {29, 399, 1, 101, 201, 101, 300, 101},
-        {29, 400, 1, 102, 201, 102, 300, 102},
-        {36, 299, 1, 152, 200, 152, 300, 152},
-        {36, 300, 1, 152, 200, 152, 300, 0},
-        {77, 300, 1, 100, 201, 100, 300, 400},
-        {77, 301, 1, 103, 201, 103, 300, 403},
-        {77, 360, 1, 103, 201, 103, 300, 0},
+    struct Case {
+        int id, version;
+        int link, wpt, rte_hdr, rte_wpt, trk, prx;
+    } cases[] = {
+        {7, 100, 1, 100, 200, 100, 0, 0},      {23, 100, 1, 100, 200, 100, 300, 400},
+        {24, 100, 1, 100, 200, 100, 300, 400}, {29, 399, 1, 101, 201, 101, 300, 101},
+        {29, 400, 1, 102, 201, 102, 300, 102}, {36, 299, 1, 152, 200, 152, 300, 152},
+        {36, 300, 1, 152, 200, 152, 300, 0},   {77, 300, 1, 100, 201, 100, 300, 400},
+        {77, 301, 1, 103, 201, 103, 300, 403}, {77, 360, 1, 103, 201, 103, 300, 0},
         {77, 361, 1, 103, 201, 103, 300, 403},
     };
     for (const auto& c : cases) {

@@ -119,7 +119,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(LinkFaults, WaypointDownloads)
 {
@@ -128,10 +128,10 @@ TEST_F(LinkFaults, WaypointDownloads)
     const Row rows[] = {
         {"clean line", kD108, [](ReceiverSim&) {}, 3, "", ""},
         {"crossed resends", kD108, crossed(35), 3, "", ""},
-        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
-         core::lang_text(2730), core::lang_text(2690)},
-        {"more announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(1); }, 3,
-         core::lang_text(2730), ""},
+        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2, core::lang_text(2730),
+         core::lang_text(2690)},
+        {"more announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(1); }, 3, core::lang_text(2730),
+         ""},
         {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 110")},
     };
     for (const Row& row : rows) {
@@ -146,8 +146,7 @@ TEST_F(LinkFaults, WaypointDownloads)
         EXPECT_EQ(core::wayp_anz + 1, row.records);
         if (row.message.empty() && row.records > 0)
             EXPECT_NE(op2().find(core::lang_text(2000, row.records)), std::string::npos) << op2();   // the summary
-        else
-            EXPECT_EQ(op2(), row.message);
+        else EXPECT_EQ(op2(), row.message);
         if (row.records == 3) EXPECT_EQ(core::wayp[1].name(), "TWO   ");
         if (row.records == 0) EXPECT_FALSE(host_sent_command(7));   // nothing was asked for
         fresh_receiver();
@@ -174,8 +173,8 @@ TEST_F(LinkFaults, TrackDownloads)
 {
     const Row rows[] = {
         {"crossed resends", kD108, crossed(34), 3, core::lang_text(2410, 3), ""},
-        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
-         core::lang_text(2730), core::lang_text(2690)},
+        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2, core::lang_text(2730),
+         core::lang_text(2690)},
         {"unknown track types", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 302")},
     };
     for (const Row& row : rows) {
@@ -230,8 +229,8 @@ TEST_F(LinkFaults, TrackUploads)
     test::track_add(13 << 20, 0, 180, false, 0, "", -32768);
     const Row rows[] = {
         {"headers counted", kD108, [](ReceiverSim&) {}, 6, core::lang_text(2830, 4), "", 6},
-        {"every third packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(3); }, 6,
-         core::lang_text(2830, 4), "", 6},
+        {"every third packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(3); }, 6, core::lang_text(2830, 4),
+         "", 6},
         {"unknown track types", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 302"), -1},
     };
     for (const Row& row : rows) {

@@ -80,4 +80,4 @@ protected:
     }
 };
 
-}  // namespace test
+}   // namespace test

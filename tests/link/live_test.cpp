@@ -47,7 +47,10 @@ struct MapSide {
     {
         auto& h = rlink::live_hooks;
         h.map_shown = [this] { return shown; };
-        h.draw_size = [](int& w, int& hh) { w = 400; hh = 300; };
+        h.draw_size = [](int& w, int& hh) {
+            w = 400;
+            hh = 300;
+        };
         h.wgs_to_xy = [this](const core::pos_rec& p, float& x, float& y) {
             x = float(400.0 * (p.lon - lon0) / (lon1 - lon0));
             y = float(300.0 * (lat1 - p.lat) / (lat1 - lat0));
@@ -56,16 +59,23 @@ struct MapSide {
             log(c, x == -1.0f ? "hide" : "mark " + std::to_string(int(x)) + " " + std::to_string(int(y)));
         };
         h.pan_mode = [this, &c] { log(c, "pan_mode"); };
-        h.view_span = [this](int32_t& dlat, int32_t& dlon) { dlat = lat1 - lat0; dlon = lon1 - lon0; };
+        h.view_span = [this](int32_t& dlat, int32_t& dlon) {
+            dlat = lat1 - lat0;
+            dlon = lon1 - lon0;
+        };
         h.view_set = [this, &c](int32_t a, int32_t b, int32_t d, int32_t e) {
             lat0 = a, lon0 = b, lat1 = d, lon1 = e;
-            log(c, "view " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + " " + std::to_string(e));
+            log(c, "view " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + " " +
+                       std::to_string(e));
         };
         h.redraw = [this, &c] { log(c, "redraw"); };
         h.track_line = [this, &c](float, float, int prev) { log(c, "line " + std::to_string(prev)); };
         h.akt_pos_check = [this, &c](bool on) { log(c, on ? "check on" : "check off"); };
         h.zeich_pos_show = [this, &c](bool on) { log(c, on ? "frame on" : "frame off"); };
-        h.pos_text = [this, &c](const std::string& s) { texts.push_back(s); text_times.push_back(c.t); };
+        h.pos_text = [this, &c](const std::string& s) {
+            texts.push_back(s);
+            text_times.push_back(c.t);
+        };
         h.pos_colour = [this](int col) { colours.push_back(col); };
         h.auto_pan = [this] { return follow; };
         h.quer_auto = [this] { return quer_auto; };
@@ -87,7 +97,7 @@ protected:
     {
         test::LinkTest::SetUp();
         geo::geo_reset();
-        core::datum_file_read();     // the position texts: decimal degrees on WGS 84
+        core::datum_file_read();   // the position texts: decimal degrees on WGS 84
         geo::datum_select_start();
         core::track_resize(-1);
         core::track_changed = false;
@@ -230,8 +240,15 @@ INSTANTIATE_TEST_SUITE_P(Intervals, LiveInterval,
 TEST(LiveIntervalText, SecondsOfTheListEntries)
 {
     const std::pair<const char*, int> cases[] = {
-        {"2 s", 2},     {"30 s", 30},   {"1 min", 60},   {"5 min", 300},          {"30 min", 1800},
-        {"1 h", 3600},  {"nicht aufzeichnen", 0},         {"do not record", 0},   {"", 0},
+        {"2 s", 2},
+        {"30 s", 30},
+        {"1 min", 60},
+        {"5 min", 300},
+        {"30 min", 1800},
+        {"1 h", 3600},
+        {"nicht aufzeichnen", 0},
+        {"do not record", 0},
+        {"", 0},
     };
     for (const auto& [text, s] : cases) EXPECT_EQ(rlink::rec_interval_seconds(text), s) << text;
 }
@@ -381,4 +398,4 @@ TEST_F(LiveTest, AReceiverThatFallsSilentEndsTheLiveModeAfterThreeCycles)
     EXPECT_FALSE(rlink::garmin().PortOpen());
 }
 
-}  // namespace
+}   // namespace

@@ -32,11 +32,14 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PieTest, FillsClockwiseFromTwelve)
 {
-    struct Case { float fraction; std::vector<double> in, out; } cases[] = {
+    struct Case {
+        float fraction;
+        std::vector<double> in, out;
+    } cases[] = {
         {0.0f, {}, {10, 90, 180, 270}},
         {0.01f, {}, {1, 10, 350}},
         {0.1f, {10, 18, 26}, {50, 90, 340}},

@@ -72,7 +72,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PortTest, PortNumbersNameDevices)
 {

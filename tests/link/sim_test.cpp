@@ -17,7 +17,7 @@ rec::Wpt named(const std::string& n)
     w.cmnt = "COMMENT " + n;
     return w;
 }
-}  // namespace
+}   // namespace
 
 TEST_F(LinkTest, SimulatorServesADownloadPacketByPacket)
 {
@@ -81,8 +81,10 @@ TEST_F(LinkTest, SimulatorServesTimePositionRoutesAndTrackAndSwitchesOff)
 {
     sim->set_time(rec::date_time(1989, 12, 31, 0, 0, 10));
     sim->set_position(rec::position(0.5, -1.25));
-    std::vector<SimPacket> route = {{29, rec::rte_hdr(201, 1, "ROUTE")}, {30, rec::wpt(103, named("A"))},
-                                    {98, rec::rte_link(3, "")}, {30, rec::wpt(103, named("B"))}};
+    std::vector<SimPacket> route = {{29, rec::rte_hdr(201, 1, "ROUTE")},
+                                    {30, rec::wpt(103, named("A"))},
+                                    {98, rec::rte_link(3, "")},
+                                    {30, rec::wpt(103, named("B"))}};
     std::vector<SimPacket> track = {{99, rec::trk_hdr("TRACK")}, {34, rec::trk_point(301, {1, 2, 3, 100.0f})}};
     sim->set_routes(route);
     sim->set_track(track);
@@ -114,7 +116,8 @@ TEST_F(LinkTest, SimulatorSpeaksL002AndA011)
     sim->set_proximity({rec::wpt(450, p)});
     rlink::gar_prot(0, 0) = 2;
     rlink::gar_prot(1, 0) = 11;
-    for (auto [cmd, pid, data] : {std::tuple{7, 43, rec::wpt(150, named("WAY"))}, std::tuple{3, 27, rec::wpt(450, p)}}) {
+    for (auto [cmd, pid, data] :
+         {std::tuple{7, 43, rec::wpt(150, named("WAY"))}, std::tuple{3, 27, rec::wpt(450, p)}}) {
         std::string r = rlink::gar_send(10, cmd, 27, false);
         EXPECT_EQ(id_of(r), 35) << cmd;   // Records under L002
         r = rlink::gar_send(6, 27, -1, true);

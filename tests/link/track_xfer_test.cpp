@@ -78,8 +78,8 @@ TEST_F(TrackXfer, A300SplitsAtTimeJumpsAndTheChooserKeepsTheLastSection)
     // the point without time (stored as 0) is earlier than its predecessor: a section starts
     // there; nine hours later another one
     ASSERT_EQ(chooser_shown.size(), 1u);
-    EXPECT_EQ(chooser_shown[0], (std::vector<std::string>{core::time_text(1000), core::time_text(0),
-                                                          core::time_text(1060 + 9 * 3600)}));
+    EXPECT_EQ(chooser_shown[0],
+              (std::vector<std::string>{core::time_text(1000), core::time_text(0), core::time_text(1060 + 9 * 3600)}));
     ASSERT_EQ(core::track_anz, 2);   // the middle section (two points) is gone
     EXPECT_EQ(core::track_pts[0].pos.lat, 100);
     EXPECT_TRUE(core::track_pts[0].pause);
@@ -97,8 +97,8 @@ TEST_F(TrackXfer, A300SplitsAtTimeJumpsAndTheChooserKeepsTheLastSection)
 TEST_F(TrackXfer, A301HeadersNameTheSectionsAndNoTimeSplitIsMade)
 {
     a301();
-    sim->set_track({hdr("DAY1"), pt(301, 1, 1, 5000, false, 123.4f), pt(301, 2, 2, 5060, false),
-                    hdr("DAY2"), pt(301, 3, 3, 90000, true, -7.0f), pt(301, 4, 4, 200000, false, 8.0f)});
+    sim->set_track({hdr("DAY1"), pt(301, 1, 1, 5000, false, 123.4f), pt(301, 2, 2, 5060, false), hdr("DAY2"),
+                    pt(301, 3, 3, 90000, true, -7.0f), pt(301, 4, 4, 200000, false, 8.0f)});
     chooser_answer = {false, true};
     rlink::G_T_Lesen();
     ASSERT_EQ(chooser_shown.size(), 1u);
@@ -158,8 +158,11 @@ TEST_F(TrackXfer, UploadSendsHeadersAtSectionStartsAndTimesAsStored)
         p.new_trk = nt;
         return SimPacket{34, rec::trk_point(301, p)};
     };
-    std::vector<SimPacket> want = {{99, rec::trk_hdr("WALK")}, tp(10, 0, true, rec::no_value),
-                                   tp(20, 500, false, 12.0f), {99, rec::trk_hdr("LEG2")}, tp(30, 900, true, 0.0f)};
+    std::vector<SimPacket> want = {{99, rec::trk_hdr("WALK")},
+                                   tp(10, 0, true, rec::no_value),
+                                   tp(20, 500, false, 12.0f),
+                                   {99, rec::trk_hdr("LEG2")},
+                                   tp(30, 900, true, 0.0f)};
     EXPECT_EQ(sim->uploads(), want);
     EXPECT_EQ(result(), core::lang_text(2830, 3));
 
@@ -224,4 +227,4 @@ TEST_F(TrackXfer, ABrokenDownloadKeepsThePointsAndWritesTheDiagnosisFile)
     EXPECT_EQ(diag.substr(diag.size() - tail.size()), tail);
 }
 
-}  // namespace
+}   // namespace

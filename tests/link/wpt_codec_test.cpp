@@ -51,7 +51,10 @@ protected:
         rlink::gar_prot.clear();
         rlink::codec_reset();
     }
-    static core::wp_in_rec dec(int dtype, const Wpt& w, int id = 35) { return rlink::gar_wpt_decode(pkt(id, wpt(dtype, w)), dtype); }
+    static core::wp_in_rec dec(int dtype, const Wpt& w, int id = 35)
+    {
+        return rlink::gar_wpt_decode(pkt(id, wpt(dtype, w)), dtype);
+    }
     static core::wayp_rec wp(const std::string& name, const std::string& comment, int32_t lat = 0, int32_t lon = 0)
     {
         core::wayp_rec r;
@@ -63,7 +66,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(CodecTest, ByteFieldConverters)
 {
@@ -72,7 +75,7 @@ TEST_F(CodecTest, ByteFieldConverters)
     EXPECT_EQ(bin_to_single_int(hex("00 00 00 00")), 0);
     EXPECT_EQ(bin_to_single_int(hex("00 00 00 47")), -32768);   // 32768.0
     EXPECT_EQ(bin_to_single_int(rlink::no_value_bytes), -32768);
-    EXPECT_EQ(bin_to_single_int(f32(-12.5f)), -12);             // halves to even
+    EXPECT_EQ(bin_to_single_int(f32(-12.5f)), -12);   // halves to even
     EXPECT_EQ(bin_to_single_int(f32(13.5f)), 14);
     EXPECT_EQ(bin_to_single_int(f32(-32767.0f)), -32767);
     EXPECT_EQ(bin_to_single_int(f32(32766.6f)), 32767);
@@ -145,8 +148,8 @@ TEST_F(CodecTest, DecodesTheCommonFieldsOfEveryType)
         bool is150 = t == 150 || t == 450;
         EXPECT_EQ(r.comment, "Hallo");
         EXPECT_EQ(r.time, is150 ? today_first_second() : 5000);
-        bool has_dist = t == 101 || t == 102 || t == 104 || t == 107 || t == 152 || t == 154 || t == 155 ||
-                        t == 400 || t == 403 || t == 450;
+        bool has_dist = t == 101 || t == 102 || t == 104 || t == 107 || t == 152 || t == 154 || t == 155 || t == 400 ||
+                        t == 403 || t == 450;
         EXPECT_EQ(r.prox, has_dist ? 2 : 0);
         bool alt16 = is150 || t == 152 || t == 154 || t == 155;
         EXPECT_EQ(r.alt, alt16 ? 321 : -32768);
@@ -156,7 +159,10 @@ TEST_F(CodecTest, DecodesTheCommonFieldsOfEveryType)
 
 TEST_F(CodecTest, ProximityDistances)
 {
-    struct { float m; int prox; } cases[] = {
+    struct {
+        float m;
+        int prox;
+    } cases[] = {
         {150.0f, 2}, {250.0f, 2}, {350.0f, 4}, {0.0f, 0}, {99900.0f, -328}, {1.0e25f, -328}, {-500.0f, -5},
     };
     for (auto& c : cases) {
@@ -338,7 +344,10 @@ TEST_F(CodecTest, EncodesTheLayoutsOfTheBuilders)
     w.cmnt = std::string("HALLO") + std::string(1, '\0');
     w.dst = 300.0f;
     w.smbl = 1;
-    struct { int t; int dspl; } cases[] = {{100, 0}, {101, 0}, {102, 0}, {103, 2}, {104, 5}, {400, 0}, {403, 2}};
+    struct {
+        int t;
+        int dspl;
+    } cases[] = {{100, 0}, {101, 0}, {102, 0}, {103, 2}, {104, 5}, {400, 0}, {403, 2}};
     for (auto& c : cases) {
         Wpt x = w;
         x.dspl = c.dspl;

@@ -102,7 +102,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
 {
@@ -127,7 +127,7 @@ TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
     EXPECT_TRUE(core::wayp_changed);
     ASSERT_EQ(lines.lines.size(), 2u);
     EXPECT_FALSE(lines.lines[0].marked);   // an empty list gets unmarked lines
-    EXPECT_FALSE(op2().empty());       // the batch summary
+    EXPECT_FALSE(op2().empty());           // the batch summary
     EXPECT_EQ(rlink::wp_packets.size(), 1u);
 
     // the acknowledgements carry the id of the packet taken
@@ -332,8 +332,8 @@ TEST_F(XferTest, ReceivedRoutePointsSettleOnExistingWaypoints)
     add_wp("TOWER", "@ADE old", 7 << 20, 7 << 20);
     sim->set_routes({
         {29, rte_hdr(201, 1, "R")},
-        {30, wpt(108, w108("SAME", (1 << 20) + 5, (1 << 20) + 7))},   // same place: that waypoint
-        {30, wpt(108, w108("SAME", 5 << 20, 5 << 20))},               // elsewhere, where HOME is
+        {30, wpt(108, w108("SAME", (1 << 20) + 5, (1 << 20) + 7))},            // same place: that waypoint
+        {30, wpt(108, w108("SAME", 5 << 20, 5 << 20))},                        // elsewhere, where HOME is
         {30, wpt(108, w108("TOWER", (7 << 20) + far, 7 << 20, "@ADE new"))},   // moved
     });
     test::Scripted ui;

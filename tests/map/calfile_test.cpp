@@ -36,9 +36,9 @@ std::string le32(int64_t v)
 std::string binary_cal(int version, int32_t w, int32_t h, int16_t dpi, int16_t title_len, const std::string& title)
 {
     std::string b = "Roamkit mapcal" + le16(version) + le32(w) + le32(h);
-    b += le32(150) + le32(220) + le32(564310981) + le32(101408950) + "WP1   ";   // point 1 at offset 24
-    b += le32(1850) + le32(1310) + le32(565637100) + le32(-104196239) + "B 2   ";  // point 2 at offset 46
-    return b + le16(dpi) + le16(title_len) + title;                               // offsets 68, 70, 72
+    b += le32(150) + le32(220) + le32(564310981) + le32(101408950) + "WP1   ";      // point 1 at offset 24
+    b += le32(1850) + le32(1310) + le32(565637100) + le32(-104196239) + "B 2   ";   // point 2 at offset 46
+    return b + le16(dpi) + le16(title_len) + title;                                 // offsets 68, 70, 72
 }
 
 class CalFile : public MapTest {
@@ -175,7 +175,8 @@ TEST_F(CalFile, UnusableValuesAreRefused)
         {"width 0", text_cal("T", "0 1500", ok1, ok2, "0.0", "150", ""), "line 4"},
         {"negative height", text_cal("T", "2000 -5", ok1, ok2, "0.0", "150", ""), "line 4"},
         {"latitude beyond the pole", text_cal("T", "2000 1500", ok1, "1 1 1073741825 0 B", "0.0", "150", ""), "line 6"},
-        {"latitude beyond 32 bits", text_cal("T", "2000 1500", "1 1 9999999999 0 A", ok2, "0.0", "150", ""), "Overflow"},
+        {"latitude beyond 32 bits", text_cal("T", "2000 1500", "1 1 9999999999 0 A", ok2, "0.0", "150", ""),
+         "Overflow"},
         {"pixel not finite", text_cal("T", "2000 1500", "1E+999 1 1 1 A", ok2, "0.0", "150", ""), "line 5"},
         {"edge not finite", text_cal("T", "2000 1500", ok1, ok2, "0.0", "150", "1 2 3 -1E+999"), "line 9"},
         {"dpi beyond 16 bits", text_cal("T", "2000 1500", ok1, ok2, "0.0", "40000", ""), "Overflow"},
@@ -266,4 +267,4 @@ TEST_F(CalFile, WritingIsAtomic)
     EXPECT_EQ(map::karte_titel, core::lang_text(1330));
 }
 
-}  // namespace
+}   // namespace

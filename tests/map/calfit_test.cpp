@@ -106,9 +106,9 @@ TEST_F(CalFit, RotationLineThresholds)
 {
     core::back_col = 0xC0C0C0;
     const ShowCase cases[] = {
-        {0, "0\xB0", 0, false, true},        {0.049f, "0\xB0", 0, false, true},  {0.05f, "0.1", 4730, false, true},
-        {-0.05f, "0.1", 4720, false, true},  {20, "20.0", 4730, false, true},    {20.1f, "20.1", 4730, true, true},
-        {-44.9f, "44.9", 4720, true, true},  {45, "45.0", 4730, true, false},    {-170, "170.0", 4720, true, false},
+        {0, "0\xB0", 0, false, true},       {0.049f, "0\xB0", 0, false, true}, {0.05f, "0.1", 4730, false, true},
+        {-0.05f, "0.1", 4720, false, true}, {20, "20.0", 4730, false, true},   {20.1f, "20.1", 4730, true, true},
+        {-44.9f, "44.9", 4720, true, true}, {45, "45.0", 4730, true, false},   {-170, "170.0", 4720, true, false},
     };
     for (int format : {0, 3}) {
         use(format);
@@ -128,7 +128,7 @@ TEST_F(CalFit, RotationLineThresholds)
 TEST_F(CalFit, MapScaleLineRounding)
 {
     struct Case {
-        double n;            // the exact 1 : n the scale gives at 100 dpi
+        double n;   // the exact 1 : n the scale gives at 100 dpi
         const char* shown;
     };
     const Case cases[] = {{9999, "1 : 9 999"}, {12345, "1 : 12 500"}, {12249, "1 : 12 000"}, {2500, "1 : 2 500"}};
@@ -185,4 +185,4 @@ TEST_F(CalFit, CheckOfThePanelPage)
     EXPECT_FALSE(page.ok_enabled);
 }
 
-}  // namespace
+}   // namespace

@@ -9,7 +9,7 @@ namespace {
 
 class EditTrack : public test::TrackTools {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(EditTrack, SectionStartAndColour)
 {
@@ -80,8 +80,8 @@ TEST_F(EditTrack, Stepping)
     struct {
         int from, button, to, beeps;
     } cases[] = {
-        {0, 1, 3, 0}, {3, 1, 6, 0}, {6, 3, 11, 0}, {11, 0, 6, 0}, {11, 4, 8, 0}, {9, 5, 11, 0},
-        {10, 1, 11, 0}, {11, 1, 11, 1}, {0, 0, 0, 1}, {5, 2, 0, 0},
+        {0, 1, 3, 0},  {3, 1, 6, 0},   {6, 3, 11, 0},  {11, 0, 6, 0}, {11, 4, 8, 0},
+        {9, 5, 11, 0}, {10, 1, 11, 0}, {11, 1, 11, 1}, {0, 0, 0, 1},  {5, 2, 0, 0},
     };
     for (auto& c : cases) {
         Scripted s;

@@ -85,4 +85,4 @@ inline std::vector<Row> table(const std::string& name)
     return r;
 }
 
-}  // namespace maptest
+}   // namespace maptest

@@ -283,8 +283,10 @@ TEST_F(MapWindowTest, TypedScaleShowsInTheCaption)
 
 TEST(MapScaleCaption, GroupsOfThreeDigits)
 {
-    const struct { int32_t scale; const char* text; } cases[] = {
-        {950, "1 : 950"}, {25000, "1 : 25 000"}, {1200000, "1 : 1 200 000"}, {100, "1 : 100"}};
+    const struct {
+        int32_t scale;
+        const char* text;
+    } cases[] = {{950, "1 : 950"}, {25000, "1 : 25 000"}, {1200000, "1 : 1 200 000"}, {100, "1 : 100"}};
     for (const auto& c : cases) EXPECT_EQ(map::scale_caption(c.scale), c.text);
 }
 
@@ -393,7 +395,7 @@ TEST_F(MapWindowTest, HitGridSetWritesTheFiveByFiveCells)
     EXPECT_EQ(map::hit_grid.at(3, 0, 1), 0);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -431,4 +433,4 @@ TEST_F(MapWindowTest, APictureToCalibrateIsPlacedAtTheGridOrigin)
     EXPECT_FALSE(p.zeigen_w->isChecked());
 }
 
-}  // namespace
+}   // namespace

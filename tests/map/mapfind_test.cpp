@@ -36,7 +36,8 @@ protected:
     std::vector<std::string> found() const
     {
         std::vector<std::string> r;
-        for (int i = 0; i <= map::karte_anz; ++i) r.push_back(std::filesystem::path(karte[size_t(i)].cal_path).filename().string());
+        for (int i = 0; i <= map::karte_anz; ++i)
+            r.push_back(std::filesystem::path(karte[size_t(i)].cal_path).filename().string());
         return r;
     }
 };
@@ -136,11 +137,11 @@ TEST_F(MapFind, ScaledReadsAndUnreadablePictures)
     EXPECT_EQ(map::pic_slot[0].full, QSize(400, 300));
     EXPECT_EQ(map::pic_slot[0].image.size(), QSize(100, 75));   // covers the wanted size, shape kept
     EXPECT_EQ(map::pic_slot[0].image.pixelColor(50, 40), QColor(Qt::blue));
-    map::map_load_picture(p("big.bmp"), QSize(80, 50));        // coarse enough: kept
+    map::map_load_picture(p("big.bmp"), QSize(80, 50));   // coarse enough: kept
     EXPECT_EQ(map::pic_slot[0].image.size(), QSize(100, 75));
-    map::map_load_picture(p("big.bmp"), QSize(200, 150));      // finer needed: read again
+    map::map_load_picture(p("big.bmp"), QSize(200, 150));   // finer needed: read again
     EXPECT_EQ(map::pic_slot[0].image.size(), QSize(200, 150));
-    map::map_load_picture(p("big.bmp"));                        // full size
+    map::map_load_picture(p("big.bmp"));   // full size
     EXPECT_EQ(map::pic_slot[0].image.size(), QSize(400, 300));
 
     dir->write("broken.jpg", "not a picture");
@@ -149,4 +150,4 @@ TEST_F(MapFind, ScaledReadsAndUnreadablePictures)
     EXPECT_EQ(map::pic_slot[0].path, p("big.bmp"));   // the slot keeps what it had
 }
 
-}  // namespace
+}   // namespace

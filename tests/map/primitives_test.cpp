@@ -19,7 +19,10 @@ struct Recorder : map::Surface {
         int colour;
     };
     std::vector<Line> lines;
-    void line(float x1, float y1, float x2, float y2, int colour) override { lines.push_back({x1, y1, x2, y2, colour}); }
+    void line(float x1, float y1, float x2, float y2, int colour) override
+    {
+        lines.push_back({x1, y1, x2, y2, colour});
+    }
 };
 
 class Primitives : public MapTest {};
@@ -34,16 +37,16 @@ TEST_F(Primitives, ClippedLines)
         float cx1, cy1, cx2, cy2;   // the line drawn
     };
     const Case cases[] = {
-        {-10, 5, 5, -10, false, 0, 0, 0, 0},             // beside the corner
-        {20, -100, 20, 150, true, 20, 0, 20, 50},        // vertical, clamped
-        {-30, 10, 130, 10, true, 0, 10, 100, 10},        // horizontal, clamped
-        {0, 5, 0, 40, false, 0, 0, 0, 0},                // on the left edge
-        {0.5f, 5, 0.5f, 40, true, 0.5f, 5, 0.5f, 40},    // just inside
-        {10, 50, 90, 50, false, 0, 0, 0, 0},             // on the bottom edge
-        {-10, -5, 110, 55, true, 0, 0, 100, 50},         // the diagonal, both ends cut
-        {10, 10, 30, 20, true, 10, 10, 30, 20},          // inside
-        {50, 25, 150, 75, true, 50, 25, 100, 50},        // one end cut at the corner
-        {120, 10, 140, 30, false, 0, 0, 0, 0},           // right of the area
+        {-10, 5, 5, -10, false, 0, 0, 0, 0},            // beside the corner
+        {20, -100, 20, 150, true, 20, 0, 20, 50},       // vertical, clamped
+        {-30, 10, 130, 10, true, 0, 10, 100, 10},       // horizontal, clamped
+        {0, 5, 0, 40, false, 0, 0, 0, 0},               // on the left edge
+        {0.5f, 5, 0.5f, 40, true, 0.5f, 5, 0.5f, 40},   // just inside
+        {10, 50, 90, 50, false, 0, 0, 0, 0},            // on the bottom edge
+        {-10, -5, 110, 55, true, 0, 0, 100, 50},        // the diagonal, both ends cut
+        {10, 10, 30, 20, true, 10, 10, 30, 20},         // inside
+        {50, 25, 150, 75, true, 50, 25, 100, 50},       // one end cut at the corner
+        {120, 10, 140, 30, false, 0, 0, 0, 0},          // right of the area
     };
     for (const Case& c : cases) {
         Recorder r;
@@ -60,8 +63,8 @@ TEST_F(Primitives, ClippedLines)
 
 TEST_F(Primitives, NumberTexts)
 {
-    const std::pair<float, const char*> mag[] = {{0.5f, "0.500"}, {1, "1.00"}, {9.994f, "9.99"}, {10, "10.0"},
-                                                 {-3, "-3.000"}, {123.46f, "123.5"}};
+    const std::pair<float, const char*> mag[] = {{0.5f, "0.500"}, {1, "1.00"},    {9.994f, "9.99"},
+                                                 {10, "10.0"},    {-3, "-3.000"}, {123.46f, "123.5"}};
     for (const auto& [v, t] : mag) EXPECT_EQ(map::num_text_mag(v), t) << v;
     const std::pair<float, const char*> twenty[] = {{19.96f, "20.0 "}, {20, "20 "}, {3.25f, "3.3 "}, {150.5f, "151 "}};
     for (const auto& [v, t] : twenty) EXPECT_EQ(map::num_text_20(v), t) << v;
@@ -122,4 +125,4 @@ TEST_F(Primitives, PainterSurfaceDrawsInMillimetres)
     EXPECT_EQ(img.pixelColor(90, 20), QColor(Qt::white));
 }
 
-}  // namespace
+}   // namespace

@@ -12,8 +12,8 @@ class TrackDelete : public test::TrackTools {};
 bool same(const track_rec& a, const track_rec& b)
 {
     return a.pos == b.pos && a.time == b.time && a.pause == b.pause && a.section_col == b.section_col &&
-           a.text == b.text && a.alt == b.alt && a.draw_x == b.draw_x && a.draw_y == b.draw_y &&
-           a.diag_x == b.diag_x && a.eff_col == b.eff_col && a.speed == b.speed;
+           a.text == b.text && a.alt == b.alt && a.draw_x == b.draw_x && a.draw_y == b.draw_y && a.diag_x == b.diag_x &&
+           a.eff_col == b.eff_col && a.speed == b.speed;
 }
 
 bool same_track(const std::vector<track_rec>& before)
@@ -24,7 +24,7 @@ bool same_track(const std::vector<track_rec>& before)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 // Deletion runs over a 100-point track: range, current point, outside the range, the report's
 // count and the pause the gap gets; Cancel on the report undoes the run exactly.
@@ -34,13 +34,13 @@ TEST_F(TrackDelete, DeletionRuns)
         int kind, from, to, cur;
         int answer;
         int points_left;
-        int gap_index;        // the point after the gap, -1 none
+        int gap_index;   // the point after the gap, -1 none
         bool gap_pause;
     } cases[] = {
-        {del_range, 10, 19, 0, platform::vbOK, 90, 10, true},      // more than six points: a pause
-        {del_range, 10, 12, 0, platform::vbOK, 97, 10, false},     // three points without pauses
-        {del_range, 90, 99, 0, platform::vbOK, 90, -1, false},     // the end: nothing follows
-        {del_range, 0, 0, 42, platform::vbOK, 99, 42, false},      // no range: the current point
+        {del_range, 10, 19, 0, platform::vbOK, 90, 10, true},    // more than six points: a pause
+        {del_range, 10, 12, 0, platform::vbOK, 97, 10, false},   // three points without pauses
+        {del_range, 90, 99, 0, platform::vbOK, 90, -1, false},   // the end: nothing follows
+        {del_range, 0, 0, 42, platform::vbOK, 99, 42, false},    // no range: the current point
         {del_outside, 10, 19, 0, platform::vbOK, 10, -1, false},
         {del_range, 10, 19, 0, platform::vbCancel, 100, -1, false},
     };
@@ -136,17 +136,17 @@ TEST_F(TrackDelete, CompressMergesPairs)
     EXPECT_EQ(track_pts[0].time, 1000);                  // 1000.5 to even
     EXPECT_TRUE(track_pts[0].pause);
     EXPECT_EQ(track_pts[0].section_col, 1);
-    EXPECT_EQ(track_pts[0].text, "second");              // the first point had none
+    EXPECT_EQ(track_pts[0].text, "second");   // the first point had none
     EXPECT_EQ(track_pts[0].alt, 100);
-    EXPECT_EQ(track_pts[1].time, 1002);                  // 1002.5 to even
+    EXPECT_EQ(track_pts[1].time, 1002);   // 1002.5 to even
     EXPECT_EQ(track_pts[1].section_col, 4);
     EXPECT_EQ(track_pts[1].alt, 102);
 }
 
 TEST_F(TrackDelete, CompressMergesOnlyRealTimesAndWrapsLongitudes)
 {
-    const int32_t lon179e = 2135672860;    // 179.0 E in semicircles
-    const int32_t lon179w = -2135672860;   // 179.0 W
+    const int32_t lon179e = 2135672860;                                    // 179.0 E in semicircles
+    const int32_t lon179w = -2135672860;                                   // 179.0 W
     EXPECT_EQ(track_pos_mid({0, lon179e}, {0, lon179w}).lon, INT32_MIN);   // 180, not 0
     EXPECT_EQ(track_pos_mid({0, lon179w}, {0, lon179e}).lon, INT32_MIN);
     EXPECT_EQ(track_pos_mid({100, -10}, {201, 30}).lon, 10);

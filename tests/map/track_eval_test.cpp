@@ -70,7 +70,7 @@ void put_track(const std::vector<FixtureRow>& rows)
     track_pts[0].section_col = 1;
 }
 
-}  // namespace
+}   // namespace
 
 // Distances against GeodSolve, durations and speeds against gpsbabel's track speeds, within
 // 0.5 %: every single step, and the whole range.
@@ -141,9 +141,9 @@ TEST_F(TrackEval, PointsWithoutTimeGiveNoDurations)
 TEST_F(TrackEval, RangeCountsPausesSectionsAndAltitudes)
 {
     make_track(10);
-    track_pts[3].pause = true;                 // 1 s after its predecessor: a short pause
+    track_pts[3].pause = true;   // 1 s after its predecessor: a short pause
     track_pts[6].pause = true;
-    track_pts[6].time = 2000;                  // a long one
+    track_pts[6].time = 2000;   // a long one
     track_pts[7].time = 2001;
     track_pts[8].time = 2002;
     track_pts[9].time = 2003;
@@ -240,7 +240,10 @@ TEST_F(TrackEval, AFailedRunLeavesTheEvaluationWorking)
     auswert();
     EXPECT_EQ(runs, 1);
     // A run inside a run does nothing.
-    eval_hooks.box = [&](const std::vector<EvalLine>&) { ++runs; auswert(); };
+    eval_hooks.box = [&](const std::vector<EvalLine>&) {
+        ++runs;
+        auswert();
+    };
     auswert();
     EXPECT_EQ(runs, 2);
 }
@@ -256,11 +259,11 @@ TEST_F(TrackEval, MenuStates)
     MenuState m = menu_state();
     EXPECT_TRUE(m.mark_checked[0]);
     EXPECT_TRUE(m.mark_checked[1]);
-    EXPECT_TRUE(m.mark_checked[2]);    // between the pauses at 3 and 6
+    EXPECT_TRUE(m.mark_checked[2]);   // between the pauses at 3 and 6
     EXPECT_FALSE(m.mark_checked[3]);
     EXPECT_TRUE(m.loesch1_visible);
     EXPECT_EQ(m.loesch0_caption, core::lang_text(4380));
-    track_sel_to = 9;                  // to the end: the first point's pause decides
+    track_sel_to = 9;   // to the end: the first point's pause decides
     EXPECT_TRUE(menu_state().mark_checked[2]);
     EXPECT_TRUE(menu_state().mark_checked[3]);
     track_range_hide();

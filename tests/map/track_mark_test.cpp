@@ -14,7 +14,9 @@ protected:
     {
         TrackTools::SetUp();
         mark_hooks.window_visible = [this] { return visible; };
-        mark_hooks.pen = [this](Pen p, int w) { log.push_back(std::string(p == Pen::erase ? "E" : "D") + std::to_string(w)); };
+        mark_hooks.pen = [this](Pen p, int w) {
+            log.push_back(std::string(p == Pen::erase ? "E" : "D") + std::to_string(w));
+        };
         mark_hooks.point_xy = [](int i, float& x, float& y) {
             x = float(i * 10);
             y = 50;
@@ -34,7 +36,7 @@ protected:
     std::vector<std::string> log;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TrackMark, HighlightAndItsRemoval)
 {

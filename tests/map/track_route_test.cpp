@@ -160,7 +160,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // ---- the corner search ------------------------------------------------------------------------
 
@@ -186,12 +186,12 @@ TEST_F(TrackRoute, TheLShapeGivesItsCornersAndTheLegSpeedsFromTheFixture)
 struct ShapeCase {
     const char* what;
     std::vector<core::pos_rec> track;
-    int32_t start;                                          // time of the first point, 0 = none
-    std::vector<std::pair<const char*, core::pos_rec>> wps; // waypoints in the table
+    int32_t start;                                            // time of the first point, 0 = none
+    std::vector<std::pair<const char*, core::pos_rec>> wps;   // waypoints in the table
     bool wmode;
     const char* keys;
-    std::vector<int> new_at;                                // track points of the new waypoints
-    std::vector<bool> speed;                                // which speed tokens hold a value
+    std::vector<int> new_at;   // track points of the new waypoints
+    std::vector<bool> speed;   // which speed tokens hold a value
 };
 
 TEST_F(TrackRoute, ShapesAndWaypointsGiveTheirRoutes)
@@ -199,7 +199,8 @@ TEST_F(TrackRoute, ShapesAndWaypointsGiveTheirRoutes)
     std::vector<core::pos_rec> line, zig;
     for (int i = 0; i <= 20; ++i) line.push_back(pos(50, 8 + 0.001 * i));
     // +-0.0003 degrees of latitude (33 m) around the line from the first to the last point
-    for (int i = 0; i <= 20; ++i) zig.push_back(pos(50 + ((i == 0 || i == 20) ? 0 : (i % 2 ? 0.0003 : -0.0003)), 8 + 0.001 * i));
+    for (int i = 0; i <= 20; ++i)
+        zig.push_back(pos(50 + ((i == 0 || i == 20) ? 0 : (i % 2 ? 0.0003 : -0.0003)), 8 + 0.001 * i));
     const core::pos_rec corner_off = pos(50.0001, 8.0101);   // about 13 m from the corner
     const core::pos_rec start_off = pos(49.99995, 8.0);      // about 6 m from the start
     const core::pos_rec far = pos(50.02, 8.03);              // kilometres away
@@ -208,12 +209,30 @@ TEST_F(TrackRoute, ShapesAndWaypointsGiveTheirRoutes)
         {"straight line", line, t0, {}, false, "TR-001$TR-002$", {0, 20}, {false, true}},
         {"L-shape", l_shape(), t0, {}, false, "TR-001$TR-002$TR-003$", {0, 10, 20}, {false, true, true}},
         {"zig-zag below the limit", zig, t0, {}, false, "TR-001$TR-002$", {0, 20}, {false, true}},
-        {"waypoint mode, none nearby", l_shape(), t0, {{"FAR", far}}, true, "TR-001$TR-002$TR-003$", {0, 10, 20},
+        {"waypoint mode, none nearby",
+         l_shape(),
+         t0,
+         {{"FAR", far}},
+         true,
+         "TR-001$TR-002$TR-003$",
+         {0, 10, 20},
          {false, true, true}},
-        {"waypoint mode, one nearby", l_shape(), t0, {{"FAR", far}, {"CORNER", corner_off}}, true,
-         "TR-001$CORNER$TR-002$", {0, 20}, {false, false, false}},
-        {"waypoint mode, two nearby", l_shape(), t0, {{"START", start_off}, {"CORNER", corner_off}}, true,
-         "START $CORNER$TR-001$", {20}, {false, false, false}},
+        {"waypoint mode, one nearby",
+         l_shape(),
+         t0,
+         {{"FAR", far}, {"CORNER", corner_off}},
+         true,
+         "TR-001$CORNER$TR-002$",
+         {0, 20},
+         {false, false, false}},
+        {"waypoint mode, two nearby",
+         l_shape(),
+         t0,
+         {{"START", start_off}, {"CORNER", corner_off}},
+         true,
+         "START $CORNER$TR-001$",
+         {20},
+         {false, false, false}},
         {"missing times", l_shape(), 0, {}, false, "TR-001$TR-002$TR-003$", {0, 10, 20}, {false, false, false}},
     };
     for (const ShapeCase& c : cases) {
@@ -272,7 +291,8 @@ TEST_F(TrackRoute, WaypointsAreFoundAcross180Degrees)
     // A track along the equator over 180 degrees and a waypoint 11 m beside its middle on the
     // other side of the date line.
     std::vector<core::pos_rec> v;
-    for (int i = -5; i <= 5; ++i) v.push_back({0, int32_t(i < 0 ? 2147483648LL + i * 11930 : -2147483648LL + i * 11930)});
+    for (int i = -5; i <= 5; ++i)
+        v.push_back({0, int32_t(i < 0 ? 2147483648LL + i * 11930 : -2147483648LL + i * 11930)});
     set_track(v);
     add_wp("DATE", {semi(0.0001), 2147483647 - 100});
     const TrPass p = pass(true, 0.05f);
@@ -291,7 +311,8 @@ TEST_F(TrackRoute, TheCellWalkFindsWhatAScanFinds)
         for (int32_t lo_lon : {-5, -1, 0, 2})
             for (int32_t span : {0, 1, 3, 8}) {
                 std::set<int> got, want;
-                core::wayp.for_each_in_cells(lo_lat, lo_lat + span, lo_lon, lo_lon + span, hi, [&](int i) { got.insert(i); });
+                core::wayp.for_each_in_cells(lo_lat, lo_lat + span, lo_lon, lo_lon + span, hi,
+                                             [&](int i) { got.insert(i); });
                 for (int i = 0; i <= hi; ++i) {
                     const int32_t la = core::wayp[i].pos().lat >> 10, lo = core::wayp[i].pos().lon >> 10;
                     if (la >= lo_lat && la <= lo_lat + span && lo >= lo_lon && lo <= lo_lon + span) want.insert(i);
@@ -351,7 +372,7 @@ void answer_dialog(test::Scripted& s, bool wmode, const std::string& limit, cons
     });
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(TrackRoute, TheRouteCommandBuildsTR1WritesTrackDistAndMarksTheNewWaypoints)
 {

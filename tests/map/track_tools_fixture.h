@@ -70,4 +70,4 @@ protected:
     std::unique_ptr<ProgramDir> dir_;
 };
 
-}  // namespace test
+}   // namespace test

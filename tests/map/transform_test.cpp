@@ -109,8 +109,8 @@ struct TripCase {
 TEST_F(Transform, RoundTripsWithinAHundredthOfAMillimetre)
 {
     const TripCase cases[] = {
-        {0, 25000, 0, 1, 0, 0},      {0, 50000, 12.5f, 1.1f, 0, 0}, {0, 200000, -170, 0.9f, 1.5f, -0.5f},
-        {2, 1000000, 45, 1, 0, 0},   {3, 25000, 0, 1, 0, 0},        {3, 50000, -30, 1.05f, 2, 1},
+        {0, 25000, 0, 1, 0, 0},        {0, 50000, 12.5f, 1.1f, 0, 0}, {0, 200000, -170, 0.9f, 1.5f, -0.5f},
+        {2, 1000000, 45, 1, 0, 0},     {3, 25000, 0, 1, 0, 0},        {3, 50000, -30, 1.05f, 2, 1},
         {3, 100000, 179, 0.95f, 0, 0},
     };
     for (const TripCase& c : cases) {
@@ -216,7 +216,7 @@ TEST_F(Transform, CachesOfWaypointsAndTrackPoints)
     map::track_pt_xy(7, x, y);   // clamped to the last point
     EXPECT_EQ(x, ex);
     EXPECT_EQ(core::track_pts[1].draw_y, ey);
-    map::track_pt_xy(-3, x, y);  // clamped to the first
+    map::track_pt_xy(-3, x, y);   // clamped to the first
     EXPECT_EQ(x, core::track_pts[0].draw_x);
     EXPECT_NE(x, 0);
 }
@@ -263,4 +263,4 @@ TEST_F(Transform, SheetScrollBarsFollowTheSheetPosition)
     EXPECT_EQ(shown, 2);
 }
 
-}  // namespace
+}   // namespace

@@ -17,11 +17,11 @@ namespace {
 // \xF6 ö, \xDC Ü, \xFC ü, \xDF ß, \xE9 é, \xE8 è, \xC7 Ç, \xB7 middle dot).
 const std::vector<std::string> ordered = {
     "",
-    " blank first",        // the blank before everything printed
+    " blank first",   // the blank before everything printed
     "!Bang",
-    "* ZAUN",              // the marked-to-top prefixes: "* " before the middle dot
+    "* ZAUN",   // the marked-to-top prefixes: "* " before the middle dot
     "-12",
-    "_X",                  // punctuation before digits and letters
+    "_X",   // punctuation before digits and letters
     "\xB7 APFEL",
     "007",
     "1",
@@ -29,32 +29,36 @@ const std::vector<std::string> ordered = {
     "2",
     "a",
     "A",
-    "\xE4",                // a, A, ä, Ä: the accent counts after the letter, the case after that
+    "\xE4",   // a, A, ä, Ä: the accent counts after the letter, the case after that
     "\xC4",
-    "\xC4RGER",            // ÄRGER with the A words, before ZAUN
+    "\xC4RGER",   // ÄRGER with the A words, before ZAUN
     "Arm",
-    "\xC7" "a va",         // Ça va with C
-    "Caf\xE8",             // Cafe with grave, then CAFE with acute: each accent its own mark,
-    "CAF\xC9",             // in byte order
+    "\xC7"
+    "a va",      // Ça va with C
+    "Caf\xE8",   // Cafe with grave, then CAFE with acute: each accent its own mark,
+    "CAF\xC9",   // in byte order
     "Cafe x",
     "Masse",
-    "Ma\xDF" "e",          // Maße as Masse, after it
+    "Ma\xDF"
+    "e",   // Maße as Masse, after it
     "MASSE2",
-    "\xD6L",               // ÖL with O
+    "\xD6L",   // ÖL with O
     "Ol\xE9",
-    "\xFC" "ber",          // über with u
+    "\xFC"
+    "ber",   // über with u
     "Uhr",
     "zebra",
     "ZEBRA",
     "zebras",
 };
 
-}  // namespace
+}   // namespace
 
 TEST(ListOrder, Windows1252TextsSortAsTheirReadersExpect)
 {
     for (size_t i = 0; i + 1 < ordered.size(); ++i) {
-        EXPECT_TRUE(list_text_less(ordered[i], ordered[i + 1])) << "'" << ordered[i] << "' before '" << ordered[i + 1] << "'";
+        EXPECT_TRUE(list_text_less(ordered[i], ordered[i + 1]))
+            << "'" << ordered[i] << "' before '" << ordered[i + 1] << "'";
         EXPECT_FALSE(list_text_less(ordered[i + 1], ordered[i])) << ordered[i + 1];
     }
     // A shuffled copy sorts back into that order.
@@ -71,8 +75,12 @@ TEST(ListOrder, OnlyEqualTextsCompareEqual)
     for (int b = 0; b < 256; ++b) keys.push_back(list_sort_key(std::string(1, char(b))));
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
-    EXPECT_EQ(list_sort_key("Stra\xDF" "e"), list_sort_key("Stra\xDF" "e"));
-    EXPECT_NE(list_sort_key("Strasse"), list_sort_key("Stra\xDF" "e"));
+    EXPECT_EQ(list_sort_key("Stra\xDF"
+                            "e"),
+              list_sort_key("Stra\xDF"
+                            "e"));
+    EXPECT_NE(list_sort_key("Strasse"), list_sort_key("Stra\xDF"
+                                                      "e"));
 }
 
 TEST(ListOrder, NumberColumnsPaddedWithBlanksOrderAsNumbers)

@@ -36,7 +36,7 @@ void when_shown(std::function<void(QFileDialog*)> act)
     });
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FileDialog, DesktopDialogAnswersWithPathsAndTheChosenFilter)
 {

@@ -14,15 +14,21 @@ protected:
     void SetUp() override { dir.write("roamkit.ini", test::read_fixture("platform/odd.ini")); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Profile, ReadsKeysWithoutRegardToCaseAndTrims)
 {
-    struct { const char* sec; const char* key; const char* def; const char* want; } cases[] = {
-        {"Main", "Lang3", "", "1"}, {"MAIN", "pr_act", "", "Standard"}, {"Standard", "Units", "", "12"},
-        {"Standard", "Quoted", "", "a b"}, {"Standard", "Empty", "d", ""}, {"Standard", "missing", "  dflt ", "dflt"},
-        {"Nowhere", "x", "z", "z"}, {"Last", "LF", "", "only"}, {"Last", "last", "", "no newline"},
-        {"Main", "odd line without equals", "-", "-"},
+    struct {
+        const char* sec;
+        const char* key;
+        const char* def;
+        const char* want;
+    } cases[] = {
+        {"Main", "Lang3", "", "1"},         {"MAIN", "pr_act", "", "Standard"},
+        {"Standard", "Units", "", "12"},    {"Standard", "Quoted", "", "a b"},
+        {"Standard", "Empty", "d", ""},     {"Standard", "missing", "  dflt ", "dflt"},
+        {"Nowhere", "x", "z", "z"},         {"Last", "LF", "", "only"},
+        {"Last", "last", "", "no newline"}, {"Main", "odd line without equals", "-", "-"},
     };
     for (auto& c : cases) EXPECT_EQ(profile_get(ini, c.sec, c.key, c.def), c.want) << c.sec << "/" << c.key;
 }

@@ -18,10 +18,49 @@ namespace {
 // The patterns the program formats with (grep "vb::format" in src/), the forms built at run
 // time (degree texts, grid values, counters) and some of every other kind Format knows.
 const std::vector<std::string> patterns = {
-    "0", "00", "0000", "00000", "0000000", "0.0", "0.00", "0.000", "00.0", "00.000", "#0.0", "#0.00",
-    "##0", "##0.0", "###0.0", "#", "0 ", "00 ", "0.0 ", " 0.00 ", " 00.0 ", " 00", "000", " 00.00000",
-    "000.00000", "00.000", "00000.000", "0000.000", "000000", "#.##", "#,##0.00", "0;(0)", "0.0;-0.0;\"zero\"",
-    "0%", "\"N\"00", "0\\m", "", "0.000000000000000000", ".00", "#.#0#", "0#0", "ab 0.0 cd", "0.0.",
+    "0",
+    "00",
+    "0000",
+    "00000",
+    "0000000",
+    "0.0",
+    "0.00",
+    "0.000",
+    "00.0",
+    "00.000",
+    "#0.0",
+    "#0.00",
+    "##0",
+    "##0.0",
+    "###0.0",
+    "#",
+    "0 ",
+    "00 ",
+    "0.0 ",
+    " 0.00 ",
+    " 00.0 ",
+    " 00",
+    "000",
+    " 00.00000",
+    "000.00000",
+    "00.000",
+    "00000.000",
+    "0000.000",
+    "000000",
+    "#.##",
+    "#,##0.00",
+    "0;(0)",
+    "0.0;-0.0;\"zero\"",
+    "0%",
+    "\"N\"00",
+    "0\\m",
+    "",
+    "0.000000000000000000",
+    ".00",
+    "#.#0#",
+    "0#0",
+    "ab 0.0 cd",
+    "0.0.",
 };
 
 double bits_to_double(uint64_t b)
@@ -54,25 +93,84 @@ void expect_same_single(float x)
     ASSERT_EQ(vb::cstr_single(x), vbref::cstr_single(x)) << "cstr_single " << x;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(VbNumberTexts, AwkwardValuesGiveTheFormerBytes)
 {
     const double values[] = {
         // halves at every place, and the decimal texts that are a hair below them in binary
-        0.5, 1.5, 2.5, -0.5, -2.5, 0.05, 0.15, 0.25, 0.35, 0.45, 1.005, 2.675, 1.0005, 8.5, 32767.5,
-        0.125, 0.375, 4.35, 4.45, 59.95, 59.9995, 9.9995, 9.99949999999, 99.95, 999.95, 359.99999,
-        0.000005, 0.0000005, 12.345, 1234567.891,
+        0.5,
+        1.5,
+        2.5,
+        -0.5,
+        -2.5,
+        0.05,
+        0.15,
+        0.25,
+        0.35,
+        0.45,
+        1.005,
+        2.675,
+        1.0005,
+        8.5,
+        32767.5,
+        0.125,
+        0.375,
+        4.35,
+        4.45,
+        59.95,
+        59.9995,
+        9.9995,
+        9.99949999999,
+        99.95,
+        999.95,
+        359.99999,
+        0.000005,
+        0.0000005,
+        12.345,
+        1234567.891,
         // signs and zero
-        0.0, -0.0, -1.0, -123.456,
+        0.0,
+        -0.0,
+        -1.0,
+        -123.456,
         // the 15-digit edge: 16-digit integers and fractions whose 16th digit is a tie
-        1e15, 1e15 - 1, 999999999999999.0, 999999999999999.5, 1e16, 1234567890123455.0, 1234567890123445.0,
-        1234567890123425e-2, 9999999999999995.0, 9999999999999994.0, 123456789012345.0, 0.1 + 0.2, 1.0 / 3,
-        2.0 / 3, 1e-4, 1e-5, 0.0001, 0.00001, 1e21, 1e100, 1e300, 1.7976931348623157e308,
+        1e15,
+        1e15 - 1,
+        999999999999999.0,
+        999999999999999.5,
+        1e16,
+        1234567890123455.0,
+        1234567890123445.0,
+        1234567890123425e-2,
+        9999999999999995.0,
+        9999999999999994.0,
+        123456789012345.0,
+        0.1 + 0.2,
+        1.0 / 3,
+        2.0 / 3,
+        1e-4,
+        1e-5,
+        0.0001,
+        0.00001,
+        1e21,
+        1e100,
+        1e300,
+        1.7976931348623157e308,
         // subnormal numbers and the smallest normal one
-        5e-324, -5e-324, 2.2250738585072009e-308, 2.2250738585072014e-308, 1e-310, 4.9406564584124654e-320,
+        5e-324,
+        -5e-324,
+        2.2250738585072009e-308,
+        2.2250738585072014e-308,
+        1e-310,
+        4.9406564584124654e-320,
         // texts the program writes: degrees, minutes, grid metres, heights
-        47.123455, 8.000005, 179.999995, 0.000004999, 5432109.5, 654321.49999999,
+        47.123455,
+        8.000005,
+        179.999995,
+        0.000004999,
+        5432109.5,
+        654321.49999999,
     };
     for (double x : values) expect_same(x);
     const float singles[] = {0.5f, 1.5f, 3.14159274f, 1e-7f, 1e7f, 123456.5f, 9.9999995f, 1e-45f, 3.4e38f, -0.0f};
@@ -92,7 +190,7 @@ TEST(VbNumberTexts, AMillionRandomValuesGiveTheFormerBytes)
             while (!std::isfinite(x));
             break;
         }
-        case 1:     // every order of magnitude the texts meet, with a full mantissa
+        case 1:   // every order of magnitude the texts meet, with a full mantissa
             x = (unit(rng) + 1) * std::pow(10.0, expo(rng));
             break;
         case 2: {   // decimal halves at the place a pattern rounds to, as the nearest double
@@ -105,10 +203,10 @@ TEST(VbNumberTexts, AMillionRandomValuesGiveTheFormerBytes)
             x = (std::floor(m) * 10 + 5) * std::pow(10.0, expo(rng) - 15);
             break;
         }
-        case 4:     // positions in degrees and grid metres, as the program writes them
+        case 4:   // positions in degrees and grid metres, as the program writes them
             x = unit(rng) * (i % 4 ? 360.0 : 10000000.0) - (i % 8 ? 0 : 180.0);
             break;
-        default:    // whole numbers and small fractions
+        default:   // whole numbers and small fractions
             x = double(int64_t(rng() % 2000001) - 1000000) / (i % 5 ? 1 : 8);
             break;
         }

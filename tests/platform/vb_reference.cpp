@@ -47,8 +47,16 @@ static std::string general(double x, int sig, bool leading_zero)
     return out + d.substr(0, size_t(e + 1)) + "." + d.substr(size_t(e + 1));
 }
 
-std::string str(double x) { std::string g = general(x, 15, false); return x >= 0 ? " " + g : g; }
-std::string str_single(float x) { std::string g = general(x, 7, false); return x >= 0 ? " " + g : g; }
+std::string str(double x)
+{
+    std::string g = general(x, 15, false);
+    return x >= 0 ? " " + g : g;
+}
+std::string str_single(float x)
+{
+    std::string g = general(x, 7, false);
+    return x >= 0 ? " " + g : g;
+}
 std::string cstr(double x) { return general(x, 15, true); }
 std::string cstr_single(float x) { return general(x, 7, true); }
 
@@ -63,11 +71,11 @@ static void round_decimal(double x, int decimals, std::string& int_digits, std::
     int e;
     sig_digits(x, 15, d, e);
     // place digits: digit k has weight 10^(e-k)
-    int first = e;                       // exponent of first digit
-    int last = -decimals;                // exponent of last kept digit
+    int first = e;          // exponent of first digit
+    int last = -decimals;   // exponent of last kept digit
     // build array of digits from max(first,0) down to last
     int top = std::max(first, 0);
-    std::string all;                     // digits for exponents top .. last
+    std::string all;   // digits for exponents top .. last
     for (int p = top; p >= last; --p) {
         int k = first - p;
         all += (k >= 0 && k < int(d.size())) ? d[size_t(k)] : '0';
@@ -78,8 +86,13 @@ static void round_decimal(double x, int decimals, std::string& int_digits, std::
     if (rd >= '5') {
         int i = int(all.size()) - 1;
         while (i >= 0) {
-            if (all[size_t(i)] == '9') { all[size_t(i)] = '0'; --i; }
-            else { ++all[size_t(i)]; break; }
+            if (all[size_t(i)] == '9') {
+                all[size_t(i)] = '0';
+                --i;
+            } else {
+                ++all[size_t(i)];
+                break;
+            }
         }
         if (i < 0) all.insert(all.begin(), '1');
     }
@@ -109,7 +122,10 @@ std::string format(double x, std::string_view pattern)
     std::string_view p = sec[0];
     bool neg = x < 0;
     bool sign = neg;
-    if (neg && nsec >= 2 && !sec[1].empty()) { p = sec[1]; sign = false; }
+    if (neg && nsec >= 2 && !sec[1].empty()) {
+        p = sec[1];
+        sign = false;
+    }
     if (x == 0 && nsec >= 3 && !sec[2].empty()) p = sec[2];
     if (p.empty()) return general(x, 15, true);
 
@@ -118,11 +134,19 @@ std::string format(double x, std::string_view pattern)
     int n_int = 0, n_frac = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         char c = p[i];
-        if (c == '"') { in_q = !in_q; continue; }
+        if (c == '"') {
+            in_q = !in_q;
+            continue;
+        }
         if (in_q) continue;
-        if (c == '\\') { ++i; continue; }
-        if (c == '0' || c == '#') { if (dot_seen) ++n_frac; else ++n_int; }
-        else if (c == '.' && !dot_seen) dot_seen = true;
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '0' || c == '#') {
+            if (dot_seen) ++n_frac;
+            else ++n_int;
+        } else if (c == '.' && !dot_seen) dot_seen = true;
         else if (c == ',' && !dot_seen && n_int > 0) thousands = true;
         else if (c == '%') percent = true;
     }
@@ -132,13 +156,14 @@ std::string format(double x, std::string_view pattern)
     round_decimal(ax, n_frac, idig, fdig);
     // integer digits right-aligned onto the placeholders
     std::string out;
-    int int_ph_index = 0;     // index of the integer placeholder being written (0-based from left)
+    int int_ph_index = 0;   // index of the integer placeholder being written (0-based from left)
     int last_nonzero_frac = -1;
-    for (int i = 0; i < int(fdig.size()); ++i) if (fdig[size_t(i)] != '0') last_nonzero_frac = i;
+    for (int i = 0; i < int(fdig.size()); ++i)
+        if (fdig[size_t(i)] != '0') last_nonzero_frac = i;
     int frac_index = 0;
     in_q = false;
     dot_seen = false;
-    int extra = int(idig.size()) - n_int;  // digits beyond the placeholders go at the first one
+    int extra = int(idig.size()) - n_int;   // digits beyond the placeholders go at the first one
     std::string int_out;                    // collected integer part (for thousands grouping)
     bool int_done = false;
     auto flush_int = [&] {
@@ -157,15 +182,27 @@ std::string format(double x, std::string_view pattern)
         int_out.clear();
     };
     auto lit = [&](char ch) {
-        if (!dot_seen && int_ph_index > 0 && int_ph_index < n_int) { int_out += ch; return; }
+        if (!dot_seen && int_ph_index > 0 && int_ph_index < n_int) {
+            int_out += ch;
+            return;
+        }
         if (!dot_seen && n_int > 0 && int_ph_index == n_int) flush_int();
         out += ch;
     };
     for (size_t i = 0; i < p.size(); ++i) {
         char c = p[i];
-        if (c == '"') { in_q = !in_q; continue; }
-        if (in_q) { lit(c); continue; }
-        if (c == '\\') { if (i + 1 < p.size()) lit(p[++i]); continue; }
+        if (c == '"') {
+            in_q = !in_q;
+            continue;
+        }
+        if (in_q) {
+            lit(c);
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 < p.size()) lit(p[++i]);
+            continue;
+        }
         if (!dot_seen && (c == '0' || c == '#')) {
             int pos_from_right = n_int - 1 - int_ph_index;
             if (int_ph_index == 0 && extra > 0) int_out += idig.substr(0, size_t(extra));
@@ -187,7 +224,10 @@ std::string format(double x, std::string_view pattern)
             continue;
         }
         if (c == ',' && !dot_seen && thousands) continue;
-        if (c == '%') { lit('%'); continue; }
+        if (c == '%') {
+            lit('%');
+            continue;
+        }
         lit(c);
     }
     flush_int();
@@ -195,4 +235,4 @@ std::string format(double x, std::string_view pattern)
     return out;
 }
 
-}  // namespace vbref
+}   // namespace vbref

@@ -13,4 +13,4 @@ std::string cstr(double x);
 std::string cstr_single(float x);
 std::string format(double x, std::string_view pattern);
 
-}  // namespace vbref
+}   // namespace vbref

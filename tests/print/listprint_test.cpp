@@ -119,8 +119,12 @@ TEST_F(PrintTest, RouteLegsInTheirColumns)
     const std::string time1 = vb::trim(core::dur_text(vb::clng(d1 / 5 * 3600)));
     const std::string time2 = vb::trim(core::dur_text(vb::clng(d2 / 4 * 3600)));
     EXPECT_TRUE(has_seq(t, {"01 ALPHA", "N 47.00000" + deg, "E008.00000" + deg})) << t;
-    EXPECT_TRUE(has_seq(t, {"02 BRAVO", "N 47.10000" + deg, "E008.00000" + deg, km(d1), "km", "350" + deg, time1, "5.0 km/h"})) << t;
-    EXPECT_TRUE(has_seq(t, {"03 CHARLY", "N 47.10000" + deg, "E008.10000" + deg, km(d2), "km", vb::format(b2, "000") + deg, time2, "4.0 km/h", "left"})) << t;
+    EXPECT_TRUE(
+        has_seq(t, {"02 BRAVO", "N 47.10000" + deg, "E008.00000" + deg, km(d1), "km", "350" + deg, time1, "5.0 km/h"}))
+        << t;
+    EXPECT_TRUE(has_seq(t, {"03 CHARLY", "N 47.10000" + deg, "E008.10000" + deg, km(d2), "km",
+                            vb::format(b2, "000") + deg, time2, "4.0 km/h", "left"}))
+        << t;
     const std::string sum_time = vb::trim(core::dur_text(vb::clng(d1 / 5 * 3600 + d2 / 4 * 3600)));
     EXPECT_TRUE(has_seq(t, {"Summe", km(d1 + d2), "km", sum_time})) << t;
     EXPECT_TRUE(has_seq(t, {"direkt", km(dd), "km", vb::format(bd, "000") + deg})) << t;
@@ -310,5 +314,5 @@ TEST(PrintLabel, CommentTrimmedWithAltitude)
     core::model_reset();
 }
 
-}  // namespace
-}  // namespace test
+}   // namespace
+}   // namespace test

@@ -97,7 +97,8 @@ inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf)
 {
     std::vector<PdfWord> v;
     const std::string out = run_tool("pdftotext -bbox '" + pdf.string() + "' -");
-    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     for (std::sregex_iterator it(out.begin(), out.end(), word), end; it != end; ++it)
         v.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
     return v;
@@ -253,4 +254,4 @@ protected:
     }
 };
 
-}  // namespace test
+}   // namespace test

@@ -188,5 +188,5 @@ TEST_F(PrintTest, FontDialogClampsStandardAndStores)
     EXPECT_EQ(vb::trim(core::ini_get("Test", "Font_size")), core::font_sizes_default);
 }
 
-}  // namespace
-}  // namespace test
+}   // namespace
+}   // namespace test

@@ -9,9 +9,9 @@ namespace {
 
 struct SheetCase {
     int max_x, max_y;
-    int stop_at;                  // sheet number (from 0) whose printing ends otherwise, -1 none
+    int stop_at;   // sheet number (from 0) whose printing ends otherwise, -1 none
     print::SheetEnd how;
-    int sheets;                   // sheets printed (tried)
+    int sheets;   // sheets printed (tried)
     print::RunEnd end;
 };
 
@@ -21,8 +21,8 @@ TEST_F(PrintTest, EverySheetRun)
         {40, 0, -1, print::SheetEnd::printed, 5, print::RunEnd::complete},    // five columns
         {20, 10, -1, print::SheetEnd::printed, 6, print::RunEnd::complete},   // 3 columns x 2 rows
         {20, 10, 2, print::SheetEnd::aborted, 3, print::RunEnd::stopped},
-        {20, 10, 0, print::SheetEnd::not_set_up, 1, print::RunEnd::stopped},  // first choice declined
-        {5, 9, -1, print::SheetEnd::printed, 1, print::RunEnd::complete},     // less than one sheet more
+        {20, 10, 0, print::SheetEnd::not_set_up, 1, print::RunEnd::stopped},   // first choice declined
+        {5, 9, -1, print::SheetEnd::printed, 1, print::RunEnd::complete},      // less than one sheet more
     };
     for (const SheetCase& c : cases) {
         std::vector<std::pair<float, float>> seen;
@@ -75,5 +75,5 @@ TEST_F(PrintTest, LaterSheetsKeepThePrinterWithoutAsking)
     EXPECT_GT(platform::printable_width(), platform::printable_height());
 }
 
-}  // namespace
-}  // namespace test
+}   // namespace
+}   // namespace test

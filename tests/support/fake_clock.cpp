@@ -102,4 +102,4 @@ void FakeClock::wait(double max_seconds)
     settle();
 }
 
-}  // namespace test
+}   // namespace test

@@ -75,4 +75,4 @@ private:
     double told_ = std::numeric_limits<double>::quiet_NaN();
 };
 
-}  // namespace test
+}   // namespace test

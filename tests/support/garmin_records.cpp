@@ -95,7 +95,7 @@ std::string d151_body(const Wpt& w)
            fixed(w.cc, 2) + u8(0) + u8(w.wpt_class);
 }
 
-}  // namespace
+}   // namespace
 
 std::string wpt(int dtype, const Wpt& w)
 {
@@ -188,4 +188,4 @@ std::string protocol_array(const std::vector<std::string>& entries)
     return s;
 }
 
-}  // namespace test::rec
+}   // namespace test::rec

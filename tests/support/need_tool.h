@@ -16,13 +16,13 @@ inline bool tools_required()
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-}  // namespace test
+}   // namespace test
 
 // Ends the test unless `present`: a failure under ROAMKIT_REQUIRE_TOOLS, a skip otherwise.
-#define ROAMKIT_NEED_TOOL(present, what)                                                        \
-    do {                                                                                       \
-        if (!(present)) {                                                                      \
-            if (::test::tools_required()) GTEST_FAIL() << (what) << " is missing";             \
-            else GTEST_SKIP() << (what) << " is missing";                                      \
-        }                                                                                      \
+#define ROAMKIT_NEED_TOOL(present, what)                                           \
+    do {                                                                           \
+        if (!(present)) {                                                          \
+            if (::test::tools_required()) GTEST_FAIL() << (what) << " is missing"; \
+            else GTEST_SKIP() << (what) << " is missing";                          \
+        }                                                                          \
     } while (0)

@@ -53,4 +53,4 @@ std::string read_fixture(const std::string& name)
     return r.value_or("");
 }
 
-}  // namespace test
+}   // namespace test

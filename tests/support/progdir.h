@@ -23,4 +23,4 @@ private:
 std::filesystem::path fixture(const std::string& name);   // tests/fixtures/<name>
 std::string read_fixture(const std::string& name);
 
-}  // namespace test
+}   // namespace test

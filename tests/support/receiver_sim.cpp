@@ -27,12 +27,32 @@ constexpr int ACK = 6, NAK = 21;
 constexpr double byte_time = 10.0 / 9600.0;
 
 // L001 ids of the packets this receiver knows.
-enum { Cmd = 10, Xfer = 12, DateTime = 14, Posn = 17, Prx = 19, Records = 27, RteHdr = 29, RteWpt = 30,
-       Trk = 34, Wpt = 35, RteLink = 98, TrkHdr = 99, ProtoArray = 253, ProductRqst = 254, ProductData = 255 };
+enum {
+    Cmd = 10,
+    Xfer = 12,
+    DateTime = 14,
+    Posn = 17,
+    Prx = 19,
+    Records = 27,
+    RteHdr = 29,
+    RteWpt = 30,
+    Trk = 34,
+    Wpt = 35,
+    RteLink = 98,
+    TrkHdr = 99,
+    ProtoArray = 253,
+    ProductRqst = 254,
+    ProductData = 255
+};
 
-int word(const std::string& d) { return d.size() >= 2 ? (static_cast<unsigned char>(d[0]) | (static_cast<unsigned char>(d[1]) << 8)) : d.size() == 1 ? static_cast<unsigned char>(d[0]) : -1; }
+int word(const std::string& d)
+{
+    return d.size() >= 2   ? (static_cast<unsigned char>(d[0]) | (static_cast<unsigned char>(d[1]) << 8))
+           : d.size() == 1 ? static_cast<unsigned char>(d[0])
+                           : -1;
+}
 
-}  // namespace
+}   // namespace
 
 ReceiverSim::ReceiverSim()
 {
@@ -98,7 +118,7 @@ bool ReceiverSim::settled()
     std::lock_guard<std::mutex> l(m_);
     if (stop_) return true;
     if (rx_count_ < host_->bytes_written() - written_base_) return false;   // not all taken yet
-    if (!out_.empty() && out_.front().due <= fake_now_) return false;         // due, not written
+    if (!out_.empty() && out_.front().due <= fake_now_) return false;       // due, not written
     if (resend_due_ > 0 && resend_due_ <= fake_now_) return false;
     if (host_->PortOpen() && tx_count_ > host_->bytes_received() - received_base_) return false;   // on the line
     return true;
@@ -157,11 +177,31 @@ void ReceiverSim::set_array_unasked(bool on)
     array_unasked_ = on;
 }
 
-void ReceiverSim::set_waypoints(const std::vector<std::string>& data) { std::lock_guard<std::mutex> l(m_); wpts_ = data; }
-void ReceiverSim::set_proximity(const std::vector<std::string>& data) { std::lock_guard<std::mutex> l(m_); prox_ = data; }
-void ReceiverSim::set_routes(const std::vector<SimPacket>& p) { std::lock_guard<std::mutex> l(m_); routes_ = p; }
-void ReceiverSim::set_track(const std::vector<SimPacket>& p) { std::lock_guard<std::mutex> l(m_); track_ = p; }
-void ReceiverSim::set_time(const std::string& d) { std::lock_guard<std::mutex> l(m_); time_ = d; }
+void ReceiverSim::set_waypoints(const std::vector<std::string>& data)
+{
+    std::lock_guard<std::mutex> l(m_);
+    wpts_ = data;
+}
+void ReceiverSim::set_proximity(const std::vector<std::string>& data)
+{
+    std::lock_guard<std::mutex> l(m_);
+    prox_ = data;
+}
+void ReceiverSim::set_routes(const std::vector<SimPacket>& p)
+{
+    std::lock_guard<std::mutex> l(m_);
+    routes_ = p;
+}
+void ReceiverSim::set_track(const std::vector<SimPacket>& p)
+{
+    std::lock_guard<std::mutex> l(m_);
+    track_ = p;
+}
+void ReceiverSim::set_time(const std::string& d)
+{
+    std::lock_guard<std::mutex> l(m_);
+    time_ = d;
+}
 void ReceiverSim::set_position(const std::string& d) { set_positions({d}); }
 void ReceiverSim::set_positions(const std::vector<std::string>& d)
 {
@@ -174,20 +214,73 @@ int ReceiverSim::position_requests() const
     std::lock_guard<std::mutex> l(m_);
     return int(position_next_);
 }
-std::vector<std::string> ReceiverSim::waypoints() const { std::lock_guard<std::mutex> l(m_); return wpts_; }
-std::vector<std::string> ReceiverSim::proximity() const { std::lock_guard<std::mutex> l(m_); return prox_; }
-std::vector<SimPacket> ReceiverSim::routes() const { std::lock_guard<std::mutex> l(m_); return routes_; }
-std::vector<SimPacket> ReceiverSim::track() const { std::lock_guard<std::mutex> l(m_); return track_; }
+std::vector<std::string> ReceiverSim::waypoints() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return wpts_;
+}
+std::vector<std::string> ReceiverSim::proximity() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return prox_;
+}
+std::vector<SimPacket> ReceiverSim::routes() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return routes_;
+}
+std::vector<SimPacket> ReceiverSim::track() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return track_;
+}
 
-void ReceiverSim::set_silent(bool on) { std::lock_guard<std::mutex> l(m_); silent_ = on; }
-void ReceiverSim::set_powered(bool on) { std::lock_guard<std::mutex> l(m_); powered_ = on; }
-bool ReceiverSim::powered() const { std::lock_guard<std::mutex> l(m_); return powered_; }
-void ReceiverSim::set_pace(bool on) { std::lock_guard<std::mutex> l(m_); pace_ = on; }
-void ReceiverSim::set_ack_with_reply(bool on) { std::lock_guard<std::mutex> l(m_); ack_with_reply_ = on; }
-void ReceiverSim::set_answer_abort(bool on) { std::lock_guard<std::mutex> l(m_); answer_abort_ = on; }
-void ReceiverSim::set_resend_timeout(double seconds) { std::lock_guard<std::mutex> l(m_); resend_timeout_ = seconds; }
-void ReceiverSim::set_announce_delta(int delta) { std::lock_guard<std::mutex> l(m_); announce_delta_ = delta; }
-void ReceiverSim::refuse_every(int nth) { std::lock_guard<std::mutex> l(m_); refuse_every_ = nth; host_data_ = 0; }
+void ReceiverSim::set_silent(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    silent_ = on;
+}
+void ReceiverSim::set_powered(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    powered_ = on;
+}
+bool ReceiverSim::powered() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return powered_;
+}
+void ReceiverSim::set_pace(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    pace_ = on;
+}
+void ReceiverSim::set_ack_with_reply(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    ack_with_reply_ = on;
+}
+void ReceiverSim::set_answer_abort(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    answer_abort_ = on;
+}
+void ReceiverSim::set_resend_timeout(double seconds)
+{
+    std::lock_guard<std::mutex> l(m_);
+    resend_timeout_ = seconds;
+}
+void ReceiverSim::set_announce_delta(int delta)
+{
+    std::lock_guard<std::mutex> l(m_);
+    announce_delta_ = delta;
+}
+void ReceiverSim::refuse_every(int nth)
+{
+    std::lock_guard<std::mutex> l(m_);
+    refuse_every_ = nth;
+    host_data_ = 0;
+}
 
 void ReceiverSim::set_split(int pieces, int gap_ms)
 {
@@ -216,11 +309,31 @@ void ReceiverSim::send_packet(int wire_id, const std::string& data)
 
 // ---- record ---------------------------------------------------------------------------------------
 
-std::string ReceiverSim::received_raw() const { std::lock_guard<std::mutex> l(m_); return rx_raw_; }
-std::vector<std::string> ReceiverSim::received_frames() const { std::lock_guard<std::mutex> l(m_); return frames_; }
-std::vector<SimPacket> ReceiverSim::received() const { std::lock_guard<std::mutex> l(m_); return received_; }
-std::vector<SimPacket> ReceiverSim::uploads() const { std::lock_guard<std::mutex> l(m_); return uploads_; }
-std::string ReceiverSim::sent_raw() const { std::lock_guard<std::mutex> l(m_); return tx_raw_; }
+std::string ReceiverSim::received_raw() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return rx_raw_;
+}
+std::vector<std::string> ReceiverSim::received_frames() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return frames_;
+}
+std::vector<SimPacket> ReceiverSim::received() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return received_;
+}
+std::vector<SimPacket> ReceiverSim::uploads() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return uploads_;
+}
+std::string ReceiverSim::sent_raw() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return tx_raw_;
+}
 
 bool ReceiverSim::wait_frames(size_t n, double seconds) const
 {
@@ -337,8 +450,7 @@ void ReceiverSim::on_bytes(const std::string& bytes)
         if (!complete && !broken) return;
         std::string wire = in_.substr(0, end);
         in_.erase(0, end);
-        bool good = complete && body.size() >= 3 &&
-                    body.size() == size_t(static_cast<unsigned char>(body[1])) + 3;
+        bool good = complete && body.size() >= 3 && body.size() == size_t(static_cast<unsigned char>(body[1])) + 3;
         if (good) {
             int sum = 0;
             for (unsigned char c : body) sum += c;
@@ -394,7 +506,12 @@ int ReceiverSim::from_wire(int id) const
     case 37: return 29;
     case 39: return 30;
     case 43: return 35;
-    case 10: case 14: case 17: case 19: case 29: case 30: return -1;   // not L002 ids
+    case 10:
+    case 14:
+    case 17:
+    case 19:
+    case 29:
+    case 30: return -1;   // not L002 ids
     default: return id;
     }
 }
@@ -418,7 +535,8 @@ int ReceiverSim::type_after(int app) const
 {
     for (size_t i = 0; i < protocols_.size(); ++i) {
         if (protocols_[i] == "A" + std::to_string(app)) {
-            if (i + 1 < protocols_.size() && protocols_[i + 1][0] == 'D') return std::atoi(protocols_[i + 1].c_str() + 1);
+            if (i + 1 < protocols_.size() && protocols_[i + 1][0] == 'D')
+                return std::atoi(protocols_[i + 1].c_str() + 1);
             return 0;
         }
     }
@@ -491,8 +609,12 @@ void ReceiverSim::start_download(int cmd_wire, int kind)
 {
     dl_queue_.clear();
     switch (kind) {
-    case 7: for (auto& d : wpts_) dl_queue_.push_back({Wpt, d}); break;
-    case 3: for (auto& d : prox_) dl_queue_.push_back({Prx, d}); break;
+    case 7:
+        for (auto& d : wpts_) dl_queue_.push_back({Wpt, d});
+        break;
+    case 3:
+        for (auto& d : prox_) dl_queue_.push_back({Prx, d});
+        break;
     case 4: dl_queue_ = routes_; break;
     case 6: dl_queue_ = track_; break;
     default: break;
@@ -596,26 +718,31 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
             break;
         case 3: start_download(wire_cmd, 3); break;
         case 4: start_download(wire_cmd, 4); break;
-        case 5: mode_ = Mode::Idle; if (!time_.empty()) send(DateTime, time_); break;
+        case 5:
+            mode_ = Mode::Idle;
+            if (!time_.empty()) send(DateTime, time_);
+            break;
         case 6: start_download(wire_cmd, 6); break;
         case 7: start_download(wire_cmd, 7); break;
-        case 8: mode_ = Mode::Idle; powered_ = false; break;
+        case 8:
+            mode_ = Mode::Idle;
+            powered_ = false;
+            break;
         default: mode_ = Mode::Idle; break;
         }
         break;
     }
-    case Records:
-        mode_ = Mode::Upload;
-        break;
-    case Xfer:
-        mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle;
-        break;
-    case Wpt: case Prx: case RteHdr: case RteWpt: case RteLink: case TrkHdr: case Trk:
-        store_upload(id, data);
-        break;
-    default:
-        break;
+    case Records: mode_ = Mode::Upload; break;
+    case Xfer: mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle; break;
+    case Wpt:
+    case Prx:
+    case RteHdr:
+    case RteWpt:
+    case RteLink:
+    case TrkHdr:
+    case Trk: store_upload(id, data); break;
+    default: break;
     }
 }
 
-}  // namespace test
+}   // namespace test

@@ -36,7 +36,9 @@
 #include <thread>
 #include <vector>
 
-namespace platform { class Comm; }
+namespace platform {
+class Comm;
+}
 
 namespace test {
 
@@ -71,10 +73,10 @@ public:
     void set_array_unasked(bool on);
 
     // ---- data ------------------------------------------------------------------------------------
-    void set_waypoints(const std::vector<std::string>& data);    // Wpt_Data records
-    void set_proximity(const std::vector<std::string>& data);    // Prx_Wpt_Data records
-    void set_routes(const std::vector<SimPacket>& packets);      // Rte_Hdr, Rte_Wpt_Data, Rte_Link_Data
-    void set_track(const std::vector<SimPacket>& packets);       // Trk_Hdr, Trk_Data
+    void set_waypoints(const std::vector<std::string>& data);   // Wpt_Data records
+    void set_proximity(const std::vector<std::string>& data);   // Prx_Wpt_Data records
+    void set_routes(const std::vector<SimPacket>& packets);     // Rte_Hdr, Rte_Wpt_Data, Rte_Link_Data
+    void set_track(const std::vector<SimPacket>& packets);      // Trk_Hdr, Trk_Data
     void set_time(const std::string& d600);
     void set_position(const std::string& d700);
     // A moving receiver: each position request is answered with the next record, the last one
@@ -87,13 +89,13 @@ public:
     std::vector<SimPacket> track() const;
 
     // ---- behaviour ----------------------------------------------------------------------------
-    void set_silent(bool on);                 // reads and records, answers nothing
-    void set_powered(bool on);                // off: as silent (the power-off command turns it off)
+    void set_silent(bool on);    // reads and records, answers nothing
+    void set_powered(bool on);   // off: as silent (the power-off command turns it off)
     bool powered() const;
-    void set_pace(bool on);                   // bytes at 9600 baud (about 1.04 ms each)
-    void set_ack_with_reply(bool on);         // an ACK and the packet that follows it in one write
+    void set_pace(bool on);                        // bytes at 9600 baud (about 1.04 ms each)
+    void set_ack_with_reply(bool on);              // an ACK and the packet that follows it in one write
     void set_split(int pieces, int gap_ms = 30);   // every frame in pieces, gap_ms apart (1 = whole)
-    void set_answer_abort(bool on);           // after a host Xfer_Cmplt, answer the next ACK with Xfer_Cmplt (default on)
+    void set_answer_abort(bool on);   // after a host Xfer_Cmplt, answer the next ACK with Xfer_Cmplt (default on)
     enum class Fault { Drop, Corrupt, Split };
     // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) is dropped, sent with
     // a wrong checksum, or split into three writes; a resend after a NAK goes out clean.
@@ -106,16 +108,16 @@ public:
     void refuse_every(int nth);
     // The Records packet of a download announces this many records more (or fewer) than follow.
     void set_announce_delta(int delta);
-    void send_raw(const std::string& bytes);              // bytes exactly as given
+    void send_raw(const std::string& bytes);                  // bytes exactly as given
     void send_packet(int wire_id, const std::string& data);   // one frame with this id on the wire
-    void hang_up();                                        // closes the line: the device is gone
+    void hang_up();                                           // closes the line: the device is gone
 
     // ---- record --------------------------------------------------------------------------------
-    std::string received_raw() const;                     // every byte the host sent
-    std::vector<std::string> received_frames() const;     // each frame as it came (stuffed), bad ones too
-    std::vector<SimPacket> received() const;              // good packets, ids as on the wire
-    std::vector<SimPacket> uploads() const;               // data packets of uploads (L001 ids)
-    std::string sent_raw() const;                         // every byte written to the host
+    std::string received_raw() const;                   // every byte the host sent
+    std::vector<std::string> received_frames() const;   // each frame as it came (stuffed), bad ones too
+    std::vector<SimPacket> received() const;            // good packets, ids as on the wire
+    std::vector<SimPacket> uploads() const;             // data packets of uploads (L001 ids)
+    std::string sent_raw() const;                       // every byte written to the host
     // Waits until at least n frames have come in; false after `seconds` (on a fake clock: once
     // the line is quiet).
     bool wait_frames(size_t n, double seconds = 2.0) const;
@@ -171,8 +173,8 @@ private:
     // identity and data
     int product_id_ = 77, version_ = 361;
     std::string description_ = "GPS SIM Software Version 3.61";
-    std::vector<std::string> protocols_ = {"P000", "L001", "A010", "A100", "D103", "A200", "D200", "D103",
-                                           "A300", "D300", "A400", "D403", "A500", "D501"};
+    std::vector<std::string> protocols_ = {"P000", "L001", "A010", "A100", "D103", "A200", "D200",
+                                           "D103", "A300", "D300", "A400", "D403", "A500", "D501"};
     bool send_array_ = true, array_unasked_ = false;
     int link_ = 1, cmd_ = 10;
     std::vector<std::string> wpts_, prox_;
@@ -186,7 +188,7 @@ private:
     int split_ = 1, split_gap_ms_ = 30;
     std::vector<FaultRule> faults_;
     double resend_timeout_ = 0;
-    double resend_due_ = 0;     // 0: no resend pending
+    double resend_due_ = 0;   // 0: no resend pending
     int refuse_every_ = 0, host_data_ = 0;
     int announce_delta_ = 0;
 
@@ -195,10 +197,10 @@ private:
     int dl_cmd_wire_ = 0;
     std::vector<SimPacket> dl_queue_;
     size_t dl_next_ = 0;
-    bool dl_done_ = false;      // Xfer_Cmplt sent
+    bool dl_done_ = false;   // Xfer_Cmplt sent
     bool await_product_ack_ = false;
     bool have_last_ = false;
-    SimPacket last_;            // the last data packet sent (for a NAK)
+    SimPacket last_;                   // the last data packet sent (for a NAK)
     std::vector<std::string> batch_;   // frames of the current answer, written together or one by one
     std::deque<Out> out_;
     double last_due_ = 0;
@@ -211,4 +213,4 @@ private:
     std::vector<SimPacket> received_, uploads_;
 };
 
-}  // namespace test
+}   // namespace test

@@ -14,7 +14,8 @@ Scripted::~Scripted()
     platform::set_dialogs(prev_);   // an enclosing responder (or the desktop) answers again
     if (!queue_.empty()) {
         ADD_FAILURE() << "expected dialog never shown: " << queue_.front().text
-                      << (queue_.front().text_number >= 0 ? " (text " + std::to_string(queue_.front().text_number) + ")" : "");
+                      << (queue_.front().text_number >= 0 ? " (text " + std::to_string(queue_.front().text_number) + ")"
+                                                          : "");
     }
 }
 
@@ -96,7 +97,8 @@ bool matches_text(int n, const std::string& text)
             pos = piece.size();
             first = false;
         } else if (h == std::string::npos) {
-            return text.size() >= pos + piece.size() && text.compare(text.size() - piece.size(), piece.size(), piece) == 0;
+            return text.size() >= pos + piece.size() &&
+                   text.compare(text.size() - piece.size(), piece.size(), piece) == 0;
         } else {
             size_t f = text.find(piece, pos);
             if (f == std::string::npos) return false;
@@ -142,4 +144,4 @@ int Scripted::show_modal(QWidget* w)
     return s.act ? s.act(w) : platform::ModalAccepted;
 }
 
-}  // namespace test
+}   // namespace test

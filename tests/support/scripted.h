@@ -70,4 +70,4 @@ private:
 // True when `text` matches the pattern of text number n (each "#" stands for any run).
 bool matches_text(int n, const std::string& text);
 
-}  // namespace test
+}   // namespace test

@@ -21,4 +21,4 @@ inline void track_add(int32_t lat, int32_t lon, int32_t time, bool pause, int co
     formats::track_append(p);
 }
 
-}  // namespace test
+}   // namespace test

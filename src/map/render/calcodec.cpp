@@ -210,7 +210,7 @@ void decode_binary(std::string_view b, CalFile& f)
     f.status = CalStatus::Ok;
 }
 
-}  // namespace
+}   // namespace
 
 CalFile cal_decode(std::string_view bytes)
 {
@@ -242,4 +242,4 @@ std::string cal_encode(const CalFile& f)
     return out + nl;
 }
 
-}  // namespace map
+}   // namespace map

@@ -22,20 +22,20 @@ enum class CalStatus {
 };
 
 struct CalPoint {
-    double px = 0, py = 0;                  // pixels, y upward from the bottom-left corner
-    int32_t lat = 0, lon = 0;               // semicircles
+    double px = 0, py = 0;      // pixels, y upward from the bottom-left corner
+    int32_t lat = 0, lon = 0;   // semicircles
     std::string wp_name = std::string(6, ' ');
 };
 
 struct CalFile {
     CalStatus status = CalStatus::Damaged;
     bool binary = false;
-    std::string title;                      // Windows-1252; may be empty
+    std::string title;   // Windows-1252; may be empty
     int32_t pic_w = 0, pic_h = 0;
     std::array<CalPoint, 2> pts;
-    float stretch = 0;                      // percent; the binary form has none (0)
+    float stretch = 0;   // percent; the binary form has none (0)
     int16_t dpi = 0;
-    std::array<double, 4> edge{};           // right, bottom, left, top; 0 when missing
+    std::array<double, 4> edge{};   // right, bottom, left, top; 0 when missing
     // Damaged: the run-time error number of a failed read (0 for an unusable value) and where:
     // the line (text form, from 1) or the byte offset (binary form).
     int fault_error = 0;
@@ -46,4 +46,4 @@ CalFile cal_decode(std::string_view bytes);
 // The text form of version 201 (lines ending CR LF); the status, form and fault are ignored.
 std::string cal_encode(const CalFile& f);
 
-}  // namespace map
+}   // namespace map

@@ -45,7 +45,7 @@ std::string fault_text(const CalFile& f, const std::string& name)
     return core::lang_text(f.binary ? 4783 : 4782, std::to_string(f.fault_at), name);
 }
 
-}  // namespace
+}   // namespace
 
 void cal_read(std::string name, int m)
 {
@@ -75,7 +75,8 @@ void cal_read(std::string name, int m)
 
         const std::string path = file_found(name);
         if (path.empty()) {
-            titles_show(core::lang_text(1330), best_map_ticked() ? core::file_dir(karte_dir) : core::file_name(karte_dir));
+            titles_show(core::lang_text(1330),
+                        best_map_ticked() ? core::file_dir(karte_dir) : core::file_name(karte_dir));
             K.edge = {};
             return;
         }
@@ -126,4 +127,4 @@ void cal_write(const std::string& path)
     if (!out.ok() || !out.write(cal_encode(f)) || !out.commit()) vb::raise(vb::errPathFileAccess);
 }
 
-}  // namespace map
+}   // namespace map

@@ -22,4 +22,4 @@ void cal_write(const std::string& path);
 // case; empty when there is none.
 std::string file_found(const std::string& path);
 
-}  // namespace map
+}   // namespace map

@@ -33,7 +33,7 @@ PixVec pix_vec(double dx, double dy, float stretch)
 
 std::string grid_km_text(double v) { return geo::dec_point(vb::format(v, "#.000")); }
 
-}  // namespace
+}   // namespace
 
 void cal_set(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m)
 {
@@ -161,4 +161,4 @@ void cal_check(CalPage& page)
     }
 }
 
-}  // namespace map
+}   // namespace map

@@ -22,8 +22,8 @@ struct CalPage {
     std::array<std::string, 2> x, y, zone, lat, lon;
     std::string scanres;
     // written: the three check lines, the yellow warning background of Tip(1), OK enabled
-    std::array<std::string, 4> tip;      // index 1 to 3 used
-    int tip1_back = 0;                   // BGR background of Tip(1)
+    std::array<std::string, 4> tip;   // index 1 to 3 used
+    int tip1_back = 0;                // BGR background of Tip(1)
     bool ok_enabled = false;
 };
 
@@ -32,4 +32,4 @@ void cal_check(CalPage& page);
 // The result lines for a fitted rotation (degrees) and scale (pixels per distance unit).
 void cal_check_show(float rot, float scale, CalPage& page);
 
-}  // namespace map
+}   // namespace map

@@ -200,14 +200,12 @@ void view_extent(DrawRun& r)
     if (std::abs(double(view_lon1) - double(view_lon0)) * core::semi_rad > 3.141592654 / 2) {
         if (platform::msgbox(text(4960), platform::vbYesNo | platform::vbCritical) == platform::vbYes)
             view_lon1 = clng(view_lon0 + quarter);
-        else
-            view_lon0 = clng(view_lon1 - quarter);
+        else view_lon0 = clng(view_lon1 - quarter);
     }
     if (std::abs(double(view_lat1) - double(view_lat0)) * core::semi_rad > 3.141592654 / 2) {
         if (platform::msgbox(text(4970), platform::vbYesNo | platform::vbCritical) == platform::vbYes)
             view_lat1 = clng(view_lat0 + quarter);
-        else
-            view_lat0 = clng(view_lat1 - quarter);
+        else view_lat0 = clng(view_lat1 - quarter);
     }
     view_mid.lat = clng(double(view_lat0) / 2 + double(view_lat1) / 2);
     view_mid.lon = clng(double(view_lon0) / 2 + double(view_lon1) / 2);
@@ -452,7 +450,7 @@ bool run_once(int16_t print_flag)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 void draw_yield()
 {
@@ -488,11 +486,14 @@ QSizeF text_size(const std::string& t, double pt)
 }
 
 namespace {
-struct LastLabel { float left = 0, top = 0, right = 0, bottom = 0; bool any = false; };
+struct LastLabel {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+};
 LastLabel last_label;
 
 QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-}  // namespace
+}   // namespace
 
 void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing, int back)
 {
@@ -576,9 +577,12 @@ void mark_show(float x, float y, bool dot, std::optional<int> colour, bool keep)
 }
 
 namespace {
-struct Drag { float x0 = 0, y0 = 0; bool started = false; };
+struct Drag {
+    float x0 = 0, y0 = 0;
+    bool started = false;
+};
 Drag line_drag, rect_drag;
-}  // namespace
+}   // namespace
 
 void drag_line(float x, float y)
 {
@@ -614,8 +618,12 @@ void drag_rect(float x, float y, int colour)
     rubber_rect.visible = false;
     rect_drag.started = false;
     if (x >= 0) {
-        rubber_rect = {true, std::min(rect_drag.x0, x), std::min(rect_drag.y0, y), std::abs(x - rect_drag.x0),
-                       std::abs(y - rect_drag.y0), colour};
+        rubber_rect = {true,
+                       std::min(rect_drag.x0, x),
+                       std::min(rect_drag.y0, y),
+                       std::abs(x - rect_drag.x0),
+                       std::abs(y - rect_drag.y0),
+                       colour};
         rect_drag.started = true;
     }
     if (hook_overlay_changed) hook_overlay_changed();
@@ -676,4 +684,4 @@ void drawing_reset()
     print_draw_col = 0;
 }
 
-}  // namespace map
+}   // namespace map

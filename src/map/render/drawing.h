@@ -28,11 +28,11 @@ namespace map {
 
 // ---- mode flags of the map window --------------------------------------------------------------
 // (zeich_state is app::zeich_state, shared with the main window)
-inline bool zeich_busy = false;     // a drawing or print run is in progress
-inline int16_t abbruch = 0;         // 0 run, -1 stop, -2 stop and draw again
+inline bool zeich_busy = false;   // a drawing or print run is in progress
+inline int16_t abbruch = 0;       // 0 run, -1 stop, -2 stop and draw again
 inline float maus_x = -1, maus_y = 0;
-inline int16_t mark_mode = 0;       // object blinking step (0 off)
-inline bool map_reshow = false;     // a map picture lies under the drawing
+inline int16_t mark_mode = 0;     // object blinking step (0 off)
+inline bool map_reshow = false;   // a map picture lies under the drawing
 inline int16_t blink_phase = 0;
 inline bool cal_mode = false;
 inline bool pos_mode = false;
@@ -45,9 +45,9 @@ inline bool zeich_st_loaded = false;
 inline int16_t play_run = 0;
 
 // ---- geometry of the last drawing ----------------------------------------------------------------
-inline float print_area_w = 0, print_area_h = 0;   // printable sheet in landscape, mm
-inline float zeich_w = 0, zeich_h = 0;             // map window's outer size after shaping (pixels)
-inline float scale_ratio_x = 0, scale_ratio_y = 0; // window pixels per drawing unit
+inline float print_area_w = 0, print_area_h = 0;     // printable sheet in landscape, mm
+inline float zeich_w = 0, zeich_h = 0;               // map window's outer size after shaping (pixels)
+inline float scale_ratio_x = 0, scale_ratio_y = 0;   // window pixels per drawing unit
 inline int16_t diag_axis = 0;
 inline float diag_band_h = 0;
 inline int32_t massstab_auto = 0;
@@ -57,12 +57,12 @@ inline int32_t massstab_auto = 0;
 struct PanelState {
     int zeigen_w = 1, zeigen_r = 0, zeigen_t = 1, zeigen_k = 0;   // layers shown
     int gesamt_w = 0, gesamt_r = 0, gesamt_t = 0, gesamt_k = 0;   // frame the view by
-    int massstab_akt = 0;               // 0 overview, 1 typed scale, 2 zoom/pan by mouse
+    int massstab_akt = 0;                                         // 0 overview, 1 typed scale, 2 zoom/pan by mouse
     std::string massstab_feld = "1 : 50 000";
-    bool ok_alle = false;               // "all sheets"
-    bool busy = false;                  // draw/print buttons hidden, abort shown, menus off
+    bool ok_alle = false;   // "all sheets"
+    bool busy = false;      // draw/print buttons hidden, abort shown, menus off
     bool quer_enabled = true;
-    std::string aktion;                 // status label
+    std::string aktion;   // status label
 };
 inline PanelState panel;
 // The panel copies its controls into `panel` (and core::map_opts) / shows them again.
@@ -86,12 +86,12 @@ public:
     virtual void set_outer(QSize s) = 0;
     virtual QPoint position() const = 0;
     virtual void move_to(QPoint p) = 0;
-    virtual QSize screen() const = 0;       // available area of the window's screen
-    virtual QSize inner() const = 0;        // drawing area in pixels
-    virtual void close_window() = 0;        // hide (the window stays loaded)
+    virtual QSize screen() const = 0;                        // available area of the window's screen
+    virtual QSize inner() const = 0;                         // drawing area in pixels
+    virtual void close_window() = 0;                         // hide (the window stays loaded)
     virtual void set_caption(const std::string& text) = 0;   // Windows-1252
-    virtual QImage& store() = 0;            // backing store of the drawing area
-    virtual void store_changed() = 0;       // repaint it
+    virtual QImage& store() = 0;                             // backing store of the drawing area
+    virtual void store_changed() = 0;                        // repaint it
     virtual double logical_dpi() const = 0;
 };
 inline DrawWindow* draw_window = nullptr;
@@ -105,10 +105,10 @@ struct DrawRun {
     int16_t print_flag = 0;
     std::string status_text;
     bool landscape = true;
-    QPainter* painter = nullptr;                 // on the backing store
-    std::optional<PainterSurface> screen;        // the backing store in mm
-    QPaintDevice* page = nullptr;                // printer page, when printing
-    float x_extent = 0, y_extent = 0;            // metres of the view area
+    QPainter* painter = nullptr;            // on the backing store
+    std::optional<PainterSurface> screen;   // the backing store in mm
+    QPaintDevice* page = nullptr;           // printer page, when printing
+    float x_extent = 0, y_extent = 0;       // metres of the view area
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.
@@ -122,7 +122,11 @@ void draw_yield();
 
 // Draws the whole view on the map window (print_flag 0) or one sheet on the printer (1).
 void zeich_zeichnen(int16_t& print_flag);
-inline void zeich_zeichnen0() { int16_t f = 0; zeich_zeichnen(f); }
+inline void zeich_zeichnen0()
+{
+    int16_t f = 0;
+    zeich_zeichnen(f);
+}
 
 // Text width and height of a text in drawing units at the window's font size `pt` (screen
 // points, as the window's text measures; they depend on the window's size).
@@ -143,9 +147,9 @@ struct OverlayRect {
     int colour = 0;
 };
 struct Marker {
-    std::array<OverlayLine, 4> l;       // 0 horizontal, 1 vertical, 2 and 3 wider under them
-    std::array<OverlayRect, 2> k;       // frame round the point
-    OverlayRect q;                      // filled dot
+    std::array<OverlayLine, 4> l;   // 0 horizontal, 1 vertical, 2 and 3 wider under them
+    std::array<OverlayRect, 2> k;   // frame round the point
+    OverlayRect q;                  // filled dot
 };
 inline Marker marker;
 inline std::array<OverlayLine, 4> borderline;   // map edges while calibrating
@@ -168,4 +172,4 @@ void view_memory_reset();
 // Everything of this file back to the start (tests).
 void drawing_reset();
 
-}  // namespace map
+}   // namespace map

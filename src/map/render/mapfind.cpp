@@ -53,7 +53,7 @@ bool overlaps(const karte_rec& k)
            k.corner2.lat >= view_lat0;
 }
 
-}  // namespace
+}   // namespace
 
 void map_find(bool overlap_only)
 {
@@ -134,7 +134,8 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
     if (want.isValid() && !want.isEmpty() && (full.width() > want.width() || full.height() > want.height())) {
         const double f = std::max(double(want.width()) / full.width(), double(want.height()) / full.height());
         if (f < 1)
-            r.setScaledSize(QSize(std::max(1, int(std::ceil(full.width() * f))), std::max(1, int(std::ceil(full.height() * f)))));
+            r.setScaledSize(
+                QSize(std::max(1, int(std::ceil(full.width() * f))), std::max(1, int(std::ceil(full.height() * f)))));
     }
     QImage img = r.read();
     if (img.isNull()) throw std::runtime_error(platform::from_q(r.errorString()));
@@ -143,7 +144,7 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
     out.path = path;
 }
 
-}  // namespace
+}   // namespace
 
 int map_load_picture(const std::string& path, QSize want)
 {
@@ -195,4 +196,4 @@ void pic_slots_reset()
     pic_slot_clock = 0;
 }
 
-}  // namespace map
+}   // namespace map

@@ -21,12 +21,12 @@ void map_find(bool overlap_only);
 // which all pixel coordinates of the map refer to.
 struct PicSlot {
     std::string path;
-    long long used = 0;       // order of the last use (larger = more recent)
+    long long used = 0;   // order of the last use (larger = more recent)
     QImage image;
     QSize full;
 };
 inline std::array<PicSlot, 4> pic_slot;
-inline int pic_slot_top = 0;  // highest slot in use; -1 after unloading
+inline int pic_slot_top = 0;   // highest slot in use; -1 after unloading
 inline long long pic_slot_clock = 0;
 
 // Loads the picture into a slot and returns its index: slots 0..3 when "Beste Karte aus diesem
@@ -40,4 +40,4 @@ int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
 
-}  // namespace map
+}   // namespace map

@@ -73,4 +73,4 @@ void map_render_reset()
     pic_slots_reset();
 }
 
-}  // namespace map
+}   // namespace map

@@ -75,4 +75,4 @@ void diag_cursor(float x, std::optional<int> colour, bool move_only)
     if (hook_overlay_changed) hook_overlay_changed();
 }
 
-}  // namespace map
+}   // namespace map

@@ -43,4 +43,4 @@ std::string num_text_20(float v);    // "0.0 " below 20, else "0 "
 // shown; with move_only a shown line only slides to x.
 void diag_cursor(float x, std::optional<int> colour, bool move_only);
 
-}  // namespace map
+}   // namespace map

@@ -56,7 +56,7 @@ int map_at(float x, float y)
     return k < 0 ? 0 : k;
 }
 
-}  // namespace
+}   // namespace
 
 void wgs_to_xy_m(const core::pos_rec& pos, float& x, float& y)
 {
@@ -112,7 +112,8 @@ void wgs_to_xy(const core::pos_rec& pos, float& x, float& y, int m)
                 x = y = 0;
             } else {
                 x = sng(double(x) / zeich_scale * 1000 + sheet_off_x - double(sheet_scroll_x) * sheet_step_x);
-                y = sng(double(draw_h) - double(y) / zeich_scale * 1000 - sheet_off_y + double(sheet_scroll_y) * sheet_step_y);
+                y = sng(double(draw_h) - double(y) / zeich_scale * 1000 - sheet_off_y +
+                        double(sheet_scroll_y) * sheet_step_y);
             }
         }
         if (m >= 0 || m == -2) return;
@@ -162,8 +163,8 @@ void xy_to_wgs(float x, float y, core::pos_rec& pos)
             east /= 1000;
             north /= 1000;
         }
-        geo::grid_text_to_pos(zone, geo::dec_point(vb::format(east, "#.000")), geo::dec_point(vb::format(north, "#.000")),
-                              pos);
+        geo::grid_text_to_pos(zone, geo::dec_point(vb::format(east, "#.000")),
+                              geo::dec_point(vb::format(north, "#.000")), pos);
     } catch (const std::exception& ex) {
         platform::report_error(ex, "xy_to_wgs");
     }
@@ -230,7 +231,7 @@ void bar_set(SheetScroll& bar, long v, double sheet)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void scroll_set()
 {
@@ -243,4 +244,4 @@ void scroll_set()
     scroll_busy = false;
 }
 
-}  // namespace map
+}   // namespace map

@@ -32,4 +32,4 @@ void view_span(core::pos_rec& span);
 // The panel's sheet scroll bars and their labels from sheet_step_x and sheet_step_y.
 void scroll_set();
 
-}  // namespace map
+}   // namespace map

@@ -35,7 +35,7 @@ void redraw_sections()
     if (placed && tool_hooks.marker_show) tool_hooks.marker_show(x, y, track_pts[size_t(p)].pause);
 }
 
-}  // namespace
+}   // namespace
 
 void Abschnitt_Click(bool ticked)
 {
@@ -116,4 +116,4 @@ void handz_Click(int value)
 
 void edit_track_reset() { edit_track_hooks = EditTrackHooks{}; }
 
-}  // namespace map
+}   // namespace map

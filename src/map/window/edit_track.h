@@ -30,4 +30,4 @@ void handz_Click(int value);
 
 void edit_track_reset();
 
-}  // namespace map
+}   // namespace map

@@ -51,7 +51,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* tag, int x, i
     return b;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- T_to_R ----------------------------------------------------------------------------------------
 
@@ -237,4 +237,4 @@ void T_to_R2::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-}  // namespace map
+}   // namespace map

@@ -27,12 +27,12 @@ public:
     QGroupBox* Frame1 = nullptr;
     std::vector<QRadioButton*> erzeug;   // 0 existing ones too, where possible; 1 only new ones
     QLabel* Label3 = nullptr;
-    QLineEdit* Rounam = nullptr;         // the route name
+    QLineEdit* Rounam = nullptr;   // the route name
     QLabel* Label_nam = nullptr;
-    QLineEdit* nam = nullptr;            // the first new waypoint's name; empty = cancelled
+    QLineEdit* nam = nullptr;   // the first new waypoint's name; empty = cancelled
     QLabel* Label1 = nullptr;
-    QLineEdit* limit = nullptr;          // the distance limit
-    QLabel* einh = nullptr;              // its unit
+    QLineEdit* limit = nullptr;   // the distance limit
+    QLabel* einh = nullptr;       // its unit
     QPushButton* OK = nullptr;
     QPushButton* Abbr = nullptr;
 
@@ -62,8 +62,8 @@ public:
     static bool loaded();
     static void unload();
 
-    QLabel* anw = nullptr;               // the question
-    std::vector<QRadioButton*> akt;      // 0 keep, 1 split, 2 build again larger, 3 discard
+    QLabel* anw = nullptr;            // the question
+    std::vector<QRadioButton*> akt;   // 0 keep, 1 split, 2 build again larger, 3 discard
     QPushButton* OK = nullptr;
 
     // The chosen option (0 when none of 1..3 is set).
@@ -82,4 +82,4 @@ private:
 // Centres a dialog on the screen.
 void center_on_screen(QWidget* w);
 
-}  // namespace map
+}   // namespace map

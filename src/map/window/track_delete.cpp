@@ -66,7 +66,7 @@ track_rec merged(const track_rec& p, const track_rec& q)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 core::pos_rec track_pos_mid(const core::pos_rec& a, const core::pos_rec& b)
 {
@@ -104,8 +104,7 @@ void loesch(int kind)
             undo();
             return;
         }
-        if (kind != del_range && kind != del_outside && kind != del_pauses && kind != del_short &&
-            kind != del_compress)
+        if (kind != del_range && kind != del_outside && kind != del_pauses && kind != del_short && kind != del_compress)
             return;
         if (track_anz < 0) return;   // nothing to remove
         const bool valid = range_valid();
@@ -173,7 +172,8 @@ void loesch(int kind)
             for (int i = a + 1; i <= b; ++i) {
                 track_rec& p = track_pts[size_t(i)];
                 if (!p.pause) continue;
-                if (kind == del_short && !(p.time > 0 && int64_t(p.time) - track_pts[size_t(i - 1)].time < 300)) continue;
+                if (kind == del_short && !(p.time > 0 && int64_t(p.time) - track_pts[size_t(i - 1)].time < 300))
+                    continue;
                 p.pause = false;
                 ++count;
             }
@@ -200,8 +200,7 @@ void loesch(int kind)
         int answer = platform::vbOK;
         if (kind == del_range || kind == del_outside)
             answer = platform::msgbox(core::lang_text(4810, count), platform::vbExclamation | platform::vbOKCancel);
-        else
-            platform::msgbox(core::lang_text(kind == del_compress ? 4810 : 4820, count), platform::vbExclamation);
+        else platform::msgbox(core::lang_text(kind == del_compress ? 4810 : 4820, count), platform::vbExclamation);
 
         if (kind == del_range) {
             current_point_set(std::max(std::min(a, track_anz), 0));
@@ -222,4 +221,4 @@ void loesch(int kind)
     }
 }
 
-}  // namespace map
+}   // namespace map

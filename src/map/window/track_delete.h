@@ -29,4 +29,4 @@ int32_t track_time_mid(int32_t a, int32_t b);
 // A real receiver time (not 0 and not the all-bits "no time" 2147483647).
 inline bool track_time_real(int32_t t) { return t != 0 && t != 2147483647; }
 
-}  // namespace map
+}   // namespace map

@@ -64,7 +64,7 @@ struct FillGuard {
     }
 };
 
-}  // namespace
+}   // namespace
 
 float speed_of(float dist, long seconds)
 {
@@ -151,9 +151,11 @@ std::vector<EvalLine> point_lines(int i, int& pauses, int& short_pauses)
     std::string pos = zone.empty() ? std::string() : zone + " ";
     pos += geo::posform_sel <= 2 ? north + "  " + east : east + "  " + north;
     out.push_back(line(t(4600), pos + " "));
-    out.push_back(line(core::lang_text(4610, vb::trim(core::refp.name.str())),
-                       vb::format(d, d < 1 ? "0.000" : d < 10 ? "0.00" : "0.0") + " " + core::dist_unit + " " +
-                           vb::format(bear, "0.0") + "\xB0"));
+    out.push_back(line(core::lang_text(4610, vb::trim(core::refp.name.str())), vb::format(d, d < 1    ? "0.000"
+                                                                                             : d < 10 ? "0.00"
+                                                                                                      : "0.0") +
+                                                                                   " " + core::dist_unit + " " +
+                                                                                   vb::format(bear, "0.0") + "\xB0"));
     if (p.alt != -32768) {
         out.push_back(blank());
         out.push_back(line(t(4538), alt_text(p.alt)));
@@ -305,4 +307,4 @@ void track_eval_reset()
     eval_hooks = EvalHooks{};
 }
 
-}  // namespace map
+}   // namespace map

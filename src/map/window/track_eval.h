@@ -28,7 +28,7 @@ struct RangeStats {
     int pauses = 0, short_pauses = 0, sections = 0;
     int alt_low = 32767, alt_high = -32768, alt_state = 0;
     bool time_backwards = false, time_missing = false;
-    float speed = 0, moving_speed = 0;       // speed unit
+    float speed = 0, moving_speed = 0;   // speed unit
     float direct_dist = 0, direct_bear = 0;
     bool times_usable() const { return !time_backwards && !time_missing; }
 };
@@ -55,7 +55,7 @@ struct PointControls {
     int beschr = 0;
     std::string text;
     bool farbe_visible = false;
-    int farbe = -1;                  // option 1..6 selected; 0 all cleared; -1 left as it is
+    int farbe = -1;                                   // option 1..6 selected; 0 all cleared; -1 left as it is
     bool back_enabled = false, fwd_enabled = false;   // first(0,2,4) and first(1,3,5), mark(1) and mark(0)
 };
 PointControls point_controls(int i);
@@ -89,4 +89,4 @@ void auswert();
 // Back to the start: not busy, no remembered view, hooks empty.
 void track_eval_reset();
 
-}  // namespace map
+}   // namespace map

@@ -82,7 +82,7 @@ bool draw_stretch()
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<int> track_eff_colours()
 {
@@ -149,4 +149,4 @@ void track_mark_reset()
     track_col_mode = 0;
 }
 
-}  // namespace map
+}   // namespace map

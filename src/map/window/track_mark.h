@@ -20,7 +20,7 @@ inline int track_col_mode = 0;
 enum class Pen { erase, draw };   // erase: every pixel drawn becomes white; draw: the pen colour
 
 struct MarkHooks {
-    std::function<bool()> window_visible;              // the map window is shown
+    std::function<bool()> window_visible;   // the map window is shown
     // Busy state of the panel while a pass runs: hourglass, buttons and menus hidden or
     // disabled, the abort button shown (true); everything back, the Edit Track menus shown when
     // track edit is on (false).
@@ -31,16 +31,16 @@ struct MarkHooks {
     std::function<void(Pen pen, int width)> pen;
     // Drawing coordinates of point i (cached in the point); false when it cannot be drawn.
     std::function<bool(int i, float& x, float& y)> point_xy;
-    std::function<bool(float x, float y)> on_surface;  // inside 0..draw_w by 0..draw_h
+    std::function<bool(float x, float y)> on_surface;                               // inside 0..draw_w by 0..draw_h
     std::function<void(float x0, float y0, float x1, float y1, int colour)> line;   // colour number
     // The colouring by limits: the speed at point i in the speed unit; the limit field's
     // number (speed, or altitude in the altitude unit) and the factor to metres of the altitude.
     std::function<float(int i)> speed;
-    std::function<int()> col_mode;                     // 0 sections, 1 speed limit, 2 altitude limit
-    std::function<double()> limit;                     // the limit in metres or speed units
+    std::function<int()> col_mode;   // 0 sections, 1 speed limit, 2 altitude limit
+    std::function<double()> limit;   // the limit in metres or speed units
     // Yields to the event queue; true when the user aborted meanwhile (`abbruch`).
     std::function<bool()> yield_aborted;
-    std::function<void()> abort_clear;                 // clears `abbruch`
+    std::function<void()> abort_clear;   // clears `abbruch`
 };
 inline MarkHooks mark_hooks;
 
@@ -62,4 +62,4 @@ std::vector<int> track_eff_colours();
 // Back to the start: nothing highlighted, section colours, hooks empty.
 void track_mark_reset();
 
-}  // namespace map
+}   // namespace map

@@ -31,7 +31,7 @@ void near_waypoints(const core::WaypTable& w, int hi, const core::pos_rec& p, fl
     const int32_t lat_hi = int32_t(std::min<int64_t>(kCellMax, lat_c + dlat));
     const double lat_rad = std::abs(double(p.lat) / kSemiPerRad) + ang;
     int64_t dlon = int64_t(kCellMax) + 1;   // the whole circle
-    if (lat_rad < 1.5607) {                  // below 89.4 degrees
+    if (lat_rad < 1.5607) {                 // below 89.4 degrees
         const double s = semi / std::cos(lat_rad);
         dlon = std::min<int64_t>(dlon, int64_t(std::ceil(s / 1024)) + 1);
     }
@@ -62,7 +62,7 @@ float dist(const core::pos_rec& a, const core::pos_rec& b)
 // remainder keeps the sign, so none and negative codes fail).
 bool timed(int32_t t) { return t % 86400 >= 2; }
 
-}  // namespace
+}   // namespace
 
 TrPass track_route_pass(const TrInput& in, const TrProgress& progress)
 {
@@ -127,7 +127,7 @@ TrPass track_route_pass(const TrInput& in, const TrProgress& progress)
     int scan = from;            // entries of `near` below scan are all -1
     core::pos_rec prev_pos{};
     int32_t prev_time = 0;
-    int witness = -1;           // the point that failed the last stretch test
+    int witness = -1;   // the point that failed the last stretch test
     // Every point k0..k1 within the limit of the segment a-b; an empty stretch fails.
     auto stretch_ok = [&](const core::pos_rec& sa, const core::pos_rec& sb, int k0, int k1) {
         if (k1 < k0) return false;
@@ -248,4 +248,4 @@ float track_route_enlarge(float limit, int n, int max_wp_rou, int count)
     return limit * 2;
 }
 
-}  // namespace map
+}   // namespace map

@@ -21,21 +21,21 @@ namespace map {
 
 // A waypoint the search makes on a track point.
 struct TrNewWp {
-    std::string name;     // 6 characters
+    std::string name;   // 6 characters
     core::pos_rec pos;
     int32_t time = 0;
-    int16_t alt = -32768;  // the track point's altitude, -32768 = none
-    int track = 0;         // the track point it stands on
+    int16_t alt = -32768;   // the track point's altitude, -32768 = none
+    int track = 0;          // the track point it stands on
 };
 
 // One pass of the search.
 struct TrPass {
-    std::string keys;              // route keys, each followed by "$"
-    std::string speeds;            // leg speeds in km/h ("0.00"), each followed by "$"
-    std::vector<TrNewWp> new_wps;  // in route order
-    int n = 0;                     // route points
-    bool cancelled = false;        // the progress callback asked to stop
-    bool cancelled_in_prep = false;// ... before the first route point
+    std::string keys;                 // route keys, each followed by "$"
+    std::string speeds;               // leg speeds in km/h ("0.00"), each followed by "$"
+    std::vector<TrNewWp> new_wps;     // in route order
+    int n = 0;                        // route points
+    bool cancelled = false;           // the progress callback asked to stop
+    bool cancelled_in_prep = false;   // ... before the first route point
 };
 
 // Progress of a pass: phase 0 the waypoint preparation (frac of the section searched), phase 1
@@ -44,13 +44,13 @@ struct TrPass {
 using TrProgress = std::function<bool(int phase, double frac, const TrPass& pass)>;
 
 struct TrInput {
-    const std::vector<core::track_rec>* track = nullptr;  // the track table
-    int from = 0, to = 0;                           // the section, both ends inclusive
-    const core::WaypTable* wayp = nullptr;          // the waypoints 0..wayp_hi
+    const std::vector<core::track_rec>* track = nullptr;   // the track table
+    int from = 0, to = 0;                                  // the section, both ends inclusive
+    const core::WaypTable* wayp = nullptr;                 // the waypoints 0..wayp_hi
     int wayp_hi = -1;
-    bool wmode = false;                             // use existing waypoints near the track
-    float limit = 0.5f;                             // user's distance unit (core::einh_fak)
-    std::string first_name;                         // name of the first new waypoint
+    bool wmode = false;       // use existing waypoints near the track
+    float limit = 0.5f;       // user's distance unit (core::einh_fak)
+    std::string first_name;   // name of the first new waypoint
 };
 
 // The corner search. Names of new waypoints follow first_name as wayp_name_unique counts them,
@@ -63,7 +63,7 @@ TrPass track_route_pass(const TrInput& in, const TrProgress& progress = {});
 int track_route_split_count(int n, int max_wp_rou);
 
 struct TrRoute {
-    std::string name;    // up to 16 characters
+    std::string name;   // up to 16 characters
     std::string keys;
     std::string speeds;
 };
@@ -103,4 +103,4 @@ inline std::function<void(int)> hook_new_wp_drawn;
 // new routes and redraws (first, last route index).
 inline std::function<void(int, int)> hook_routes_made;
 
-}  // namespace map
+}   // namespace map

@@ -71,7 +71,7 @@ void apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
 
 std::string limit_text(float limit) { return vb::format(limit, "0.0"); }
 
-}  // namespace
+}   // namespace
 
 void T_to_R(const TrParams& p)
 {
@@ -109,10 +109,8 @@ void T_to_R(const TrParams& p)
             const int nw = int(pass.new_wps.size());
             if (count > 0)
                 op.set_anz(core::lang_text(3060, std::to_string(pass.n), limit_text(limit), core::dist_unit));
-            else if (nw == pass.n)
-                op.set_anz(core::lang_text(3040, std::to_string(pass.n)));
-            else
-                op.set_anz(core::lang_text(3050, std::to_string(pass.n), std::to_string(nw)));
+            else if (nw == pass.n) op.set_anz(core::lang_text(3040, std::to_string(pass.n)));
+            else op.set_anz(core::lang_text(3050, std::to_string(pass.n), std::to_string(nw)));
         }
         return bar(frac);
     };
@@ -145,7 +143,8 @@ void T_to_R(const TrParams& p)
             }
             T_to_R2& d = T_to_R2::instance();
             d.anw->setText(platform::to_q(core::lang_text(3080, std::to_string(pass.n), std::to_string(max))));
-            d.akt[1]->setText(platform::to_q(core::lang_text(3090, std::to_string(track_route_split_count(pass.n, max)))));
+            d.akt[1]->setText(
+                platform::to_q(core::lang_text(3090, std::to_string(track_route_split_count(pass.n, max)))));
             d.akt[2]->setText(platform::to_q(core::lang_text(3100, std::to_string(max))));
             platform::show_modal(&d);
             choice = d.choice();
@@ -284,7 +283,7 @@ void new_waypoint(int index, int point)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void neu_WP_run(int index, int point)
 {
@@ -296,4 +295,4 @@ void neu_WP_run(int index, int point)
     }
 }
 
-}  // namespace map
+}   // namespace map

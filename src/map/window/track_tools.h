@@ -39,17 +39,17 @@ struct TrackToolHooks {
     // change handler (marker and evaluation) as the scroll bar does.
     std::function<int()> current_point;
     std::function<void(int i)> current_point_set;
-    std::function<bool()> edit_mode;          // track edit is on
-    std::function<void()> blink_stop;         // blinking objects on: mark_mode 3, map picture hidden
-    std::function<void()> marker_hide;        // hides the current-point marker
+    std::function<bool()> edit_mode;     // track edit is on
+    std::function<void()> blink_stop;    // blinking objects on: mark_mode 3, map picture hidden
+    std::function<void()> marker_hide;   // hides the current-point marker
     // Shows the current-point marker at drawing position (x, y) with the point's pause flag.
     std::function<void(float x, float y, bool pause)> marker_show;
     // The drawing position of point i; false when nothing is drawn or it cannot be placed.
     std::function<bool(int i, float& x, float& y)> point_xy;
-    std::function<bool()> drawn;              // a view has been drawn (zeich_scale > 0)
-    std::function<bool()> drawing_busy;       // the drawing routine runs (zeich_busy)
-    std::function<void(bool on)> undo_enable; // the removal menu's undo item
-    std::function<void()> diag_redraw;        // the track diagram, when it is shown
+    std::function<bool()> drawn;                // a view has been drawn (zeich_scale > 0)
+    std::function<bool()> drawing_busy;         // the drawing routine runs (zeich_busy)
+    std::function<void(bool on)> undo_enable;   // the removal menu's undo item
+    std::function<void()> diag_redraw;          // the track diagram, when it is shown
 };
 inline TrackToolHooks tool_hooks;
 
@@ -64,4 +64,4 @@ inline void marker_hide()
     if (tool_hooks.marker_hide) tool_hooks.marker_hide();
 }
 
-}  // namespace map
+}   // namespace map

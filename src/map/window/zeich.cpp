@@ -125,8 +125,10 @@ void zeich::Form_KeyDown(int key, int /*shift*/)
     case 46:
         if (hook_loesch) hook_loesch(0);
         break;
-    case 16: case 17: case 18: case 112:
-        break;
+    case 16:
+    case 17:
+    case 18:
+    case 112: break;
     case 27:
         play_run = 0;
         abbruch = -1;
@@ -152,7 +154,7 @@ float along(float from, float to, double part, double size)
     if (size == 0) return from;
     return float(from + (to - from) * (part / size));
 }
-}  // namespace
+}   // namespace
 
 void zeich::blink_Timer()
 {
@@ -227,7 +229,7 @@ double zeich::logical_dpi() const { return logicalDpiY(); }
 
 namespace {
 QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-}  // namespace
+}   // namespace
 
 void zeich::paintEvent(QPaintEvent*)
 {
@@ -300,4 +302,4 @@ void zeich::changeEvent(QEvent* e)
     if (e->type() == QEvent::WindowStateChange) Form_Resize();
 }
 
-}  // namespace map
+}   // namespace map

@@ -18,8 +18,8 @@ public:
     static bool loaded();
     static void unload();
 
-    QLabel* pos = nullptr;          // cursor position, lower right corner
-    QTimer* blink = nullptr;        // 1000 ms
+    QLabel* pos = nullptr;     // cursor position, lower right corner
+    QTimer* blink = nullptr;   // 1000 ms
 
     void Form_Load();
     void Form_Activate();
@@ -69,4 +69,4 @@ inline std::function<void(int kind)> hook_loesch;
 // The map panel comes to the front.
 inline std::function<void()> hook_panel_activate;
 
-}  // namespace map
+}   // namespace map

@@ -59,7 +59,7 @@ int check(const QCheckBox* b)
     return b->checkState() == Qt::PartiallyChecked ? 2 : b->checkState() == Qt::Checked ? 1 : 0;
 }
 
-}  // namespace
+}   // namespace
 
 zeich_st* zeich_st::inst_ = nullptr;
 
@@ -183,8 +183,8 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     g4->addWidget(blatt_x_num, 8, 1);
     g4->addWidget(blatt_y, 0, 2, 8, 1);
     g4->addWidget(blatt_y_num, 8, 2);
-    for (QWidget* w : {static_cast<QWidget*>(blatt_x), static_cast<QWidget*>(blatt_y), static_cast<QWidget*>(blatt_x_num),
-                       static_cast<QWidget*>(blatt_y_num)})
+    for (QWidget* w : {static_cast<QWidget*>(blatt_x), static_cast<QWidget*>(blatt_y),
+                       static_cast<QWidget*>(blatt_x_num), static_cast<QWidget*>(blatt_y_num)})
         w->hide();   // shown by a drawing at a typed scale finer than the overview
     top->addWidget(Rahmen4);
     const auto sheet_changed = [this] {
@@ -239,10 +239,12 @@ void zeich_st::Form_Load()
         const double top = vb::val(pos);
         platform::place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
     } else {
-        platform::place_on_screen(*this, platform::screen_width_twips() - platform::px_to_twips_x(frameGeometry().width()),
+        platform::place_on_screen(*this,
+                                  platform::screen_width_twips() - platform::px_to_twips_x(frameGeometry().width()),
                                   platform::px_to_twips_y(frameGeometry().y()));
     }
-    for (const char* s : {"5 s / ", "2 s / ", "1 s / ", "0.5 s / ", "0.2 s / ", "0.1 s / ", "0.05 s / ", "0.02 s / ", "0.01 s / "})
+    for (const char* s :
+         {"5 s / ", "2 s / ", "1 s / ", "0.5 s / ", "0.2 s / ", "0.1 s / ", "0.05 s / ", "0.02 s / ", "0.01 s / "})
         play_speed->addItem(platform::to_q(std::string(s) + core::lang_text(6300)));
     play_speed->addItem(platform::to_q(core::lang_text(6310)));
     for (const char* s : {"1 x ", "2 x ", "5 x ", "10 x ", "20 x ", "50 x ", "100 x ", "200 x ", "500 x ", "1000 x "})
@@ -347,8 +349,12 @@ void map_window_install()
     hook_map_window_visible = [] {
         return zeich::loaded() && zeich::instance().isVisible() && !zeich::instance().isMinimized();
     };
-    hook_panel_get = [] { if (zeich_st::loaded()) zeich_st::instance().panel_get(); };
-    hook_panel_put = [] { if (zeich_st::loaded()) zeich_st::instance().panel_put(); };
+    hook_panel_get = [] {
+        if (zeich_st::loaded()) zeich_st::instance().panel_get();
+    };
+    hook_panel_put = [] {
+        if (zeich_st::loaded()) zeich_st::instance().panel_put();
+    };
     hook_sheet_scroll_show = [] {
         if (!zeich_st::loaded()) return;
         zeich_st& p = zeich_st::instance();
@@ -370,7 +376,8 @@ void map_window_install()
         return it && it->isSelected();
     };
     hook_panel_activate = [] {
-        if (zeich_st::loaded()) app::bring_to_front ? app::bring_to_front(&zeich_st::instance()) : zeich_st::instance().raise();
+        if (zeich_st::loaded())
+            app::bring_to_front ? app::bring_to_front(&zeich_st::instance()) : zeich_st::instance().raise();
     };
     app::map_table_cut = [] {
         karte.resize(1);
@@ -384,4 +391,4 @@ void map_window_install()
     };
 }
 
-}  // namespace map
+}   // namespace map

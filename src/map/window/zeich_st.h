@@ -81,4 +81,4 @@ private:
 // Fills in the main window's entries for the map window and panel and the drawing's hooks.
 void map_window_install();
 
-}  // namespace map
+}   // namespace map
