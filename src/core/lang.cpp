@@ -249,7 +249,7 @@ static std::string tag_of(const QObject* o)
     return v.isValid() ? platform::from_q(v.toString()) : std::string();
 }
 
-static bool designed_back(int c) { return c == 0xFFFF00 || c == 0xC0C0C0; }
+static bool is_form_back_color(int c) { return c == 0xFFFF00 || c == 0xC0C0C0; }
 
 static QString text_of(const std::string& num) { return platform::to_q(lang_text(int(vb::val(num)), "#", "#", "#")); }
 
@@ -259,14 +259,15 @@ void form_texts_set(QWidget* w)
     auto widgets = w->findChildren<QWidget*>();
     auto actions = w->findChildren<QAction*>();
     if (widgets.isEmpty() && actions.isEmpty()) return;
-    if (auto c = platform::back_color(w); c && designed_back(*c)) platform::set_back_color(w, back_col);
+    if (auto c = platform::back_color(w); c && is_form_back_color(*c)) platform::set_back_color(w, back_col);
     std::string wt = tag_of(w);
     if (!wt.empty()) w->setWindowTitle(text_of(wt));
     for (QWidget* c : widgets) {
         bool captioned = qobject_cast<QAbstractButton*>(c) || qobject_cast<QGroupBox*>(c) || qobject_cast<QLabel*>(c);
         if (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QGroupBox*>(c) ||
             c->property("BackColor").isValid()) {
-            if (auto col = platform::back_color(c); col && designed_back(*col)) platform::set_back_color(c, back_col);
+            if (auto col = platform::back_color(c); col && is_form_back_color(*col))
+                platform::set_back_color(c, back_col);
         }
         std::string tag = tag_of(c);
         if (tag.empty()) continue;

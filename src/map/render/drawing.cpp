@@ -38,7 +38,7 @@ namespace {
 constexpr int32_t box_min_start = 0x7FFFFFFF;
 constexpr int32_t box_max_start = int32_t(0x80000000u);
 
-// Rounds to the nearest whole number, ties to even, as the designed conversions do.
+// Rounds to the nearest whole number, ties to even, like vb::cint and the other conversions.
 int32_t clng(double v)
 {
     if (!std::isfinite(v) || v >= 2147483647.5 || v < -2147483648.5) throw std::runtime_error("Overflow");
