@@ -16,15 +16,15 @@ namespace app {
 
 void edit_wire()
 {
-    wp_dialog_show = [](WpDialogFields& f) { edit::wp_dialog_show(f); };
-    such_show = [] { edit::such_show(); };
-    selwp_show = [](int caption) { edit::selwp_show(caption); };
-    hook_selrou_choose = [](const std::string& caption) { return edit::selrou_choose(caption); };
-    route_editor = [] { return static_cast<QWidget*>(&edit::Routen::instance()); };
+    hooks.wp_dialog_show = [](WpDialogFields& f) { edit::wp_dialog_show(f); };
+    hooks.such_show = [] { edit::such_show(); };
+    hooks.selwp_show = [](int caption) { edit::selwp_show(caption); };
+    hooks.hook_selrou_choose = [](const std::string& caption) { return edit::selrou_choose(caption); };
+    hooks.route_editor = [] { return static_cast<QWidget*>(&edit::Routen::instance()); };
 
     edit::hooks.main_window = []() -> QWidget* { return Form1::loaded() ? &Form1::instance() : nullptr; };
     edit::hooks.main_to_front = [] {
-        if (bring_to_front && Form1::loaded()) bring_to_front(&Form1::instance());
+        if (hooks.bring_to_front && Form1::loaded()) hooks.bring_to_front(&Form1::instance());
     };
     edit::hooks.mouse_entered = [] { mouse_win = 0; };
     edit::hooks.raise_later = [](QWidget* window, double seconds) { zorder_wait(window, seconds); };

@@ -70,7 +70,7 @@ void route_edit_close()
 void to_front(QWidget* w)
 {
     if (!w) return;
-    if (bring_to_front) bring_to_front(w);
+    if (hooks.bring_to_front) hooks.bring_to_front(w);
     else w->raise();
 }
 
@@ -78,8 +78,8 @@ void to_front(QWidget* w)
 // line of the progress window.
 void clock_message()
 {
-    if (!core::pc_time_set || clock_checked || !gar_time_sync) return;
-    const std::string t = gar_time_sync();
+    if (!core::pc_time_set || clock_checked || !hooks.gar_time_sync) return;
+    const std::string t = hooks.gar_time_sync();
     if (t.empty()) return;
     Op2& p = Op2::instance();
     p.set_lines(2);
@@ -180,7 +180,7 @@ void Form1::Wayp_Datei_Speich_Click(int index)
 
 void Form1::druck_Click()
 {
-    if (selwp_show) selwp_show(970);
+    if (hooks.selwp_show) hooks.selwp_show(970);
     job_run("DRU");
 }
 
@@ -216,7 +216,7 @@ void Form1::T_Garmin_Lesen_Click()
         if (!core::track_save_before_replace()) return;
         core::track_resize(-1);
         core::track_replaced();
-        if (map_panel_track_title_clear) map_panel_track_title_clear();
+        if (hooks.map_panel_track_title_clear) hooks.map_panel_track_title_clear();
     }
     zeich_akt_Click();
     job_run("T_L");
@@ -225,7 +225,7 @@ void Form1::T_Garmin_Lesen_Click()
 
 void Form1::Wayp_Garmin_Speichern_Click()
 {
-    if (selwp_show) selwp_show(1340);
+    if (hooks.selwp_show) hooks.selwp_show(1340);
     route_edit_close();
     job_run("W_S");
 }
@@ -234,7 +234,7 @@ void Form1::Wayp_Garmin_Speichern_Click()
 
 void Form1::Routen_akt_Click()
 {
-    QWidget* w = route_editor ? route_editor() : nullptr;
+    QWidget* w = hooks.route_editor ? hooks.route_editor() : nullptr;
     if (!w) return;
     core::rou_win_open = true;
     if (!w->isVisible()) {
@@ -253,14 +253,14 @@ void Form1::Routen_akt_Click()
 
 void Form1::zeich_akt_Click()
 {
-    QWidget* panel = map_panel ? map_panel() : nullptr;
+    QWidget* panel = hooks.map_panel ? hooks.map_panel() : nullptr;
     if (!panel) return;
-    if (map_table_cut) map_table_cut();
+    if (hooks.map_table_cut) hooks.map_table_cut();
     if (!core::map_open) core::map_settings_read();
     core::map_open = true;
     panel->show();
     to_front(panel);
-    if (map_panel_scale_show) map_panel_scale_show(geo::scale_text(int32_t(core::massstab)));
+    if (hooks.map_panel_scale_show) hooks.map_panel_scale_show(geo::scale_text(int32_t(core::massstab)));
     core::route_list_map_fill();
     zorder_wait(0, 0.5);
 }
@@ -277,8 +277,8 @@ void Form1::wayp_big_timer_Timer()
 void Form1::Form_KeyUp(int key, int shift)
 {
     if (key != 117 || shift != 2) return;   // Ctrl+F6
-    if (core::map_open) to_front(map_panel ? map_panel() : nullptr);
-    else if (core::rou_win_open) to_front(route_editor ? route_editor() : nullptr);
+    if (core::map_open) to_front(hooks.map_panel ? hooks.map_panel() : nullptr);
+    else if (core::rou_win_open) to_front(hooks.route_editor ? hooks.route_editor() : nullptr);
 }
 
 }   // namespace app

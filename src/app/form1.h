@@ -235,10 +235,6 @@ void wayp_sort();
 void wayp_sort_do();
 void sort_combo_fill();
 
-// The route chooser `selrou` for the route-distance sort key: shows the chooser modally with the
-// given caption and returns one character per route ("1" chosen, "0" not). Unset, every route
-// counts as chosen.
-inline std::function<std::string(const std::string& caption)> hook_selrou_choose;
 
 // Hooks the window fills into the tables, the settings and the receiver link, the job it
 // registers ("SOR") and the port closing after receiver jobs: the start-up installs them

@@ -139,7 +139,7 @@ void form1_hooks_install()
         if (i >= 1 && i < int(v.size())) v[size_t(i)]->setChecked(on);
     };
     rlink::hooks.settings_write = core::settings_write;
-    gar_time_sync = rlink::gar_time_sync;
+    hooks.gar_time_sync = rlink::gar_time_sync;
     rlink::hooks.pc_menu_check = [](bool on) {
         if (Form1::loaded()) Form1::instance().pc->setChecked(on);
     };
@@ -196,13 +196,11 @@ void form1_reset()
     rlink::hooks.sort_combo_fill = nullptr;
     rlink::hooks.menu_com_check = nullptr;
     rlink::hooks.settings_write = nullptr;
-    hook_selrou_choose = nullptr;
     core::main_list = core::MainList{};
     core::hooks.refp_box_text = nullptr;
     core::hooks.refp_box_set = nullptr;
     core::hooks.wayp_filnam = nullptr;
     core::hooks.lang_menu_add = nullptr;
-    serial_close = nullptr;
     instance_lock_release();
     edit::wp_symb_combo_reset();
 }

@@ -20,8 +20,8 @@ void Form1::posform_Click()
         // The map window closes.
         if (zeich_state != 0) {
             zeich_state = 0;
-            if (map_window)
-                if (QWidget* w = map_window()) w->hide();
+            if (hooks.map_window)
+                if (QWidget* w = hooks.map_window()) w->hide();
         }
         // The prefixes kept for relative entry belong to the old format.
         geo::wp_default_lat.clear();
@@ -77,7 +77,7 @@ void Form1::posform_Click()
         // A calibration in progress is cancelled, with a message.
         if (cal_mode) {
             cal_mode = false;
-            if (hook_cal_end) hook_cal_end();
+            if (hooks.hook_cal_end) hooks.hook_cal_end();
             platform::msgbox(core::lang_text(1220), platform::vbCritical);
         }
     } catch (const std::exception& e) {

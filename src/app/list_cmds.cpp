@@ -66,7 +66,7 @@ core::wp_in_rec in_rec_of(const core::wayp_rec& w)
 // Shows the waypoint dialog; without one a new waypoint is dropped as by its Cancel.
 void wp_dialog(WpDialogFields& d)
 {
-    if (wp_dialog_show) wp_dialog_show(d);
+    if (hooks.wp_dialog_show) hooks.wp_dialog_show(d);
     else if (core::wayp_akt > core::wayp_anz) core::wayp_akt = -1;
 }
 
@@ -328,7 +328,7 @@ void Form1::wayp_neu_Click() { core::data_new(); }
 
 void Form1::suchen_Click()
 {
-    if (such_show) such_show();
+    if (hooks.such_show) hooks.such_show();
 }
 
 void Form1::R_W_einfueg_Click()
@@ -352,14 +352,7 @@ void cmds_wire(Form1& f)
 void cmds_reset()
 {
     kept = Kept{};
-    wp_dialog_show = nullptr;
-    such_show = nullptr;
-    selwp_show = nullptr;
-    route_editor = nullptr;
-    map_table_cut = nullptr;
-    map_panel_scale_show = nullptr;
-    map_panel_track_title_clear = nullptr;
-    gar_time_sync = nullptr;
+    hooks_reset();
     clock_checked = false;
 }
 

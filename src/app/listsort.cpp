@@ -114,7 +114,7 @@ void Form1::sort_Click()
     if (t == core::lang_text(1090)) {
         if (core::rou_anz >= 0) {
             std::string sel;
-            if (hook_selrou_choose) sel = hook_selrou_choose(core::lang_text(3840));
+            if (hooks.hook_selrou_choose) sel = hooks.hook_selrou_choose(core::lang_text(3840));
             else sel = std::string(size_t(core::rou_anz + 1), '1');
             core::rou_sel = sel;
         } else {

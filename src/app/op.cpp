@@ -212,7 +212,7 @@ void Op::Abbr_Click()
 void Op::place(const std::string& job)
 {
     QRect ref;
-    QWidget* panel = (!job.empty() && job[0] == 'T' && map_panel) ? map_panel() : nullptr;
+    QWidget* panel = (!job.empty() && job[0] == 'T' && hooks.map_panel) ? hooks.map_panel() : nullptr;
     if (panel) ref = panel->frameGeometry();
     else ref = Form1::instance().frameGeometry();
     move(ref.x() + ref.width() - frameGeometry().width(), ref.y());
@@ -248,13 +248,13 @@ void Op::Form_Activate()
                 Running() { g_running = true; }
                 ~Running() { g_running = false; }
             } running;
-            if (code == "W_S" && !(send_chosen && send_chosen())) {
+            if (code == "W_S" && !(hooks.send_chosen && hooks.send_chosen())) {
                 p.set_anz(core::lang_text(2657));   // nothing chosen: nothing is sent
             } else if (fn) {
                 guarded([&] { fn(spec->options ? options : std::string()); }, spec->procedure);
             }
         }
-        if (spec->port_close && serial_close) guarded(serial_close, spec->procedure);
+        if (spec->port_close && hooks.serial_close) guarded(hooks.serial_close, spec->procedure);
         mouse_win = spec->window_after;
     }
     hide();

@@ -11,11 +11,11 @@ namespace app {
 
 void link_wire()
 {
-    send_chosen = [] {
+    hooks.send_chosen = [] {
         const rlink::SendChoice c = rlink::send_choice();
         return c.ausw_w || c.ausw_r;
     };
-    serial_close = rlink::gar_port_close;
+    hooks.serial_close = rlink::gar_port_close;
 }
 
 void shell_reset()
@@ -24,15 +24,9 @@ void shell_reset()
     mouse_win = 0;
     op2_height = 0;
     diag_once = false;
-    serial_close = nullptr;
-    map_panel = nullptr;
-    map_window = nullptr;
-    map_button_held = nullptr;
-    send_chosen = nullptr;
+    hooks_reset();
     zeich_state = 0;
     cal_mode = false;
-    hook_cal_end = nullptr;
-    bring_to_front = nullptr;
     jobs_clear();
     zorder_reset();
     About::unload();

@@ -33,7 +33,7 @@ QString name_of(const QWidget* w)
 void to_front(QWidget* w)
 {
     if (!w) return;
-    if (bring_to_front) bring_to_front(w);
+    if (hooks.bring_to_front) hooks.bring_to_front(w);
     else w->raise();
 }
 
@@ -53,13 +53,14 @@ void request(QWidget* window, double seconds)
         for (double now = platform::mono_seconds(); now < *g.deadline; now = platform::mono_seconds()) {
             platform::wait_events(*g.deadline - now);
             if (*g.deadline == 0) return;   // cancelled meanwhile
-            if (g.stage == 2 && map_button_held && map_button_held()) g.deadline = platform::mono_seconds() + seconds;
+            if (g.stage == 2 && hooks.map_button_held && hooks.map_button_held())
+                g.deadline = platform::mono_seconds() + seconds;
         }
         g.deadline = 0;
         to_front(g.window);
         if (g.stage != 1) return;
         // the map request's second step: the map panel, 1.5 s after the map window
-        QWidget* panel = map_panel ? map_panel() : nullptr;
+        QWidget* panel = hooks.map_panel ? hooks.map_panel() : nullptr;
         if (!panel) return;
         window = panel;
         g.stage = 2;
@@ -89,7 +90,7 @@ void zorder_wait(int number, double seconds)
         g.name.clear();
         return;
     }
-    QWidget* w = map_window ? map_window() : nullptr;
+    QWidget* w = hooks.map_window ? hooks.map_window() : nullptr;
     if (!w) return;
     g.stage = 1;
     request(w, seconds);

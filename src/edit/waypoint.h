@@ -213,7 +213,7 @@ void wayp_dialog(int index);
 void wayp_dialog_at(const core::pos_rec& p);
 
 // Shows the dialog modally with these fields and reads them back afterwards (the contract is
-// app::wp_dialog_show's).
+// app::hooks.wp_dialog_show's).
 void wp_dialog_show(WpDialogFields& f);
 // Shows the search dialog modally.
 void such_show();

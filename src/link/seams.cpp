@@ -5,6 +5,7 @@
 #include "link/clock.h"
 #include "link/live.h"
 #include "link/transfers.h"
+#include "platform/comm.h"
 #include "platform/paths.h"
 
 namespace rlink {
@@ -46,6 +47,7 @@ void seams_reset()
     transfers_reset();
     clock_reset();
     live_reset();
+    platform::Comm::system_ports_override = nullptr;   // the port list comes from the system again
 }
 
 }   // namespace rlink

@@ -24,7 +24,7 @@ TEST_F(CmdsTest, ThePcClockOptionSwitchesThroughTheLinkAndShowsItsMark)
     EXPECT_FALSE(core::pc_time_set);
     EXPECT_FALSE(f->pc->isChecked());
     // the receive commands reach the link's clock comparison
-    EXPECT_TRUE(bool(app::gar_time_sync));
+    EXPECT_TRUE(bool(app::hooks.gar_time_sync));
     rlink::clock_checked = true;
     EXPECT_TRUE(app::clock_checked);
 }

@@ -33,7 +33,7 @@ struct WpDialogStandIn {
 
     void install()
     {
-        app::wp_dialog_show = [this](app::WpDialogFields& d) {
+        app::hooks.wp_dialog_show = [this](app::WpDialogFields& d) {
             seen.push_back(d);
             if (!ok) {
                 if (core::wayp_akt > core::wayp_anz) core::wayp_akt = -1;

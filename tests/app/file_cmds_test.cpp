@@ -360,7 +360,7 @@ TEST_F(FileCmds, AfterAReceiveTheClockMessageStandsInTheProgressWindowOnce)
 {
     stand_ins();
     int syncs = 0;
-    app::gar_time_sync = [&] {
+    app::hooks.gar_time_sync = [&] {
         ++syncs;
         app::clock_checked = true;
         return std::string("clock set");
@@ -393,9 +393,9 @@ TEST_F(FileCmds, ReceivingTheTrackAsAReplacementSavesOrDropsTheOldTrackFirst)
     stand_ins();
     QWidget panel;
     panel.setObjectName("zeich_st");
-    app::map_panel = [&] { return &panel; };
+    app::hooks.map_panel = [&] { return &panel; };
     int title_cleared = 0;
-    app::map_panel_track_title_clear = [&] { ++title_cleared; };
+    app::hooks.map_panel_track_title_clear = [&] { ++title_cleared; };
 
     // a changed track whose save fails (no file chosen) stays in place, nothing is received
     core::track_resize(3);
@@ -448,14 +448,14 @@ TEST_F(FileCmds, SendAndPrintAskWhatThenRunTheirJobs)
 {
     stand_ins();
     std::vector<int> captions;
-    app::selwp_show = [&](int caption) { captions.push_back(caption); };
+    app::hooks.selwp_show = [&](int caption) { captions.push_back(caption); };
     int closes = 0;
     core::hooks.route_edit_close = [&] {
         ++closes;
         core::rou_win_open = false;
     };
     core::rou_win_open = true;
-    app::send_chosen = [] { return true; };
+    app::hooks.send_chosen = [] { return true; };
     {
         test::Scripted s;
         job(s);
@@ -474,7 +474,7 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     editor.setObjectName("Routen");
     panel.setObjectName("zeich_st");
     std::vector<std::string> fronts;
-    app::bring_to_front = [&](QWidget* w) { fronts.push_back(w->objectName().toStdString()); };
+    app::hooks.bring_to_front = [&](QWidget* w) { fronts.push_back(w->objectName().toStdString()); };
     auto ctrl_f6 = [this] {
         QKeyEvent e(QEvent::KeyRelease, Qt::Key_F6, Qt::ControlModifier);
         QCoreApplication::sendEvent(f, &e);
@@ -486,8 +486,8 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     EXPECT_FALSE(core::rou_win_open);
     EXPECT_FALSE(core::map_open);
 
-    app::route_editor = [&] { return &editor; };
-    app::map_panel = [&] { return &panel; };
+    app::hooks.route_editor = [&] { return &editor; };
+    app::hooks.map_panel = [&] { return &panel; };
     core::rou.resize(2);
     core::rou_anz = 1;
     core::rou_akt = 1;
@@ -512,8 +512,8 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     // the map panel: settings read once, the scale field, the map table cut
     int cuts = 0;
     std::vector<std::string> scales;
-    app::map_table_cut = [&] { ++cuts; };
-    app::map_panel_scale_show = [&](const std::string& t) { scales.push_back(t); };
+    app::hooks.map_table_cut = [&] { ++cuts; };
+    app::hooks.map_panel_scale_show = [&](const std::string& t) { scales.push_back(t); };
     core::ini_put(core::profil_akt, "Map_play", " 7");
     core::massstab = 25000;
     f->zeich_akt->click();

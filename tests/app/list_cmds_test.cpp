@@ -309,7 +309,7 @@ TEST_F(ListCmds, TheMeanNeedsAWeightOfTwo)
     EXPECT_EQ(dialog.seen[0].lat, texts(deg(2, 2))[2]);
 
     // without the waypoint dialog nothing is stored
-    app::wp_dialog_show = nullptr;
+    app::hooks.wp_dialog_show = nullptr;
     const int before = core::wayp_anz;
     f->neu_mitt_Click();
     EXPECT_EQ(core::wayp_anz, before);
@@ -505,7 +505,7 @@ TEST_F(ListCmds, EditFillsTheDialogFromTheWaypointAndNewFromThePresets)
 TEST_F(ListCmds, SearchShowsTheSearchDialogAndTheRouteButtonInsertsTheCurrentWaypoint)
 {
     int shown = 0;
-    app::such_show = [&] { ++shown; };
+    app::hooks.such_show = [&] { ++shown; };
     f->suchen->trigger();
     EXPECT_EQ(shown, 1);
 

@@ -250,7 +250,7 @@ TEST_F(ListSort, TheRouteKeyTakesTheChosenRoutes)
     core::rou.resize(3);
     core::rou_anz = 2;
     std::string caption;
-    app::hook_selrou_choose = [&](const std::string& c) {
+    app::hooks.hook_selrou_choose = [&](const std::string& c) {
         caption = c;
         return std::string("101");
     };

@@ -30,8 +30,8 @@ protected:
             std::string code = c;
             job_register(code, [this, code](const std::string& o) { ran.emplace_back(code, o); });
         }
-        serial_close = [this] { ++port_closes; };
-        send_chosen = [] { return true; };
+        hooks.serial_close = [this] { ++port_closes; };
+        hooks.send_chosen = [] { return true; };
     }
 };
 
@@ -187,7 +187,7 @@ TEST_F(Jobs, AFileWriteThatCompletesLeavesOkAndACancelledOneLeavesNothing)
 
 TEST_F(Jobs, SendWithNothingChosenShowsText2657AndStillClosesThePort)
 {
-    send_chosen = [] { return false; };
+    hooks.send_chosen = [] { return false; };
     test::Scripted s;
     s.modal("op", Op::run_shown);
     job_run("W_S");
@@ -196,7 +196,7 @@ TEST_F(Jobs, SendWithNothingChosenShowsText2657AndStillClosesThePort)
     EXPECT_EQ(port_closes, 1);
     EXPECT_EQ(mouse_win, 1);
 
-    send_chosen = nullptr;   // no send dialog at all: nothing can have been chosen
+    hooks.send_chosen = nullptr;   // no send dialog at all: nothing can have been chosen
     s.modal("op", Op::run_shown);
     job_run("W_S");
     EXPECT_TRUE(ran.empty());
@@ -223,7 +223,7 @@ TEST_F(Jobs, TrackJobsArePlacedAtTheMapPanelsCornerOthersAtTheMainWindows)
     panel.move(900, 40);
     panel.resize(300, 500);
     int panel_loads = 0;
-    map_panel = [&]() -> QWidget* {
+    hooks.map_panel = [&]() -> QWidget* {
         ++panel_loads;
         return &panel;
     };
@@ -257,7 +257,7 @@ TEST_F(Jobs, TrackJobsArePlacedAtTheMapPanelsCornerOthersAtTheMainWindows)
     EXPECT_FALSE(panel.isVisible());   // loaded for its position, not shown
 
     // without a map panel the track jobs fall back to the main window's corner
-    map_panel = nullptr;
+    hooks.map_panel = nullptr;
     test::Scripted s;
     s.modal("op", Op::run_shown);
     job_run("T_O");

@@ -132,12 +132,12 @@ TEST_F(Boxes, AFormatChangeClosesTheMapWindowAndEndsACalibration)
 {
     QWidget map;
     map.setProperty("Form", "zeich");
-    app::map_window = [&] { return &map; };
+    app::hooks.map_window = [&] { return &map; };
     map.show();
     app::zeich_state = 1;
     app::cal_mode = true;
     int ended = 0;
-    app::hook_cal_end = [&] { ++ended; };
+    app::hooks.hook_cal_end = [&] { ++ended; };
     geo::wp_default_lat = "N47";
     test::Scripted s;
     s.box_text(1220);

@@ -23,9 +23,9 @@ protected:
         b.setProperty("Form", "Form1");
         map.setProperty("Form", "zeich");
         panel.setProperty("Form", "zeich_st");
-        bring_to_front = [this](QWidget* w) { raised.emplace_back(w, clock.t); };
-        map_window = [this] { return &map; };
-        map_panel = [this] { return &panel; };
+        hooks.bring_to_front = [this](QWidget* w) { raised.emplace_back(w, clock.t); };
+        hooks.map_window = [this] { return &map; };
+        hooks.map_panel = [this] { return &panel; };
     }
     double t0() const { return 1000; }
 };
@@ -89,7 +89,7 @@ TEST_F(Zorder, TheMapRequestRaisesTheMapWindowThenThePanelOneAndAHalfSecondsLate
 TEST_F(Zorder, ThePanelWaitsWhileAMouseButtonIsHeldOnTheMap)
 {
     bool held = false;
-    map_button_held = [&] { return held; };
+    hooks.map_button_held = [&] { return held; };
     clock.at(t0() + 1.0, [&] { held = true; });
     clock.at(t0() + 3.0, [&] { held = false; });
     zorder_wait(1, 0.5);
@@ -102,7 +102,7 @@ TEST_F(Zorder, ThePanelWaitsWhileAMouseButtonIsHeldOnTheMap)
 
 TEST_F(Zorder, AHeldButtonDoesNotHoldBackOrdinaryWindows)
 {
-    map_button_held = [] { return true; };
+    hooks.map_button_held = [] { return true; };
     zorder_wait(&a, 0.5);
     ASSERT_EQ(raised.size(), 1u);
     EXPECT_NEAR(raised[0].second, t0() + 0.5, 1e-9);
@@ -120,7 +120,7 @@ TEST_F(Zorder, AnotherWindowAskedForDuringThePanelsWaitTakesItsPlace)
 
 TEST_F(Zorder, WithoutTheHookTheWindowIsRaised)
 {
-    bring_to_front = nullptr;
+    hooks.bring_to_front = nullptr;
     a.show();
     b.show();
     const double before = clock.t;

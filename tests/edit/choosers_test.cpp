@@ -48,7 +48,7 @@ protected:
     {
         edit::choosers_reset();
         app::cmds_reset();
-        app::hook_selrou_choose = nullptr;
+        app::hooks.hook_selrou_choose = nullptr;
         rlink::hooks.selwp_choice = nullptr;
         rlink::hooks.seltrack_choose = nullptr;
         core::lang_reset();
@@ -85,7 +85,7 @@ protected:
             if (ok) d.OK->click();
             return platform::ModalAccepted;
         });
-        app::selwp_show(caption);
+        app::hooks.selwp_show(caption);
     }
     std::unique_ptr<test::ProgramDir> dir_;
 };
@@ -205,7 +205,7 @@ TEST_F(Choosers, TheSortByRoutesTakesTheRoutesChosenInSelrou)
             d.OK->click();
             return platform::ModalAccepted;
         });
-        return app::hook_selrou_choose(core::lang_text(3840));
+        return app::hooks.hook_selrou_choose(core::lang_text(3840));
     };
     EXPECT_EQ(choose([](selrou& d) {
                   EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(3840));

@@ -264,7 +264,7 @@ TEST_F(RoutenTest, MoveColourRenameAndRebuildKeepSelection)
 
     // Ctrl+F6 brings the main window to the front
     std::vector<QWidget*> fronts;
-    app::bring_to_front = [&](QWidget* x) { fronts.push_back(x); };
+    app::hooks.bring_to_front = [&](QWidget* x) { fronts.push_back(x); };
     QKeyEvent k(QEvent::KeyPress, Qt::Key_F6, Qt::ControlModifier);
     QCoreApplication::sendEvent(&w(), &k);
     EXPECT_EQ(fronts, std::vector<QWidget*>{f});

@@ -386,8 +386,8 @@ TEST_F(WpStore, TheMainWindowsEntryFillsShowsAndReadsBack)
 {
     edit::edit_install();
     app::edit_wire();
-    ASSERT_TRUE(app::wp_dialog_show);
-    ASSERT_TRUE(app::such_show);
+    ASSERT_TRUE(app::hooks.wp_dialog_show);
+    ASSERT_TRUE(app::hooks.such_show);
     app::WpDialogFields f;
     f.nam = "MAIN";
     f.kom = "FROM LIST";
@@ -405,7 +405,7 @@ TEST_F(WpStore, TheMainWindowsEntryFillsShowsAndReadsBack)
         d.OK->click();
         return platform::ModalAccepted;
     });
-    app::wp_dialog_show(f);
+    app::hooks.wp_dialog_show(f);
     ASSERT_EQ(core::wayp_anz, 0);
     EXPECT_EQ(core::wayp[0].name(), "MAIN  ");
     EXPECT_EQ(core::wayp[0].alt, 250);

@@ -46,8 +46,8 @@ protected:
         map::hook_map_window_visible = nullptr;
         map::hook_panel_get = nullptr;
         map::hook_sheet_scroll_show = nullptr;
-        app::map_panel = nullptr;
-        app::map_window = nullptr;
+        app::hooks.map_panel = nullptr;
+        app::hooks.map_window = nullptr;
         app::zeich_state = 0;
         MapTest::TearDown();
     }

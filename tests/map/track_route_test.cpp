@@ -117,7 +117,7 @@ void reset()
     app::Op2::unload();
     T_to_R::unload();
     T_to_R2::unload();
-    app::wp_dialog_show = nullptr;
+    app::hooks.wp_dialog_show = nullptr;
     app::jobs_clear();
     hook_new_wp_drawn = nullptr;
     hook_routes_made = nullptr;
@@ -531,7 +531,7 @@ TEST_F(TrackRoute, TheMeanOfARangeAcross180DegreesStaysOnTheDateLine)
     core::track_pts[0].time = 86400 * 11000 + 3600;
     core::track_pts[1].time = 86400 * 11000 + 3600 + 1500;   // a second visit
     app::WpDialogFields seen;
-    app::wp_dialog_show = [&](app::WpDialogFields& d) {
+    app::hooks.wp_dialog_show = [&](app::WpDialogFields& d) {
         seen = d;
         const int i = core::wayp_anz + 1;
         core::wayp.resize(i + 1);
@@ -554,7 +554,7 @@ TEST_F(TrackRoute, AWaypointOnTheCurrentPointKeepsItsTimeAndACancelLeavesTheFirs
 {
     test::Scripted s;
     set_track(l_shape());
-    app::wp_dialog_show = [&](app::WpDialogFields& d) {
+    app::hooks.wp_dialog_show = [&](app::WpDialogFields& d) {
         EXPECT_TRUE(d.alt.empty());
         const int i = core::wayp_anz + 1;
         core::wayp.resize(i + 1);
@@ -564,7 +564,7 @@ TEST_F(TrackRoute, AWaypointOnTheCurrentPointKeepsItsTimeAndACancelLeavesTheFirs
     };
     neu_WP_run(0, 7);
     EXPECT_EQ(core::wayp[0].time, core::track_pts[7].time);
-    app::wp_dialog_show = [](app::WpDialogFields&) { core::wayp_akt = -1; };
+    app::hooks.wp_dialog_show = [](app::WpDialogFields&) { core::wayp_akt = -1; };
     neu_WP_run(0, 7);
     EXPECT_EQ(core::wayp_akt, 0);
     // an empty range beeps

@@ -270,7 +270,7 @@ void new_waypoint(int index, int point)
     d.ok_enabled = true;
     d.relativ_keep = false;
     const std::string lat = d.lat, lon = d.lon;
-    if (app::wp_dialog_show) app::wp_dialog_show(d);
+    if (app::hooks.wp_dialog_show) app::hooks.wp_dialog_show(d);
     else core::wayp_akt = -1;
 
     if (core::wayp_akt >= 0) {

@@ -344,8 +344,8 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
-    app::map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
-    app::map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
+    app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
+    app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {
         return zeich::loaded() && zeich::instance().isVisible() && !zeich::instance().isMinimized();
     };
@@ -377,13 +377,13 @@ void map_window_install()
     };
     hook_panel_activate = [] {
         if (zeich_st::loaded())
-            app::bring_to_front ? app::bring_to_front(&zeich_st::instance()) : zeich_st::instance().raise();
+            app::hooks.bring_to_front ? app::hooks.bring_to_front(&zeich_st::instance()) : zeich_st::instance().raise();
     };
-    app::map_table_cut = [] {
+    app::hooks.map_table_cut = [] {
         karte.resize(1);
         karte_anz = std::min(karte_anz, 0);
     };
-    app::map_panel_scale_show = [](const std::string& scale) {
+    app::hooks.map_panel_scale_show = [](const std::string& scale) {
         panel.massstab_feld = scale;
         panel.massstab_akt = 1;
         if (core::map_opts.quer_auto) core::map_opts.quer = 2;
