@@ -1,4 +1,5 @@
 #include "map/window/track_eval.h"
+#include "map/render/primitives.h"
 
 #include "core/lang.h"
 #include "core/settings.h"
@@ -151,11 +152,8 @@ std::vector<EvalLine> point_lines(int i, int& pauses, int& short_pauses)
     std::string pos = zone.empty() ? std::string() : zone + " ";
     pos += geo::posform_sel <= 2 ? north + "  " + east : east + "  " + north;
     out.push_back(line(t(4600), pos + " "));
-    out.push_back(line(core::lang_text(4610, vb::trim(core::refp.name.str())), vb::format(d, d < 1    ? "0.000"
-                                                                                             : d < 10 ? "0.00"
-                                                                                                      : "0.0") +
-                                                                                   " " + core::dist_unit + " " +
-                                                                                   vb::format(bear, "0.0") + "\xB0"));
+    out.push_back(line(core::lang_text(4610, vb::trim(core::refp.name.str())),
+                       num_text_mag(d) + " " + core::dist_unit + " " + vb::format(bear, "0.0") + "\xB0"));
     if (p.alt != -32768) {
         out.push_back(blank());
         out.push_back(line(t(4538), alt_text(p.alt)));
