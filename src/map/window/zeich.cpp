@@ -9,6 +9,7 @@
 #include "geo/textpos.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "map/window/cal_state.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -158,7 +159,7 @@ float along(float from, float to, double part, double size)
 
 void zeich::blink_Timer()
 {
-    if (preview_pending) {
+    if (preview_pending && cal_preview_due()) {
         preview_pending = false;
         if (cal_state == 3 && hook_cal_preview) hook_cal_preview();
     }

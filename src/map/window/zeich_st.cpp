@@ -11,6 +11,7 @@
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "map/window/cal_state.h"
 #include "map/window/zeich.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -146,6 +147,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     zeich_pos->hide();
     zeich_cal->hide();
     top->addLayout(stack);
+    cal_frame_build(*this);
 
     // Scale and sheets.
     Rahmen4 = tagged<QGroupBox>(this, "Rahmen4", "5810");
