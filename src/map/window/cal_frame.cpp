@@ -90,7 +90,8 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 2; ++i) {
         const size_t k = size_t(i);
         Punkt_l[k] = tagged<QLabel>(this, "Punkt_l", head_tags[i]);
-        Punkt_l[k]->setStyleSheet(QString("color: white; background-color: #%1").arg(head_colour[i], 6, 16, QChar('0')));
+        Punkt_l[k]->setStyleSheet(
+            QString("color: white; background-color: #%1").arg(head_colour[i], 6, 16, QChar('0')));
         x[k] = tagged<QLabel>(this, "x", nullptr);
         y[k] = tagged<QLabel>(this, "y", nullptr);
         x[k]->setText("x = ");
@@ -126,7 +127,8 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
     Rahmen2 = tagged<QGroupBox>(this, "Rahmen2", "5570");
     auto* r2 = new QVBoxLayout(Rahmen2);
     for (size_t k = 0; k < Tip.size(); ++k) {
-        Tip[k] = tagged<QLabel>(k == 0 || k == 4 ? this : static_cast<QWidget*>(Rahmen2), "Tip", k == 4 ? "5580" : nullptr);
+        Tip[k] = tagged<QLabel>(k == 0 || k == 4 ? this : static_cast<QWidget*>(Rahmen2), "Tip",
+                                k == 4 ? "5580" : nullptr);
         Tip[k]->setText("Text");
         Tip[k]->setAutoFillBackground(true);
         if (k >= 1 && k <= 3) r2->addWidget(Tip[k]);

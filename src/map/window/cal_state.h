@@ -129,7 +129,7 @@ void dehn_w_Change();
 // Runs `change` on map::panel / core::map_opts between taking the panel's controls and showing
 // them again (a control set this way runs its own handler, as a user's choice would).
 void panel_option_set(const std::function<void()>& change);
-int panel_scale_mode();              // the chosen option of the scale mode (0 overview, 1 typed, 2 mouse)
+int panel_scale_mode();   // the chosen option of the scale mode (0 overview, 1 typed, 2 mouse)
 void panel_scale_mode_set(int mode);
 
 // Everything of the calibration back to the start (tests).
