@@ -69,18 +69,8 @@ protected:
     void TearDown() override
     {
         core::hooks.selfil_show = nullptr;
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
+        maptest::map_windows_close();
         map::cal_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_panel_put = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        map::hook_cal_preview = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
         core::selfil_name.clear();
         clock.reset();
         MapTest::TearDown();

@@ -2,12 +2,16 @@
 // reference tables of tests/fixtures/map (lines "inputs | outputs", '#' lines name the command).
 #pragma once
 
+#include "app/shell.h"
 #include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/waypoints.h"
 #include "geo/geo_util.h"
 #include "geo/postext.h"
+#include "map/render/drawing.h"
 #include "map/render/mapstate.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
 #include "core/track.h"
 
 #include <sstream>
@@ -63,6 +67,22 @@ protected:
         map::sheet_scroll_y = int16_t(h - 2 * off);
     }
 };
+
+// The map window and panel unloaded, the drawing reset and the hooks the windows filled emptied.
+inline void map_windows_close()
+{
+    map::zeich_st::unload();
+    map::zeich::unload();
+    map::drawing_reset();
+    map::hook_map_window_visible = nullptr;
+    map::hook_panel_get = nullptr;
+    map::hook_panel_put = nullptr;
+    map::hook_sheet_scroll_show = nullptr;
+    map::hook_cal_preview = nullptr;
+    app::hooks.map_panel = nullptr;
+    app::hooks.map_window = nullptr;
+    app::zeich_state = 0;
+}
 
 struct Row {
     std::vector<double> in, out;

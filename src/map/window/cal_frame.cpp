@@ -3,6 +3,7 @@
 
 #include "core/lang.h"
 #include "geo/select.h"
+#include "map/window/tagged.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
@@ -25,15 +26,6 @@ namespace map {
 namespace {
 
 CalFrame* frame_inst = nullptr;
-
-template <class T>
-T* tagged(QWidget* parent, const char* name, const char* tag)
-{
-    auto* c = new T(parent);
-    c->setObjectName(name);
-    if (tag) c->setProperty("Tag", tag);
-    return c;
-}
 
 // The key filter on a latitude or longitude field: the typed character goes through
 // cal_key_filter and is inserted as it comes out.

@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <optional>
 
 namespace map {
 
@@ -65,6 +66,20 @@ bool to_pixel(double d, double a, double b, double size, double& out)
     if (b == a || size == 0) return false;
     out = (d - a) * size / (b - a);
     return std::isfinite(out);
+}
+
+// Calibration point index's pixel labels with the picture's corners; none without the frame.
+struct PointLabels {
+    CalFrame* f;
+    Corners c;
+    LabelNums x, y;
+};
+std::optional<PointLabels> point_labels(int index)
+{
+    CalFrame* f = CalFrame::get();
+    if (!f || index < 0 || index > 1) return std::nullopt;
+    const size_t i = size_t(index);
+    return PointLabels{f, corners(), label_nums(f->x[i]), label_nums(f->y[i])};
 }
 
 }   // namespace
@@ -142,11 +157,12 @@ void cal_popup_show(float x, float y)
 
 void calp_Click(int index)
 {
-    CalFrame* f = CalFrame::get();
-    if (!f || index < 0 || index > 1) return;
+    const auto pt = point_labels(index);
+    if (!pt) return;
+    CalFrame* f = pt->f;
     const size_t i = size_t(index);
-    const Corners c = corners();
-    const LabelNums xi = label_nums(f->x[i]), yi = label_nums(f->y[i]);
+    const Corners& c = pt->c;
+    const LabelNums &xi = pt->x, &yi = pt->y;
     double p = 0, q = 0;
     if (!c.ok || !to_pixel(maus_x, c.xa, c.xb, xi.size, p) || !to_pixel(maus_y, c.ya, c.yb, yi.size, q)) {
         platform::beep();
@@ -198,11 +214,10 @@ void bord_Click(int index)
 
 void cal_pan_Click(int index)
 {
-    CalFrame* f = CalFrame::get();
-    if (!f || index < 0 || index > 1) return;
-    const size_t i = size_t(index);
-    const Corners c = corners();
-    const LabelNums xi = label_nums(f->x[i]), yi = label_nums(f->y[i]);
+    const auto pt = point_labels(index);
+    if (!pt) return;
+    const Corners& c = pt->c;
+    const LabelNums &xi = pt->x, &yi = pt->y;
     if (!c.ok || xi.size == 0 || yi.size == 0) {
         platform::beep();
         return;

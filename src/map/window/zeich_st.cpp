@@ -12,6 +12,7 @@
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/cal_state.h"
+#include "map/window/tagged.h"
 #include "map/window/zeich.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -41,15 +42,6 @@
 namespace map {
 
 namespace {
-
-template <class T>
-T* tagged(QWidget* parent, const char* name, const char* tag)
-{
-    auto* c = new T(parent);
-    c->setObjectName(name);
-    if (tag) c->setProperty("Tag", tag);
-    return c;
-}
 
 void set_check(QCheckBox* b, int v)
 {
