@@ -608,3 +608,98 @@ TEST_F(CalWindow, TheStoredWaypointIsChosenAgainOnlyWhereItStill)
 }
 
 }   // namespace
+
+TEST_F(CalWindow, AnotherMapStartsFromTheLastCalibrationAndOkWritesItsOwnFile)
+{
+    use(3);
+    const std::vector<Known> k = utm_corners();
+    const std::string a = picture("a.bmp", 2000, 1500), b = picture("b.bmp", 2000, 1500);
+    {
+        test::Scripted s;
+        open_on(a);
+        for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
+        map::cal_ok_Click(0);
+    }
+    const std::string a_cal = dir->read("a.cal");
+    {
+        test::Scripted s;
+        s.box_text(6340, platform::vbYes);
+        open_on(b);
+        EXPECT_TRUE(s.shown.at(0).find("a") != std::string::npos);
+    }
+    EXPECT_TRUE(f->fest->isChecked());
+    EXPECT_FALSE(f->lon[1]->isEnabled());
+    EXPECT_EQ(from_q(f->lon[0]->text()), k[0].east);
+    EXPECT_EQ(map::cal_file, dir->file("b.cal").string());
+    // Point 1's true place, 1 km further east: point 2 follows.
+    f->lon[0]->setText("0501000");
+    EXPECT_EQ(from_q(f->lon[1]->text()), "0505000");
+    EXPECT_EQ(from_q(f->lat[1]->text()), k[1].north);
+    {
+        test::Scripted s;
+        map::cal_ok_Click(0);
+    }
+    EXPECT_EQ(dir->read("a.cal"), a_cal);
+    const std::vector<std::string> lines = lines_of(dir->read("b.cal"));
+    ASSERT_EQ(lines.size(), 9u);
+    core::pos_rec p2;
+    geo::grid_text_to_pos("32U", "0505000", k[1].north, p2);
+    std::istringstream is(lines[5]);
+    std::string px, py;
+    long lat = 0, lon = 0;
+    is >> px >> py >> lat >> lon;
+    EXPECT_EQ(lat, p2.lat);
+    EXPECT_EQ(lon, p2.lon);
+}
+
+TEST_F(CalWindow, TheTitlePlaceholderIsSelectedOnFocus)
+{
+    struct Case {
+        std::string text, selected;
+        int cursor;
+    } cases[] = {{"<neue Liste> Blatt 3", "<neue Liste>", -1}, {"<offen", "", 0}, {"Blatt <3>", "", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        f->karte_titel->setText(to_q(c.text));
+        f->karte_titel->setCursorPosition(3);
+        f->karte_titel->deselect();
+        f->karte_titel->GotFocus();
+        EXPECT_EQ(from_q(f->karte_titel->selectedText()), c.selected);
+        if (c.cursor >= 0) EXPECT_EQ(f->karte_titel->cursorPosition(), c.cursor);
+    }
+}
+
+TEST_F(CalWindow, PreviewMovesAFarViewOntoPointOne)
+{
+    use(3);
+    const std::vector<Known> k = utm_corners();
+    const std::string pic = picture("fern.bmp", 2000, 1500);
+    {
+        test::Scripted s;
+        open_on(pic);
+    }
+    for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
+    // A view far away (zoom by mouse keeps its corners): the preview puts its corner on point 1.
+    map::panel_scale_mode_set(2);
+    map::view_lat0 = maptest::semi(40), map::view_lon0 = maptest::semi(2);
+    map::view_lat1 = maptest::semi(40.02), map::view_lon1 = maptest::semi(2.03);
+    const int64_t h = int64_t(map::view_lat1) - map::view_lat0;
+    test::Scripted s;
+    map::cal_ok_Click(1);
+    EXPECT_TRUE(map::cal_mode);
+    EXPECT_EQ(map::cal_changed, 2);
+    EXPECT_EQ(map::cal_state, 3);
+    EXPECT_EQ(from_q(f->cal_ok[1]->text()), core::lang_text(5610));
+    EXPECT_TRUE(f->cal_ok[0]->isDefault());
+    EXPECT_LE(map::view_lat0, map::cal_pkt[0].pos.lat);
+    EXPECT_GE(map::view_lat1, map::cal_pkt[0].pos.lat);
+    EXPECT_LE(map::view_lon0, map::cal_pkt[0].pos.lon);
+    EXPECT_GE(map::view_lon1, map::cal_pkt[0].pos.lon);
+    EXPECT_NEAR(double(int64_t(map::view_lat1) - map::view_lat0), double(h), double(h) * 0.5);
+    // Cancel after the preview, confirmed: the stored calibration is read again, nothing written.
+    f->lat[0]->setText(to_q(k[0].north));
+    s.box_text(7200, platform::vbOK);
+    map::cal_ok_Click(2);
+    EXPECT_FALSE(map::cal_mode);
+    EXPECT_FALSE(std::filesystem::exists(dir->file("fern.cal")));
+}
