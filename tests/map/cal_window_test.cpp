@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -702,4 +703,34 @@ TEST_F(CalWindow, PreviewMovesAFarViewOntoPointOne)
     map::cal_ok_Click(2);
     EXPECT_FALSE(map::cal_mode);
     EXPECT_FALSE(std::filesystem::exists(dir->file("fern.cal")));
+}
+
+TEST_F(CalWindow, EveryWayOutHidesTheFrameAndTheEdgeLines)
+{
+    use(3);
+    const std::string pic = picture("aus.bmp", 400, 300);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"cancel", [] { map::cal_ok_Click(2); }},
+        {"panel closed", [] { map::zeich_st::instance().schliess_Click(); }},
+        {"position format changed", [] { app::hooks.hook_cal_end(); }},
+    };
+    for (const auto& [what, leave] : ways) {
+        SCOPED_TRACE(what);
+        map::zeich_st::instance().show();
+        {
+            test::Scripted s;
+            open_on(pic);
+        }
+        EXPECT_TRUE(app::cal_mode);
+        for (auto& l : map::borderline) l.visible = true;
+        leave();
+        EXPECT_FALSE(map::cal_mode);
+        EXPECT_FALSE(app::cal_mode);
+        EXPECT_TRUE(map::zeich_st::instance().zeich_cal->isHidden());
+        EXPECT_FALSE(map::zeich_st::instance().Rahmen1->isHidden());
+        for (const auto& l : map::borderline) EXPECT_FALSE(l.visible);
+        // The blink timer leaves them hidden.
+        map::zeich::instance().blink_Timer();
+        for (const auto& l : map::borderline) EXPECT_FALSE(l.visible);
+    }
 }

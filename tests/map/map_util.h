@@ -81,7 +81,9 @@ inline void map_windows_close()
     map::hook_cal_preview = nullptr;
     app::hooks.map_panel = nullptr;
     app::hooks.map_window = nullptr;
+    app::hooks.hook_cal_end = nullptr;
     app::zeich_state = 0;
+    app::cal_mode = false;
 }
 
 struct Row {

@@ -278,6 +278,7 @@ void karte_kalibrieren_Click()
     blink_phase = 1;
     f->karte_titel->setFocus();
     cal_mode = true;
+    app::cal_mode = true;
     cal_changed = 0;
 }
 

@@ -1,6 +1,7 @@
 // The calibration frame's controls inside the map panel and their wiring to the handlers.
 #include "map/window/cal_state.h"
 
+#include "app/hooks.h"
 #include "core/lang.h"
 #include "geo/select.h"
 #include "map/window/tagged.h"
@@ -248,6 +249,8 @@ void cal_frame_build(zeich_st& panel)
         return f && i >= 0 && i < 2 ? platform::from_q(f->y[size_t(i)]->text()) : std::string();
     };
     hook_cal_preview = [] { cal_preview(); };
+    // A change of the position format in the main window ends a calibration.
+    app::hooks.hook_cal_end = [] { cal_leave(); };
     QAction* open = panel.kart->addAction(QString());
     open->setObjectName("karte_oeffnen");
     open->setProperty("Tag", "7201");

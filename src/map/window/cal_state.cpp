@@ -2,6 +2,8 @@
 // calibration frame.
 #include "map/window/cal_state.h"
 
+#include "app/hooks.h"
+#include "app/shell.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/map_settings.h"
@@ -173,6 +175,7 @@ void cal_preview()
 void cal_leave()
 {
     cal_mode = false;
+    app::cal_mode = false;
     mark_show(-1, -1, false, std::nullopt, false);
     for (auto& l : borderline) l.visible = false;
     if (hook_overlay_changed) hook_overlay_changed();

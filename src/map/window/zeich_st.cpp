@@ -271,7 +271,7 @@ void zeich_st::OK_Click(int index)
 void zeich_st::schliess_Click()
 {
     app::zeich_state = 0;
-    cal_mode = false;
+    if (cal_mode) cal_leave();
     edit_mode = false;
     core::map_open = false;
     if (zeich::loaded()) zeich::instance().hide();
