@@ -320,10 +320,13 @@ void dehn_w_Change()
     const std::string t = v == 0 ? core::lang_text(5630) : (v > 0 ? "+" : "") + vb::format(v / 10.0, "0.0") + "%";
     f->dehn_t->setText(platform::to_q(t));
     cal_panel_state();
-    if (v % 10 == 0) {
-        // The bar rests briefly at every whole percent.
+    // The bar rests briefly at every whole percent (a move during the rest starts no second one).
+    static bool resting = false;
+    if (v % 10 == 0 && !resting) {
+        resting = true;
         f->repaint();
         platform::pause(0.5);
+        resting = false;
     }
 }
 
