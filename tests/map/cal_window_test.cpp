@@ -70,7 +70,11 @@ protected:
     void TearDown() override
     {
         core::hooks.selfil_show = nullptr;
-        maptest::map_windows_close();
+        maptest::map_windows_unload();
+        map::hook_panel_put = nullptr;
+        map::hook_cal_preview = nullptr;
+        app::hooks.hook_cal_end = nullptr;
+        app::cal_mode = false;
         map::cal_reset();
         core::selfil_name.clear();
         clock.reset();

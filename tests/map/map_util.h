@@ -2,12 +2,12 @@
 // reference tables of tests/fixtures/map (lines "inputs | outputs", '#' lines name the command).
 #pragma once
 
-#include "app/shell.h"
 #include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/waypoints.h"
 #include "geo/geo_util.h"
 #include "geo/postext.h"
+#include "app/shell.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/window/zeich.h"
@@ -68,22 +68,19 @@ protected:
     }
 };
 
-// The map window and panel unloaded, the drawing reset and the hooks the windows filled emptied.
-inline void map_windows_close()
+// The map window and the panel unloaded, the drawing and the hooks the panel filled back to
+// the start, the map window counted as closed.
+inline void map_windows_unload()
 {
     map::zeich_st::unload();
     map::zeich::unload();
     map::drawing_reset();
     map::hook_map_window_visible = nullptr;
     map::hook_panel_get = nullptr;
-    map::hook_panel_put = nullptr;
     map::hook_sheet_scroll_show = nullptr;
-    map::hook_cal_preview = nullptr;
     app::hooks.map_panel = nullptr;
     app::hooks.map_window = nullptr;
-    app::hooks.hook_cal_end = nullptr;
     app::zeich_state = 0;
-    app::cal_mode = false;
 }
 
 struct Row {

@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        maptest::map_windows_close();
+        maptest::map_windows_unload();
         MapTest::TearDown();
     }
     void waypoints(std::initializer_list<core::pos_rec> ps)
