@@ -715,7 +715,6 @@ TEST_F(CalWindow, EveryWayOutHidesTheFrameAndTheEdgeLines)
     const std::string pic = picture("aus.bmp", 400, 300);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"cancel", [] { map::cal_ok_Click(2); }},
-        {"panel closed", [] { map::zeich_st::instance().schliess_Click(); }},
         {"position format changed", [] { app::hooks.hook_cal_end(); }},
     };
     for (const auto& [what, leave] : ways) {

@@ -4,7 +4,7 @@
 #include "app/hooks.h"
 #include "core/lang.h"
 #include "geo/select.h"
-#include "map/window/tagged.h"
+#include "map/window/zeich_st_build.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"

@@ -9,10 +9,10 @@
 #include "geo/textpos.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
-#include "map/window/cal_state.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "map/window/cal_state.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -254,7 +254,9 @@ void zeich::paintEvent(QPaintEvent*)
             p.drawRect(q);
         }
     };
-    for (const auto& l : borderline) line(l);
+    // The map edges belong to a calibration in progress; whichever way it ended, they go with it.
+    if (cal_mode)
+        for (const auto& l : borderline) line(l);
     box(marker.q, true);
     line(marker.l[2]);
     line(marker.l[3]);

@@ -11,12 +11,11 @@
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
-#include "map/window/cal_state.h"
-#include "map/window/tagged.h"
 #include "map/window/zeich.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "map/window/cal_state.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,6 +41,15 @@
 namespace map {
 
 namespace {
+
+template <class T>
+T* tagged(QWidget* parent, const char* name, const char* tag)
+{
+    auto* c = new T(parent);
+    c->setObjectName(name);
+    if (tag) c->setProperty("Tag", tag);
+    return c;
+}
 
 void set_check(QCheckBox* b, int v)
 {
@@ -271,7 +279,7 @@ void zeich_st::OK_Click(int index)
 void zeich_st::schliess_Click()
 {
     app::zeich_state = 0;
-    if (cal_mode) cal_leave();
+    cal_mode = false;
     edit_mode = false;
     core::map_open = false;
     if (zeich::loaded()) zeich::instance().hide();
