@@ -195,11 +195,11 @@ std::string grid_label(const std::string& text, int posform)
     const long n = long(text.size());
     if (v >= 100) return "+" + vb::left(text, n - 3) + " " + vb::mid(text, n - 2);
     if (v < 0) {
-        int s = vb::cint(vb::val(vb::left(text, n - 3)));
-        int k = vb::cint(vb::val(vb::mid(text, n - 2)));
-        if (k == 0) k = 100, s += 1;
-        k = 100 - k, s -= 1;
-        return vb::format(s, "0") + " " + vb::format(k, "00") + ".";
+        // Kilometres west or south of the square: the square before it and the place in it
+        // (-2. is 98 km into the previous square, -112. 88 km into the one before that).
+        const double km = std::round(v);
+        const double square = std::floor(km / 100);
+        return vb::format(square, "0") + " " + vb::format(km - 100 * square, "00") + ".";
     }
     return vb::right(text, 3);
 }
