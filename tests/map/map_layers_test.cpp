@@ -154,6 +154,18 @@ TEST_F(MapLayers, UtmKilometreLinesLieWhereGeoConvertPutsThem)
     }
 }
 
+TEST_F(MapLayers, LabelsLandAtTheirMillimetrePositionOnTheScaledSurface)
+{
+    view(47.0, 8.0, 47.1, 8.2, 50000, 200, 140, 10);
+    surface(4);
+    map::draw_text(run, "Zone 32T", 50, 60, false, 0xFF);   // on a red box
+    const QSizeF sz = map::text_size("Zone 32T");
+    EXPECT_EQ(pixel(store, 50.2f, 60.2f), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(store, 50 + float(sz.width()) - 0.2f, 60 + float(sz.height()) - 0.2f), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(store, 49.5f, 60.2f), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(store, 50 + float(sz.width()) + 0.5f, 60.2f), qRgb(255, 255, 255));
+}
+
 TEST(GridLabel, KilometresInsideTheHundredKilometreSquare)
 {
     struct Case {
