@@ -324,17 +324,9 @@ protected:
     void TearDown() override
     {
         boxes.reset();
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
+        map_window_uninstall();
         map::pic_slots_reset();
         map::karte_b = QImage();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
         MapTest::TearDown();
     }
     // A 100 x 100 picture in four coloured quarters (north-west red, north-east green, south-west

@@ -97,6 +97,22 @@ bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
     return xa != no_xy && xb != no_xy;
 }
 
+// Clips one axis of the destination (lo..hi) to 0..limit; the source start s and size sw
+// shrink in proportion.
+void clip_side(float& lo, float& hi, double& s, double& sw, float limit)
+{
+    if (hi == lo) return;
+    if (lo < 0) {
+        s -= lo / double(hi - lo) * sw;
+        sw = sw * hi / (hi - lo);
+        lo = 0;
+    }
+    if (hi > limit) {
+        sw = (limit - lo) * sw / (hi - lo);
+        hi = limit;
+    }
+}
+
 // The destination and source of map i: cropped to its edges when several maps are tiled,
 // then clipped to the surface (the source shrinks in proportion).
 Placement map_rect(const karte_rec& K, float xa, float ya, float xb, float yb, bool tiled)
@@ -114,28 +130,8 @@ Placement map_rect(const karte_rec& K, float xa, float ya, float xb, float yb, b
         m.sx = L / W, m.sw = (R - L) / W;
         m.sy = 1 - T / H, m.sh = (T - B) / H;
     }
-    if (m.right != m.left) {
-        if (m.left < 0) {
-            m.sx -= m.left / double(m.right - m.left) * m.sw;
-            m.sw = m.sw * m.right / (m.right - m.left);
-            m.left = 0;
-        }
-        if (m.right > draw_w) {
-            m.sw = (draw_w - m.left) * m.sw / (m.right - m.left);
-            m.right = draw_w;
-        }
-    }
-    if (m.bottom != m.top) {
-        if (m.top < 0) {
-            m.sy -= m.top / double(m.bottom - m.top) * m.sh;
-            m.sh = m.sh * m.bottom / (m.bottom - m.top);
-            m.top = 0;
-        }
-        if (m.bottom > draw_h) {
-            m.sh = (draw_h - m.top) * m.sh / (m.bottom - m.top);
-            m.bottom = draw_h;
-        }
-    }
+    clip_side(m.left, m.right, m.sx, m.sw, draw_w);
+    clip_side(m.top, m.bottom, m.sy, m.sh, draw_h);
     return m;
 }
 
