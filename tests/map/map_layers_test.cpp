@@ -37,7 +37,10 @@ struct Recorder : map::Surface {
         float length() const { return std::hypot(x2 - x1, y2 - y1); }
     };
     std::vector<Line> lines;
-    void line(float x1, float y1, float x2, float y2, int colour) override { lines.push_back({x1, y1, x2, y2, colour}); }
+    void line(float x1, float y1, float x2, float y2, int colour) override
+    {
+        lines.push_back({x1, y1, x2, y2, colour});
+    }
     std::vector<Line> of(int colour, float min_length = 0) const
     {
         std::vector<Line> r;
@@ -299,7 +302,7 @@ TEST_F(MapLayers, ProximityDiscsGreyOnScreenAndSeeThroughInBlackAndWhitePrint)
     core::wayp[2].prox = 5;
     core::map_opts.zeigen_wm = 1;
     core::main_list.count = [] { return 3; };
-    core::main_list.item = [](int line) { return 2 - line; };   // the list shows them in reverse
+    core::main_list.item = [](int line) { return 2 - line; };      // the list shows them in reverse
     core::main_list.marked = [](int line) { return line == 2; };   // the line of waypoint 0
     map::prox_circles(run);
     map::wp_xy(0, x, y);
@@ -331,8 +334,8 @@ protected:
     }
     // A 100 x 100 picture in four coloured quarters (north-west red, north-east green, south-west
     // blue, south-east yellow), with a black band of `band` pixels round it.
-    void picture(const std::string& name, int band = 0, std::array<QRgb, 4> q = {qRgb(255, 0, 0), qRgb(0, 255, 0),
-                                                                                 qRgb(0, 0, 255), qRgb(255, 255, 0)})
+    void picture(const std::string& name, int band = 0,
+                 std::array<QRgb, 4> q = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)})
     {
         QImage img(100, 100, QImage::Format_RGB32);
         for (int y = 0; y < 100; ++y)
@@ -427,7 +430,7 @@ TEST_F(MapPictures, FourNeighbouringMapsAreTiledAndCroppedToTheirEdges)
     // each picture reaches a tenth of a tile (about 8.3 pixels) beyond its tile, and there it is
     // black; the edges crop that band away.
     const double k = 1 / std::cos(47.1 * 3.14159265358979 / 180);   // longitude degrees per latitude degree
-    const double e = 0.01 / 0.0012;                                  // the band in pixels
+    const double e = 0.01 / 0.0012;                                 // the band in pixels
     const std::string edges = vb::str(100 - e) + " " + vb::str(e) + " " + vb::str(e) + " " + vb::str(100 - e);
     const std::array<std::pair<double, double>, 4> tiles = {
         {{47.0, 8.0}, {47.0, 8.0 + 0.1 * k}, {47.1, 8.0}, {47.1, 8.0 + 0.1 * k}}};
@@ -454,8 +457,11 @@ TEST_F(MapPictures, FourNeighbouringMapsAreTiledAndCroppedToTheirEdges)
         ASSERT_LT(t, 4u);
         // The tile's centre and points just inside its own tile edges have its colour: the
         // black band of a neighbour never shows.
-        for (auto [fx, fy] : {std::pair{0.5, 0.5}, {e / 100 + 0.03, 0.5}, {1 - e / 100 - 0.03, 0.5},
-                              {0.5, e / 100 + 0.03}, {0.5, 1 - e / 100 - 0.03}}) {
+        for (auto [fx, fy] : {std::pair{0.5, 0.5},
+                              {e / 100 + 0.03, 0.5},
+                              {1 - e / 100 - 0.03, 0.5},
+                              {0.5, e / 100 + 0.03},
+                              {0.5, 1 - e / 100 - 0.03}}) {
             const QPointF q = in_map(m, fx, fy);
             if (q.x() < 0 || q.y() < 0 || q.x() >= map::draw_w || q.y() >= map::draw_h) continue;
             EXPECT_EQ(at(q.x(), q.y()), colour[t]) << "tile " << t << " at " << fx << "," << fy;
