@@ -4,6 +4,7 @@
 
 #include "core/hooks.h"
 #include "core/settings.h"
+#include "geo/grids.h"
 #include "map/render/grid.h"
 #include "map/render/mapfind.h"
 #include "map/render/pictures.h"
@@ -167,6 +168,24 @@ TEST_F(MapLayers, LabelsLandAtTheirMillimetrePositionOnTheScaledSurface)
     EXPECT_EQ(pixel(store, 50 + float(sz.width()) - 0.2f, 60 + float(sz.height()) - 0.2f), qRgb(255, 0, 0));
     EXPECT_EQ(pixel(store, 49.5f, 60.2f), qRgb(255, 255, 255));
     EXPECT_EQ(pixel(store, 50 + float(sz.width()) + 0.5f, 60.2f), qRgb(255, 255, 255));
+}
+
+TEST_F(MapLayers, ZoneOfTheViewCentreAndViewsTheFormatCannotExpress)
+{
+    use(3);
+    // Corners on both sides of the zone border at 6 degrees east: the centre's zone, marked.
+    view(47.0, 5.8, 47.1, 6.3);
+    bool differ = false;
+    EXPECT_EQ(map::zone_fix(differ), "32T");
+    EXPECT_TRUE(differ);
+    view(47.0, 8.0, 47.1, 8.2);
+    EXPECT_EQ(map::zone_fix(differ), "32T");
+    EXPECT_FALSE(differ);
+    // No grid coordinates near the pole: the drawing stops with the format's name.
+    view(88.5, 8.0, 89.0, 8.2);
+    test::Scripted s;
+    s.box(core::lang_text(5030, geo::posform_texts()[3]), platform::vbOK, true);
+    EXPECT_THROW(map::zone_fix(differ), map::DrawStop);
 }
 
 TEST(GridLabel, KilometresInsideTheHundredKilometreSquare)
@@ -422,6 +441,19 @@ TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLas
     EXPECT_EQ(p.aktion->text(), platform::to_q(core::lang_text(7000, "b.bmp")));
     EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 255, 255));
     EXPECT_FALSE(map::zeich_busy);
+}
+
+TEST_F(MapPictures, APictureOfAnotherSizeThanItsCalibrationIsNamedAndItsOwnSizeKept)
+{
+    QImage img(120, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(path("w.bmp"))));
+    cal("w.cal", 47.0, 8.0, 47.1, 8.15);
+    boxes->box_text(4790);
+    draw("w.bmp");
+    EXPECT_TRUE(boxes->done());
+    EXPECT_EQ(map::karte[0].pic_w, 120);
+    EXPECT_EQ(map::karte[0].pic_h, 100);
 }
 
 TEST_F(MapPictures, FourNeighbouringMapsAreTiledAndCroppedToTheirEdges)
