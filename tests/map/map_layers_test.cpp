@@ -426,6 +426,30 @@ TEST_F(MapPictures, CalibratedPictureLiesUnderTheViewNorthUpAndTurnsPale)
     EXPECT_EQ(at(sw.x(), sw.y()), qRgb(128, 128, 255));
 }
 
+TEST_F(MapPictures, BlinkingShowsTheBareMapOverTheObjects)
+{
+    picture("m.bmp");
+    cal("m.cal", 47.0, 8.0, 47.1, 8.15);
+    core::map_opts.zeigen_g = 1;   // blue grid lines over the map
+    draw("m.bmp");
+    map::zeich& w = map::zeich::instance();
+    // A grid pixel over the north-west quarter.
+    const QImage& store = w.store();
+    QPoint blue(-1, -1);
+    const QPointF a = in_map(0, 0.05, 0.05), b = in_map(0, 0.45, 0.45);
+    for (int y = int(a.y() * map::scale_ratio_y); y < int(b.y() * map::scale_ratio_y) && blue.x() < 0; ++y)
+        for (int x = int(a.x() * map::scale_ratio_x); x < int(b.x() * map::scale_ratio_x); ++x)
+            if (store.pixel(x, y) == qRgb(0, 0, 255)) {
+                blue = {x, y};
+                break;
+            }
+    ASSERT_GE(blue.x(), 0);
+    w.karte_b_visible = true;
+    EXPECT_EQ(w.grab().toImage().pixel(blue), qRgb(255, 0, 0));
+    w.karte_b_visible = false;
+    EXPECT_EQ(w.grab().toImage().pixel(blue), qRgb(0, 0, 255));
+}
+
 TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLastOne)
 {
     picture("a.bmp");
