@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         core::hooks.selfil_show = nullptr;
-        maptest::map_windows_unload();
+        maptest::map_window_uninstall();
         map::hook_panel_put = nullptr;
         map::hook_cal_preview = nullptr;
         app::hooks.hook_cal_end = nullptr;
