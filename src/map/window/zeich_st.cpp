@@ -48,10 +48,7 @@ int check_value(const QCheckBox* b)
 
 void check_set(QCheckBox* b, int v)
 {
-    // A box the user can only tick or clear keeps doing so after the program greyed it.
-    const bool tristate = b->isTristate();
     b->setCheckState(v == 2 ? Qt::PartiallyChecked : v == 1 ? Qt::Checked : Qt::Unchecked);
-    if (!tristate) b->setTristate(false);
 }
 
 zeich_st* zeich_st::inst_ = nullptr;
@@ -111,12 +108,12 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     // The selection frame and the frames that share its place.
     Rahmen1 = tagged<QGroupBox>(this, "Rahmen1", "3440");
     auto* g1 = new QGridLayout(Rahmen1);
-    zeigen_w = tagged<QCheckBox>(Rahmen1, "zeigen_w", "260");
-    zeigen_r = tagged<QCheckBox>(Rahmen1, "zeigen_r", "1450");
-    zeigen_t = tagged<QCheckBox>(Rahmen1, "zeigen_t", "3730");
-    zeigen_k = tagged<QCheckBox>(Rahmen1, "zeigen_k", "5820");
-    zeigen_g = tagged<QCheckBox>(Rahmen1, "zeigen_g", "3780");
-    zeigen_diag = tagged<QCheckBox>(Rahmen1, "zeigen_diag", "6470");
+    zeigen_w = tagged<VbCheck>(Rahmen1, "zeigen_w", "260");
+    zeigen_r = tagged<VbCheck>(Rahmen1, "zeigen_r", "1450");
+    zeigen_t = tagged<VbCheck>(Rahmen1, "zeigen_t", "3730");
+    zeigen_k = tagged<VbCheck>(Rahmen1, "zeigen_k", "5820");
+    zeigen_g = tagged<VbCheck>(Rahmen1, "zeigen_g", "3780");
+    zeigen_diag = tagged<VbCheck>(Rahmen1, "zeigen_diag", "6470");
     Routen_m = tagged<QListWidget>(Rahmen1, "Routen_m", nullptr);
     Routen_m->setSelectionMode(QAbstractItemView::MultiSelection);
     zeich_pu = tagged<QGroupBox>(this, "zeich_pu", "5720");
@@ -164,6 +161,9 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     quer_auto = tagged<QCheckBox>(Rahmen4, "quer_auto", "5850");
     ueber = tagged<QCheckBox>(Rahmen4, "ueber", "5852");
     auto_pan = tagged<QCheckBox>(Rahmen4, "auto_pan", "5830 5831");
+    connect(auto_pan, &QCheckBox::stateChanged, this, [this] {
+        if (!loading_) auto_pan_Click();
+    });
     g4->addWidget(quer, 4, 1);
     g4->addWidget(quer_auto, 5, 1);
     g4->addWidget(ueber, 6, 1);
@@ -252,6 +252,8 @@ void zeich_st::Form_Load()
         rec_interv->addItem(s);
     play_speed->setCurrentIndex(-1);
     rec_interv->setCurrentIndex(-1);
+    // The main boxes start as designed: waypoints on, routes, tracks and map off.
+    panel.zeigen_w = 1, panel.zeigen_r = 0, panel.zeigen_t = 0, panel.zeigen_k = 0;
     panel_put();
     loading_ = false;
 }

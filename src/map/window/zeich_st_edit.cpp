@@ -84,10 +84,10 @@ void zeich_st::build_edit_track()
             connect(first[size_t(k)], &QPushButton::clicked, this, [this, k] { first_Click(k); });
         }
     };
-    Pause = tagged<QCheckBox>(zeich_pu, "Pause", "5780");
+    Pause = tagged<VbCheck>(zeich_pu, "Pause", "5780");
     l->addWidget(Pause, 1, 0);
     step_buttons(1, 0);
-    Abschnitt = tagged<QCheckBox>(zeich_pu, "Abschnitt", "5770");
+    Abschnitt = tagged<VbCheck>(zeich_pu, "Abschnitt", "5770");
     l->addWidget(Abschnitt, 2, 0);
     Farbe_box = tagged<QGroupBox>(zeich_pu, "Farbe_box", nullptr);
     auto* fb = new QHBoxLayout(Farbe_box);
@@ -102,7 +102,7 @@ void zeich_st::build_edit_track()
     }
     l->addWidget(Farbe_box, 2, 1);
     step_buttons(2, 2);
-    beschr = tagged<QCheckBox>(zeich_pu, "beschr", "7312");
+    beschr = tagged<VbCheck>(zeich_pu, "beschr", "7312");
     l->addWidget(beschr, 3, 0);
     step_buttons(3, 4);
     beschr_feld = tagged<QLineEdit>(zeich_pu, "beschr_feld", nullptr);
@@ -118,7 +118,7 @@ void zeich_st::build_edit_track()
         connect(Bearb[size_t(i)], &QPushButton::clicked, this, [this, i] { Bearb_Click(i); });
     }
     l->addLayout(bh, 5, 0, 1, 4);
-    handz = tagged<QCheckBox>(zeich_pu, "handz", "5730");
+    handz = tagged<VbCheck>(zeich_pu, "handz", "5730");
     l->addWidget(handz, 6, 0, 1, 2);
     ausw = tagged<QTextEdit>(zeich_pu, "ausw", nullptr);
     ausw->setReadOnly(true);

@@ -57,7 +57,7 @@ void back_set(QWidget* w, int c)
 
 QCheckBox* box(QWidget* parent, QLayout* l, const char* name, const char* tag, int state = 0)
 {
-    auto* b = tagged<QCheckBox>(parent, name, tag);
+    QCheckBox* b = tagged<VbCheck>(parent, name, tag);
     check_set(b, state);
     l->addWidget(b);
     return b;
@@ -181,9 +181,9 @@ void zeich_st::build_options(QGridLayout* g1)
 
     Rahmen_diag = tagged<QGroupBox>(Rahmen1, "Rahmen_diag", nullptr);
     auto* ld = new QGridLayout(Rahmen_diag);
-    zeigen_diag_zoom = tagged<QCheckBox>(Rahmen_diag, "zeigen_diag_zoom", "6495");
-    zeigen_diag_p = tagged<QCheckBox>(Rahmen_diag, "zeigen_diag_p", "4470");
-    zeigen_diag_w = tagged<QCheckBox>(Rahmen_diag, "zeigen_diag_w", "6490");
+    zeigen_diag_zoom = tagged<VbCheck>(Rahmen_diag, "zeigen_diag_zoom", "6495");
+    zeigen_diag_p = tagged<VbCheck>(Rahmen_diag, "zeigen_diag_p", "4470");
+    zeigen_diag_w = tagged<VbCheck>(Rahmen_diag, "zeigen_diag_w", "6490");
     ld->addWidget(zeigen_diag_zoom, 0, 0, 1, 2);
     ld->addWidget(zeigen_diag_p, 1, 0);
     ld->addWidget(zeigen_diag_w, 1, 1);
@@ -575,7 +575,7 @@ void zeich_st::Form_KeyUp(int key, int shift)
         if (w) app::hooks.bring_to_front ? app::hooks.bring_to_front(w) : w->raise();
         return;
     }
-    if (key == 27 && app::zeich_state != 0 && zeich::loaded()) {
+    if (key == 27 && app::zeich_state != 0) {
         QWidget* w = &zeich::instance();
         app::hooks.bring_to_front ? app::hooks.bring_to_front(w) : w->raise();
     }
