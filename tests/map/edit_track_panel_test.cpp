@@ -1,0 +1,187 @@
+// The Edit Track frame of the map panel driven through its controls, offscreen: opening it,
+// section start and colour, point text, stepping, hand drawing, and the evaluation filling it.
+#include "panel_fixture.h"
+
+#include "core/lang.h"
+#include "support/scripted.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using maptest::PanelTest;
+using map::check_set;
+using test::Scripted;
+
+namespace {
+
+class EditTrackPanel : public PanelTest {
+protected:
+    map::zeich_st& open(int points)
+    {
+        make_track(points);
+        map::zeich_st& p = panel();
+        p.Edit_t->click();
+        return p;
+    }
+    static void go(map::zeich_st& p, int i) { p.punkt_index->setValue(i); }
+};
+
+}   // namespace
+
+TEST_F(EditTrackPanel, OpeningShowsTheFrameFilledFromTheCurrentPoint)
+{
+    map::zeich_st& p = open(20);
+    EXPECT_FALSE(p.zeich_pu->isHidden());
+    EXPECT_TRUE(p.Rahmen1->isHidden());   // the frames share one place
+    EXPECT_TRUE(map::edit_mode);
+    EXPECT_EQ(p.punkt_index->maximum(), 19);
+    EXPECT_FALSE(p.auto_pan->isHidden());
+    EXPECT_FALSE(p.ausw->toPlainText().isEmpty());
+    EXPECT_TRUE(p.Bereich->menuAction()->isVisible());
+    // Point 0: pause and section grey, no stepping back.
+    EXPECT_EQ(v(p.Pause), 2);
+    EXPECT_EQ(v(p.Abschnitt), 2);
+    EXPECT_FALSE(p.first[0]->isEnabled());
+    EXPECT_TRUE(p.first[1]->isEnabled());
+}
+
+TEST_F(EditTrackPanel, SectionStartAndColourThroughTheControls)
+{
+    map::zeich_st& p = open(20);
+    core::track_pts[4].section_col = 5;
+    go(p, 4);
+    map::auswert();
+    EXPECT_EQ(v(p.Abschnitt), 1);
+    EXPECT_TRUE(p.Farbe[4]->isChecked());
+    EXPECT_EQ(core::track_pts[4].section_col, 5);   // filling the frame changes nothing
+    // Clearing and ticking "Abschnitt" again gives the alternating colour, not the old one.
+    p.Abschnitt->click();
+    EXPECT_EQ(core::track_pts[4].section_col, 0);
+    p.Abschnitt->click();
+    EXPECT_EQ(core::track_pts[4].section_col, 1);
+    EXPECT_TRUE(core::track_changed);
+    // Colour option 2 (green) gives colour number 2, stored as 3.
+    map::auswert();
+    p.Farbe[2]->click();
+    EXPECT_EQ(core::track_pts[4].section_col, 3);
+    // Clearing "Abschnitt" on point 0 keeps its section start.
+    go(p, 0);
+    map::auswert();
+    p.Abschnitt->click();
+    EXPECT_EQ(core::track_pts[0].section_col, 1);
+}
+
+// A colour from a file beyond the six options shows as the last option and stays as it was.
+TEST_F(EditTrackPanel, ColourBeyondTheOptionsIsShownNotChanged)
+{
+    map::zeich_st& p = open(10);
+    core::track_pts[3].section_col = 12;
+    go(p, 3);
+    map::auswert();
+    EXPECT_TRUE(p.Farbe[6]->isChecked());
+    EXPECT_EQ(core::track_pts[3].section_col, 12);
+    EXPECT_FALSE(map::pt_fill_busy);
+    EXPECT_FALSE(core::track_changed);
+    // The user's choice is stored.
+    p.Farbe[1]->click();
+    EXPECT_EQ(core::track_pts[3].section_col, 2);
+}
+
+TEST_F(EditTrackPanel, PointText)
+{
+    map::zeich_st& p = open(10);
+    go(p, 5);
+    map::auswert();
+    p.beschr->click();
+    const std::string placeholder = core::lang_text(6290);
+    EXPECT_FALSE(p.beschr_feld->isHidden());
+    EXPECT_EQ(text(p.beschr_feld), placeholder);
+    EXPECT_EQ(p.beschr_feld->selectedText().size(), qsizetype(placeholder.size()));
+    EXPECT_TRUE(core::track_pts[5].text.empty());   // the placeholder is never stored
+    p.beschr_feld->setText("  Hut ");
+    EXPECT_EQ(core::track_pts[5].text, "Hut");
+    p.beschr->click();
+    EXPECT_TRUE(p.beschr_feld->isHidden());
+    EXPECT_TRUE(core::track_pts[5].text.empty());
+}
+
+TEST_F(EditTrackPanel, SteppingButtonsMoveThePointScrollBar)
+{
+    map::zeich_st& p = open(20);
+    core::track_pts[7].text = "A";
+    core::track_pts[12].pause = true;
+    go(p, 15);
+    map::auswert();
+    p.first[4]->click();   // back to the nearest text
+    EXPECT_EQ(p.punkt_index->value(), 7);
+    p.first[1]->click();   // forward to a pause or section
+    EXPECT_EQ(p.punkt_index->value(), 12);
+    p.first[3]->click();   // forward to a section: none, so the last point
+    EXPECT_EQ(p.punkt_index->value(), 19);
+    Scripted s;
+    p.first_Click(1);   // past the last point
+    EXPECT_EQ(s.beeps, 1);
+    EXPECT_EQ(p.punkt_index->value(), 19);
+}
+
+TEST_F(EditTrackPanel, HandDrawingOnAsksToAddOrStartsANewTrack)
+{
+    map::zeich_st& p = open(10);
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbYes);
+        p.handz->click();
+    }
+    EXPECT_EQ(core::track_anz, 9);
+    EXPECT_EQ(p.punkt_index->value(), 9);
+    check_set(p.handz, 0);
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbNo);
+        p.handz->click();
+    }
+    EXPECT_EQ(core::track_anz, -1);
+    EXPECT_EQ(text(p.track_titel), core::lang_text(1330));
+    EXPECT_EQ(platform::from_q(p.filnam->text()), "Man");
+}
+
+// Switching hand drawing on over a changed track asks to save it first; Cancel keeps the track.
+TEST_F(EditTrackPanel, HandDrawingKeepsAnUnsavedTrackOnCancel)
+{
+    map::zeich_st& p = open(10);
+    core::track_changed = true;
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbNo);
+        s.box_text(1060, platform::vbCancel);
+        p.handz->click();
+    }
+    EXPECT_EQ(core::track_anz, 9);
+    EXPECT_EQ(v(p.handz), 0);
+}
+
+TEST_F(EditTrackPanel, PopupButtonsAndMenus)
+{
+    map::zeich_st& p = open(10);
+    p.Bearb[1]->click();
+    EXPECT_TRUE(p.loeschen->isVisible());
+    p.loeschen->hide();
+    p.Bearb[2]->click();
+    EXPECT_TRUE(p.nwp->isVisible());
+    p.nwp->hide();
+    // The evaluation sets the range menu: the whole track marked.
+    core::track_sel_from = 0;
+    core::track_sel_to = 9;
+    map::auswert();
+    EXPECT_TRUE(p.mark[4]->isChecked());
+    EXPECT_TRUE(p.loesch[1]->isVisible());
+    EXPECT_FALSE(p.loesch[6]->isEnabled());
+}
