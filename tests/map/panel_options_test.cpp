@@ -3,6 +3,7 @@
 // rules, offscreen.
 #include "panel_fixture.h"
 
+#include "app/help.h"
 #include "core/routes.h"
 #include "core/settings.h"
 #include "support/fake_clock.h"
@@ -411,4 +412,19 @@ TEST_F(PanelOptions, ActivationShowsUnitsAndSymbolOptions)
     EXPECT_TRUE(p.Zeigen_ws->isHidden());
     EXPECT_EQ(platform::from_q(p.gesch_e->text()), "mph");
     core::speed_unit = "km/h";
+}
+
+TEST_F(PanelOptions, HelpMenuOpensTheTopicsAndFontEntryTheDialog)
+{
+    map::zeich_st& p = panel();
+    const char* pages[] = {"400.html", "500.html", "600.html", "700.html", "610.html"};
+    for (int i = 0; i < 5; ++i) {
+        p.hilf[size_t(i)]->trigger();
+        EXPECT_TRUE(app::HelpWindow::instance().page.ends_with(pages[i])) << i;
+    }
+    app::HelpWindow::unload();
+    int shown = 0;
+    map::panel_command_hooks.font_dialog = [&] { ++shown; };
+    p.font_s->trigger();
+    EXPECT_EQ(shown, 1);
 }
