@@ -744,6 +744,21 @@ void panel_options_install()
     mark_hooks.status = [](const std::string& text) {
         if (zeich_st::loaded()) zeich_st::instance().aktion->setText(platform::to_q(text));
     };
+    // A marking pass keeps the panel busy as a drawing does; the abort button stops it.
+    mark_hooks.window_visible = [] { return map_window_visible(); };
+    mark_hooks.busy = [](bool busy) {
+        platform::set_wait_cursor(busy);
+        panel.busy = busy;
+        if (!zeich_st::loaded()) return;
+        zeich_st& p = zeich_st::instance();
+        p.panel_put();
+        p.st_menu_show(!busy && edit_mode);
+    };
+    mark_hooks.yield_aborted = [] {
+        platform::do_events();
+        return abbruch != 0;
+    };
+    mark_hooks.abort_clear = [] { abbruch = 0; };
 }
 
 }   // namespace map
