@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -427,4 +428,36 @@ TEST_F(PanelOptions, HelpMenuOpensTheTopicsAndFontEntryTheDialog)
     map::panel_command_hooks.font_dialog = [&] { ++shown; };
     p.font_s->trigger();
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PanelOptions, KeyReleaseOfCtrlF6ReachesTheKeyRule)
+{
+    map::zeich_st& p = panel();
+    std::vector<QWidget*> raised;
+    app::hooks.bring_to_front = [&](QWidget* w) { raised.push_back(w); };
+    QWidget editor;
+    app::hooks.route_editor = [&] { return &editor; };
+    core::rou_win_open = true;
+    QKeyEvent plain(QEvent::KeyRelease, Qt::Key_F6, Qt::NoModifier);
+    QApplication::sendEvent(&p, &plain);
+    EXPECT_TRUE(raised.empty());
+    QKeyEvent ctrl(QEvent::KeyRelease, Qt::Key_F6, Qt::ControlModifier);
+    QApplication::sendEvent(&p, &ctrl);
+    core::rou_win_open = false;
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0], &editor);
+}
+
+// Ticking "Trackpunkt folgen" runs the evaluation at once; clearing it does not.
+TEST_F(PanelOptions, FollowBoxRunsTheEvaluationWhenTicked)
+{
+    map::zeich_st& p = panel();
+    make_track(5);
+    p.ausw->clear();
+    map::check_set(p.auto_pan, 0);
+    map::check_set(p.auto_pan, 1);
+    EXPECT_FALSE(p.ausw->toPlainText().isEmpty());
+    p.ausw->clear();
+    map::check_set(p.auto_pan, 0);
+    EXPECT_TRUE(p.ausw->toPlainText().isEmpty());
 }

@@ -196,7 +196,6 @@ struct PanelCommandHooks {
     std::function<void()> track_garmin_lesen;   // the track from the receiver
     std::function<bool()> akt_pos_checked;      // the live position menu item is checked
     std::function<bool()> cal_changed;          // the calibration points changed since the preview
-    std::function<void(int index)> lat_change;  // a calibration point's fields changed
     std::function<void()> font_dialog;          // the font sizes and line widths dialog
 };
 inline PanelCommandHooks panel_command_hooks;

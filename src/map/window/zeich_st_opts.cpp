@@ -590,19 +590,15 @@ void zeich_st::Form_MouseMove()
 
 void zeich_st::keyReleaseEvent(QKeyEvent* e)
 {
-    int key = 0;
-    switch (e->key()) {
-    case Qt::Key_Delete: key = 46; break;
-    case Qt::Key_Backspace: key = 8; break;
-    case Qt::Key_F6: key = 117; break;
-    case Qt::Key_Escape: key = 27; break;
-    default: QWidget::keyReleaseEvent(e); return;
-    }
-    int shift = 0;
-    if (e->modifiers() & Qt::ShiftModifier) shift |= 1;
-    if (e->modifiers() & Qt::ControlModifier) shift |= 2;
-    if (e->modifiers() & Qt::AltModifier) shift |= 4;
-    Form_KeyUp(key, shift);
+    // Key codes and the Shift state (1 Shift, 2 Ctrl, 4 Alt) as the key rule counts them.
+    static const std::pair<int, int> codes[] = {
+        {Qt::Key_Delete, 46}, {Qt::Key_Backspace, 8}, {Qt::Key_F6, 117}, {Qt::Key_Escape, 27}};
+    for (auto [qt, key] : codes)
+        if (e->key() == qt) {
+            Form_KeyUp(key, int(e->modifiers() >> 25) & 7);
+            return;
+        }
+    QWidget::keyReleaseEvent(e);
 }
 
 void zeich_st::filters_install()
