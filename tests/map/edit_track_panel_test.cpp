@@ -14,7 +14,11 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using maptest::PanelTest;
 using map::check_set;
@@ -184,4 +188,29 @@ TEST_F(EditTrackPanel, PopupButtonsAndMenus)
     EXPECT_TRUE(p.mark[4]->isChecked());
     EXPECT_TRUE(p.loesch[1]->isVisible());
     EXPECT_FALSE(p.loesch[6]->isEnabled());
+}
+
+// The range marking draws on the map window's picture: a stretch in the colour of its segment
+// (colour numbers as the routes use them), and painted white before its points are deleted.
+TEST_F(EditTrackPanel, StretchesAreDrawnOnTheMapWindow)
+{
+    map::zeich_st& p = open(3);
+    view(48.09, 11.49, 48.11, 11.53);
+    map::zeich& w = map::zeich::instance();
+    w.show();
+    w.store() = QImage(800, 600, QImage::Format_RGB32);
+    w.store().fill(Qt::white);
+    map::scale_ratio_x = map::scale_ratio_y = 2;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(map::track_point_drawn_xy(0, x0, y0));
+    ASSERT_TRUE(map::track_point_drawn_xy(1, x1, y1));
+    const QPoint mid(int(std::lround((x0 + x1))), int(std::lround((y0 + y1))));   // half-way, at 2 px per unit
+    map::mark_bereich(3, 0, 2);
+    const int colour = map::track_eff_colours()[1];
+    EXPECT_EQ(colour, 3);   // the first section of a track: blue
+    EXPECT_EQ(w.store().pixelColor(mid), QColor(0, 0, 255));
+    map::mark_bereich(2, 0, 2);
+    EXPECT_EQ(w.store().pixelColor(mid), QColor(Qt::white));
+    EXPECT_FALSE(map::panel.busy);   // the pass gave the panel back
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
 }

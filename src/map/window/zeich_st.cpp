@@ -355,6 +355,7 @@ void map_window_install()
 {
     panel_options_install();
     edit_track_panel_install();
+    stretch_draw_install();
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {

@@ -211,5 +211,9 @@ void map_window_install();
 // panel fills (the point scroll bar, evaluation box, Edit Track controls, limit fields).
 void panel_options_install();
 void edit_track_panel_install();
+// The range marking's pen and lines drawn onto the map window's backing store.
+void stretch_draw_install();
+// The drawing position of track point i; false when nothing is drawn or it cannot be placed.
+bool track_point_drawn_xy(int i, float& x, float& y);
 
 }   // namespace map

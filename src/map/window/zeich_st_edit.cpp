@@ -4,6 +4,7 @@
 // label, hand drawing box).
 #include "map/window/zeich_st.h"
 
+#include "core/hooks.h"
 #include "core/lang.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
@@ -276,15 +277,18 @@ void edit_track_panel_install()
     };
     tool_hooks.marker_hide = [] { mark_show(-1, 0, false, std::nullopt, false); };
     tool_hooks.marker_show = [](float x, float y, bool pause) { mark_show(x, y, pause, std::nullopt, false); };
-    tool_hooks.point_xy = [](int i, float& x, float& y) {
-        if (zeich_scale <= 0 || i < 0 || i > track_anz) return false;
-        track_pt_xy(i, x, y);
-        return x > -1e19f;
-    };
+    tool_hooks.point_xy = track_point_drawn_xy;
     tool_hooks.drawn = [] { return zeich_scale > 0; };
     tool_hooks.drawing_busy = [] { return zeich_busy; };
     tool_hooks.undo_enable = [](bool on) {
         if (zeich_st* p = panel_if_loaded()) p->loesch[6]->setEnabled(on);
+    };
+    // The point scroll bar follows the table: its maximum and value become the last point.
+    core::hooks.track_anz_changed = [] {
+        zeich_st* p = panel_if_loaded();
+        if (!p) return;
+        p->punkt_index->setMaximum(std::max(track_anz, 0));
+        p->punkt_index->setValue(std::max(track_anz, 0));
     };
     hook_st_menu_show = [](bool show) {
         if (zeich_st* p = panel_if_loaded()) p->st_menu_show(show);
