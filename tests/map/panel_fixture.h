@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "app/zorder.h"
+#include "core/hooks.h"
 #include "core/map_settings.h"
 #include "core/settings.h"
 #include "core/track.h"
@@ -56,6 +57,7 @@ protected:
         map::hook_panel_put = nullptr;
         map::hook_sheet_scroll_show = nullptr;
         app::hooks = app::Hooks{};
+        core::hooks_reset();
         app::zeich_state = 0;
         app::mouse_win = 0;
         app::zorder_reset();

@@ -461,3 +461,25 @@ TEST_F(PanelOptions, FollowBoxRunsTheEvaluationWhenTicked)
     map::check_set(p.auto_pan, 0);
     EXPECT_TRUE(p.ausw->toPlainText().isEmpty());
 }
+
+// The route list of the route frame: one line per route, the colour marks beside the first five
+// lines in the routes' colours (light grey where no route is).
+TEST_F(PanelOptions, RouteListAndColourMarks)
+{
+    map::zeich_st& p = panel();
+    core::rou.resize(2);
+    core::rou[0].name = core::fixed_str<16>("Alpha");
+    core::rou[0].colour = 2;
+    core::rou[1].name = core::fixed_str<16>("Bravo");
+    core::rou[1].colour = 4;
+    core::rou_anz = 1;
+    core::rou_akt = 1;
+    core::route_list_map_fill();
+    ASSERT_EQ(p.Routen_m->count(), 2);
+    EXPECT_EQ(p.Routen_m->item(0)->text(), "Alpha");
+    EXPECT_TRUE(p.Routen_m->item(1)->isSelected());
+    EXPECT_EQ(platform::back_color(p.route_farbe[0]).value_or(-1), 0x00FF00);
+    EXPECT_EQ(platform::back_color(p.route_farbe[1]).value_or(-1), 0x0000FF);
+    EXPECT_EQ(platform::back_color(p.route_farbe[2]).value_or(-1), 0xC0C0C0);
+    core::routes_reset();
+}

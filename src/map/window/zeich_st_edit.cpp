@@ -135,7 +135,7 @@ void zeich_st::build_edit_track()
     ph->addWidget(play_speed);
     ph->addWidget(play_stat);
     l->addLayout(ph, 8, 0, 1, 4);
-    schliess_pu = tagged<QPushButton>(zeich_pu, "schliess_pu", "3120");
+    schliess_pu = tagged<QPushButton>(zeich_pu, "schliess_pu", "30");
     l->addWidget(schliess_pu, 9, 3);
 
     track_titel = tagged<QLineEdit>(this, "track_titel", nullptr);

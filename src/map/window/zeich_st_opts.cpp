@@ -7,6 +7,7 @@
 #include "app/help.h"
 #include "app/shell.h"
 #include "app/zorder.h"
+#include "core/hooks.h"
 #include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/routes.h"
@@ -126,8 +127,11 @@ void zeich_st::build_options(QGridLayout* g1)
         lr->addWidget(line, 1 + int(k), 0);
         Linie[k] = line;
     }
-    // The route list with one colour mark beside each of its five lines.
+    // The route list with one colour mark beside each of its five lines; the marks follow it
+    // when it scrolls.
     Routen_m->setParent(Rahmen_r);
+    Routen_m->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(Routen_m->verticalScrollBar(), &QScrollBar::valueChanged, this, [] { core::route_col_show(); });
     lr->addWidget(Routen_m, 0, 1, 4, 1);
     auto* marks = new QVBoxLayout;
     marks->setSpacing(0);
@@ -722,6 +726,24 @@ void panel_options_install()
     };
     core::map_settings_hooks.from_panel = [] {
         if (zeich_st::loaded()) zeich_st::instance().options_from_panel();
+    };
+    // The route list of the route frame and the colour marks beside its five lines.
+    core::route_panel.is_open = [] { return zeich_st::loaded(); };
+    core::route_panel.clear = [] { zeich_st::instance().Routen_m->clear(); };
+    core::route_panel.add = [](const std::string& name, bool selected) {
+        QListWidget* l = zeich_st::instance().Routen_m;
+        l->addItem(platform::to_q(name));
+        l->item(l->count() - 1)->setSelected(selected);
+    };
+    core::route_panel.top_index = [] {
+        // The list scrolls by whole lines: the scroll bar's value is the top line.
+        return zeich_st::instance().Routen_m->verticalScrollBar()->value();
+    };
+    core::route_panel.set_mark = [](int k, int bgr) {
+        zeich_st& p = zeich_st::instance();
+        if (k < 0 || k >= int(p.route_farbe.size())) return;
+        p.route_farbe[size_t(k)]->setAutoFillBackground(true);
+        platform::set_back_color(p.route_farbe[size_t(k)], bgr);
     };
     // The limit fields: the colouring of the track by speed or altitude.
     mark_hooks.col_mode = [] {
