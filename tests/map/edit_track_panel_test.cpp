@@ -214,3 +214,16 @@ TEST_F(EditTrackPanel, StretchesAreDrawnOnTheMapWindow)
     EXPECT_FALSE(map::panel.busy);   // the pass gave the panel back
     EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
 }
+
+// Whoever closes the Edit Track frame, the selection frame comes back in its place.
+TEST_F(EditTrackPanel, SelectionFrameReturnsWhenTheFrameCloses)
+{
+    map::zeich_st& p = open(5);
+    EXPECT_TRUE(p.Rahmen1->isHidden());
+    p.zeich_pu->hide();
+    EXPECT_FALSE(p.Rahmen1->isHidden());
+    p.zeich_pos->show();
+    EXPECT_TRUE(p.Rahmen1->isHidden());
+    p.zeich_pos->hide();
+    EXPECT_FALSE(p.Rahmen1->isHidden());
+}

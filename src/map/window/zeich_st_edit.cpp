@@ -175,9 +175,8 @@ void zeich_st::build_edit_track()
 
 void zeich_st::Edit_t_Click()
 {
-    Rahmen1->hide();
     zeich_pos->hide();
-    zeich_pu->show();
+    zeich_pu->show();   // in the selection frame's place
     edit_mode = true;
     st_menu_show(true);
     punkt_index->setMaximum(std::max(track_anz, 0));

@@ -379,7 +379,6 @@ void zeich_st::zeigen_t_Click()
     if (t == 0 && edit_mode) {
         if (map_window_visible()) mark_show(-1, 0, false, 0, false);
         zeich_pu->hide();
-        Rahmen1->show();
         if (core::track_sel_to > 0) {
             core::track_sel_from = -core::track_sel_from;
             core::track_sel_to = -core::track_sel_to;
@@ -628,6 +627,12 @@ int decimal_key(int key) { return key == ',' ? '.' : key; }
 
 bool zeich_st::eventFilter(QObject* o, QEvent* e)
 {
+    if ((o == zeich_pu || o == zeich_pos) &&
+        (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
+        // The selection frame shares its place with the Edit Track and live-position frames.
+        Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden());
+        return false;
+    }
     if (e->type() == QEvent::MouseMove) {
         if (o == zeigen_w) zeigen_w_MouseMove();
         else if (o == zeigen_r) zeigen_r_MouseMove();
