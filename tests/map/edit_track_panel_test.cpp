@@ -6,6 +6,8 @@
 #include "support/scripted.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -112,6 +114,11 @@ TEST_F(EditTrackPanel, PointText)
     EXPECT_TRUE(core::track_pts[5].text.empty());   // the placeholder is never stored
     p.beschr_feld->setText("  Hut ");
     EXPECT_EQ(core::track_pts[5].text, "Hut");
+    EXPECT_FALSE(core::track_changed);   // a text set by the program changes nothing else
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(p.beschr_feld, &key);
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(core::track_pts[5].text, "Hut x");
     p.beschr->click();
     EXPECT_TRUE(p.beschr_feld->isHidden());
     EXPECT_TRUE(core::track_pts[5].text.empty());
