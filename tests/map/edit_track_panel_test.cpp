@@ -22,8 +22,8 @@
 
 #include <cmath>
 
-using maptest::PanelTest;
 using map::check_set;
+using maptest::PanelTest;
 using test::Scripted;
 
 namespace {

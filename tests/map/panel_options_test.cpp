@@ -26,8 +26,8 @@
 
 #include <gtest/gtest.h>
 
-using maptest::PanelTest;
 using map::check_set;
+using maptest::PanelTest;
 using test::Scripted;
 
 namespace {

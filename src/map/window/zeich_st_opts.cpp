@@ -302,8 +302,11 @@ void zeich_st::hover(QCheckBox* b, QGroupBox* frame, bool show)
         back_set(b, core::back_col);
         return;
     }
-    const std::pair<QCheckBox*, QGroupBox*> mains[] = {
-        {zeigen_t, Rahmen_t}, {zeigen_k, rahmen_k}, {zeigen_r, Rahmen_r}, {zeigen_w, Rahmen_w}, {zeigen_diag, Rahmen_diag}};
+    const std::pair<QCheckBox*, QGroupBox*> mains[] = {{zeigen_t, Rahmen_t},
+                                                       {zeigen_k, rahmen_k},
+                                                       {zeigen_r, Rahmen_r},
+                                                       {zeigen_w, Rahmen_w},
+                                                       {zeigen_diag, Rahmen_diag}};
     for (auto [other, other_frame] : mains)
         if (other != b) other_frame->hide();
     frame->show();
@@ -428,7 +431,8 @@ void zeich_st::zeigen_wm_Click() { print_controls_hide(); }
 void zeich_st::zeigen_rd_Click()
 {
     const bool legs = check_value(zeigen_rd) == 1 || check_value(zeigen_rs) == 1;
-    for (QWidget* w : {static_cast<QWidget*>(zeigen_rz), static_cast<QWidget*>(zeigen_rsum), Linie[0], Linie[1], Linie[2]})
+    for (QWidget* w :
+         {static_cast<QWidget*>(zeigen_rz), static_cast<QWidget*>(zeigen_rsum), Linie[0], Linie[1], Linie[2]})
         w->setVisible(legs);
 }
 
@@ -452,7 +456,8 @@ void zeich_st::zeigen_rm_Click()
 void zeich_st::zeigen_meil_Click()
 {
     const bool on = check_value(zeigen_meil) == 1;
-    for (QWidget* w : {static_cast<QWidget*>(zeigen_mg), static_cast<QWidget*>(meil_e), static_cast<QWidget*>(meil_feld)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(zeigen_mg), static_cast<QWidget*>(meil_e), static_cast<QWidget*>(meil_feld)})
         w->setVisible(on);
 }
 
@@ -594,8 +599,10 @@ void zeich_st::Form_MouseMove()
 void zeich_st::keyReleaseEvent(QKeyEvent* e)
 {
     // Key codes and the Shift state (1 Shift, 2 Ctrl, 4 Alt) as the key rule counts them.
-    static const std::pair<int, int> codes[] = {
-        {Qt::Key_Delete, 46}, {Qt::Key_Backspace, 8}, {Qt::Key_F6, 117}, {Qt::Key_Escape, 27}};
+    static const std::pair<int, int> codes[] = {{Qt::Key_Delete, 46},
+                                                {Qt::Key_Backspace, 8},
+                                                {Qt::Key_F6, 117},
+                                                {Qt::Key_Escape, 27}};
     for (auto [qt, key] : codes)
         if (e->key() == qt) {
             Form_KeyUp(key, int(e->modifiers() >> 25) & 7);
@@ -608,9 +615,10 @@ void zeich_st::filters_install()
 {
     // Moves over the main boxes show their frames; moves over the frames, the status label and
     // the evaluation box count as moves over the panel.
-    for (QWidget* w : std::initializer_list<QWidget*>{zeigen_w, zeigen_r, zeigen_t, zeigen_k, zeigen_diag, this, Rahmen1,
-                                                      Rahmen_w, Rahmen_r, Rahmen_t, rahmen_k, Rahmen_diag, Rahmen4,
-                                                      zeich_cal, zeich_pos, zeich_pu, aktion, ausw->viewport()}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{zeigen_w, zeigen_r, zeigen_t, zeigen_k, zeigen_diag, this, Rahmen1, Rahmen_w,
+                                         Rahmen_r, Rahmen_t, rahmen_k, Rahmen_diag, Rahmen4, zeich_cal, zeich_pos,
+                                         zeich_pu, aktion, ausw->viewport()}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
@@ -627,8 +635,7 @@ int decimal_key(int key) { return key == ',' ? '.' : key; }
 
 bool zeich_st::eventFilter(QObject* o, QEvent* e)
 {
-    if ((o == zeich_pu || o == zeich_pos) &&
-        (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
+    if ((o == zeich_pu || o == zeich_pos) && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
         // The selection frame shares its place with the Edit Track and live-position frames.
         Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden());
         return false;
