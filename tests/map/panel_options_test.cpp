@@ -483,3 +483,15 @@ TEST_F(PanelOptions, RouteListAndColourMarks)
     EXPECT_EQ(platform::back_color(p.route_farbe[2]).value_or(-1), 0xC0C0C0);
     core::routes_reset();
 }
+
+// The calibration frame's boxes copy their value into the grid and waypoint boxes.
+TEST_F(PanelOptions, CalibrationBoxesCopyIntoTheLayerBoxes)
+{
+    map::zeich_st& p = panel();
+    Scripted s;
+    check_set(p.zeigen_cal_g, 1);
+    EXPECT_EQ(v(p.zeigen_g), 1);
+    check_set(p.zeigen_cal_w, 0);
+    EXPECT_EQ(v(p.zeigen_w), 0);
+    EXPECT_FALSE(p.gesamt_w->isVisibleTo(&p));   // the waypoint box's own handling ran
+}
