@@ -234,3 +234,25 @@ TEST_F(EditTrackPanel, SelectionFrameReturnsWhenTheFrameCloses)
     p.zeich_pos->hide();
     EXPECT_FALSE(p.Rahmen1->isHidden());
 }
+
+// "Follow track point": a current point outside the sheet's area moves the free view so that the
+// point lies at its centre, and the view is drawn again.
+TEST_F(EditTrackPanel, FollowCentresTheViewOnAPointOutsideTheSheet)
+{
+    map::zeich_st& p = open(3);
+    map::zeich& w = map::zeich::instance();
+    w.resize(600, 424);
+    w.show();
+    app::zeich_state = 1;
+    view(48.0, 11.0, 48.02, 11.04);   // far from the track, drawn in the free view
+    p.Massstab_akt[2]->setChecked(true);
+    map::zeich_zeichnen0();
+    float x = 0, y = 0;
+    ASSERT_TRUE(map::track_point_drawn_xy(1, x, y));
+    ASSERT_FALSE(x >= map::sheet_off_x && x <= map::sheet_off_x + map::sheet_scroll_x);
+    check_set(p.auto_pan, 1);   // runs the evaluation at once
+    ASSERT_TRUE(map::track_point_drawn_xy(0, x, y));
+    EXPECT_NEAR(x, map::sheet_off_x + map::sheet_scroll_x / 2.0, map::sheet_scroll_x / 20.0);
+    EXPECT_NEAR(y, map::sheet_off_y + map::sheet_scroll_y / 2.0, map::sheet_scroll_y / 20.0);
+    EXPECT_TRUE(p.punkt_index->isEnabled());
+}

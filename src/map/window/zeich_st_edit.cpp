@@ -4,10 +4,13 @@
 // label, hand drawing box).
 #include "map/window/zeich_st.h"
 
+#include "app/shell.h"
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/routes.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
+#include "map/render/primitives.h"
 #include "map/render/transform.h"
 #include "map/window/edit_track.h"
 #include "map/window/track_eval.h"
@@ -35,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace map {
 
@@ -252,6 +256,45 @@ std::string eval_text(const std::vector<EvalLine>& lines)
 
 zeich_st* panel_if_loaded() { return zeich_st::loaded() ? &zeich_st::instance() : nullptr; }
 
+// The current-point marker at point i in the colour of its segment.
+void marker_at(int i, float& x, float& y)
+{
+    track_pt_xy(i, x, y);
+    const track_rec& r = track_pts.at(size_t(i));
+    mark_show(x, y, r.pause, core::col_code_rgb(r.eff_col), false);
+}
+
+// With "follow track point" on and the point outside the sheet's area, the view moves so that
+// the point lies at its centre (the free view), or the sheet steps under it (the typed scale).
+void follow(zeich_st& p, int i, float x, float y)
+{
+    if (!p.auto_pan->isChecked() || app::zeich_state <= 0) return;
+    if (x >= sheet_off_x && x <= sheet_off_x + sheet_scroll_x && y >= sheet_off_y && y <= sheet_off_y + sheet_scroll_y)
+        return;
+    if (!p.Massstab_akt[1]->isChecked()) {
+        p.Massstab_akt[2]->setChecked(true);
+        panel.massstab_akt = 2;
+        core::pos_rec span;
+        view_span(span);
+        const core::pos_rec& at = track_pts.at(size_t(i)).pos;
+        const auto edge = [](double centre, double offset) { return int32_t(std::nearbyint(centre + offset)); };
+        view_lon0 = edge(at.lon, -span.lon / 2.0);
+        view_lat0 = edge(at.lat, -span.lat / 2.0);
+        view_lon1 = edge(at.lon, span.lon / 2.0);
+        view_lat1 = edge(at.lat, span.lat / 2.0);
+    } else if (sheet_scroll_x > 0 && sheet_scroll_y > 0) {
+        const float dx = float(std::nearbyint(((x - sheet_off_x) / sheet_scroll_x - 0.5f) * 10) / 10);
+        const float dy = float(std::nearbyint(((y - sheet_off_y) / sheet_scroll_y - 0.5f) * 10) / 10);
+        sheet_step_x += dx;
+        sheet_step_y -= dy;
+        scroll_set();
+    }
+    zeich_zeichnen0();
+    marker_at(i, x, y);
+    p.punkt_index->setEnabled(false);
+    p.punkt_index->setEnabled(true);
+}
+
 }   // namespace
 
 void edit_track_panel_install()
@@ -340,6 +383,14 @@ void edit_track_panel_install()
     eval_hooks.handz = [] {
         zeich_st* p = panel_if_loaded();
         return p && check_value(p->handz) != 0;
+    };
+    eval_hooks.marker_follow = [](int i) {
+        if (i < 0 || i > track_anz) return;
+        float x = 0, y = 0;
+        marker_at(i, x, y);
+        const track_rec& r = track_pts[size_t(i)];
+        if (r.diag_x >= 0) diag_cursor(r.diag_x, core::col_code_rgb(r.eff_col), false);
+        if (zeich_st* p = panel_if_loaded()) follow(*p, i, x, y);
     };
     eval_hooks.pos_mode = [] { return pos_mode; };
     eval_hooks.play_run = [] { return play_run != 0; };
