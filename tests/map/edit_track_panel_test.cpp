@@ -256,3 +256,24 @@ TEST_F(EditTrackPanel, FollowCentresTheViewOnAPointOutsideTheSheet)
     EXPECT_NEAR(y, map::sheet_off_y + map::sheet_scroll_y / 2.0, map::sheet_scroll_y / 20.0);
     EXPECT_TRUE(p.punkt_index->isEnabled());
 }
+
+// Delete in the track title or the point text edits the text; elsewhere it deletes the range.
+TEST_F(EditTrackPanel, DeleteKeyDeletesTheRangeOutsideTheTextFields)
+{
+    map::zeich_st& p = open(10);
+    p.show();
+    p.activateWindow();
+    core::track_sel_from = 2;
+    core::track_sel_to = 4;
+    p.track_titel->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), p.track_titel);
+    p.Form_KeyUp(46, 0);
+    EXPECT_EQ(core::track_anz, 9);
+    p.Pause->setFocus();
+    QApplication::processEvents();
+    Scripted s;
+    s.box_text(4810, platform::vbOK);
+    p.Form_KeyUp(46, 0);
+    EXPECT_EQ(core::track_anz, 6);
+}
