@@ -276,4 +276,10 @@ TEST_F(EditTrackPanel, DeleteKeyDeletesTheRangeOutsideTheTextFields)
     s.box_text(4810, platform::vbOK);
     p.Form_KeyUp(46, 0);
     EXPECT_EQ(core::track_anz, 6);
+    // The same key in the map window.
+    core::track_sel_from = 1;
+    core::track_sel_to = 2;
+    s.box_text(4810, platform::vbOK);
+    map::zeich::instance().Form_KeyDown(46, 0);
+    EXPECT_EQ(core::track_anz, 4);
 }

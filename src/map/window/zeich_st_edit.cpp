@@ -13,6 +13,7 @@
 #include "map/render/primitives.h"
 #include "map/render/transform.h"
 #include "map/window/edit_track.h"
+#include "map/window/track_delete.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_tools.h"
 #include "map/window/zeich.h"
@@ -395,6 +396,11 @@ void edit_track_panel_install()
     eval_hooks.pos_mode = [] { return pos_mode; };
     eval_hooks.play_run = [] { return play_run != 0; };
 
+    // Delete and Backspace in the map window delete the marked range while the track is edited.
+    hook_loesch = [](int kind) { loesch(kind); };
+    app::hooks.map_panel_track_title_clear = [] {
+        if (zeich_st* p = panel_if_loaded()) p->track_titel->clear();
+    };
     edit_track_hooks.track_titel_set = [](const std::string& title) {
         if (zeich_st* p = panel_if_loaded()) p->track_titel->setText(platform::to_q(title));
     };
