@@ -283,3 +283,21 @@ TEST_F(EditTrackPanel, DeleteKeyDeletesTheRangeOutsideTheTextFields)
     map::zeich::instance().Form_KeyDown(46, 0);
     EXPECT_EQ(core::track_anz, 4);
 }
+
+// A marking pass keeps the panel busy without touching its display options.
+TEST_F(EditTrackPanel, MarkingPassLeavesTheDisplayOptionsAlone)
+{
+    map::zeich_st& p = open(5);
+    view(48.09, 11.49, 48.11, 11.53);
+    map::zeich& w = map::zeich::instance();
+    w.show();
+    w.store() = QImage(400, 300, QImage::Format_RGB32);
+    check_set(p.zeigen_r, 1);   // not yet seen by any drawing
+    bool busy_seen = false;
+    map::mark_hooks.abort_clear = [&] { busy_seen = busy_seen || p.Abbr->isVisibleTo(&p); };
+    map::mark_bereich(3, 0, 4);
+    EXPECT_TRUE(busy_seen);
+    EXPECT_EQ(v(p.zeigen_r), 1);
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+}

@@ -328,15 +328,20 @@ void zeich_st::panel_put()
     Massstab_feld->setText(platform::to_q(panel.massstab_feld));
     check_set(quer, core::map_opts.quer);
     quer->setEnabled(panel.quer_enabled);
-    OK[0]->setVisible(!panel.busy);
-    OK[1]->setVisible(!panel.busy);
-    OK_alle->setVisible(!panel.busy);
-    schliess->setVisible(!panel.busy);
-    Abbr->setVisible(panel.busy);
-    datei->setEnabled(!panel.busy);
-    gar->setEnabled(!panel.busy);
-    kart->setEnabled(!panel.busy);
+    busy_show(panel.busy);
     aktion->setText(platform::to_q(panel.aktion));
+}
+
+void zeich_st::busy_show(bool busy)
+{
+    OK[0]->setVisible(!busy);
+    OK[1]->setVisible(!busy);
+    OK_alle->setVisible(!busy);
+    schliess->setVisible(!busy);
+    Abbr->setVisible(busy);
+    datei->setEnabled(!busy);
+    gar->setEnabled(!busy);
+    kart->setEnabled(!busy);
 }
 
 void zeich_st::changeEvent(QEvent* e)

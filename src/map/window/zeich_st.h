@@ -72,6 +72,8 @@ public:
     // Controls -> map::panel and core::map_opts, and back.
     void panel_get();
     void panel_put();
+    // The draw, print and close buttons and the menus give way to the abort button while busy.
+    void busy_show(bool busy);
 
     // ---- display options, front rule, value fields and keys (zeich_st_opts.cpp) ---------------
     QGroupBox *Rahmen_w = nullptr, *Rahmen_r = nullptr, *Rahmen_t = nullptr, *rahmen_k = nullptr,

@@ -781,7 +781,7 @@ void panel_options_install()
         panel.busy = busy;
         if (!zeich_st::loaded()) return;
         zeich_st& p = zeich_st::instance();
-        p.panel_put();
+        p.busy_show(busy);
         p.st_menu_show(!busy && edit_mode);
     };
     mark_hooks.yield_aborted = [] {
