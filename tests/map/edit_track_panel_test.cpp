@@ -3,6 +3,7 @@
 #include "panel_fixture.h"
 
 #include "core/lang.h"
+#include "platform/colors.h"
 #include "support/scripted.h"
 
 #include <QAction>
@@ -57,6 +58,9 @@ TEST_F(EditTrackPanel, OpeningShowsTheFrameFilledFromTheCurrentPoint)
     EXPECT_EQ(v(p.Abschnitt), 2);
     EXPECT_FALSE(p.first[0]->isEnabled());
     EXPECT_TRUE(p.first[1]->isEnabled());
+    // The texts pass repaints cyan backgrounds; the option of colour 5 keeps its cyan.
+    EXPECT_EQ(platform::back_color(p.Farbe[5]).value_or(-1), 0xFFFF00);
+    EXPECT_EQ(platform::back_color(p.Farbe[3]).value_or(-1), 0xFF0000);
 }
 
 TEST_F(EditTrackPanel, SectionStartAndColourThroughTheControls)
