@@ -39,6 +39,17 @@ protected:
         return p;
     }
     static void go(map::zeich_st& p, int i) { p.punkt_index->setValue(i); }
+    // The map window shown over a view around the track, with a white picture at 2 px per unit.
+    map::zeich& window_over_track()
+    {
+        view(48.09, 11.49, 48.11, 11.53);
+        map::zeich& w = map::zeich::instance();
+        w.show();
+        w.store() = QImage(800, 600, QImage::Format_RGB32);
+        w.store().fill(Qt::white);
+        map::scale_ratio_x = map::scale_ratio_y = 2;
+        return w;
+    }
 };
 
 }   // namespace
@@ -206,12 +217,7 @@ TEST_F(EditTrackPanel, PopupButtonsAndMenus)
 TEST_F(EditTrackPanel, StretchesAreDrawnOnTheMapWindow)
 {
     map::zeich_st& p = open(3);
-    view(48.09, 11.49, 48.11, 11.53);
-    map::zeich& w = map::zeich::instance();
-    w.show();
-    w.store() = QImage(800, 600, QImage::Format_RGB32);
-    w.store().fill(Qt::white);
-    map::scale_ratio_x = map::scale_ratio_y = 2;
+    map::zeich& w = window_over_track();
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_TRUE(map::track_point_drawn_xy(0, x0, y0));
     ASSERT_TRUE(map::track_point_drawn_xy(1, x1, y1));
@@ -292,10 +298,7 @@ TEST_F(EditTrackPanel, DeleteKeyDeletesTheRangeOutsideTheTextFields)
 TEST_F(EditTrackPanel, MarkingPassLeavesTheDisplayOptionsAlone)
 {
     map::zeich_st& p = open(5);
-    view(48.09, 11.49, 48.11, 11.53);
-    map::zeich& w = map::zeich::instance();
-    w.show();
-    w.store() = QImage(400, 300, QImage::Format_RGB32);
+    window_over_track();
     check_set(p.zeigen_r, 1);   // not yet seen by any drawing
     bool busy_seen = false;
     map::mark_hooks.abort_clear = [&] { busy_seen = busy_seen || p.Abbr->isVisibleTo(&p); };
