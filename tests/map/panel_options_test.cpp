@@ -495,3 +495,21 @@ TEST_F(PanelOptions, CalibrationBoxesCopyIntoTheLayerBoxes)
     EXPECT_EQ(v(p.zeigen_w), 0);
     EXPECT_FALSE(p.gesamt_w->isVisibleTo(&p));   // the waypoint box's own handling ran
 }
+
+// The drawing reads the stored options: a control's change reaches them at once, and taking the
+// panel's state before a drawing leaves an option set by code alone.
+TEST_F(PanelOptions, OptionsFollowTheirControls)
+{
+    map::zeich_st& p = panel();
+    check_set(p.zeigen_k_h, 1);
+    EXPECT_EQ(core::map_opts.zeigen_k_h, 1);
+    p.zeigen_uhr[1]->setChecked(true);
+    EXPECT_EQ(core::map_opts.zeigen_uhr, 1);
+    p.gesch_feld->setText("45");
+    EXPECT_EQ(core::map_opts.vals_text[2], "45");
+    p.play_speed->setCurrentIndex(7);
+    EXPECT_EQ(core::map_opts.play_speed, 7);
+    core::map_opts.zeigen_wc = 1;
+    map::hook_panel_get();
+    EXPECT_EQ(core::map_opts.zeigen_wc, 1);
+}

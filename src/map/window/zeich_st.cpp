@@ -9,6 +9,7 @@
 #include "core/tokenizer.h"
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
+#include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/zeich.h"
@@ -225,6 +226,7 @@ void zeich_st::Form_Load()
 {
     if (hook_st_menu_show) hook_st_menu_show(false);
     filters_install();
+    options_follow();
     core::form_texts_set(this);
     // The colour option of colour 5 keeps showing cyan, whatever the form's background is.
     platform::set_back_color(Farbe[5], 0xFFFF00);
@@ -314,7 +316,6 @@ void zeich_st::panel_get()
     core::map_opts.quer_auto = check_value(quer_auto);
     core::map_opts.ueber = check_value(ueber);
     panel.ok_alle = OK_alle->isChecked();
-    options_from_panel();
 }
 
 void zeich_st::panel_put()
@@ -358,6 +359,7 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    map_layers_install();
     panel_options_install();
     edit_track_panel_install();
     stretch_draw_install();

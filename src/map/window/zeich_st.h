@@ -182,6 +182,7 @@ private:
     void build_edit_track();
     void hover(QCheckBox* box, QGroupBox* frame, bool show);
     void filters_install();
+    void options_follow();
     bool loading_ = true;   // the designed states are being set: no handlers run
     static zeich_st* inst_;
 };

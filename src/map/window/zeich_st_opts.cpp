@@ -679,9 +679,37 @@ T* control(zeich_st& p, const char* name)
 
 }   // namespace
 
+void zeich_st::options_follow()
+{
+    // Each stored option follows its control at once, so that the drawing reads what the panel
+    // shows; an option that code sets in core::map_opts stays until its control changes.
+    core::MapOptions* o = &core::map_opts;
+    for (const core::MapKey& k : core::map_keys())
+        for (const core::MapField& f : k.fields) {
+            int core::MapOptions::*m = f.member;
+            if (f.kind == core::MapDigit::option) {
+                if (auto* second = control<QRadioButton>(*this, f.control2))
+                    connect(second, &QRadioButton::toggled, this, [o, m](bool on) { o->*m = on ? 1 : 0; });
+            } else if (auto* b = control<QCheckBox>(*this, f.control)) {
+                connect(b, &QCheckBox::stateChanged, this, [o, m, b] { o->*m = check_value(b); });
+            }
+        }
+    connect(play_speed, &QComboBox::currentIndexChanged, this, [o](int i) { o->play_speed = i; });
+    connect(rec_interv, &QComboBox::currentIndexChanged, this, [o](int i) { o->rec_interv = i; });
+    QLineEdit* fields[] = {zeit_feld, meil_feld, gesch_feld, alt_feld};
+    QCheckBox* boxes[] = {zeigen_zeit, zeigen_meil, zeigen_gesch, zeigen_alt};
+    for (size_t i = 0; i < 4; ++i) {
+        connect(fields[i], &QLineEdit::textChanged, this,
+                [o, i](const QString& t) { o->vals_text[i] = platform::from_q(t); });
+        QCheckBox* b = boxes[i];
+        connect(b, &QCheckBox::stateChanged, this, [o, i, b] { o->vals_check[i] = check_value(b) == 1 ? 1 : 0; });
+    }
+}
+
 void zeich_st::options_to_panel()
 {
-    core::MapOptions& o = core::map_opts;
+    // The stored values as read: the rules below change other options while the controls are set.
+    const core::MapOptions o = core::map_opts;
     // Each control in the key table's order; a change runs its handler, which may set others.
     for (const core::MapKey& k : core::map_keys())
         for (const core::MapField& f : k.fields) {
@@ -707,6 +735,7 @@ void zeich_st::options_to_panel()
     for (int k = 0; k < 3; ++k) g_mitt[size_t(k)]->setChecked(k == core::speed_filter);
     for (int k = 0; k <= 2; ++k) st_sel[size_t(k)]->setChecked(k == core::st_sel);
     st_sel[4]->setChecked(core::st_sel2);
+    options_from_panel();
 }
 
 void zeich_st::options_from_panel()
