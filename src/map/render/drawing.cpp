@@ -20,6 +20,7 @@
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "core/track.h"
+#include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -28,6 +29,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 
@@ -473,14 +475,33 @@ void zeich_zeichnen(int16_t& print_flag)
     if (panel.busy) panel_busy(false);
 }
 
-QSizeF text_size(const std::string& t, double pt)
+namespace {
+// The window's font at a size in points (pixels at the window's logical dpi) and its metrics,
+// kept for the sizes in use: labels measure and write thousands of texts per drawing.
+struct MapFont {
+    QFont font;
+    QFontMetricsF metrics;
+};
+const MapFont& map_font(double pt, bool bold)
 {
-    QFont f;
-    f.setPointSizeF(pt);
     const double dpi = draw_window ? draw_window->logical_dpi() : 96;
-    f.setPixelSize(std::max(1, int(std::lround(pt * dpi / 72))));
-    const QFontMetricsF m(f);
-    const QString s = QString::fromLatin1(t.c_str());
+    const int px = std::max(1, int(std::lround(pt * dpi / 72)));
+    static std::deque<std::pair<int, MapFont>> cache;   // references stay valid as it grows
+    const int key = px * 2 + (bold ? 1 : 0);
+    for (const auto& [k, f] : cache)
+        if (k == key) return f;
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    cache.emplace_back(key, MapFont{f, QFontMetricsF(f)});
+    return cache.back().second;
+}
+}   // namespace
+
+QSizeF text_size(const std::string& t, double pt, bool bold)
+{
+    const QFontMetricsF& m = map_font(pt, bold).metrics;
+    const QString s = platform::to_q(t);
     const double rx = scale_ratio_x > 0 ? scale_ratio_x : 1, ry = scale_ratio_y > 0 ? scale_ratio_y : 1;
     return {m.horizontalAdvance(s) / rx, m.height() / ry};
 }
@@ -499,15 +520,18 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
 {
     if (!r.painter || !r.painter->isActive()) return;
     if (printing && back == 0xFFFFFF) back = 0;
-    const QSizeF sz = text_size(t, 8);
+    const MapFont& mf = map_font(r.font_size, r.font_bold);
+    const QString s = platform::to_q(t);
     QPainter& p = *r.painter;
-    const QRectF box(x * scale_ratio_x, y * scale_ratio_y, sz.width() * scale_ratio_x, sz.height() * scale_ratio_y);
-    p.fillRect(box, bgr(back));
-    QFont f;
-    f.setPixelSize(std::max(1, int(std::lround(8 * (draw_window ? draw_window->logical_dpi() : 96) / 72))));
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(t.c_str()));
+    // In device pixels: the painter may carry the surface's millimetre scale.
+    const QTransform keep = p.worldTransform();
+    p.resetTransform();
+    const QPointF at(x * scale_ratio_x, y * scale_ratio_y);
+    p.fillRect(QRectF(at, QSizeF(mf.metrics.horizontalAdvance(s), mf.metrics.height())), bgr(back));
+    p.setFont(mf.font);
+    p.setPen(bgr(r.fore));
+    p.drawText(QPointF(at.x(), at.y() + mf.metrics.ascent()), s);
+    p.setWorldTransform(keep);
 }
 
 bool draw_text_at(DrawRun& r, const std::string& t, float x, float y, bool printing)
