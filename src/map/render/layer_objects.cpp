@@ -374,9 +374,6 @@ void route_layer(DrawRun& r)
 
 // ---- waypoints -----------------------------------------------------------------------------------
 
-namespace {
-
-// The label texts of waypoint i: symbol and name; comment and coordinates (TAB breaks the line).
 void wp_texts(int i, bool printing, std::string& t1, std::string& t2)
 {
     const core::MapOptions& o = core::map_opts;
@@ -403,6 +400,8 @@ void wp_texts(int i, bool printing, std::string& t1, std::string& t2)
         t2 = comment ? first + " " + second + core::lang_sep + vb::left(c, 16) : first + core::lang_sep + second;
     }
 }
+
+namespace {
 
 void disc(QPainter& p, float x, float y, double radius, int line, int fill)
 {

@@ -8,12 +8,17 @@
 
 #include "map/render/drawing.h"
 
+#include <string>
+
 namespace map {
 
 // The track is drawn in whole device pixels; a point that lands on the pixel of the point drawn
 // before it, in the same colour, adds nothing and is passed over. Tests switch this off to
 // compare with the drawing of every segment.
 inline bool track_decimate = true;
+
+// The label texts of waypoint i: symbol and name; comment and coordinates, TAB between lines.
+void wp_texts(int i, bool printing, std::string& t1, std::string& t2);
 
 void track_layer(DrawRun& r);
 void route_layer(DrawRun& r);
