@@ -28,10 +28,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 namespace map {
 
@@ -477,10 +479,26 @@ void zeich_zeichnen(int16_t& print_flag)
 
 namespace {
 // The window's font at a size in points (pixels at the window's logical dpi) and its metrics,
-// kept for the sizes in use: labels measure and write thousands of texts per drawing.
+// kept for the sizes in use: labels measure and write thousands of texts per drawing. Without
+// kerning a text is as wide as the sum of its characters' advances, which are kept per byte.
 struct MapFont {
     QFont font;
     QFontMetricsF metrics;
+    mutable std::array<double, 256> adv{};
+    mutable std::array<bool, 256> known{};
+    double width(std::string_view t) const
+    {
+        double w = 0;
+        for (const char c : t) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!known[b]) {
+                adv[b] = metrics.horizontalAdvance(platform::to_q(std::string_view(&c, 1)));
+                known[b] = true;
+            }
+            w += adv[b];
+        }
+        return w;
+    }
 };
 const MapFont& map_font(double pt, bool bold)
 {
@@ -493,6 +511,7 @@ const MapFont& map_font(double pt, bool bold)
     QFont f;
     f.setPixelSize(px);
     f.setBold(bold);
+    f.setKerning(false);
     cache.emplace_back(key, MapFont{f, QFontMetricsF(f)});
     return cache.back().second;
 }
@@ -500,10 +519,9 @@ const MapFont& map_font(double pt, bool bold)
 
 QSizeF text_size(const std::string& t, double pt, bool bold)
 {
-    const QFontMetricsF& m = map_font(pt, bold).metrics;
-    const QString s = platform::to_q(t);
+    const MapFont& f = map_font(pt, bold);
     const double rx = scale_ratio_x > 0 ? scale_ratio_x : 1, ry = scale_ratio_y > 0 ? scale_ratio_y : 1;
-    return {m.horizontalAdvance(s) / rx, m.height() / ry};
+    return {f.width(t) / rx, f.metrics.height() / ry};
 }
 
 namespace {
@@ -527,7 +545,7 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     const QTransform keep = p.worldTransform();
     p.resetTransform();
     const QPointF at(x * scale_ratio_x, y * scale_ratio_y);
-    p.fillRect(QRectF(at, QSizeF(mf.metrics.horizontalAdvance(s), mf.metrics.height())), bgr(back));
+    p.fillRect(QRectF(at, QSizeF(mf.width(t), mf.metrics.height())), bgr(back));
     p.setFont(mf.font);
     p.setPen(bgr(r.fore));
     p.drawText(QPointF(at.x(), at.y() + mf.metrics.ascent()), s);

@@ -22,8 +22,16 @@ namespace {
 
 std::vector<queued_label> queue;
 
-// A drawing coordinate's hit grid cell: rounded, halves to even.
-inline int cell(float v) { return int(std::nearbyint(v)); }
+// A drawing coordinate's hit grid cell: rounded, halves to even. Adding and taking away 1.5 x 2^23
+// leaves a float of this size rounded to a whole number in the current (nearest-even) mode.
+inline int cell(float v)
+{
+    if (std::fabs(v) < 4e6f) {
+        const float t = (v + 12582912.0f) - 12582912.0f;
+        return int(t);
+    }
+    return int(std::nearbyint(v));
+}
 
 // The first point of point i's speed window and the window's length in seconds.
 void speed_window(int i, int& j, int64_t& dt)
@@ -164,7 +172,11 @@ void ring(float d, float w, float h, Candidate (&c)[12])
 struct Search {
     float x, y, w, h;
     int xmax, ymax;
-    int occ(int cx, int cy) const { return hit_grid.at(cx, cy, 0); }
+    // Layer 0 of the hit grid, read directly: every cell read lies in -1 .. xmax + 1 by
+    // -1 .. ymax + 1 (the grid reaches from -2 to xmax + 2), the bounds tests come first.
+    const int16_t* cells = nullptr;
+    int stride = 0;
+    int occ(int cx, int cy) const { return cells[cy * stride + cx]; }
 
     // The box with a margin of one unit lies in the grid and covers nothing but the row and the
     // column through the point.
@@ -273,8 +285,12 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     }
 
     Search s{x, y, W, H, hit_grid.ub(1) - 2, hit_grid.ub(2) - 2};
+    if (!hit_grid.empty()) {
+        s.cells = &hit_grid.at(0, 0, 0);
+        s.stride = hit_grid.ub(1) - HitGrid::lb + 1;
+    }
     int d = mode == 2 ? vb::cint(L) : 0;
-    const float limit = mode == 0 ? L : 0.9f * draw_h;
+    const float limit = s.cells ? (mode == 0 ? L : 0.9f * draw_h) : -1;
     bool placed = false;
     Candidate c{};
     Candidate ring_c[12];

@@ -25,7 +25,8 @@
 #include <QPen>
 
 #include <cmath>
-#include <variant>
+#include <optional>
+#include <vector>
 
 namespace map {
 
@@ -403,12 +404,48 @@ void wp_texts(int i, bool printing, std::string& t1, std::string& t2)
 
 namespace {
 
-void disc(QPainter& p, float x, float y, double radius, int line, int fill)
-{
-    p.setPen(QPen(platform::bgr(line), 0));
-    p.setBrush(platform::bgr(fill));
-    p.drawEllipse(QPointF(x, y), radius, radius);
-}
+// Waypoint discs are stamped: each size and colour pair is painted once into a small picture,
+// which is then put down centred on the pixel of every point (thousands per drawing).
+class Discs {
+public:
+    explicit Discs(QPainter& p) : p_(p)
+    {
+        keep_ = p.worldTransform();
+        p.resetTransform();
+    }
+    ~Discs() { p_.setWorldTransform(keep_); }
+    void draw(float x, float y, double radius, int line, int fill)
+    {
+        const QImage& s = stamp(radius * scale_ratio_x, radius * scale_ratio_y, line, fill);
+        const QPoint c = PixelLines::px(x, y);
+        p_.drawImage(QPoint(c.x() - s.width() / 2, c.y() - s.height() / 2), s);
+    }
+private:
+    struct Stamp {
+        double rx, ry;
+        int line, fill;
+        QImage img;
+    };
+    static const QImage& stamp(double rx, double ry, int line, int fill)
+    {
+        static std::vector<Stamp> made;
+        for (const Stamp& s : made)
+            if (s.rx == rx && s.ry == ry && s.line == line && s.fill == fill) return s.img;
+        if (made.size() > 16) made.clear();
+        const int w = 2 * int(std::ceil(rx)) + 3, h = 2 * int(std::ceil(ry)) + 3;
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter q(&img);
+        q.setPen(QPen(platform::bgr(line), 0));
+        q.setBrush(platform::bgr(fill));
+        q.drawEllipse(QPointF(w / 2.0, h / 2.0), rx, ry);
+        q.end();
+        made.push_back({rx, ry, line, fill, img});
+        return made.back().img;
+    }
+    QPainter& p_;
+    QTransform keep_;
+};
 
 }   // namespace
 
@@ -443,9 +480,11 @@ void waypoint_layer(DrawRun& r)
         }
     };
 
-    if ((panel.zeigen_k & o.zeigen_k_w) != 0) each([&](int, int, float x, float y) { disc(p, x, y, 2, white, white); });
+    std::optional<Discs> discs(std::in_place, p);
+    if ((panel.zeigen_k & o.zeigen_k_w) != 0)
+        each([&](int, int, float x, float y) { discs->draw(x, y, 2, white, white); });
     auto mark = [&](int i, float x, float y, int fill) {
-        disc(p, x, y, 1, 0, fill);
+        discs->draw(x, y, 1, 0, fill);
         hit_grid.at(cell(x), cell(y), 0) = 1000;
         hit_grid_set(vb::cint(x), vb::cint(y), int16_t(i + 1));
     };
@@ -456,6 +495,7 @@ void waypoint_layer(DrawRun& r)
     each([&](int i, int st, float x, float y) {
         if (st == 3) mark(i, x, y, 0xFF);
     });
+    discs.reset();
     p.setBrush(Qt::NoBrush);
 
     // The route labels, now that every disc is in the hit grid.
