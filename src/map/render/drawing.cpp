@@ -19,6 +19,7 @@
 #include "map/render/mapfind.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "core/tokenizer.h"
 #include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -34,6 +35,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 
 namespace map {
 
@@ -172,8 +174,11 @@ void view_extent(DrawRun& r)
             if (core::map_opts.zeigen_rm && rt < lines && !(hook_route_list_selected && hook_route_list_selected(rt)))
                 keys.clear();
             if (keys.empty()) continue;
+            // The route's keys once as a set: every waypoint is looked up, not every key walked.
+            std::unordered_set<std::string> in_route;
+            for (core::Tokens t(keys, '$'); !t.empty();) in_route.emplace(t.next());
             for (int i = 0; i <= core::wayp_anz; ++i)
-                if (core::route_has_key(keys, core::wayp_name(i))) bbox_add(core::wayp[i].pos(), lo, hi);
+                if (in_route.count(core::wayp_name(i))) bbox_add(core::wayp[i].pos(), lo, hi);
         }
     }
     if (panel.zeigen_t && panel.gesamt_t)

@@ -185,13 +185,13 @@ struct Search {
         const float x0 = x + c.ox - 1, x1 = x + c.ox + w + 1;
         const float y0 = y + c.oy - 1, y1 = y + c.oy + h + 1;
         if (x0 < 0 || x1 > float(xmax) || y0 < 0 || y1 > float(ymax)) return false;
-        for (float cx = x0; cx <= x1; cx += 1) {
-            if (cx == x) continue;
-            const int ix = cell(cx);
-            for (float cy = y0; cy <= y1; cy += 1) {
-                if (cy == y) continue;
-                if (occ(ix, cell(cy)) != 0) return false;
-            }
+        // Row by row (the values are never negative, so the order of the reads does not
+        // change the answer).
+        for (float cy = y0; cy <= y1; cy += 1) {
+            if (cy == y) continue;
+            const int16_t* row = cells + cell(cy) * stride;
+            for (float cx = x0; cx <= x1; cx += 1)
+                if (cx != x && row[cell(cx)] != 0) return false;
         }
         return true;
     }
