@@ -170,6 +170,19 @@ void BM_TrackLayer(benchmark::State& st)
 }
 BENCHMARK(BM_TrackLayer)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
+// The same with every segment drawn (no points passed over), for comparison.
+void BM_TrackLayerEverySegment(benchmark::State& st)
+{
+    scene();
+    const bool overview = st.range(0) == 0;
+    draw(overview);
+    map::track_decimate = false;
+    for (auto _ : st) on_store([](map::DrawRun& r) { map::track_layer(r); });
+    map::track_decimate = true;
+    st.SetLabel(std::string(overview ? "overview" : "1 : 50 000") + ", cached");
+}
+BENCHMARK(BM_TrackLayerEverySegment)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The waypoint layer (discs and both label passes) alone, on the overview of the area.
 void BM_WaypointLabels(benchmark::State& st)
 {

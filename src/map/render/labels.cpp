@@ -265,7 +265,8 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
 
     // The box: text 1 in the current font, text 2 in the small label font.
     const double font = r.font_size;
-    const double small = core::font_sizes[printing ? 5 : 4];
+    // Measured and written on the map window (its small label font).
+    const double small = core::font_sizes[4];
     const bool bold = r.font_bold;
     const QSizeF s1 = text_size(t1, font, bold);
     const float L = float(s1.height());
