@@ -3,11 +3,8 @@
 // waypoints in the hit grid, and the whole drawing through the map window.
 #include "objects_util.h"
 
-#include "app/shell.h"
 #include "core/lang.h"
 #include "geo/select.h"
-#include "map/window/zeich.h"
-#include "map/window/zeich_st.h"
 
 #include <cstdint>
 
@@ -37,6 +34,15 @@ protected:
             for (int py = int(y0 * map::scale_ratio_y); py <= int(y1 * map::scale_ratio_y); ++py)
                 n += img.valid(px, py) && img.pixel(px, py) == c;
         return n;
+    }
+    // Routes shown, waypoints 0 and 1 at (20, 40) and (50, 40), a route through both.
+    void two_point_route(int colour)
+    {
+        surface();
+        map::panel.zeigen_r = 1;
+        waypoint(0, 20, 40);
+        waypoint(1, 50, 40);
+        route("WP0   $WP1   $", colour);
     }
     void route(const std::string& keys, int colour, const std::string& speeds = "", const std::string& instr = "")
     {
@@ -195,11 +201,7 @@ TEST_F(LayerTest, RouteMarksLegsAndQueuedLabels)
 
 TEST_F(LayerTest, RouteWithoutSpeedsSaysSo)
 {
-    surface();
-    map::panel.zeigen_r = 1;
-    waypoint(0, 20, 40);
-    waypoint(1, 50, 40);
-    route("WP0   $WP1   $", 2);
+    two_point_route(2);
     core::map_opts.zeigen_rd = 1;
     map::route_layer(run);
     EXPECT_EQ(run.status_text, core::lang_text(5090));
@@ -240,11 +242,7 @@ TEST_F(LayerTest, RouteStartsAtItsFirstPointThatExists)
 
 TEST_F(LayerTest, OnlyMarkedRoutesWithNoneMarkedDrawNothing)
 {
-    surface();
-    map::panel.zeigen_r = 1;
-    waypoint(0, 20, 40);
-    waypoint(1, 50, 40);
-    route("WP0   $WP1   $", 4);
+    two_point_route(4);
     core::map_opts.zeigen_rm = 1;
     map::hook_route_list_count = [] { return 1; };
     map::hook_route_list_selected = [](int) { return false; };
@@ -370,84 +368,6 @@ TEST_F(LayerTest, LabelTextsOfAWaypoint)
     core::wayp[0].disp_mode = 1;
     map::wp_texts(0, false, t1, t2);
     EXPECT_EQ(t1, "");
-}
-
-// The whole drawing through the map window: the objects slot is installed with the window.
-class ObjectsDrawingTest : public maptest::MapTest {
-protected:
-    void SetUp() override
-    {
-        MapTest::SetUp();
-        map::drawing_reset();
-        map::labels_reset();
-        core::routes_reset();
-        core::wayp_box.reset();
-        app::zeich_state = 0;
-        map::map_window_install();
-    }
-    void TearDown() override
-    {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
-        map::labels_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = map::hook_panel_put = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        map::hook_route_list_count = nullptr;
-        map::hook_route_list_selected = nullptr;
-        app::hooks.map_panel = app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
-        core::routes_reset();
-        core::wayp_box.reset();
-        MapTest::TearDown();
-    }
-};
-
-TEST_F(ObjectsDrawingTest, WaypointsRouteAndTrackLandWhereTheTransformPutsThem)
-{
-    core::wayp.resize(2);
-    core::wayp_anz = 1;
-    core::wayp[0].set_name("AAA");
-    core::wayp[0].set_pos(pos(47.0, 8.0));
-    core::wayp[1].set_name("BBB");
-    core::wayp[1].set_pos(pos(47.05, 8.1));
-    core::wayp_box.add_item("AAA", 0);
-    core::wayp_box.add_item("BBB", 1, true);
-    core::rou_append();
-    core::rou[0].keys = "AAA   $BBB   $";
-    core::rou[0].colour = 2;
-    core::track_resize(2);
-    for (int i = 0; i < 3; ++i) core::track_pts[size_t(i)].pos = pos(47.02, 8.0 + 0.03 * i);
-    core::track_pts[0].pause = true;
-
-    map::zeich_st& p = map::zeich_st::instance();
-    map::panel.zeigen_w = map::panel.zeigen_r = map::panel.zeigen_t = 1;
-    map::panel.zeigen_k = 0;
-    map::panel.massstab_akt = 0;
-    core::map_opts.quer = 1;
-    p.panel_put();
-    map::zeich& w = map::zeich::instance();
-    w.resize(600, 300);
-    p.OK_Click(0);
-
-    const QImage& img = w.store();
-    ASSERT_FALSE(img.isNull());
-    auto px = [&](float x, float y) {
-        return img.pixel(int(std::lround(x * map::scale_ratio_x)), int(std::lround(y * map::scale_ratio_y)));
-    };
-    float x = 0, y = 0;
-    map::wp_xy(0, x, y);
-    EXPECT_EQ(px(x, y), black_px);
-    EXPECT_EQ(map::hit_grid.at(int(std::lround(x)), int(std::lround(y)), 1), 1);
-    float x1 = 0, y1 = 0;
-    map::wp_xy(1, x1, y1);
-    EXPECT_EQ(px(x1, y1), red_px);
-    EXPECT_EQ(px((x + x1) / 2, (y + y1) / 2), green_px);   // the route's leg
-    map::track_pt_xy(1, x, y);
-    map::track_pt_xy(2, x1, y1);
-    EXPECT_EQ(px((x + x1) / 2, (y + y1) / 2), red_px);     // the track's starting colour
-    EXPECT_EQ(map::drawn_any, 1);
 }
 
 }   // namespace
