@@ -253,6 +253,19 @@ TEST_F(LabelTest, QueueDrawsInOrderBoldGreenAndEmptiesItself)
     EXPECT_EQ(blue, 0);
 }
 
+TEST_F(LabelTest, AStopRequestEndsTheQueueAfterItsNextServiceAndEmptiesIt)
+{
+    surface();
+    map::wp_symbol_part(run, "A", "", 20, 20, 0);
+    map::wp_symbol_part(run, "B", "", 60, 40, 0);
+    map::abbruch = -1;
+    EXPECT_THROW(map::wp_symbol_part(run, "", "", 0, 0, 0), map::DrawStop);
+    map::abbruch = 0;
+    EXPECT_TRUE(map::label_queue().empty());
+    EXPECT_EQ(occ(22, 21), 1);   // the first label is drawn before the events are served
+    EXPECT_EQ(occ(62, 41), 0);
+}
+
 TEST_F(LabelTest, TabEmptiesTheQueueWithoutDrawing)
 {
     surface();

@@ -293,7 +293,7 @@ void route_layer(DrawRun& r)
             wp_xy(w, x, y);
             const core::pos_rec pos = core::wayp[w].pos();
             const bool near = std::fabs(x) <= 2 * draw_w && std::fabs(y) <= 2 * draw_h;
-            if (found > 1) {
+            if (found > 1 && drawable(px) && drawable(x)) {
                 if (border) {
                     s.draw_width = 3 * width;
                     draw_line(s, px, py, x, y, white);
