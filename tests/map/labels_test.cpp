@@ -208,6 +208,8 @@ TEST_F(LabelTest, UnplacedSecondPassLabelGoesOnYellowWhenOverlapsAreAllowed)
         int yellow = 0;
         for (float x = 21; x < 30; x += 0.25f) yellow += at(x, 21) == yellow_px;
         EXPECT_EQ(yellow > 0, ueber == 1);
+        // A point far beside the drawing: nothing to mark, and the call comes back.
+        EXPECT_FALSE(map::wp_symbol_draw(run, "ABC", "", 1e9f, 20, 2, 6, 0));
     }
 }
 

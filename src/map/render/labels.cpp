@@ -24,13 +24,14 @@ std::vector<queued_label> queue;
 
 // A drawing coordinate's hit grid cell: rounded, halves to even. Adding and taking away 1.5 x 2^23
 // leaves a float of this size rounded to a whole number in the current (nearest-even) mode.
+// Far-away values (never a cell of the grid) come back far outside it.
 inline int cell(float v)
 {
     if (std::fabs(v) < 4e6f) {
         const float t = (v + 12582912.0f) - 12582912.0f;
         return int(t);
     }
-    return int(std::nearbyint(v));
+    return v > 0 ? 1 << 24 : -(1 << 24);
 }
 
 // The first point of point i's speed window and the window's length in seconds.
@@ -251,6 +252,7 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
                     int16_t print_flag)
 {
     if (t1.empty() && t2.empty()) return false;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
     const bool printing = print_flag != 0;
     t1 = vb::trim(t1);
     t2 = vb::trim(t2);
@@ -322,8 +324,10 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     }
     const int back = placed ? 0xFFFFFF : 0xFFFF;
 
-    // The box in the hit grid: occupied, and the waypoint it names.
-    for (float cx = bx - 1; cx <= bx + W + 1; cx += 1) {
+    // The box in the hit grid: occupied, and the waypoint it names (a box far beside the grid
+    // is left alone: its counters would not even step at such values).
+    const bool near_grid = bx + W + 1 >= 0 && bx - 1 <= float(s.xmax) && by + H + 1 >= 0 && by <= float(s.ymax);
+    for (float cx = bx - 1; near_grid && cx <= bx + W + 1; cx += 1) {
         if (cx < 0 || cx > float(s.xmax)) continue;
         const int ix = cell(cx);
         for (float cy = by; cy <= by + H + 1; cy += 1) {
