@@ -108,6 +108,7 @@ struct DrawRun {
     QPainter* painter = nullptr;            // on the backing store
     std::optional<PainterSurface> screen;   // the backing store in mm
     QPaintDevice* page = nullptr;           // printer page, when printing
+    PainterSurface* paper = nullptr;        // the printer page in mm, while a sheet is printed
     float x_extent = 0, y_extent = 0;       // metres of the view area
     // The window's current font (points, bold) and fore colour (BGR) that draw_text writes with.
     double font_size = 8;

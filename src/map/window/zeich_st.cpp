@@ -10,6 +10,7 @@
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
 #include "map/render/layer_objects.h"
+#include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/zeich.h"
@@ -346,6 +347,7 @@ void zeich_st::closeEvent(QCloseEvent* e)
 void map_window_install()
 {
     objects_layer_install();
+    map_layers_install();
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {
