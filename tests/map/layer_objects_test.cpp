@@ -159,6 +159,42 @@ TEST_F(LayerTest, SkippingPointsInOnePixelChangesNoPixel)
     }
 }
 
+// Printing: the page gets its own copy, black on black-and-white paper, coloured in colour; the
+// screen copy keeps its colours either way.
+TEST_F(LayerTest, PrintedCopyIsBlackOrColouredAsThePrinterIs)
+{
+    for (bool colour : {false, true}) {
+        surface();
+        core::wayp_box.reset();
+        core::routes_reset();
+        QImage page(img.size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter pp(&page);
+        map::PainterSurface paper(pp, map::scale_ratio_x, map::scale_ratio_y);
+        run.paper = &paper;
+        run.print_flag = 1;
+        core::print_col = colour;
+        map::panel.zeigen_t = map::panel.zeigen_r = map::panel.zeigen_w = 1;
+        track({{10, 10}, {40, 10}, {90, 10}});
+        core::track_pts[0].section_col = 1;   // blue
+        waypoint(0, 20, 40);
+        waypoint(1, 50, 40);
+        route("WP0   $WP1   $", 2);           // green
+        map::objects_layer(run);
+        pp.end();
+        run.paper = nullptr;
+        auto on_page = [&](float x, float y) {
+            return page.pixel(int(std::lround(x * map::scale_ratio_x)), int(std::lround(y * map::scale_ratio_y)));
+        };
+        EXPECT_EQ(on_page(25, 10), colour ? blue_px : black_px);
+        EXPECT_EQ(on_page(45, 40), colour ? green_px : black_px);
+        EXPECT_EQ(on_page(50, 40), black_px);   // the disc
+        EXPECT_EQ(at(25, 10), blue_px);
+        EXPECT_EQ(at(45, 40), green_px);   // (the route's name label lies over its first quarter)
+    }
+    core::print_col = false;
+}
+
 TEST_F(LayerTest, RouteMarksLegsAndQueuedLabels)
 {
     surface();

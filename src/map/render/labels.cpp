@@ -124,12 +124,13 @@ std::string wp_label(int i)
 
 void point_mark(DrawRun& r, float x, float y, bool printing)
 {
-    (void)printing;   // the printer's copy comes with the printer surface
-    if (!r.screen) return;
-    PainterSurface& s = *r.screen;
-    s.line(x - 2, y + 2, x + 2, y + 2, 0);
-    s.line(x - 2, y + 2, x, y - 2, 0);
-    s.line(x + 2, y + 2, x, y - 2, 0);
+    auto triangle = [&](PainterSurface& s, float h, int colour) {
+        s.line(x - h, y + h, x + h, y + h, colour);
+        s.line(x - h, y + h, x, y - h, colour);
+        s.line(x + h, y + h, x, y - h, colour);
+    };
+    if (r.screen) triangle(*r.screen, 2, 0);
+    if (printing && r.paper) triangle(*r.paper, 1, print_draw_col);
 }
 
 void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc)
@@ -354,10 +355,11 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     }
 
     // The leader line from the point to the box.
-    if (placed && d >= 1 && r.screen) {
+    if (placed && d >= 1 && (r.screen || r.paper)) {
         float lx = 0, ly = 0;
         s.corner(c, lx, ly);
-        r.screen->line(x, y, lx, ly, 0);
+        if (r.screen) r.screen->line(x, y, lx, ly, 0);
+        if (printing && r.paper) r.paper->line(x, y, lx, ly, 0);
     }
     return placed;
 }

@@ -49,7 +49,8 @@ std::string wp_label_text(const std::string& text, int16_t alt);
 std::string wp_label(int i);
 
 // ---- small drawing services ------------------------------------------------------------------
-// A black triangle with its tip up, 4 drawing units wide, centred on (x, y).
+// A black triangle with its tip up, 4 drawing units wide, centred on (x, y); when printing also
+// one of half the size on the printed page in print_draw_col.
 void point_mark(DrawRun& r, float x, float y, bool printing);
 // Replaces the segment by its line's piece between x = xc and x = 0 (nothing when x1 = x2).
 void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc);

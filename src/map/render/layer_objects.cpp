@@ -158,6 +158,14 @@ private:
 
 }   // namespace
 
+// The painter with a thin pen of the colour and no fill (marks drawn as outlines).
+QPainter& outline(QPainter& p, int colour)
+{
+    p.setPen(QPen(platform::bgr(colour), 0));
+    p.setBrush(Qt::NoBrush);
+    return p;
+}
+
 // ---- track ---------------------------------------------------------------------------------------
 
 void track_layer(DrawRun& r)
@@ -178,6 +186,7 @@ void track_layer(DrawRun& r)
     const bool dots = o.zeigen_p == 1;
     const bool decimate = track_decimate && !dots;
     auto& pts = core::track_pts;
+    PainterSurface* paper = r.print_flag == 1 ? r.paper : nullptr;   // the printed copy
     PixelLines out(*r.painter);
     Every tick;
     float px = -1, py = 0;
@@ -187,12 +196,17 @@ void track_layer(DrawRun& r)
         const int width = dots ? 3 : 3 * core::font_sizes[14];
         out.set_width(width);
         TrackPen pen(out, decimate, width);
+        if (paper) paper->draw_width = 5 * core::font_sizes[15], print_draw_col = white;
         for (int i = 0; i <= core::track_anz; ++i) {
             float x = 0, y = 0;
             track_pt_xy(i, x, y);
             if (in_area(x, y)) {
-                if (px >= 0 && !pts[size_t(i)].pause) pen.inside(px, py, x, y, white);
-                else pen.gap();
+                if (px >= 0 && !pts[size_t(i)].pause) {
+                    pen.inside(px, py, x, y, white);
+                    if (paper) paper->line(px, py, x, y, print_draw_col);
+                } else {
+                    pen.gap();
+                }
                 if (dots) out.circle(x, y, 3, 3, white);
                 px = x, py = y;
             } else {
@@ -210,6 +224,7 @@ void track_layer(DrawRun& r)
     const int width = dots ? 1 : core::font_sizes[14];
     out.set_width(width);
     TrackPen pen(out, decimate, width);
+    if (paper) paper->draw_width = core::font_sizes[15], print_draw_col = 0;
     int code = core::track_col_start;
     int rgb = core::col_code_rgb(code);
     bool prev_in = false;
@@ -223,8 +238,14 @@ void track_layer(DrawRun& r)
             else if (track_col_mode == 2) code = core::track_col_limit(pt.alt == -32768 ? -1e30 : pt.alt, limit);
             else code = core::track_col_section(code, pts[size_t(i - 1)].section_col);
             rgb = core::col_code_rgb(code);
+            if (paper && core::print_col) print_draw_col = rgb;
         }
         const bool joined = i > 0 && !pt.pause;
+        auto on_paper = [&](bool clip) {
+            if (!paper || !drawable(px) || !drawable(x)) return;
+            if (clip) draw_line(*paper, px, py, x, y, print_draw_col);
+            else paper->line(px, py, x, y, print_draw_col);
+        };
         if (in_area(x, y)) {
             hit_grid.at(cell(x), cell(y), 0) = 1;
             drawn_any = 1;
@@ -233,18 +254,21 @@ void track_layer(DrawRun& r)
             if (!joined) pen.gap();
             else if (prev_in) pen.inside(px, py, x, y, rgb);
             else pen.clipped(px, py, x, y, rgb);
+            if (joined) on_paper(!prev_in);
             if (dots) out.circle(x, y, scale_ratio_x, scale_ratio_y, rgb);
             prev_in = true;
         } else {
             pt.eff_col = 0;
             if (joined) pen.clipped(px, py, x, y, rgb);
             else pen.gap();
+            if (joined) on_paper(true);
             prev_in = false;
         }
         px = x, py = y;
         tick();
     }
     pen.flush();
+    if (paper) paper->draw_width = 1;
 }
 
 // ---- routes --------------------------------------------------------------------------------------
@@ -259,6 +283,12 @@ void route_layer(DrawRun& r)
     QPainter& p = s.painter();
     const int width = core::font_sizes[12];
     s.draw_width = width;
+    PainterSurface* paper = r.print_flag == 1 ? r.paper : nullptr;   // the printed copy
+    const int paper_width = core::font_sizes[13];
+    if (paper) {
+        paper->draw_width = paper_width;
+        if (!core::print_col) print_draw_col = 0;
+    }
     const bool border = (panel.zeigen_k & o.zeigen_k_w) != 0;
     bool had_speed = false;
     Every tick;
@@ -289,6 +319,7 @@ void route_layer(DrawRun& r)
                 continue;
             }
             ++found;
+            if (paper && core::print_col) print_draw_col = rgb;
             float x = 0, y = 0;
             wp_xy(w, x, y);
             const core::pos_rec pos = core::wayp[w].pos();
@@ -298,8 +329,15 @@ void route_layer(DrawRun& r)
                     s.draw_width = 3 * width;
                     draw_line(s, px, py, x, y, white);
                     s.draw_width = width;
+                    if (paper) {
+                        paper->draw_width = 5 * paper_width;
+                        draw_line(*paper, px, py, x, y, white);
+                        paper->draw_width = paper_width;
+                        print_draw_col = core::print_col ? rgb : 0;
+                    }
                 }
                 draw_line(s, px, py, x, y, rgb);
+                if (paper) draw_line(*paper, px, py, x, y, print_draw_col);
 
                 std::string l1, l2, total;
                 float d = 0;
@@ -348,10 +386,12 @@ void route_layer(DrawRun& r)
                     p.setPen(QPen(platform::bgr(rgb), 0));
                     p.setBrush(Qt::NoBrush);
                     p.drawEllipse(QPointF(x, y), 1.0, 1.0);
+                    if (paper) outline(paper->painter(), print_draw_col).drawEllipse(QPointF(x, y), 0.5, 0.5);
                 } else {
                     p.setPen(QPen(platform::bgr(rgb), 0));
                     p.setBrush(Qt::NoBrush);
                     p.drawRect(QRectF(x - 2, y - 2, 4, 4));
+                    if (paper) outline(paper->painter(), print_draw_col).drawRect(QRectF(x - 1, y - 1, 2, 2));
                 }
                 if (found == 2) {
                     if (o.zeigen_rn == 1)
@@ -371,6 +411,7 @@ void route_layer(DrawRun& r)
     }
     if (o.zeigen_rd == 1 && !had_speed) r.status_text = core::lang_text(5090);
     s.draw_width = 1;
+    if (paper) paper->draw_width = 1;
 }
 
 // ---- waypoints -----------------------------------------------------------------------------------
@@ -481,10 +522,24 @@ void waypoint_layer(DrawRun& r)
     };
 
     std::optional<Discs> discs(std::in_place, p);
-    if ((panel.zeigen_k & o.zeigen_k_w) != 0)
-        each([&](int, int, float x, float y) { discs->draw(x, y, 2, white, white); });
+    QPainter* pp = r.print_flag == 1 && r.paper ? &r.paper->painter() : nullptr;   // the printed copy
+    auto paper_disc = [&](float x, float y, double radius, int colour) {
+        if (!pp) return;
+        pp->setPen(QPen(platform::bgr(colour), 0));
+        pp->setBrush(platform::bgr(colour));
+        pp->drawEllipse(QPointF(x, y), radius, radius);
+    };
+    if ((panel.zeigen_k & o.zeigen_k_w) != 0) {
+        if (pp) print_draw_col = white;
+        each([&](int, int, float x, float y) {
+            discs->draw(x, y, 2, white, white);
+            paper_disc(x, y, 1, white);
+        });
+    }
+    if (pp) print_draw_col = 0;
     auto mark = [&](int i, float x, float y, int fill) {
         discs->draw(x, y, 1, 0, fill);
+        paper_disc(x, y, 0.5, 0);   // on paper the marked ones are black too
         hit_grid.at(cell(x), cell(y), 0) = 1000;
         hit_grid_set(vb::cint(x), vb::cint(y), int16_t(i + 1));
     };
@@ -497,6 +552,7 @@ void waypoint_layer(DrawRun& r)
     });
     discs.reset();
     p.setBrush(Qt::NoBrush);
+    if (pp) pp->setBrush(Qt::NoBrush);
 
     // The route labels, now that every disc is in the hit grid.
     status(5120);
