@@ -9,6 +9,7 @@
 #include "core/tokenizer.h"
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
+#include "map/render/layer_objects.h"
 #include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
@@ -359,6 +360,7 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    objects_layer_install();
     map_layers_install();
     panel_options_install();
     edit_track_panel_install();
