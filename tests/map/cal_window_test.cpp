@@ -250,7 +250,7 @@ TEST_F(CalWindow, ABurstOfChangesGivesOnePreviewAnIntervalAfterTheLast)
     map::hook_cal_preview = [&] { ++previews; };
     map::cal_state = 3;
     map::cal_changed = 0;
-    f->zeigen_pend->setChecked(true);
+    map::zeich_st::instance().zeigen_pend->setChecked(true);
     const double t0 = clock->t;
     for (const char* v : {"49.1", "49.12", "49.123"}) {
         f->lat[0]->setText(v);

@@ -267,9 +267,8 @@ void karte_kalibrieren_Click()
     {
         const int kept_state = app::zeich_state;
         app::zeich_state = 0;   // the mirrors' handlers draw nothing now
-        if (hook_panel_get) hook_panel_get();
-        f->zeigen_cal_w->setChecked(panel.zeigen_w == 1);
-        f->zeigen_cal_g->setChecked(core::map_opts.zeigen_g == 1);
+        check_set(P.zeigen_cal_w, check_value(P.zeigen_w));
+        check_set(P.zeigen_cal_g, check_value(P.zeigen_g));
         app::zeich_state = kept_state;
     }
 

@@ -148,13 +148,6 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
     top->addLayout(stretch);
     connect(dehn_w, &QScrollBar::valueChanged, this, [] { dehn_w_Change(); });
 
-    zeigen_pend = tagged<QCheckBox>(this, "zeigen_pend", "5620");
-    zeigen_cal_w = tagged<QCheckBox>(this, "zeigen_cal_w", "5590");
-    zeigen_cal_g = tagged<QCheckBox>(this, "zeigen_cal_g", "5600");
-    for (QCheckBox* b : {zeigen_pend, zeigen_cal_w, zeigen_cal_g}) top->addWidget(b);
-    connect(zeigen_pend, &QCheckBox::toggled, this, [] { zeigen_pend_Click(); });
-    connect(zeigen_cal_w, &QCheckBox::toggled, this, [] { zeigen_cal_w_Click(); });
-    connect(zeigen_cal_g, &QCheckBox::toggled, this, [] { zeigen_cal_g_Click(); });
 
     karte_titel = new TitleEdit(this);
     karte_titel->setObjectName("karte_titel");
@@ -218,12 +211,11 @@ bool CalFrame::eventFilter(QObject* o, QEvent* e)
         if (o == zone[i]) {
             // The zone field: no blanks, letters in upper case.
             const std::string typed = platform::from_q(k->text());
-            if (typed == " ") return true;
-            if (typed.size() == 1 && typed[0] >= 'a' && typed[0] <= 'z') {
-                zone[i]->insert(QString(QChar(typed[0] - 'a' + 'A')));
-                return true;
-            }
-            return false;
+            if (typed.size() != 1) return false;
+            const int key = zone_key(static_cast<unsigned char>(typed[0]));
+            if (key == static_cast<unsigned char>(typed[0])) return false;
+            if (key != 0) zone[i]->insert(platform::to_q(std::string(1, char(key))));
+            return true;
         }
     }
     return QWidget::eventFilter(o, e);
@@ -249,6 +241,8 @@ void cal_frame_build(zeich_st& panel)
         return f && i >= 0 && i < 2 ? platform::from_q(f->y[size_t(i)]->text()) : std::string();
     };
     hook_cal_preview = [] { cal_preview(); };
+    panel_command_hooks.cal_changed = [] { return cal_changed == 1; };
+    panel_command_hooks.karte_oeffnen = [] { karte_oeffnen_Click(); };
     // A change of the position format in the main window ends a calibration.
     app::hooks.hook_cal_end = [] { cal_leave(); };
     QAction* open = panel.kart->addAction(QString());

@@ -92,7 +92,7 @@ void cal_panel_state()
     if (!f) return;
     f->cal_ok[1]->setText(platform::to_q(core::lang_text(5190)));
     set_default(f->cal_ok[1]);
-    if (f->zeigen_pend->isChecked()) {
+    if (check_value(zeich_st::instance().zeigen_pend) == 1) {
         // The blink timer starts its interval again: the preview comes one full interval after
         // the last of a run of changes.
         if (zeich::loaded()) zeich::instance().blink->start();
@@ -340,28 +340,6 @@ void scanres_Click()
     cal_check_frame();
     const double v = vb::val(platform::from_q(f->scanres->currentText()));
     scan_dpi = std::isfinite(v) && std::fabs(v) <= 32767 ? int16_t(v) : int16_t(0);
-}
-
-void zeigen_pend_Click()
-{
-    CalFrame* f = CalFrame::get();
-    if (f && f->zeigen_pend->isChecked() && cal_changed == 1) cal_ok_Click(1);
-}
-
-void zeigen_cal_w_Click()
-{
-    CalFrame* f = CalFrame::get();
-    if (!f) return;
-    panel_option_set([&] { panel.zeigen_w = f->zeigen_cal_w->isChecked() ? 1 : 0; });
-    zeich_zeichnen0();
-}
-
-void zeigen_cal_g_Click()
-{
-    CalFrame* f = CalFrame::get();
-    if (!f) return;
-    panel_option_set([&] { core::map_opts.zeigen_g = f->zeigen_cal_g->isChecked() ? 1 : 0; });
-    zeich_zeichnen0();
 }
 
 void panel_option_set(const std::function<void()>& change)

@@ -68,7 +68,6 @@ public:
     QComboBox* scanres = nullptr;
     QLabel *Label1 = nullptr, *dehn_t = nullptr;
     QScrollBar* dehn_w = nullptr;
-    QCheckBox *zeigen_pend = nullptr, *zeigen_cal_w = nullptr, *zeigen_cal_g = nullptr;
     QGroupBox* Rahmen2 = nullptr;
     std::array<QPushButton*, 3> cal_ok{};
     TitleEdit* karte_titel = nullptr;
@@ -114,9 +113,6 @@ void lat_Change(int index);
 void fest_Click();
 void wayp_Click(int index);
 void scanres_Click();
-void zeigen_pend_Click();
-void zeigen_cal_w_Click();
-void zeigen_cal_g_Click();
 
 // ---- opening, commit, stretch --------------------------------------------------------------------
 void karte_kalibrieren_Click();
