@@ -70,7 +70,8 @@ public:
     virtual int msgbox(const std::string& text, int style, const std::string& title) = 0;
     virtual std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) = 0;
     virtual void beep() = 0;
-    // Shows a window modally and returns when it is closed.
+    // Shows a window modally and returns when it is closed (a popup menu: at the cursor, until
+    // an entry is chosen or the menu is dismissed).
     virtual int show_modal(QWidget* w) = 0;
     // The program ends at once: no exit questions, no settings written.
     [[noreturn]] virtual void end_program(int code) = 0;

@@ -9,6 +9,7 @@
 #include "geo/textpos.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "map/window/mouse.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -56,6 +57,7 @@ zeich::zeich() : QWidget(nullptr, Qt::Window)
     blink = new QTimer(this);
     blink->setInterval(1000);
     connect(blink, &QTimer::timeout, this, [this] { blink_Timer(); });
+    mouse_attach(this);
 }
 
 void zeich::Form_Load()
@@ -301,5 +303,11 @@ void zeich::changeEvent(QEvent* e)
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
     if (e->type() == QEvent::WindowStateChange) Form_Resize();
 }
+
+// The mouse handlers work in drawing units (mouse.cpp).
+void zeich::mousePressEvent(QMouseEvent* e) { mouse_event(e); }
+void zeich::mouseMoveEvent(QMouseEvent* e) { mouse_event(e); }
+void zeich::mouseReleaseEvent(QMouseEvent* e) { mouse_event(e); }
+void zeich::mouseDoubleClickEvent(QMouseEvent* e) { mouse_event(e); }
 
 }   // namespace map
