@@ -338,6 +338,51 @@ TEST_F(MouseTest, MarginStepsInFixedScaleModeAreBroughtToTenths)
     EXPECT_FLOAT_EQ(map::sheet_step_x, sx + 0.3f);
 }
 
+TEST_F(MouseTest, CursorPositionShowsInsideTheFrameOnly)
+{
+    draw();
+    core::map_opts.pos_zeig_on = 1;
+    QLabel* label = map::zeich::instance().pos;
+    move(Qt::NoButton, mid_x(), mid_y());
+    EXPECT_TRUE(label->isVisibleTo(&map::zeich::instance()));
+    const std::string text = platform::from_q(label->text());
+    EXPECT_EQ(text.rfind(core::lang_text(2610, core::refp.name.str()) + " ", 0), 0u) << text;
+    EXPECT_NE(text.find(core::dist_unit), std::string::npos);
+    move(Qt::NoButton, 1, 1);
+    EXPECT_FALSE(label->isVisibleTo(&map::zeich::instance()));
+    // Movements of less than a unit are not handled.
+    move(Qt::NoButton, 1.5f, 1.5f);
+    EXPECT_EQ(map::mouse_local.last_move_x, 1.0f);
+}
+
+TEST_F(MouseTest, HandDrawingAppendsPointsAndStartsASectionOnce)
+{
+    draw();
+    int handz = 1;
+    map::mouse_hooks.handz = [&] { return handz; };
+    map::mouse_hooks.handz_set = [&](int v) { handz = v; };
+    press(Qt::LeftButton, 100, 100);
+    release(Qt::LeftButton, 100, 100);
+    press(Qt::LeftButton, 110, 100);
+    press(Qt::LeftButton, 500, 100);   // beyond the surface: stored, no line
+    ASSERT_EQ(map::track_anz, 2);
+    EXPECT_TRUE(map::track_pts[0].pause);
+    EXPECT_EQ(map::track_pts[0].section_col, 2);
+    EXPECT_FALSE(map::track_pts[1].pause);
+    EXPECT_EQ(map::track_pts[1].section_col, 0);
+    EXPECT_EQ(map::track_pts[1].alt, -32768);
+    EXPECT_EQ(map::track_pts[1].pos, at(110, 100));
+    EXPECT_EQ(handz, 2);
+    EXPECT_EQ(map::current_point(), 2);
+    EXPECT_TRUE(map::track_changed);
+    // A full table takes no more points.
+    map::track_resize(core::track_max_index);
+    test::Scripted s;
+    s.box_text(2400);
+    press(Qt::LeftButton, 120, 100);
+    EXPECT_EQ(map::track_anz, core::track_max_index);
+}
+
 // ---- track point picking ------------------------------------------------------------------------
 
 class TrackPickTest : public MouseTest {

@@ -23,13 +23,17 @@
 #include "map/window/track_mark.h"
 #include "map/window/track_tools.h"
 #include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -138,7 +142,7 @@ void cursor_label(float x, float y)
     geo::pos_to_grid_text(view_mid, zone, a, b, 0);
     pos->setText(platform::to_q(s));
     pos->adjustSize();
-    zeich::instance().Form_Resize();
+    zeich::instance().pos_place();
 }
 
 // ---- hand drawing -------------------------------------------------------------------------------
@@ -912,6 +916,17 @@ void mouse_event(QMouseEvent* e)
         break;
     default: break;
     }
+}
+
+void mouse_install()
+{
+    mouse_hooks.edit_frame = [](bool shown) {
+        if (!zeich_st::loaded()) return;
+        zeich_st& p = zeich_st::instance();
+        p.zeich_pu->setVisible(shown);
+        p.auto_pan->setVisible(shown);
+        if (!shown) p.play_speed->setVisible(false);
+    };
 }
 
 void mouse_reset()

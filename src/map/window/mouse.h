@@ -83,6 +83,8 @@ void mouse_attach(QWidget* w);
 // A Qt mouse event of the map window, in pixels, to the handlers above.
 void mouse_event(QMouseEvent* e);
 
+// Fills in the hooks the map panel serves today (the Edit Track frame).
+void mouse_install();
 // Back to the start (tests).
 void mouse_reset();
 

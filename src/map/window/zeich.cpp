@@ -96,11 +96,16 @@ void zeich::Form_Activate()
     if (app::zeich_state == 1) app::zeich_state = 2;
 }
 
-void zeich::Form_Resize()
+void zeich::pos_place()
 {
     const int label_h = pos->sizeHint().height();
     pos->move(width() - pos->width(),
               int(std::lround((draw_h > 0 && scale_ratio_y > 0 ? draw_h * scale_ratio_y : height()) - label_h)));
+}
+
+void zeich::Form_Resize()
+{
+    pos_place();
     if (resize_busy) return;
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     if (zeich_busy) {

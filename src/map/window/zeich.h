@@ -24,6 +24,7 @@ public:
     void Form_Load();
     void Form_Activate();
     void Form_Resize();
+    void pos_place();   // the cursor position label into the lower right corner
     void Form_KeyDown(int key, int shift);
     void blink_Timer();
 

@@ -11,6 +11,7 @@
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "map/window/mouse.h"
 #include "map/window/zeich.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -344,6 +345,7 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    mouse_install();
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {
