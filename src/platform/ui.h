@@ -94,6 +94,16 @@ FileAnswer file_dialog(const FileRequest& r);
 void report_error(const std::exception& e, const std::string& procedure);
 // "<error text> <procedure>" (the save commands' form, without " in ").
 void report_error_plain(const std::exception& e, const std::string& procedure);
+// Runs `f`; a run-time failure is reported with the procedure's name (report_error).
+template <class F>
+void guarded(const char* procedure, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        report_error(e, procedure);
+    }
+}
 
 // Yields to the event queue (pending events are handled, then the call returns).
 void do_events();

@@ -549,7 +549,9 @@ TEST_F(WaypointMouseTest, ADoubleClickOpensTheWaypointAndNoPopup)
         clock->t += 2;   // the user reads the dialog
         return platform::ModalRejected;
     });
-    clock->at(clock->t + 0.2, [&] { send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, wp(1).first, wp(1).second); });
+    clock->at(clock->t + 0.2, [&] {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, wp(1).first, wp(1).second);
+    });
     press(Qt::LeftButton, wp(1).first, wp(1).second);
     release(Qt::LeftButton, wp(1).first, wp(1).second);
     release(Qt::LeftButton, wp(1).first, wp(1).second);   // the double click's own release

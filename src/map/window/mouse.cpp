@@ -51,7 +51,7 @@ namespace {
 QLabel* wp_popup = nullptr;   // the waypoint tooltip
 QFrame* wp_line = nullptr;    // its leader line
 QTimer* hover_timer = nullptr;
-QRect overlay_prev;           // pixels the overlays covered at the last repaint
+QRect overlay_prev;   // pixels the overlays covered at the last repaint
 
 int handz() { return mouse_hooks.handz ? mouse_hooks.handz() : 0; }
 
@@ -79,10 +79,7 @@ bool grid_cell(float x, float y, int& cx, int& cy)
 bool on_surface(float x, float y) { return x >= 0 && x <= draw_w && y >= 0 && y <= draw_h; }
 
 // The time of a change as the tables store times: seconds since 1989-12-31 00:00 UTC.
-int32_t receiver_now()
-{
-    return vb::clng((platform::clock().utc_date() - core::time_base) * 86400.0);
-}
+int32_t receiver_now() { return vb::clng((platform::clock().utc_date() - core::time_base) * 86400.0); }
 
 void hover_stop()
 {
@@ -102,15 +99,7 @@ void common_end()
     panel_front_later();
 }
 
-template <class F>
-void guarded(const char* procedure, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        platform::report_error(e, procedure);
-    }
-}
+using platform::guarded;
 
 // ---- the cursor position label ------------------------------------------------------------------
 
@@ -135,7 +124,9 @@ void cursor_label(float x, float y)
     int cx = 0, cy = 0;
     if (karte_anz >= 1 && core::map_opts.zeigen_k_best && core::map_opts.zeigen_k_best4 && grid_cell(x, y, cx, cy)) {
         const int k = hit_grid.at(cx, cy, 2);
-        const std::string m = k == 0 ? core::lang_text(5068) : k == 1 ? core::lang_text(5066) : core::lang_text(5067, k);
+        const std::string m = k == 0   ? core::lang_text(5068)
+                              : k == 1 ? core::lang_text(5066)
+                                       : core::lang_text(5067, k);
         s = m + "  " + s;
     }
     // The drawing's frame keeps the zone of the view centre.
@@ -301,7 +292,8 @@ void track_release(float& X, float& Y)
     for (size_t k = 0; k < runs.size(); ++k) {
         range_mark(runs[k].first, runs[k].second);
         if (k + 1 == runs.size()) break;
-        const int a = platform::msgbox(prompt + core::lang_text(5523, int(k + 1)), platform::vbYesNo | platform::vbCritical);
+        const int a = platform::msgbox(prompt + core::lang_text(5523, int(k + 1)),
+                                       platform::vbYesNo | platform::vbCritical);
         if (a == platform::vbYes) break;
     }
     auswert();
@@ -343,7 +335,8 @@ void wp_move(float X, float Y)
     geo::dist_dir_int(b, w.pos(), d, r);
     const std::string dist = vb::str(vb::clng(double(d) * 1000) / 1000.0);
     const int a = platform::msgbox(core::lang_text(5500, w.name() + " " + vb::trim(w.comment()),
-                                                   vb::trim(dist) + " " + core::dist_unit + "   " + std::to_string(r), "#"),
+                                                   vb::trim(dist) + " " + core::dist_unit + "   " + std::to_string(r),
+                                                   "#"),
                                    platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
     drag_line(-1, 0);
     if (a == platform::vbYes) {

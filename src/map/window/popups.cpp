@@ -66,15 +66,7 @@ void on(QAction* a, F f)
     QObject::connect(a, &QAction::triggered, a, [f] { f(); });
 }
 
-template <class F>
-void guarded(const char* procedure, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        platform::report_error(e, procedure);
-    }
-}
+using platform::guarded;
 
 void redraw() { zeich_zeichnen0(); }
 

@@ -20,8 +20,8 @@ struct MapMenus {
     QMenu* mm_wayp = nullptr;
     std::array<QAction*, 9> m_wayp{};   // 5 and 8 are separators
     QAction* m_nwp = nullptr;
-    QAction* abbr_0 = nullptr;           // separator
-    std::array<QAction*, 3> m_edit{};    // 2 is a separator
+    QAction* abbr_0 = nullptr;          // separator
+    std::array<QAction*, 3> m_edit{};   // 2 is a separator
     QAction* abbr_1 = nullptr;
 
     QMenu* m_mitte = nullptr;
