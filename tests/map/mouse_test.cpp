@@ -558,6 +558,43 @@ TEST_F(WaypointMouseTest, ADoubleClickOpensTheWaypointAndNoPopup)
     EXPECT_TRUE(s.done());
 }
 
+TEST_F(WaypointMouseTest, TheTooltipNamesTheWaypointUnderTheRestingCursor)
+{
+    core::wayp[1].set_comment(std::string(50, 'c'));
+    core::wayp[1].alt = 500;
+    move(Qt::NoButton, wp(1).first + 1, wp(1).second + 1);
+    EXPECT_TRUE(map::mouse_local.hover);
+    map::tooltip_show();
+    auto* tip = map::zeich::instance().findChild<QLabel*>("wp_popup");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisibleTo(&map::zeich::instance()));
+    const std::string text = platform::from_q(tip->text());
+    EXPECT_EQ(text.substr(0, 7), "BRAVO\r\n");
+    EXPECT_EQ(text.substr(7, 42), std::string(40, 'c') + "\r\n");   // the altitude is cut off
+    EXPECT_EQ(map::wp_hit, 1);
+    // Away from every waypoint the tip goes.
+    move(Qt::NoButton, 20, 20);
+    map::tooltip_show();
+    EXPECT_FALSE(tip->isVisibleTo(&map::zeich::instance()));
+    EXPECT_EQ(map::wp_hit, -1);
+}
+
+TEST_F(WaypointMouseTest, OpeningFromTheMenuLeavesTheNextClickAlone)
+{
+    test::Scripted s;
+    s.modal("mm_wayp", [](QWidget*) {
+        map::map_menus().m_wayp[0]->trigger();
+        return platform::ModalAccepted;
+    });
+    s.modal("WAYPOINT", [](QWidget*) { return platform::ModalRejected; });
+    s.modal("mm_wayp", [](QWidget*) { return platform::ModalRejected; });
+    for (int k = 0; k < 2; ++k) {
+        press(Qt::LeftButton, wp(0).first, wp(0).second);
+        release(Qt::LeftButton, wp(0).first, wp(0).second);
+    }
+    EXPECT_TRUE(s.done());
+}
+
 TEST_F(WaypointMouseTest, ShiftClickMarksAndCtrlClickToggles)
 {
     const int line = core::wayp_box.find_data(0);

@@ -731,7 +731,6 @@ void Form_MouseUp(int button, int shift, float& X, float& Y)
 void Form_DblClick()
 {
     if (wp_hit < 0 || zeich_busy || wp_hit > core::wayp_anz) return;
-    mouse_local.dbl_pending = true;
     edit::wayp_dialog(wp_hit);
 }
 
@@ -904,7 +903,13 @@ void mouse_event(QMouseEvent* e)
         break;
     }
     case QEvent::MouseButtonDblClick:
-        // The second press of a double click only opens the waypoint.
+        if (e->button() != Qt::LeftButton) {
+            Form_MouseDown(int(e->button()) & 7, shift, x, y);
+            break;
+        }
+        // The second left press of a double click only opens the waypoint; the dialog has the
+        // gesture, so its release ends nothing.
+        mouse_local.dbl_pending = wp_hit >= 0 && wp_hit <= core::wayp_anz && !zeich_busy;
         Form_DblClick();
         break;
     default: break;
