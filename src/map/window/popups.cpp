@@ -37,8 +37,8 @@ namespace map {
 
 namespace {
 
+// The menus belong to the map window and go with it.
 std::unique_ptr<MapMenus> menus;
-std::vector<std::unique_ptr<QMenu>> menu_store;
 
 QAction* entry(QMenu* m, const char* name, int text)
 {
@@ -55,8 +55,7 @@ QAction* separator(QMenu* m, const char* name)
 }
 QMenu* menu(const char* name)
 {
-    menu_store.push_back(std::make_unique<QMenu>());
-    QMenu* m = menu_store.back().get();
+    auto* m = new QMenu(&zeich::instance());
     m->setObjectName(name);
     return m;
 }
@@ -98,6 +97,7 @@ MapMenus& map_menus()
     if (menus) return *menus;
     menus = std::make_unique<MapMenus>();
     MapMenus& m = *menus;
+    QObject::connect(&zeich::instance(), &QObject::destroyed, [] { menus.reset(); });
 
     m.mm_wayp = menu("mm_wayp");
     const char* wayp_names[] = {"m_wayp0", "m_wayp1", "m_wayp2", "m_wayp3", "m_wayp4",
@@ -428,8 +428,10 @@ void m_edit_Click(int index)
 
 void popups_reset()
 {
+    if (menus && zeich::loaded()) {
+        for (QMenu* m : {menus->mm_wayp, menus->m_mitte, menus->mm_rand}) delete m;
+    }
     menus.reset();
-    menu_store.clear();
     view_back = ViewBack{};
     hook_cal_pan_click = nullptr;
 }
