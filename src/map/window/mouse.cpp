@@ -62,7 +62,9 @@ void panel_read()
 
 void karte_b_hide()
 {
-    if (zeich::loaded()) zeich::instance().karte_b_visible = false;
+    if (!zeich::loaded() || !zeich::instance().karte_b_visible) return;
+    zeich::instance().karte_b_visible = false;
+    zeich::instance().update();
 }
 
 float ratio_x() { return scale_ratio_x > 0 ? scale_ratio_x : 1.0f; }
