@@ -338,6 +338,52 @@ TEST_F(MouseTest, MarginStepsInFixedScaleModeAreBroughtToTenths)
     EXPECT_FLOAT_EQ(map::sheet_step_x, sx + 0.3f);
 }
 
+TEST_F(MouseTest, ViewCommandsAtTheTypedScaleMoveTheSheetPosition)
+{
+    draw();
+    map::panel.massstab_akt = 1;
+    map::panel.massstab_feld = "1 : 25 000";
+    map::zeich_st::instance().panel_put();
+    map::zeich_zeichnen0();
+    ASSERT_EQ(map::zeich_scale, 25000);
+    // "Zoom: scale" 60 % across the frame at the typed scale: a = 0.6, floor(0.7) / 2 = 0.
+    map::maus_x = map::sheet_off_x + 0.6f * map::sheet_scroll_x, map::maus_y = mid_y();
+    map::m_zoom_Click(2);
+    EXPECT_EQ(map::sheet_step_x, 0.0f);
+    // Centring on the pressed point at the frame's centre leaves the position.
+    map::sheet_step_x = 1.5f, map::sheet_step_y = 0.5f;
+    map::maus_x = map::sheet_off_x + map::sheet_scroll_x / 2.0f;
+    map::maus_y = map::sheet_off_y + map::sheet_scroll_y / 2.0f;
+    map::m_pan_Click(3);
+    EXPECT_EQ(map::sheet_step_x, 1.5f);
+    EXPECT_EQ(map::sheet_step_y, 0.5f);
+    EXPECT_EQ(map::panel.massstab_akt, 1);
+}
+
+TEST_F(MouseTest, AMarginStepFromInsideTheFrameMovesNothingButSwitchesToTheFreeView)
+{
+    draw();
+    const int32_t lat0 = map::view_lat0, lon0 = map::view_lon0;
+    map::maus_x = mid_x(), map::maus_y = mid_y();
+    map::m_rand_Click(0);
+    EXPECT_EQ(map::panel.massstab_akt, 2);
+    EXPECT_EQ(map::view_lat0, lat0);
+    EXPECT_EQ(map::view_lon0, lon0);
+    EXPECT_TRUE(map::map_menus().m_zoom[5]->isEnabled());
+}
+
+TEST_F(MouseTest, ARightPressOnTheDiagramBandStartsNoDragAndItsReleaseOpensNothing)
+{
+    draw();
+    map::diag_mode = 1;
+    map::diag_rect = {map::draw_h - 30, map::draw_h - 5, 20, 200};
+    test::Scripted s;   // a menu would be unexpected
+    press(Qt::RightButton, 100, map::draw_h - 20);
+    EXPECT_EQ(map::drag_mode, 0);
+    release(Qt::RightButton, 100, map::draw_h - 20);   // no menu is expected
+    EXPECT_EQ(map::maus_x, -1.0f);
+}
+
 TEST_F(MouseTest, CursorPositionShowsInsideTheFrameOnly)
 {
     draw();
