@@ -57,9 +57,12 @@ protected:
         app::zeich_state = 0;
         map::map_window_install();
         clock = std::make_unique<test::FakeClock>();
+        // A box or menu that a test does not script fails it instead of waiting for a user.
+        unexpected = std::make_unique<test::Scripted>();
     }
     void TearDown() override
     {
+        unexpected.reset();
         map::zeich_st::unload();
         map::zeich::unload();
         edit::waypoint_reset();
@@ -177,6 +180,7 @@ protected:
     }
 
     std::unique_ptr<test::FakeClock> clock;
+    std::unique_ptr<test::Scripted> unexpected;
 };
 
 core::pos_rec at(float x, float y)
@@ -377,7 +381,6 @@ TEST_F(MouseTest, ARightPressOnTheDiagramBandStartsNoDragAndItsReleaseOpensNothi
     draw();
     map::diag_mode = 1;
     map::diag_rect = {map::draw_h - 30, map::draw_h - 5, 20, 200};
-    test::Scripted s;   // a menu would be unexpected
     press(Qt::RightButton, 100, map::draw_h - 20);
     EXPECT_EQ(map::drag_mode, 0);
     release(Qt::RightButton, 100, map::draw_h - 20);   // no menu is expected
