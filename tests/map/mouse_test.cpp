@@ -96,14 +96,15 @@ protected:
         core::wayp[1].set_pos(b);
         core::wayp[1].set_name("BRAVO");
         core::wayp_anz = 1;
+        if (track_shown) make_track_line();
         map::zeich_st& p = map::zeich_st::instance();
-        map::panel.zeigen_w = track_shown ? 0 : 1, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0;
+        map::panel.zeigen_w = track_shown ? 0 : 1, map::panel.zeigen_t = track_shown ? 1 : 0;
+        map::panel.zeigen_r = 0;
         map::panel.massstab_akt = 0;
         core::map_opts.quer = 1;
         p.panel_put();
         map::zeich& w = map::zeich::instance();
         w.resize(600, 300);
-        if (track_shown) make_track_line();
         p.OK_Click(0);
         ASSERT_GT(map::zeich_scale, 0);
     }
@@ -576,8 +577,9 @@ TEST_F(WaypointMouseTest, AClickOnAWaypointOpensItsPopupAfterHalfASecond)
     s.modal("mm_wayp", [&](QWidget* m) {
         EXPECT_GE(clock->t - t0, 0.5);
         const auto v = visible_entries(m);
-        for (const char* e : {"m_wayp0", "m_wayp1", "m_wayp2", "m_wayp3", "m_wayp6", "m_wayp7", "m_nwp", "m_edit0"})
+        for (const char* e : {"m_wayp0", "m_wayp1", "m_wayp2", "m_wayp3", "m_wayp6", "m_wayp7", "m_nwp"})
             EXPECT_NE(std::find(v.begin(), v.end(), e), v.end()) << e;
+        EXPECT_EQ(std::find(v.begin(), v.end(), "m_edit0"), v.end());   // the track is not shown
         EXPECT_EQ(std::find(v.begin(), v.end(), "m_wayp4"), v.end());   // nothing marked
         EXPECT_EQ(platform::from_q(map::map_menus().m_wayp[6]->text()), core::lang_text(5260));
         EXPECT_FALSE(map::map_menus().m_wayp[7]->isEnabled());

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -920,9 +921,17 @@ void mouse_event(QMouseEvent* e)
 
 void mouse_install()
 {
+    mouse_hooks.handz = [] { return zeich_st::loaded() ? check_value(zeich_st::instance().handz) : 0; };
+    mouse_hooks.handz_set = [](int value) {
+        if (zeich_st::loaded()) check_set(zeich_st::instance().handz, value);
+    };
+    mouse_hooks.point_max_set = [](int max) {
+        if (zeich_st::loaded()) zeich_st::instance().punkt_index->setMaximum(std::max(max, 0));
+    };
     mouse_hooks.edit_frame = [](bool shown) {
         if (!zeich_st::loaded()) return;
         zeich_st& p = zeich_st::instance();
+        if (shown) p.zeich_pos->hide();   // the Edit Track frame takes the shared place
         p.zeich_pu->setVisible(shown);
         p.auto_pan->setVisible(shown);
         if (!shown) p.play_speed->setVisible(false);
