@@ -63,25 +63,17 @@ protected:
     void TearDown() override
     {
         unexpected.reset();
-        map::zeich_st::unload();
-        map::zeich::unload();
+        maptest::map_window_uninstall();
         edit::waypoint_reset();
         map::popups_reset();
         map::mouse_reset();
-        map::drawing_reset();
         map::track_mark_reset();
         map::track_eval_reset();
         map::tool_hooks = map::TrackToolHooks{};
         core::wayp_box.reset();
         core::wayp_akt = -1, core::wp_sel_anz = 0, core::wayp_changed = false, core::mid_name.clear();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
         map::hook_panel_put = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
         map::hook_overlay_changed = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
         clock.reset();
         MapTest::TearDown();
     }
