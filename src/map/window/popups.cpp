@@ -122,7 +122,8 @@ MapMenus& map_menus()
     m.abbr_1 = entry(m.mm_wayp, "abbr_1", 2350);
 
     m.m_mitte = menu("m_mitte");
-    const int zoom_texts[] = {5290, 5300, 5310, 5320, 5329, 5340};
+    // "back" has its own number: 5340 is the playback's "time runs backwards".
+    const int zoom_texts[] = {5290, 5300, 5310, 5320, 5329, 7150};
     const char* zoom_names[] = {"m_zoom0", "m_zoom1", "m_zoom2", "m_zoom3", "m_zoom4", "m_zoom5"};
     for (int i = 0; i < 6; ++i) {
         m.m_zoom[size_t(i)] = entry(m.m_mitte, zoom_names[i], zoom_texts[i]);
