@@ -13,6 +13,8 @@
 #include "map/render/drawing.h"
 #include "map/render/transform.h"
 #include "map/window/cal_popups.h"
+#include "map/window/mouse.h"
+#include "map/window/popups.h"
 #include "map/window/cal_state.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
@@ -74,6 +76,10 @@ protected:
         map::hook_panel_put = nullptr;
         map::hook_cal_preview = nullptr;
         app::hooks.hook_cal_end = nullptr;
+        map::mouse_hooks.cal_popup = nullptr;
+        map::hook_cal_pan_click = nullptr;
+        map::panel_command_hooks.cal_changed = nullptr;
+        map::panel_command_hooks.karte_oeffnen = nullptr;
         app::cal_mode = false;
         map::cal_reset();
         core::selfil_name.clear();
@@ -735,5 +741,27 @@ TEST_F(CalWindow, EveryWayOutHidesTheFrameAndTheEdgeLines)
         // The blink timer leaves them hidden.
         map::zeich::instance().blink_Timer();
         for (const auto& l : map::borderline) EXPECT_FALSE(l.visible);
+    }
+}
+
+TEST_F(CalWindow, TheGeneralPopupCentresTheViewOnACalibrationPoint)
+{
+    use(3);
+    const std::vector<Known> k = utm_corners();
+    test::Scripted s;
+    open_on(picture("mitte.bmp", 2000, 1500));
+    for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
+    map::cal_ok_Click(1);   // previewed: the map is placed by its two points
+    ASSERT_TRUE(map::mouse_hooks.cal_popup);
+    ASSERT_TRUE(map::hook_cal_pan_click);
+    core::pos_rec span;
+    map::view_span(span);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        map::hook_cal_pan_click(i);
+        EXPECT_EQ(map::panel_scale_mode(), 2);
+        const core::pos_rec mid{int32_t((int64_t(map::view_lat0) + map::view_lat1) / 2),
+                                int32_t((int64_t(map::view_lon0) + map::view_lon1) / 2)};
+        EXPECT_LT(maptest::metres(mid, k[size_t(i)].p), 5.0);
     }
 }

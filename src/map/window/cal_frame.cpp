@@ -5,6 +5,9 @@
 #include "core/lang.h"
 #include "geo/select.h"
 #include "map/window/zeich_st_build.h"
+#include "map/window/cal_popups.h"
+#include "map/window/mouse.h"
+#include "map/window/popups.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
@@ -242,6 +245,10 @@ void cal_frame_build(zeich_st& panel)
     };
     hook_cal_preview = [] { cal_preview(); };
     panel_command_hooks.cal_changed = [] { return cal_changed == 1; };
+    // A left press while calibrating opens the calibration popup; the general popup centres
+    // the view on a calibration point.
+    mouse_hooks.cal_popup = [] { cal_popup_show(maus_x, maus_y); };
+    hook_cal_pan_click = [](int i) { cal_pan_Click(i); };
     panel_command_hooks.karte_oeffnen = [] { karte_oeffnen_Click(); };
     // A change of the position format in the main window ends a calibration.
     app::hooks.hook_cal_end = [] { cal_leave(); };
