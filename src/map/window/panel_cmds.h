@@ -1,0 +1,118 @@
+// The map panel's commands on the track and around it: the current point and the marked range
+// (scroll bar, pause box, range and removal menus, hand drawing), playback, the track file and
+// receiver menus with the title field, the live position's frame, the new waypoint and route
+// menu, closing the map and the Edit Track frame, the route list, and the calibration page's
+// scan resolution and waypoint picks.
+//
+// The controls live on the panel `zeich_st`; panel_cmds_build creates those the frame lacks
+// (each looked up by object name first) and connects them. The handlers read and set them
+// through `panel_ctl`.
+#pragma once
+
+#include "core/pos.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+
+namespace map {
+
+class zeich_st;
+
+struct PanelControls {
+    // Edit Track frame
+    QScrollBar* punkt_index = nullptr;   // its value is the current track point
+    QCheckBox* Pause = nullptr;
+    QPushButton* play = nullptr;   // "Play" / "Stop"
+    QLabel* play_stat = nullptr;
+    QLineEdit* track_titel = nullptr;
+    // live position frame
+    QLabel* pos_pos = nullptr;
+    QFrame* balken = nullptr;
+    QPushButton* pos_ok = nullptr;
+    // menus
+    QMenu *Bereich = nullptr, *loeschen = nullptr, *nwp = nullptr;
+    std::array<QAction*, 6> mark{};
+    std::array<QAction*, 7> loesch{};   // there is no item 2
+    std::array<QAction*, 3> neu_WP{};
+    QAction* Track_datei_lesen = nullptr;
+    std::array<QAction*, 2> Track_Datei_speich{};
+    QAction* m_hand = nullptr;
+    QAction *Track_Garmin_lesen = nullptr, *Track_Garmin_Speichern = nullptr;
+    QAction *akt_pos = nullptr, *gar_off = nullptr;
+};
+inline PanelControls panel_ctl;
+
+// Creates the missing controls and menu items on the panel and connects them (the panel's
+// constructor runs it once).
+void panel_cmds_build(zeich_st& p);
+// Fills the hooks through which the track tools, the track jobs, the track-to-route commands and
+// the live position reach the panel and the map window.
+void panel_cmds_install();
+void panel_cmds_reset();   // controls forgotten (the panel is being unloaded), state back to start
+
+// ---- current point and range ----------------------------------------------------------------
+int punkt_value();   // value of the point scroll bar
+void mark_Click(int index);
+void Pause_Click();
+void punkt_index_Change();
+void punkt_index_Scroll();
+void m_hand_Click();
+void loesch_Click(int index);
+// Track edit on: the Edit Track frame, the point bar's maximum, the menus, the evaluation and
+// the follow box.
+void track_edit_enter();
+// The Edit Track popup menus shown or hidden.
+void st_menu_show(bool show);
+void neu_WP_Click(int index);
+
+// ---- playback ---------------------------------------------------------------------------------
+// Seconds per point (> 0), minus the multiple of real time (< 0) or as fast as possible (0).
+inline float play_rate = 0;
+float play_rate_of(const std::string& item_text);
+void play_speed_Click();
+void play_Click();
+
+// ---- track file and receiver ------------------------------------------------------------------
+void Track_datei_lesen_Click();
+void Track_Datei_speich_Click(int index);
+void Track_Garmin_lesen_Click();
+void Track_Garmin_Speichern_Click();
+void track_titel_GotFocus();
+void track_titel_KeyPress();
+// After a track was read: the altitude options follow whether the track has altitudes.
+bool track_has_alt();
+void alt_options_set();
+
+// ---- closing, route list, calibration picks ----------------------------------------------------
+void panel_close();   // the panel's close button
+void schliess_pu_Click();
+void Routen_m_DblClick(int row);
+// The scan resolution of a `scanres` item ("150 dpi" gives 150); applied only in calibration
+// mode, where cal_check runs first. False when nothing changed.
+bool scanres_Click(const std::string& item_text, const std::function<void()>& cal_check = {});
+
+// A waypoint chosen in the calibration page's list `wayp(k)`: what goes into the page.
+struct WaypPick {
+    bool valid = false;   // false: the list is stale, its text and kom(k) are emptied
+    bool fill = false;    // the coordinates are filled (not in pick-only mode)
+    std::string zone, lat, lon;
+    core::pos_rec pos;
+    std::string kom;   // the waypoint's comment in lower case
+};
+// item_data: the chosen item's waypoint index; list_text: the list's text; pick_only: only the
+// comment is shown.
+WaypPick wayp_pick(int item_data, const std::string& list_text, bool pick_only);
+inline bool wayp_fill_busy = false;
+inline bool wayp_pick_only = false;
+
+}   // namespace map
