@@ -15,6 +15,7 @@
 #include "map/render/drawing.h"
 #include "map/render/primitives.h"
 #include "map/render/transform.h"
+#include "map/window/edit_track.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_mark.h"
 #include "map/window/track_route.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -305,6 +307,19 @@ void panel_cmds_install()
     tool_hooks.edit_mode = [] { return edit_mode; };
     tool_hooks.undo_enable = [](bool on) {
         if (panel_ctl.loesch[6]) panel_ctl.loesch[6]->setEnabled(on);
+    };
+    edit_track_hooks.track_titel_set = [](const std::string& t) {
+        if (panel_ctl.track_titel) panel_ctl.track_titel->setText(platform::to_q(t));
+    };
+    edit_track_hooks.filnam_set = [](const std::string& t) {
+        if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(t));
+    };
+    edit_track_hooks.handz_set = [](int v) {
+        QCheckBox* handz = zeich_st::loaded() ? zeich_st::instance().findChild<QCheckBox*>("handz") : nullptr;
+        if (handz) {
+            const QSignalBlocker block(handz);
+            handz->setChecked(v == 1);
+        }
     };
     eval_hooks.play_run = [] { return play_run != 0; };
     eval_hooks.pos_mode = [] { return rlink::pos_mode; };

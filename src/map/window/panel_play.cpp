@@ -112,7 +112,8 @@ double play_loop()
                 T = now;   // the user moved the scroll bar: go on from there
                 break;
             }
-            if (!(T > now && play_run == 1 && play_rate == rate)) break;
+            // (a deadline less than a microsecond away counts as reached)
+            if (!(T - now > 1e-6 && play_run == 1 && play_rate == rate)) break;
             if (next > core::track_anz) break;   // points deleted meanwhile: the next step looks again
         }
     }
@@ -160,7 +161,7 @@ void play_Click()
         // sets play_run to 0) ends this wait too.
         for (;;) {
             const double now = platform::mono_seconds();
-            if (play_run != 1 || now > S + 1) break;
+            if (play_run != 1 || now >= S + 1 - 1e-6) break;
             platform::wait_events(S + 1 - now);
         }
     } catch (const std::exception& e) {
