@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "core/lang.h"
+#include "link/link_fixture.h"
 #include "link/link.h"
 #include "link/transfers.h"
 #include "map/render/transform.h"
@@ -38,24 +39,14 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        rlink::link_reset();
-        rlink::seams_reset();
-        app::shell_reset();
-        rlink::link_install();
-        app::link_wire();
-        sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        rlink::gar_port = 3;
+        sim = test::link_with_sim(clock);
         sim->set_time(date_time(2000, 1, 1, 0, 0, 0));
         map::map_window_install();   // after the link's reset of the hooks
         t0 = clock.t;
     }
     void TearDown() override
     {
-        rlink::link_reset();
-        rlink::seams_reset();
-        app::shell_reset();
+        test::link_clean();
         sim.reset();
         PanelTest::TearDown();
     }
@@ -161,14 +152,7 @@ TEST_F(PanelLive, PullingTheCableEndsTheLiveModeKeepingThePoints)
     sim->set_positions(north(50));
     p->rec_interv->setCurrentIndex(1);   // "2 s"
     clock.at(t0 + 7, [this] { sim->hang_up(); });
-    struct Boxes : test::Scripted {
-        int link_reports = 0;
-        int msgbox(const std::string& text, int style, const std::string& title) override
-        {
-            if (text.find("COM3") != std::string::npos) return ++link_reports, platform::vbOK;
-            return test::Scripted::msgbox(text, style, title);
-        }
-    } ui;
+    test::HangUpBoxes ui;
     ui.box_text(6280);
     map::panel_ctl.akt_pos->trigger();   // returns by itself
     EXPECT_LE(clock.t - t0, 12.0);
