@@ -40,15 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
+        maptest::map_window_uninstall();
         MapTest::TearDown();
     }
     void waypoints(std::initializer_list<core::pos_rec> ps)
@@ -293,7 +285,8 @@ TEST(MapScaleCaption, GroupsOfThreeDigits)
 TEST_F(MapWindowTest, SheetFrameIsADottedCyanLineOnTheStore)
 {
     waypoints({pos(47.0, 8.0), pos(47.1, 8.3)});
-    map::zeich_st& p = panel();
+    // A typed scale coarser than the view's: no print sheet division crosses the frame.
+    map::zeich_st& p = panel(0, "1 : 5 000 000");
     map::zeich& w = window();
     p.OK_Click(0);
     const QImage& img = w.store();

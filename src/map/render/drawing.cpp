@@ -501,6 +501,9 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     if (printing && back == 0xFFFFFF) back = 0;
     const QSizeF sz = text_size(t, 8);
     QPainter& p = *r.painter;
+    // The box is in device pixels: the painter's millimetre scale is set aside meanwhile.
+    p.save();
+    p.resetTransform();
     const QRectF box(x * scale_ratio_x, y * scale_ratio_y, sz.width() * scale_ratio_x, sz.height() * scale_ratio_y);
     p.fillRect(box, bgr(back));
     QFont f;
@@ -508,6 +511,7 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     p.setFont(f);
     p.setPen(Qt::black);
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(t.c_str()));
+    p.restore();
 }
 
 bool draw_text_at(DrawRun& r, const std::string& t, float x, float y, bool printing)

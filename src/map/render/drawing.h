@@ -108,6 +108,7 @@ struct DrawRun {
     QPainter* painter = nullptr;            // on the backing store
     std::optional<PainterSurface> screen;   // the backing store in mm
     QPaintDevice* page = nullptr;           // printer page, when printing
+    PainterSurface* paper = nullptr;        // the printer page in mm, while a sheet is printed
     float x_extent = 0, y_extent = 0;       // metres of the view area
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,

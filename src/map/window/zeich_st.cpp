@@ -9,6 +9,7 @@
 #include "core/tokenizer.h"
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
+#include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/panel_cmds.h"
@@ -339,6 +340,7 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    map_layers_install();
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {
