@@ -38,10 +38,7 @@ namespace paneltest {
 
 inline void panel_hooks_clear()
 {
-    map::hook_map_window_visible = nullptr;
-    map::hook_panel_get = nullptr;
     map::hook_panel_put = nullptr;
-    map::hook_sheet_scroll_show = nullptr;
     map::hook_st_menu_show = nullptr;
     map::hook_routes_made = nullptr;
     map::hook_new_wp_drawn = nullptr;
@@ -64,20 +61,16 @@ protected:
     void SetUp() override
     {
         MapTest::SetUp();
-        map::drawing_reset();
+        maptest::map_window_uninstall();
         panel_hooks_clear();
-        app::zeich_state = 0;
         map::map_window_install();
         p = &map::zeich_st::instance();
         map::edit_mode = true;
     }
     void TearDown() override
     {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
+        maptest::map_window_uninstall();
         panel_hooks_clear();
-        app::zeich_state = 0;
         map::edit_mode = false;
         map::play_run = 0;
         map::cal_mode = false;
