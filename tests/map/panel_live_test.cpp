@@ -121,7 +121,7 @@ TEST_F(PanelLive, SwitchingRecordingOnDuringTheRunAsksAboutTheTrack)
     make_track(3);
     sim->set_positions(north(10));
     test::Scripted ui;
-    ui.box_text(1290, platform::vbNo);   // a new track
+    ui.box_text(1290, platform::vbNo);                                 // a new track
     clock.at(t0 + 1, [this] { p->rec_interv->setCurrentIndex(1); });   // "2 s"
     run_cycles(4);
     EXPECT_EQ(core::track_anz, 2);   // the cycles of 2, 4 and 6 s on a new track

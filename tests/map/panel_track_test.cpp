@@ -58,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"between pauses inside the last stretch", 0, 0, 10, 2, 8, 11},
                       MarkCase{"between pauses before the range moves only the start", 6, 10, 2, 2, 0, 10},
                       MarkCase{"between pauses after the range moves only the end", 1, 2, 5, 2, 1, 7},
-                      MarkCase{"section", 0, 0, 9, 3, 6, 11},
-                      MarkCase{"section from the start", 0, 0, 2, 3, 0, 5},
+                      MarkCase{"section", 0, 0, 9, 3, 6, 11}, MarkCase{"section from the start", 0, 0, 2, 3, 0, 5},
                       MarkCase{"whole track", 3, 4, 7, 4, 0, 11},
                       MarkCase{"show hides a shown range", 3, 7, 0, 5, -3, -7},
                       MarkCase{"show shows a hidden range", -3, -7, 0, 5, 3, 7},
@@ -242,7 +241,8 @@ TEST_F(Playback, RealTimeGlidesTheMarkerCountsDownAndStopsOnStop)
     map::hook_map_window_visible = [] { return true; };
     map::draw_w = map::draw_h = 1000;
     map::scale_ratio_x = map::scale_ratio_y = 1;
-    for (int i = 0; i < 5; ++i) core::track_pts[size_t(i)].draw_x = 100.0f + 100 * i, core::track_pts[size_t(i)].draw_y = 50;
+    for (int i = 0; i < 5; ++i)
+        core::track_pts[size_t(i)].draw_x = 100.0f + 100 * i, core::track_pts[size_t(i)].draw_y = 50;
     speed(10);   // 1 x real time
     std::vector<std::string> seen;
     float x_mid = 0;
@@ -266,7 +266,8 @@ TEST_F(Playback, IntoAPointAfterAPauseTheMarkerDoesNotGlideButTheStepLasts)
     map::hook_map_window_visible = [] { return true; };
     map::draw_w = map::draw_h = 1000;
     map::scale_ratio_x = map::scale_ratio_y = 1;
-    for (int i = 0; i < 3; ++i) core::track_pts[size_t(i)].draw_x = 100.0f + 100 * i, core::track_pts[size_t(i)].draw_y = 50;
+    for (int i = 0; i < 3; ++i)
+        core::track_pts[size_t(i)].draw_x = 100.0f + 100 * i, core::track_pts[size_t(i)].draw_y = 50;
     speed(13);   // 10 x: 720 s per step
     bool shown = true;
     clock.at(clock.t + 360, [&] { shown = map::marker.l[1].visible; });

@@ -143,13 +143,15 @@ void live_hooks_fill()
         if (panel_ctl.pos_pos) panel_ctl.pos_pos->setText(platform::to_q(s));
     };
     h.pos_colour = [](int c) {
-        if (panel_ctl.pos_pos) platform::set_back_color(panel_ctl.pos_pos, c == rlink::live_col_panel ? core::back_col : c);
+        if (panel_ctl.pos_pos)
+            platform::set_back_color(panel_ctl.pos_pos, c == rlink::live_col_panel ? core::back_col : c);
     };
     h.bar = [](double left, double width) {
         QLabel* l = panel_ctl.pos_pos;
         if (!l || !panel_ctl.balken) return;
         const double unit = l->width() / 2.0;
-        panel_ctl.balken->setGeometry(l->x() + int(left * unit), l->y() + l->height(), std::max(1, int(width * unit)), 4);
+        panel_ctl.balken->setGeometry(l->x() + int(left * unit), l->y() + l->height(), std::max(1, int(width * unit)),
+                                      4);
         panel_ctl.balken->show();
     };
     h.auto_pan = [] { return zeich_st::loaded() && zeich_st::instance().auto_pan->isChecked(); };
@@ -268,7 +270,8 @@ void panel_cmds_build(zeich_st& p)
     c.gar_off = item(p.gar, "gar_off", "440");
     QObject::connect(c.Track_datei_lesen, &QAction::triggered, &p, [] { Track_datei_lesen_Click(); });
     for (int i = 0; i < 2; ++i)
-        QObject::connect(c.Track_Datei_speich[size_t(i)], &QAction::triggered, &p, [i] { Track_Datei_speich_Click(i); });
+        QObject::connect(c.Track_Datei_speich[size_t(i)], &QAction::triggered, &p,
+                         [i] { Track_Datei_speich_Click(i); });
     QObject::connect(c.m_hand, &QAction::triggered, &p, [] { m_hand_Click(); });
     QObject::connect(c.Track_Garmin_lesen, &QAction::triggered, &p, [] { Track_Garmin_lesen_Click(); });
     QObject::connect(c.Track_Garmin_Speichern, &QAction::triggered, &p, [] { Track_Garmin_Speichern_Click(); });

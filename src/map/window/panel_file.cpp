@@ -33,8 +33,8 @@ namespace {
 // Text 1290: add to the track? No (the default) replaces it.
 bool ask_add()
 {
-    return platform::msgbox(core::lang_text(1290), platform::vbYesNo | platform::vbQuestion |
-                                                       platform::vbDefaultButton2) == platform::vbYes;
+    return platform::msgbox(core::lang_text(1290),
+                            platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbYes;
 }
 
 void filnam_show(const std::string& text)
@@ -154,7 +154,8 @@ void alt_options_set()
         b->setEnabled(has);
         if (!has) b->setChecked(false);
     }
-    const bool limit = has && (zeigen_alt ? zeigen_alt->checkState() == Qt::Checked : core::map_opts.vals_check[3] == 1);
+    const bool limit = has &&
+                       (zeigen_alt ? zeigen_alt->checkState() == Qt::Checked : core::map_opts.vals_check[3] == 1);
     for (const char* name : {"alt_feld", "alt_e"})
         if (auto* w = panel_child<QWidget>(name)) w->setVisible(limit);
 }

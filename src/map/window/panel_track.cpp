@@ -98,8 +98,7 @@ void mark_Click(int index)
             to = -to;
             if (to > n) to = n;
             break;
-        default:
-            return;
+        default: return;
         }
         if (from > to && from >= 0 && to >= 1) {
             // completed towards the track's end
