@@ -45,6 +45,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <vector>
 
 namespace map {
 
@@ -226,35 +227,47 @@ void panel_cmds_build(zeich_st& p)
     c.pos_ok = child<QPushButton>(p, p.zeich_pos, "pos_ok", "5700");
 
     // menus
-    const auto menu = [&](const char* name, const char* tag) {
-        QMenu* m = p.menus->addMenu(QString());
+    // The Edit Track menus: those the frame has already, their items in menu order, else our own.
+    const auto menu = [&](const char* name, const char* tag, bool in_bar) {
+        if (QMenu* m = p.findChild<QMenu*>(name)) return m;
+        QMenu* m = in_bar ? p.menus->addMenu(QString()) : new QMenu(&p);
         m->setObjectName(name);
         m->menuAction()->setProperty("Tag", tag);
         return m;
     };
-    c.Bereich = menu("Bereich", "7251");
+    const auto items = [](QMenu* m, size_t n, const char* name, const char* const* tags) {
+        std::vector<QAction*> v;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator()) v.push_back(a);
+        if (v.size() >= n) return v;
+        v.clear();
+        for (size_t i = 0; i < n; ++i) v.push_back(item(m, name, tags[i]));
+        return v;
+    };
+    c.Bereich = menu("Bereich", "7251", true);
     const char* mark_tags[] = {"6120", "6130", "6140", "6150", "6160", "6170"};
     const QKeySequence mark_keys[] = {{}, {}, Qt::Key_F9, Qt::CTRL | Qt::Key_F9, Qt::Key_F11, {}};
+    const std::vector<QAction*> marks = items(c.Bereich, 6, "mark", mark_tags);
     for (int i = 0; i < 6; ++i) {
-        c.mark[size_t(i)] = item(c.Bereich, "mark", mark_tags[i], mark_keys[i]);
+        c.mark[size_t(i)] = marks[size_t(i)];
         c.mark[size_t(i)]->setCheckable(true);
+        if (!mark_keys[i].isEmpty()) c.mark[size_t(i)]->setShortcut(mark_keys[i]);
         QObject::connect(c.mark[size_t(i)], &QAction::triggered, &p, [i] { mark_Click(i); });
     }
-    c.loeschen = menu("loeschen", "7252");
-    const std::pair<int, const char*> del_items[] = {{0, "4380"}, {1, "6180"}, {3, "6190"},
-                                                     {4, "6200"}, {5, "6210"}, {6, "6220"}};
-    for (auto [i, tag] : del_items) {
-        c.loesch[size_t(i)] = item(c.loeschen, "loesch", tag);
+    c.loeschen = menu("loeschen", "7252", true);
+    const char* del_tags[] = {"4380", "6180", "6190", "6200", "6210", "6220"};
+    const int del_kinds[] = {0, 1, 3, 4, 5, 6};   // there is no kind 2
+    const std::vector<QAction*> dels = items(c.loeschen, 6, "loesch", del_tags);
+    for (int k = 0; k < 6; ++k) {
+        const int i = del_kinds[k];
+        c.loesch[size_t(i)] = dels[size_t(k)];
         QObject::connect(c.loesch[size_t(i)], &QAction::triggered, &p, [i] { loesch_Click(i); });
     }
-    c.nwp = p.findChild<QMenu*>("nwp");
-    if (!c.nwp) {
-        c.nwp = new QMenu(&p);   // popped up by the Edit Track frame's button
-        c.nwp->setObjectName("nwp");
-        c.nwp->menuAction()->setProperty("Tag", "7253");
-    }
+    c.nwp = menu("nwp", "7253", false);   // popped up by the Edit Track frame's button
+    const char* nwp_tags[] = {"7254", "7255", "7256"};
+    const std::vector<QAction*> nwps = items(c.nwp, 3, "neu_WP", nwp_tags);
     for (int i = 0; i < 3; ++i) {
-        c.neu_WP[size_t(i)] = item(c.nwp, "neu_WP", i == 0 ? "7254" : i == 1 ? "7255" : "7256");
+        c.neu_WP[size_t(i)] = nwps[size_t(i)];
         QObject::connect(c.neu_WP[size_t(i)], &QAction::triggered, &p, [i] { neu_WP_Click(i); });
     }
     c.Track_datei_lesen = item(p.datei, "Track_datei_lesen", "350", Qt::Key_F6);
