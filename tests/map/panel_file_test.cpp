@@ -1,6 +1,6 @@
 // The map panel's track file and receiver menus, the title field, closing the map and the Edit
 // Track frame, the route list and the calibration page's picks.
-#include "panel_fixture.h"
+#include "panel_cmds_fixture.h"
 
 #include "app/op.h"
 #include "core/lang.h"

@@ -1,7 +1,7 @@
 // The live position through the map panel against the receiver simulator on the fake clock: the
 // panel's interval list, menu entry and Stop button drive the loop; the position text, the
 // recorded points, the point bar and the view follow it; a receiver that is unplugged ends it.
-#include "panel_fixture.h"
+#include "panel_cmds_fixture.h"
 
 #include "app/shell.h"
 #include "core/lang.h"

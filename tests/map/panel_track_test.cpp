@@ -1,6 +1,6 @@
 // The map panel's commands on the current point and the marked range, and track playback on the
 // fake clock.
-#include "panel_fixture.h"
+#include "panel_cmds_fixture.h"
 
 #include "core/lang.h"
 #include "map/render/transform.h"

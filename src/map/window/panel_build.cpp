@@ -198,6 +198,13 @@ void akt_pos_menu()
     pos_mode = false;
 }
 
+// Hooks that the Edit Track frame may fill with its own handling: ours only where it left one empty.
+template <class H, class F>
+void fill(H& hook, F f)
+{
+    if (!hook) hook = std::move(f);
+}
+
 }   // namespace
 
 void panel_cmds_build(zeich_st& p)
@@ -314,32 +321,32 @@ void panel_cmds_build(zeich_st& p)
 
 void panel_cmds_install()
 {
-    hook_st_menu_show = [](bool show) { st_menu_show(show); };
-    tool_hooks.current_point = [] { return punkt_value(); };
-    tool_hooks.current_point_set = [](int i) {
+    fill(hook_st_menu_show, [](bool show) { st_menu_show(show); });
+    fill(tool_hooks.current_point, [] { return punkt_value(); });
+    fill(tool_hooks.current_point_set, [](int i) {
         if (panel_ctl.punkt_index) panel_ctl.punkt_index->setValue(i);
         else track_cur = i;
-    };
-    tool_hooks.edit_mode = [] { return edit_mode; };
-    tool_hooks.undo_enable = [](bool on) {
+    });
+    fill(tool_hooks.edit_mode, [] { return edit_mode; });
+    fill(tool_hooks.undo_enable, [](bool on) {
         if (panel_ctl.loesch[6]) panel_ctl.loesch[6]->setEnabled(on);
-    };
-    edit_track_hooks.track_titel_set = [](const std::string& t) {
+    });
+    fill(edit_track_hooks.track_titel_set, [](const std::string& t) {
         if (panel_ctl.track_titel) panel_ctl.track_titel->setText(platform::to_q(t));
-    };
-    edit_track_hooks.filnam_set = [](const std::string& t) {
+    });
+    fill(edit_track_hooks.filnam_set, [](const std::string& t) {
         if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(t));
-    };
-    edit_track_hooks.handz_set = [](int v) {
+    });
+    fill(edit_track_hooks.handz_set, [](int v) {
         QCheckBox* handz = zeich_st::loaded() ? zeich_st::instance().findChild<QCheckBox*>("handz") : nullptr;
         if (handz) {
             const QSignalBlocker block(handz);
             handz->setChecked(v == 1);
         }
-    };
-    eval_hooks.play_run = [] { return play_run != 0; };
-    eval_hooks.pos_mode = [] { return rlink::pos_mode; };
-    eval_hooks.menus = [](const MenuState& m) {
+    });
+    fill(eval_hooks.play_run, [] { return play_run != 0; });
+    fill(eval_hooks.pos_mode, [] { return rlink::pos_mode; });
+    fill(eval_hooks.menus, [](const MenuState& m) {
         PanelControls& c = panel_ctl;
         if (!c.mark[0]) return;
         for (int i = 0; i < 6; ++i) c.mark[size_t(i)]->setChecked(m.mark_checked[i]);
@@ -354,27 +361,27 @@ void panel_cmds_install()
             c.loesch[3]->setEnabled(m.loesch3_enabled);
             c.loesch[4]->setEnabled(m.loesch4_enabled);
         }
-    };
-    core::hooks.track_anz_changed = [] {
+    });
+    fill(core::hooks.track_anz_changed, [] {
         if (!panel_ctl.punkt_index) return;
         panel_ctl.punkt_index->setMaximum(std::max(core::track_anz, 0));
         panel_ctl.punkt_index->setValue(std::max(core::track_anz, 0));
-    };
-    core::hooks.track_filnam = [](const std::string& text) {
+    });
+    fill(core::hooks.track_filnam, [](const std::string& text) {
         if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(text));
-    };
-    app::hooks.map_panel_track_title_clear = [] {
+    });
+    fill(app::hooks.map_panel_track_title_clear, [] {
         if (panel_ctl.track_titel) panel_ctl.track_titel->clear();
-    };
-    formats::hooks.track_titel_get = []() -> std::string {
+    });
+    fill(formats::hooks.track_titel_get, []() -> std::string {
         return panel_ctl.track_titel ? platform::from_q(panel_ctl.track_titel->text()) : std::string();
-    };
-    formats::hooks.track_titel_set = [](const std::string& t) {
+    });
+    fill(formats::hooks.track_titel_set, [](const std::string& t) {
         if (!panel_ctl.track_titel) return;
         panel_ctl.track_titel->setText(platform::to_q(t));
         panel_ctl.track_titel->show();
-    };
-    formats::hooks.track_read_done = [](int mode) {
+    });
+    fill(formats::hooks.track_read_done, [](int mode) {
         if (!zeich_st::loaded()) return;
         zeich_st& p = zeich_st::instance();
         p.zeigen_t->setChecked(core::track_anz >= 0);
@@ -396,22 +403,22 @@ void panel_cmds_install()
             if (QCheckBox* handz = p.findChild<QCheckBox*>("handz")) handz->setChecked(false);
             st_menu_show(false);
         }
-    };
-    hook_routes_made = [](int first, int last) {
+    });
+    fill(hook_routes_made, [](int first, int last) {
         if (!zeich_st::loaded()) return;
         QListWidget* l = zeich_st::instance().Routen_m;
         for (int i = first; i <= last && i < l->count(); ++i)
             if (i >= 0) l->item(i)->setSelected(true);
         if (hook_map_window_visible && hook_map_window_visible()) zeich_zeichnen0();
-    };
-    hook_new_wp_drawn = [](int i) {
+    });
+    fill(hook_new_wp_drawn, [](int i) {
         float x = 0, y = 0;
         wp_xy(i, x, y);
         window_draw([&](QPainter& p, PainterSurface&) {
             p.setPen(Qt::black);
             p.drawEllipse(QPointF(x * scale_ratio_x, y * scale_ratio_y), 2 * scale_ratio_x, 2 * scale_ratio_y);
         });
-    };
+    });
     live_hooks_fill();
 }
 

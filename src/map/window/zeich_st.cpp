@@ -340,7 +340,6 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
-    panel_cmds_install();
     map_layers_install();
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
@@ -387,6 +386,7 @@ void map_window_install()
         if (core::map_opts.quer_auto) core::map_opts.quer = 2;
         if (zeich_st::loaded()) zeich_st::instance().panel_put();
     };
+    panel_cmds_install();
 }
 
 }   // namespace map
