@@ -1,5 +1,5 @@
 // The map panel's track file and receiver menus, the title field, closing the map and the Edit
-// Track frame, the route list and the calibration page's picks.
+// Track frame, and the route list.
 #include "panel_cmds_fixture.h"
 
 #include "app/op.h"
@@ -290,46 +290,6 @@ TEST_F(PanelTest, ADoubleClickOnTheRouteListOpensThatRoute)
     EXPECT_EQ(core::rou_akt, 0);
     edit::Routen::unload();
     core::routes_reset();
-}
-
-// ---- calibration picks ----------------------------------------------------------------------------
-
-TEST_F(PanelTest, ScanResolutionCountsOnlyInCalibration)
-{
-    map::scan_dpi = 100;
-    int checks = 0;
-    EXPECT_FALSE(map::scanres_Click("150 dpi", [&] { ++checks; }));
-    EXPECT_EQ(map::scan_dpi, 100);
-    map::cal_mode = true;
-    EXPECT_TRUE(map::scanres_Click("150 dpi", [&] { ++checks; }));
-    EXPECT_EQ(map::scan_dpi, 150);
-    EXPECT_EQ(checks, 1);
-}
-
-TEST_F(PanelTest, AWaypointPickFillsThePointOrIsDroppedWhenStale)
-{
-    core::wayp.resize(2);
-    core::wayp[0].set_name("ALPHA");
-    core::wayp[0].set_comment("Church TOWER");
-    core::wayp[0].set_pos({maptest::semi(50.5), maptest::semi(8.25)});
-    core::wayp[1].set_name("BETA");
-    core::wayp_anz = 1;
-
-    const map::WaypPick a = map::wayp_pick(0, "ALPHA ", false);
-    ASSERT_TRUE(a.valid);
-    EXPECT_TRUE(a.fill);
-    EXPECT_EQ(a.kom, "church tower");
-    EXPECT_EQ(a.pos, core::wayp[0].pos());
-    EXPECT_EQ(a.lat, "N 50.50000\xB0");   // decimal degrees on WGS 84
-    EXPECT_EQ(a.lon, "E008.25000\xB0");
-
-    const map::WaypPick only = map::wayp_pick(0, "ALPHA ", true);
-    EXPECT_TRUE(only.valid);
-    EXPECT_FALSE(only.fill);
-    EXPECT_EQ(only.kom, "church tower");
-
-    EXPECT_FALSE(map::wayp_pick(1, "ALPHA ", false).valid);   // renamed since the list was filled
-    EXPECT_FALSE(map::wayp_pick(5, "ALPHA ", false).valid);   // deleted
 }
 
 }   // namespace

@@ -426,8 +426,6 @@ void panel_cmds_reset()
 {
     panel_ctl = PanelControls{};
     play_rate = 0;
-    wayp_fill_busy = false;
-    wayp_pick_only = false;
 }
 
 }   // namespace map

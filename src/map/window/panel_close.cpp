@@ -1,5 +1,5 @@
-// Closing the map and the Edit Track frame, opening a route of the panel's list in the route
-// editor, and the calibration page's scan resolution and waypoint picks.
+// Closing the map and the Edit Track frame, and opening a route of the panel's list in the route
+// editor.
 #include "map/window/panel_cmds.h"
 
 #include "app/form1.h"
@@ -10,18 +10,14 @@
 #include "core/map_settings.h"
 #include "core/routes.h"
 #include "core/track.h"
-#include "core/waypoints.h"
 #include "edit/routen.h"
-#include "geo/postext.h"
 #include "link/live.h"
 #include "map/render/drawing.h"
-#include "map/render/mapstate.h"
 #include "map/window/edit_track.h"
 #include "map/window/track_mark.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/ui.h"
-#include "platform/vb.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +25,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include <cmath>
 #include <optional>
 
 namespace map {
@@ -104,30 +99,6 @@ void Routen_m_DblClick(int row)
     r.Route_Click(row);   // its own handling makes that route the current one
     r.show();
     if (app::Form1::loaded()) app::Form1::instance().R_W_einfueg->setVisible(true);
-}
-
-bool scanres_Click(const std::string& item_text, const std::function<void()>& cal_check)
-{
-    if (!cal_mode) return false;
-    if (cal_check) cal_check();
-    scan_dpi = int16_t(std::lround(vb::val(item_text)));
-    return true;
-}
-
-WaypPick wayp_pick(int item_data, const std::string& list_text, bool pick_only)
-{
-    WaypPick r;
-    if (item_data < 0 || item_data > core::wayp_anz) return r;
-    const core::wayp_rec& w = core::wayp[size_t(item_data)];
-    if (list_text != w.name()) return r;   // the list is older than the table: drop the choice
-    r.valid = true;
-    if (!pick_only) {
-        r.fill = true;
-        r.pos = w.pos();
-        geo::pos_to_grid_text(r.pos, r.zone, r.lon, r.lat, 0);
-    }
-    r.kom = vb::lcase(w.comment());
-    return r;
 }
 
 }   // namespace map

@@ -9,8 +9,6 @@
 // through `panel_ctl`.
 #pragma once
 
-#include "core/pos.h"
-
 #include <array>
 #include <functional>
 #include <string>
@@ -93,26 +91,9 @@ void track_titel_KeyPress();
 bool track_has_alt();
 void alt_options_set();
 
-// ---- closing, route list, calibration picks ----------------------------------------------------
+// ---- closing and route list ---------------------------------------------------------------------
 void panel_close();   // the panel's close button
 void schliess_pu_Click();
 void Routen_m_DblClick(int row);
-// The scan resolution of a `scanres` item ("150 dpi" gives 150); applied only in calibration
-// mode, where cal_check runs first. False when nothing changed.
-bool scanres_Click(const std::string& item_text, const std::function<void()>& cal_check = {});
-
-// A waypoint chosen in the calibration page's list `wayp(k)`: what goes into the page.
-struct WaypPick {
-    bool valid = false;   // false: the list is stale, its text and kom(k) are emptied
-    bool fill = false;    // the coordinates are filled (not in pick-only mode)
-    std::string zone, lat, lon;
-    core::pos_rec pos;
-    std::string kom;   // the waypoint's comment in lower case
-};
-// item_data: the chosen item's waypoint index; list_text: the list's text; pick_only: only the
-// comment is shown.
-WaypPick wayp_pick(int item_data, const std::string& list_text, bool pick_only);
-inline bool wayp_fill_busy = false;
-inline bool wayp_pick_only = false;
 
 }   // namespace map
