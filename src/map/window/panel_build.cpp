@@ -401,7 +401,7 @@ void panel_cmds_install()
             edit_mode = false;
             p.zeich_pu->hide();
             if (QCheckBox* handz = p.findChild<QCheckBox*>("handz")) handz->setChecked(false);
-            st_menu_show(false);
+            menus_show(false);
         }
     });
     fill(hook_routes_made, [](int first, int last) {

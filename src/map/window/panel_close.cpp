@@ -56,7 +56,7 @@ void panel_close()
     app::zeich_state = 0;
     edit_mode = false;
     handz_clear();
-    st_menu_show(false);
+    menus_show(false);
     core::map_open = false;
     if (app::Op2::loaded()) app::Op2::instance().hide();
     core::map_settings_write();
@@ -79,7 +79,7 @@ void schliess_pu_Click()
     if (core::track_sel_to > 0) core::track_range_hide();   // put aside, not forgotten
     edit_mode = false;
     handz_clear();
-    st_menu_show(false);
+    menus_show(false);
     mark_bereich(1, core::track_sel_from, core::track_sel_to);
     if (zeich_st::loaded()) {
         zeich_st::instance().play_speed->hide();

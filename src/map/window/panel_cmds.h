@@ -66,11 +66,13 @@ void punkt_index_Change();
 void punkt_index_Scroll();
 void m_hand_Click();
 void loesch_Click(int index);
-// Track edit on: the Edit Track frame, the point bar's maximum, the menus, the evaluation and
-// the follow box.
+// Track edit on: the frame's Edit Track button when it has one, else the Edit Track frame, the
+// point bar's maximum, the menus, the evaluation and the follow box.
 void track_edit_enter();
-// The Edit Track popup menus shown or hidden.
+// The Edit Track popup menus shown or hidden: st_menu_show on our own menus, menus_show through
+// the drawing's hook (which the frame may fill with its own).
 void st_menu_show(bool show);
+void menus_show(bool show);
 void neu_WP_Click(int index);
 
 // ---- playback ---------------------------------------------------------------------------------

@@ -20,8 +20,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -55,6 +57,12 @@ void st_menu_show(bool show)
 {
     if (panel_ctl.Bereich) panel_ctl.Bereich->menuAction()->setVisible(show);
     if (panel_ctl.loeschen) panel_ctl.loeschen->menuAction()->setVisible(show);
+}
+
+void menus_show(bool show)
+{
+    if (hook_st_menu_show) hook_st_menu_show(show);
+    else st_menu_show(show);
 }
 
 void mark_Click(int index)
@@ -162,6 +170,11 @@ void punkt_index_Scroll()
 
 void track_edit_enter()
 {
+    // The Edit Track button of the frame, where there is one, enters track edit its own way.
+    if (QPushButton* b = zeich_st::loaded() ? zeich_st::instance().findChild<QPushButton*>("Edit_t") : nullptr) {
+        b->click();
+        if (edit_mode) return;
+    }
     edit_mode = true;
     if (zeich_st::loaded()) {
         zeich_st& p = zeich_st::instance();
@@ -170,7 +183,7 @@ void track_edit_enter()
         p.auto_pan->show();
     }
     if (panel_ctl.punkt_index) panel_ctl.punkt_index->setMaximum(std::max(core::track_anz, 0));
-    st_menu_show(true);
+    menus_show(true);
     auswert();
 }
 
