@@ -66,8 +66,9 @@ void punkt_index_Change();
 void punkt_index_Scroll();
 void m_hand_Click();
 void loesch_Click(int index);
-// Track edit on: the frame's Edit Track button when it has one, else the Edit Track frame, the
-// point bar's maximum, the menus, the evaluation and the follow box.
+// Track edit on, as the live position and the hand drawing item enter it: the Edit Track frame,
+// the point bar's maximum, the menus, the evaluation and the follow box (the frame's Edit Track
+// button may ask first when there is no track; these callers bring their own points).
 void track_edit_enter();
 // The Edit Track popup menus shown or hidden: st_menu_show on our own menus, menus_show through
 // the drawing's hook (which the frame may fill with its own).

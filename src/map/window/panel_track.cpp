@@ -20,7 +20,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -170,11 +169,6 @@ void punkt_index_Scroll()
 
 void track_edit_enter()
 {
-    // The Edit Track button of the frame, where there is one, enters track edit its own way.
-    if (QPushButton* b = zeich_st::loaded() ? zeich_st::instance().findChild<QPushButton*>("Edit_t") : nullptr) {
-        b->click();
-        if (edit_mode) return;
-    }
     edit_mode = true;
     if (zeich_st::loaded()) {
         zeich_st& p = zeich_st::instance();
