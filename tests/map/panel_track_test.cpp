@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -30,6 +31,8 @@ struct MarkCase {
     int index;        // item mark(index)
     int from, to;     // range after
 };
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.what; }
 
 // A track of 12 points (0 .. 11) with pauses before points 4 and 8 and a section from point 6.
 class MarkRange : public PanelTest, public ::testing::WithParamInterface<MarkCase> {};
@@ -80,6 +83,16 @@ TEST_F(PanelTest, MarkingWithoutATrackChangesNothing)
     map::mark_Click(3);
     EXPECT_EQ(core::track_sel_from, 0);
     EXPECT_EQ(core::track_sel_to, 0);
+}
+
+TEST_F(PanelTest, EachTrackControlExistsOnce)
+{
+    for (const char* name : {"punkt_index", "Pause", "play", "play_stat", "track_titel", "pos_pos", "pos_ok"})
+        EXPECT_EQ(p->findChildren<QWidget*>(name).size(), 1) << name;
+    for (const char* name : {"Bereich", "loeschen", "nwp"}) EXPECT_EQ(p->findChildren<QMenu*>(name).size(), 1) << name;
+    EXPECT_EQ(map::panel_ctl.Bereich->actions().size(), 6);
+    EXPECT_EQ(map::panel_ctl.loeschen->actions().size(), 6);
+    EXPECT_EQ(map::panel_ctl.nwp->actions().size(), 3);
 }
 
 TEST_F(PanelTest, TheRangeMenuRunsItsItemsAndShowsWithTrackEdit)

@@ -321,6 +321,9 @@ void panel_cmds_build(zeich_st& p)
 
 void panel_cmds_install()
 {
+    panel_command_hooks.track_datei_lesen = [] { Track_datei_lesen_Click(); };
+    panel_command_hooks.track_garmin_lesen = [] { Track_Garmin_lesen_Click(); };
+    panel_command_hooks.akt_pos_checked = [] { return panel_ctl.akt_pos && panel_ctl.akt_pos->isChecked(); };
     fill(hook_st_menu_show, [](bool show) { st_menu_show(show); });
     fill(tool_hooks.current_point, [] { return punkt_value(); });
     fill(tool_hooks.current_point_set, [](int i) {
