@@ -2,7 +2,7 @@
 // hooks installed, a track of points 10 s apart, track edit on, and a fake clock.
 #pragma once
 
-#include "map_util.h"
+#include "panel_fixture.h"
 
 #include "app/hooks.h"
 #include "app/shell.h"
@@ -36,45 +36,34 @@
 
 namespace paneltest {
 
-inline void panel_hooks_clear()
+// What the panel's track commands fill besides the frame's own hooks.
+inline void panel_cmds_clear()
 {
-    map::hook_panel_put = nullptr;
-    map::hook_st_menu_show = nullptr;
     map::hook_routes_made = nullptr;
     map::hook_new_wp_drawn = nullptr;
-    map::tool_hooks = map::TrackToolHooks{};
-    map::track_mark_reset();
-    map::track_eval_reset();
-    map::edit_track_reset();
-    map::track_cur = 0;
-    app::hooks_reset();
-    core::hooks_reset();
     formats::trackjobs_reset();
     rlink::live_reset();
+    map::play_run = 0;
+    map::cal_mode = false;
 }
 
-class PanelTest : public maptest::MapTest {
+class PanelTest : public maptest::PanelTest {
 protected:
     test::FakeClock clock;
     map::zeich_st* p = nullptr;
 
     void SetUp() override
     {
-        MapTest::SetUp();
-        maptest::map_window_uninstall();
-        panel_hooks_clear();
-        map::map_window_install();
+        panel_cmds_clear();
+        maptest::PanelTest::SetUp();
         p = &map::zeich_st::instance();
         map::edit_mode = true;
     }
     void TearDown() override
     {
-        maptest::map_window_uninstall();
-        panel_hooks_clear();
+        maptest::PanelTest::TearDown();
+        panel_cmds_clear();
         map::edit_mode = false;
-        map::play_run = 0;
-        map::cal_mode = false;
-        MapTest::TearDown();
     }
     // n points 0.001 degrees apart going east, `dt` seconds apart from time 1000 (0: no times);
     // the point scroll bar runs over them.
@@ -93,10 +82,10 @@ protected:
         }
         core::track_changed = false;
         core::track_sel_from = core::track_sel_to = 0;
-        map::panel_ctl.punkt_index->setMaximum(n - 1);
-        map::panel_ctl.punkt_index->setValue(0);
+        map::zeich_st::instance().punkt_index->setMaximum(n - 1);
+        map::zeich_st::instance().punkt_index->setValue(0);
     }
-    static void current(int i) { map::panel_ctl.punkt_index->setValue(i); }
+    static void current(int i) { map::zeich_st::instance().punkt_index->setValue(i); }
 };
 
 }   // namespace paneltest

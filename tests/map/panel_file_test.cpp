@@ -159,7 +159,7 @@ TEST_F(PanelFile, ReceiveReplacingAChangedTrackOffersToSaveItFirst)
     core::track_changed = true;
     core::track_file = "/old/walk.t";
     p->filnam->setText("x");
-    map::panel_ctl.track_titel->setText("Walk");
+    p->track_titel->setText("Walk");
     test::Scripted ui;
     ui.box_text(1290, platform::vbNo).box_text(1060, platform::vbCancel);
     map::Track_Garmin_lesen_Click();
@@ -173,7 +173,7 @@ TEST_F(PanelFile, ReceiveReplacingAChangedTrackOffersToSaveItFirst)
     EXPECT_EQ(jobs, std::vector<std::string>{"T_L -1"});
     EXPECT_EQ(core::track_file, "");
     EXPECT_EQ(platform::from_q(p->filnam->text()), core::lang_text(3730));
-    EXPECT_EQ(map::panel_ctl.track_titel->text(), "");
+    EXPECT_EQ(p->track_titel->text(), "");
     EXPECT_FALSE(map::edit_mode);   // the Edit Track frame was closed
 }
 
@@ -210,7 +210,7 @@ TEST_F(PanelFile, TheAltitudeOptionsFollowTheTrack)
 
 TEST_F(PanelFile, ThePlaceholderTitleIsSelectedOnFocus)
 {
-    QLineEdit* t = map::panel_ctl.track_titel;
+    QLineEdit* t = p->track_titel;
     t->setText("<new text> rest");
     map::track_titel_GotFocus();
     EXPECT_EQ(t->selectedText(), "<new text>");
@@ -226,7 +226,7 @@ TEST_F(PanelFile, TheTrackJobsReachTheTitleField)
 {
     formats::track_titel_set("Rhine");
     EXPECT_EQ(formats::track_titel(), "Rhine");
-    EXPECT_EQ(map::panel_ctl.track_titel->text(), "Rhine");
+    EXPECT_EQ(p->track_titel->text(), "Rhine");
 }
 
 // ---- closing --------------------------------------------------------------------------------------
@@ -243,7 +243,7 @@ TEST_F(PanelTest, ClosingTheMapWhileItIsNotShownStillEndsEverything)
     EXPECT_FALSE(map::edit_mode);
     EXPECT_FALSE(core::map_open);
     EXPECT_TRUE(rlink::pos_stop);
-    EXPECT_FALSE(map::panel_ctl.Bereich->menuAction()->isVisible());
+    EXPECT_FALSE(p->Bereich->menuAction()->isVisible());
     EXPECT_FALSE(core::ini_get("Test", "Map_w").empty());   // the settings were written
 }
 

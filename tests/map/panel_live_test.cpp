@@ -110,10 +110,10 @@ TEST_F(PanelLive, RecordingAppendsAPointAtTheChosenIntervalAndTheBarFollows)
     EXPECT_TRUE(core::track_pts[0].pause);
     EXPECT_FALSE(core::track_pts[1].pause);
     EXPECT_LT(core::track_pts[0].pos.lat, core::track_pts[5].pos.lat);
-    EXPECT_EQ(map::panel_ctl.punkt_index->maximum(), 5);
-    EXPECT_EQ(map::panel_ctl.punkt_index->value(), 5);
+    EXPECT_EQ(p->punkt_index->maximum(), 5);
+    EXPECT_EQ(p->punkt_index->value(), 5);
     EXPECT_TRUE(p->zeigen_t->isChecked());
-    EXPECT_TRUE(map::panel_ctl.track_titel->isVisibleTo(p));
+    EXPECT_TRUE(p->track_titel->isVisibleTo(p));
 }
 
 TEST_F(PanelLive, SwitchingRecordingOnDuringTheRunAsksAboutTheTrack)
@@ -162,7 +162,7 @@ TEST_F(PanelLive, PullingTheCableEndsTheLiveModeKeepingThePoints)
     EXPECT_FALSE(rlink::garmin().PortOpen());
     EXPECT_FALSE(p->zeich_pos->isVisibleTo(p));
     EXPECT_FALSE(map::panel_ctl.akt_pos->isChecked());
-    EXPECT_EQ(map::panel_ctl.punkt_index->maximum(), 3);
+    EXPECT_EQ(p->punkt_index->maximum(), 3);
 }
 
 TEST_F(PanelLive, ReadingTheTrackEndsTheLiveDisplay)

@@ -90,25 +90,25 @@ TEST_F(PanelTest, EachTrackControlExistsOnce)
     for (const char* name : {"punkt_index", "Pause", "play", "play_stat", "track_titel", "pos_pos", "pos_ok"})
         EXPECT_EQ(p->findChildren<QWidget*>(name).size(), 1) << name;
     for (const char* name : {"Bereich", "loeschen", "nwp"}) EXPECT_EQ(p->findChildren<QMenu*>(name).size(), 1) << name;
-    EXPECT_EQ(map::panel_ctl.Bereich->actions().size(), 6);
-    EXPECT_EQ(map::panel_ctl.loeschen->actions().size(), 6);
-    EXPECT_EQ(map::panel_ctl.nwp->actions().size(), 3);
+    EXPECT_EQ(p->Bereich->actions().size(), 6);
+    EXPECT_EQ(p->loeschen->actions().size(), 6);
+    EXPECT_EQ(p->nwp->actions().size(), 3);
 }
 
 TEST_F(PanelTest, TheRangeMenuRunsItsItemsAndShowsWithTrackEdit)
 {
-    EXPECT_FALSE(map::panel_ctl.Bereich->menuAction()->isVisible());
-    EXPECT_FALSE(map::panel_ctl.loeschen->menuAction()->isVisible());
+    EXPECT_FALSE(p->Bereich->menuAction()->isVisible());
+    EXPECT_FALSE(p->loeschen->menuAction()->isVisible());
     make_track(5);
     map::track_edit_enter();
-    EXPECT_TRUE(map::panel_ctl.Bereich->menuAction()->isVisible());
+    EXPECT_TRUE(p->Bereich->menuAction()->isVisible());
     EXPECT_TRUE(p->zeich_pu->isVisibleTo(p));
-    EXPECT_EQ(map::panel_ctl.punkt_index->maximum(), 4);
-    EXPECT_EQ(map::panel_ctl.mark[4]->shortcut(), QKeySequence(Qt::Key_F11));
-    map::panel_ctl.mark[4]->trigger();
+    EXPECT_EQ(p->punkt_index->maximum(), 4);
+    EXPECT_EQ(p->mark[4]->shortcut(), QKeySequence(Qt::Key_F11));
+    p->mark[4]->trigger();
     EXPECT_EQ(core::track_sel_to, 4);
     // the evaluation renews the menu: the whole track is marked
-    EXPECT_TRUE(map::panel_ctl.mark[4]->isChecked());
+    EXPECT_TRUE(p->mark[4]->isChecked());
 }
 
 // ---- pause box ----------------------------------------------------------------------------------
@@ -119,13 +119,13 @@ TEST_F(PanelTest, PauseBoxSetsAndClearsTheCurrentPointsFlag)
     core::track_sel_from = 3;
     core::track_sel_to = 7;
     current(5);
-    map::panel_ctl.Pause->setChecked(true);
+    p->Pause->setChecked(true);
     EXPECT_TRUE(core::track_pts[5].pause);
     EXPECT_TRUE(core::track_changed);
     // a shown range is put aside
     EXPECT_EQ(core::track_sel_from, -3);
     EXPECT_EQ(core::track_sel_to, -7);
-    map::panel_ctl.Pause->setChecked(false);
+    p->Pause->setChecked(false);
     EXPECT_FALSE(core::track_pts[5].pause);
 }
 
@@ -133,9 +133,9 @@ TEST_F(PanelTest, TheFirstPointKeepsItsBreak)
 {
     make_track(4);
     map::pt_fill_busy = true;   // as the evaluation shows the point's flag
-    map::panel_ctl.Pause->setChecked(true);
+    p->Pause->setChecked(true);
     map::pt_fill_busy = false;
-    map::panel_ctl.Pause->setChecked(false);
+    p->Pause->setChecked(false);
     EXPECT_TRUE(core::track_pts[0].pause);
     EXPECT_TRUE(core::track_changed);
 }
@@ -144,10 +144,10 @@ TEST_F(PanelTest, PauseBoxOnAPointBeyondTheTrackBeeps)
 {
     make_track(10);
     core::track_resize(3);   // the track became shorter under the bar
-    map::panel_ctl.punkt_index->setMaximum(9);
+    p->punkt_index->setMaximum(9);
     current(6);
     test::Scripted ui;
-    map::panel_ctl.Pause->setChecked(true);
+    p->Pause->setChecked(true);
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_FALSE(core::track_changed);
 }
@@ -157,7 +157,7 @@ TEST_F(PanelTest, DraggingTheBarWithFollowOnEvaluatesOnlyAtTheEnd)
     make_track(10);
     int evaluations = 0;
     map::eval_hooks.box = [&](const std::vector<map::EvalLine>&) { ++evaluations; };
-    QScrollBar* bar = map::panel_ctl.punkt_index;
+    QScrollBar* bar = p->punkt_index;
     p->auto_pan->setChecked(true);
     evaluations = 0;   // (switching the box on may evaluate by itself)
     bar->setSliderDown(true);
@@ -179,15 +179,15 @@ TEST_F(PanelTest, HandDrawingMenuTurnsOnTrackEditAndTheTrackDisplay)
     map::edit_mode = false;
     app::zeich_state = 1;   // the map window counts as shown: no drawing
     p->zeigen_t->setChecked(false);
-    map::panel_ctl.track_titel->hide();
+    p->track_titel->hide();
     make_track(3);
     test::Scripted ui;
     ui.box_text(1290, platform::vbNo);   // a new track; the old one was not changed
     map::panel_ctl.m_hand->trigger();
     EXPECT_TRUE(map::edit_mode);
     EXPECT_TRUE(p->zeigen_t->isChecked());
-    EXPECT_TRUE(map::panel_ctl.track_titel->isVisibleTo(p));
-    EXPECT_EQ(platform::from_q(map::panel_ctl.track_titel->text()), core::lang_text(1330));
+    EXPECT_TRUE(p->track_titel->isVisibleTo(p));
+    EXPECT_EQ(platform::from_q(p->track_titel->text()), core::lang_text(1330));
 }
 
 TEST_F(PanelTest, TheMeanWaypointOfAnEmptyRangeBeeps)
@@ -196,7 +196,7 @@ TEST_F(PanelTest, TheMeanWaypointOfAnEmptyRangeBeeps)
     core::track_sel_from = 3;
     core::track_sel_to = 2;
     test::Scripted ui;
-    EXPECT_FALSE(map::panel_ctl.neu_WP[1]->isEnabled());   // no range: the menu offers it not
+    EXPECT_FALSE(p->neu_WP[1]->isEnabled());   // no range: the menu offers it not
     map::neu_WP_Click(1);
     EXPECT_EQ(ui.beeps, 1);
 }
@@ -211,11 +211,11 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        QObject::connect(map::panel_ctl.punkt_index, &QScrollBar::valueChanged, p,
+        QObject::connect(p->punkt_index, &QScrollBar::valueChanged, p,
                          [this](int v) { steps.emplace_back(clock.t - t0, v); });
     }
     void speed(int index) { p->play_speed->setCurrentIndex(index); }
-    std::string stat() const { return platform::from_q(map::panel_ctl.play_stat->text()); }
+    std::string stat() const { return platform::from_q(p->play_stat->text()); }
     void play()
     {
         steps.clear();
@@ -246,8 +246,8 @@ TEST_F(Playback, FixedTimePerPointStepsAtThatPaceAndStopsOnTheLastPoint)
     }
     EXPECT_NEAR(clock.t - t0, 8, 0.06);   // no wait on the last point
     EXPECT_EQ(map::play_run, 0);
-    EXPECT_EQ(map::panel_ctl.play->text(), "Play");
-    EXPECT_FALSE(map::panel_ctl.play_stat->isHidden());
+    EXPECT_EQ(p->play->text(), "Play");
+    EXPECT_FALSE(p->play_stat->isHidden());
 }
 
 TEST_F(Playback, RealTimeGlidesTheMarkerCountsDownAndStopsOnStop)
@@ -271,7 +271,7 @@ TEST_F(Playback, RealTimeGlidesTheMarkerCountsDownAndStopsOnStop)
     EXPECT_NEAR(steps[1].first, 10, 0.06);
     EXPECT_NEAR(clock.t - t0, 15, 0.06);   // Stop ends the step at once
     EXPECT_EQ(map::play_run, 0);
-    EXPECT_EQ(map::panel_ctl.play->text(), "Play");
+    EXPECT_EQ(p->play->text(), "Play");
 }
 
 TEST_F(Playback, IntoAPointAfterAPauseTheMarkerDoesNotGlideButTheStepLasts)
@@ -302,7 +302,7 @@ TEST_F(Playback, StartingOnTheLastPointIsRefused)
     play();
     EXPECT_EQ(map::play_run, 0);
     EXPECT_TRUE(steps.empty());
-    EXPECT_EQ(map::panel_ctl.play->text(), "Play");
+    EXPECT_EQ(p->play->text(), "Play");
 }
 
 TEST_F(Playback, OnTheSecondToLastPointTheLastBecomesCurrentAtOnce)
@@ -353,7 +353,7 @@ TEST_F(Playback, RealTimeWithoutTimesEndsWithTheMessageKeptForASecond)
     EXPECT_EQ(steps[0].second, 1);
     EXPECT_EQ(stat(), core::lang_text(6400));
     EXPECT_NEAR(clock.t - t0, 1, 0.06);   // the message stays readable for a second
-    EXPECT_EQ(map::panel_ctl.play->text(), "Play");
+    EXPECT_EQ(p->play->text(), "Play");
 }
 
 TEST_F(Playback, StopCutsTheEndWaitShort)

@@ -51,15 +51,14 @@ namespace map {
 
 namespace {
 
-// The control of that name on the panel, made (in `parent`'s layout) when the frame lacks it.
-template <class W, class... A>
-W* child(zeich_st& p, QWidget* parent, const char* name, const char* tag, A&&... a)
+// A control of the live frame, in the frame's layout.
+template <class W>
+W* live_child(QGroupBox* frame, const char* name, const char* tag)
 {
-    if (W* w = p.findChild<W*>(name)) return w;
-    W* w = new W(std::forward<A>(a)..., parent);
+    W* w = new W(frame);
     w->setObjectName(name);
     if (tag) w->setProperty("Tag", tag);
-    if (parent->layout()) parent->layout()->addWidget(w);
+    frame->layout()->addWidget(w);
     return w;
 }
 
@@ -169,8 +168,9 @@ void live_hooks_fill()
             zeich_st::instance().quer->setCheckState(v == 2 ? Qt::PartiallyChecked : v ? Qt::Checked : Qt::Unchecked);
     };
     h.punkt_index = [](int max, int value) {
-        QScrollBar* b = panel_ctl.punkt_index;
-        if (!b) return;
+        zeich_st* p = panel_loaded();
+        if (!p) return;
+        QScrollBar* b = p->punkt_index;
         b->setMaximum(std::max(max, 0));
         if (value >= 0) b->setValue(value);
     };
@@ -182,7 +182,7 @@ void live_hooks_fill()
     h.mark_click = [](int i) { mark_Click(i); };
     h.schliess_pu = [] { schliess_pu_Click(); };
     h.track_titel_show = [] {
-        if (panel_ctl.track_titel) panel_ctl.track_titel->show();
+        if (zeich_st* p = panel_loaded()) p->track_titel->show();
     };
 }
 
@@ -198,85 +198,36 @@ void akt_pos_menu()
     pos_mode = false;
 }
 
-// Hooks that the Edit Track frame may fill with its own handling: ours only where it left one empty.
-template <class H, class F>
-void fill(H& hook, F f)
-{
-    if (!hook) hook = std::move(f);
-}
-
 }   // namespace
 
 void panel_cmds_build(zeich_st& p)
 {
     PanelControls& c = panel_ctl;
-    // Edit Track frame: the current point, its pause flag, playback
-    c.punkt_index = child<QScrollBar>(p, p.zeich_pu, "punkt_index", nullptr, Qt::Horizontal);
-    c.punkt_index->setRange(0, 0);
-    c.Pause = child<QCheckBox>(p, p.zeich_pu, "Pause", "5780");
-    c.play = child<QPushButton>(p, p.zeich_pu, "play", nullptr);
-    c.play->setText("Play");
-    c.play_stat = child<QLabel>(p, p.zeich_pu, "play_stat", nullptr);
+    // Edit Track frame
+    p.play->setText("Play");
     p.play_speed->hide();
-    c.play_stat->hide();
-    c.track_titel = child<QLineEdit>(p, &p, "track_titel", nullptr);
-    c.track_titel->installEventFilter(new TitleFilter(c.track_titel));
+    p.play_stat->hide();
+    p.track_titel->installEventFilter(new TitleFilter(p.track_titel));
     // live position frame
-    c.pos_pos = child<QLabel>(p, p.zeich_pos, "pos_pos", nullptr);
+    c.pos_pos = live_child<QLabel>(p.zeich_pos, "pos_pos", nullptr);
     c.pos_pos->setAutoFillBackground(true);
-    c.balken = p.findChild<QFrame*>("balken");
-    if (!c.balken) {
-        c.balken = new QFrame(p.zeich_pos);   // placed by hand under the position text
-        c.balken->setObjectName("balken");
-        c.balken->setFrameShape(QFrame::Box);
-        c.balken->hide();
-    }
-    c.pos_ok = child<QPushButton>(p, p.zeich_pos, "pos_ok", "5700");
+    c.balken = new QFrame(p.zeich_pos);   // placed by hand under the position text
+    c.balken->setObjectName("balken");
+    c.balken->setFrameShape(QFrame::Box);
+    c.balken->hide();
+    c.pos_ok = live_child<QPushButton>(p.zeich_pos, "pos_ok", "5700");
 
     // menus
-    // The Edit Track menus: those the frame has already, their items in menu order, else our own.
-    const auto menu = [&](const char* name, const char* tag, bool in_bar) {
-        if (QMenu* m = p.findChild<QMenu*>(name)) return m;
-        QMenu* m = in_bar ? p.menus->addMenu(QString()) : new QMenu(&p);
-        m->setObjectName(name);
-        m->menuAction()->setProperty("Tag", tag);
-        return m;
-    };
-    const auto items = [](QMenu* m, size_t n, const char* name, const char* const* tags) {
-        std::vector<QAction*> v;
-        for (QAction* a : m->actions())
-            if (!a->isSeparator()) v.push_back(a);
-        if (v.size() >= n) return v;
-        v.clear();
-        for (size_t i = 0; i < n; ++i) v.push_back(item(m, name, tags[i]));
-        return v;
-    };
-    c.Bereich = menu("Bereich", "7251", true);
-    const char* mark_tags[] = {"6120", "6130", "6140", "6150", "6160", "6170"};
     const QKeySequence mark_keys[] = {{}, {}, Qt::Key_F9, Qt::CTRL | Qt::Key_F9, Qt::Key_F11, {}};
-    const std::vector<QAction*> marks = items(c.Bereich, 6, "mark", mark_tags);
     for (int i = 0; i < 6; ++i) {
-        c.mark[size_t(i)] = marks[size_t(i)];
-        c.mark[size_t(i)]->setCheckable(true);
-        if (!mark_keys[i].isEmpty()) c.mark[size_t(i)]->setShortcut(mark_keys[i]);
-        QObject::connect(c.mark[size_t(i)], &QAction::triggered, &p, [i] { mark_Click(i); });
+        p.mark[size_t(i)]->setCheckable(true);
+        if (!mark_keys[i].isEmpty()) p.mark[size_t(i)]->setShortcut(mark_keys[i]);
+        QObject::connect(p.mark[size_t(i)], &QAction::triggered, &p, [i] { mark_Click(i); });
     }
-    c.loeschen = menu("loeschen", "7252", true);
-    const char* del_tags[] = {"4380", "6180", "6190", "6200", "6210", "6220"};
-    const int del_kinds[] = {0, 1, 3, 4, 5, 6};   // there is no kind 2
-    const std::vector<QAction*> dels = items(c.loeschen, 6, "loesch", del_tags);
-    for (int k = 0; k < 6; ++k) {
-        const int i = del_kinds[k];
-        c.loesch[size_t(i)] = dels[size_t(k)];
-        QObject::connect(c.loesch[size_t(i)], &QAction::triggered, &p, [i] { loesch_Click(i); });
-    }
-    c.nwp = menu("nwp", "7253", false);   // popped up by the Edit Track frame's button
-    const char* nwp_tags[] = {"7254", "7255", "7256"};
-    const std::vector<QAction*> nwps = items(c.nwp, 3, "neu_WP", nwp_tags);
-    for (int i = 0; i < 3; ++i) {
-        c.neu_WP[size_t(i)] = nwps[size_t(i)];
-        QObject::connect(c.neu_WP[size_t(i)], &QAction::triggered, &p, [i] { neu_WP_Click(i); });
-    }
+    for (int i : {0, 1, 3, 4, 5, 6})   // there is no kind 2
+        QObject::connect(p.loesch[size_t(i)], &QAction::triggered, &p, [i] { loesch_Click(i); });
+    for (int i = 0; i < 3; ++i)
+        QObject::connect(p.neu_WP[size_t(i)], &QAction::triggered, &p, [i] { neu_WP_Click(i); });
     c.Track_datei_lesen = item(p.datei, "Track_datei_lesen", "350", Qt::Key_F6);
     c.Track_Datei_speich[0] = item(p.datei, "Track_Datei_speich", "360", Qt::Key_F7);
     c.Track_Datei_speich[1] = item(p.datei, "Track_Datei_speich", "370");
@@ -299,14 +250,15 @@ void panel_cmds_build(zeich_st& p)
     QObject::connect(c.gar_off, &QAction::triggered, &p, [] { rlink::gar_off_panel_Click(); });
 
     // controls
-    QScrollBar* bar = c.punkt_index;
+    QScrollBar* bar = p.punkt_index;
     QObject::connect(bar, &QScrollBar::valueChanged, &p, [bar] {
         if (bar->isSliderDown()) punkt_index_Scroll();
         else punkt_index_Change();
     });
     QObject::connect(bar, &QScrollBar::sliderReleased, &p, [] { punkt_index_Change(); });
-    QObject::connect(c.Pause, &QCheckBox::stateChanged, &p, [] { Pause_Click(); });
-    QObject::connect(c.play, &QPushButton::clicked, &p, [] { play_Click(); });
+    QObject::connect(p.Pause, &QCheckBox::stateChanged, &p, [] { Pause_Click(); });
+    QObject::connect(p.play, &QPushButton::clicked, &p, [] { play_Click(); });
+    QObject::connect(p.schliess_pu, &QPushButton::clicked, &p, [] { schliess_pu_Click(); });
     QObject::connect(p.play_speed, &QComboBox::currentIndexChanged, &p, [](int i) {
         if (i >= 0) play_speed_Click();
     });
@@ -316,7 +268,6 @@ void panel_cmds_build(zeich_st& p)
     QObject::connect(c.pos_ok, &QPushButton::clicked, &p, [] { rlink::pos_ok_Click(); });
     QObject::connect(p.Routen_m, &QListWidget::itemDoubleClicked, &p,
                      [&p](QListWidgetItem* it) { Routen_m_DblClick(p.Routen_m->row(it)); });
-    st_menu_show(false);
 }
 
 void panel_cmds_install()
@@ -324,72 +275,25 @@ void panel_cmds_install()
     panel_command_hooks.track_datei_lesen = [] { Track_datei_lesen_Click(); };
     panel_command_hooks.track_garmin_lesen = [] { Track_Garmin_lesen_Click(); };
     panel_command_hooks.akt_pos_checked = [] { return panel_ctl.akt_pos && panel_ctl.akt_pos->isChecked(); };
-    fill(hook_st_menu_show, [](bool show) { st_menu_show(show); });
-    fill(tool_hooks.current_point, [] { return punkt_value(); });
-    fill(tool_hooks.current_point_set, [](int i) {
-        if (panel_ctl.punkt_index) panel_ctl.punkt_index->setValue(i);
-        else track_cur = i;
-    });
-    fill(tool_hooks.edit_mode, [] { return edit_mode; });
-    fill(tool_hooks.undo_enable, [](bool on) {
-        if (panel_ctl.loesch[6]) panel_ctl.loesch[6]->setEnabled(on);
-    });
-    fill(edit_track_hooks.track_titel_set, [](const std::string& t) {
-        if (panel_ctl.track_titel) panel_ctl.track_titel->setText(platform::to_q(t));
-    });
-    fill(edit_track_hooks.filnam_set, [](const std::string& t) {
-        if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(t));
-    });
-    fill(edit_track_hooks.handz_set, [](int v) {
-        QCheckBox* handz = zeich_st::loaded() ? zeich_st::instance().findChild<QCheckBox*>("handz") : nullptr;
-        if (handz) {
-            const QSignalBlocker block(handz);
-            handz->setChecked(v == 1);
-        }
-    });
-    fill(eval_hooks.play_run, [] { return play_run != 0; });
-    fill(eval_hooks.pos_mode, [] { return rlink::pos_mode; });
-    fill(eval_hooks.menus, [](const MenuState& m) {
-        PanelControls& c = panel_ctl;
-        if (!c.mark[0]) return;
-        for (int i = 0; i < 6; ++i) c.mark[size_t(i)]->setChecked(m.mark_checked[i]);
-        c.mark[5]->setEnabled(m.mark5_enabled);
-        c.loesch[0]->setText(platform::to_q(m.loesch0_caption));
-        c.loesch[1]->setVisible(m.loesch1_visible);
-        c.neu_WP[1]->setEnabled(m.neu_wp_enabled);
-        c.neu_WP[2]->setEnabled(m.neu_wp_enabled);
-        if (m.loesch34_set) {
-            c.loesch[3]->setText(platform::to_q(m.loesch3_caption));
-            c.loesch[4]->setText(platform::to_q(m.loesch4_caption));
-            c.loesch[3]->setEnabled(m.loesch3_enabled);
-            c.loesch[4]->setEnabled(m.loesch4_enabled);
-        }
-    });
-    fill(core::hooks.track_anz_changed, [] {
-        if (!panel_ctl.punkt_index) return;
-        panel_ctl.punkt_index->setMaximum(std::max(core::track_anz, 0));
-        panel_ctl.punkt_index->setValue(std::max(core::track_anz, 0));
-    });
-    fill(core::hooks.track_filnam, [](const std::string& text) {
+    core::hooks.track_filnam = [](const std::string& text) {
         if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(text));
-    });
-    fill(app::hooks.map_panel_track_title_clear, [] {
-        if (panel_ctl.track_titel) panel_ctl.track_titel->clear();
-    });
-    fill(formats::hooks.track_titel_get, []() -> std::string {
-        return panel_ctl.track_titel ? platform::from_q(panel_ctl.track_titel->text()) : std::string();
-    });
-    fill(formats::hooks.track_titel_set, [](const std::string& t) {
-        if (!panel_ctl.track_titel) return;
-        panel_ctl.track_titel->setText(platform::to_q(t));
-        panel_ctl.track_titel->show();
-    });
-    fill(formats::hooks.track_read_done, [](int mode) {
+    };
+    formats::hooks.track_titel_get = []() -> std::string {
+        zeich_st* p = panel_loaded();
+        return p ? platform::from_q(p->track_titel->text()) : std::string();
+    };
+    formats::hooks.track_titel_set = [](const std::string& t) {
+        zeich_st* p = panel_loaded();
+        if (!p) return;
+        p->track_titel->setText(platform::to_q(t));
+        p->track_titel->show();
+    };
+    formats::hooks.track_read_done = [](int mode) {
         if (!zeich_st::loaded()) return;
         zeich_st& p = zeich_st::instance();
         p.zeigen_t->setChecked(core::track_anz >= 0);
         panel.zeigen_t = core::track_anz >= 0 ? 1 : 0;
-        if (panel_ctl.punkt_index) panel_ctl.punkt_index->setMaximum(std::max(core::track_anz, 0));
+        p.punkt_index->setMaximum(std::max(core::track_anz, 0));
         if (p.quer_auto->isChecked()) {
             core::map_opts.quer = 2;
             p.quer->setCheckState(Qt::PartiallyChecked);
@@ -403,25 +307,25 @@ void panel_cmds_install()
         if (mode == 0) {
             edit_mode = false;
             p.zeich_pu->hide();
-            if (QCheckBox* handz = p.findChild<QCheckBox*>("handz")) handz->setChecked(false);
+            check_set(p.handz, 0);
             menus_show(false);
         }
-    });
-    fill(hook_routes_made, [](int first, int last) {
+    };
+    hook_routes_made = [](int first, int last) {
         if (!zeich_st::loaded()) return;
         QListWidget* l = zeich_st::instance().Routen_m;
         for (int i = first; i <= last && i < l->count(); ++i)
             if (i >= 0) l->item(i)->setSelected(true);
         if (hook_map_window_visible && hook_map_window_visible()) zeich_zeichnen0();
-    });
-    fill(hook_new_wp_drawn, [](int i) {
+    };
+    hook_new_wp_drawn = [](int i) {
         float x = 0, y = 0;
         wp_xy(i, x, y);
         window_draw([&](QPainter& p, PainterSurface&) {
             p.setPen(Qt::black);
             p.drawEllipse(QPointF(x * scale_ratio_x, y * scale_ratio_y), 2 * scale_ratio_x, 2 * scale_ratio_y);
         });
-    });
+    };
     live_hooks_fill();
 }
 

@@ -36,8 +36,7 @@ void marker_off() { mark_show(-1, -1, false, std::nullopt, false); }
 // The hand drawing box cleared; its own handling ends hand drawing.
 void handz_clear()
 {
-    QCheckBox* handz = zeich_st::loaded() ? zeich_st::instance().findChild<QCheckBox*>("handz") : nullptr;
-    if (handz) handz->setChecked(false);
+    if (zeich_st* p = panel_loaded()) check_set(p->handz, 0);
     else handz_Click(0);
 }
 

@@ -4,9 +4,8 @@
 // menu, closing the map and the Edit Track frame, the route list, and the calibration page's
 // scan resolution and waypoint picks.
 //
-// The controls live on the panel `zeich_st`; panel_cmds_build creates those the frame lacks
-// (each looked up by object name first) and connects them. The handlers read and set them
-// through `panel_ctl`.
+// The controls live on the panel `zeich_st`: the Edit Track frame's are its members, the others
+// are made by panel_cmds_build and kept in `panel_ctl`.
 #pragma once
 
 #include <array>
@@ -14,34 +13,21 @@
 #include <string>
 
 class QAction;
-class QCheckBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QScrollBar;
 
 namespace map {
 
 class zeich_st;
 
+// The controls the frame does not make itself (the Edit Track frame's are members of zeich_st).
 struct PanelControls {
-    // Edit Track frame
-    QScrollBar* punkt_index = nullptr;   // its value is the current track point
-    QCheckBox* Pause = nullptr;
-    QPushButton* play = nullptr;   // "Play" / "Stop"
-    QLabel* play_stat = nullptr;
-    QLineEdit* track_titel = nullptr;
     // live position frame
     QLabel* pos_pos = nullptr;
     QFrame* balken = nullptr;
     QPushButton* pos_ok = nullptr;
-    // menus
-    QMenu *Bereich = nullptr, *loeschen = nullptr, *nwp = nullptr;
-    std::array<QAction*, 6> mark{};
-    std::array<QAction*, 7> loesch{};   // there is no item 2
-    std::array<QAction*, 3> neu_WP{};
+    // the file and receiver menus
     QAction* Track_datei_lesen = nullptr;
     std::array<QAction*, 2> Track_Datei_speich{};
     QAction* m_hand = nullptr;
@@ -50,8 +36,8 @@ struct PanelControls {
 };
 inline PanelControls panel_ctl;
 
-// Creates the missing controls and menu items on the panel and connects them (the panel's
-// constructor runs it once).
+// Creates the live frame's controls and the file and receiver menu items, and connects them and
+// the Edit Track frame's controls to their commands (the panel's constructor runs it once).
 void panel_cmds_build(zeich_st& p);
 // Fills the hooks through which the track tools, the track jobs, the track-to-route commands and
 // the live position reach the panel and the map window.
@@ -59,20 +45,17 @@ void panel_cmds_install();
 void panel_cmds_reset();   // controls forgotten (the panel is being unloaded), state back to start
 
 // ---- current point and range ----------------------------------------------------------------
-int punkt_value();   // value of the point scroll bar
+zeich_st* panel_loaded();   // the panel when it is loaded, else nullptr
+int punkt_value();          // value of the point scroll bar
 void mark_Click(int index);
 void Pause_Click();
 void punkt_index_Change();
 void punkt_index_Scroll();
 void m_hand_Click();
 void loesch_Click(int index);
-// Track edit on, as the live position and the hand drawing item enter it: the Edit Track frame,
-// the point bar's maximum, the menus, the evaluation and the follow box (the frame's Edit Track
-// button may ask first when there is no track; these callers bring their own points).
+// Track edit on (the frame's Edit Track button).
 void track_edit_enter();
-// The Edit Track popup menus shown or hidden: st_menu_show on our own menus, menus_show through
-// the drawing's hook (which the frame may fill with its own).
-void st_menu_show(bool show);
+// The Edit Track popup menus shown or hidden (through the drawing's hook when it is set).
 void menus_show(bool show);
 void neu_WP_Click(int index);
 

@@ -102,13 +102,13 @@ void Track_Garmin_lesen_Click()
         if (!core::track_save_before_replace()) return;
         core::track_resize(-1);
         core::track_replaced();
-        if (panel_ctl.track_titel) {
-            panel_ctl.track_titel->clear();
-            panel_ctl.track_titel->show();
+        if (zeich_st* p = panel_loaded()) {
+            p->track_titel->clear();
+            p->track_titel->show();
+            p->punkt_index->setValue(0);
         }
         filnam_show(core::lang_text(3730));
         core::track_file.clear();
-        if (panel_ctl.punkt_index) panel_ctl.punkt_index->setValue(0);
         if (edit_mode) schliess_pu_Click();
     }
     rlink::pos_stop = true;
@@ -125,8 +125,9 @@ void Track_Garmin_Speichern_Click()
 
 void track_titel_GotFocus()
 {
-    QLineEdit* t = panel_ctl.track_titel;
-    if (!t) return;
+    zeich_st* p = panel_loaded();
+    if (!p) return;
+    QLineEdit* t = p->track_titel;
     const QString s = t->text();
     if (!s.startsWith('<')) return;
     t->setCursorPosition(0);

@@ -38,7 +38,7 @@ constexpr double pass_wait = 0.05;
 
 void stat_text(const std::string& s)
 {
-    if (panel_ctl.play_stat) panel_ctl.play_stat->setText(platform::to_q(s));
+    if (zeich_st* p = panel_loaded()) p->play_stat->setText(platform::to_q(s));
 }
 
 // One playback run from the current point; returns the clock value of the last status message.
@@ -48,7 +48,7 @@ double play_loop()
     double T = platform::mono_seconds();
     double S = never;
     int last_count = 0;
-    QScrollBar* bar = panel_ctl.punkt_index;
+    QScrollBar* bar = zeich_st::instance().punkt_index;
     while (play_run == 1 && edit_mode) {
         const int cur = bar->value();
         if (cur < core::track_anz) bar->setValue(cur + 1);
@@ -141,19 +141,19 @@ void play_Click()
         play_run = 0;   // the running loop ends within its pass
         return;
     }
-    if (play_run != 0 || !panel_ctl.punkt_index || !zeich_st::loaded()) return;
-    QScrollBar* bar = panel_ctl.punkt_index;
+    if (play_run != 0 || !zeich_st::loaded()) return;
+    zeich_st& p = zeich_st::instance();
+    QScrollBar* bar = p.punkt_index;
     if (bar->value() >= bar->maximum()) {
         platform::msgbox(core::lang_text(6380), platform::vbCritical);
         return;
     }
-    zeich_st& p = zeich_st::instance();
     play_run = 1;
     p.play_speed->show();
     stat_text("");
-    platform::set_back_color(panel_ctl.play_stat, core::back_col);
-    panel_ctl.play_stat->show();
-    panel_ctl.play->setText("Stop");
+    platform::set_back_color(p.play_stat, core::back_col);
+    p.play_stat->show();
+    p.play->setText("Stop");
     double S = -std::numeric_limits<double>::infinity();
     try {
         S = play_loop();
@@ -168,7 +168,7 @@ void play_Click()
         platform::report_error(e, "play_click");
     }
     play_run = 0;
-    panel_ctl.play->setText("Play");
+    p.play->setText("Play");
 }
 
 }   // namespace map

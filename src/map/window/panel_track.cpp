@@ -50,18 +50,14 @@ bool breaks_at(int index, int i)
 
 }   // namespace
 
-int punkt_value() { return panel_ctl.punkt_index ? panel_ctl.punkt_index->value() : track_cur; }
+zeich_st* panel_loaded() { return zeich_st::loaded() ? &zeich_st::instance() : nullptr; }
 
-void st_menu_show(bool show)
-{
-    if (panel_ctl.Bereich) panel_ctl.Bereich->menuAction()->setVisible(show);
-    if (panel_ctl.loeschen) panel_ctl.loeschen->menuAction()->setVisible(show);
-}
+int punkt_value() { return panel_loaded() ? zeich_st::instance().punkt_index->value() : track_cur; }
 
 void menus_show(bool show)
 {
     if (hook_st_menu_show) hook_st_menu_show(show);
-    else st_menu_show(show);
+    else if (zeich_st* p = panel_loaded()) p->st_menu_show(show);
 }
 
 void mark_Click(int index)
@@ -128,13 +124,14 @@ void mark_Click(int index)
 
 void Pause_Click()
 {
-    if (pt_fill_busy || !panel_ctl.Pause) return;
+    zeich_st* p = panel_loaded();
+    if (pt_fill_busy || !p) return;
     const int cur = punkt_value();
     if (cur > core::track_anz || cur < 0) {
         platform::beep();
         return;
     }
-    const bool checked = panel_ctl.Pause->isChecked();
+    const bool checked = p->Pause->isChecked();
     core::track_changed = true;
     core::track_pts[size_t(cur)].pause = false;
     marker_off();
@@ -169,27 +166,19 @@ void punkt_index_Scroll()
 
 void track_edit_enter()
 {
-    edit_mode = true;
-    if (zeich_st::loaded()) {
-        zeich_st& p = zeich_st::instance();
-        p.zeich_pu->show();
-        p.zeich_pu->raise();
-        p.auto_pan->show();
-    }
-    if (panel_ctl.punkt_index) panel_ctl.punkt_index->setMaximum(std::max(core::track_anz, 0));
-    menus_show(true);
-    auswert();
+    if (zeich_st* p = panel_loaded()) p->Edit_t_Click();
+    else edit_mode = true;
 }
 
 void m_hand_Click()
 {
-    if (app::zeich_state == 0 && zeich_st::loaded()) zeich_st::instance().OK_Click(0);
-    QCheckBox* handz = zeich_st::loaded() ? zeich_st::instance().findChild<QCheckBox*>("handz") : nullptr;
-    if (handz) handz->setChecked(true);   // its own handler switches hand drawing on
-    else handz_Click(1);
-    if (zeich_st::loaded()) zeich_st::instance().zeigen_t->setChecked(true);
+    zeich_st* p = panel_loaded();
+    if (!p) return;
+    if (app::zeich_state == 0) p->OK_Click(0);
+    check_set(p->handz, 1);   // its own handler switches hand drawing on
+    check_set(p->zeigen_t, 1);
     if (!edit_mode) track_edit_enter();
-    if (panel_ctl.track_titel) panel_ctl.track_titel->show();
+    p->track_titel->show();
 }
 
 void loesch_Click(int index) { loesch(index); }
