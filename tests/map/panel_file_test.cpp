@@ -200,12 +200,19 @@ TEST_F(PanelFile, SendRunsTheJobWithoutAQuestion)
 TEST_F(PanelFile, TheAltitudeOptionsFollowTheTrack)
 {
     make_track(3);
-    EXPECT_FALSE(map::track_has_alt());
-    core::map_opts.zeigen_diag_alt = 1;
+    p->zeigen_diag_alt->setChecked(true);
+    map::check_set(p->zeigen_alt, 1);
     map::alt_options_set();
-    EXPECT_EQ(core::map_opts.zeigen_diag_alt, 0);   // the diagram falls back to the speed
+    EXPECT_FALSE(p->zeigen_alt->isVisibleTo(p));
+    EXPECT_FALSE(p->zeigen_diag_alt->isEnabled());
+    EXPECT_FALSE(p->zeigen_diag_alt->isChecked());   // the diagram falls back to the speed
+    EXPECT_FALSE(p->alt_feld->isVisibleTo(p));
+    // a single point with an altitude shows the box again
     core::track_pts[2].alt = 12;
-    EXPECT_TRUE(map::track_has_alt());
+    map::alt_options_set();
+    EXPECT_FALSE(p->zeigen_alt->isHidden());
+    EXPECT_TRUE(p->zeigen_diag_alt->isEnabled());
+    EXPECT_FALSE(p->alt_feld->isHidden());
 }
 
 TEST_F(PanelFile, ThePlaceholderTitleIsSelectedOnFocus)

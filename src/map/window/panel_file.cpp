@@ -42,11 +42,6 @@ void filnam_show(const std::string& text)
     if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(text));
 }
 
-template <class W>
-W* panel_child(const char* name)
-{
-    return zeich_st::loaded() ? zeich_st::instance().findChild<W*>(name) : nullptr;
-}
 
 }   // namespace
 
@@ -148,17 +143,17 @@ bool track_has_alt()
 void alt_options_set()
 {
     const bool has = track_has_alt();
-    if (!has) core::map_opts.zeigen_diag_alt = 0;   // the diagram shows the speed
-    QCheckBox* zeigen_alt = panel_child<QCheckBox>("zeigen_alt");
-    if (zeigen_alt) zeigen_alt->setVisible(has);
-    if (auto* b = panel_child<QRadioButton>("zeigen_diag_alt")) {
-        b->setEnabled(has);
-        if (!has) b->setChecked(false);
+    zeich_st* p = panel_loaded();
+    if (!p) {
+        if (!has) core::map_opts.zeigen_diag_alt = 0;
+        return;
     }
-    const bool limit = has &&
-                       (zeigen_alt ? zeigen_alt->checkState() == Qt::Checked : core::map_opts.vals_check[3] == 1);
-    for (const char* name : {"alt_feld", "alt_e"})
-        if (auto* w = panel_child<QWidget>(name)) w->setVisible(limit);
+    p->zeigen_alt->setVisible(has);
+    p->zeigen_diag_alt->setEnabled(has);
+    if (!has) p->zeigen_diag_s->setChecked(true);   // the diagram shows the speed
+    const bool limit = has && check_value(p->zeigen_alt) == 1;
+    p->alt_feld->setVisible(limit);
+    p->alt_e->setVisible(limit);
 }
 
 }   // namespace map
