@@ -676,7 +676,9 @@ TEST_F(CalWindow, TheTitlePlaceholderIsSelectedOnFocus)
         f->karte_titel->deselect();
         f->karte_titel->GotFocus();
         EXPECT_EQ(from_q(f->karte_titel->selectedText()), c.selected);
-        if (c.cursor >= 0) EXPECT_EQ(f->karte_titel->cursorPosition(), c.cursor);
+        if (c.cursor >= 0) {
+            EXPECT_EQ(f->karte_titel->cursorPosition(), c.cursor);
+        }
     }
 }
 
@@ -721,6 +723,12 @@ TEST_F(CalWindow, EveryWayOutHidesTheFrameAndTheEdgeLines)
     const std::string pic = picture("aus.bmp", 400, 300);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"cancel", [] { map::cal_ok_Click(2); }},
+        {"panel closed",
+         [] {
+             test::Scripted s;
+             s.box_text(1220);
+             map::zeich_st::instance().schliess_Click();
+         }},
         {"position format changed", [] { app::hooks.hook_cal_end(); }},
     };
     for (const auto& [what, leave] : ways) {
