@@ -273,6 +273,7 @@ TEST_F(MapWindowTest, TypedScaleShowsInTheCaption)
     map::zeich& w = window();
     map::view_lat0 = maptest::semi(47.0), map::view_lon0 = maptest::semi(8.0);
     map::view_lat1 = maptest::semi(47.1), map::view_lon1 = maptest::semi(8.3);
+    map::draw_layers[map::layer_objects] = [](map::DrawRun& r) { r.drawn_any = true; };
     p.OK_Click(0);
     EXPECT_EQ(map::zeich_scale, 25000);
     EXPECT_EQ(w.windowTitle(), "1 : 25 000");

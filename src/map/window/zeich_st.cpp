@@ -9,8 +9,10 @@
 #include "core/tokenizer.h"
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
+#include "map/render/finish.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "map/window/track_tools.h"
 #include "map/window/zeich.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -306,6 +308,7 @@ void zeich_st::panel_get()
     core::map_opts.quer_auto = check(quer_auto);
     core::map_opts.ueber = check(ueber);
     panel.ok_alle = OK_alle->isChecked();
+    panel.ok_leer = OK_leer->isChecked();
 }
 
 void zeich_st::panel_put()
@@ -328,6 +331,7 @@ void zeich_st::panel_put()
     gar->setEnabled(!panel.busy);
     kart->setEnabled(!panel.busy);
     aktion->setText(platform::to_q(panel.aktion));
+    ueber->setVisible(panel.ueber_visible);
 }
 
 void zeich_st::changeEvent(QEvent* e)
@@ -344,6 +348,10 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    finish_install();
+    hook_edit_point = [] {
+        return zeich_st::loaded() && zeich_st::instance().zeich_pu->isVisibleTo(&zeich_st::instance()) ? current_point() : -1;
+    };
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {
