@@ -327,10 +327,13 @@ std::string title_caption(const std::string& title, int32_t scale) { return titl
 float milestone_floor(float dist, float step)
 {
     if (!(dist > 0) || !(step > 0)) return 0;
-    float m = float(std::floor(double(dist) / step)) * step;
-    while (m > dist) m -= step;
-    while (m + step <= dist) m += step;
-    return m;
+    // Counted in double; the float result is moved by at most one step where rounding put it
+    // on the wrong side (a step below the float's resolution there moves nothing).
+    const double k = std::floor(double(dist) / step);
+    float m = float(k * step);
+    if (m > dist) m = float((k - 1) * step);
+    else if (float((k + 1) * step) <= dist) m = float((k + 1) * step);
+    return std::max(m, 0.0f);
 }
 
 void track_texts_draw(DrawRun& r)
