@@ -323,8 +323,8 @@ void zeich_st::panel_put()
     set_check(quer, core::map_opts.quer);
     quer->setEnabled(panel.quer_enabled);
     OK[0]->setVisible(!panel.busy);
-    OK[1]->setVisible(!panel.busy);
-    OK_alle->setVisible(!panel.busy);
+    OK[1]->setVisible(!panel.busy && cal_state != 2);   // no printing of a map being calibrated
+    OK_alle->setVisible(!panel.busy && map::blatt_x.visible);
     schliess->setVisible(!panel.busy);
     Abbr->setVisible(panel.busy);
     datei->setEnabled(!panel.busy);
