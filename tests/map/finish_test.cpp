@@ -1,6 +1,6 @@
 // The end of a drawing: track diagram, title, the screen's empty-view question, stop and error
 // paths with the printed sheet, and the small texts of the track labels.
-#include "map_util.h"
+#include "window_fixture.h"
 
 #include "app/shell.h"
 #include "core/lang.h"
@@ -159,15 +159,12 @@ TEST_F(DiagramTest, AnEmptyDiagramLeavesNoPointAPlaceInIt)
 }
 
 // Drawings through the map window and its panel.
-class FinishTest : public maptest::MapTest {
+class FinishTest : public maptest::MapWindowBase {
 protected:
     formats::ListState list;
     void SetUp() override
     {
-        MapTest::SetUp();
-        map::drawing_reset();
-        app::zeich_state = 0;
-        map::map_window_install();
+        MapWindowBase::SetUp();
         formats::set_list_window(&list);
         core::wayp.resize(2);
         core::wayp[0].set_pos(pos(47.0, 8.0));
@@ -182,17 +179,8 @@ protected:
     void TearDown() override
     {
         formats::set_list_window(nullptr);
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
         platform::printer_reset();
-        MapTest::TearDown();
+        MapWindowBase::TearDown();
     }
     map::zeich_st& panel() { return map::zeich_st::instance(); }
 };

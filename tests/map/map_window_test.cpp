@@ -1,5 +1,5 @@
 // The map window, the panel frame and the drawing routine's frame and set-up layers, offscreen.
-#include "map_util.h"
+#include "window_fixture.h"
 
 #include "app/shell.h"
 #include "core/lang.h"
@@ -29,28 +29,8 @@ namespace {
 
 using maptest::pos;
 
-class MapWindowTest : public maptest::MapTest {
+class MapWindowTest : public maptest::MapWindowBase {
 protected:
-    void SetUp() override
-    {
-        MapTest::SetUp();
-        map::drawing_reset();
-        app::zeich_state = 0;
-        map::map_window_install();
-    }
-    void TearDown() override
-    {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
-        MapTest::TearDown();
-    }
     void waypoints(std::initializer_list<core::pos_rec> ps)
     {
         core::wayp.resize(ps.size());
