@@ -274,7 +274,8 @@ TEST(MapScaleCaption, GroupsOfThreeDigits)
 TEST_F(MapWindowTest, SheetFrameIsADottedCyanLineOnTheStore)
 {
     waypoints({pos(47.0, 8.0), pos(47.1, 8.3)});
-    map::zeich_st& p = panel();
+    // A typed scale coarser than the view's: no print sheet division crosses the frame.
+    map::zeich_st& p = panel(0, "1 : 5 000 000");
     map::zeich& w = window();
     p.OK_Click(0);
     const QImage& img = w.store();

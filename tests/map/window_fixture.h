@@ -4,9 +4,7 @@
 
 #include "map_util.h"
 
-#include "app/shell.h"
 #include "map/render/drawing.h"
-#include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 
 namespace maptest {
@@ -22,15 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
+        map_window_uninstall();
         MapTest::TearDown();
     }
 };

@@ -438,7 +438,7 @@ bool run_once(int16_t print_flag)
         r.painter = &painter;
         painter.begin(&draw_window->store());
         r.screen.emplace(painter, scale_ratio_x, scale_ratio_y);
-        if (r.doc) r.paper.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
+        if (r.doc) r.paper = &r.paper_surface.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
         draw_text_at_reset();
         scale_and_memory(r);
         if (draw_layers[layer_pictures]) draw_layers[layer_pictures](r);
@@ -537,7 +537,8 @@ QSizeF text_size(DrawRun& r, const std::string& t, bool printing)
 
 void sheet_discard(DrawRun& r)
 {
-    r.paper.reset();
+    r.paper = nullptr;
+    r.paper_surface.reset();
     if (r.doc && r.doc->open()) r.doc->KillDoc();
     r.doc.reset();
 }
@@ -547,7 +548,7 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     if (!r.painter || !r.painter->isActive()) return;
     if (printing && back == 0xFFFFFF) back = 0;
     const QSizeF sz = text_size(t, r.font_size);
-    // Texts are placed in device pixels, whatever millimetre scale the painters carry.
+    // The box is in device pixels: the painter's millimetre scale is set aside meanwhile.
     QPainter& p = *r.painter;
     p.save();
     p.resetTransform();

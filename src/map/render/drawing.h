@@ -113,9 +113,10 @@ struct DrawRun {
     bool landscape = true;
     QPainter* painter = nullptr;            // on the backing store
     std::optional<PainterSurface> screen;   // the backing store in mm
-    std::unique_ptr<platform::PrintDoc> doc;   // the printed sheet, when printing
-    std::optional<PainterSurface> paper;       // its page in mm (the document's own painter)
-    float x_extent = 0, y_extent = 0;          // metres of the view area
+    std::unique_ptr<platform::PrintDoc> doc;          // the printed sheet, when printing
+    std::optional<PainterSurface> paper_surface;      // its page in mm (the document's own painter)
+    PainterSurface* paper = nullptr;                  // that page, while a sheet is printed
+    float x_extent = 0, y_extent = 0;                 // metres of the view area
     float font_size = 8;         // the window's text size in points (labels, measures)
     float paper_font_size = 8;   // the printer's text size in points
     bool drawn_any = false;          // a map picture, a visible track point or waypoint was drawn

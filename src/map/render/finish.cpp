@@ -370,7 +370,8 @@ void drawing_finish(DrawRun& r)
         status(text(5180));
         draw_yield();
         // From here on the sheet goes out; what fails in handing it on is not reported.
-        r.paper.reset();
+        r.paper = nullptr;
+        r.paper_surface.reset();
         if (r.doc && r.doc->open()) {
             try {
                 r.doc->EndDoc(text(3837));

@@ -10,6 +10,7 @@
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
 #include "map/render/finish.h"
+#include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/track_tools.h"
@@ -348,6 +349,7 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    map_layers_install();
     finish_install();
     hook_edit_point = [] {
         return zeich_st::loaded() && zeich_st::instance().zeich_pu->isVisibleTo(&zeich_st::instance()) ? current_point() : -1;
