@@ -31,6 +31,7 @@
 #include "map/render/drawing.h"
 #include "map/render/finish.h"
 #include "map/render/mapstate.h"
+#include "map/render/pictures.h"
 #include "map/render/transform.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -301,6 +302,7 @@ int main(int argc, char** argv)
     window.size = QSize(int(std::lround(sheet_w * px_per_mm)), int(std::lround(sheet_h * px_per_mm)));
     map::draw_window = &window;
     app::zeich_state = 1;
+    map::map_layers_install();
     map::finish_install();
     map::hook_printer_setup = [](bool landscape, bool) {
         platform::printer_select(platform::pdf_target_name());
