@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,10 +137,11 @@ TEST_F(MapProbe, ATinyMilestoneStepEndsAndLabelsEachPointAtMostOnce)
     const ShellRun r = probe(tour("--options zeigen_meil=1 meil_feld=0.0000001 OK_leer=1 --out " + out("m.pdf")));
     ASSERT_EQ(r.status, 0);
     std::istringstream is(pdf_text(out("m.pdf")));
-    int labels = 0;
-    for (std::string l; std::getline(is, l);) labels += l.find_first_of("0123456789") != std::string::npos;
+    int labels = 0;   // milestone texts: "0.0", "0.1", ..., "3.40 km"
+    const std::regex milestone("[0-9]+\\.[0-9]+( km)?");
+    for (std::string l; std::getline(is, l);) labels += std::regex_match(l, milestone);
     EXPECT_GT(labels, 30);
-    EXPECT_LE(labels, 36);   // 35 points and the title
+    EXPECT_LE(labels, 35);   // one for each of the 35 points at most
 }
 
 TEST_F(MapProbe, BadCallsAndUnreadableFilesExitWithTwo)
