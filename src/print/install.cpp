@@ -1,6 +1,7 @@
 #include "print/install.h"
 
 #include "app/op.h"
+#include "map/window/zeich_st.h"
 #include "platform/printer.h"
 #include "print/listprint.h"
 #include "print/selfont.h"
@@ -10,6 +11,7 @@ namespace print {
 
 void print_install()
 {
+    map::panel_command_hooks.font_dialog = [] { font_s_Click(); };
     app::job_register("DRU", [](const std::string& o) { op_Druck(o); });
 }
 

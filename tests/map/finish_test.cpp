@@ -7,6 +7,7 @@
 #include "formats/listwin.h"
 #include "map/render/diagram.h"
 #include "map/render/drawing.h"
+#include "map/render/labels.h"
 #include "map/render/finish.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
@@ -209,9 +210,9 @@ TEST_F(FinishTest, NothingDrawnAtATypedScaleOffersTheOverview)
     map::view_lat0 = maptest::semi(30.0), map::view_lon0 = maptest::semi(30.0);
     map::view_lat1 = maptest::semi(30.1), map::view_lon1 = maptest::semi(30.3);
     int runs = 0;
-    map::draw_layers[map::layer_objects] = [&](map::DrawRun& r) {
+    map::draw_layers[map::layer_objects] = [&](map::DrawRun&) {
         ++runs;
-        r.drawn_any = map::panel.massstab_akt == 0;
+        map::drawn_any = map::panel.massstab_akt == 0 ? 1 : 0;
     };
     test::Scripted s;
     s.box_text(5185, platform::vbYes);

@@ -8,6 +8,7 @@
 #include "core/track.h"
 #include "core/waypoints.h"
 #include "geo/sphere.h"
+#include "map/render/labels.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/vb.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace map {
 
@@ -28,9 +30,6 @@ void status(const std::string& s)
     panel.aktion = s;
     if (hook_panel_put) hook_panel_put();
 }
-
-// The speed at a point as the track layer leaves it in the table.
-float point_speed(int i) { return core::track_pts[size_t(i)].speed; }
 
 float step_dist(int i)
 {
@@ -59,6 +58,7 @@ struct Pens {
     void set_colour(int c)
     {
         colour = c;
+        r.fore = c;
         if (printing && core::print_col) print_draw_col = c;
     }
 };
@@ -114,7 +114,7 @@ void diag_draw(DrawRun& r, int16_t print_flag)
     const float left = sheet_off_x, right = W - sheet_off_x;
     const float bottom = H - sheet_off_y / 2.0f, top = H - diag_band_h + sheet_off_y / 2.0f;
     diag_rect = {top, bottom, left, right};
-    const float th0 = float(text_size("0", r.font_size).height());
+    const float th0 = float(text_size("0", r.font_size, r.font_bold).height());
 
     int a = 0, b = core::track_anz;
     if (core::map_opts.zeigen_diag_zoom && core::track_sel_to > 0 && core::track_sel_from >= 0) {
@@ -126,11 +126,13 @@ void diag_draw(DrawRun& r, int16_t print_flag)
         if (i < a || i > b) T[size_t(i)].diag_x = -1;
 
     const bool with_pauses = core::map_opts.zeigen_diag_p != 0;
+    // The speeds once per diagram, from the running distances along the track.
+    const std::vector<double> prefix = diag_mode == 1 && track_col_mode != 1 ? track_dist_prefix() : std::vector<double>();
     double ymin = 60000, ymax = -60000;
     diag_x_total = 0;
     for (int i = a; i <= b; ++i) {
         core::track_rec& p = T[size_t(i)];
-        if (diag_mode == 1) p.speed = point_speed(i);
+        if (diag_mode == 1 && track_col_mode != 1) p.speed = track_speed(i, prefix);
         if (p.alt > -32768 || diag_mode == 1) {
             const double v = diag_mode == 1 ? double(p.speed) : double(p.alt);
             ymin = std::min(ymin, v);
@@ -160,8 +162,8 @@ void diag_draw(DrawRun& r, int16_t print_flag)
     pen.line(right, top, right, bottom);
     pen.line(right, bottom, left, bottom);
     pen.line(left, bottom, left, top);
-    r.font_size = float(core::font_sizes[8]);
-    r.paper_font_size = float(core::font_sizes[9]);
+    r.font_size = core::font_sizes[8];
+    r.paper_font_size = core::font_sizes[9];
     const float th1 = float(text_size(r, "0", printing).height());
     const auto left_label = [&](const std::string& t, float y) {
         draw_text(r, t, left - float(text_size(r, t, printing).width()) - 1, y, printing, white);

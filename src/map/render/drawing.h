@@ -117,12 +117,12 @@ struct DrawRun {
     std::optional<PainterSurface> paper_surface;      // its page in mm (the document's own painter)
     PainterSurface* paper = nullptr;                  // that page, while a sheet is printed
     float x_extent = 0, y_extent = 0;                 // metres of the view area
-    float font_size = 8;         // the window's text size in points (labels, measures)
-    float paper_font_size = 8;   // the printer's text size in points
-    bool drawn_any = false;          // a map picture, a visible track point or waypoint was drawn
-    int label_miss = 0;              // waypoint labels left unplaced
-    std::string route_names_shown;   // names of the drawn routes when only marked ones are shown
-    bool restart = false;            // the finish asks for the overview: start over at once
+    // The window's current font (points, bold) and fore colour (BGR) that draw_text writes with.
+    double font_size = 8;
+    bool font_bold = false;
+    int fore = 0;
+    double paper_font_size = 8;   // the printer's text size in points
+    bool restart = false;         // the finish asks for the overview: start over at once
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.
@@ -144,15 +144,16 @@ inline void zeich_zeichnen0()
 
 // Text width and height of a text in drawing units at the window's font size `pt` (screen
 // points, as the window's text measures; they depend on the window's size).
-QSizeF text_size(const std::string& text, double pt = 8);
+QSizeF text_size(const std::string& text, double pt = 8, bool bold = false);
 // The same on the surface drawn on: the printer page at the run's printer size when printing,
-// else the window at the run's window size.
+// else the window at the run's font.
 QSizeF text_size(DrawRun& r, const std::string& text, bool printing);
 // Discards the run's printed sheet, if any (no page comes out).
 void sheet_discard(DrawRun& r);
 
 // ---- label output -------------------------------------------------------------------------------
-// Writes the text with its top-left corner at (x, y) over a filled box of colour back (BGR).
+// Writes the text with its top-left corner at (x, y) over a filled box of colour back (BGR), in
+// the run's current font and fore colour.
 void draw_text(DrawRun& r, const std::string& text, float x, float y, bool printing, int back);
 // Writes a label unless it runs into the label written just before it; true when written.
 bool draw_text_at(DrawRun& r, const std::string& text, float x, float y, bool printing);

@@ -11,6 +11,7 @@
 #include "formats/trackjobs.h"
 #include "geo/sphere.h"
 #include "map/render/diagram.h"
+#include "map/render/labels.h"
 #include "map/render/transform.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
@@ -67,6 +68,7 @@ private:
     void set(int c)
     {
         colour_ = c;
+        r_.fore = c;
         if (r_.print_flag == 1 && core::print_col) print_draw_col = c;
     }
     DrawRun& r_;
@@ -98,23 +100,10 @@ void point_circle(DrawRun& r, float x, float y, int colour)
     hit_grid.at(clng(x), clng(y), 0) = 1000;
 }
 
-// A label beside a track point.
+// A label beside a track point, placed clear of what is drawn.
 bool track_label(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y)
 {
-    if (t1.empty() && t2.empty()) return false;
-    const bool printing = r.print_flag == 1;
-    float ty = y;
-    if (!t1.empty()) {
-        draw_text(r, t1, x + 1, ty, printing, white);
-        ty += float(text_size(r, t1, printing).height());
-    }
-    const size_t tab = t2.find('\t');
-    for (const std::string& line : {t2.substr(0, tab), tab == std::string::npos ? std::string() : t2.substr(tab + 1)}) {
-        if (line.empty()) continue;
-        draw_text(r, line, x + 1, ty, printing, white);
-        ty += float(text_size(r, line, printing).height());
-    }
-    return true;
+    return wp_symbol_draw(r, t1, t2, x, y, 1, -1, r.print_flag);
 }
 
 // Time of day and duration are handled in whole seconds, so that marks fall due exactly.
@@ -289,14 +278,14 @@ void point_texts(DrawRun& r, Pacer& pace)
 
 // The title: the track's, else the shown routes' names or the list's, else the map's; a title
 // that still holds the new-list placeholder counts as none.
-std::string drawing_title(const DrawRun& r)
+std::string drawing_title()
 {
     const std::string placeholder = text(1330);
     const auto fresh = [&](std::string t) {
         return !placeholder.empty() && t.find(placeholder) != std::string::npos ? std::string() : t;
     };
     std::string title = panel.zeigen_t != 0 ? fresh(formats::track_titel()) : std::string();
-    if (title.empty()) title = fresh(!r.route_names_shown.empty() ? r.route_names_shown : formats::list_window().title());
+    if (title.empty()) title = fresh(!route_names_shown.empty() ? route_names_shown : formats::list_window().title());
     if (title.empty() && panel.zeigen_k == 1) title = karte_titel;
     return title;
 }
@@ -339,8 +328,8 @@ float milestone_floor(float dist, float step)
 void track_texts_draw(DrawRun& r)
 {
     // The label font of the track layers, on the window and on the sheet.
-    r.font_size = float(core::font_sizes[6]);
-    r.paper_font_size = float(core::font_sizes[7]);
+    r.font_size = core::font_sizes[6];
+    r.paper_font_size = core::font_sizes[7];
     Pacer pace;
     time_marks(r, pace);
     milestones(r, pace);
@@ -351,22 +340,24 @@ void drawing_finish(DrawRun& r)
 {
     const bool printing = r.print_flag == 1;
     if (diag_mode != 0) diag_draw(r, r.print_flag);
-    const std::string title = drawing_title(r);
+    r.fore = 0;
+    r.font_bold = false;
+    const std::string title = drawing_title();
     if (printing && r.doc) {
         print_draw_col = 0;
         const std::string caption = title_caption(title, zeich_scale);
-        r.paper_font_size = float(core::font_sizes[11]);
-        r.font_size = float(core::font_sizes[10]);
+        r.paper_font_size = core::font_sizes[11];
+        r.font_size = core::font_sizes[10];
         const float x = float((r.doc->ScaleWidth() - text_size(r, caption, true).width()) / 2);
         draw_text(r, caption, x, 0, true, white);
     } else {
-        r.font_size = float(core::font_sizes[10]);
+        r.font_size = core::font_sizes[10];
         const float x = std::max(0.0f, float(draw_w - text_size(r, title, false).width()) / 2);
         draw_text(r, title, x, 0, false, white);
     }
 
     if (printing) {
-        if (!panel.ok_leer && !r.drawn_any) sheet_discard(r);
+        if (!panel.ok_leer && !drawn_any) sheet_discard(r);
         status(text(5180));
         draw_yield();
         // From here on the sheet goes out; what fails in handing it on is not reported.
@@ -379,7 +370,7 @@ void drawing_finish(DrawRun& r)
             }
         }
         r.doc.reset();
-    } else if (panel.massstab_akt != 0 && !r.drawn_any) {
+    } else if (panel.massstab_akt != 0 && !drawn_any) {
         if (platform::msgbox(text(5185), platform::vbYesNo | platform::vbInformation) == platform::vbYes) {
             panel.massstab_akt = 0;
             if (hook_panel_put) hook_panel_put();
