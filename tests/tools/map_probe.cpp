@@ -19,6 +19,7 @@
 #include "core/save.h"
 #include "core/settings.h"
 #include "core/track.h"
+#include "core/wayp_box.h"
 #include "core/waypoints.h"
 #include "formats/format_table.h"
 #include "formats/formats.h"
@@ -30,6 +31,7 @@
 #include "map/render/calfile.h"
 #include "map/render/drawing.h"
 #include "map/render/finish.h"
+#include "map/render/layer_objects.h"
 #include "map/render/mapstate.h"
 #include "map/render/pictures.h"
 #include "map/render/transform.h"
@@ -276,6 +278,8 @@ int main(int argc, char** argv)
     formats::ListState list;
     formats::set_list_window(&list);
     if (!wp_file.empty()) read_file(wp_file, false, dialogs);
+    // The waypoints as the main list holds them: the waypoint layer draws the list's waypoints.
+    for (int i = 0; i <= core::wayp_anz; ++i) core::wayp_box.add_item(core::wayp_name(i), i);
     if (!track_file.empty()) read_file(track_file, true, dialogs);
     for (size_t m = 0; m < maps.size(); ++m) {
         if (!std::filesystem::is_regular_file(maps[m])) fail("cannot read \"" + maps[m] + "\"");
@@ -302,6 +306,7 @@ int main(int argc, char** argv)
     window.size = QSize(int(std::lround(sheet_w * px_per_mm)), int(std::lround(sheet_h * px_per_mm)));
     map::draw_window = &window;
     app::zeich_state = 1;
+    map::objects_layer_install();
     map::map_layers_install();
     map::finish_install();
     map::hook_printer_setup = [](bool landscape, bool) {
