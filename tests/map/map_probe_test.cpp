@@ -101,7 +101,7 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
     ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
     const ShellRun r = probe(tour("--options zeigen_zeit=1 zeit_feld=15 zeigen_meil=1 meil_feld=1 track_titel=Tour "
-                             "OK_leer=1 --out " + out("a.pdf")));
+                             "--out " + out("a.pdf")));
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(pdf_pages(out("a.pdf")), 1);
     const std::string text = pdf_text(out("a.pdf"));
