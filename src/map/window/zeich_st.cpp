@@ -14,6 +14,8 @@
 #include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "map/window/mouse.h"
+#include "map/window/panel_cmds.h"
 #include "map/window/track_tools.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st_build.h"
@@ -70,6 +72,7 @@ bool zeich_st::loaded() { return inst_ != nullptr; }
 
 void zeich_st::unload()
 {
+    panel_cmds_reset();
     delete inst_;
     inst_ = nullptr;
 }
@@ -89,7 +92,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
         return m;
     };
     datei = menu("datei", "6010");
-    gar = menu("gar", "6020");
+    gar = menu("gar", "7250");
     kart = menu("kart", "6050");
     optionen = menu("optionen", "6440");
     QMenu* tg = optionen->addMenu(QString());
@@ -223,6 +226,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     connect(OK[1], &QPushButton::clicked, this, [this] { OK_Click(1); });
     connect(schliess, &QPushButton::clicked, this, [this] { schliess_Click(); });
     connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
+    panel_cmds_build(*this);
 }
 
 void zeich_st::Form_Load()
@@ -287,15 +291,7 @@ void zeich_st::OK_Click(int index)
     zeich_zeichnen(flag);
 }
 
-void zeich_st::schliess_Click()
-{
-    app::zeich_state = 0;
-    cal_mode = false;
-    edit_mode = false;
-    core::map_open = false;
-    if (zeich::loaded()) zeich::instance().hide();
-    hide();
-}
+void zeich_st::schliess_Click() { panel_close(); }
 
 void zeich_st::g_mitt_Click(int i)
 {
@@ -369,6 +365,7 @@ void map_window_install()
     panel_options_install();
     edit_track_panel_install();
     stretch_draw_install();
+    mouse_install();
     finish_install();
     hook_edit_point = [] {
         return zeich_st::loaded() && zeich_st::instance().zeich_pu->isVisibleTo(&zeich_st::instance()) ? current_point() : -1;
@@ -418,6 +415,7 @@ void map_window_install()
         if (core::map_opts.quer_auto) core::map_opts.quer = 2;
         if (zeich_st::loaded()) zeich_st::instance().panel_put();
     };
+    panel_cmds_install();
 }
 
 }   // namespace map
