@@ -103,6 +103,10 @@ public:
     bool EndDoc(const std::string& pdf_caption);
     void KillDoc();
     bool open() const { return painter_ != nullptr; }
+    // The page's own painter (origin at the printable area's top left) and its device pixels
+    // per millimetre, for figures drawn in millimetres; nullptr once ended or killed.
+    QPainter* painter() { return painter_.get(); }
+    double dots_per_mm() const { return dev_per_mm_; }
 
 private:
     void start();
