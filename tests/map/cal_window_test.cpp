@@ -21,6 +21,7 @@
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "support/fake_clock.h"
+#include "support/need_tool.h"
 #include "support/scripted.h"
 
 #include <QAction>
@@ -38,6 +39,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
 #include <functional>
 #include <memory>
 
@@ -772,4 +777,51 @@ TEST_F(CalWindow, TheGeneralPopupCentresTheViewOnACalibrationPoint)
                                 int32_t((int64_t(map::view_lon0) + map::view_lon1) / 2)};
         EXPECT_LT(maptest::metres(mid, k[size_t(i)].p), 5.0);
     }
+}
+
+// The drawing probe, from the files alone: the map calibrated here and three waypoints at the
+// GeoConvert positions of the two corners and the third point.
+TEST_F(CalWindow, TheDrawingProbePutsTheThirdPointOnItsPixel)
+{
+    const std::filesystem::path probe_exe = std::filesystem::path(ROAMKIT_BUILD_DIR) / "map_probe";
+    ROAMKIT_NEED_TOOL(std::filesystem::exists(probe_exe), "the probe map_probe");
+    use(3);
+    const std::vector<Known> k = utm_corners();
+    {
+        test::Scripted s;
+        open_on(picture("probe.bmp", 2000, 1500));
+        for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
+        map::cal_ok_Click(0);
+    }
+    std::string wpt = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+    const char* names[] = {"ECKE1", "ECKE2", "DRITT"};
+    for (size_t i = 0; i < 3; ++i) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, names[i],
+                      maptest::deg(k[i].p.lat), maptest::deg(k[i].p.lon), names[i]);
+        wpt += line;
+    }
+    dir->write("probe.wpt", wpt);
+    const std::string cmd = "env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " --wp " +
+                            dir->file("probe.wpt").string() + " --map " + dir->file("probe.cal").string() +
+                            " --format 3 --scale 25000 --center \"49.666 9.028\" --out " +
+                            dir->file("probe.png").string() + " --positions 2>/dev/null";
+    std::string out;
+    int status = -1;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        const int st = ::pclose(p);
+        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    ASSERT_EQ(status, 0) << out;
+    std::map<std::string, std::pair<double, double>> at;
+    std::istringstream is(out);
+    for (std::string kind, id; is >> kind >> id;) is >> at[id].first >> at[id].second;
+    ASSERT_TRUE(at.count("ECKE1") && at.count("ECKE2") && at.count("DRITT")) << out;
+    const double pix_x = (at["ECKE2"].first - at["ECKE1"].first) / 2000;
+    const double pix_y = (at["ECKE2"].second - at["ECKE1"].second) / 1500;
+    ASSERT_GT(std::fabs(pix_x), 0.01);
+    EXPECT_LT(std::fabs(at["DRITT"].first - (at["ECKE1"].first + pix_x * k[2].px)), std::fabs(pix_x));
+    EXPECT_LT(std::fabs(at["DRITT"].second - (at["ECKE1"].second + pix_y * k[2].py)), std::fabs(pix_y));
 }
