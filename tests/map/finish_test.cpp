@@ -232,7 +232,7 @@ TEST_F(FinishTest, AStopDuringTheTrackLabelsEndsWithItsTextAndCaption)
     };
     panel().OK_Click(0);
     EXPECT_EQ(panel().aktion->text(), platform::to_q(core::lang_text(2656)));
-    EXPECT_TRUE(map::zeich::instance().windowTitle().endsWith(" " + platform::to_q(core::lang_text(1630))));
+    EXPECT_TRUE(map::zeich::instance().windowTitle().endsWith(" " + platform::to_q(core::lang_text(7100))));
     EXPECT_FALSE(panel().Abbr->isVisibleTo(&panel()));
     EXPECT_FALSE(map::zeich_busy);
     EXPECT_FALSE(panel().ueber->isVisibleTo(&panel()));

@@ -476,7 +476,7 @@ bool run_once(int16_t print_flag)
     }
     if (abbruch != 0) {
         panel.aktion = text(2656);
-        window_caption += " " + text(1630);
+        window_caption += " " + text(7100);   // the caption says the drawing is incomplete
         if (draw_window) draw_window->set_caption(window_caption);
         wp_symbol_part(r, "\t", "", 0, 0, r.print_flag);   // labels still queued are dropped
         sheet_discard(r);
