@@ -757,6 +757,22 @@ TEST_F(CalWindow, EveryWayOutHidesTheFrameAndTheEdgeLines)
     }
 }
 
+// A left press while calibrating opens the calibration menu through the dialog seam.
+TEST_F(CalWindow, TheCalibrationPopupOpensThroughTheDialogSeam)
+{
+    use(3);
+    test::Scripted s;
+    open_on(picture("seam.bmp", 2000, 1500));
+    ASSERT_TRUE(map::mouse_hooks.cal_popup);
+    int shown = 0;
+    s.modal("m_calp", [&shown](QWidget*) {
+        ++shown;
+        return int(platform::ModalRejected);
+    });
+    map::mouse_hooks.cal_popup();
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(CalWindow, TheGeneralPopupCentresTheViewOnACalibrationPoint)
 {
     use(3);

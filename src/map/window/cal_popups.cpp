@@ -1,4 +1,5 @@
 #include "map/window/cal_popups.h"
+#include "map/window/popups.h"
 
 #include "core/lang.h"
 #include "geo/textpos.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -152,7 +152,7 @@ void cal_popup_show(float x, float y)
     cal_popup_prepare(x, y);
     maus_x = x;
     maus_y = y;
-    cal_popup().m_calp->exec(QCursor::pos());
+    popup_show(cal_popup().m_calp);   // through the dialog seam, as the other popup menus
 }
 
 void calp_Click(int index)
