@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "formats/listwin.h"
 #include "map/render/diagram.h"
+#include "map/window/track_tools.h"
 #include "map/render/drawing.h"
 #include "map/render/labels.h"
 #include "map/render/finish.h"
@@ -40,7 +41,7 @@ TEST(TrackTexts, PointTextsWrapNearCharacterTwenty)
         {"Rast an der Muehle am Bach", "Rast an der Muehle\tam Bach"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRST\tUVWXYZ0123"},   // no blank: cut after 20
         {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},                         // exactly 20
-        {"ABCDEFGHIJ\tKLMNOPQRSTUVWXYZ", "ABCDEFGHIJ\tKLMNOPQRSTUVWXYZ"},          // its own break stays
+        {"ABCDEFGHIJ\tKLMNOPQRSTUVWXYZ", "ABCDEFGHIJ\tKLMNOPQRSTUVWXYZ"},         // its own break stays
     };
     for (const auto& c : cases) EXPECT_EQ(map::point_text_wrap(c.in), c.out) << c.in;
 }
@@ -69,8 +70,8 @@ TEST(TrackDiagram, TickSteps)
         double total;
         int axis;
         double step;
-    } cases[] = {{1.2, 1, 0.2},  {3.7, 1, 0.5},     {7, 1, 1},         {12, 1, 2},      {45, 1, 5},
-                 {2700, 2, 300}, {59, 2, 10},       {172799, 2, 14400}, {172800, 2, 86400}};
+    } cases[] = {{1.2, 1, 0.2},  {3.7, 1, 0.5}, {7, 1, 1},          {12, 1, 2},        {45, 1, 5},
+                 {2700, 2, 300}, {59, 2, 10},   {172799, 2, 14400}, {172800, 2, 86400}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(map::diag_tick_step(c.total, c.axis), c.step) << c.total;
 }
 
@@ -236,6 +237,37 @@ TEST_F(FinishTest, AStopDuringTheTrackLabelsEndsWithItsTextAndCaption)
     EXPECT_FALSE(panel().Abbr->isVisibleTo(&panel()));
     EXPECT_FALSE(map::zeich_busy);
     EXPECT_FALSE(panel().ueber->isVisibleTo(&panel()));
+}
+
+// Outside a drawing the diagram is drawn again through the track tools' hook (after a deletion,
+// say): the points get their places in it; a drawing asked for meanwhile runs afterwards.
+TEST_F(FinishTest, TheDiagramIsRedrawnOnTheWindowAfterATrackChange)
+{
+    panel().OK_Click(0);
+    ASSERT_GT(map::zeich_scale, 0);
+    core::track_resize(9);
+    for (int i = 0; i <= 9; ++i) {
+        core::track_rec& p = core::track_pts[size_t(i)];
+        p.pos = pos(47.0 + 0.001 * i, 8.0);
+        p.time = 1000000 + 60 * i;
+        p.alt = int16_t(400 + 10 * i);
+        p.diag_x = 123;   // left over from an earlier diagram
+    }
+    map::diag_mode = 2, map::diag_axis = 1;
+    map::diag_band_h = map::draw_h / 5;
+    ASSERT_TRUE(map::tool_hooks.diag_redraw);
+    map::tool_hooks.diag_redraw();
+    EXPECT_FALSE(map::zeich_busy);
+    for (int i = 1; i <= 9; ++i) EXPECT_GT(core::track_pts[size_t(i)].diag_x, core::track_pts[size_t(i - 1)].diag_x);
+    EXPECT_NE(core::track_pts[0].diag_x, 123.0f);
+
+    int runs = 0;
+    map::draw_layers[map::layer_objects] = [&runs](map::DrawRun&) { ++runs, map::drawn_any = 1; };
+    map::abbruch = -2;   // a drawing was asked for while the diagram was drawn
+    map::tool_hooks.diag_redraw();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(map::abbruch, 0);
+    map::diag_mode = 0;
 }
 
 // The printed sheet is discarded on every way out but its end: an error while drawing it, or a

@@ -9,6 +9,7 @@
 #include "core/waypoints.h"
 #include "geo/sphere.h"
 #include "map/render/labels.h"
+#include "platform/ui.h"
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/vb.h"
@@ -48,7 +49,8 @@ struct Pens {
     {
         const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
         if (r.screen) r.screen->painter().fillRect(box, platform::bgr(c));
-        if (printing && !screen_only && r.paper) r.paper->painter().fillRect(box, platform::bgr(c == white ? white : print_draw_col));
+        if (printing && !screen_only && r.paper)
+            r.paper->painter().fillRect(box, platform::bgr(c == white ? white : print_draw_col));
     }
     void line(float x1, float y1, float x2, float y2)
     {
@@ -96,8 +98,8 @@ double diag_tick_step(double total, int axis)
     }
     static const struct {
         double below, step;
-    } table[] = {{60, 10},      {300, 30},     {600, 60},      {1800, 120},    {3600, 300},
-                 {7200, 600},   {18000, 1800}, {36000, 3600},  {86400, 7200},  {172800, 14400}};
+    } table[] = {{60, 10},    {300, 30},     {600, 60},     {1800, 120},   {3600, 300},
+                 {7200, 600}, {18000, 1800}, {36000, 3600}, {86400, 7200}, {172800, 14400}};
     for (const auto& row : table)
         if (total < row.below) return row.step;
     return 86400;
@@ -127,7 +129,8 @@ void diag_draw(DrawRun& r, int16_t print_flag)
 
     const bool with_pauses = core::map_opts.zeigen_diag_p != 0;
     // The speeds once per diagram, from the running distances along the track.
-    const std::vector<double> prefix = diag_mode == 1 && track_col_mode != 1 ? track_dist_prefix() : std::vector<double>();
+    const std::vector<double> prefix = diag_mode == 1 && track_col_mode != 1 ? track_dist_prefix()
+                                                                             : std::vector<double>();
     double ymin = 60000, ymax = -60000;
     diag_x_total = 0;
     for (int i = a; i <= b; ++i) {
@@ -154,7 +157,8 @@ void diag_draw(DrawRun& r, int16_t print_flag)
         status("");
         return;
     }
-    for (int i = a; i <= b; ++i) T[size_t(i)].diag_x = float(left + (right - left) * T[size_t(i)].diag_x / diag_x_total);
+    for (int i = a; i <= b; ++i)
+        T[size_t(i)].diag_x = float(left + (right - left) * T[size_t(i)].diag_x / diag_x_total);
 
     pen.set_colour(blue);
     pen.fill(0, draw_h, W, H, white);
@@ -226,12 +230,39 @@ void diag_draw(DrawRun& r, int16_t print_flag)
                 }
             }
             if (!(diag_mode == 1 && p.pause))
-                pen.fill(x_prev, bottom, p.diag_x, float(bottom + (v - ymin) / (ymax - ymin) * (top - bottom)), pen.colour);
+                pen.fill(x_prev, bottom, p.diag_x, float(bottom + (v - ymin) / (ymax - ymin) * (top - bottom)),
+                         pen.colour);
         }
         x_prev = p.diag_x;
         pace();
     }
     status("");
+}
+
+void diag_redraw()
+{
+    if (diag_mode == 0 || zeich_busy || !draw_window || zeich_scale <= 0) return;
+    QImage& store = draw_window->store();
+    if (store.isNull()) return;
+    QPainter painter(&store);
+    DrawRun r;
+    r.painter = &painter;
+    r.screen.emplace(painter, scale_ratio_x, scale_ratio_y);
+    zeich_busy = true;
+    try {
+        diag_draw(r, 0);
+    } catch (const DrawStop&) {
+    } catch (const std::exception& e) {
+        platform::report_error(e, "diag_draw");
+    }
+    zeich_busy = false;
+    r.screen.reset();
+    painter.end();
+    draw_window->store_changed();
+    // A drawing asked for meanwhile runs now; a stop request only ended the diagram.
+    const bool redraw = abbruch == -2;
+    abbruch = 0;
+    if (redraw) zeich_zeichnen0();
 }
 
 }   // namespace map

@@ -16,6 +16,10 @@ inline double diag_x_total = 0;
 // Draws the diagram (print_flag 1: on the printed sheet too). Nothing when diag_mode is 0.
 void diag_draw(DrawRun& r, int16_t print_flag);
 
+// Draws the diagram again on the map window alone, outside a drawing run (after the track or
+// its marked range changed). Nothing while a drawing runs, without a drawn view or diagram.
+void diag_redraw();
+
 // The step of the axis ticks for an axis of length `total`: distance (axis 1) or seconds (2).
 double diag_tick_step(double total, int axis);
 

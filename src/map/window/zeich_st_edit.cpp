@@ -3,10 +3,12 @@
 // tools reach the panel (current point, evaluation box, menus, point controls, title and file
 // label, hand drawing box).
 #include "map/window/zeich_st.h"
+#include "map/render/diagram.h"
 
 #include "app/shell.h"
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/map_settings.h"
 #include "core/routes.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
@@ -394,6 +396,11 @@ void edit_track_panel_install()
         if (zeich_st* p = panel_if_loaded()) follow(*p, i, x, y);
     };
     eval_hooks.pos_mode = [] { return pos_mode; };
+    // The diagram follows a changed track at once, and a changed range when it is zoomed on it.
+    tool_hooks.diag_redraw = diag_redraw;
+    eval_hooks.diag_zoom_redraw = [] {
+        if (core::map_opts.zeigen_diag == 1 && core::map_opts.zeigen_diag_zoom == 1) diag_redraw();
+    };
     eval_hooks.play_run = [] { return play_run != 0; };
 
     // Delete and Backspace in the map window delete the marked range while the track is edited.
