@@ -239,6 +239,28 @@ void view_extent(DrawRun& r)
 }
 
 // ---- layer 4: sheet and window geometry, scale ----
+
+// The printer part of the sheet geometry: the set-up (the choice only for the first sheet of an
+// every-sheet run), the sheet's own document, and the drawing area from its printable area.
+void printer_page(DrawRun& r)
+{
+    const bool first_of_run = !panel.ok_alle || (sheet_step_x == 0 && sheet_step_y == 0);
+    if (!hook_printer_setup || !hook_printer_setup(r.landscape, first_of_run)) {
+        printer_declined = true;
+        throw DrawStop{};
+    }
+    r.page = std::make_unique<platform::PrintDoc>(!core::print_col);
+    r.page->set_font_name("Arial");
+    draw_w = float(r.page->ScaleWidth());
+    draw_h = float(r.page->ScaleHeight());
+    print_area_w = r.landscape ? draw_w : draw_h;
+    print_area_h = r.landscape ? draw_h : draw_w;
+    // A narrow page is used but not remembered as the sheet of the screen drawings.
+    if (print_area_w > 240)
+        core::ini_put(core::profil_akt, "Printer",
+                      vb::format(print_area_w, "0.0") + " " + vb::format(print_area_h, "0.0"));
+}
+
 void sheet_geometry(DrawRun& r)
 {
     measure(view_lat1, view_lon1, r.x_extent, r.y_extent);
@@ -290,10 +312,7 @@ void sheet_geometry(DrawRun& r)
         p.setY(std::max(p.y(), 0));
         if (p != w.position()) w.move_to(p);
     }
-    if (r.print_flag == 1) {
-        r.page = hook_printer_setup ? hook_printer_setup(r.landscape, true) : nullptr;
-        if (!r.page) throw DrawStop{};
-    }
+    if (r.print_flag == 1) printer_page(r);
 
     platform::set_wait_cursor(true);
     const QSize in = w.inner();
@@ -412,6 +431,7 @@ bool run_once(int16_t print_flag)
 {
     DrawRun r;
     r.print_flag = print_flag;
+    printer_declined = false;
     maus_x = -1;
     zeich_busy = true;
     abbruch = 0, mark_mode = 0, map_reshow = false;
@@ -425,6 +445,7 @@ bool run_once(int16_t print_flag)
         r.painter = &painter;
         painter.begin(&draw_window->store());
         r.screen.emplace(painter, scale_ratio_x, scale_ratio_y);
+        if (r.page) r.printer.emplace(*r.page->painter(), r.page->dev_per_mm(), r.page->dev_per_mm());
         draw_text_at_reset();
         scale_and_memory(r);
         if (draw_layers[layer_pictures]) draw_layers[layer_pictures](r);
@@ -434,10 +455,14 @@ bool run_once(int16_t print_flag)
             draw_yield();
             draw_layers[size_t(l)](r);
         }
+        if (r.page && r.page->open() && !draw_layers[layer_finish]) print_sheet_caption(r, "");
+        print_sheet_end(r);
     } catch (const DrawStop&) {
     } catch (const std::exception& e) {
         platform::report_error(e, "zeich_zeichnen");
     }
+    // A sheet not ended by now (abort, error) is discarded: nothing half drawn is printed.
+    print_sheet_kill(r);
     if (painter.isActive()) painter.end();
     r.screen.reset();
     if (draw_window) draw_window->store_changed();
@@ -451,6 +476,34 @@ bool run_once(int16_t print_flag)
 }
 
 }   // namespace
+
+void print_sheet_end(DrawRun& r)
+{
+    if (!r.page || !r.page->open()) return;
+    if (!panel.ok_leer && !r.drawn_any) print_sheet_kill(r);
+    status(text(5180));
+    draw_yield();
+    if (!r.page->open()) return;
+    r.printer.reset();
+    if (!r.page->EndDoc(text(3837))) r.status_text = text(2590);
+}
+
+void print_sheet_kill(DrawRun& r)
+{
+    r.printer.reset();
+    if (r.page && r.page->open()) r.page->KillDoc();
+}
+
+void print_sheet_caption(DrawRun& r, const std::string& title)
+{
+    if (!r.page || !r.page->open()) return;
+    r.page->set_fore_color(Qt::black);
+    print_draw_col = 0;
+    const std::string caption = title + "   " + scale_caption(zeich_scale);
+    r.page->set_font_size(core::font_sizes[11]);
+    const double x = (r.page->ScaleWidth() - r.page->TextWidth(caption)) / 2;
+    draw_text(r, caption, float(x), 0, true, 0xFFFFFF);
+}
 
 void draw_yield()
 {
@@ -508,15 +561,29 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     p.setFont(f);
     p.setPen(Qt::black);
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(t.c_str()));
+    if (printing && r.page && r.page->open()) {
+        // On the page: a white box in the printer's text size, the text in the printing colour.
+        platform::PrintDoc& d = *r.page;
+        const double mm = d.dev_per_mm();
+        QPainter& pp = *d.painter();
+        pp.save();
+        pp.resetTransform();
+        pp.fillRect(QRectF(x * mm, y * mm, d.TextWidth(t) * mm, d.TextHeight(t) * mm), Qt::white);
+        pp.restore();
+        d.CurrentX = x, d.CurrentY = y;
+        d.set_fore_color(bgr(print_draw_col));
+        d.print(t, false);
+    }
 }
 
 bool draw_text_at(DrawRun& r, const std::string& t, float x, float y, bool printing)
 {
-    const QSizeF sz = text_size(" " + t, 8);
+    const bool page = printing && r.page && r.page->open();
+    const QSizeF sz = page ? QSizeF(r.page->TextWidth(" " + t), r.page->TextHeight()) : text_size(" " + t, 8);
     const float x2 = x + float(sz.width()), y2 = y + float(sz.height());
-    if (printing && r.page) {
-        const QSizeF tz = text_size(t, 8);
-        if (x < 0 || y < 0 || x > draw_w - tz.width() || y > draw_h - tz.height()) return false;
+    if (page) {
+        const double tw = r.page->TextWidth(t), th = r.page->TextHeight();
+        if (x < 0 || y < 0 || x > r.page->ScaleWidth() - tw || y > r.page->ScaleHeight() - th) return false;
     }
     const LastLabel& b = last_label;
     if (b.any) {
@@ -674,6 +741,7 @@ void drawing_reset()
     hook_st_menu_show = nullptr;
     hook_mark_bereich = nullptr;
     hook_printer_setup = nullptr;
+    printer_declined = false;
     draw_window = nullptr;
     for (auto& l : draw_layers) l = nullptr;
     draw_text_at_reset();

@@ -11,6 +11,7 @@
 
 #include "map/render/mapstate.h"
 #include "map/render/primitives.h"
+#include "platform/printer.h"
 
 #include <QImage>
 #include <QSize>
@@ -19,10 +20,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-
-class QPaintDevice;
 
 namespace map {
 
@@ -60,6 +60,8 @@ struct PanelState {
     int massstab_akt = 0;                                         // 0 overview, 1 typed scale, 2 zoom/pan by mouse
     std::string massstab_feld = "1 : 50 000";
     bool ok_alle = false;   // "all sheets"
+    bool ok_leer = false;   // "empty sheets too"
+    bool print_ok = true;   // the print button may show: false from a change of what a sheet shows to the next drawing
     bool busy = false;      // draw/print buttons hidden, abort shown, menus off
     bool quer_enabled = true;
     std::string aktion;   // status label
@@ -96,9 +98,12 @@ public:
 };
 inline DrawWindow* draw_window = nullptr;
 
-// The printer chooser of the printing subsystem: sets orientation and returns the page to draw
-// on (page size in mm), nullptr when no printer was chosen. Unset: nothing is printed.
-inline std::function<QPaintDevice*(bool landscape, bool choose)> hook_printer_setup;
+// The printer set-up of the printing subsystem for one sheet: with `first_of_run` the printer
+// choice and the page check, else only the orientation on the printer already chosen. False: no
+// printer, nothing is printed. Unset: nothing is printed.
+inline std::function<bool(bool landscape, bool first_of_run)> hook_printer_setup;
+// Set by a print run whose printer choice or page check was declined (nothing printed).
+inline bool printer_declined = false;
 
 // ---- one run -------------------------------------------------------------------------------------
 struct DrawRun {
@@ -107,13 +112,27 @@ struct DrawRun {
     bool landscape = true;
     QPainter* painter = nullptr;            // on the backing store
     std::optional<PainterSurface> screen;   // the backing store in mm
-    QPaintDevice* page = nullptr;           // printer page, when printing
+    // When printing: the sheet's print document (its own, ended or discarded at the finish) and
+    // its page seen in mm like `screen`; every layer draws on both.
+    std::unique_ptr<platform::PrintDoc> page;
+    std::optional<PainterSurface> printer;
+    bool drawn_any = false;   // a map picture, a visible track point or waypoint was drawn
     float x_extent = 0, y_extent = 0;       // metres of the view area
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.
 enum DrawLayer { layer_pictures, layer_grid, layer_objects, layer_track_texts, layer_finish, layer_count };
 inline std::array<std::function<void(DrawRun&)>, layer_count> draw_layers;
+
+// The end of a printed sheet: an empty sheet (nothing drawn) is discarded unless empty sheets are
+// wanted, otherwise, after the status text 5180 and one yield, the document goes to the printer.
+// An abort request during that yield discards it. Does nothing when no sheet is open.
+void print_sheet_end(DrawRun& r);
+// Discards the printed sheet (abort); does nothing when no sheet is open.
+void print_sheet_kill(DrawRun& r);
+// The caption of a printed sheet, centred at the top in the printer's title size: the title, then
+// "   " and the scale ("1 : 25 000").
+void print_sheet_caption(DrawRun& r, const std::string& title);
 
 // Ends the run at once (to its finish); thrown by draw_yield.
 struct DrawStop {};

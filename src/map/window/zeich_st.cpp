@@ -194,6 +194,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
         map::blatt_x.value = blatt_x->value();
         map::blatt_y.value = blatt_y->value();
         scroll_set();
+        print_lock();
     };
     connect(blatt_x, &QScrollBar::valueChanged, this, sheet_changed);
     connect(blatt_y, &QScrollBar::valueChanged, this, sheet_changed);
@@ -224,6 +225,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     connect(OK[1], &QPushButton::clicked, this, [this] { OK_Click(1); });
     connect(schliess, &QPushButton::clicked, this, [this] { schliess_Click(); });
     connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
+    print_group_connect();
 }
 
 void zeich_st::Form_Load()
@@ -264,16 +266,6 @@ void zeich_st::Form_Activate()
 
 void zeich_st::Abbr_Click() { abbruch = -1; }
 
-void zeich_st::OK_Click(int index)
-{
-    zeich& w = zeich::instance();
-    app::zeich_state = 2;
-    if (w.isMinimized()) w.showNormal();
-    else w.show();
-    int16_t flag = int16_t(index);
-    zeich_zeichnen(flag);
-}
-
 void zeich_st::schliess_Click()
 {
     app::zeich_state = 0;
@@ -306,6 +298,7 @@ void zeich_st::panel_get()
     core::map_opts.quer_auto = check(quer_auto);
     core::map_opts.ueber = check(ueber);
     panel.ok_alle = OK_alle->isChecked();
+    panel.ok_leer = OK_leer->isChecked();
 }
 
 void zeich_st::panel_put()
@@ -316,12 +309,13 @@ void zeich_st::panel_put()
     set_check(gesamt_w, panel.gesamt_w), set_check(gesamt_r, panel.gesamt_r);
     set_check(gesamt_t, panel.gesamt_t), set_check(gesamt_k, panel.gesamt_k);
     Massstab_akt[size_t(std::clamp(panel.massstab_akt, 0, 2))]->setChecked(true);
-    Massstab_feld->setText(platform::to_q(panel.massstab_feld));
+    if (Massstab_feld->text() != platform::to_q(panel.massstab_feld))
+        Massstab_feld->setText(platform::to_q(panel.massstab_feld));
     set_check(quer, core::map_opts.quer);
     quer->setEnabled(panel.quer_enabled);
     OK[0]->setVisible(!panel.busy);
-    OK[1]->setVisible(!panel.busy);
-    OK_alle->setVisible(!panel.busy);
+    OK[1]->setVisible(!panel.busy && panel.print_ok && cal_state != 2);
+    OK_alle->setVisible(!panel.busy && panel.print_ok && map::blatt_x.visible);
     schliess->setVisible(!panel.busy);
     Abbr->setVisible(panel.busy);
     datei->setEnabled(!panel.busy);

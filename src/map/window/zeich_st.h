@@ -65,6 +65,17 @@ public:
     void OK_Click(int index);
     void schliess_Click();
     void g_mitt_Click(int i);
+    // The print group (panel_print.cpp).
+    void OK_alle_Click();
+    void Massstab_akt_Click(int index);
+    void Massstab_feld_Change();
+    void Massstab_feld_GotFocus();
+    void Massstab_feld_LostFocus();
+    void gesamt_Click(QCheckBox* box);
+    void quer_Click();
+    void quer_auto_Click();
+    // Hides the print button and "all sheets" until the next drawing: what a sheet shows changed.
+    void print_lock();
     // Controls -> map::panel and core::map_opts, and back.
     void panel_get();
     void panel_put();
@@ -75,6 +86,7 @@ protected:
 
 private:
     zeich_st();
+    void print_group_connect();
     static zeich_st* inst_;
 };
 
