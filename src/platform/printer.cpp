@@ -235,6 +235,15 @@ bool PrintDoc::EndDoc(const std::string& pdf_caption)
     metrics_.reset();
     writer_.reset();
     bool sent = false;
+    // The temporary file goes on every way out, also when handing it on fails with an error.
+    struct Remove {
+        const std::filesystem::path& p;
+        ~Remove()
+        {
+            std::error_code ec;
+            std::filesystem::remove(p, ec);
+        }
+    } remove_tmp{tmp_};
     if (ok) {
         if (printer_is_pdf()) {
             FileRequest r;
@@ -262,8 +271,6 @@ bool PrintDoc::EndDoc(const std::string& pdf_caption)
             sent = print_system().submit(current.device, tmp_);
         }
     }
-    std::error_code ec;
-    std::filesystem::remove(tmp_, ec);
     return sent;
 }
 

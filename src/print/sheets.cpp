@@ -38,7 +38,8 @@ RunEnd sheets_print_all(const SheetRun& run, float& step_x, float& step_y)
 void sheets_print_panel()
 {
     SheetRun run;
-    run.diagram_shown = core::map_opts.zeigen_diag != 0;
+    run.diagram_shown = map::zeich_st::loaded() ? map::zeich_st::instance().zeigen_diag->isChecked()
+                                                : core::map_opts.zeigen_diag != 0;
     run.max_x = [] { return map::blatt_x.max; };
     run.max_y = [] { return map::blatt_y.max; };
     run.scroll_set = [] { map::scroll_set(); };

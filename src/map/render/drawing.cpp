@@ -470,6 +470,7 @@ bool run_once(int16_t print_flag)
     platform::set_wait_cursor(false);
     zeich_busy = false;
     if (abbruch == -2) return true;
+    panel.print_ok = true;
     panel_busy(false);
     mark_mode = int16_t(core::map_opts.zeigen_k_b && panel.zeigen_k ? 1 : 0);
     return false;
