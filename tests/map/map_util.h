@@ -7,7 +7,11 @@
 #include "core/waypoints.h"
 #include "geo/geo_util.h"
 #include "geo/postext.h"
+#include "app/shell.h"
+#include "map/render/drawing.h"
 #include "map/render/mapstate.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
 #include "core/track.h"
 
 #include <sstream>
@@ -63,6 +67,21 @@ protected:
         map::sheet_scroll_y = int16_t(h - 2 * off);
     }
 };
+
+// The map window and the panel unloaded, the drawing and the hooks the panel filled back to
+// the start, the map window counted as closed.
+inline void map_windows_unload()
+{
+    map::zeich_st::unload();
+    map::zeich::unload();
+    map::drawing_reset();
+    map::hook_map_window_visible = nullptr;
+    map::hook_panel_get = nullptr;
+    map::hook_sheet_scroll_show = nullptr;
+    app::hooks.map_panel = nullptr;
+    app::hooks.map_window = nullptr;
+    app::zeich_state = 0;
+}
 
 struct Row {
     std::vector<double> in, out;

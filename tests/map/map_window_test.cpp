@@ -40,15 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
+        maptest::map_windows_unload();
         MapTest::TearDown();
     }
     void waypoints(std::initializer_list<core::pos_rec> ps)

@@ -7,7 +7,7 @@
 #include "core/map_settings.h"
 #include "core/settings.h"
 #include "core/track.h"
-#include "geo/geo_util.h"
+#include "map/map_util.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/window/zeich.h"
@@ -27,7 +27,7 @@
 namespace test {
 namespace {
 
-using geotest::pos;
+using maptest::pos;
 
 class MapSheetsTest : public PrintTest {
 protected:
@@ -44,16 +44,8 @@ protected:
     }
     void TearDown() override
     {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
+        maptest::map_windows_unload();
         map::map_render_reset();
-        map::hook_map_window_visible = nullptr;
-        map::hook_panel_get = nullptr;
-        map::hook_sheet_scroll_show = nullptr;
-        app::hooks.map_panel = nullptr;
-        app::hooks.map_window = nullptr;
-        app::zeich_state = 0;
         core::track_reset();
         core::map_opts = core::MapOptions{};
         PrintTest::TearDown();
@@ -64,8 +56,7 @@ protected:
     {
         const int n = 91;
         core::track_resize(n - 1);
-        for (int i = 0; i < n; ++i)
-            core::track_pts[size_t(i)].pos = pos(47.0 + i * 0.001, 8.0 + (i % 2 ? 0.03 : 0.0));
+        for (int i = 0; i < n; ++i) core::track_pts[size_t(i)].pos = pos(47.0 + i * 0.001, 8.0 + (i % 2 ? 0.03 : 0.0));
     }
     // The panel with the track shown and framed, in landscape, the map window 600 pixels wide.
     map::zeich_st& panel(int scale_mode = 0, const std::string& scale = "1 : 25 000")

@@ -116,8 +116,8 @@ struct DrawRun {
     // its page seen in mm like `screen`; every layer draws on both.
     std::unique_ptr<platform::PrintDoc> page;
     std::optional<PainterSurface> printer;
-    bool drawn_any = false;   // a map picture, a visible track point or waypoint was drawn
-    float x_extent = 0, y_extent = 0;       // metres of the view area
+    bool drawn_any = false;             // a map picture, a visible track point or waypoint was drawn
+    float x_extent = 0, y_extent = 0;   // metres of the view area
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.

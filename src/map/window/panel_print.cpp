@@ -134,8 +134,10 @@ void zeich_st::Massstab_feld_LostFocus() { Massstab_feld->setText(platform::to_q
 
 void zeich_st::gesamt_Click(QCheckBox* box)
 {
-    int& v = box == gesamt_w ? panel.gesamt_w : box == gesamt_r ? panel.gesamt_r : box == gesamt_t ? panel.gesamt_t
-                                                                                                      : panel.gesamt_k;
+    int& v = box == gesamt_w   ? panel.gesamt_w
+             : box == gesamt_r ? panel.gesamt_r
+             : box == gesamt_t ? panel.gesamt_t
+                               : panel.gesamt_k;
     v = box->isChecked() ? 1 : 0;
     print_lock();
     if (!Massstab_akt[0]->isChecked()) {
