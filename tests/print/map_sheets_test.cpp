@@ -2,6 +2,7 @@
 // document per sheet, the every-sheet run at a typed scale, the stop on a cancelled choice or an
 // abort, empty sheets, black-and-white pages and the print lock of the panel.
 #include "print/print_fixture.h"
+#include "support/need_tool.h"
 
 #include "app/shell.h"
 #include "core/map_settings.h"
@@ -224,6 +225,8 @@ std::vector<std::array<int, 3>> page_colours(const std::filesystem::path& pdf)
 
 TEST_F(MapSheetsTest, BlackAndWhiteSheetHoldsOnlyGreys)
 {
+    ROAMKIT_NEED_TOOL(!run_tool("command -v pdftoppm >/dev/null && command -v convert >/dev/null && echo yes").empty(),
+                      "pdftoppm or ImageMagick's convert");
     track();
     // A layer that draws in colour on the page: red and cyan lines, a filled blue box.
     map::draw_layers[map::layer_objects] = [](map::DrawRun& r) {
