@@ -108,7 +108,7 @@ public:
     // The page's own painter and its device pixels per millimetre, for a drawing that paints the
     // page itself (the map sheets); the painter's origin is the printable area's top left corner.
     QPainter* painter() { return painter_.get(); }
-    double dev_per_mm() const { return dev_per_mm_; }
+    double dots_per_mm() const { return dev_per_mm_; }
 
 private:
     void start();

@@ -231,11 +231,11 @@ TEST_F(MapSheetsTest, BlackAndWhiteSheetHoldsOnlyGreys)
     // A layer that draws in colour on the page: red and cyan lines, a filled blue box.
     map::draw_layers[map::layer_objects] = [](map::DrawRun& r) {
         r.drawn_any = true;
-        if (!r.printer) return;
-        r.printer->draw_width = 40;
-        r.printer->line(20, 20, 200, 150, 0xFF);
-        r.printer->line(20, 150, 200, 20, 0xFFFF00);
-        r.printer->painter().fillRect(QRectF(100, 60, 40, 30), QColor(0, 0, 255));
+        if (!r.paper) return;
+        r.paper->draw_width = 40;
+        r.paper->line(20, 20, 200, 150, 0xFF);
+        r.paper->line(20, 150, 200, 20, 0xFFFF00);
+        r.paper->painter().fillRect(QRectF(100, 60, 40, 30), QColor(0, 0, 255));
     };
     for (bool colour : {true, false}) {
         core::print_col = colour;

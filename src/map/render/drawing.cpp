@@ -249,10 +249,10 @@ void printer_page(DrawRun& r)
         printer_declined = true;
         throw DrawStop{};
     }
-    r.page = std::make_unique<platform::PrintDoc>(!core::print_col);
-    r.page->set_font_name("Arial");
-    draw_w = float(r.page->ScaleWidth());
-    draw_h = float(r.page->ScaleHeight());
+    r.doc = std::make_unique<platform::PrintDoc>(!core::print_col);
+    r.doc->set_font_name("Arial");
+    draw_w = float(r.doc->ScaleWidth());
+    draw_h = float(r.doc->ScaleHeight());
     print_area_w = r.landscape ? draw_w : draw_h;
     print_area_h = r.landscape ? draw_h : draw_w;
     // A narrow page is used but not remembered as the sheet of the screen drawings.
@@ -445,7 +445,7 @@ bool run_once(int16_t print_flag)
         r.painter = &painter;
         painter.begin(&draw_window->store());
         r.screen.emplace(painter, scale_ratio_x, scale_ratio_y);
-        if (r.page) r.printer.emplace(*r.page->painter(), r.page->dev_per_mm(), r.page->dev_per_mm());
+        if (r.doc) r.paper.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
         draw_text_at_reset();
         scale_and_memory(r);
         if (draw_layers[layer_pictures]) draw_layers[layer_pictures](r);
@@ -455,14 +455,14 @@ bool run_once(int16_t print_flag)
             draw_yield();
             draw_layers[size_t(l)](r);
         }
-        if (r.page && r.page->open() && !draw_layers[layer_finish]) print_sheet_caption(r, "");
+        if (r.doc && r.doc->open() && !draw_layers[layer_finish]) print_sheet_caption(r, "");
         print_sheet_end(r);
     } catch (const DrawStop&) {
     } catch (const std::exception& e) {
         platform::report_error(e, "zeich_zeichnen");
     }
     // A sheet not ended by now (abort, error) is discarded: nothing half drawn is printed.
-    print_sheet_kill(r);
+    sheet_discard(r);
     if (painter.isActive()) painter.end();
     r.screen.reset();
     if (draw_window) draw_window->store_changed();
@@ -480,29 +480,31 @@ bool run_once(int16_t print_flag)
 
 void print_sheet_end(DrawRun& r)
 {
-    if (!r.page || !r.page->open()) return;
-    if (!panel.ok_leer && !r.drawn_any) print_sheet_kill(r);
+    if (!r.doc || !r.doc->open()) return;
+    if (!panel.ok_leer && !r.drawn_any) sheet_discard(r);
     status(text(5180));
     draw_yield();
-    if (!r.page->open()) return;
-    r.printer.reset();
-    if (!r.page->EndDoc(text(3837))) r.status_text = text(2590);
+    if (!r.doc) return;
+    r.paper.reset();
+    if (!r.doc->EndDoc(text(3837))) r.status_text = text(2590);
+    r.doc.reset();
 }
 
-void print_sheet_kill(DrawRun& r)
+void sheet_discard(DrawRun& r)
 {
-    r.printer.reset();
-    if (r.page && r.page->open()) r.page->KillDoc();
+    r.paper.reset();
+    if (r.doc && r.doc->open()) r.doc->KillDoc();
+    r.doc.reset();
 }
 
 void print_sheet_caption(DrawRun& r, const std::string& title)
 {
-    if (!r.page || !r.page->open()) return;
-    r.page->set_fore_color(Qt::black);
+    if (!r.doc || !r.doc->open()) return;
+    r.doc->set_fore_color(Qt::black);
     print_draw_col = 0;
     const std::string caption = title + "   " + scale_caption(zeich_scale);
-    r.page->set_font_size(core::font_sizes[11]);
-    const double x = (r.page->ScaleWidth() - r.page->TextWidth(caption)) / 2;
+    r.doc->set_font_size(core::font_sizes[11]);
+    const double x = (r.doc->ScaleWidth() - r.doc->TextWidth(caption)) / 2;
     draw_text(r, caption, float(x), 0, true, 0xFFFFFF);
 }
 
@@ -562,10 +564,10 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     p.setFont(f);
     p.setPen(Qt::black);
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(t.c_str()));
-    if (printing && r.page && r.page->open()) {
+    if (printing && r.doc && r.doc->open()) {
         // On the page: a white box in the printer's text size, the text in the printing colour.
-        platform::PrintDoc& d = *r.page;
-        const double mm = d.dev_per_mm();
+        platform::PrintDoc& d = *r.doc;
+        const double mm = d.dots_per_mm();
         QPainter& pp = *d.painter();
         pp.save();
         pp.resetTransform();
@@ -579,12 +581,12 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
 
 bool draw_text_at(DrawRun& r, const std::string& t, float x, float y, bool printing)
 {
-    const bool page = printing && r.page && r.page->open();
-    const QSizeF sz = page ? QSizeF(r.page->TextWidth(" " + t), r.page->TextHeight()) : text_size(" " + t, 8);
+    const bool page = printing && r.doc && r.doc->open();
+    const QSizeF sz = page ? QSizeF(r.doc->TextWidth(" " + t), r.doc->TextHeight()) : text_size(" " + t, 8);
     const float x2 = x + float(sz.width()), y2 = y + float(sz.height());
     if (page) {
-        const double tw = r.page->TextWidth(t), th = r.page->TextHeight();
-        if (x < 0 || y < 0 || x > r.page->ScaleWidth() - tw || y > r.page->ScaleHeight() - th) return false;
+        const double tw = r.doc->TextWidth(t), th = r.doc->TextHeight();
+        if (x < 0 || y < 0 || x > r.doc->ScaleWidth() - tw || y > r.doc->ScaleHeight() - th) return false;
     }
     const LastLabel& b = last_label;
     if (b.any) {

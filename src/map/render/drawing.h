@@ -98,10 +98,10 @@ public:
 };
 inline DrawWindow* draw_window = nullptr;
 
-// The printer set-up of the printing subsystem for one sheet: with `first_of_run` the printer
+// The printer set-up of the printing subsystem for one sheet: with `choose` the printer
 // choice and the page check, else only the orientation on the printer already chosen. False: no
 // printer, nothing is printed. Unset: nothing is printed.
-inline std::function<bool(bool landscape, bool first_of_run)> hook_printer_setup;
+inline std::function<bool(bool landscape, bool choose)> hook_printer_setup;
 // Set by a print run whose printer choice or page check was declined (nothing printed).
 inline bool printer_declined = false;
 
@@ -112,12 +112,11 @@ struct DrawRun {
     bool landscape = true;
     QPainter* painter = nullptr;            // on the backing store
     std::optional<PainterSurface> screen;   // the backing store in mm
-    // When printing: the sheet's print document (its own, ended or discarded at the finish) and
-    // its page seen in mm like `screen`; every layer draws on both.
-    std::unique_ptr<platform::PrintDoc> page;
-    std::optional<PainterSurface> printer;
-    bool drawn_any = false;             // a map picture, a visible track point or waypoint was drawn
-    float x_extent = 0, y_extent = 0;   // metres of the view area
+    // When printing every layer draws on `screen` and on `paper`.
+    std::unique_ptr<platform::PrintDoc> doc;   // the printed sheet, when printing
+    std::optional<PainterSurface> paper;       // its page in mm (the document's own painter)
+    bool drawn_any = false;                    // a map picture, a visible track point or waypoint was drawn
+    float x_extent = 0, y_extent = 0;          // metres of the view area
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.
@@ -128,8 +127,8 @@ inline std::array<std::function<void(DrawRun&)>, layer_count> draw_layers;
 // wanted, otherwise, after the status text 5180 and one yield, the document goes to the printer.
 // An abort request during that yield discards it. Does nothing when no sheet is open.
 void print_sheet_end(DrawRun& r);
-// Discards the printed sheet (abort); does nothing when no sheet is open.
-void print_sheet_kill(DrawRun& r);
+// Discards the run's printed sheet, if any (no page comes out).
+void sheet_discard(DrawRun& r);
 // The caption of a printed sheet, centred at the top in the printer's title size: the title, then
 // "   " and the scale ("1 : 25 000").
 void print_sheet_caption(DrawRun& r, const std::string& title);
