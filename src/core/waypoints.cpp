@@ -1,5 +1,7 @@
 #include "core/waypoints.h"
 
+#include <algorithm>
+
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -115,13 +117,32 @@ void WaypTable::index_slot(int i)
 {
     slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());
     slot_cell_[i] = pos_cell(v_[i].pos());
-    keys_.emplace(slot_key_[i], i);
+    key_add(slot_key_[i], i);
     cells_.emplace(slot_cell_[i], i);
+}
+
+void WaypTable::key_add(const std::string& key, int i)
+{
+    std::vector<int>& v = keys_[key];
+    v.insert(std::upper_bound(v.begin(), v.end(), i), i);
+    ++key_count_;
+}
+
+void WaypTable::key_del(const std::string& key, int i)
+{
+    const auto it = keys_.find(key);
+    if (it == keys_.end()) return;
+    std::vector<int>& v = it->second;
+    const auto at = std::lower_bound(v.begin(), v.end(), i);
+    if (at == v.end() || *at != i) return;
+    v.erase(at);
+    --key_count_;
+    if (v.empty()) keys_.erase(it);
 }
 
 void WaypTable::unindex(int i)
 {
-    keys_.erase({slot_key_[i], i});
+    key_del(slot_key_[i], i);
     cells_.erase({slot_cell_[i], i});
 }
 
@@ -130,8 +151,8 @@ void WaypTable::reindex(int i)
     if (i >= int(slot_key_.size())) return;
     std::string k = wayp_key(v_[i].name(), v_[i].comment());
     if (k != slot_key_[i]) {
-        keys_.erase({slot_key_[i], i});
-        keys_.emplace(k, i);
+        key_del(slot_key_[i], i);
+        key_add(k, i);
         slot_key_[i] = std::move(k);
     }
     int64_t c = pos_cell(v_[i].pos());
@@ -145,6 +166,7 @@ void WaypTable::reindex(int i)
 void WaypTable::rebuild()
 {
     keys_.clear();
+    key_count_ = 0;
     cells_.clear();
     slot_key_.assign(v_.size(), {});
     slot_cell_.assign(v_.size(), 0);
@@ -161,9 +183,11 @@ void WaypTable::touched(const wayp_rec* r)
 
 int WaypTable::find_key(const std::string& key, int skip, int hi) const
 {
-    for (auto it = keys_.lower_bound({key, INT_MIN}); it != keys_.end() && it->first == key; ++it) {
-        if (it->second == skip) continue;
-        return it->second <= hi ? it->second : -1;
+    const auto it = keys_.find(key);
+    if (it == keys_.end()) return -1;
+    for (const int i : it->second) {
+        if (i == skip) continue;
+        return i <= hi ? i : -1;
     }
     return -1;
 }
@@ -179,10 +203,12 @@ int WaypTable::find_cell(const pos_rec& p, int hi) const
 bool WaypTable::index_ok() const
 {
     if (slot_key_.size() != v_.size() || slot_cell_.size() != v_.size()) return false;
-    if (keys_.size() != v_.size() || cells_.size() != v_.size()) return false;
+    if (key_count_ != v_.size() || cells_.size() != v_.size()) return false;
     for (int i = 0; i < size(); ++i) {
         std::string k = wayp_key(v_[i].name(), v_[i].comment());
-        if (slot_key_[i] != k || !keys_.count({k, i})) return false;
+        const auto it = keys_.find(k);
+        if (slot_key_[i] != k || it == keys_.end() || !std::binary_search(it->second.begin(), it->second.end(), i))
+            return false;
         int64_t c = pos_cell(v_[i].pos());
         if (slot_cell_[i] != c || !cells_.count({c, i})) return false;
     }

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,7 +117,11 @@ private:
     std::vector<wayp_rec> v_;
     std::vector<std::string> slot_key_;   // the key each slot is indexed under
     std::vector<int64_t> slot_cell_;      // the cell each slot is indexed under
-    std::set<std::pair<std::string, int>> keys_;
+    void key_add(const std::string& key, int i);
+    void key_del(const std::string& key, int i);
+    // the indexes of each key, ascending
+    std::unordered_map<std::string, std::vector<int>> keys_;
+    size_t key_count_ = 0;
     std::set<std::pair<int64_t, int>> cells_;
     bool bulk_ = false;
 };

@@ -20,8 +20,10 @@ std::vector<TextLine> text_lines(std::string_view b)
     std::vector<TextLine> r;
     size_t i = 0;
     while (i < b.size()) {
-        size_t j = i;
-        while (j < b.size() && b[j] != '\r' && b[j] != '\n') ++j;
+        // the line ends at its first CR or LF
+        size_t j = b.find('\n', i);
+        if (j == std::string_view::npos) j = b.size();
+        if (const size_t cr = b.substr(i, j - i).find('\r'); cr != std::string_view::npos) j = i + cr;
         std::string t(b.substr(i, j - i));
         if (j < b.size() && b[j] == '\r') {
             ++j;
@@ -78,9 +80,9 @@ struct Unusable {
 };
 
 // A number as a file writes it: a sign, digits with at most one ".", an exponent.
-bool is_number(const std::string& text)
+bool is_number(std::string_view text)
 {
-    const std::string t = vb::trim(text);
+    const std::string_view t = vb::trim_view(text);
     size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     bool digits = false, point = false;
@@ -101,10 +103,10 @@ bool is_number(const std::string& text)
 }
 
 // A decimal degree field within +-limit.
-void degrees(const std::string& text, double limit, const char* what)
+void degrees(std::string_view text, double limit, const char* what)
 {
     if (!is_number(text)) throw Unusable{std::string(what) + " is no number"};
-    const double v = vb::val(vb::trim(text));
+    const double v = vb::val(vb::trim_view(text));
     if (!(std::fabs(v) <= limit)) throw Unusable{std::string(what) + " out of range"};
 }
 
@@ -143,7 +145,7 @@ void take_line(D& d, int line, F&& fn)
     }
 }
 
-bool blank(const std::string& s) { return vb::trim(s).empty(); }
+bool blank(std::string_view s) { return vb::trim_view(s).empty(); }
 
 // A number by the number rule; NaN for one too large to read.
 double num_or_nan(std::string_view s)
@@ -172,11 +174,11 @@ void record_lines(D& d, const std::vector<TextLine>& lines, size_t from, F&& fn)
 // "latitude,longitude," in decimal degrees at the start of `rest`, taken off.
 PosTexts deg_pair(core::Tokens& t)
 {
-    std::string lat(t.next());
-    std::string lon(t.next());
+    const std::string_view lat = t.next();
+    const std::string_view lon = t.next();
     degrees(lat, 90, "latitude");
     degrees(lon, 180, "longitude");
-    return {"", lon, lat};
+    return {"", std::string(lon), std::string(lat)};
 }
 
 PosTexts deg_pair(std::string& rest)
@@ -291,6 +293,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
         d.recognised = false;
         return d;
     }
+    d.items.reserve(lines.size());
     char sep = 0;
     auto field = [](core::Tokens& rest) { return std::string(rest.next()); };
     size_t li = 1;
@@ -427,6 +430,7 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
         return d;
     }
     d.datum = lines.size() > 1 ? lines[1].text : std::string();
+    d.items.reserve(lines.size() + 1);
     bool named = false;
     for (size_t li = 4; li < lines.size(); ++li) {
         const int number = int(li) + 1;

@@ -154,6 +154,14 @@ std::string first_line(std::string_view bytes)
 bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
 {
     const int f = geo::posform_sel;
+    if (f >= 0 && f <= 2 && t.zone != "org" && t.east.find('\t') == std::string::npos &&
+        t.north.find('\t') == std::string::npos) {
+        core::pos_rec p = out;
+        if (!geo::deg_texts_to_pos(t.east, t.north, p)) return false;
+        if (std::llabs((long long)p.lat) > (1LL << 30)) return false;
+        out = p;
+        return true;
+    }
     if (f >= 0 && f <= 2) {
         bool bad = false;
         geo::deg_value(t.east, "EW", bad);

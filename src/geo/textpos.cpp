@@ -96,6 +96,16 @@ int32_t grid_num_parse(const std::string& text, int digits)
 
 double deg_value(const std::string& text, const std::string& letters, bool& bad)
 {
+    // A plain decimal number ("-12.345", as the files write degrees) is read as it stands; the
+    // general reading below gives it the same value.
+    bool plain = !text.empty();
+    for (size_t i = 0; plain && i < text.size(); ++i)
+        plain = is_digit(text[i]) || text[i] == '.' || (text[i] == '-' && i == 0);
+    if (plain) {
+        const double degrees = vb::val(text);
+        if (!(abs_d(degrees) <= (letters == "EW" ? 180 : 90))) bad = true;
+        return degrees;
+    }
     std::string t = main_part(text);
     // upper case for the hemisphere letters (no other letter is looked at)
     for (char& c : t) c = c >= 'a' && c <= 'z' ? char(c - 32) : c;
@@ -145,6 +155,18 @@ double deg_value(const std::string& text, const std::string& letters, bool& bad)
     if (letters == "EW" && !(abs_d(degrees) <= 180)) bad = true;
     if (letters == "NS" && !(abs_d(degrees) <= 90)) bad = true;
     return degrees;
+}
+
+bool deg_texts_to_pos(const std::string& east, const std::string& north, pos_rec& out)
+{
+    bool bad = false;
+    const double lon = deg_value(east, "EW", bad);
+    const double lat = deg_value(north, "NS", bad);
+    if (bad) return false;
+    pos_rec p;
+    datum_shift_to_wgs(sng(lat * degree), sng(lon * degree), p);
+    out = p;
+    return true;
 }
 
 float deg_parse(const std::string& text, const std::string& letters)

@@ -22,6 +22,9 @@ float deg_parse(const std::string& text, const std::string& letters);
 // The same in degrees, without the beep: `bad` set (never cleared) for a value out of range or a
 // degree part that is no number.
 double deg_value(const std::string& text, const std::string& letters, bool& bad);
+// Degree texts (the degree formats, no relative offset) to a position on the datum in effect,
+// each text read once; false when one is no degree value or out of range.
+bool deg_texts_to_pos(const std::string& east, const std::string& north, pos_rec& out);
 // A grid number: with a "." kilometres, otherwise the leading digits of a number of `digits`
 // digits; metres.
 int32_t grid_num_parse(const std::string& text, int digits);

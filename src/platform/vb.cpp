@@ -749,7 +749,15 @@ std::string rtrim(std::string_view s)
     return std::string(s.substr(0, n));
 }
 
-std::string trim(std::string_view s) { return rtrim(ltrim(s)); }
+std::string_view trim_view(std::string_view s)
+{
+    size_t i = 0, n = s.size();
+    while (i < n && s[i] == ' ') ++i;
+    while (n > i && s[n - 1] == ' ') --n;
+    return s.substr(i, n - i);
+}
+
+std::string trim(std::string_view s) { return std::string(trim_view(s)); }
 
 static unsigned char up1252(unsigned char c)
 {

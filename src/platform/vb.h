@@ -76,7 +76,8 @@ long instr_rev(std::string_view s, std::string_view find);   // last occurrence,
 std::string trim(std::string_view s);                        // blanks only; tabs and line ends stay
 std::string ltrim(std::string_view s);
 std::string rtrim(std::string_view s);
-std::string ucase(std::string_view s);   // Windows-1252 letters included
+std::string_view trim_view(std::string_view s);   // trim without a copy
+std::string ucase(std::string_view s);            // Windows-1252 letters included
 std::string lcase(std::string_view s);
 std::string space(long n);
 std::string string_of(long n, char c);

@@ -142,24 +142,40 @@ TEST_F(PrintTest, RouteLegsInTheirColumns)
 }
 
 // Waypoints and routes: the routes follow after two empty lines, or on a new page with its
-// header when those lines end in the last fifth of the page.
+// header when those lines end in the last fifth of the page. The list grows a waypoint at a
+// time (the line height depends on the fonts installed) until the routes move to page 2.
 TEST_F(PrintTest, RoutesAfterWaypointsOnTheSameOrANewPage)
 {
     choose(true, false, true, false);
-    for (const auto& [n, page] : {std::pair{36, 1}, std::pair{46, 2}}) {
+    int moved = 0, full = 0;   // list lengths where the routes moved, where the list itself overflowed
+    for (int n = 20; n <= 160 && !full; ++n) {
         core::model_reset();
         list.clear();
         list.install();
         for (int i = 0; i < n; ++i) wp("W" + vb::format(i, "00000"), "", 47.0 + i * 0.001, 8.0);
         route("Loop", "W00000$W00001$");
         print_pdf();
-        ASSERT_EQ(pdf_pages(pdf), page) << n;
-        const std::string last = pdf_text(pdf, page);
-        EXPECT_NE(last.find("Route 01 Loop"), std::string::npos) << n;
-        EXPECT_EQ(last.find(core::lang_text(2650)), std::string::npos);   // no second title block
-        if (page == 2) EXPECT_EQ(vb::trim(text_lines(last).front()), core::lang_text(2630, 2));
+        const int pages = pdf_pages(pdf);
+        const std::string first = pdf_text(pdf, 1);
+        const std::string last = pdf_text(pdf, pages);
+        if (first.find("W" + vb::format(n - 1, "00000")) == std::string::npos) full = n;
+        if (!moved) {
+            ASSERT_LE(pages, 2) << n;
+            EXPECT_NE(last.find("Route 01 Loop"), std::string::npos) << n;
+            EXPECT_EQ(last.find(core::lang_text(2650)), std::string::npos);   // no second title block
+            if (pages == 2) {
+                moved = n;
+                EXPECT_EQ(first.find("Route 01 Loop"), std::string::npos) << n;
+                EXPECT_EQ(vb::trim(text_lines(last).front()), core::lang_text(2630, 2));
+            }
+        }
         std::filesystem::remove(pdf);
     }
+    ASSERT_GT(moved, 0);
+    ASSERT_GT(full, 0);
+    // The routes moved while a fifth of the page was still free, not when the page was full.
+    EXPECT_LT(moved, full - 3);
+    EXPECT_GT(moved, full * 7 / 10) << moved << " " << full;
 }
 
 TEST_F(PrintTest, RouteWithMissingWaypointPrintsQuestionMarkAndCompletes)
