@@ -21,13 +21,19 @@ constexpr int band_x_bound = 78;
 std::string mgrs_square_letters(int zone, double easting, double northing)
 {
     // the first two digits of each whole-metre text
-    const std::string e = vb::format(easting, "0000000");
-    const long ecol = static_cast<long>(vb::val(std::string_view(e).substr(0, 2)));
+    const auto first_two = [](const std::string& t) {
+        if (t.size() >= 2 && t[0] >= '0' && t[0] <= '9' && t[1] >= '0' && t[1] <= '9')
+            return long(t[0] - '0') * 10 + (t[1] - '0');
+        return static_cast<long>(vb::val(std::string_view(t).substr(0, 2)));
+    };
+    const long ecol = first_two(vb::format(easting, "0000000"));
     const long col_pos = ecol + ((zone - 1) % 3) * 8;
-    const std::string n = vb::format(northing, "0000000");
-    const long q = static_cast<long>(vb::val(std::string_view(n).substr(0, 2)));
+    const long q = first_two(vb::format(northing, "0000000"));
     long row = q % 20;
     if (zone % 2 == 0) row += 5;
+    // one letter of each set (mid's rules where the place lies outside it)
+    if (col_pos >= 1 && size_t(col_pos) <= mgrs_cols.size() && row + 1 >= 1 && size_t(row + 1) <= mgrs_rows_make.size())
+        return std::string{mgrs_cols[size_t(col_pos - 1)], mgrs_rows_make[size_t(row)]};
     return vb::mid(mgrs_cols, col_pos, 1) + vb::mid(mgrs_rows_make, row + 1, 1);
 }
 
@@ -58,11 +64,23 @@ int16_t mgrs_row_northing(const std::string& text)
 {
     if (text.size() < 4) return 0;
     const std::string_view t = text;
-    const long zone = static_cast<long>(vb::val(t.substr(0, 2)));
+    const bool two_digits = t[0] >= '0' && t[0] <= '9' && t[1] >= '0' && t[1] <= '9';
+    const long zone = two_digits ? long(t[0] - '0') * 10 + (t[1] - '0') : static_cast<long>(vb::val(t.substr(0, 2)));
     const std::string& set = (zone % 2 <= 0) ? mgrs_rows_even : mgrs_rows_odd;
-    long r = (vb::instr(set, t.substr(4, 1)) - 1) % 20;
+    long at;
+    if (t.size() > 4) {
+        const size_t f = set.find(t[4]);
+        at = f == std::string::npos ? 0 : long(f) + 1;
+    } else {
+        at = vb::instr(set, t.substr(4, 1));
+    }
+    long r = (at - 1) % 20;
     int bound;
-    mgrs_band_lower_bound(vb::ucase(vb::mid(text, 3, 1)).c_str()[0], bound);
+    const char band = t[2];
+    mgrs_band_lower_bound(band >= 'a' && band <= 'z' ? char(band - 32)
+                          : (band & 0x80)            ? vb::ucase(t.substr(2, 1))[0]
+                                                     : band,
+                          bound);
     while (r < bound) r += 20;
     return static_cast<int16_t>(r);
 }

@@ -111,11 +111,11 @@ void tm_inverse(float x, float y, float lam0_deg, float& phi, float& lam)
     const float Nf = sng(static_cast<double>(d.a) * d.a / (d.b * vsqrt(1.0 + eta2)));
     const double t2 = static_cast<double>(t) * t;
     const double e2 = eta2, e4 = static_cast<double>(eta2) * eta2;
-    lam = sng(lam0_deg * degree + vdiv(x, Nf * cf) +
-              (-1 - 2 * t2 - e2) * std::pow(x, 3) / (6.0 * std::pow(Nf, 3) * cf));
+    // whole powers by multiplication (pow costs a third of the conversion)
+    const double x2 = static_cast<double>(x) * x, nf2 = static_cast<double>(Nf) * Nf;
+    lam = sng(lam0_deg * degree + vdiv(x, Nf * cf) + (-1 - 2 * t2 - e2) * (x2 * x) / (6.0 * (nf2 * Nf) * cf));
     phi = sng(phif + (t / 2.0) * (-1 - e2) * x * static_cast<double>(x) / (static_cast<double>(Nf) * Nf) +
-              (t / 24.0) * (5 + 3 * t2 + 6 * e2 - 6 * t2 * e2 - 3 * e4 - 9 * t2 * e4) * std::pow(x, 4) /
-                  std::pow(Nf, 4));
+              (t / 24.0) * (5 + 3 * t2 + 6 * e2 - 6 * t2 * e2 - 3 * e4 - 9 * t2 * e4) * (x2 * x2) / (nf2 * nf2));
 }
 
 namespace {

@@ -14,8 +14,9 @@ namespace geo {
 // A value stored into a 32-bit float variable.
 inline float sng(double x)
 {
-    if (std::isnan(x)) vb::raise(vb::errOverflow);
-    if (std::fabs(x) > FLT_MAX) vb::raise(vb::errOverflow);
+    // one test for NaN and for beyond the range
+    if (!(std::fabs(x) <= FLT_MAX)) [[unlikely]]
+        vb::raise(vb::errOverflow);
     return static_cast<float>(x);
 }
 

@@ -453,6 +453,19 @@ Rounded::Rounded(double x, int decimals) : decimals_(decimals)
 // fit in 64 bits.
 bool Rounded::fast(double ax)
 {
+    // Whole numbers below 1e9 whose fraction lies clearly off one half: the 15-digit rounding
+    // moves them by at most 5e-7, so the nearest whole number is the result.
+    if (decimals_ == 0 && ax < 1e9) {
+        const double fl = std::floor(ax), f = ax - fl;
+        if (f < 0.4999 || f > 0.5001) {
+            const uint64_t ip = uint64_t(fl) + (f > 0.5 ? 1 : 0);
+            char* w = buf_;
+            if (ip != 0) w = std::to_chars(w, buf_ + sizeof small_, ip).ptr;
+            frac_from_ = int(w - buf_);
+            int_from_ = 0;
+            return true;
+        }
+    }
     uint64_t d;
     int e;
     dec15(ax, d, e);

@@ -3,6 +3,7 @@
 #include "app/op.h"
 #include "map/render/drawing.h"
 #include "map/window/panel_print.h"
+#include "map/window/zeich_st.h"
 #include "platform/printer.h"
 #include "print/listprint.h"
 #include "print/selfont.h"
@@ -13,6 +14,7 @@ namespace print {
 
 void print_install()
 {
+    map::panel_command_hooks.font_dialog = [] { font_s_Click(); };
     app::job_register("DRU", [](const std::string& o) { op_Druck(o); });
     map::hook_printer_setup = sheet_printer_setup;
     map::hook_print_every_sheet = sheets_print_panel;

@@ -68,9 +68,8 @@ protected:
     }
 };
 
-// The map window and the panel unloaded, the drawing and the hooks the panel filled back to
-// the start, the map window counted as closed.
-inline void map_windows_unload()
+// Unloads the map window and its panel and empties the hooks that map_window_install() set.
+inline void map_window_uninstall()
 {
     map::zeich_st::unload();
     map::zeich::unload();

@@ -4,7 +4,10 @@
 #include "app/shell.h"
 #include "core/lang.h"
 #include "core/settings.h"
+#include "core/routes.h"
+#include "core/wayp_box.h"
 #include "map/render/drawing.h"
+#include "map/render/labels.h"
 #include "map/render/transform.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
@@ -40,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        maptest::map_windows_unload();
+        maptest::map_window_uninstall();
         MapTest::TearDown();
     }
     void waypoints(std::initializer_list<core::pos_rec> ps)
@@ -285,7 +288,8 @@ TEST(MapScaleCaption, GroupsOfThreeDigits)
 TEST_F(MapWindowTest, SheetFrameIsADottedCyanLineOnTheStore)
 {
     waypoints({pos(47.0, 8.0), pos(47.1, 8.3)});
-    map::zeich_st& p = panel();
+    // A typed scale coarser than the view's: no print sheet division crosses the frame.
+    map::zeich_st& p = panel(0, "1 : 5 000 000");
     map::zeich& w = window();
     p.OK_Click(0);
     const QImage& img = w.store();
@@ -385,6 +389,53 @@ TEST_F(MapWindowTest, HitGridSetWritesTheFiveByFiveCells)
     for (int x = -2; x <= 2; ++x)
         for (int y = -2; y <= 2; ++y) EXPECT_EQ(map::hit_grid.at(x, y, 1), 7);
     EXPECT_EQ(map::hit_grid.at(3, 0, 1), 0);
+}
+
+// The objects slot comes with the window: waypoints, a route and the track land on the backing
+// store where the transform puts them.
+TEST_F(MapWindowTest, ObjectsLandWhereTheTransformPutsThem)
+{
+    struct Clean {
+        ~Clean()
+        {
+            core::routes_reset();
+            core::wayp_box.reset();
+            map::labels_reset();
+        }
+    } clean;
+    waypoints({pos(47.0, 8.0), pos(47.05, 8.1)});
+    core::wayp[0].set_name("AAA");
+    core::wayp[1].set_name("BBB");
+    core::wayp_box.add_item("AAA", 0);
+    core::wayp_box.add_item("BBB", 1, true);
+    core::rou_append();
+    core::rou[0].keys = "AAA   $BBB   $";
+    core::rou[0].colour = 2;
+    core::track_resize(2);
+    for (int i = 0; i < 3; ++i) core::track_pts[size_t(i)].pos = pos(47.02, 8.0 + 0.03 * i);
+    core::track_pts[0].pause = true;
+    map::zeich_st& p = panel();
+    map::panel.zeigen_r = map::panel.zeigen_t = 1;
+    p.panel_put();
+    map::zeich& w = window();
+    p.OK_Click(0);
+
+    const QImage& img = w.store();
+    ASSERT_FALSE(img.isNull());
+    auto px = [&](float x, float y) {
+        return img.pixel(int(std::lround(x * map::scale_ratio_x)), int(std::lround(y * map::scale_ratio_y)));
+    };
+    float x = 0, y = 0, x1 = 0, y1 = 0;
+    map::wp_xy(0, x, y);
+    map::wp_xy(1, x1, y1);
+    EXPECT_EQ(px(x, y), qRgb(0, 0, 0));      // disc
+    EXPECT_EQ(px(x1, y1), qRgb(255, 0, 0));  // marked in the main list
+    EXPECT_EQ(map::hit_grid.at(int(std::lround(x)), int(std::lround(y)), 1), 1);
+    EXPECT_EQ(px((x + x1) / 2, (y + y1) / 2), qRgb(0, 255, 0));   // the green route's leg
+    map::track_pt_xy(1, x, y);
+    map::track_pt_xy(2, x1, y1);
+    EXPECT_EQ(px((x + x1) / 2, (y + y1) / 2), qRgb(255, 0, 0));   // the track's starting red
+    EXPECT_EQ(map::drawn_any, 1);
 }
 
 }   // namespace

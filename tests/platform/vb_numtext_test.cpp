@@ -171,6 +171,17 @@ TEST(VbNumberTexts, AwkwardValuesGiveTheFormerBytes)
         0.000004999,
         5432109.5,
         654321.49999999,
+        // whole-number patterns just off one half, on either side of the margin that the short
+        // way of rounding to whole numbers keeps
+        1234567.4999,
+        1234567.49989,
+        1234567.50011,
+        1234567.5001,
+        999999999.4998,
+        999999999.5002,
+        1000000000.4998,
+        0.49989,
+        0.50011,
     };
     for (double x : values) expect_same(x);
     const float singles[] = {0.5f, 1.5f, 3.14159274f, 1e-7f, 1e7f, 123456.5f, 9.9999995f, 1e-45f, 3.4e38f, -0.0f};

@@ -10,6 +10,7 @@
 #include "core/track.h"
 #include "map/map_util.h"
 #include "map/render/drawing.h"
+#include "map/render/labels.h"
 #include "map/render/mapstate.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        maptest::map_windows_unload();
+        maptest::map_window_uninstall();
         map::map_render_reset();
         core::track_reset();
         core::map_opts = core::MapOptions{};
@@ -62,6 +63,7 @@ protected:
     // The panel with the track shown and framed, in landscape, the map window 600 pixels wide.
     map::zeich_st& panel(int scale_mode = 0, const std::string& scale = "1 : 25 000")
     {
+        if (core::track_anz < 0) track();   // showing no track would offer to read one
         map::zeich_st& p = map::zeich_st::instance();
         map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0, map::panel.zeigen_t = 1;
         map::panel.gesamt_t = 1;
@@ -184,7 +186,7 @@ TEST_F(MapSheetsTest, EmptySheetIsDiscardedUnlessEmptySheetsAreWanted)
         const size_t before = printers.submitted.size();
         map::zeich_st& p = panel();
         p.OK_leer->setChecked(c.empty_wanted);
-        map::draw_layers[map::layer_objects] = [&](map::DrawRun& r) { r.drawn_any = c.drawn; };
+        map::draw_layers[map::layer_objects] = [&](map::DrawRun&) { map::drawn_any = c.drawn; };
         Scripted s;
         expect_choice(s, "Office Laser");
         p.OK[1]->click();
@@ -197,8 +199,8 @@ TEST_F(MapSheetsTest, ErrorWhilePrintingIsReportedAndPrintsNothing)
 {
     track();
     map::zeich_st& p = panel();
-    map::draw_layers[map::layer_objects] = [](map::DrawRun& r) {
-        r.drawn_any = true;
+    map::draw_layers[map::layer_objects] = [](map::DrawRun&) {
+        map::drawn_any = 1;
         throw std::runtime_error("Overflow");
     };
     Scripted s;
@@ -230,7 +232,7 @@ TEST_F(MapSheetsTest, BlackAndWhiteSheetHoldsOnlyGreys)
     track();
     // A layer that draws in colour on the page: red and cyan lines, a filled blue box.
     map::draw_layers[map::layer_objects] = [](map::DrawRun& r) {
-        r.drawn_any = true;
+        map::drawn_any = 1;
         if (!r.paper) return;
         r.paper->draw_width = 40;
         r.paper->line(20, 20, 200, 150, 0xFF);

@@ -16,10 +16,13 @@
 #include "geo/textpos.h"
 #include "map/render/calfile.h"
 #include "map/render/calfit.h"
+#include "map/render/labels.h"
 #include "map/render/mapfind.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "core/tokenizer.h"
 #include "core/track.h"
+#include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -27,9 +30,13 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 namespace map {
 
@@ -168,8 +175,11 @@ void view_extent(DrawRun& r)
             if (core::map_opts.zeigen_rm && rt < lines && !(hook_route_list_selected && hook_route_list_selected(rt)))
                 keys.clear();
             if (keys.empty()) continue;
+            // The route's keys once as a set: every waypoint is looked up, not every key walked.
+            std::unordered_set<std::string> in_route;
+            for (core::Tokens t(keys, '$'); !t.empty();) in_route.emplace(t.next());
             for (int i = 0; i <= core::wayp_anz; ++i)
-                if (core::route_has_key(keys, core::wayp_name(i))) bbox_add(core::wayp[i].pos(), lo, hi);
+                if (in_route.count(core::wayp_name(i))) bbox_add(core::wayp[i].pos(), lo, hi);
         }
     }
     if (panel.zeigen_t && panel.gesamt_t)
@@ -432,6 +442,7 @@ bool run_once(int16_t print_flag)
     DrawRun r;
     r.print_flag = print_flag;
     printer_declined = false;
+    drawn_any = 0;
     maus_x = -1;
     zeich_busy = true;
     abbruch = 0, mark_mode = 0, map_reshow = false;
@@ -445,7 +456,7 @@ bool run_once(int16_t print_flag)
         r.painter = &painter;
         painter.begin(&draw_window->store());
         r.screen.emplace(painter, scale_ratio_x, scale_ratio_y);
-        if (r.doc) r.paper.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
+        if (r.doc) r.paper = &r.sheet.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
         draw_text_at_reset();
         scale_and_memory(r);
         if (draw_layers[layer_pictures]) draw_layers[layer_pictures](r);
@@ -481,18 +492,20 @@ bool run_once(int16_t print_flag)
 void print_sheet_end(DrawRun& r)
 {
     if (!r.doc || !r.doc->open()) return;
-    if (!panel.ok_leer && !r.drawn_any) sheet_discard(r);
+    if (!panel.ok_leer && !drawn_any) sheet_discard(r);
     status(text(5180));
     draw_yield();
     if (!r.doc) return;
-    r.paper.reset();
+    r.paper = nullptr;
+    r.sheet.reset();
     if (!r.doc->EndDoc(text(3837))) r.status_text = text(2590);
     r.doc.reset();
 }
 
 void sheet_discard(DrawRun& r)
 {
-    r.paper.reset();
+    r.paper = nullptr;
+    r.sheet.reset();
     if (r.doc && r.doc->open()) r.doc->KillDoc();
     r.doc.reset();
 }
@@ -529,16 +542,51 @@ void zeich_zeichnen(int16_t& print_flag)
     if (panel.busy) panel_busy(false);
 }
 
-QSizeF text_size(const std::string& t, double pt)
+namespace {
+// The window's font at a size in points (pixels at the window's logical dpi) and its metrics,
+// kept for the sizes in use: labels measure and write thousands of texts per drawing. Without
+// kerning a text is as wide as the sum of its characters' advances, which are kept per byte.
+struct MapFont {
+    QFont font;
+    QFontMetricsF metrics;
+    mutable std::array<double, 256> adv{};
+    mutable std::array<bool, 256> known{};
+    double width(std::string_view t) const
+    {
+        double w = 0;
+        for (const char c : t) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!known[b]) {
+                adv[b] = metrics.horizontalAdvance(platform::to_q(std::string_view(&c, 1)));
+                known[b] = true;
+            }
+            w += adv[b];
+        }
+        return w;
+    }
+};
+const MapFont& map_font(double pt, bool bold)
 {
-    QFont f;
-    f.setPointSizeF(pt);
     const double dpi = draw_window ? draw_window->logical_dpi() : 96;
-    f.setPixelSize(std::max(1, int(std::lround(pt * dpi / 72))));
-    const QFontMetricsF m(f);
-    const QString s = QString::fromLatin1(t.c_str());
+    const int px = std::max(1, int(std::lround(pt * dpi / 72)));
+    static std::deque<std::pair<int, MapFont>> cache;   // references stay valid as it grows
+    const int key = px * 2 + (bold ? 1 : 0);
+    for (const auto& [k, f] : cache)
+        if (k == key) return f;
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    f.setKerning(false);
+    cache.emplace_back(key, MapFont{f, QFontMetricsF(f)});
+    return cache.back().second;
+}
+}   // namespace
+
+QSizeF text_size(const std::string& t, double pt, bool bold)
+{
+    const MapFont& f = map_font(pt, bold);
     const double rx = scale_ratio_x > 0 ? scale_ratio_x : 1, ry = scale_ratio_y > 0 ? scale_ratio_y : 1;
-    return {m.horizontalAdvance(s) / rx, m.height() / ry};
+    return {f.width(t) / rx, f.metrics.height() / ry};
 }
 
 namespace {
@@ -555,15 +603,18 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
 {
     if (!r.painter || !r.painter->isActive()) return;
     if (printing && back == 0xFFFFFF) back = 0;
-    const QSizeF sz = text_size(t, 8);
+    const MapFont& mf = map_font(r.font_size, r.font_bold);
+    const QString s = platform::to_q(t);
     QPainter& p = *r.painter;
-    const QRectF box(x * scale_ratio_x, y * scale_ratio_y, sz.width() * scale_ratio_x, sz.height() * scale_ratio_y);
-    p.fillRect(box, bgr(back));
-    QFont f;
-    f.setPixelSize(std::max(1, int(std::lround(8 * (draw_window ? draw_window->logical_dpi() : 96) / 72))));
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(t.c_str()));
+    // In device pixels: the painter may carry the surface's millimetre scale.
+    const QTransform keep = p.worldTransform();
+    p.resetTransform();
+    const QPointF at(x * scale_ratio_x, y * scale_ratio_y);
+    p.fillRect(QRectF(at, QSizeF(mf.width(t), mf.metrics.height())), bgr(back));
+    p.setFont(mf.font);
+    p.setPen(bgr(r.fore));
+    p.drawText(QPointF(at.x(), at.y() + mf.metrics.ascent()), s);
+    p.setWorldTransform(keep);
     if (printing && r.doc && r.doc->open()) {
         // On the page: a white box in the printer's text size, the text in the printing colour.
         platform::PrintDoc& d = *r.doc;

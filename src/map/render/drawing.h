@@ -114,9 +114,13 @@ struct DrawRun {
     std::optional<PainterSurface> screen;   // the backing store in mm
     // When printing every layer draws on `screen` and on `paper`.
     std::unique_ptr<platform::PrintDoc> doc;   // the printed sheet, when printing
-    std::optional<PainterSurface> paper;       // its page in mm (the document's own painter)
-    bool drawn_any = false;                    // a map picture, a visible track point or waypoint was drawn
+    std::optional<PainterSurface> sheet;       // its page in mm (the document's own painter)
+    PainterSurface* paper = nullptr;           // that page while a sheet is printed
     float x_extent = 0, y_extent = 0;          // metres of the view area
+    // The window's current font (points, bold) and fore colour (BGR) that draw_text writes with.
+    double font_size = 8;
+    bool font_bold = false;
+    int fore = 0;
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.
@@ -148,10 +152,11 @@ inline void zeich_zeichnen0()
 
 // Text width and height of a text in drawing units at the window's font size `pt` (screen
 // points, as the window's text measures; they depend on the window's size).
-QSizeF text_size(const std::string& text, double pt = 8);
+QSizeF text_size(const std::string& text, double pt = 8, bool bold = false);
 
 // ---- label output -------------------------------------------------------------------------------
-// Writes the text with its top-left corner at (x, y) over a filled box of colour back (BGR).
+// Writes the text with its top-left corner at (x, y) over a filled box of colour back (BGR), in
+// the run's current font and fore colour.
 void draw_text(DrawRun& r, const std::string& text, float x, float y, bool printing, int back);
 // Writes a label unless it runs into the label written just before it; true when written.
 bool draw_text_at(DrawRun& r, const std::string& text, float x, float y, bool printing);

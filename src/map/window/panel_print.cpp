@@ -67,13 +67,6 @@ void zeich_st::print_group_connect()
     OK_leer->setVisible(OK_alle->isChecked());
 }
 
-void zeich_st::print_lock()
-{
-    panel.print_ok = false;
-    OK[1]->hide();
-    OK_alle->hide();
-}
-
 void zeich_st::OK_Click(int index)
 {
     if (index == 1) {
@@ -107,7 +100,7 @@ void zeich_st::Massstab_akt_Click(int index)
     const bool bars = index == 1 && massstab_auto > geo::scale_parse(platform::from_q(Massstab_feld->text()));
     map::blatt_x.visible = map::blatt_y.visible = bars;
     scroll_set();
-    print_lock();
+    print_controls_hide();
     set_state(OK_alle, Qt::Unchecked, [this] { OK_alle_Click(); });
     if (index == 0 && quer_auto->isChecked()) set_state(quer, Qt::PartiallyChecked, [this] { quer_Click(); });
 }
@@ -117,7 +110,7 @@ void zeich_st::Massstab_feld_Change()
     panel.massstab_feld = platform::from_q(Massstab_feld->text());
     const int32_t n = geo::scale_parse(panel.massstab_feld);
     if (n > 0) core::massstab = n;
-    print_lock();
+    print_controls_hide();
 }
 
 void zeich_st::Massstab_feld_GotFocus()
@@ -139,7 +132,7 @@ void zeich_st::gesamt_Click(QCheckBox* box)
              : box == gesamt_t ? panel.gesamt_t
                                : panel.gesamt_k;
     v = box->isChecked() ? 1 : 0;
-    print_lock();
+    print_controls_hide();
     if (!Massstab_akt[0]->isChecked()) {
         Massstab_akt[0]->setChecked(true);
         Massstab_akt_Click(0);
@@ -150,7 +143,7 @@ void zeich_st::gesamt_Click(QCheckBox* box)
 void zeich_st::quer_Click()
 {
     core::map_opts.quer = quer->checkState() == Qt::PartiallyChecked ? 2 : quer->isChecked() ? 1 : 0;
-    print_lock();
+    print_controls_hide();
 }
 
 void zeich_st::quer_auto_Click()

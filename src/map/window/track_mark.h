@@ -7,14 +7,15 @@
 // window counts as hidden and nothing is drawn.
 #pragma once
 
+#include "map/render/labels.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace map {
 
-// How the track is coloured: 0 by sections, 1 by the speed limit, 2 by the altitude limit.
-inline int track_col_mode = 0;
+// How the track is coloured (track_col_mode): see map/render/labels.h, where the track layer sets it.
 
 // What a stretch is drawn with.
 enum class Pen { erase, draw };   // erase: every pixel drawn becomes white; draw: the pen colour

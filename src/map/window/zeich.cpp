@@ -8,6 +8,7 @@
 #include "geo/postext.h"
 #include "geo/textpos.h"
 #include "map/render/mapstate.h"
+#include "map/render/pictures.h"
 #include "map/render/transform.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -236,6 +237,8 @@ void zeich::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!store_.isNull()) p.drawImage(0, 0, store_);
     else p.fillRect(rect(), Qt::white);
+    // The blinking phase that shows the bare map picture over the objects.
+    if (karte_b_visible && !karte_b.isNull()) p.drawImage(0, 0, karte_b);
     const double rx = scale_ratio_x > 0 ? scale_ratio_x : 1, ry = scale_ratio_y > 0 ? scale_ratio_y : 1;
     const auto line = [&](const OverlayLine& l, Qt::PenStyle style = Qt::SolidLine) {
         if (!l.visible) return;

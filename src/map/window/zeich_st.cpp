@@ -9,9 +9,13 @@
 #include "core/tokenizer.h"
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
+#include "map/render/layer_objects.h"
+#include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/zeich.h"
+#include "map/window/zeich_st_build.h"
+#include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -39,27 +43,15 @@
 
 namespace map {
 
-namespace {
-
-template <class T>
-T* tagged(QWidget* parent, const char* name, const char* tag)
-{
-    auto* c = new T(parent);
-    c->setObjectName(name);
-    if (tag) c->setProperty("Tag", tag);
-    return c;
-}
-
-void set_check(QCheckBox* b, int v)
-{
-    b->setCheckState(v == 2 ? Qt::PartiallyChecked : v == 1 ? Qt::Checked : Qt::Unchecked);
-}
-int check(const QCheckBox* b)
+int check_value(const QCheckBox* b)
 {
     return b->checkState() == Qt::PartiallyChecked ? 2 : b->checkState() == Qt::Checked ? 1 : 0;
 }
 
-}   // namespace
+void check_set(QCheckBox* b, int v)
+{
+    b->setCheckState(v == 2 ? Qt::PartiallyChecked : v == 1 ? Qt::Checked : Qt::Unchecked);
+}
 
 zeich_st* zeich_st::inst_ = nullptr;
 
@@ -108,34 +100,36 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
         connect(g_mitt[size_t(i)], &QAction::triggered, this, [this, i] { g_mitt_Click(i); });
     }
     hilfe = menu("hilfe", "820");
-    for (const char* t : {"6070", "6080", "6090", "6100", "6110"}) hilfe->addAction(QString())->setProperty("Tag", t);
+    const char* hilf_tags[] = {"6070", "6080", "6090", "6100", "6110"};
+    for (int i = 0; i < 5; ++i) {
+        hilf[size_t(i)] = hilfe->addAction(QString());
+        hilf[size_t(i)]->setProperty("Tag", hilf_tags[i]);
+        connect(hilf[size_t(i)], &QAction::triggered, this, [this, i] { hilf_Click(i); });
+    }
 
     // The selection frame and the frames that share its place.
     Rahmen1 = tagged<QGroupBox>(this, "Rahmen1", "3440");
     auto* g1 = new QGridLayout(Rahmen1);
-    zeigen_w = tagged<QCheckBox>(Rahmen1, "zeigen_w", "5840");
-    zeigen_r = tagged<QCheckBox>(Rahmen1, "zeigen_r", "5841");
-    zeigen_t = tagged<QCheckBox>(Rahmen1, "zeigen_t", "5842");
-    zeigen_k = tagged<QCheckBox>(Rahmen1, "zeigen_k", "5843");
-    zeigen_g = tagged<QCheckBox>(Rahmen1, "zeigen_g", "5844");
-    zeigen_diag = tagged<QCheckBox>(Rahmen1, "zeigen_diag", "5845");
-    int row = 0;
-    for (QCheckBox* b : {zeigen_w, zeigen_r, zeigen_t, zeigen_k, zeigen_g, zeigen_diag}) g1->addWidget(b, row++, 0);
+    zeigen_w = tagged<VbCheck>(Rahmen1, "zeigen_w", "260");
+    zeigen_r = tagged<VbCheck>(Rahmen1, "zeigen_r", "1450");
+    zeigen_t = tagged<VbCheck>(Rahmen1, "zeigen_t", "3730");
+    zeigen_k = tagged<VbCheck>(Rahmen1, "zeigen_k", "5820");
+    zeigen_g = tagged<VbCheck>(Rahmen1, "zeigen_g", "3780");
+    zeigen_diag = tagged<VbCheck>(Rahmen1, "zeigen_diag", "6470");
     Routen_m = tagged<QListWidget>(Rahmen1, "Routen_m", nullptr);
     Routen_m->setSelectionMode(QAbstractItemView::MultiSelection);
-    g1->addWidget(Routen_m, 0, 1, row, 1);
     zeich_pu = tagged<QGroupBox>(this, "zeich_pu", "5720");
     zeich_pos = tagged<QGroupBox>(this, "zeich_pos", "5690");
     auto* gp = new QVBoxLayout(zeich_pos);
     gp->addWidget(tagged<QLabel>(zeich_pos, "rec_label", "5710"));
     rec_interv = tagged<QComboBox>(zeich_pos, "rec_interv", nullptr);
     gp->addWidget(rec_interv);
-    auto* gu = new QVBoxLayout(zeich_pu);
     play_speed = tagged<QComboBox>(zeich_pu, "play_speed", nullptr);
-    gu->addWidget(play_speed);
     zeich_cal = tagged<QGroupBox>(this, "zeich_cal", "5550");
     new QVBoxLayout(zeich_cal);
     zeich_cal->layout()->addWidget(tagged<QGroupBox>(zeich_cal, "Rahmen2", "5570"));
+    build_options(g1);
+    build_edit_track();
     // One place for the selection, Edit Track and live-position frames: a grid cell holds all three.
     auto* stack = new QGridLayout;
     stack->addWidget(Rahmen1, 0, 0);
@@ -162,13 +156,16 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     gesamt_r = tagged<QCheckBox>(Rahmen4, "gesamt_r", "5841");
     gesamt_t = tagged<QCheckBox>(Rahmen4, "gesamt_t", "5842");
     gesamt_k = tagged<QCheckBox>(Rahmen4, "gesamt_k", "5843");
-    row = 4;
+    int row = 4;
     for (QCheckBox* b : {gesamt_w, gesamt_r, gesamt_t, gesamt_k}) g4->addWidget(b, row++, 0);
     quer = tagged<QCheckBox>(Rahmen4, "quer", "5849");
     quer->setTristate(true);
     quer_auto = tagged<QCheckBox>(Rahmen4, "quer_auto", "5850");
     ueber = tagged<QCheckBox>(Rahmen4, "ueber", "5852");
     auto_pan = tagged<QCheckBox>(Rahmen4, "auto_pan", "5830 5831");
+    connect(auto_pan, &QCheckBox::stateChanged, this, [this] {
+        if (!loading_) auto_pan_Click();
+    });
     g4->addWidget(quer, 4, 1);
     g4->addWidget(quer_auto, 5, 1);
     g4->addWidget(ueber, 6, 1);
@@ -194,7 +191,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
         map::blatt_x.value = blatt_x->value();
         map::blatt_y.value = blatt_y->value();
         scroll_set();
-        print_lock();
+        print_controls_hide();
     };
     connect(blatt_x, &QScrollBar::valueChanged, this, sheet_changed);
     connect(blatt_y, &QScrollBar::valueChanged, this, sheet_changed);
@@ -231,7 +228,11 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
 void zeich_st::Form_Load()
 {
     if (hook_st_menu_show) hook_st_menu_show(false);
+    filters_install();
+    options_follow();
     core::form_texts_set(this);
+    // The colour option of colour 5 keeps showing cyan, whatever the form's background is.
+    platform::set_back_color(Farbe[5], 0xFFFF00);
     Routen_m->setFixedHeight(platform::twips_to_px_y(1100));
     zeich_st_loaded = true;
     std::string pos = core::ini_get("Main", "pos_mapc");
@@ -256,11 +257,21 @@ void zeich_st::Form_Load()
         rec_interv->addItem(s);
     play_speed->setCurrentIndex(-1);
     rec_interv->setCurrentIndex(-1);
+    // The main boxes start as designed: waypoints on, routes, tracks and map off.
+    panel.zeigen_w = 1, panel.zeigen_r = 0, panel.zeigen_t = 0, panel.zeigen_k = 0;
     panel_put();
+    loading_ = false;
 }
 
 void zeich_st::Form_Activate()
 {
+    const bool symbols = core::gar_symb >= 1;
+    Zeigen_ws->setVisible(symbols);
+    zeigen_wss->setVisible(symbols);
+    if (!symbols) check_set(Zeigen_ws, 0);
+    gesch_e->setText(platform::to_q(core::speed_unit));
+    meil_e->setText(platform::to_q(core::dist_unit));
+    alt_e->setText(platform::to_q(core::alt_unit));
     if (app::zeich_state == 2) app::zeich_state = 1;
 }
 
@@ -285,43 +296,49 @@ void zeich_st::g_mitt_Click(int i)
 
 void zeich_st::panel_get()
 {
-    panel.zeigen_w = check(zeigen_w), panel.zeigen_r = check(zeigen_r);
-    panel.zeigen_t = check(zeigen_t), panel.zeigen_k = check(zeigen_k);
-    core::map_opts.zeigen_g = check(zeigen_g);
-    core::map_opts.zeigen_diag = check(zeigen_diag);
-    panel.gesamt_w = check(gesamt_w), panel.gesamt_r = check(gesamt_r);
-    panel.gesamt_t = check(gesamt_t), panel.gesamt_k = check(gesamt_k);
+    panel.zeigen_w = check_value(zeigen_w), panel.zeigen_r = check_value(zeigen_r);
+    panel.zeigen_t = check_value(zeigen_t), panel.zeigen_k = check_value(zeigen_k);
+    core::map_opts.zeigen_g = check_value(zeigen_g);
+    core::map_opts.zeigen_diag = check_value(zeigen_diag);
+    panel.gesamt_w = check_value(gesamt_w), panel.gesamt_r = check_value(gesamt_r);
+    panel.gesamt_t = check_value(gesamt_t), panel.gesamt_k = check_value(gesamt_k);
     for (int i = 0; i < 3; ++i)
         if (Massstab_akt[size_t(i)]->isChecked()) panel.massstab_akt = i;
     panel.massstab_feld = platform::from_q(Massstab_feld->text());
-    core::map_opts.quer = check(quer);
-    core::map_opts.quer_auto = check(quer_auto);
-    core::map_opts.ueber = check(ueber);
+    core::map_opts.quer = check_value(quer);
+    core::map_opts.quer_auto = check_value(quer_auto);
+    core::map_opts.ueber = check_value(ueber);
     panel.ok_alle = OK_alle->isChecked();
     panel.ok_leer = OK_leer->isChecked();
 }
 
 void zeich_st::panel_put()
 {
-    set_check(zeigen_w, panel.zeigen_w), set_check(zeigen_r, panel.zeigen_r);
-    set_check(zeigen_t, panel.zeigen_t), set_check(zeigen_k, panel.zeigen_k);
-    set_check(zeigen_g, core::map_opts.zeigen_g), set_check(zeigen_diag, core::map_opts.zeigen_diag);
-    set_check(gesamt_w, panel.gesamt_w), set_check(gesamt_r, panel.gesamt_r);
-    set_check(gesamt_t, panel.gesamt_t), set_check(gesamt_k, panel.gesamt_k);
+    check_set(zeigen_w, panel.zeigen_w), check_set(zeigen_r, panel.zeigen_r);
+    check_set(zeigen_t, panel.zeigen_t), check_set(zeigen_k, panel.zeigen_k);
+    check_set(zeigen_g, core::map_opts.zeigen_g), check_set(zeigen_diag, core::map_opts.zeigen_diag);
+    check_set(gesamt_w, panel.gesamt_w), check_set(gesamt_r, panel.gesamt_r);
+    check_set(gesamt_t, panel.gesamt_t), check_set(gesamt_k, panel.gesamt_k);
     Massstab_akt[size_t(std::clamp(panel.massstab_akt, 0, 2))]->setChecked(true);
     if (Massstab_feld->text() != platform::to_q(panel.massstab_feld))
         Massstab_feld->setText(platform::to_q(panel.massstab_feld));
-    set_check(quer, core::map_opts.quer);
+    check_set(quer, core::map_opts.quer);
     quer->setEnabled(panel.quer_enabled);
-    OK[0]->setVisible(!panel.busy);
-    OK[1]->setVisible(!panel.busy && panel.print_ok && cal_state != 2);
-    OK_alle->setVisible(!panel.busy && panel.print_ok && map::blatt_x.visible);
-    schliess->setVisible(!panel.busy);
-    Abbr->setVisible(panel.busy);
-    datei->setEnabled(!panel.busy);
-    gar->setEnabled(!panel.busy);
-    kart->setEnabled(!panel.busy);
+    busy_show(panel.busy);
     aktion->setText(platform::to_q(panel.aktion));
+}
+
+void zeich_st::busy_show(bool busy)
+{
+    OK[0]->setVisible(!busy);
+    // The print button and "all sheets" stay hidden while the print lock holds.
+    OK[1]->setVisible(!busy && panel.print_ok && cal_state != 2);
+    OK_alle->setVisible(!busy && panel.print_ok && map::blatt_x.visible);
+    schliess->setVisible(!busy);
+    Abbr->setVisible(busy);
+    datei->setEnabled(!busy);
+    gar->setEnabled(!busy);
+    kart->setEnabled(!busy);
 }
 
 void zeich_st::changeEvent(QEvent* e)
@@ -338,6 +355,11 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    objects_layer_install();
+    map_layers_install();
+    panel_options_install();
+    edit_track_panel_install();
+    stretch_draw_install();
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {

@@ -1,0 +1,409 @@
+#include "map/render/labels.h"
+
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/settings.h"
+#include "core/track.h"
+#include "core/waypoints.h"
+#include "geo/sphere.h"
+#include "map/render/mapstate.h"
+#include "map/render/primitives.h"
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace map {
+
+namespace {
+
+std::vector<queued_label> queue;
+
+// A drawing coordinate's hit grid cell: rounded, halves to even. Adding and taking away 1.5 x 2^23
+// leaves a float of this size rounded to a whole number in the current (nearest-even) mode.
+// Far-away values (never a cell of the grid) come back far outside it.
+inline int cell(float v)
+{
+    if (std::fabs(v) < 4e6f) {
+        const float t = (v + 12582912.0f) - 12582912.0f;
+        return int(t);
+    }
+    return v > 0 ? 1 << 24 : -(1 << 24);
+}
+
+// The first point of point i's speed window and the window's length in seconds.
+void speed_window(int i, int& j, int64_t& dt)
+{
+    const auto& t = core::track_pts;
+    const int w = core::speed_filter == 1 ? 60 : core::speed_filter == 2 ? 300 : 1;
+    j = i;
+    while (j >= 1) {
+        if (t[size_t(j)].pause) break;
+        if (t[size_t(j)].time == 0) {
+            ++j;
+            break;
+        }
+        if (int64_t(t[size_t(i)].time) - t[size_t(j)].time >= w) break;
+        --j;
+    }
+    if (j > i) j = i;
+    dt = int64_t(t[size_t(i)].time) - t[size_t(j)].time;
+}
+
+double seg_dist(int k)
+{
+    float d = 0;
+    int16_t b = 0;
+    geo::dist_dir_int(core::track_pts[size_t(k - 1)].pos, core::track_pts[size_t(k)].pos, d, b);
+    return d;
+}
+
+float speed_of(double dist, int64_t dt) { return float(dist / double(dt) * 3600 / core::speed_fak * core::einh_fak); }
+
+}   // namespace
+
+float track_speed_calc(int i, std::string& text)
+{
+    if (i < 0 || i > core::track_anz || size_t(i) >= core::track_pts.size()) return 0;
+    int j = 0;
+    int64_t dt = 0;
+    speed_window(i, j, dt);
+    if (dt < 1) return 0;
+    double sum = 0;
+    for (int k = j + 1; k <= i; ++k) sum += seg_dist(k);
+    text = " " + (dt < 60 ? core::lang_text(4770, std::to_string(dt), "s")
+                          : core::lang_text(4770, std::to_string(dt / 60), "min"));
+    return speed_of(sum, dt);
+}
+
+float track_speed(int i)
+{
+    std::string t;
+    return track_speed_calc(i, t);
+}
+
+std::vector<double> track_dist_prefix()
+{
+    std::vector<double> p(size_t(std::max(core::track_anz + 1, 0)), 0.0);
+    for (int k = 1; k < int(p.size()); ++k) p[size_t(k)] = p[size_t(k - 1)] + seg_dist(k);
+    return p;
+}
+
+float track_speed(int i, const std::vector<double>& prefix)
+{
+    if (i < 0 || size_t(i) >= prefix.size()) return 0;
+    int j = 0;
+    int64_t dt = 0;
+    speed_window(i, j, dt);
+    if (dt < 1) return 0;
+    return speed_of(prefix[size_t(i)] - prefix[size_t(j)], dt);
+}
+
+std::string track_speed_text(int i)
+{
+    std::string t;
+    const float v = track_speed_calc(i, t);
+    return num_text_20(v) + core::speed_unit + t;
+}
+
+std::string wp_label_text(const std::string& text, int16_t alt)
+{
+    std::string s = vb::trim(text);
+    if (alt != -32768) s += vb::format(alt / core::alt_fak, "0") + " " + core::alt_unit;
+    return s;
+}
+
+std::string wp_label(int i)
+{
+    const core::wayp_rec& w = core::wayp[i];
+    return wp_label_text(w.comment(), w.alt);
+}
+
+void point_mark(DrawRun& r, float x, float y, bool printing)
+{
+    auto triangle = [&](PainterSurface& s, float h, int colour) {
+        s.line(x - h, y + h, x + h, y + h, colour);
+        s.line(x - h, y + h, x, y - h, colour);
+        s.line(x + h, y + h, x, y - h, colour);
+    };
+    if (r.screen) triangle(*r.screen, 2, 0);
+    if (printing && r.paper) triangle(*r.paper, 1, print_draw_col);
+}
+
+void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc)
+{
+    if (x1 == x2) return;
+    const float m = (y2 - y1) / (x2 - x1);
+    const float ax = x1, ay = y1;
+    y1 = ay + (xc - ax) * m;
+    x1 = xc;
+    y2 = ay + (0 - ax) * m;
+    x2 = 0;
+}
+
+// ---- label placement ---------------------------------------------------------------------------
+
+namespace {
+
+struct Candidate {
+    float ox, oy;
+    bool right;
+};
+
+// The twelve places of ring d for a box of w by h, in the order they are tried.
+void ring(float d, float w, float h, Candidate (&c)[12])
+{
+    const float r = -1 - w - d, b = d + 1, t = -h - d - 1;
+    c[0] = {d + 1, 0, false};
+    c[1] = {d + 1, -h, false};
+    c[2] = {r, 0, true};
+    c[3] = {r, -h, true};
+    c[4] = {0, b, false};
+    c[5] = {-w, b, true};
+    c[6] = {0, t, false};
+    c[7] = {-w, t, true};
+    c[8] = {d + 1, b, false};
+    c[9] = {d + 1, t, false};
+    c[10] = {r, b, true};
+    c[11] = {r, t, true};
+}
+
+struct Search {
+    float x, y, w, h;
+    int xmax, ymax;
+    // Layer 0 of the hit grid, read directly: every cell read lies in -1 .. xmax + 1 by
+    // -1 .. ymax + 1 (the grid reaches from -2 to xmax + 2), the bounds tests come first.
+    const int16_t* cells = nullptr;
+    int stride = 0;
+    int occ(int cx, int cy) const { return cells[cy * stride + cx]; }
+
+    // The box with a margin of one unit lies in the grid and covers nothing but the row and the
+    // column through the point.
+    bool box_free(const Candidate& c) const
+    {
+        const float x0 = x + c.ox - 1, x1 = x + c.ox + w + 1;
+        const float y0 = y + c.oy - 1, y1 = y + c.oy + h + 1;
+        if (x0 < 0 || x1 > float(xmax) || y0 < 0 || y1 > float(ymax)) return false;
+        // Row by row (the values are never negative, so the order of the reads does not
+        // change the answer).
+        for (float cy = y0; cy <= y1; cy += 1) {
+            if (cy == y) continue;
+            const int16_t* row = cells + cell(cy) * stride;
+            for (float cx = x0; cx <= x1; cx += 1)
+                if (cx != x && row[cell(cx)] != 0) return false;
+        }
+        return true;
+    }
+
+    // The box's corner nearest the point: where the leader line ends.
+    void corner(const Candidate& c, float& lx, float& ly) const
+    {
+        lx = x + c.ox + (c.right ? w : 0);
+        ly = y + c.oy + (c.oy < 0 ? h : 0);
+    }
+
+    bool on_grid(int cx, int cy) const { return cx >= 0 && cx <= xmax && cy >= 0 && cy <= ymax; }
+
+    // The leader line from the point to the corner crosses marks worth at most d.
+    bool path_free(const Candidate& c, int d) const
+    {
+        float lx = 0, ly = 0;
+        corner(c, lx, ly);
+        long sum = 0;
+        if (std::fabs(lx - x) > 0.5f && std::fabs(ly - y) > 0.5f) {
+            const float sx = lx > x ? 1.f : -1.f, sy = ly > y ? 1.f : -1.f;
+            float cy = y + sy;
+            for (float cx = x + sx; sx > 0 ? cx <= lx : cx >= lx; cx += sx) {
+                const int a = cell(cx), b = cell(cy);
+                if (!on_grid(a, b)) return false;
+                sum += occ(a, b) + occ(a + 1, b) + occ(a - 1, b) + occ(a, b + 1) + occ(a, b - 1);
+                if (sum > d) return false;
+                cy += sy;
+            }
+        } else if (std::fabs(lx - x) > 0.5f) {
+            const float sx = lx > x ? 1.f : -1.f;
+            const int b = cell(y);
+            for (float cx = x + sx; sx > 0 ? cx <= lx : cx >= lx; cx += sx) {
+                const int a = cell(cx);
+                if (!on_grid(a, b)) return false;
+                sum += occ(a, b) + occ(a, b + 1) + occ(a, b - 1);
+                if (sum > d) return false;
+            }
+        } else {
+            if (ly == y) return true;
+            const float sy = ly > y ? 1.f : -1.f;
+            const int a = cell(x);
+            for (float cy = y + sy; sy > 0 ? cy <= ly : cy >= ly; cy += sy) {
+                const int b = cell(cy);
+                if (!on_grid(a, b)) return false;
+                sum += occ(a, b) + occ(a + 1, b) + occ(a - 1, b);
+                if (sum > d) return false;
+            }
+        }
+        return true;
+    }
+};
+
+}   // namespace
+
+bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y, int mode, int index,
+                    int16_t print_flag)
+{
+    if (t1.empty() && t2.empty()) return false;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    const bool printing = print_flag != 0;
+    t1 = vb::trim(t1);
+    t2 = vb::trim(t2);
+    std::string line1 = t2, line2;
+    bool two_lines = false;
+    if (const auto p = t2.find('\t'); p != std::string::npos) {
+        line1 = t2.substr(0, p);
+        line2 = t2.substr(p + 1);
+        t2 = line1 + line2;
+        two_lines = true;
+    }
+
+    // The box: text 1 in the current font, text 2 in the small label font.
+    const double font = r.font_size;
+    // Measured and written on the map window (its small label font).
+    const double small = core::font_sizes[4];
+    const bool bold = r.font_bold;
+    const QSizeF s1 = text_size(t1, font, bold);
+    const float L = float(s1.height());
+    const float h1 = t1.empty() ? 0 : L;
+    float H = h1, W = float(s1.width());
+    float w_l1 = 0, w_l2 = 0, hs = 0;
+    if (!t2.empty()) {
+        const QSizeF a = text_size(line1, small, bold);
+        hs = float(a.height());
+        w_l1 = float(a.width());
+        H += hs;
+        if (two_lines) {
+            H += hs;
+            w_l2 = float(text_size(line2, small, bold).width());
+        }
+        W = std::max({W, w_l1, w_l2});
+    }
+
+    Search s{x, y, W, H, hit_grid.ub(1) - 2, hit_grid.ub(2) - 2};
+    if (!hit_grid.empty()) {
+        s.cells = &hit_grid.at(0, 0, 0);
+        s.stride = hit_grid.ub(1) - HitGrid::lb + 1;
+    }
+    int d = mode == 2 ? vb::cint(L) : 0;
+    const float limit = s.cells ? (mode == 0 ? L : 0.9f * draw_h) : -1;
+    bool placed = false;
+    Candidate c{};
+    Candidate ring_c[12];
+    while (!placed && float(d) <= limit) {
+        ring(float(d), W, H, ring_c);
+        for (const Candidate& k : ring_c) {
+            if (s.box_free(k) && (d == 0 || s.path_free(k, d))) {
+                c = k;
+                placed = true;
+                break;
+            }
+        }
+        if (placed) break;
+        const int next = int(std::nearbyint(double(d) * 1.3));
+        d = next == d ? d + 1 : next;
+    }
+
+    float bx = 0, by = 0;
+    bool right = false;
+    if (placed) {
+        bx = x + c.ox;
+        by = y + c.oy;
+        right = c.right;
+    } else {
+        if (mode != 2 || core::map_opts.ueber != 1) return false;
+        bx = x + 1;
+        by = y;
+    }
+    const int back = placed ? 0xFFFFFF : 0xFFFF;
+
+    // The box in the hit grid: occupied, and the waypoint it names (a box far beside the grid
+    // is left alone: its counters would not even step at such values).
+    const bool near_grid = bx + W + 1 >= 0 && bx - 1 <= float(s.xmax) && by + H + 1 >= 0 && by <= float(s.ymax);
+    for (float cx = bx - 1; near_grid && cx <= bx + W + 1; cx += 1) {
+        if (cx < 0 || cx > float(s.xmax)) continue;
+        const int ix = cell(cx);
+        for (float cy = by; cy <= by + H + 1; cy += 1) {
+            if (cy < 0 || cy > float(s.ymax)) continue;
+            int16_t& o = hit_grid.at(ix, cell(cy), 0);
+            if (o < 32767) ++o;
+            hit_grid.at(ix, cell(cy), 1) = int16_t(index + 1);
+        }
+    }
+
+    // The lines.
+    float ty = by;
+    if (!t1.empty()) {
+        const float tx = right && !t2.empty() ? bx + W - float(s1.width()) : bx;
+        draw_text(r, t1, tx, ty, printing, back);
+        ty += h1;
+    }
+    if (!t2.empty()) {
+        r.font_size = small;
+        draw_text(r, line1, right ? bx + W - w_l1 : bx, ty, printing, back);
+        ty += hs;
+        if (two_lines && !line2.empty()) draw_text(r, line2, right ? bx + W - w_l2 : bx, ty, printing, back);
+        r.font_size = font;
+    }
+
+    // The leader line from the point to the box.
+    if (placed && d >= 1 && (r.screen || r.paper)) {
+        float lx = 0, ly = 0;
+        s.corner(c, lx, ly);
+        if (r.screen) r.screen->line(x, y, lx, ly, 0);
+        if (printing && r.paper) r.paper->line(x, y, lx, ly, 0);
+    }
+    return placed;
+}
+
+void wp_symbol_part(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int c)
+{
+    if (t1 == core::lang_sep) {
+        queue.clear();
+        return;
+    }
+    if (!t1.empty() || !t2.empty()) {
+        queue.push_back({t1, t2, x, y, c});
+        return;
+    }
+    // Draw the queue in the order of entry, serving the event queue every half second.
+    double last = 0;
+    bool first = true;
+    for (const queued_label& q : queue) {
+        r.fore = q.colour;
+        r.font_bold = q.colour == 0xFF00;
+        if (c == 1 && core::print_col) print_draw_col = q.colour;
+        wp_symbol_draw(r, q.t1, q.t2, q.x, q.y, 1, -1, int16_t(c));
+        const double now = platform::mono_seconds();
+        if (first || now - last > 0.5) {
+            first = false;
+            last = now;
+            platform::do_events();
+            if (abbruch != 0) break;
+        }
+    }
+    queue.clear();
+    r.font_bold = false;
+    if (abbruch != 0) throw DrawStop{};
+}
+
+const std::vector<queued_label>& label_queue() { return queue; }
+
+void labels_reset()
+{
+    queue.clear();
+    track_col_mode = 0;
+    drawn_any = 0;
+    label_miss = 0;
+    route_names_shown.clear();
+}
+
+}   // namespace map

@@ -1,0 +1,81 @@
+// Small services of the map drawing and the placement of its point labels.
+//
+// The services: the speed at a track point averaged over the speed filter's time window, the
+// label text of a waypoint, a small triangle at a drawing point and the cut of a segment at a
+// vertical line.
+//
+// Label placement: every label that belongs to a point (waypoint labels, route leg, total and
+// name labels, track time marks, milestones and point texts) is placed by wp_symbol_draw. It
+// looks for a free place for the label's box around the point in rings of growing distance,
+// twelve places per ring, reading layer 0 of the hit grid as the record of what is drawn
+// already; a label away from its point gets a black leader line; the placed box is marked in
+// the hit grid (layer 0 + 1, layer 1 the waypoint index + 1) so that later labels keep clear of
+// it and a click on a waypoint's label finds the waypoint. The route layer queues its labels
+// with wp_symbol_part; the waypoint layer draws the queue once every waypoint disc is in the
+// hit grid.
+#pragma once
+
+#include "map/render/drawing.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace map {
+
+// ---- values one drawing leaves for its later steps ------------------------------------------------
+// How the track layer coloured the track: 0 by sections, 1 by the speed limit, 2 by the altitude
+// limit (read by the track tools and the diagram).
+inline int track_col_mode = 0;
+inline int16_t drawn_any = 0;         // an object of the drawing lies inside the drawing area
+inline int label_miss = 0;            // waypoint labels without a free place in the second pass
+inline std::string route_names_shown;   // names of the routes drawn under "nur markierte", " / " joined
+
+// ---- track speed and waypoint label texts -------------------------------------------------------
+// Speed at track point i in the user's speed unit over the speed filter's window (60 s, 300 s,
+// else from the previous point), 0 when there is no time span; `text` gets " " and text 4770
+// with the span ("59 s", "1 min") when there is one.
+float track_speed_calc(int i, std::string& text);
+float track_speed(int i);
+// The same from the track's running distances (track_dist_prefix: entry k is the distance from
+// point 0 to point k along the track), for a layer that needs the speed at every point.
+std::vector<double> track_dist_prefix();
+float track_speed(int i, const std::vector<double>& prefix);
+// "12.3 km/h" and the span text.
+std::string track_speed_text(int i);
+// A label text: the text without blanks at both ends, followed directly by the altitude in the
+// user's altitude unit, a blank and the unit's name (alt -32768: no altitude).
+std::string wp_label_text(const std::string& text, int16_t alt);
+std::string wp_label(int i);
+
+// ---- small drawing services ------------------------------------------------------------------
+// A black triangle with its tip up, 4 drawing units wide, centred on (x, y); when printing also
+// one of half the size on the printed page in print_draw_col.
+void point_mark(DrawRun& r, float x, float y, bool printing);
+// Replaces the segment by its line's piece between x = xc and x = 0 (nothing when x1 = x2).
+void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc);
+
+// ---- label placement ---------------------------------------------------------------------------
+// Places and draws a label of text 1 (the current font, r.font_size) and text 2 (the small font;
+// its first TAB breaks it into two lines) at the point (x, y). mode 0 searches the rings up to
+// one line height, modes 1 and 2 up to 0.9 draw_h (mode 2 starting at one line height; with the
+// panel's "Textueberschneidungen zulassen" ticked a label without place is drawn one unit right
+// of the point on yellow). index: the waypoint the label belongs to, -1 none. True when the
+// label was placed without overlap.
+bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y, int mode, int index,
+                    int16_t print_flag);
+// The label queue: text 1 = TAB empties it; both texts empty draws it (in the order queued, c =
+// the drawing's print_flag) and empties it; otherwise the label is queued with c as its colour.
+void wp_symbol_part(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int c);
+
+struct queued_label {
+    std::string t1, t2;
+    float x = 0, y = 0;
+    int colour = 0;
+};
+const std::vector<queued_label>& label_queue();
+
+// Every value of this file back to the start (tests).
+void labels_reset();
+
+}   // namespace map

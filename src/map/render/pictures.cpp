@@ -1,0 +1,270 @@
+#include "map/render/pictures.h"
+
+#include "core/lang.h"
+#include "core/globals.h"
+#include "core/map_settings.h"
+#include "core/tokenizer.h"
+#include "geo/vbmath.h"
+#include "map/render/calfile.h"
+#include "map/render/calfit.h"
+#include "map/render/mapfind.h"
+#include "map/render/transform.h"
+#include "platform/ui.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace map {
+
+namespace {
+
+void status(const std::string& s)
+{
+    panel.aktion = s;
+    if (hook_panel_put) hook_panel_put();
+}
+
+double round_even(double v) { return geo::round_even(v); }
+
+// Where one map lands: the destination in drawing units and the source as fractions of the
+// picture (x from the left, y from the top), so that a picture read scaled down maps the same.
+struct Placement {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    double sx = 0, sy = 0, sw = 1, sh = 1;
+};
+
+// Fits map i to the present view and stores its corners' drawing coordinates; false when the
+// map cannot be placed (its calibration cannot be read again, or a corner cannot be drawn).
+bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
+{
+    karte_rec& K = karte_at(i);
+    if (cal_state == 3) {
+        if (!cal_mode) {
+            cal_read(K.cal_path, i);
+            if (cal_state != 3) return false;
+        }
+        if (core::map_opts.zeigen_k_best) {
+            karte_titel2 = core::file_dir(K.pic_path) + core::crlf + core::file_name(K.pic_path);
+            if (hook_titles_shown) hook_titles_shown();
+        }
+        float scale = 0;
+        cal_set(cal_pkt[0], cal_pkt[1], scale, i);
+    }
+    std::array<cal_pkt_rec, 2> p = cal_pkt;
+    const auto corners = [&] {
+        xa = ya = xb = yb = 0;
+        wgs_to_xy(K.corner1, xa, ya, i);
+        wgs_to_xy(K.corner2, xb, yb, i);
+    };
+    corners();
+    if (cal_state == 3) {
+        if (xa == no_xy || xb == no_xy) return false;
+        if (xa - xb == 0 || ya - yb == 0) {
+            platform::msgbox(core::lang_text(5000), platform::vbCritical);
+            throw DrawStop{};
+        }
+        // One correction step: the calibration points are moved by the error with which they
+        // project back onto the picture, and the map is fitted again.
+        std::array<float, 2> cx{}, cy{};
+        bool projectable = true;
+        for (size_t k = 0; k < 2; ++k) {
+            wgs_to_xy(p[k].pos, cx[k], cy[k], i);
+            if (cx[k] == no_xy || cy[k] == no_xy) projectable = false;
+        }
+        if (projectable) {
+            std::array<double, 2> px{}, py{};
+            bool same = true;
+            for (size_t k = 0; k < 2; ++k) {
+                px[k] = double(cx[k] - xa) * K.pic_w / (xb - xa);
+                py[k] = double(cy[k] - ya) * K.pic_h / (yb - ya);
+                if (round_even(px[k]) != round_even(p[k].px) || round_even(py[k]) != round_even(p[k].py)) same = false;
+            }
+            if (!same) {
+                for (size_t k = 0; k < 2; ++k) {
+                    p[k].px = 2 * p[k].px - px[k];
+                    p[k].py = 2 * p[k].py - py[k];
+                }
+                float scale = 0;
+                cal_set(p[0], p[1], scale, i);
+                corners();
+            }
+        }
+    }
+    K.corner_xy = {xa, xb, ya, yb};
+    return xa != no_xy && xb != no_xy;
+}
+
+// Clips one axis of the destination (lo..hi) to 0..limit; the source start s and size sw
+// shrink in proportion.
+void clip_side(float& lo, float& hi, double& s, double& sw, float limit)
+{
+    if (hi == lo) return;
+    if (lo < 0) {
+        s -= lo / double(hi - lo) * sw;
+        sw = sw * hi / (hi - lo);
+        lo = 0;
+    }
+    if (hi > limit) {
+        sw = (limit - lo) * sw / (hi - lo);
+        hi = limit;
+    }
+}
+
+// The destination and source of map i: cropped to its edges when several maps are tiled,
+// then clipped to the surface (the source shrinks in proportion).
+Placement map_rect(const karte_rec& K, float xa, float ya, float xb, float yb, bool tiled)
+{
+    Placement m;
+    m.left = xa, m.right = xb, m.bottom = ya, m.top = yb;
+    const double W = K.pic_w > 0 ? K.pic_w : 1, H = K.pic_h > 0 ? K.pic_h : 1;
+    if (tiled) {
+        const double L = K.edge[2], B = K.edge[1];
+        const double R = K.edge[0] > 0 ? K.edge[0] : W, T = K.edge[3] > 0 ? K.edge[3] : H;
+        m.left = float(xa + (xb - xa) * L / W);
+        m.right = float(xa + (xb - xa) * R / W);
+        m.top = float(yb + (ya - yb) * (1 - T / H));
+        m.bottom = float(yb + (ya - yb) * (1 - B / H));
+        m.sx = L / W, m.sw = (R - L) / W;
+        m.sy = 1 - T / H, m.sh = (T - B) / H;
+    }
+    clip_side(m.left, m.right, m.sx, m.sw, draw_w);
+    clip_side(m.top, m.bottom, m.sy, m.sh, draw_h);
+    return m;
+}
+
+QRectF source_of(const Placement& m, const QImage& img)
+{
+    return {m.sx * img.width(), m.sy * img.height(), m.sw * img.width(), m.sh * img.height()};
+}
+
+}   // namespace
+
+void pale_pass(QImage& img)
+{
+    if (img.isNull()) return;
+    if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
+        img = img.convertToFormat(QImage::Format_RGB32);
+    const int w = img.width();
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        // Half of every channel (the bit shifted into the next channel's top is masked off),
+        // then 128 added to each; alpha stays as it was.
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = line[x];
+            line[x] = (c & 0xFF000000u) | (((c >> 1) & 0x007F7F7Fu) + 0x00808080u);
+        }
+    }
+}
+
+void pictures_layer(DrawRun& r)
+{
+    further_maps = 0;
+    karte_b = QImage();
+    if (!panel.zeigen_k || !draw_window) return;
+    const bool best = core::map_opts.zeigen_k_best != 0;
+    const bool tiled = best && core::map_opts.zeigen_k_best4 != 0;
+    const bool pale = core::map_opts.zeigen_k_h != 0;
+
+    const QImage& store = draw_window->store();
+    karte_b = QImage(store.size(), QImage::Format_RGB32);
+    karte_b.fill(Qt::white);
+    if (best) {
+        map_find(true);
+        if (karte_anz < 0) {
+            r.status_text = core::lang_text(4911);
+            return;
+        }
+    } else {
+        karte_anz = 0;
+    }
+    const int n_max = tiled ? std::min(karte_anz, 3) : 0;
+    further_maps = std::max(0, karte_anz - n_max);
+
+    QPainter bp(&karte_b);
+    PainterSurface buffer(bp, scale_ratio_x, scale_ratio_y);
+    bp.setRenderHint(QPainter::SmoothPixmapTransform);
+    std::vector<std::string> failed;
+    const auto fail = [&](const karte_rec& K) {
+        const std::string name = core::file_name(K.pic_path.empty() ? K.cal_path : K.pic_path);
+        if (std::find(failed.begin(), failed.end(), name) == failed.end()) failed.push_back(name);
+    };
+
+    for (int i = karte_anz; i >= 0; --i) {
+        karte_rec& K = karte_at(i);
+        const int16_t state_before = cal_state;
+        const auto pkt_before = cal_pkt;
+        float xa, ya, xb, yb;
+        if (!map_place(i, xa, ya, xb, yb)) {
+            // A further map that cannot be placed leaves the current map's calibration alone.
+            if (i > 0) cal_state = state_before, cal_pkt = pkt_before;
+            fail(K);
+            continue;
+        }
+        const Placement m = map_rect(K, xa, ya, xb, yb, tiled);
+        bp.setPen(QPen(Qt::black, 0));
+        bp.setBrush(Qt::NoBrush);
+        bp.drawRect(QRectF(m.left + 0.5, m.top + 0.5, m.right - m.left - 1, m.bottom - m.top - 1));
+        if (m.right <= 0 || i > n_max || m.left >= draw_w || m.bottom <= 0 || m.top >= draw_h) continue;
+
+        for (float x = std::max(m.left, 0.0f); x <= std::min(m.right, draw_w); x += 1)
+            for (float y = std::max(m.top, 0.0f); y <= std::min(m.bottom, draw_h); y += 1)
+                hit_grid.at(int(round_even(x)), int(round_even(y)), 2) = int16_t(i + 1);
+
+        status(core::lang_text(4900, std::to_string(i + 1)));
+        draw_yield();
+        // The size the picture is shown at, so that a big scan is read only as fine as needed.
+        const QSize want(int(std::ceil((m.right - m.left) * scale_ratio_x / std::max(m.sw, 1e-6))),
+                         int(std::ceil((m.bottom - m.top) * scale_ratio_y / std::max(m.sh, 1e-6))));
+        int slot = -1;
+        try {
+            slot = map_load_picture(K.pic_path, want);
+        } catch (const std::exception&) {
+            fail(K);
+            continue;
+        }
+        const PicSlot& pic = pic_slot.at(size_t(slot));
+        if ((pic.full.width() != K.pic_w || pic.full.height() != K.pic_h) && cal_state == 3) {
+            platform::msgbox(core::lang_text(4790, K.cal_path), platform::vbCritical);
+            K.pic_w = pic.full.width();
+            K.pic_h = pic.full.height();
+        }
+        status(core::lang_text(4990, std::to_string(i + 1)));
+        draw_yield();
+        const QRectF dest(m.left, m.top, m.right - m.left, m.bottom - m.top);
+        bp.drawImage(dest, pic.image, source_of(m, pic.image));
+        if (r.paper && !pale) {
+            status(core::lang_text(4995, std::to_string(i + 1)));
+            draw_yield();
+            r.paper->painter().drawImage(dest, pic.image, source_of(m, pic.image));
+        }
+    }
+    bp.end();
+    if (!failed.empty()) {
+        std::string names;
+        for (const auto& n : failed) names += (names.empty() ? "" : ", ") + n;
+        r.status_text = core::lang_text(7000, names);
+    }
+
+    if (pale) {
+        status(core::lang_text(5010));
+        draw_yield();
+        pale_pass(karte_b);
+    }
+    status(core::lang_text(4990, "#"));
+    QPainter& p = *r.painter;
+    p.save();
+    p.resetTransform();
+    p.drawImage(0, 0, karte_b);
+    p.restore();
+    map_reshow = true;
+    if (r.paper && pale) {
+        status(core::lang_text(4995, "dim"));
+        draw_yield();
+        r.paper->painter().drawImage(QRectF(0, 0, draw_w, draw_h), karte_b);
+    }
+}
+
+}   // namespace map

@@ -1,0 +1,30 @@
+// Building blocks of the map panel's controls, shared by the files that build its frames.
+#pragma once
+
+#include <QCheckBox>
+#include <QWidget>
+
+namespace map {
+
+// A control with its designed name and its Tag (caption text number, optionally a blank and
+// the tooltip's number).
+template <class T>
+T* tagged(QWidget* parent, const char* name, const char* tag)
+{
+    auto* c = new T(parent);
+    c->setObjectName(name);
+    if (tag) c->setProperty("Tag", tag);
+    return c;
+}
+
+// A check box as the design has them: the program may grey it (value 2), a click by the user
+// only ticks or clears it (a grey box becomes unticked).
+class VbCheck : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override { setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked); }
+};
+
+}   // namespace map

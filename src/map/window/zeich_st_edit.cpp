@@ -1,0 +1,415 @@
+// The Edit Track frame of the map panel: its controls over the track tools' handlers
+// (edit_track.h), the popup menus of its three buttons, and the hooks through which the track
+// tools reach the panel (current point, evaluation box, menus, point controls, title and file
+// label, hand drawing box).
+#include "map/window/zeich_st.h"
+
+#include "app/shell.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "map/render/drawing.h"
+#include "map/render/mapstate.h"
+#include "map/render/primitives.h"
+#include "map/render/transform.h"
+#include "map/window/edit_track.h"
+#include "map/window/track_delete.h"
+#include "map/window/track_eval.h"
+#include "map/window/track_tools.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st_build.h"
+#include "platform/colors.h"
+#include "platform/cp1252.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace map {
+
+namespace {
+
+// Background colours of the section colour options 1..6 (BGR): white, green, blue, red, cyan, magenta.
+constexpr int farbe_col[7] = {0, 0xFFFFFF, 0x00FF00, 0xFF0000, 0x0000FF, 0xFFFF00, 0xFF00FF};
+
+// Key presses in the point text field mark the track as changed.
+class KeyDownFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) map::beschr_feld_KeyDown();
+        return QObject::eventFilter(o, e);
+    }
+};
+
+QAction* menu_item(QMenu* m, const char* tag)
+{
+    QAction* a = m->addAction(QString());
+    if (tag) a->setProperty("Tag", tag);
+    return a;
+}
+
+}   // namespace
+
+void zeich_st::build_edit_track()
+{
+    Edit_t = tagged<QPushButton>(Rahmen1, "Edit_t", "5860");
+    static_cast<QGridLayout*>(Rahmen1->layout())->addWidget(Edit_t, 0, 0);
+    Edit_t->hide();   // shown while tracks are shown
+    connect(Edit_t, &QPushButton::clicked, this, [this] { Edit_t_Click(); });
+
+    auto* l = new QGridLayout(zeich_pu);
+    punkt_index = new QScrollBar(Qt::Horizontal, zeich_pu);
+    punkt_index->setObjectName("punkt_index");
+    punkt_index->setRange(0, 0);
+    l->addWidget(punkt_index, 0, 0, 1, 4);
+
+    const auto step_buttons = [&](int row, int first_index) {
+        const char* caps[] = {"<<", ">>", "<<<", ">>>", "<<<", ">>>"};
+        for (int k = first_index; k < first_index + 2; ++k) {
+            first[size_t(k)] = tagged<QPushButton>(zeich_pu, "first", nullptr);
+            first[size_t(k)]->setText(caps[k]);
+            l->addWidget(first[size_t(k)], row, 2 + k - first_index);
+            connect(first[size_t(k)], &QPushButton::clicked, this, [this, k] { first_Click(k); });
+        }
+    };
+    Pause = tagged<VbCheck>(zeich_pu, "Pause", "5780");
+    l->addWidget(Pause, 1, 0);
+    step_buttons(1, 0);
+    Abschnitt = tagged<VbCheck>(zeich_pu, "Abschnitt", "5770");
+    l->addWidget(Abschnitt, 2, 0);
+    Farbe_box = tagged<QGroupBox>(zeich_pu, "Farbe_box", nullptr);
+    auto* fb = new QHBoxLayout(Farbe_box);
+    for (int i = 1; i <= 6; ++i) {
+        Farbe[size_t(i)] = tagged<QRadioButton>(Farbe_box, "Farbe", nullptr);
+        Farbe[size_t(i)]->setAutoFillBackground(true);
+        platform::set_back_color(Farbe[size_t(i)], farbe_col[i]);
+        fb->addWidget(Farbe[size_t(i)]);
+        connect(Farbe[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) Farbe_Click(i);
+        });
+    }
+    l->addWidget(Farbe_box, 2, 1);
+    step_buttons(2, 2);
+    beschr = tagged<VbCheck>(zeich_pu, "beschr", "7312");
+    l->addWidget(beschr, 3, 0);
+    step_buttons(3, 4);
+    beschr_feld = tagged<QLineEdit>(zeich_pu, "beschr_feld", nullptr);
+    beschr_feld->hide();
+    beschr_feld->installEventFilter(new KeyDownFilter(beschr_feld));
+    l->addWidget(beschr_feld, 4, 0, 1, 4);
+
+    const char* bearb_tags[] = {"7309", "7310", "7311"};
+    auto* bh = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        Bearb[size_t(i)] = tagged<QPushButton>(zeich_pu, "Bearb", bearb_tags[i]);
+        bh->addWidget(Bearb[size_t(i)]);
+        connect(Bearb[size_t(i)], &QPushButton::clicked, this, [this, i] { Bearb_Click(i); });
+    }
+    l->addLayout(bh, 5, 0, 1, 4);
+    handz = tagged<VbCheck>(zeich_pu, "handz", "5730");
+    l->addWidget(handz, 6, 0, 1, 2);
+    ausw = tagged<QTextEdit>(zeich_pu, "ausw", nullptr);
+    ausw->setReadOnly(true);
+    ausw->setLineWrapMode(QTextEdit::NoWrap);
+    ausw->setFont(QFont("Monospace"));
+    l->addWidget(ausw, 7, 0, 1, 4);
+    auto* ph = new QHBoxLayout;
+    play = tagged<QPushButton>(zeich_pu, "play", nullptr);
+    play->setText(">");
+    play_stat = tagged<QLabel>(zeich_pu, "play_stat", nullptr);
+    play_speed->setParent(zeich_pu);
+    ph->addWidget(play);
+    ph->addWidget(play_speed);
+    ph->addWidget(play_stat);
+    l->addLayout(ph, 8, 0, 1, 4);
+    schliess_pu = tagged<QPushButton>(zeich_pu, "schliess_pu", "30");
+    l->addWidget(schliess_pu, 9, 3);
+
+    track_titel = tagged<QLineEdit>(this, "track_titel", nullptr);
+
+    // The popup menus of the three buttons.
+    Bereich = new QMenu(this);
+    Bereich->setObjectName("Bereich");
+    const char* mark_tags[] = {"7300", "7301", "7302", "7303", "7304", "7305"};
+    for (int i = 0; i < 6; ++i) {
+        mark[size_t(i)] = menu_item(Bereich, mark_tags[i]);
+        mark[size_t(i)]->setCheckable(i < 5);
+    }
+    loeschen = new QMenu(this);
+    loeschen->setObjectName("loeschen");
+    const char* loesch_tags[] = {"4390", "7313", nullptr, "4440", "4450", "7314", "7315"};
+    for (int i = 0; i < 7; ++i)
+        if (loesch_tags[i]) loesch[size_t(i)] = menu_item(loeschen, loesch_tags[i]);
+    loesch[6]->setEnabled(false);   // nothing to undo before the first change
+    nwp = new QMenu(this);
+    nwp->setObjectName("nwp");
+    const char* nwp_tags[] = {"7306", "7307", "7308"};
+    for (int i = 0; i < 3; ++i) neu_WP[size_t(i)] = menu_item(nwp, nwp_tags[i]);
+
+    connect(Abschnitt, &QCheckBox::stateChanged, this, [this] {
+        if (!loading_) Abschnitt_Click();
+    });
+    connect(beschr, &QCheckBox::stateChanged, this, [this] {
+        if (!loading_) beschr_Click();
+    });
+    connect(beschr_feld, &QLineEdit::textChanged, this, [this] { beschr_feld_Change(); });
+    connect(handz, &QCheckBox::stateChanged, this, [this] {
+        if (!loading_) handz_Click();
+    });
+}
+
+// ---- handlers ----------------------------------------------------------------------------------------------
+
+void zeich_st::Edit_t_Click()
+{
+    zeich_pos->hide();
+    zeich_pu->show();   // in the selection frame's place
+    edit_mode = true;
+    st_menu_show(true);
+    punkt_index->setMaximum(std::max(track_anz, 0));
+    auswert();
+    auto_pan->show();
+}
+
+void zeich_st::Abschnitt_Click() { map::Abschnitt_Click(check_value(Abschnitt) == 1); }
+
+void zeich_st::Farbe_Click(int index)
+{
+    // The evaluation selects the option of the point's colour; a colour beyond the six options
+    // shows as the nearest one and must stay as it is.
+    if (pt_fill_busy) return;
+    map::Farbe_Click(index);
+}
+
+void zeich_st::beschr_Click()
+{
+    const bool on = check_value(beschr) == 1;
+    beschr_feld->setVisible(on);
+    if (on) {
+        const QString placeholder = platform::to_q(core::lang_text(6290));
+        beschr_feld->setText(placeholder);
+        beschr_feld->setFocus();
+        beschr_feld->setSelection(0, int(placeholder.size()));
+    } else {
+        beschr_feld->clear();
+    }
+}
+
+void zeich_st::beschr_feld_Change() { map::beschr_feld_Change(platform::from_q(beschr_feld->text())); }
+
+void zeich_st::first_Click(int index) { map::first_Click(index); }
+
+void zeich_st::Bearb_Click(int index)
+{
+    QMenu* menus[] = {Bereich, loeschen, nwp};
+    if (index >= 0 && index < 3) menus[index]->popup(QCursor::pos());
+}
+
+void zeich_st::handz_Click() { map::handz_Click(check_value(handz)); }
+
+void zeich_st::st_menu_show(bool show)
+{
+    Bereich->menuAction()->setVisible(show);
+    loeschen->menuAction()->setVisible(show);
+}
+
+// ---- hooks ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string eval_text(const std::vector<EvalLine>& lines)
+{
+    // The label at the start, the values at columns 25 and 40.
+    std::string out;
+    for (const EvalLine& l : lines) {
+        if (l.kind == EvalLine::gap || l.kind == EvalLine::bar) continue;
+        std::string s = l.label;
+        if (!l.value.empty() || !l.value2.empty()) {
+            s.resize(std::max<size_t>(s.size() + 1, 24), ' ');
+            s += l.value;
+        }
+        if (!l.value2.empty()) {
+            s.resize(std::max<size_t>(s.size() + 1, 39), ' ');
+            s += l.value2;
+        }
+        out += s + "\n";
+    }
+    return out;
+}
+
+zeich_st* panel_if_loaded() { return zeich_st::loaded() ? &zeich_st::instance() : nullptr; }
+
+// The current-point marker at point i in the colour of its segment.
+void marker_at(int i, float& x, float& y)
+{
+    track_pt_xy(i, x, y);
+    const track_rec& r = track_pts.at(size_t(i));
+    mark_show(x, y, r.pause, core::col_code_rgb(r.eff_col), false);
+}
+
+// With "follow track point" on and the point outside the sheet's area, the view moves so that
+// the point lies at its centre (the free view), or the sheet steps under it (the typed scale).
+void follow(zeich_st& p, int i, float x, float y)
+{
+    if (!p.auto_pan->isChecked() || app::zeich_state <= 0) return;
+    if (x >= sheet_off_x && x <= sheet_off_x + sheet_scroll_x && y >= sheet_off_y && y <= sheet_off_y + sheet_scroll_y)
+        return;
+    if (!p.Massstab_akt[1]->isChecked()) {
+        p.Massstab_akt[2]->setChecked(true);
+        panel.massstab_akt = 2;
+        core::pos_rec span;
+        view_span(span);
+        const core::pos_rec& at = track_pts.at(size_t(i)).pos;
+        const auto edge = [](double centre, double offset) { return int32_t(std::nearbyint(centre + offset)); };
+        view_lon0 = edge(at.lon, -span.lon / 2.0);
+        view_lat0 = edge(at.lat, -span.lat / 2.0);
+        view_lon1 = edge(at.lon, span.lon / 2.0);
+        view_lat1 = edge(at.lat, span.lat / 2.0);
+    } else if (sheet_scroll_x > 0 && sheet_scroll_y > 0) {
+        const float dx = float(std::nearbyint(((x - sheet_off_x) / sheet_scroll_x - 0.5f) * 10) / 10);
+        const float dy = float(std::nearbyint(((y - sheet_off_y) / sheet_scroll_y - 0.5f) * 10) / 10);
+        sheet_step_x += dx;
+        sheet_step_y -= dy;
+        scroll_set();
+    }
+    zeich_zeichnen0();
+    marker_at(i, x, y);
+    p.punkt_index->setEnabled(false);
+    p.punkt_index->setEnabled(true);
+}
+
+}   // namespace
+
+void edit_track_panel_install()
+{
+    tool_hooks.current_point = [] {
+        zeich_st* p = panel_if_loaded();
+        return p ? p->punkt_index->value() : track_cur;
+    };
+    tool_hooks.current_point_set = [](int i) {
+        zeich_st* p = panel_if_loaded();
+        if (!p) {
+            track_cur = i;
+            return;
+        }
+        if (i > p->punkt_index->maximum()) p->punkt_index->setMaximum(i);
+        p->punkt_index->setValue(i);
+    };
+    tool_hooks.edit_mode = [] { return edit_mode; };
+    tool_hooks.blink_stop = [] {
+        mark_mode = 3;
+        if (zeich::loaded()) zeich::instance().karte_b_visible = false;
+    };
+    tool_hooks.marker_hide = [] { mark_show(-1, 0, false, std::nullopt, false); };
+    tool_hooks.marker_show = [](float x, float y, bool pause) { mark_show(x, y, pause, std::nullopt, false); };
+    tool_hooks.point_xy = track_point_drawn_xy;
+    tool_hooks.drawn = [] { return zeich_scale > 0; };
+    tool_hooks.drawing_busy = [] { return zeich_busy; };
+    tool_hooks.undo_enable = [](bool on) {
+        if (zeich_st* p = panel_if_loaded()) p->loesch[6]->setEnabled(on);
+    };
+    // The point scroll bar follows the table: its maximum and value become the last point.
+    core::hooks.track_anz_changed = [] {
+        zeich_st* p = panel_if_loaded();
+        if (!p) return;
+        p->punkt_index->setMaximum(std::max(track_anz, 0));
+        p->punkt_index->setValue(std::max(track_anz, 0));
+    };
+    hook_st_menu_show = [](bool show) {
+        if (zeich_st* p = panel_if_loaded()) p->st_menu_show(show);
+    };
+
+    eval_hooks.box = [](const std::vector<EvalLine>& lines) {
+        if (zeich_st* p = panel_if_loaded()) p->ausw->setPlainText(platform::to_q(eval_text(lines)));
+    };
+    eval_hooks.menus = [](const MenuState& m) {
+        zeich_st* p = panel_if_loaded();
+        if (!p) return;
+        for (size_t k = 0; k < 5; ++k) p->mark[k]->setChecked(m.mark_checked[k]);
+        p->mark[5]->setEnabled(m.mark5_enabled);
+        p->loesch[0]->setText(platform::to_q(m.loesch0_caption));
+        p->loesch[1]->setVisible(m.loesch1_visible);
+        p->loesch[1]->setEnabled(p->loesch[0]->isEnabled());
+        p->neu_WP[1]->setEnabled(m.neu_wp_enabled);
+        p->neu_WP[2]->setEnabled(m.neu_wp_enabled);
+        if (m.loesch34_set) {
+            p->loesch[3]->setText(platform::to_q(m.loesch3_caption));
+            p->loesch[4]->setText(platform::to_q(m.loesch4_caption));
+            p->loesch[3]->setEnabled(m.loesch3_enabled);
+            p->loesch[4]->setEnabled(m.loesch4_enabled);
+        }
+    };
+    eval_hooks.controls = [](const PointControls& c) {
+        zeich_st* p = panel_if_loaded();
+        if (!p) return;
+        check_set(p->Pause, c.pause);
+        check_set(p->Abschnitt, c.abschnitt);
+        check_set(p->beschr, c.beschr);
+        p->beschr_feld->setText(platform::to_q(c.text));
+        p->beschr_feld->setVisible(c.beschr == 1);
+        p->Farbe_box->setVisible(c.farbe_visible);
+        if (c.farbe >= 1 && c.farbe <= 6) {
+            p->Farbe[size_t(c.farbe)]->setChecked(true);
+        } else if (c.farbe == 0) {
+            for (int i = 1; i <= 6; ++i) {
+                QRadioButton* b = p->Farbe[size_t(i)];
+                b->setAutoExclusive(false);
+                b->setChecked(false);
+                b->setAutoExclusive(true);
+            }
+        }
+        for (int k = 0; k < 6; k += 2) p->first[size_t(k)]->setEnabled(c.back_enabled);
+        for (int k = 1; k < 6; k += 2) p->first[size_t(k)]->setEnabled(c.fwd_enabled);
+        p->mark[1]->setEnabled(c.back_enabled);
+        p->mark[0]->setEnabled(c.fwd_enabled);
+    };
+    eval_hooks.handz = [] {
+        zeich_st* p = panel_if_loaded();
+        return p && check_value(p->handz) != 0;
+    };
+    eval_hooks.marker_follow = [](int i) {
+        if (i < 0 || i > track_anz) return;
+        float x = 0, y = 0;
+        marker_at(i, x, y);
+        const track_rec& r = track_pts[size_t(i)];
+        if (r.diag_x >= 0) diag_cursor(r.diag_x, core::col_code_rgb(r.eff_col), false);
+        if (zeich_st* p = panel_if_loaded()) follow(*p, i, x, y);
+    };
+    eval_hooks.pos_mode = [] { return pos_mode; };
+    eval_hooks.play_run = [] { return play_run != 0; };
+
+    // Delete and Backspace in the map window delete the marked range while the track is edited.
+    hook_loesch = [](int kind) { loesch(kind); };
+    app::hooks.map_panel_track_title_clear = [] {
+        if (zeich_st* p = panel_if_loaded()) p->track_titel->clear();
+    };
+    edit_track_hooks.track_titel_set = [](const std::string& title) {
+        if (zeich_st* p = panel_if_loaded()) p->track_titel->setText(platform::to_q(title));
+    };
+    edit_track_hooks.filnam_set = [](const std::string& name) {
+        if (zeich_st* p = panel_if_loaded()) p->filnam->setText(platform::to_q(name));
+    };
+    edit_track_hooks.handz_set = [](int value) {
+        if (zeich_st* p = panel_if_loaded()) check_set(p->handz, value);
+    };
+}
+
+}   // namespace map

@@ -1,0 +1,310 @@
+// The Edit Track frame of the map panel driven through its controls, offscreen: opening it,
+// section start and colour, point text, stepping, hand drawing, and the evaluation filling it.
+#include "panel_fixture.h"
+
+#include "core/lang.h"
+#include "platform/colors.h"
+#include "support/scripted.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using map::check_set;
+using maptest::PanelTest;
+using test::Scripted;
+
+namespace {
+
+class EditTrackPanel : public PanelTest {
+protected:
+    map::zeich_st& open(int points)
+    {
+        make_track(points);
+        map::zeich_st& p = panel();
+        p.Edit_t->click();
+        return p;
+    }
+    static void go(map::zeich_st& p, int i) { p.punkt_index->setValue(i); }
+    // The map window shown over a view around the track, with a white picture at 2 px per unit.
+    map::zeich& window_over_track()
+    {
+        view(48.09, 11.49, 48.11, 11.53);
+        map::zeich& w = map::zeich::instance();
+        w.show();
+        w.store() = QImage(800, 600, QImage::Format_RGB32);
+        w.store().fill(Qt::white);
+        map::scale_ratio_x = map::scale_ratio_y = 2;
+        return w;
+    }
+};
+
+}   // namespace
+
+TEST_F(EditTrackPanel, OpeningShowsTheFrameFilledFromTheCurrentPoint)
+{
+    map::zeich_st& p = open(20);
+    EXPECT_FALSE(p.zeich_pu->isHidden());
+    EXPECT_TRUE(p.Rahmen1->isHidden());   // the frames share one place
+    EXPECT_TRUE(map::edit_mode);
+    EXPECT_EQ(p.punkt_index->maximum(), 19);
+    EXPECT_FALSE(p.auto_pan->isHidden());
+    EXPECT_FALSE(p.ausw->toPlainText().isEmpty());
+    EXPECT_TRUE(p.Bereich->menuAction()->isVisible());
+    // Point 0: pause and section grey, no stepping back.
+    EXPECT_EQ(v(p.Pause), 2);
+    EXPECT_EQ(v(p.Abschnitt), 2);
+    EXPECT_FALSE(p.first[0]->isEnabled());
+    EXPECT_TRUE(p.first[1]->isEnabled());
+    // The texts pass repaints cyan backgrounds; the option of colour 5 keeps its cyan.
+    EXPECT_EQ(platform::back_color(p.Farbe[5]).value_or(-1), 0xFFFF00);
+    EXPECT_EQ(platform::back_color(p.Farbe[3]).value_or(-1), 0xFF0000);
+}
+
+TEST_F(EditTrackPanel, SectionStartAndColourThroughTheControls)
+{
+    map::zeich_st& p = open(20);
+    core::track_pts[4].section_col = 5;
+    go(p, 4);
+    map::auswert();
+    EXPECT_EQ(v(p.Abschnitt), 1);
+    EXPECT_TRUE(p.Farbe[4]->isChecked());
+    EXPECT_EQ(core::track_pts[4].section_col, 5);   // filling the frame changes nothing
+    // Clearing and ticking "Abschnitt" again gives the alternating colour, not the old one.
+    p.Abschnitt->click();
+    EXPECT_EQ(core::track_pts[4].section_col, 0);
+    p.Abschnitt->click();
+    EXPECT_EQ(core::track_pts[4].section_col, 1);
+    EXPECT_TRUE(core::track_changed);
+    // Colour option 2 (green) gives colour number 2, stored as 3.
+    map::auswert();
+    p.Farbe[2]->click();
+    EXPECT_EQ(core::track_pts[4].section_col, 3);
+    // Clearing "Abschnitt" on point 0 keeps its section start.
+    go(p, 0);
+    map::auswert();
+    p.Abschnitt->click();
+    EXPECT_EQ(core::track_pts[0].section_col, 1);
+}
+
+// A colour from a file beyond the six options shows as the last option and stays as it was.
+TEST_F(EditTrackPanel, ColourBeyondTheOptionsIsShownNotChanged)
+{
+    map::zeich_st& p = open(10);
+    core::track_pts[3].section_col = 12;
+    go(p, 3);
+    map::auswert();
+    EXPECT_TRUE(p.Farbe[6]->isChecked());
+    EXPECT_EQ(core::track_pts[3].section_col, 12);
+    EXPECT_FALSE(map::pt_fill_busy);
+    EXPECT_FALSE(core::track_changed);
+    // The user's choice is stored.
+    p.Farbe[1]->click();
+    EXPECT_EQ(core::track_pts[3].section_col, 2);
+}
+
+TEST_F(EditTrackPanel, PointText)
+{
+    map::zeich_st& p = open(10);
+    go(p, 5);
+    map::auswert();
+    p.beschr->click();
+    const std::string placeholder = core::lang_text(6290);
+    EXPECT_FALSE(p.beschr_feld->isHidden());
+    EXPECT_EQ(text(p.beschr_feld), placeholder);
+    EXPECT_EQ(p.beschr_feld->selectedText().size(), qsizetype(placeholder.size()));
+    EXPECT_TRUE(core::track_pts[5].text.empty());   // the placeholder is never stored
+    p.beschr_feld->setText("  Hut ");
+    EXPECT_EQ(core::track_pts[5].text, "Hut");
+    EXPECT_FALSE(core::track_changed);   // a text set by the program changes nothing else
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(p.beschr_feld, &key);
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(core::track_pts[5].text, "Hut x");
+    p.beschr->click();
+    EXPECT_TRUE(p.beschr_feld->isHidden());
+    EXPECT_TRUE(core::track_pts[5].text.empty());
+}
+
+TEST_F(EditTrackPanel, SteppingButtonsMoveThePointScrollBar)
+{
+    map::zeich_st& p = open(20);
+    core::track_pts[7].text = "A";
+    core::track_pts[12].pause = true;
+    go(p, 15);
+    map::auswert();
+    p.first[4]->click();   // back to the nearest text
+    EXPECT_EQ(p.punkt_index->value(), 7);
+    p.first[1]->click();   // forward to a pause or section
+    EXPECT_EQ(p.punkt_index->value(), 12);
+    p.first[3]->click();   // forward to a section: none, so the last point
+    EXPECT_EQ(p.punkt_index->value(), 19);
+    Scripted s;
+    p.first_Click(1);   // past the last point
+    EXPECT_EQ(s.beeps, 1);
+    EXPECT_EQ(p.punkt_index->value(), 19);
+}
+
+TEST_F(EditTrackPanel, HandDrawingOnAsksToAddOrStartsANewTrack)
+{
+    map::zeich_st& p = open(10);
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbYes);
+        p.handz->click();
+    }
+    EXPECT_EQ(core::track_anz, 9);
+    EXPECT_EQ(p.punkt_index->value(), 9);
+    check_set(p.handz, 0);
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbNo);
+        p.handz->click();
+    }
+    EXPECT_EQ(core::track_anz, -1);
+    EXPECT_EQ(text(p.track_titel), core::lang_text(1330));
+    EXPECT_EQ(platform::from_q(p.filnam->text()), "Man");
+}
+
+// Switching hand drawing on over a changed track asks to save it first; Cancel keeps the track.
+TEST_F(EditTrackPanel, HandDrawingKeepsAnUnsavedTrackOnCancel)
+{
+    map::zeich_st& p = open(10);
+    core::track_changed = true;
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbNo);
+        s.box_text(1060, platform::vbCancel);
+        p.handz->click();
+    }
+    EXPECT_EQ(core::track_anz, 9);
+    EXPECT_EQ(v(p.handz), 0);
+}
+
+TEST_F(EditTrackPanel, PopupButtonsAndMenus)
+{
+    map::zeich_st& p = open(10);
+    p.Bearb[1]->click();
+    EXPECT_TRUE(p.loeschen->isVisible());
+    p.loeschen->hide();
+    p.Bearb[2]->click();
+    EXPECT_TRUE(p.nwp->isVisible());
+    p.nwp->hide();
+    // The evaluation sets the range menu: the whole track marked.
+    core::track_sel_from = 0;
+    core::track_sel_to = 9;
+    map::auswert();
+    EXPECT_TRUE(p.mark[4]->isChecked());
+    EXPECT_TRUE(p.loesch[1]->isVisible());
+    EXPECT_FALSE(p.loesch[6]->isEnabled());
+}
+
+// The range marking draws on the map window's picture: a stretch in the colour of its segment
+// (colour numbers as the routes use them), and painted white before its points are deleted.
+TEST_F(EditTrackPanel, StretchesAreDrawnOnTheMapWindow)
+{
+    map::zeich_st& p = open(3);
+    map::zeich& w = window_over_track();
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(map::track_point_drawn_xy(0, x0, y0));
+    ASSERT_TRUE(map::track_point_drawn_xy(1, x1, y1));
+    const QPoint mid(int(std::lround((x0 + x1))), int(std::lround((y0 + y1))));   // half-way, at 2 px per unit
+    map::mark_bereich(3, 0, 2);
+    const int colour = map::track_eff_colours()[1];
+    EXPECT_EQ(colour, 3);   // the first section of a track: blue
+    EXPECT_EQ(w.store().pixelColor(mid), QColor(0, 0, 255));
+    map::mark_bereich(2, 0, 2);
+    EXPECT_EQ(w.store().pixelColor(mid), QColor(Qt::white));
+    EXPECT_FALSE(map::panel.busy);   // the pass gave the panel back
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+}
+
+// Whoever closes the Edit Track frame, the selection frame comes back in its place.
+TEST_F(EditTrackPanel, SelectionFrameReturnsWhenTheFrameCloses)
+{
+    map::zeich_st& p = open(5);
+    EXPECT_TRUE(p.Rahmen1->isHidden());
+    p.zeich_pu->hide();
+    EXPECT_FALSE(p.Rahmen1->isHidden());
+    p.zeich_pos->show();
+    EXPECT_TRUE(p.Rahmen1->isHidden());
+    p.zeich_pos->hide();
+    EXPECT_FALSE(p.Rahmen1->isHidden());
+}
+
+// "Follow track point": a current point outside the sheet's area moves the free view so that the
+// point lies at its centre, and the view is drawn again.
+TEST_F(EditTrackPanel, FollowCentresTheViewOnAPointOutsideTheSheet)
+{
+    map::zeich_st& p = open(3);
+    map::zeich& w = map::zeich::instance();
+    w.resize(600, 424);
+    w.show();
+    app::zeich_state = 1;
+    view(48.0, 11.0, 48.02, 11.04);   // far from the track, drawn in the free view
+    p.Massstab_akt[2]->setChecked(true);
+    map::zeich_zeichnen0();
+    float x = 0, y = 0;
+    ASSERT_TRUE(map::track_point_drawn_xy(1, x, y));
+    ASSERT_FALSE(x >= map::sheet_off_x && x <= map::sheet_off_x + map::sheet_scroll_x);
+    check_set(p.auto_pan, 1);   // runs the evaluation at once
+    ASSERT_TRUE(map::track_point_drawn_xy(0, x, y));
+    EXPECT_NEAR(x, map::sheet_off_x + map::sheet_scroll_x / 2.0, map::sheet_scroll_x / 20.0);
+    EXPECT_NEAR(y, map::sheet_off_y + map::sheet_scroll_y / 2.0, map::sheet_scroll_y / 20.0);
+    EXPECT_TRUE(p.punkt_index->isEnabled());
+}
+
+// Delete in the track title or the point text edits the text; elsewhere it deletes the range.
+TEST_F(EditTrackPanel, DeleteKeyDeletesTheRangeOutsideTheTextFields)
+{
+    map::zeich_st& p = open(10);
+    p.show();
+    p.activateWindow();
+    core::track_sel_from = 2;
+    core::track_sel_to = 4;
+    p.track_titel->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), p.track_titel);
+    p.Form_KeyUp(46, 0);
+    EXPECT_EQ(core::track_anz, 9);
+    p.Pause->setFocus();
+    QApplication::processEvents();
+    Scripted s;
+    s.box_text(4810, platform::vbOK);
+    p.Form_KeyUp(46, 0);
+    EXPECT_EQ(core::track_anz, 6);
+    // The same key in the map window.
+    core::track_sel_from = 1;
+    core::track_sel_to = 2;
+    s.box_text(4810, platform::vbOK);
+    map::zeich::instance().Form_KeyDown(46, 0);
+    EXPECT_EQ(core::track_anz, 4);
+}
+
+// A marking pass keeps the panel busy without touching its display options.
+TEST_F(EditTrackPanel, MarkingPassLeavesTheDisplayOptionsAlone)
+{
+    map::zeich_st& p = open(5);
+    window_over_track();
+    check_set(p.zeigen_r, 1);   // not yet seen by any drawing
+    bool busy_seen = false;
+    map::mark_hooks.abort_clear = [&] { busy_seen = busy_seen || p.Abbr->isVisibleTo(&p); };
+    map::mark_bereich(3, 0, 4);
+    EXPECT_TRUE(busy_seen);
+    EXPECT_EQ(v(p.zeigen_r), 1);
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+}

@@ -1,0 +1,281 @@
+// Track speed, waypoint label texts, the small drawing services and the label placement with its
+// queue, drawn offscreen and checked in the hit grid and on the image.
+#include "objects_util.h"
+
+#include "core/lang.h"
+#include "platform/vb.h"
+
+#include <algorithm>
+
+namespace {
+
+using maptest::black_px;
+using maptest::green_px;
+using maptest::pos;
+using maptest::white_px;
+using maptest::yellow_px;
+
+class LabelTest : public maptest::ObjectsTest {
+protected:
+    // Box of a label measured as the placement measures it (text 1 in 8 pt, text 2 in 6 pt).
+    QSizeF box(const std::string& t1, const std::string& t2 = "")
+    {
+        const QSizeF a = map::text_size(t1, 8);
+        float w = float(a.width()), h = t1.empty() ? 0 : float(a.height());
+        if (!t2.empty()) {
+            const QSizeF b = map::text_size(t2, core::font_sizes[4]);
+            w = std::max(w, float(b.width()));
+            h += float(b.height());
+        }
+        return {w, h};
+    }
+    void fill(int x0, int y0, int x1, int y1, int16_t v)
+    {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y) map::hit_grid.at(x, y, 0) = v;
+    }
+    // Columns of dark pixels in the band of image rows y0..y1 (drawing units): the last one.
+    int last_dark_column(float y0, float y1)
+    {
+        end();
+        int last = -1;
+        for (int py = int(y0 * map::scale_ratio_y); py < int(y1 * map::scale_ratio_y); ++py)
+            for (int px = 0; px < img.width(); ++px)
+                if (qGray(img.pixel(px, py)) < 128) last = std::max(last, px);
+        return last;
+    }
+};
+
+// Points along a meridian 0.01 degrees apart: 6378137 m x 0.01 x pi / 180 = 1113.195 m each on
+// the program's sphere, with the times given.
+void meridian_track(const std::vector<int32_t>& times)
+{
+    core::track_resize(int(times.size()) - 1);
+    for (size_t i = 0; i < times.size(); ++i) {
+        core::track_pts[i].pos = pos(47 + 0.01 * double(i), 8);
+        core::track_pts[i].time = times[i];
+    }
+    core::track_pts[0].pause = true;
+}
+
+TEST_F(LabelTest, TrackSpeedOverTheFilterWindow)
+{
+    const double km = 1.113195;
+    meridian_track({1000, 1060, 1120, 1120, 1180, 1239, 0, 1300, 1361});
+    core::track_pts[4].pause = true;
+    struct Case {
+        int filter, point;
+        double kmh;
+        const char* span;   // text 4770's two values, "" = none
+    };
+    const Case cases[] = {
+        {0, 0, 0, ""},                       // point 0: no span
+        {0, 1, km / 60 * 3600, "1 min"},     // from the previous point
+        {0, 3, 2 * km / 60 * 3600, "1 min"},  // previous point has the same time: one more back
+        {0, 4, 0, ""},                       // directly after a pause
+        {0, 5, km / 59 * 3600, "59 s"},
+        {0, 7, 0, ""},                       // previous point without time: nothing before it
+        {0, 8, km / 61 * 3600, "1 min"},
+        {1, 2, km / 60 * 3600, "1 min"},        // one minute: back to the first point 60 s or more ago
+        {2, 3, 3 * km / 120 * 3600, "2 min"},   // five minutes: back to point 0
+        {2, 5, km / 59 * 3600, "59 s"},         // stops at the pause of point 4
+    };
+    for (const Case& c : cases) {
+        core::speed_filter = c.filter;
+        std::string text = "unchanged";
+        const float v = map::track_speed_calc(c.point, text);
+        EXPECT_NEAR(v, c.kmh, c.kmh * 1e-3 + 1e-6) << c.filter << " " << c.point;
+        const std::string span = c.span;
+        if (span.empty()) {
+            EXPECT_EQ(text, "unchanged") << c.point;
+        } else {
+            const auto blank = span.find(' ');
+            EXPECT_EQ(text, " " + core::lang_text(4770, span.substr(0, blank), span.substr(blank + 1))) << c.point;
+        }
+        EXPECT_EQ(map::track_speed(c.point, map::track_dist_prefix()), v) << c.point;
+    }
+    core::speed_filter = 0;
+    EXPECT_EQ(map::track_speed_text(5), "68 km/h " + core::lang_text(4770, "59", "s"));
+}
+
+TEST_F(LabelTest, WaypointLabelTextWithAltitude)
+{
+    EXPECT_EQ(map::wp_label_text("  word  ", -32768), "word");
+    EXPECT_EQ(map::wp_label_text("  word  ", 100), "word100 m");
+    core::alt_fak = 0.3048f;
+    core::alt_unit = "ft";
+    EXPECT_EQ(map::wp_label_text("hut", 100), "hut328 ft");   // 100 / 0.3048 = 328.08
+    core::alt_fak = 1;
+    core::alt_unit = "m";
+}
+
+TEST_F(LabelTest, LineClipAtAVerticalLine)
+{
+    float x1 = 10, y1 = 10, x2 = 20, y2 = 30;   // slope 2
+    map::line_clip_x(x1, y1, x2, y2, 15);
+    EXPECT_FLOAT_EQ(x1, 15);
+    EXPECT_FLOAT_EQ(y1, 20);
+    EXPECT_FLOAT_EQ(x2, 0);
+    EXPECT_FLOAT_EQ(y2, -10);
+    float a = 5, b = 1, c = 5, d = 9;   // vertical: unchanged
+    map::line_clip_x(a, b, c, d, 3);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(d, 9);
+}
+
+TEST_F(LabelTest, PointMarkIsATriangleWithItsTipUp)
+{
+    surface();
+    map::point_mark(run, 50, 30, false);
+    EXPECT_EQ(at(50, 32), black_px);    // base
+    EXPECT_EQ(at(48, 32), black_px);
+    EXPECT_EQ(at(50, 30.5f), white_px);   // inside
+    EXPECT_EQ(at(50, 27), white_px);    // above the tip
+}
+
+TEST_F(LabelTest, BothTextsEmptyDrawNothing)
+{
+    surface();
+    EXPECT_FALSE(map::wp_symbol_draw(run, "", "", 20, 20, 2, 3, 0));
+    for (int x = 0; x <= 100; ++x)
+        for (int y = 0; y <= 60; ++y) ASSERT_EQ(occ(x, y) + owner(x, y), 0);
+}
+
+TEST_F(LabelTest, OnAnEmptyMapTheLabelStandsRightOfThePoint)
+{
+    surface();
+    const QSizeF b = box("ABC");
+    EXPECT_TRUE(map::wp_symbol_draw(run, "ABC", "", 20, 20, 0, 4, 0));
+    // Box from (21, 20); marked from one column left of it, from its top row down.
+    const int mid = int(std::lround(21 + b.width() / 2));
+    EXPECT_EQ(owner(mid, 21), 5);
+    EXPECT_EQ(occ(mid, 21), 1);
+    EXPECT_EQ(owner(20, 21), 5);
+    EXPECT_EQ(owner(mid, 19), 0);   // the row above the box is not marked
+    EXPECT_EQ(owner(18, 21), 0);
+    // The text is there, and no leader line runs left of the box.
+    int dark = 0;
+    for (float x = 21; x < 21 + b.width(); x += 0.25f) dark += qGray(at(x, 20 + float(b.height()) / 2)) < 128;
+    EXPECT_GT(dark, 0);
+}
+
+TEST_F(LabelTest, ATrackPointBelowSendsTheLabelAboveRight)
+{
+    surface();
+    const QSizeF b = box("ABC");
+    map::hit_grid.at(23, 22, 0) = 1;   // in candidate 1's box, two units below the point's height
+    EXPECT_TRUE(map::wp_symbol_draw(run, "ABC", "", 20, 20, 0, 0, 0));
+    EXPECT_EQ(owner(23, int(std::lround(20 - b.height() / 2))), 1);
+    EXPECT_EQ(owner(23, 23), 0);
+}
+
+TEST_F(LabelTest, ARingFurtherOutGetsALeaderLine)
+{
+    surface();
+    // Track points in the square 17..23 round the point, off its row and column: ring 6 is the
+    // first whose leader passes no more than d of them (three columns of two).
+    fill(17, 17, 23, 23, 1);
+    for (int i = 17; i <= 23; ++i) map::hit_grid.at(i, 20, 0) = map::hit_grid.at(20, i, 0) = 0;
+    EXPECT_TRUE(map::wp_symbol_draw(run, "ABC", "", 20, 20, 1, 0, 0));
+    EXPECT_EQ(owner(28, 21), 1);   // box from x = 27
+    EXPECT_EQ(owner(25, 21), 0);
+    EXPECT_EQ(at(23.5f, 20), black_px);   // leader from the point to the box's corner (27, 20)
+}
+
+TEST_F(LabelTest, FirstPassStopsAtOneLineHeightSecondPassGoesFurther)
+{
+    surface();
+    fill(8, 8, 32, 32, 1);   // track points all round the point
+    EXPECT_FALSE(map::wp_symbol_draw(run, "ABC", "", 20, 20, 0, 0, 0));
+    EXPECT_EQ(owner(40, 21), 0);
+    // Ring 38 is the first whose leader crosses no more than d marks (3 per column, 12 columns).
+    EXPECT_TRUE(map::wp_symbol_draw(run, "ABC", "", 20, 20, 2, 0, 0));
+    EXPECT_EQ(owner(60, 21), 1);   // box from x = 59
+    EXPECT_EQ(owner(57, 21), 0);
+    EXPECT_EQ(at(40, 20), black_px);   // the long leader
+}
+
+TEST_F(LabelTest, UnplacedSecondPassLabelGoesOnYellowWhenOverlapsAreAllowed)
+{
+    for (int ueber : {0, 1}) {
+        surface();
+        core::map_opts.ueber = ueber;
+        fill(-2, -2, 102, 62, 1000);
+        EXPECT_FALSE(map::wp_symbol_draw(run, "ABC", "", 20, 20, 2, 6, 0));
+        EXPECT_EQ(owner(22, 21), ueber ? 7 : 0);
+        EXPECT_EQ(occ(22, 21), ueber ? 1001 : 1000);
+        int yellow = 0;
+        for (float x = 21; x < 30; x += 0.25f) yellow += at(x, 21) == yellow_px;
+        EXPECT_EQ(yellow > 0, ueber == 1);
+        // A point far beside the drawing: nothing to mark, and the call comes back.
+        EXPECT_FALSE(map::wp_symbol_draw(run, "ABC", "", 1e9f, 20, 2, 6, 0));
+    }
+}
+
+TEST_F(LabelTest, TwoLinesOfText2AreRightAlignedLeftOfThePoint)
+{
+    surface();
+    fill(51, 0, 100, 60, 1000);   // everything right of the point is taken
+    const std::string t2 = std::string("ABCDEFGHIJ") + core::lang_sep + "A";
+    EXPECT_TRUE(map::wp_symbol_draw(run, "N", t2, 50, 20, 0, 0, 0));
+    EXPECT_EQ(owner(48, 21), 1);   // left of the point, top edge at its height
+    const float h1 = float(map::text_size("N", 8).height());
+    const float hs = float(map::text_size("A", core::font_sizes[4]).height());
+    // The box ends one unit left of the point: every line ends at its right edge.
+    const int r1 = last_dark_column(20, 20 + h1), r2 = last_dark_column(20 + h1, 20 + h1 + hs),
+              r3 = last_dark_column(20 + h1 + hs, 20 + h1 + 2 * hs);
+    EXPECT_LE(r2, 49 * 4);
+    EXPECT_NEAR(r1, r2, 6);
+    EXPECT_NEAR(r3, r2, 6);
+}
+
+TEST_F(LabelTest, QueueDrawsInOrderBoldGreenAndEmptiesItself)
+{
+    surface();
+    // Two equal labels at one point: the one queued first takes the place right of it.
+    map::wp_symbol_part(run, "AB", "", 20, 20, 0xFF00);
+    map::wp_symbol_part(run, "X", "", 70, 40, 0xFF0000);
+    map::wp_symbol_part(run, "AB", "", 20, 20, 0xFF0000);
+    ASSERT_EQ(map::label_queue().size(), 3u);
+    EXPECT_EQ(occ(22, 21), 0);   // queued, not drawn
+    map::wp_symbol_part(run, "", "", 0, 0, 0);
+    EXPECT_TRUE(map::label_queue().empty());
+    EXPECT_FALSE(run.font_bold);
+    EXPECT_EQ(occ(22, 21), 1);
+    EXPECT_EQ(owner(22, 21), 0);   // labels of no waypoint
+    EXPECT_EQ(occ(72, 41), 1);
+    int green = 0, blue = 0;
+    for (float x = 21; x < 23; x += 0.25f)
+        for (float y = 20; y < 23; y += 0.25f) {
+            green += at(x, y) == green_px;
+            blue += at(x, y) == maptest::blue_px;
+        }
+    EXPECT_GT(green, 0);
+    EXPECT_EQ(blue, 0);
+}
+
+TEST_F(LabelTest, AStopRequestEndsTheQueueAfterItsNextServiceAndEmptiesIt)
+{
+    surface();
+    map::wp_symbol_part(run, "A", "", 20, 20, 0);
+    map::wp_symbol_part(run, "B", "", 60, 40, 0);
+    map::abbruch = -1;
+    EXPECT_THROW(map::wp_symbol_part(run, "", "", 0, 0, 0), map::DrawStop);
+    map::abbruch = 0;
+    EXPECT_TRUE(map::label_queue().empty());
+    EXPECT_EQ(occ(22, 21), 1);   // the first label is drawn before the events are served
+    EXPECT_EQ(occ(62, 41), 0);
+}
+
+TEST_F(LabelTest, TabEmptiesTheQueueWithoutDrawing)
+{
+    surface();
+    map::wp_symbol_part(run, "A", "B", 20, 20, 0);
+    map::wp_symbol_part(run, core::lang_sep, "", 0, 0, 0);
+    EXPECT_TRUE(map::label_queue().empty());
+    map::wp_symbol_part(run, "", "", 0, 0, 0);
+    EXPECT_EQ(occ(22, 21), 0);
+}
+
+}   // namespace

@@ -1,0 +1,531 @@
+// The picture layer (pictures, pale pass, tiling, failures) and the grid layer (sheet
+// division, proximity discs, kilometre grid, scale bar), drawn offscreen.
+#include "map_util.h"
+
+#include "core/hooks.h"
+#include "core/settings.h"
+#include "geo/grids.h"
+#include "map/render/grid.h"
+#include "map/render/mapfind.h"
+#include "map/render/pictures.h"
+#include "map/render/transform.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
+#include "platform/cp1252.h"
+#include "platform/vb.h"
+#include "app/shell.h"
+#include "support/scripted.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace maptest;
+
+namespace {
+
+const std::string nl = "\r\n";
+
+// Records the lines a layer draws, in drawing units.
+struct Recorder : map::Surface {
+    struct Line {
+        float x1, y1, x2, y2;
+        int colour;
+        float length() const { return std::hypot(x2 - x1, y2 - y1); }
+    };
+    std::vector<Line> lines;
+    void line(float x1, float y1, float x2, float y2, int colour) override
+    {
+        lines.push_back({x1, y1, x2, y2, colour});
+    }
+    std::vector<Line> of(int colour, float min_length = 0) const
+    {
+        std::vector<Line> r;
+        for (const auto& l : lines)
+            if (l.colour == colour && l.length() > min_length) r.push_back(l);
+        return r;
+    }
+};
+
+// A layer drawn on its own: a white picture of the sheet at `px` pixels per millimetre, and
+// optionally a paper page of the same size.
+class MapLayers : public MapTest {
+protected:
+    void TearDown() override
+    {
+        run.screen.reset();
+        paper_surface.reset();
+        if (painter.isActive()) painter.end();
+        if (paper_painter.isActive()) paper_painter.end();
+        core::main_list = {};
+        core::gar_prox = false;
+        core::print_col = false;
+        map::panel = {};
+        map::print_draw_col = 0;
+        map::draw_text_at_reset();
+        MapTest::TearDown();
+    }
+    void surface(float px = 4)
+    {
+        map::scale_ratio_x = map::scale_ratio_y = px;
+        store = QImage(int(map::draw_w * px), int(map::draw_h * px), QImage::Format_RGB32);
+        store.fill(Qt::white);
+        painter.begin(&store);
+        run.painter = &painter;
+        run.screen.emplace(painter, px, px);
+    }
+    void paper()
+    {
+        page = QImage(store.size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        paper_painter.begin(&page);
+        paper_surface.emplace(paper_painter, map::scale_ratio_x, map::scale_ratio_y);
+        run.paper = &*paper_surface;
+    }
+    static QRgb pixel(const QImage& img, float x, float y)
+    {
+        return img.pixel(int(x * map::scale_ratio_x), int(y * map::scale_ratio_y));
+    }
+    QImage store, page;
+    QPainter painter, paper_painter;
+    std::optional<map::PainterSurface> paper_surface;
+    map::DrawRun run;
+};
+
+// ---- pale pass ----
+
+TEST(PalePass, EqualsImageMagicksFormulaPixelForPixel)
+{
+    QImage in(QString::fromStdString(test::fixture("map/pale_in.png").string()));
+    const QImage want(QString::fromStdString(test::fixture("map/pale_out.png").string()));
+    ASSERT_FALSE(in.isNull());
+    ASSERT_EQ(in.size(), want.size());
+    map::pale_pass(in);
+    int wrong = 0;
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x) wrong += (in.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+
+    // White stays white, black becomes mid-grey, pure red keeps its red and gains the rest.
+    QImage edge(3, 1, QImage::Format_RGB32);
+    edge.setPixel(0, 0, qRgb(255, 255, 255));
+    edge.setPixel(1, 0, qRgb(0, 0, 0));
+    edge.setPixel(2, 0, qRgb(255, 0, 0));
+    map::pale_pass(edge);
+    EXPECT_EQ(edge.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(edge.pixel(1, 0), qRgb(128, 128, 128));
+    EXPECT_EQ(edge.pixel(2, 0), qRgb(255, 128, 128));
+}
+
+// ---- grid layer ----
+
+TEST_F(MapLayers, UtmKilometreLinesLieWhereGeoConvertPutsThem)
+{
+    use(3);
+    view(47.0, 8.0, 47.1, 8.2, 50000, 400, 300, 10);
+    const auto ref = table("grid_utm.txt");
+    const double e0 = ref[0].out[0], n0 = ref[0].out[1];
+    core::map_opts.zeigen_g = 1;
+    bool differ = true;
+    const std::string zone = map::zone_fix(differ);
+    EXPECT_FALSE(differ);
+    Recorder rec;
+    map::coord_grid(run, rec, zone, differ);
+
+    // Both ends of every line: easting lines run up the sheet, northing lines across it.
+    std::vector<std::pair<float, float>> xs, ys;
+    for (const auto& l : rec.of(0xFF0000, 20)) {
+        if (std::abs(l.x1 - l.x2) < 1) xs.push_back({l.x1, l.x2});
+        else ys.push_back({l.y1, l.y2});
+    }
+    // Every whole kilometre east of the margin up to the sheet's right edge, 20 mm apart.
+    ASSERT_EQ(xs.size(), 20u);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const double e = (424 + double(i)) * 1000, want = (e - e0) / 50 + 10;
+        EXPECT_NEAR(xs[i].first, want, 0.05) << e;
+        EXPECT_NEAR(xs[i].second, want, 0.05) << e;
+    }
+    // Northing lines from the first one above the bottom margin to the top edge.
+    ASSERT_EQ(ys.size(), 15u);
+    for (size_t i = 0; i < ys.size(); ++i) {
+        const double n = (5206 + double(i)) * 1000, want = 300 - (n - n0) / 50 - 10;
+        EXPECT_NEAR(ys[i].first, want, 0.05) << n;
+        EXPECT_NEAR(ys[i].second, want, 0.05) << n;
+    }
+}
+
+TEST_F(MapLayers, LabelsLandAtTheirMillimetrePositionOnTheScaledSurface)
+{
+    view(47.0, 8.0, 47.1, 8.2, 50000, 200, 140, 10);
+    surface(4);
+    map::draw_text(run, "Zone 32T", 50, 60, false, 0xFF);   // on a red box
+    const QSizeF sz = map::text_size("Zone 32T");
+    EXPECT_EQ(pixel(store, 50.2f, 60.2f), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(store, 50 + float(sz.width()) - 0.2f, 60 + float(sz.height()) - 0.2f), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(store, 49.5f, 60.2f), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(store, 50 + float(sz.width()) + 0.5f, 60.2f), qRgb(255, 255, 255));
+}
+
+TEST_F(MapLayers, ZoneOfTheViewCentreAndViewsTheFormatCannotExpress)
+{
+    use(3);
+    // Corners on both sides of the zone border at 6 degrees east: the centre's zone, marked.
+    view(47.0, 5.8, 47.1, 6.3);
+    bool differ = false;
+    EXPECT_EQ(map::zone_fix(differ), "32T");
+    EXPECT_TRUE(differ);
+    view(47.0, 8.0, 47.1, 8.2);
+    EXPECT_EQ(map::zone_fix(differ), "32T");
+    EXPECT_FALSE(differ);
+    // No grid coordinates near the pole: the drawing stops with the format's name.
+    view(88.5, 8.0, 89.0, 8.2);
+    test::Scripted s;
+    s.box(core::lang_text(5030, geo::posform_texts()[3]), platform::vbOK, true);
+    EXPECT_THROW(map::zone_fix(differ), map::DrawStop);
+}
+
+TEST(GridLabel, KilometresInsideTheHundredKilometreSquare)
+{
+    struct Case {
+        std::string text;
+        int posform;
+        std::string label;
+    };
+    for (const Case& c : std::vector<Case>{{"451.", 3, "451."},
+                                           {"5412.", 3, "5412."},
+                                           {"98.", 4, "98."},
+                                           {"100.", 4, "+1 00."},
+                                           {"105.", 8, "+1 05."},
+                                           {"-12.", 9, "-1 88."},
+                                           {"-2.", 4, "-1 98."},
+                                           {"-100.", 4, "-1 00."},
+                                           {"-112.", 4, "-2 88."}})
+        EXPECT_EQ(map::grid_label(c.text, c.posform), c.label) << c.text;
+}
+
+TEST_F(MapLayers, ScaleBarIsOneGroundKilometreAtFiftyThousand)
+{
+    use(3);
+    view(47.0, 8.0, 47.1, 8.2, 50000, 400, 300, 10);
+    bool differ;
+    map::zone_fix(differ);
+    const auto ref = table("grid_utm.txt");
+    // The projected length of 1 km on the ground (GeodSolve, then GeoConvert), in mm at 1 : 50 000.
+    const double want = std::hypot(ref[1].out[0] - ref[2].out[0], ref[1].out[1] - ref[2].out[1]) / 50;
+    Recorder rec;
+    map::scale_bar(run, rec);
+    const auto magenta = rec.of(0xFF00FF, 5);   // the bar; its ticks and head are short
+    ASSERT_EQ(magenta.size(), 1u);
+    const auto& bar = magenta[0];
+    EXPECT_NEAR(bar.length(), want, want * 0.01);
+    // It hangs from the top margin, its right-most end at the sheet's edge less "kmkm".
+    EXPECT_FLOAT_EQ(std::min(bar.y1, bar.y2), map::sheet_off_y);
+    EXPECT_NEAR(std::max(bar.x1, bar.x2), map::draw_w - map::text_size("kmkm").width(), 1e-3);
+
+    for (auto [scale, km] : {std::pair{100000, 10.0}, {99999, 1.0}, {1000000, 100.0}, {9999, 0.1}}) {
+        map::zeich_scale = scale;
+        Recorder r2;
+        map::scale_bar(run, r2);
+        float longest = 0;
+        for (const auto& l : r2.of(0xFF00FF)) longest = std::max(longest, l.length());
+        EXPECT_NEAR(longest / (km * 1e6 / scale), 1.0, 0.01) << scale;
+    }
+    map::cal_state = 2;   // calibration placement: no bar
+    Recorder none;
+    map::scale_bar(run, none);
+    EXPECT_TRUE(none.lines.empty());
+}
+
+TEST_F(MapLayers, SheetDivisionMarksTheSheetsOfTheTypedScale)
+{
+    use(0);
+    view(47.0, 8.0, 47.1, 8.2, 200000, 200, 140, 10);
+    map::massstab_auto = 200000;
+    map::panel.massstab_feld = "1 : 50 000";
+    map::panel.massstab_akt = 0;
+    Recorder rec;
+    map::sheet_division(run, rec);
+    std::vector<float> xs;
+    for (const auto& l : rec.of(0xFFFF00))
+        if (l.x1 == l.x2) {
+            xs.push_back(l.x1);
+            EXPECT_FLOAT_EQ(std::abs(l.y2 - l.y1), map::draw_h);   // across the whole sheet
+        }
+    EXPECT_EQ(xs, (std::vector<float>{10, 55, 100, 145, 190}));
+
+    // With the map shown only short marks in the margins.
+    map::panel.zeigen_k = 1;
+    Recorder marks;
+    map::sheet_division(run, marks);
+    for (const auto& l : marks.of(0xFFFF00))
+        EXPECT_LE(l.length(), float(std::max(map::sheet_off_x, map::sheet_off_y)) + 1e-3f);
+
+    // No division at a typed scale 50 times finer, or not finer, or in mouse zoom mode.
+    for (auto [typed, mode] : {std::pair{"1 : 4 000", 0}, {"1 : 200 000", 0}, {"1 : 50 000", 2}}) {
+        map::panel.massstab_feld = typed;
+        map::panel.massstab_akt = mode;
+        Recorder r2;
+        map::sheet_division(run, r2);
+        EXPECT_TRUE(r2.lines.empty()) << typed << " " << mode;
+    }
+}
+
+TEST_F(MapLayers, ProximityDiscsGreyOnScreenAndSeeThroughInBlackAndWhitePrint)
+{
+    use(0);
+    view(47.0, 8.0, 47.1, 8.2, 50000, 400, 300, 10);
+    surface();
+    paper();
+    core::wayp.resize(3);
+    core::wayp[0].set_pos(pos(47.05, 8.1));
+    core::wayp[0].prox = 5;   // 500 m: 10 mm at 1 : 50 000
+    core::wayp[1].set_pos(pos(47.03, 8.05));
+    core::wayp[1].prox = -5;   // switched off
+    core::wayp[2].set_pos(pos(47.07, 8.15));
+    core::wayp[2].prox = 0;
+    core::wayp_anz = 2;
+    core::gar_prox = true;
+    map::panel.zeigen_w = 1;
+    map::prox_circles(run);
+    float x, y;
+    map::wp_xy(0, x, y);
+    const QRgb grey = qRgb(192, 192, 192), white = qRgb(255, 255, 255);
+    EXPECT_EQ(pixel(store, x + 5, y), grey);
+    EXPECT_EQ(pixel(store, x, y - 9), grey);
+    EXPECT_EQ(pixel(store, x + 11, y), white);
+    for (int k : {1, 2}) {
+        map::wp_xy(k, x, y);
+        EXPECT_EQ(pixel(store, x + 3, y), white) << k;
+    }
+    // On black-and-white paper the disc does not hide what lies under it: most of it stays
+    // white, but it is marked.
+    map::wp_xy(0, x, y);
+    int black = 0, all = 0;
+    for (float dx = -7; dx <= 7; dx += 0.25f)
+        for (float dy = -7; dy <= 7; dy += 0.25f) {
+            ++all;
+            black += qGray(pixel(page, x + dx, y + dy)) < 64;
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_LT(black, all / 2);
+
+    // Only the marked lines of the main list with "nur markierte".
+    painter.end();
+    store.fill(Qt::white);
+    painter.begin(&store);
+    run.screen.emplace(painter, map::scale_ratio_x, map::scale_ratio_y);
+    core::wayp[2].prox = 5;
+    core::map_opts.zeigen_wm = 1;
+    core::main_list.count = [] { return 3; };
+    core::main_list.item = [](int line) { return 2 - line; };      // the list shows them in reverse
+    core::main_list.marked = [](int line) { return line == 2; };   // the line of waypoint 0
+    map::prox_circles(run);
+    map::wp_xy(0, x, y);
+    EXPECT_EQ(pixel(store, x + 5, y), grey);
+    map::wp_xy(2, x, y);
+    EXPECT_EQ(pixel(store, x + 5, y), white);
+}
+
+// ---- picture layer, through the whole drawing ----
+
+class MapPictures : public MapTest {
+protected:
+    void SetUp() override
+    {
+        MapTest::SetUp();
+        map::drawing_reset();
+        map::pic_slots_reset();
+        app::zeich_state = 0;
+        map::map_window_install();
+        use(0);
+    }
+    void TearDown() override
+    {
+        boxes.reset();
+        map_window_uninstall();
+        map::pic_slots_reset();
+        map::karte_b = QImage();
+        MapTest::TearDown();
+    }
+    // A 100 x 100 picture in four coloured quarters (north-west red, north-east green, south-west
+    // blue, south-east yellow), with a black band of `band` pixels round it.
+    void picture(const std::string& name, int band = 0,
+                 std::array<QRgb, 4> q = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)})
+    {
+        QImage img(100, 100, QImage::Format_RGB32);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool in = x >= band && x < 100 - band && y >= band && y < 100 - band;
+                img.setPixel(x, y, in ? q[size_t((y < 50 ? 0 : 2) + (x < 50 ? 0 : 1))] : qRgb(0, 0, 0));
+            }
+        ASSERT_TRUE(img.save(QString::fromStdString(path(name))));
+    }
+    // Its calibration: pixel (0, 0) and (100, 100) at the two corners (degrees); crop edges
+    // right, bottom, left, top in pixels.
+    void cal(const std::string& name, double lat0, double lon0, double lat1, double lon1, const std::string& edges = "")
+    {
+        dir->write(name, "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 100" + nl + "0.0 0.0 " +
+                             std::to_string(semi(lat0)) + " " + std::to_string(semi(lon0)) + " A" + nl +
+                             "100.0 100.0 " + std::to_string(semi(lat1)) + " " + std::to_string(semi(lon1)) + " B" +
+                             nl + "0.0" + nl + "100" + nl + edges + nl);
+    }
+    std::string path(const std::string& name) const { return dir->file(name).string(); }
+    std::unique_ptr<test::Scripted> boxes = std::make_unique<test::Scripted>();   // no box expected
+    // The map shown alone, framed by the map, in landscape.
+    map::zeich_st& draw(const std::string& current)
+    {
+        map::karte_dir = path(current);
+        map::cal_file = path(current.substr(0, current.size() - 4) + ".cal");
+        map::cal_state = 0;
+        map::zeich_st& p = map::zeich_st::instance();
+        map::panel.zeigen_w = 0, map::panel.zeigen_t = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 1;
+        map::panel.gesamt_k = 1;
+        map::panel.massstab_akt = 0;
+        map::panel.massstab_feld = "1 : 5 000 000";
+        core::map_opts.quer = 1;
+        p.panel_put();
+        map::zeich& w = map::zeich::instance();
+        w.resize(600, 300);
+        p.OK_Click(0);
+        return p;
+    }
+    static QRgb at(float x, float y)
+    {
+        return map::zeich::instance().store().pixel(int(x * map::scale_ratio_x), int(y * map::scale_ratio_y));
+    }
+    // The drawing point at fractions of map k's area (from its west and from its north).
+    static QPointF in_map(int k, double fx, double fy)
+    {
+        const auto& c = map::karte_at(k).corner_xy;   // x of corner 1, x of corner 2, y of corner 1, y of corner 2
+        return {c[0] + (c[1] - c[0]) * fx, c[3] + (c[2] - c[3]) * fy};
+    }
+};
+
+TEST_F(MapPictures, CalibratedPictureLiesUnderTheViewNorthUpAndTurnsPale)
+{
+    picture("m.bmp");
+    cal("m.cal", 47.0, 8.0, 47.1, 8.15);
+    map::zeich_st& p = draw("m.bmp");
+    EXPECT_TRUE(map::map_reshow);
+    EXPECT_NE(p.aktion->text(), platform::to_q(core::lang_text(7000, "m.bmp")));
+    const QPointF nw = in_map(0, 0.25, 0.25), ne = in_map(0, 0.75, 0.25), sw = in_map(0, 0.25, 0.75),
+                  se = in_map(0, 0.75, 0.75);
+    EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 0, 0));
+    EXPECT_EQ(at(ne.x(), ne.y()), qRgb(0, 255, 0));
+    EXPECT_EQ(at(sw.x(), sw.y()), qRgb(0, 0, 255));
+    EXPECT_EQ(at(se.x(), se.y()), qRgb(255, 255, 0));
+    EXPECT_EQ(map::hit_grid.at(int(std::lround(nw.x())), int(std::lround(nw.y())), 2), 1);
+
+    core::map_opts.zeigen_k_h = 1;
+    draw("m.bmp");
+    EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 128, 128));
+    EXPECT_EQ(at(sw.x(), sw.y()), qRgb(128, 128, 255));
+}
+
+TEST_F(MapPictures, BlinkingShowsTheBareMapOverTheObjects)
+{
+    picture("m.bmp");
+    cal("m.cal", 47.0, 8.0, 47.1, 8.15);
+    core::map_opts.zeigen_g = 1;   // blue grid lines over the map
+    draw("m.bmp");
+    map::zeich& w = map::zeich::instance();
+    // A grid pixel over the north-west quarter.
+    const QImage& store = w.store();
+    QPoint blue(-1, -1);
+    const QPointF a = in_map(0, 0.05, 0.05), b = in_map(0, 0.45, 0.45);
+    for (int y = int(a.y() * map::scale_ratio_y); y < int(b.y() * map::scale_ratio_y) && blue.x() < 0; ++y)
+        for (int x = int(a.x() * map::scale_ratio_x); x < int(b.x() * map::scale_ratio_x); ++x)
+            if (store.pixel(x, y) == qRgb(0, 0, 255)) {
+                blue = {x, y};
+                break;
+            }
+    ASSERT_GE(blue.x(), 0);
+    w.karte_b_visible = true;
+    EXPECT_EQ(w.grab().toImage().pixel(blue), qRgb(255, 0, 0));
+    w.karte_b_visible = false;
+    EXPECT_EQ(w.grab().toImage().pixel(blue), qRgb(0, 0, 255));
+}
+
+TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLastOne)
+{
+    picture("a.bmp");
+    cal("a.cal", 47.0, 8.0, 47.1, 8.15);
+    draw("a.bmp");
+    const QPointF nw = in_map(0, 0.25, 0.25);
+    ASSERT_EQ(at(nw.x(), nw.y()), qRgb(255, 0, 0));
+
+    // Another map over the same place whose picture is damaged.
+    dir->write("b.bmp", "BM not a picture");
+    cal("b.cal", 47.0, 8.0, 47.1, 8.15);
+    map::zeich_st& p = draw("b.bmp");
+    EXPECT_EQ(p.aktion->text(), platform::to_q(core::lang_text(7000, "b.bmp")));
+    EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 255, 255));
+    EXPECT_FALSE(map::zeich_busy);
+}
+
+TEST_F(MapPictures, APictureOfAnotherSizeThanItsCalibrationIsNamedAndItsOwnSizeKept)
+{
+    QImage img(120, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(path("w.bmp"))));
+    cal("w.cal", 47.0, 8.0, 47.1, 8.15);
+    boxes->box_text(4790);
+    draw("w.bmp");
+    EXPECT_TRUE(boxes->done());
+    EXPECT_EQ(map::karte[0].pic_w, 120);
+    EXPECT_EQ(map::karte[0].pic_h, 100);
+}
+
+TEST_F(MapPictures, FourNeighbouringMapsAreTiledAndCroppedToTheirEdges)
+{
+    // Four tiles of 0.1 degree of latitude and as many kilometres of longitude (square pixels);
+    // each picture reaches a tenth of a tile (about 8.3 pixels) beyond its tile, and there it is
+    // black; the edges crop that band away.
+    const double k = 1 / std::cos(47.1 * 3.14159265358979 / 180);   // longitude degrees per latitude degree
+    const double e = 0.01 / 0.0012;                                 // the band in pixels
+    const std::string edges = vb::str(100 - e) + " " + vb::str(e) + " " + vb::str(e) + " " + vb::str(100 - e);
+    const std::array<std::pair<double, double>, 4> tiles = {
+        {{47.0, 8.0}, {47.0, 8.0 + 0.1 * k}, {47.1, 8.0}, {47.1, 8.0 + 0.1 * k}}};
+    const std::array<QRgb, 4> colour = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(200, 200, 0)};
+    for (size_t t = 0; t < 4; ++t) {
+        const std::string n = "t" + std::to_string(t);
+        picture(n + ".bmp", 9, {colour[t], colour[t], colour[t], colour[t]});
+        cal(n + ".cal", tiles[t].first - 0.01, tiles[t].second - 0.01 * k, tiles[t].first + 0.11,
+            tiles[t].second + 0.11 * k, edges);
+    }
+    // The folder's maps are found for the view of the drawing before.
+    draw("t0.bmp");
+    core::map_opts.zeigen_k_best = 1;
+    core::map_opts.zeigen_k_best4 = 1;
+    draw("t0.bmp");
+    ASSERT_EQ(map::karte_anz, 3);
+    for (int m = 0; m <= 3; ++m) {
+        // Which tile map m is: its south-west corner.
+        const auto& K = map::karte_at(m);
+        size_t t = 0;
+        while (t < 4 && !(std::abs(K.corner1.lat - semi(tiles[t].first - 0.01)) < 2 &&
+                          std::abs(K.corner1.lon - semi(tiles[t].second - 0.01 * k)) < 2))
+            ++t;
+        ASSERT_LT(t, 4u);
+        // The tile's centre and points just inside its own tile edges have its colour: the
+        // black band of a neighbour never shows.
+        for (auto [fx, fy] : {std::pair{0.5, 0.5},
+                              {e / 100 + 0.03, 0.5},
+                              {1 - e / 100 - 0.03, 0.5},
+                              {0.5, e / 100 + 0.03},
+                              {0.5, 1 - e / 100 - 0.03}}) {
+            const QPointF q = in_map(m, fx, fy);
+            if (q.x() < 0 || q.y() < 0 || q.x() >= map::draw_w || q.y() >= map::draw_h) continue;
+            EXPECT_EQ(at(q.x(), q.y()), colour[t]) << "tile " << t << " at " << fx << "," << fy;
+        }
+        const QPointF c = in_map(m, 0.5, 0.5);
+        EXPECT_EQ(map::hit_grid.at(int(std::lround(c.x())), int(std::lround(c.y())), 2), m + 1);
+    }
+    EXPECT_EQ(map::further_maps, 0);
+}
+
+}   // namespace
