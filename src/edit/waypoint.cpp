@@ -52,16 +52,7 @@ const std::string kDeg = "\xB0";   // degree sign (Windows-1252)
 const std::string kPlusMinus = "\xB1";
 const std::string kTab = "\t";
 
-// Runs `f`; a run-time failure is reported with the procedure's name.
-template <class F>
-void guarded(const char* proc, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        platform::report_error(e, proc);
-    }
-}
+using platform::guarded;
 
 // Text before and after the first TAB.
 void split_tab(const std::string& s, std::string& main, std::string& rest)

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +51,8 @@ public:
     int show_modal(QWidget* w) override
     {
         if (auto* d = qobject_cast<QDialog*>(w)) return d->exec() == QDialog::Accepted ? ModalAccepted : ModalRejected;
+        // A popup menu at the cursor: the chosen entry's handler has run when it returns.
+        if (auto* m = qobject_cast<QMenu*>(w)) return m->exec(QCursor::pos()) ? ModalAccepted : ModalRejected;
         w->setWindowModality(Qt::ApplicationModal);
         w->show();
         QEventLoop loop;

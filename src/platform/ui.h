@@ -70,7 +70,8 @@ public:
     virtual int msgbox(const std::string& text, int style, const std::string& title) = 0;
     virtual std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) = 0;
     virtual void beep() = 0;
-    // Shows a window modally and returns when it is closed.
+    // Shows a window modally and returns when it is closed (a popup menu: at the cursor, until
+    // an entry is chosen or the menu is dismissed).
     virtual int show_modal(QWidget* w) = 0;
     // The program ends at once: no exit questions, no settings written.
     [[noreturn]] virtual void end_program(int code) = 0;
@@ -93,6 +94,16 @@ FileAnswer file_dialog(const FileRequest& r);
 void report_error(const std::exception& e, const std::string& procedure);
 // "<error text> <procedure>" (the save commands' form, without " in ").
 void report_error_plain(const std::exception& e, const std::string& procedure);
+// Runs `f`; a run-time failure is reported with the procedure's name (report_error).
+template <class F>
+void guarded(const char* procedure, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        report_error(e, procedure);
+    }
+}
 
 // Yields to the event queue (pending events are handled, then the call returns).
 void do_events();

@@ -10,6 +10,7 @@
 #include "map/render/mapstate.h"
 #include "map/render/pictures.h"
 #include "map/render/transform.h"
+#include "map/window/mouse.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -57,6 +58,7 @@ zeich::zeich() : QWidget(nullptr, Qt::Window)
     blink = new QTimer(this);
     blink->setInterval(1000);
     connect(blink, &QTimer::timeout, this, [this] { blink_Timer(); });
+    mouse_attach(this);
 }
 
 void zeich::Form_Load()
@@ -95,11 +97,16 @@ void zeich::Form_Activate()
     if (app::zeich_state == 1) app::zeich_state = 2;
 }
 
-void zeich::Form_Resize()
+void zeich::pos_place()
 {
     const int label_h = pos->sizeHint().height();
     pos->move(width() - pos->width(),
               int(std::lround((draw_h > 0 && scale_ratio_y > 0 ? draw_h * scale_ratio_y : height()) - label_h)));
+}
+
+void zeich::Form_Resize()
+{
+    pos_place();
     if (resize_busy) return;
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     if (zeich_busy) {
@@ -304,5 +311,11 @@ void zeich::changeEvent(QEvent* e)
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
     if (e->type() == QEvent::WindowStateChange) Form_Resize();
 }
+
+// The mouse handlers work in drawing units (mouse.cpp).
+void zeich::mousePressEvent(QMouseEvent* e) { mouse_event(e); }
+void zeich::mouseMoveEvent(QMouseEvent* e) { mouse_event(e); }
+void zeich::mouseReleaseEvent(QMouseEvent* e) { mouse_event(e); }
+void zeich::mouseDoubleClickEvent(QMouseEvent* e) { mouse_event(e); }
 
 }   // namespace map

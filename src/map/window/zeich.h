@@ -24,6 +24,7 @@ public:
     void Form_Load();
     void Form_Activate();
     void Form_Resize();
+    void pos_place();   // the cursor position label into the lower right corner
     void Form_KeyDown(int key, int shift);
     void blink_Timer();
 
@@ -52,6 +53,10 @@ protected:
     void closeEvent(QCloseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void changeEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
     zeich();

@@ -13,6 +13,7 @@
 #include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
+#include "map/window/mouse.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st_build.h"
 #include "platform/colors.h"
@@ -360,6 +361,7 @@ void map_window_install()
     panel_options_install();
     edit_track_panel_install();
     stretch_draw_install();
+    mouse_install();
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {
