@@ -23,6 +23,10 @@ using edit::WpDialogFields;
 // True once the computer's clock was found right or set in this run (kept by the receiver link).
 using rlink::clock_checked;
 
+// After a receive job: with the option to set the computer's clock on and the clocks not yet
+// compared in this run, compares them and reports the result in the progress window.
+void clock_message();
+
 // The main window's wiring of the commands (default button, list keys, list timer); run once by
 // the window when it is built.
 class Form1;

@@ -74,18 +74,6 @@ void to_front(QWidget* w)
     else w->raise();
 }
 
-// After each receive job: the receiver's clock against the computer's, reported in the second
-// line of the progress window.
-void clock_message()
-{
-    if (!core::pc_time_set || clock_checked || !hooks.gar_time_sync) return;
-    const std::string t = hooks.gar_time_sync();
-    if (t.empty()) return;
-    Op2& p = Op2::instance();
-    p.set_lines(2);
-    p.set_anz2(t);
-}
-
 // The file named on the command line as the open command proposes it; empty for none.
 std::string command_line_file(std::string cl, const std::string& last_file)
 {
@@ -103,6 +91,18 @@ std::string command_line_file(std::string cl, const std::string& last_file)
 }
 
 }   // namespace
+
+// After each receive job: the receiver's clock against the computer's, reported in the second
+// line of the progress window.
+void clock_message()
+{
+    if (!core::pc_time_set || clock_checked || !hooks.gar_time_sync) return;
+    const std::string t = hooks.gar_time_sync();
+    if (t.empty()) return;
+    Op2& p = Op2::instance();
+    p.set_lines(2);
+    p.set_anz2(t);
+}
 
 // ---- files -------------------------------------------------------------------------------------
 

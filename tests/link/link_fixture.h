@@ -48,6 +48,30 @@ inline void link_clean()
     core::lang_akt = 0;
 }
 
+// The link installed on a clean start and a receiver simulator on port 3 that runs on `clock`.
+inline std::unique_ptr<test::ReceiverSim> link_with_sim(test::FakeClock& clock)
+{
+    link_clean();
+    rlink::link_install();
+    app::link_wire();
+    auto sim = std::make_unique<test::ReceiverSim>();
+    sim->attach(clock, rlink::garmin());
+    sim->map_port(3);
+    rlink::gar_port = 3;
+    return sim;
+}
+
+// Scripted boxes that also take the link's own report of a lost device (at most once, depending
+// on when the system tells the port of the hang-up) without expecting it.
+struct HangUpBoxes : test::Scripted {
+    int link_reports = 0;
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        if (text.find("COM3") != std::string::npos) return ++link_reports, platform::vbOK;
+        return test::Scripted::msgbox(text, style, title);
+    }
+};
+
 class LinkTest : public ::testing::Test {
 protected:
     test::ProgramDir dir;
@@ -58,13 +82,7 @@ protected:
     void SetUp() override
     {
         core::lang_reset();
-        link_clean();
-        rlink::link_install();
-        app::link_wire();
-        sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        rlink::gar_port = 3;
+        sim = link_with_sim(clock);
     }
     void TearDown() override
     {

@@ -348,16 +348,7 @@ TEST_F(LiveTest, PullingTheCableEndsTheLiveModeWithTheMessageKeepingThePoints)
     sim->set_positions(moving(50));
     rlink::rec_interv_Click("2 s");
     clock.at(t0 + 7, [this] { sim->hang_up(); });
-    // Whether the link itself reports the lost device (once) depends on when the system tells the
-    // port of the hang-up; the display ends saying why in any case.
-    struct Boxes : test::Scripted {
-        int link_reports = 0;
-        int msgbox(const std::string& text, int style, const std::string& title) override
-        {
-            if (text.find("COM3") != std::string::npos) return ++link_reports, platform::vbOK;
-            return test::Scripted::msgbox(text, style, title);
-        }
-    } ui;
+    test::HangUpBoxes ui;
     ui.box_text(6280);
     const double start = clock.t;
     rlink::akt_pos_Click();   // returns by itself: nothing stops it but the lost receiver

@@ -4,6 +4,7 @@
 #include "panel_fixture.h"
 
 #include "app/help.h"
+#include "map/window/panel_cmds.h"
 #include "core/routes.h"
 #include "core/settings.h"
 #include "support/fake_clock.h"
@@ -51,6 +52,19 @@ protected:
 };
 
 }   // namespace
+
+// The stored playback speed sets the rate also when it is the list's first item, which the list
+// shows before the settings are read (no change signal then): 5 s per point.
+TEST_F(PanelOptions, AStoredPlaybackSpeedSetsTheRateAlsoForTheFirstItem)
+{
+    map::zeich_st& p = panel();
+    p.play_speed->setCurrentIndex(0);
+    map::play_rate = 0;
+    core::ini_put("Test", "Map_play", "0");
+    core::map_settings_read();
+    EXPECT_EQ(p.play_speed->currentIndex(), 0);
+    EXPECT_FLOAT_EQ(map::play_rate, 5);
+}
 
 // Keys laid out by hand from the weights: Map_r 3 + 81 + 243 (route names, leg and total: the
 // rules allow no state without one of those two), Map_t 1 + 3 + 4374 (single points, grid, texts),

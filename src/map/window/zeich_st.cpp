@@ -14,6 +14,7 @@
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/mouse.h"
+#include "map/window/panel_cmds.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st_build.h"
 #include "platform/colors.h"
@@ -69,6 +70,7 @@ bool zeich_st::loaded() { return inst_ != nullptr; }
 
 void zeich_st::unload()
 {
+    panel_cmds_reset();
     delete inst_;
     inst_ = nullptr;
 }
@@ -88,7 +90,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
         return m;
     };
     datei = menu("datei", "6010");
-    gar = menu("gar", "6020");
+    gar = menu("gar", "7250");
     kart = menu("kart", "6050");
     optionen = menu("optionen", "6440");
     QMenu* tg = optionen->addMenu(QString());
@@ -224,6 +226,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     connect(schliess, &QPushButton::clicked, this, [this] { schliess_Click(); });
     connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
     print_group_connect();
+    panel_cmds_build(*this);
 }
 
 void zeich_st::Form_Load()
@@ -278,15 +281,7 @@ void zeich_st::Form_Activate()
 
 void zeich_st::Abbr_Click() { abbruch = -1; }
 
-void zeich_st::schliess_Click()
-{
-    app::zeich_state = 0;
-    cal_mode = false;
-    edit_mode = false;
-    core::map_open = false;
-    if (zeich::loaded()) zeich::instance().hide();
-    hide();
-}
+void zeich_st::schliess_Click() { panel_close(); }
 
 void zeich_st::g_mitt_Click(int i)
 {
@@ -407,6 +402,7 @@ void map_window_install()
         if (core::map_opts.quer_auto) core::map_opts.quer = 2;
         if (zeich_st::loaded()) zeich_st::instance().panel_put();
     };
+    panel_cmds_install();
 }
 
 }   // namespace map

@@ -2,6 +2,7 @@
 // value fields, the key and mouse-move rules, help and the font menu entry; and the binding of
 // the stored options (core::map_opts) to the controls.
 #include "map/window/zeich_st.h"
+#include "map/window/panel_cmds.h"
 
 #include "app/form1.h"
 #include "app/help.h"
@@ -723,6 +724,7 @@ void zeich_st::options_to_panel()
             }
         }
     if (o.play_speed < play_speed->count()) play_speed->setCurrentIndex(o.play_speed);
+    play_speed_Click();   // also when the index was already the stored one (no change signal)
     if (o.rec_interv < rec_interv->count()) rec_interv->setCurrentIndex(o.rec_interv);
     QLineEdit* fields[] = {zeit_feld, meil_feld, gesch_feld, alt_feld};
     QCheckBox* boxes[] = {zeigen_zeit, zeigen_meil, zeigen_gesch, zeigen_alt};

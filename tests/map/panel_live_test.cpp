@@ -1,0 +1,179 @@
+// The live position through the map panel against the receiver simulator on the fake clock: the
+// panel's interval list, menu entry and Stop button drive the loop; the position text, the
+// recorded points, the point bar and the view follow it; a receiver that is unplugged ends it.
+#include "panel_cmds_fixture.h"
+
+#include "app/shell.h"
+#include "core/lang.h"
+#include "link/link_fixture.h"
+#include "link/link.h"
+#include "link/transfers.h"
+#include "map/render/transform.h"
+#include "platform/comm.h"
+#include "platform/cp1252.h"
+#include "support/garmin_records.h"
+#include "support/receiver_sim.h"
+#include "support/scripted.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace test::rec;
+
+class PanelLive : public paneltest::PanelTest {
+protected:
+    std::unique_ptr<test::ReceiverSim> sim;
+    double t0 = 0;
+    std::vector<std::pair<double, std::string>> texts;   // position label after each cycle
+
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        sim = test::link_with_sim(clock);
+        sim->set_time(date_time(2000, 1, 1, 0, 0, 0));
+        map::map_window_install();   // after the link's reset of the hooks
+        t0 = clock.t;
+    }
+    void TearDown() override
+    {
+        test::link_clean();
+        sim.reset();
+        PanelTest::TearDown();
+    }
+    // Request i at (50 + i * step) degrees north, 8 degrees east, as D700 records in radians.
+    static std::vector<std::string> north(int n, double step_deg = 0.0001)
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < n; ++i) v.push_back(position((50 + i * step_deg) * M_PI / 180, 8 * M_PI / 180));
+        return v;
+    }
+    // Every half second: the position label as the user sees it.
+    void watch(double until)
+    {
+        for (double s = 0.5; s < until; s += 2)
+            clock.at(t0 + s, [this, s] { texts.emplace_back(s, platform::from_q(map::panel_ctl.pos_pos->text())); });
+    }
+    // Starts the display from the menu and presses Stop just before cycle n would start.
+    void run_cycles(int n)
+    {
+        bool frame_seen = false, checked_seen = false;
+        clock.at(t0 + 0.5, [&] {
+            frame_seen = p->zeich_pos->isVisibleTo(p);
+            checked_seen = map::panel_ctl.akt_pos->isChecked();
+        });
+        clock.at(t0 + 2.0 * n - 0.5, [this] { map::panel_ctl.pos_ok->click(); });
+        map::panel_ctl.akt_pos->trigger();
+        EXPECT_TRUE(frame_seen);
+        EXPECT_TRUE(checked_seen);
+    }
+};
+
+TEST_F(PanelLive, ThePositionRefreshesEveryTwoSecondsAndStopEndsTheDisplay)
+{
+    sim->set_positions(north(5));
+    watch(10);
+    run_cycles(5);
+    ASSERT_EQ(texts.size(), 5u);
+    for (size_t i = 1; i < texts.size(); ++i) EXPECT_NE(texts[i].second, texts[i - 1].second);
+    EXPECT_NE(texts[0].second.find("50"), std::string::npos);
+    EXPECT_EQ(sim->position_requests(), 5);
+    EXPECT_EQ(core::track_anz, -1);   // not recording
+    // the stop
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(map::pos_mode);
+    EXPECT_FALSE(rlink::garmin().PortOpen());
+    EXPECT_FALSE(p->zeich_pos->isVisibleTo(p));
+    EXPECT_FALSE(map::panel_ctl.akt_pos->isChecked());
+    EXPECT_FALSE(map::edit_mode);   // the track edit frame it opened is closed again
+}
+
+TEST_F(PanelLive, RecordingAppendsAPointAtTheChosenIntervalAndTheBarFollows)
+{
+    sim->set_positions(north(12));
+    p->rec_interv->setCurrentIndex(2);   // "4 s"
+    EXPECT_EQ(rlink::rec_seconds, 4);
+    run_cycles(12);
+    // a point every second cycle: after 4, 8, ... 24 s of cycles
+    EXPECT_EQ(core::track_anz, 5);
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(core::track_pts[0].section_col, 2);
+    EXPECT_TRUE(core::track_pts[0].pause);
+    EXPECT_FALSE(core::track_pts[1].pause);
+    EXPECT_LT(core::track_pts[0].pos.lat, core::track_pts[5].pos.lat);
+    EXPECT_EQ(p->punkt_index->maximum(), 5);
+    EXPECT_EQ(p->punkt_index->value(), 5);
+    EXPECT_TRUE(p->zeigen_t->isChecked());
+    EXPECT_TRUE(p->track_titel->isVisibleTo(p));
+}
+
+TEST_F(PanelLive, SwitchingRecordingOnDuringTheRunAsksAboutTheTrack)
+{
+    make_track(3);
+    sim->set_positions(north(10));
+    test::Scripted ui;
+    ui.box_text(1290, platform::vbNo);                                 // a new track
+    clock.at(t0 + 1, [this] { p->rec_interv->setCurrentIndex(1); });   // "2 s"
+    run_cycles(4);
+    EXPECT_EQ(core::track_anz, 2);   // the cycles of 2, 4 and 6 s on a new track
+    EXPECT_EQ(core::track_pts[0].section_col, 2);
+}
+
+TEST_F(PanelLive, TheViewFollowsThePositionNearTheEdge)
+{
+    view(50, 8, 50.01, 8.01);
+    app::zeich_state = 1;
+    p->auto_pan->setChecked(true);
+    // northwards, 0.01 degrees per request: a sheet of this scale is about 0.05 degrees high, so
+    // every second position is a quarter of the height from the edge
+    std::vector<std::string> v;
+    for (int i = 0; i < 5; ++i) v.push_back(position((50.005 + 0.01 * i) * M_PI / 180, 8.005 * M_PI / 180));
+    sim->set_positions(v);
+    const int32_t lat0 = map::view_lat0;
+    run_cycles(5);
+    EXPECT_GT(map::view_lat0, lat0);
+    EXPECT_TRUE(p->Massstab_akt[2]->isChecked());   // zoom and pan by mouse
+    // the last position stands in the middle of the view
+    const double mid = (double(map::view_lat0) + map::view_lat1) / 2;
+    EXPECT_NEAR(mid, maptest::semi(50.005 + 0.01 * 4), 200.0);
+}
+
+TEST_F(PanelLive, PullingTheCableEndsTheLiveModeKeepingThePoints)
+{
+    sim->set_positions(north(50));
+    p->rec_interv->setCurrentIndex(1);   // "2 s"
+    clock.at(t0 + 7, [this] { sim->hang_up(); });
+    test::HangUpBoxes ui;
+    ui.box_text(6280);
+    map::panel_ctl.akt_pos->trigger();   // returns by itself
+    EXPECT_LE(clock.t - t0, 12.0);
+    EXPECT_EQ(core::track_anz, 3);   // the points of 0, 2, 4 and 6 s
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(rlink::garmin().PortOpen());
+    EXPECT_FALSE(p->zeich_pos->isVisibleTo(p));
+    EXPECT_FALSE(map::panel_ctl.akt_pos->isChecked());
+    EXPECT_EQ(p->punkt_index->maximum(), 3);
+}
+
+TEST_F(PanelLive, ReadingTheTrackEndsTheLiveDisplay)
+{
+    sim->set_positions(north(20));
+    test::Scripted ui;
+    // the file menu during the run: its command sets the stop request before its dialog
+    clock.at(t0 + 3, [] { map::Track_datei_lesen_Click(); });
+    map::panel_ctl.akt_pos->trigger();
+    EXPECT_LT(clock.t - t0, 6.0);
+    EXPECT_FALSE(rlink::pos_mode);
+}
+
+}   // namespace
