@@ -105,8 +105,8 @@ public:
     bool EndDoc(const std::string& pdf_caption);
     void KillDoc();
     bool open() const { return painter_ != nullptr; }
-    // The page's own painter and its device pixels per millimetre, for a drawing that paints the
-    // page itself (the map sheets); the painter's origin is the printable area's top left corner.
+    // The page's own painter (origin at the printable area's top left) and its device pixels
+    // per millimetre, for figures drawn in millimetres; nullptr once ended or killed.
     QPainter* painter() { return painter_.get(); }
     double dots_per_mm() const { return dev_per_mm_; }
 

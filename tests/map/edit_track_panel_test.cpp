@@ -256,6 +256,9 @@ TEST_F(EditTrackPanel, FollowCentresTheViewOnAPointOutsideTheSheet)
     app::zeich_state = 1;
     view(48.0, 11.0, 48.02, 11.04);   // far from the track, drawn in the free view
     p.Massstab_akt[2]->setChecked(true);
+    // No layer shows anything here: each drawing offers the overview, which is declined.
+    Scripted s;
+    s.box_text(5185, platform::vbNo).box_text(5185, platform::vbNo);
     map::zeich_zeichnen0();
     float x = 0, y = 0;
     ASSERT_TRUE(map::track_point_drawn_xy(1, x, y));

@@ -1,5 +1,5 @@
 // The map window, the panel frame and the drawing routine's frame and set-up layers, offscreen.
-#include "map_util.h"
+#include "window_fixture.h"
 
 #include "app/shell.h"
 #include "core/lang.h"
@@ -32,20 +32,8 @@ namespace {
 
 using maptest::pos;
 
-class MapWindowTest : public maptest::MapTest {
+class MapWindowTest : public maptest::MapWindowBase {
 protected:
-    void SetUp() override
-    {
-        MapTest::SetUp();
-        map::drawing_reset();
-        app::zeich_state = 0;
-        map::map_window_install();
-    }
-    void TearDown() override
-    {
-        maptest::map_window_uninstall();
-        MapTest::TearDown();
-    }
     void waypoints(std::initializer_list<core::pos_rec> ps)
     {
         core::wayp.resize(ps.size());
@@ -268,6 +256,7 @@ TEST_F(MapWindowTest, TypedScaleShowsInTheCaption)
     map::zeich& w = window();
     map::view_lat0 = maptest::semi(47.0), map::view_lon0 = maptest::semi(8.0);
     map::view_lat1 = maptest::semi(47.1), map::view_lon1 = maptest::semi(8.3);
+    map::draw_layers[map::layer_objects] = [](map::DrawRun&) { map::drawn_any = 1; };
     p.OK_Click(0);
     EXPECT_EQ(map::zeich_scale, 25000);
     EXPECT_EQ(w.windowTitle(), "1 : 25 000");

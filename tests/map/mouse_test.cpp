@@ -10,6 +10,7 @@
 #include "core/wayp_box.h"
 #include "edit/waypoint.h"
 #include "map/render/drawing.h"
+#include "map/render/labels.h"
 #include "map/render/transform.h"
 #include "map/window/mouse.h"
 #include "map/window/popups.h"
@@ -56,6 +57,12 @@ protected:
         core::wayp_akt = -1, core::wp_sel_anz = 0, core::wayp_changed = false, core::mid_name.clear();
         app::zeich_state = 0;
         map::map_window_install();
+        // Every view of these tests counts as showing something: zooming into an empty part
+        // would otherwise offer the overview (the drawing's finish tests cover that question).
+        map::draw_layers[map::layer_objects] = [objects = map::draw_layers[map::layer_objects]](map::DrawRun& r) {
+            if (objects) objects(r);
+            map::drawn_any = 1;
+        };
         clock = std::make_unique<test::FakeClock>();
         // A box or menu that a test does not script fails it instead of waiting for a user.
         unexpected = std::make_unique<test::Scripted>();

@@ -16,8 +16,8 @@
 #include "geo/textpos.h"
 #include "map/render/calfile.h"
 #include "map/render/calfit.h"
-#include "map/render/labels.h"
 #include "map/render/mapfind.h"
+#include "map/render/labels.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "core/tokenizer.h"
@@ -249,28 +249,6 @@ void view_extent(DrawRun& r)
 }
 
 // ---- layer 4: sheet and window geometry, scale ----
-
-// The printer part of the sheet geometry: the set-up (the choice only for the first sheet of an
-// every-sheet run), the sheet's own document, and the drawing area from its printable area.
-void printer_page(DrawRun& r)
-{
-    const bool first_of_run = !panel.ok_alle || (sheet_step_x == 0 && sheet_step_y == 0);
-    if (!hook_printer_setup || !hook_printer_setup(r.landscape, first_of_run)) {
-        printer_declined = true;
-        throw DrawStop{};
-    }
-    r.doc = std::make_unique<platform::PrintDoc>(!core::print_col);
-    r.doc->set_font_name("Arial");
-    draw_w = float(r.doc->ScaleWidth());
-    draw_h = float(r.doc->ScaleHeight());
-    print_area_w = r.landscape ? draw_w : draw_h;
-    print_area_h = r.landscape ? draw_h : draw_w;
-    // A narrow page is used but not remembered as the sheet of the screen drawings.
-    if (print_area_w > 240)
-        core::ini_put(core::profil_akt, "Printer",
-                      vb::format(print_area_w, "0.0") + " " + vb::format(print_area_h, "0.0"));
-}
-
 void sheet_geometry(DrawRun& r)
 {
     measure(view_lat1, view_lon1, r.x_extent, r.y_extent);
@@ -322,7 +300,22 @@ void sheet_geometry(DrawRun& r)
         p.setY(std::max(p.y(), 0));
         if (p != w.position()) w.move_to(p);
     }
-    if (r.print_flag == 1) printer_page(r);
+    if (r.print_flag == 1) {
+        // The choice for the first sheet; the later sheets of an every-sheet run keep the printer.
+        const bool choose = !panel.ok_alle || (sheet_step_x == 0 && sheet_step_y == 0);
+        if (!hook_printer_setup || !hook_printer_setup(r.landscape, choose)) {
+            printer_declined = true;
+            throw DrawStop{};
+        }
+        r.doc = std::make_unique<platform::PrintDoc>(!core::print_col);
+        r.doc->set_font_name("Arial");
+        draw_w = float(r.doc->ScaleWidth()), draw_h = float(r.doc->ScaleHeight());
+        print_area_w = r.landscape ? draw_w : draw_h;
+        print_area_h = r.landscape ? draw_h : draw_w;
+        if (print_area_w > 240)
+            core::ini_put(core::profil_akt, "Printer",
+                          geo::dec_point(vb::format(print_area_w, "0.0 ")) + geo::dec_point(vb::format(print_area_h, "0.0")));
+    }
 
     platform::set_wait_cursor(true);
     const QSize in = w.inner();
@@ -362,6 +355,9 @@ void sheet_geometry(DrawRun& r)
     else massstab_auto = int32_t(std::floor(massstab_auto / double(step) + 0.5)) * step;
     if (massstab_auto < 100) massstab_auto = 100;
 }
+
+// The map window's caption as the drawing last set it.
+std::string window_caption;
 
 // The view remembered from the last drawing; a change clears the drawing caches.
 struct ViewMemory {
@@ -410,7 +406,8 @@ void scale_and_memory(DrawRun& r)
     blatt_x.visible = blatt_y.visible = show;
     if (hook_sheet_scroll_show) hook_sheet_scroll_show();
 
-    if (draw_window) draw_window->set_caption(cal_state == 2 ? text(4980) : scale_caption(zeich_scale));
+    window_caption = cal_state == 2 ? text(4980) : scale_caption(zeich_scale);
+    if (draw_window) draw_window->set_caption(window_caption);
 }
 
 // The close of the map layer that runs on every drawing: the sheet's inner area in dotted cyan.
@@ -440,12 +437,13 @@ void panel_busy(bool busy)
 bool run_once(int16_t print_flag)
 {
     DrawRun r;
-    r.print_flag = print_flag;
     printer_declined = false;
-    drawn_any = 0;
+    r.print_flag = print_flag;
     maus_x = -1;
     zeich_busy = true;
     abbruch = 0, mark_mode = 0, map_reshow = false;
+    drawn_any = 0, label_miss = 0;
+    route_names_shown.clear();
     if (hook_panel_get) hook_panel_get();
     panel_busy(true);
     QPainter painter;
@@ -456,7 +454,7 @@ bool run_once(int16_t print_flag)
         r.painter = &painter;
         painter.begin(&draw_window->store());
         r.screen.emplace(painter, scale_ratio_x, scale_ratio_y);
-        if (r.doc) r.paper = &r.sheet.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
+        if (r.doc) r.paper = &r.paper_surface.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
         draw_text_at_reset();
         scale_and_memory(r);
         if (draw_layers[layer_pictures]) draw_layers[layer_pictures](r);
@@ -466,18 +464,32 @@ bool run_once(int16_t print_flag)
             draw_yield();
             draw_layers[size_t(l)](r);
         }
-        if (r.doc && r.doc->open() && !draw_layers[layer_finish]) print_sheet_caption(r, "");
-        print_sheet_end(r);
     } catch (const DrawStop&) {
     } catch (const std::exception& e) {
         platform::report_error(e, "zeich_zeichnen");
+        // A sheet whose drawing failed is never printed half done.
+        sheet_discard(r);
     }
-    // A sheet not ended by now (abort, error) is discarded: nothing half drawn is printed.
-    sheet_discard(r);
     if (painter.isActive()) painter.end();
     r.screen.reset();
     if (draw_window) draw_window->store_changed();
-    panel.aktion = abbruch ? text(2656) : r.status_text;
+    if (r.restart) {
+        sheet_discard(r);
+        zeich_busy = false;
+        return true;
+    }
+    if (abbruch != 0) {
+        panel.aktion = text(2656);
+        window_caption += " " + text(7100);   // the caption says the drawing is incomplete
+        if (draw_window) draw_window->set_caption(window_caption);
+        wp_symbol_part(r, "\t", "", 0, 0, r.print_flag);   // labels still queued are dropped
+        sheet_discard(r);
+    } else {
+        panel.aktion = r.status_text;
+    }
+    // A sheet still open here was stopped before its end: it is not printed.
+    sheet_discard(r);
+    panel.ueber_visible = label_miss != 0;
     platform::set_wait_cursor(false);
     zeich_busy = false;
     if (abbruch == -2) return true;
@@ -488,38 +500,6 @@ bool run_once(int16_t print_flag)
 }
 
 }   // namespace
-
-void print_sheet_end(DrawRun& r)
-{
-    if (!r.doc || !r.doc->open()) return;
-    if (!panel.ok_leer && !drawn_any) sheet_discard(r);
-    status(text(5180));
-    draw_yield();
-    if (!r.doc) return;
-    r.paper = nullptr;
-    r.sheet.reset();
-    if (!r.doc->EndDoc(text(3837))) r.status_text = text(2590);
-    r.doc.reset();
-}
-
-void sheet_discard(DrawRun& r)
-{
-    r.paper = nullptr;
-    r.sheet.reset();
-    if (r.doc && r.doc->open()) r.doc->KillDoc();
-    r.doc.reset();
-}
-
-void print_sheet_caption(DrawRun& r, const std::string& title)
-{
-    if (!r.doc || !r.doc->open()) return;
-    r.doc->set_fore_color(Qt::black);
-    print_draw_col = 0;
-    const std::string caption = title + "   " + scale_caption(zeich_scale);
-    r.doc->set_font_size(core::font_sizes[11]);
-    const double x = (r.doc->ScaleWidth() - r.doc->TextWidth(caption)) / 2;
-    draw_text(r, caption, float(x), 0, true, 0xFFFFFF);
-}
 
 void draw_yield()
 {
@@ -599,6 +579,23 @@ LastLabel last_label;
 QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 }   // namespace
 
+QSizeF text_size(DrawRun& r, const std::string& t, bool printing)
+{
+    if (printing && r.doc && r.doc->open()) {
+        r.doc->set_font_size(r.paper_font_size);
+        return {r.doc->TextWidth(t), r.doc->TextHeight(t)};
+    }
+    return text_size(t, r.font_size, r.font_bold);
+}
+
+void sheet_discard(DrawRun& r)
+{
+    r.paper = nullptr;
+    r.paper_surface.reset();
+    if (r.doc && r.doc->open()) r.doc->KillDoc();
+    r.doc.reset();
+}
+
 void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing, int back)
 {
     if (!r.painter || !r.painter->isActive()) return;
@@ -616,28 +613,27 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     p.drawText(QPointF(at.x(), at.y() + mf.metrics.ascent()), s);
     p.setWorldTransform(keep);
     if (printing && r.doc && r.doc->open()) {
-        // On the page: a white box in the printer's text size, the text in the printing colour.
-        platform::PrintDoc& d = *r.doc;
-        const double mm = d.dots_per_mm();
-        QPainter& pp = *d.painter();
+        // On the page: a white box under the text, the text in the printer's drawing colour.
+        const QSizeF ps = text_size(r, t, true);
+        const double k = r.doc->dots_per_mm();
+        QPainter& pp = *r.doc->painter();
         pp.save();
         pp.resetTransform();
-        pp.fillRect(QRectF(x * mm, y * mm, d.TextWidth(t) * mm, d.TextHeight(t) * mm), Qt::white);
+        pp.fillRect(QRectF(x * k, y * k, ps.width() * k, ps.height() * k), Qt::white);
+        r.doc->set_fore_color(bgr(print_draw_col));
+        r.doc->CurrentX = x, r.doc->CurrentY = y;
+        r.doc->print(t, false);
         pp.restore();
-        d.CurrentX = x, d.CurrentY = y;
-        d.set_fore_color(bgr(print_draw_col));
-        d.print(t, false);
     }
 }
 
 bool draw_text_at(DrawRun& r, const std::string& t, float x, float y, bool printing)
 {
-    const bool page = printing && r.doc && r.doc->open();
-    const QSizeF sz = page ? QSizeF(r.doc->TextWidth(" " + t), r.doc->TextHeight()) : text_size(" " + t, 8);
+    const QSizeF sz = text_size(r, " " + t, printing);
     const float x2 = x + float(sz.width()), y2 = y + float(sz.height());
-    if (page) {
-        const double tw = r.doc->TextWidth(t), th = r.doc->TextHeight();
-        if (x < 0 || y < 0 || x > r.doc->ScaleWidth() - tw || y > r.doc->ScaleHeight() - th) return false;
+    if (printing && r.doc) {
+        const QSizeF tz = text_size(r, t, true);
+        if (x < 0 || y < 0 || x > draw_w - tz.width() || y > draw_h + diag_band_h - tz.height()) return false;
     }
     const LastLabel& b = last_label;
     if (b.any) {
@@ -803,6 +799,8 @@ void drawing_reset()
     borderline = {};
     drag_reset();
     view_memory_reset();
+    window_caption.clear();
+    hook_edit_point = nullptr;
     print_draw_col = 0;
 }
 

@@ -60,7 +60,8 @@ struct PanelState {
     int massstab_akt = 0;                                         // 0 overview, 1 typed scale, 2 zoom/pan by mouse
     std::string massstab_feld = "1 : 50 000";
     bool ok_alle = false;   // "all sheets"
-    bool ok_leer = false;   // "empty sheets too"
+    bool ok_leer = false;   // "also empty sheets": a printed sheet with nothing on it is printed too
+    bool ueber_visible = false;   // the box "allow overlapping labels" is offered
     bool print_ok = true;   // the print button may show: false from a change of what a sheet shows to the next drawing
     bool busy = false;      // draw/print buttons hidden, abort shown, menus off
     bool quer_enabled = true;
@@ -76,6 +77,8 @@ inline std::function<bool(int)> hook_route_list_selected;
 // The Edit Track popup menus shown or hidden; the marked section shown (mode, from, to).
 inline std::function<void(bool)> hook_st_menu_show;
 inline std::function<void(int, int, int)> hook_mark_bereich;
+// The point of the Edit Track panel's point scroll bar while that frame is shown, else -1.
+inline std::function<int()> hook_edit_point;
 
 // ---- the window the drawing paints on ------------------------------------------------------------
 // Sizes are pixels; the window's outer size is what the user drags.
@@ -98,9 +101,8 @@ public:
 };
 inline DrawWindow* draw_window = nullptr;
 
-// The printer set-up of the printing subsystem for one sheet: with `choose` the printer
-// choice and the page check, else only the orientation on the printer already chosen. False: no
-// printer, nothing is printed. Unset: nothing is printed.
+// The printer set-up of the printing subsystem: lets the user choose the printer (when `choose`),
+// sets the orientation; false when no printer was chosen. Unset: nothing is printed.
 inline std::function<bool(bool landscape, bool choose)> hook_printer_setup;
 // Set by a print run whose printer choice or page check was declined (nothing printed).
 inline bool printer_declined = false;
@@ -112,30 +114,21 @@ struct DrawRun {
     bool landscape = true;
     QPainter* painter = nullptr;            // on the backing store
     std::optional<PainterSurface> screen;   // the backing store in mm
-    // When printing every layer draws on `screen` and on `paper`.
-    std::unique_ptr<platform::PrintDoc> doc;   // the printed sheet, when printing
-    std::optional<PainterSurface> sheet;       // its page in mm (the document's own painter)
-    PainterSurface* paper = nullptr;           // that page while a sheet is printed
-    float x_extent = 0, y_extent = 0;          // metres of the view area
+    std::unique_ptr<platform::PrintDoc> doc;          // the printed sheet, when printing
+    std::optional<PainterSurface> paper_surface;      // its page in mm (the document's own painter)
+    PainterSurface* paper = nullptr;                  // that page, while a sheet is printed
+    float x_extent = 0, y_extent = 0;                 // metres of the view area
     // The window's current font (points, bold) and fore colour (BGR) that draw_text writes with.
     double font_size = 8;
     bool font_bold = false;
     int fore = 0;
+    double paper_font_size = 8;   // the printer's text size in points
+    bool restart = false;         // the finish asks for the overview: start over at once
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.
 enum DrawLayer { layer_pictures, layer_grid, layer_objects, layer_track_texts, layer_finish, layer_count };
 inline std::array<std::function<void(DrawRun&)>, layer_count> draw_layers;
-
-// The end of a printed sheet: an empty sheet (nothing drawn) is discarded unless empty sheets are
-// wanted, otherwise, after the status text 5180 and one yield, the document goes to the printer.
-// An abort request during that yield discards it. Does nothing when no sheet is open.
-void print_sheet_end(DrawRun& r);
-// Discards the run's printed sheet, if any (no page comes out).
-void sheet_discard(DrawRun& r);
-// The caption of a printed sheet, centred at the top in the printer's title size: the title, then
-// "   " and the scale ("1 : 25 000").
-void print_sheet_caption(DrawRun& r, const std::string& title);
 
 // Ends the run at once (to its finish); thrown by draw_yield.
 struct DrawStop {};
@@ -153,6 +146,11 @@ inline void zeich_zeichnen0()
 // Text width and height of a text in drawing units at the window's font size `pt` (screen
 // points, as the window's text measures; they depend on the window's size).
 QSizeF text_size(const std::string& text, double pt = 8, bool bold = false);
+// The same on the surface drawn on: the printer page at the run's printer size when printing,
+// else the window at the run's font.
+QSizeF text_size(DrawRun& r, const std::string& text, bool printing);
+// Discards the run's printed sheet, if any (no page comes out).
+void sheet_discard(DrawRun& r);
 
 // ---- label output -------------------------------------------------------------------------------
 // Writes the text with its top-left corner at (x, y) over a filled box of colour back (BGR), in

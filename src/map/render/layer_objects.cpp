@@ -597,9 +597,6 @@ void waypoint_layer(DrawRun& r)
 
 void objects_layer(DrawRun& r)
 {
-    drawn_any = 0;
-    label_miss = 0;
-    route_names_shown.clear();
     track_layer(r);
     route_layer(r);
     waypoint_layer(r);

@@ -1,5 +1,7 @@
 #include "map/render/pictures.h"
 
+#include "map/render/labels.h"
+
 #include "core/lang.h"
 #include "core/globals.h"
 #include "core/map_settings.h"
@@ -235,6 +237,7 @@ void pictures_layer(DrawRun& r)
         draw_yield();
         const QRectF dest(m.left, m.top, m.right - m.left, m.bottom - m.top);
         bp.drawImage(dest, pic.image, source_of(m, pic.image));
+        drawn_any = 1;
         if (r.paper && !pale) {
             status(core::lang_text(4995, std::to_string(i + 1)));
             draw_yield();

@@ -9,12 +9,14 @@
 #include "core/tokenizer.h"
 #include "geo/degtext.h"
 #include "map/render/drawing.h"
+#include "map/render/finish.h"
 #include "map/render/layer_objects.h"
 #include "map/render/pictures.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/mouse.h"
 #include "map/window/panel_cmds.h"
+#include "map/window/track_tools.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st_build.h"
 #include "platform/colors.h"
@@ -322,12 +324,14 @@ void zeich_st::panel_put()
     quer->setEnabled(panel.quer_enabled);
     busy_show(panel.busy);
     aktion->setText(platform::to_q(panel.aktion));
+    ueber->setVisible(panel.ueber_visible);
 }
 
 void zeich_st::busy_show(bool busy)
 {
     OK[0]->setVisible(!busy);
-    // The print button and "all sheets" stay hidden while the print lock holds.
+    // The print button and "all sheets" stay hidden while the print lock holds; no printing of a
+    // map being calibrated.
     OK[1]->setVisible(!busy && panel.print_ok && cal_state != 2);
     OK_alle->setVisible(!busy && panel.print_ok && map::blatt_x.visible);
     schliess->setVisible(!busy);
@@ -357,6 +361,10 @@ void map_window_install()
     edit_track_panel_install();
     stretch_draw_install();
     mouse_install();
+    finish_install();
+    hook_edit_point = [] {
+        return zeich_st::loaded() && zeich_st::instance().zeich_pu->isVisibleTo(&zeich_st::instance()) ? current_point() : -1;
+    };
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
     hook_map_window_visible = [] {

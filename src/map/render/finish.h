@@ -1,0 +1,30 @@
+// The end of a map drawing: the labels along the track (time marks, milestones, point texts)
+// and the finish (the track diagram, the title, the printed sheet ended or discarded, the
+// question after an empty view, the Edit Track marks). finish_install() puts both into the
+// drawing's slots layer_track_texts and layer_finish.
+#pragma once
+
+#include "map/render/drawing.h"
+
+#include <cstdint>
+#include <string>
+
+namespace map {
+
+void finish_install();
+
+// The slots themselves.
+void track_texts_draw(DrawRun& r);
+void drawing_finish(DrawRun& r);
+
+// A point text broken into two lines (TAB) at the blank nearest to character 20; a text
+// without such a blank is cut after character 20; 20 characters or fewer stay as they are.
+std::string point_text_wrap(const std::string& text);
+// The printed title line: the title, three blanks and the scale ("1 : 50 000").
+std::string title_caption(const std::string& title, int32_t scale);
+// The smallest milestone step the milestones take (in the user's distance unit).
+inline constexpr float milestone_step_min = 0.01f;
+// The last multiple of step not above dist (0 when dist is 0).
+float milestone_floor(float dist, float step);
+
+}   // namespace map

@@ -1,0 +1,168 @@
+// The drawing probe draws the fixture tour (tests/fixtures/map/tour_README.txt) from its files:
+// positions, the labels along the track and the title in the PDF's text layer (pdftotext), the
+// sheet ended or discarded, a bad call refused with status 2.
+#include "support/need_tool.h"
+#include "support/progdir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path probe_exe = fs::path(ROAMKIT_BUILD_DIR) / "map_probe";
+const fs::path fixtures = fs::path(ROAMKIT_FIXTURES_DIR) / "map";
+
+struct ShellRun {
+    int status = -1;
+    std::string out;
+};
+
+ShellRun sh(const std::string& cmd)
+{
+    ShellRun r;
+    if (FILE* f = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, f)) r.out += buf;
+        const int st = ::pclose(f);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    return r;
+}
+
+ShellRun probe(const std::string& args)
+{
+    return sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + args + " 2>/dev/null");
+}
+
+class MapProbe : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("map_probe_test_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string tour(const std::string& extra = "") const
+    {
+        return "--wp " + (fixtures / "tour.wpt").string() + " --track " + (fixtures / "tour.plt").string() +
+               " --format 0 --scale 50000 --center \"47.015 8.0\" " + extra;
+    }
+    std::string out(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::string pdf_text(const std::string& pdf) { return sh("pdftotext -raw " + pdf + " - 2>/dev/null").out; }
+int pdf_pages(const std::string& pdf)
+{
+    const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
+    const size_t p = info.find("Pages:");
+    return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
+}
+
+TEST_F(MapProbe, PositionsFollowTheScaleAndTheCentre)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    const ShellRun r = probe(tour("--out " + out("a.png") + " --positions"));
+    ASSERT_EQ(r.status, 0);
+    std::map<std::string, std::pair<double, double>> at;
+    std::istringstream is(r.out);
+    for (std::string kind, id; is >> kind >> id;) is >> at[kind + id].first >> at[kind + id].second;
+    ASSERT_TRUE(at.count("T0") && at.count("T34") && at.count("WBRUECK") && at.count("WGIPFEL"));
+    // 3401.837 m (GeodSolve) at 1 : 50 000 is 68.04 mm on paper, due north: up the sheet.
+    EXPECT_NEAR(at["T0"].second - at["T34"].second, 3401.837 / 50, 0.4);
+    EXPECT_NEAR(at["T0"].first, at["T34"].first, 0.05);
+    // The centre 47.015 N lies halfway along the track, in the middle of the 278.9 x 197.4 sheet.
+    EXPECT_NEAR((at["T0"].second + at["T34"].second) / 2, 197.4 / 2, 0.5);
+    EXPECT_NEAR(at["T0"].first, 278.9 / 2, 0.5);
+    // BRUECK lies 0.002 degrees east: 151.6 m at 47 N (GeodSolve -i 47.0045 8 47.0045 8.002).
+    EXPECT_NEAR(at["WBRUECK"].first - at["T0"].first, 151.6 / 50, 0.1);
+    // The picture is the sheet at 0.1 mm per pixel.
+    const QImage img(QString::fromStdString(out("a.png")));
+    EXPECT_EQ(img.width(), 2789);
+    EXPECT_EQ(img.height(), 1974);
+}
+
+TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    const ShellRun r = probe(tour("--options zeigen_zeit=1 zeit_feld=15 zeigen_meil=1 meil_feld=1 track_titel=Tour "
+                             "--out " + out("a.pdf")));
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(pdf_pages(out("a.pdf")), 1);
+    const std::string text = pdf_text(out("a.pdf"));
+    EXPECT_NE(text.find("Tour 1 : 50 000"), std::string::npos) << text;
+    std::vector<std::string> lines;
+    std::istringstream is(text);
+    for (std::string l; std::getline(is, l);) lines.push_back(l);
+    const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    // Milestones every kilometre with the section's start and end; time marks every 15
+    // minutes with the exact times of the first and last point.
+    for (const char* l : {"0 km", "1", "2", "3", "3.4 km", "10:03", "10:15", "10:30", "10:37"}) EXPECT_TRUE(has(l)) << l;
+    EXPECT_FALSE(has("10:45"));
+    EXPECT_FALSE(has("4"));
+}
+
+TEST_F(MapProbe, EmptySheetGivesNoPageUnlessEmptySheetsAreWanted)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
+    // A view far away from every object.
+    const std::string far = "--wp " + (fixtures / "tour.wpt").string() + " --track " +
+                            (fixtures / "tour.plt").string() + " --format 0 --scale 25000 --center \"40 20\" ";
+    ASSERT_EQ(probe(far + "--out " + out("none.pdf")).status, 0);
+    EXPECT_FALSE(fs::exists(out("none.pdf")));
+    ASSERT_EQ(probe(far + "--options OK_leer=1 --out " + out("empty.pdf")).status, 0);
+    EXPECT_EQ(pdf_pages(out("empty.pdf")), 1);
+}
+
+TEST_F(MapProbe, ATinyMilestoneStepEndsAndLabelsEachPointAtMostOnce)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    const ShellRun r = probe(tour("--options zeigen_meil=1 meil_feld=0.0000001 OK_leer=1 --out " + out("m.pdf")));
+    ASSERT_EQ(r.status, 0);
+    std::istringstream is(pdf_text(out("m.pdf")));
+    int labels = 0;   // milestone texts: "0.0", "0.1", ..., "3.40 km"
+    const std::regex milestone("[0-9]+\\.[0-9]+( km)?");
+    for (std::string l; std::getline(is, l);) labels += std::regex_match(l, milestone);
+    EXPECT_GT(labels, 30);
+    EXPECT_LE(labels, 35);   // one for each of the 35 points at most
+}
+
+TEST_F(MapProbe, BadCallsAndUnreadableFilesExitWithTwo)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    const std::string missing = out("missing.plt");
+    const fs::path junk = dir / "junk.plt";
+    { std::FILE* f = std::fopen(junk.c_str(), "w"); std::fputs("no track here\n", f); std::fclose(f); }
+    const std::string cases[] = {
+        "",                                                                                  // nothing
+        "--format 0 --scale 50000 --center \"47 8\" --out " + out("x.png") + " --bogus",   // unknown argument
+        "--format 0 --scale 50000 --center \"47\" --out " + out("x.png"),                  // half a centre
+        "--format 0 --scale 50000 --center \"47 8\" --out " + out("x.bmp"),                // unknown output type
+        "--format 0 --scale 50000 --center \"47 8\" --options nonsense=1 --out " + out("x.png"),
+        "--track " + missing + " --format 0 --scale 50000 --center \"47 8\" --out " + out("x.png"),
+        "--track " + junk.string() + " --format 0 --scale 50000 --center \"47 8\" --out " + out("x.png"),
+        "--track " + (fixtures / "tour_README.txt").string() + " --format 0 --scale 50000 --center \"47 8\" --out " +
+            out("x.png"),
+    };
+    for (const std::string& c : cases) EXPECT_EQ(probe(c).status, 2) << c;
+    EXPECT_FALSE(fs::exists(out("x.png")));
+}
+
+}   // namespace

@@ -1,0 +1,358 @@
+// map_probe: the program's map drawing from files on the command line, for checks from outside.
+//   map_probe [--wp FILE] [--track FILE] [--map FILE.cal ...] --format N [--datum NAME] [--zone Z]
+//             --scale DENOM --center "LAT LON" [--sheet WxH] [--options KEY=VALUE ...]
+//             --out FILE.png|FILE.pdf [--positions]
+// Waypoint and track files are read by the program's own readers, the format chosen by the file's
+// extension as the file dialog lists them. The view is the map window's at a typed scale, centred
+// on LAT LON (decimal degrees, WGS 84). A PNG is the map window's picture of the sheet at 0.1 mm
+// per pixel (--sheet in mm, default 278.9x197.4); a PDF is one sheet through the printer path (the
+// PDF target). --options sets the map panel's controls by name (zeigen_t=1, zeit_feld=15,
+// track_titel=Tour, ...). --positions prints one line per waypoint and track point that lies on the
+// drawing: "W<TAB>name<TAB>x_mm<TAB>y_mm" and "T<TAB>index<TAB>x_mm<TAB>y_mm".
+// A bad argument or an unreadable file: a message on standard error and exit status 2.
+#include "app/op.h"
+#include "app/shell.h"
+#include "core/datum_file.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "core/map_settings.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "core/track.h"
+#include "core/wayp_box.h"
+#include "core/waypoints.h"
+#include "formats/format_table.h"
+#include "formats/formats.h"
+#include "formats/listwin.h"
+#include "formats/trackjobs.h"
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "geo/select.h"
+#include "map/render/calfile.h"
+#include "map/render/drawing.h"
+#include "map/render/finish.h"
+#include "map/render/layer_objects.h"
+#include "map/render/mapstate.h"
+#include "map/render/pictures.h"
+#include "map/render/transform.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/printer.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double px_per_mm = 10;   // 0.1 mm per pixel
+
+// Boxes go to standard error; questions are answered No. A critical box marks the run failed.
+class ProbeDialogs : public platform::Dialogs {
+public:
+    std::string pdf_out;
+    int critical = 0;
+    int msgbox(const std::string& text, int style, const std::string&) override
+    {
+        std::cerr << "map_probe: " << platform::to_q(text).toStdString() << "\n";
+        if ((style & 0x70) == platform::vbCritical) ++critical;
+        if ((style & 7) == platform::vbYesNo || (style & 7) == platform::vbYesNoCancel) return platform::vbNo;
+        return platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        // The job window runs its job; nothing else is shown.
+        if (dynamic_cast<app::Op*>(w)) return app::Op::run_shown(w);
+        return platform::ModalRejected;
+    }
+    [[noreturn]] void end_program(int code) override { std::exit(code ? code : 1); }
+    platform::FileAnswer file_dialog(const platform::FileRequest&) override
+    {
+        platform::FileAnswer a;
+        if (!pdf_out.empty()) a.files.push_back(pdf_out);
+        return a;
+    }
+};
+
+// The map window as the drawing sees it: maximised, its inner area the sheet at 0.1 mm per pixel,
+// text sizes in points of the paper.
+class ProbeWindow : public map::DrawWindow {
+public:
+    QSize size;
+    QImage image;
+    bool minimized() const override { return false; }
+    bool maximized() const override { return true; }
+    QSize outer() const override { return size; }
+    void set_outer(QSize s) override { size = s; }
+    QPoint position() const override { return {}; }
+    void move_to(QPoint) override {}
+    QSize screen() const override { return {100000, 100000}; }
+    QSize inner() const override { return size; }
+    void close_window() override {}
+    void set_caption(const std::string&) override {}
+    QImage& store() override { return image; }
+    void store_changed() override {}
+    double logical_dpi() const override { return 25.4 * px_per_mm; }
+};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::cerr << "map_probe: " << message << "\n";
+    std::exit(2);
+}
+
+int usage()
+{
+    std::cerr << "usage: map_probe [--wp FILE] [--track FILE] [--map FILE.cal ...] --format N [--datum NAME]"
+                 " [--zone Z] --scale DENOM --center \"LAT LON\" [--sheet WxH] [--options KEY=VALUE ...]"
+                 " --out FILE.png|FILE.pdf [--positions]\n";
+    return 2;
+}
+
+int32_t to_semi(double deg)
+{
+    double s = std::nearbyint(deg / 180.0 * 2147483648.0);
+    if (s >= 2147483648.0) s -= 4294967296.0;
+    return static_cast<int32_t>(s);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The format word of the first entry of the file dialog's list for the job whose patterns hold
+// the file's extension.
+std::string format_by_extension(const std::string& path, const std::string& job)
+{
+    const std::string ext = lower(std::filesystem::path(path).extension().string());
+    if (ext.empty()) return {};
+    for (const formats::FileFormat& f : formats::file_formats()) {
+        const char* entry = formats::format_entry(f, job);
+        if (!entry) continue;
+        const std::string e = lower(entry);
+        for (size_t s = e.find("*."); s != std::string::npos; s = e.find("*.", s + 1)) {
+            const size_t end = e.find(';', s);
+            if (e.substr(s + 1, end == std::string::npos ? std::string::npos : end - s - 1) == ext) return f.word;
+        }
+    }
+    return {};
+}
+
+bool set_option(const std::string& key, const std::string& value)
+{
+    const std::string v = platform::from_q(QString::fromStdString(value));
+    const int n = std::atoi(value.c_str());
+    struct PanelInt {
+        const char* name;
+        int* field;
+    } ints[] = {{"zeigen_w", &map::panel.zeigen_w}, {"zeigen_r", &map::panel.zeigen_r},
+                {"zeigen_t", &map::panel.zeigen_t}, {"zeigen_k", &map::panel.zeigen_k},
+                {"gesamt_w", &map::panel.gesamt_w}, {"gesamt_r", &map::panel.gesamt_r},
+                {"gesamt_t", &map::panel.gesamt_t}, {"gesamt_k", &map::panel.gesamt_k}};
+    for (const auto& p : ints)
+        if (key == p.name) return *p.field = n, true;
+    const char* vals[] = {"zeit_feld", "meil_feld", "gesch_feld", "alt_feld"};
+    const char* checks[] = {"zeigen_zeit", "zeigen_meil", "zeigen_gesch", "zeigen_alt"};
+    for (size_t i = 0; i < 4; ++i) {
+        if (key == vals[i]) return core::map_opts.vals_text[i] = v, true;
+        if (key == checks[i]) return core::map_opts.vals_check[i] = n, true;
+    }
+    if (key == "OK_leer") return map::panel.ok_leer = n != 0, true;
+    if (key == "track_titel") return formats::track_titel_set(v), true;
+    if (key == "karte_titel") return map::karte_titel = v, true;
+    if (key == "wayp_titel") return formats::list_window().set_title(v), true;
+    if (key == "print_col") return core::print_col = n != 0, true;
+    for (const core::MapKey& k : core::map_keys())
+        for (const core::MapField& f : k.fields) {
+            if (key == f.control) return core::map_opts.*f.member = f.control2 ? (n ? 0 : 1) : n, true;
+            if (f.control2 && key == f.control2) return core::map_opts.*f.member = n ? 1 : 0, true;
+        }
+    return false;
+}
+
+void read_file(const std::string& path, bool track, ProbeDialogs& d)
+{
+    if (!std::filesystem::is_regular_file(path)) fail("cannot read \"" + path + "\"");
+    const std::string word = format_by_extension(path, track ? "T_O" : "W_O");
+    if (word.empty()) fail("no " + std::string(track ? "track" : "waypoint") + " format reads \"" + path + "\"");
+    core::selfil_name = path;
+    (track ? core::track_fmt : core::wp_fmt) = word;
+    const int before = d.critical;
+    app::job_run(track ? "T_O" : "W_O");
+    const bool empty = track ? core::track_anz < 0 : core::wayp_anz < 0;
+    if (d.critical != before || empty) fail("cannot read \"" + path + "\"");
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    ProbeDialogs dialogs;
+    platform::set_dialogs(&dialogs);
+
+    std::string wp_file, track_file, datum_name, out, center;
+    std::vector<std::string> maps, options;
+    int format = -1, zone = 0;
+    long scale = 0;
+    double sheet_w = 278.9, sheet_h = 197.4;
+    bool positions = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--wp" && more) wp_file = argv[++i];
+        else if (a == "--track" && more) track_file = argv[++i];
+        else if (a == "--map" && more) maps.push_back(argv[++i]);
+        else if (a == "--format" && more) format = std::atoi(argv[++i]);
+        else if (a == "--datum" && more) datum_name = argv[++i];
+        else if (a == "--zone" && more) zone = std::atoi(argv[++i]);
+        else if (a == "--scale" && more) scale = std::atol(argv[++i]);
+        else if (a == "--center" && more) center = argv[++i];
+        else if (a == "--sheet" && more) {
+            const std::string s = argv[++i];
+            const size_t x = s.find_first_of("xX");
+            if (x == std::string::npos) return usage();
+            sheet_w = std::atof(s.substr(0, x).c_str());
+            sheet_h = std::atof(s.substr(x + 1).c_str());
+            if (!(sheet_w >= 10 && sheet_h >= 10 && sheet_w <= 2000 && sheet_h <= 2000)) return usage();
+        } else if (a == "--options") {
+            while (i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos) options.push_back(argv[++i]);
+        } else if (a == "--out" && more) out = argv[++i];
+        else if (a == "--positions") positions = true;
+        else return usage();
+    }
+    double lat = 0, lon = 0;
+    {
+        std::istringstream is(center);
+        if (!(is >> lat >> lon) || std::abs(lat) > 90 || std::abs(lon) > 180) return usage();
+    }
+    const std::string ext = lower(std::filesystem::path(out).extension().string());
+    if (format < 0 || scale < 100 || scale > 100000000 || (ext != ".png" && ext != ".pdf")) return usage();
+
+    // The program's folder for its data files; the settings go to a file of this run only.
+    std::error_code ec;
+    std::filesystem::current_path(platform::program_dir(), ec);
+    const std::filesystem::path ini =
+        std::filesystem::temp_directory_path() / ("map_probe_" + std::to_string(::getpid()) + ".ini");
+    core::ini_file = ini;
+    core::profil_akt = "probe";
+    struct Cleanup {
+        std::filesystem::path p;
+        ~Cleanup()
+        {
+            std::error_code e;
+            std::filesystem::remove(p, e);
+        }
+    } cleanup{ini};
+
+    core::datum_file_read();
+    geo::datum_select_start();
+    if (format >= geo::format_count()) fail("no format " + std::to_string(format));
+    geo::format_select(format);
+    if (!datum_name.empty()) {
+        int found = -1;
+        for (size_t i = 0; i < geo::datum.size(); ++i)
+            if (geo::datum[i].name == datum_name) found = int(i);
+        if (found < 0) fail("no datum \"" + datum_name + "\"");
+        geo::datum_sel = found;
+    }
+    geo::zone_sel = zone;
+
+    formats::formats_register();
+    formats::ListState list;
+    formats::set_list_window(&list);
+    if (!wp_file.empty()) read_file(wp_file, false, dialogs);
+    // The waypoints as the main list holds them: the waypoint layer draws the list's waypoints.
+    for (int i = 0; i <= core::wayp_anz; ++i) core::wayp_box.add_item(core::wayp_name(i), i);
+    if (!track_file.empty()) read_file(track_file, true, dialogs);
+    for (size_t m = 0; m < maps.size(); ++m) {
+        if (!std::filesystem::is_regular_file(maps[m])) fail("cannot read \"" + maps[m] + "\"");
+        if (m == 0) {
+            const int before = dialogs.critical;
+            map::cal_read(maps[m], 0);
+            if (map::cal_state != 3 || dialogs.critical != before) fail("cannot read \"" + maps[m] + "\"");
+        }
+    }
+
+    map::panel.zeigen_w = core::wayp_anz >= 0 ? 1 : 0;
+    map::panel.zeigen_t = core::track_anz >= 0 ? 1 : 0;
+    map::panel.zeigen_r = 0;
+    map::panel.zeigen_k = maps.empty() ? 0 : 1;
+    for (const std::string& o : options) {
+        const size_t eq = o.find('=');
+        if (!set_option(o.substr(0, eq), o.substr(eq + 1))) fail("unknown option \"" + o.substr(0, eq) + "\"");
+    }
+    map::panel.massstab_akt = 1;
+    map::panel.massstab_feld = map::scale_caption(int32_t(scale));
+    core::ini_put(core::profil_akt, "Printer", vb::format(sheet_w, "0.0") + " " + vb::format(sheet_h, "0.0"));
+
+    ProbeWindow window;
+    window.size = QSize(int(std::lround(sheet_w * px_per_mm)), int(std::lround(sheet_h * px_per_mm)));
+    map::draw_window = &window;
+    app::zeich_state = 1;
+    map::objects_layer_install();
+    map::map_layers_install();
+    map::finish_install();
+    map::hook_printer_setup = [](bool landscape, bool) {
+        platform::printer_select(platform::pdf_target_name());
+        platform::printer_set_landscape(landscape);
+        return true;
+    };
+
+    // The view: first the sheet at this scale, then its corners around the centre.
+    const int32_t c_lat = to_semi(lat), c_lon = to_semi(lon);
+    map::view_lat0 = map::view_lat1 = c_lat;
+    map::view_lon0 = map::view_lon1 = c_lon;
+    const auto layers = map::draw_layers;
+    map::draw_layers = {};
+    map::zeich_zeichnen0();
+    map::draw_layers = layers;
+    core::pos_rec span{};
+    map::view_span(span);
+    map::view_lat0 = c_lat - span.lat / 2, map::view_lat1 = c_lat + span.lat / 2;
+    map::view_lon0 = c_lon - span.lon / 2, map::view_lon1 = c_lon + span.lon / 2;
+
+    const int critical_before = dialogs.critical;
+    int16_t print_flag = ext == ".pdf" ? 1 : 0;
+    if (print_flag) {
+        dialogs.pdf_out = std::filesystem::absolute(out).string();
+        std::filesystem::remove(out, ec);
+    }
+    map::zeich_zeichnen(print_flag);
+    if (dialogs.critical != critical_before) return 1;
+    if (print_flag == 0 && !window.image.save(QString::fromStdString(out))) fail("cannot write \"" + out + "\"");
+
+    if (positions) {
+        const auto on_sheet = [](float x, float y) {
+            return x > map::no_xy && x >= 0 && x <= map::draw_w && y >= 0 && y <= map::draw_h;
+        };
+        for (int i = 0; i <= core::wayp_anz; ++i) {
+            float x = 0, y = 0;
+            map::wp_xy(i, x, y);
+            if (on_sheet(x, y))
+                std::printf("W\t%s\t%.3f\t%.3f\n", platform::to_q(vb::trim(core::wayp_name(i))).toUtf8().constData(), x, y);
+        }
+        for (int i = 0; i <= core::track_anz; ++i) {
+            float x = 0, y = 0;
+            map::track_pt_xy(i, x, y);
+            if (on_sheet(x, y)) std::printf("T\t%d\t%.3f\t%.3f\n", i, x, y);
+        }
+    }
+    return 0;
+}
