@@ -18,6 +18,7 @@
 #include "core/map_settings.h"
 #include "core/save.h"
 #include "core/settings.h"
+#include "core/tokenizer.h"
 #include "core/track.h"
 #include "core/wayp_box.h"
 #include "core/waypoints.h"
@@ -232,7 +233,8 @@ int main(int argc, char** argv)
             sheet_h = std::atof(s.substr(x + 1).c_str());
             if (!(sheet_w >= 10 && sheet_h >= 10 && sheet_w <= 2000 && sheet_h <= 2000)) return usage();
         } else if (a == "--options") {
-            while (i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos) options.push_back(argv[++i]);
+            while (i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos)
+                options.push_back(argv[++i]);
         } else if (a == "--out" && more) out = argv[++i];
         else if (a == "--positions") positions = true;
         else return usage();
@@ -248,8 +250,8 @@ int main(int argc, char** argv)
     // The program's folder for its data files; the settings go to a file of this run only.
     std::error_code ec;
     std::filesystem::current_path(platform::program_dir(), ec);
-    const std::filesystem::path ini =
-        std::filesystem::temp_directory_path() / ("map_probe_" + std::to_string(::getpid()) + ".ini");
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("map_probe_" + std::to_string(::getpid()) + ".ini");
     core::ini_file = ini;
     core::profil_akt = "probe";
     struct Cleanup {
@@ -287,6 +289,15 @@ int main(int argc, char** argv)
             const int before = dialogs.critical;
             map::cal_read(maps[m], 0);
             if (map::cal_state != 3 || dialogs.critical != before) fail("cannot read \"" + maps[m] + "\"");
+            // The current map is the picture beside its calibration file, as opening it would make it.
+            const std::string base = core::file_strip_ext(maps[m]);
+            for (const char* pic_ext : {".bmp", ".gif", ".jpg"}) {
+                const std::string pic = map::file_found(base + pic_ext);
+                if (pic.empty()) continue;
+                map::karte_dir = map::karte[0].pic_path = pic;
+                map::cal_file = map::karte[0].cal_path = maps[m];
+                break;
+            }
         }
     }
 
@@ -346,7 +357,8 @@ int main(int argc, char** argv)
             float x = 0, y = 0;
             map::wp_xy(i, x, y);
             if (on_sheet(x, y))
-                std::printf("W\t%s\t%.3f\t%.3f\n", platform::to_q(vb::trim(core::wayp_name(i))).toUtf8().constData(), x, y);
+                std::printf("W\t%s\t%.3f\t%.3f\n", platform::to_q(vb::trim(core::wayp_name(i))).toUtf8().constData(), x,
+                            y);
         }
         for (int i = 0; i <= core::track_anz; ++i) {
             float x = 0, y = 0;

@@ -1,5 +1,6 @@
 // Closing the map and the Edit Track frame, and opening a route of the panel's list in the route
 // editor.
+#include "map/window/cal_state.h"
 #include "map/window/panel_cmds.h"
 
 #include "app/form1.h"
@@ -61,10 +62,7 @@ void panel_close()
     core::map_settings_write();
     if (cal_mode) {
         // leaves the calibration without writing its file
-        cal_mode = false;
-        app::cal_mode = false;
-        marker_off();
-        p.zeich_cal->hide();
+        cal_leave();
         platform::msgbox(core::lang_text(1220), platform::vbCritical);
     }
     app::zorder_wait(0, 0.5);

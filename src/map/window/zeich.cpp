@@ -14,6 +14,7 @@
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "map/window/cal_state.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -166,7 +167,7 @@ float along(float from, float to, double part, double size)
 
 void zeich::blink_Timer()
 {
-    if (preview_pending) {
+    if (preview_pending && cal_preview_due()) {
         preview_pending = false;
         if (cal_state == 3 && hook_cal_preview) hook_cal_preview();
     }
@@ -263,7 +264,9 @@ void zeich::paintEvent(QPaintEvent*)
             p.drawRect(q);
         }
     };
-    for (const auto& l : borderline) line(l);
+    // The map edges belong to a calibration in progress; whichever way it ended, they go with it.
+    if (cal_mode)
+        for (const auto& l : borderline) line(l);
     box(marker.q, true);
     line(marker.l[2]);
     line(marker.l[3]);

@@ -23,6 +23,7 @@
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "map/window/cal_state.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -145,6 +146,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     zeich_pos->hide();
     zeich_cal->hide();
     top->addLayout(stack);
+    cal_frame_build(*this);
 
     // Scale and sheets.
     Rahmen4 = tagged<QGroupBox>(this, "Rahmen4", "5810");
