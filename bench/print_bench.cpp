@@ -1,6 +1,15 @@
 // The list printout into a PDF file: 30,000 waypoints (measuring pass, some 600 pages of table),
-// and 500 routes of 30 points with speeds, through the printout job with the PDF target chosen.
+// and 500 routes of 30 points with speeds, through the printout job with the PDF target chosen;
+// and twelve map sheets at 1 : 25 000 over a track of 32,761 points, each sheet a PDF of its own.
 #include "app/op.h"
+#include "app/shell.h"
+#include "core/map_settings.h"
+#include "core/track.h"
+#include "map/render/drawing.h"
+#include "map/render/mapstate.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
+#include "print/install.h"
 #include "bench_main.h"
 #include "app/op2.h"
 #include "core/hooks.h"
@@ -22,6 +31,7 @@
 #include <QListWidget>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,8 +70,10 @@ public:
         return platform::ModalAccepted;
     }
     [[noreturn]] void end_program(int code) override { std::exit(code); }
+    int files = 0;   // documents handed on
     platform::FileAnswer file_dialog(const platform::FileRequest&) override
     {
+        ++files;
         platform::FileAnswer a;
         a.files = {out_path().string()};
         return a;
@@ -146,6 +158,52 @@ BENCHMARK(BM_PrintWaypoints30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PrintRoutes500x30(benchmark::State& st) { run(st, false, true); }
 BENCHMARK(BM_PrintRoutes500x30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Twelve sheets (four columns, three rows) of the view at 1 : 25 000 with the track shown, each
+// printed by the drawing routine as a document of its own; the printer is chosen for the first.
+void BM_PrintMapSheets12(benchmark::State& st)
+{
+    core::model_reset();
+    const int n = 32761;
+    core::track_resize(n - 1);
+    for (int i = 0; i < n; ++i) {
+        // A walk to and fro over some 30 km by 20 km.
+        const double t = double(i) / n;
+        const double lat = 47.0 + 0.18 * t, lon = 8.0 + 0.27 * (0.5 + 0.5 * std::sin(t * 60));
+        core::track_pts[size_t(i)].pos = {int32_t(lat / 180 * 2147483648.0), int32_t(lon / 180 * 2147483648.0)};
+    }
+    map::map_window_install();
+    print::print_install();
+    map::zeich_st& p = map::zeich_st::instance();
+    map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0, map::panel.zeigen_t = 1;
+    map::panel.massstab_akt = 1;
+    map::panel.massstab_feld = "1 : 25 000";
+    core::map_opts.quer = 1;
+    p.panel_put();
+    p.OK_alle->setChecked(true);
+    p.OK_leer->setChecked(true);
+    map::view_lat0 = int32_t(47.0 / 180 * 2147483648.0), map::view_lon0 = int32_t(8.0 / 180 * 2147483648.0);
+    map::view_lat1 = int32_t(47.18 / 180 * 2147483648.0), map::view_lon1 = int32_t(8.27 / 180 * 2147483648.0);
+    map::zeich& w = map::zeich::instance();
+    w.resize(900, 640);
+    w.show();
+    app::zeich_state = 2;
+    answers.files = 0;
+    for (auto _ : st) {
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 3; ++row) {
+                map::sheet_step_x = float(col), map::sheet_step_y = float(row);
+                int16_t flag = 1;
+                map::zeich_zeichnen(flag);
+            }
+    }
+    if (answers.boxes) st.SkipWithError("a message box was shown");
+    if (answers.files != 12 * int(st.iterations())) st.SkipWithError("not every sheet was printed");
+    st.SetLabel(std::to_string(answers.files / std::max<int64_t>(1, st.iterations())) + " sheets, " +
+                std::to_string(n) + " track points");
+    std::filesystem::remove(out_path());
+}
+BENCHMARK(BM_PrintMapSheets12)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }   // namespace
 

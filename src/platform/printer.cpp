@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -123,7 +122,7 @@ void printer_reset() { current = CurrentPrinter{}; }
 
 // ---- the document --------------------------------------------------------------------------------
 
-PrintDoc::PrintDoc()
+PrintDoc::PrintDoc(bool grey) : grey_(grey)
 {
     printer_device();
     static std::atomic<int> serial{0};
@@ -139,10 +138,14 @@ PrintDoc::~PrintDoc()
 
 void PrintDoc::start()
 {
-    writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(tmp_.string()));
+    // A PDF printer rather than a plain PDF writer: only it can put the page down in grey.
+    writer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    writer_->setOutputFormat(QPrinter::PdfFormat);
+    writer_->setOutputFileName(QString::fromStdString(tmp_.string()));
     writer_->setResolution(600);
     writer_->setPageLayout(current.page);
     writer_->setCreator("Roamkit");
+    writer_->setColorMode(grey_ ? QPrinter::GrayScale : QPrinter::Color);
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(writer_.get())) {
         painter_.reset();
@@ -191,8 +194,13 @@ void PrintDoc::print(const std::string& s, bool end_line)
 {
     const QString q = to_q(s);
     if (!q.isEmpty()) {
+        // In device pixels, whatever scale a drawing on the same page has set.
+        painter_->save();
+        painter_->resetTransform();
         painter_->setPen(color_);
+        painter_->setFont(font_);
         painter_->drawText(QPointF(CurrentX * dev_per_mm_, (CurrentY + ascent_) * dev_per_mm_), q);
+        painter_->restore();
     }
     if (end_line) {
         CurrentX = 0;
@@ -227,6 +235,15 @@ bool PrintDoc::EndDoc(const std::string& pdf_caption)
     metrics_.reset();
     writer_.reset();
     bool sent = false;
+    // The temporary file goes on every way out, also when handing it on fails with an error.
+    struct Remove {
+        const std::filesystem::path& p;
+        ~Remove()
+        {
+            std::error_code ec;
+            std::filesystem::remove(p, ec);
+        }
+    } remove_tmp{tmp_};
     if (ok) {
         if (printer_is_pdf()) {
             FileRequest r;
@@ -254,8 +271,6 @@ bool PrintDoc::EndDoc(const std::string& pdf_caption)
             sent = print_system().submit(current.device, tmp_);
         }
     }
-    std::error_code ec;
-    std::filesystem::remove(tmp_, ec);
     return sent;
 }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 class QPainter;
-class QPdfWriter;
+class QPrinter;
 class QWidget;
 class QFontMetricsF;
 
@@ -75,7 +75,9 @@ void printer_reset();
 // new page, end (the document goes to the printer) and kill (the document is discarded).
 class PrintDoc {
 public:
-    PrintDoc();
+    // `grey`: every colour, pictures included, is put on the page as its grey value (black-and-white
+    // printing).
+    explicit PrintDoc(bool grey = false);
     ~PrintDoc();   // a document neither ended nor killed is killed
     PrintDoc(const PrintDoc&) = delete;
     PrintDoc& operator=(const PrintDoc&) = delete;
@@ -112,7 +114,8 @@ private:
     void start();
     void font_changed();
     std::filesystem::path tmp_;
-    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPrinter> writer_;
+    bool grey_ = false;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<QFontMetricsF> metrics_;
     QFont font_;

@@ -1,5 +1,5 @@
 // Printing's part of the program's start: the list printout job "DRU" registered with the job
-// runner.
+// runner, the printer set-up of the map drawing and the map panel's every-sheet print.
 #pragma once
 
 namespace print {

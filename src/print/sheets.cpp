@@ -1,9 +1,17 @@
 #include "print/sheets.h"
 
 #include "core/lang.h"
+#include "core/map_settings.h"
+#include "map/render/drawing.h"
+#include "map/render/mapstate.h"
+#include "map/render/transform.h"
+#include "map/window/zeich_st.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
 #include "print/selprinter.h"
+
+#include <QCheckBox>
+#include <QLabel>
 
 namespace print {
 
@@ -25,6 +33,32 @@ RunEnd sheets_print_all(const SheetRun& run, float& step_x, float& step_y)
         }
     }
     return RunEnd::complete;
+}
+
+void sheets_print_panel()
+{
+    SheetRun run;
+    run.diagram_shown = map::zeich_st::loaded() ? map::zeich_st::instance().zeigen_diag->isChecked()
+                                                : core::map_opts.zeigen_diag != 0;
+    run.max_x = [] { return map::blatt_x.max; };
+    run.max_y = [] { return map::blatt_y.max; };
+    run.scroll_set = [] { map::scroll_set(); };
+    run.print_sheet = [] {
+        int16_t flag = 1;
+        map::zeich_zeichnen(flag);
+        if (map::abbruch != 0) return SheetEnd::aborted;
+        return map::printer_declined ? SheetEnd::not_set_up : SheetEnd::printed;
+    };
+    const RunEnd end = sheets_print_all(run, map::sheet_step_x, map::sheet_step_y);
+    if (!map::zeich_st::loaded()) return;
+    map::zeich_st& p = map::zeich_st::instance();
+    if (end == RunEnd::refused) {
+        map::panel.aktion.clear();
+        p.aktion->clear();
+    } else if (end == RunEnd::complete && p.OK_alle->isChecked()) {
+        p.OK_alle->setChecked(false);
+        p.OK_alle_Click();
+    }
 }
 
 bool sheet_printer_setup(bool landscape, bool first_of_run)

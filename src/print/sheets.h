@@ -31,6 +31,10 @@ enum class RunEnd { complete, refused, stopped };
 // complete run.
 RunEnd sheets_print_all(const SheetRun& run, float& step_x, float& step_y);
 
+// The map panel's every-sheet print: the run over the panel's sheet bars with the drawing routine
+// printing each sheet; a complete run unchecks "all sheets", a refused one empties the status line.
+void sheets_print_panel();
+
 // The printer set-up of one sheet: the choice and the page check for the first sheet of a run,
 // only the orientation (and the millimetre page) for the later ones. False: print nothing.
 bool sheet_printer_setup(bool landscape, bool first_of_run);

@@ -303,8 +303,11 @@ void sheet_geometry(DrawRun& r)
     if (r.print_flag == 1) {
         // The choice for the first sheet; the later sheets of an every-sheet run keep the printer.
         const bool choose = !panel.ok_alle || (sheet_step_x == 0 && sheet_step_y == 0);
-        if (!hook_printer_setup || !hook_printer_setup(r.landscape, choose)) throw DrawStop{};
-        r.doc = std::make_unique<platform::PrintDoc>();
+        if (!hook_printer_setup || !hook_printer_setup(r.landscape, choose)) {
+            printer_declined = true;
+            throw DrawStop{};
+        }
+        r.doc = std::make_unique<platform::PrintDoc>(!core::print_col);
         r.doc->set_font_name("Arial");
         draw_w = float(r.doc->ScaleWidth()), draw_h = float(r.doc->ScaleHeight());
         print_area_w = r.landscape ? draw_w : draw_h;
@@ -434,6 +437,7 @@ void panel_busy(bool busy)
 bool run_once(int16_t print_flag)
 {
     DrawRun r;
+    printer_declined = false;
     r.print_flag = print_flag;
     maus_x = -1;
     zeich_busy = true;
@@ -489,6 +493,7 @@ bool run_once(int16_t print_flag)
     platform::set_wait_cursor(false);
     zeich_busy = false;
     if (abbruch == -2) return true;
+    panel.print_ok = true;
     panel_busy(false);
     mark_mode = int16_t(core::map_opts.zeigen_k_b && panel.zeigen_k ? 1 : 0);
     return false;
@@ -786,6 +791,7 @@ void drawing_reset()
     hook_st_menu_show = nullptr;
     hook_mark_bereich = nullptr;
     hook_printer_setup = nullptr;
+    printer_declined = false;
     draw_window = nullptr;
     for (auto& l : draw_layers) l = nullptr;
     draw_text_at_reset();

@@ -24,8 +24,6 @@
 #include <optional>
 #include <string>
 
-class QPaintDevice;
-
 namespace map {
 
 // ---- mode flags of the map window --------------------------------------------------------------
@@ -64,6 +62,7 @@ struct PanelState {
     bool ok_alle = false;   // "all sheets"
     bool ok_leer = false;   // "also empty sheets": a printed sheet with nothing on it is printed too
     bool ueber_visible = false;   // the box "allow overlapping labels" is offered
+    bool print_ok = true;   // the print button may show: false from a change of what a sheet shows to the next drawing
     bool busy = false;      // draw/print buttons hidden, abort shown, menus off
     bool quer_enabled = true;
     std::string aktion;   // status label
@@ -105,6 +104,8 @@ inline DrawWindow* draw_window = nullptr;
 // The printer set-up of the printing subsystem: lets the user choose the printer (when `choose`),
 // sets the orientation; false when no printer was chosen. Unset: nothing is printed.
 inline std::function<bool(bool landscape, bool choose)> hook_printer_setup;
+// Set by a print run whose printer choice or page check was declined (nothing printed).
+inline bool printer_declined = false;
 
 // ---- one run -------------------------------------------------------------------------------------
 struct DrawRun {

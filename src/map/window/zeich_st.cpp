@@ -198,6 +198,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
         map::blatt_x.value = blatt_x->value();
         map::blatt_y.value = blatt_y->value();
         scroll_set();
+        print_controls_hide();
     };
     connect(blatt_x, &QScrollBar::valueChanged, this, sheet_changed);
     connect(blatt_y, &QScrollBar::valueChanged, this, sheet_changed);
@@ -228,6 +229,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     connect(OK[1], &QPushButton::clicked, this, [this] { OK_Click(1); });
     connect(schliess, &QPushButton::clicked, this, [this] { schliess_Click(); });
     connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
+    print_group_connect();
     panel_cmds_build(*this);
 }
 
@@ -283,16 +285,6 @@ void zeich_st::Form_Activate()
 
 void zeich_st::Abbr_Click() { abbruch = -1; }
 
-void zeich_st::OK_Click(int index)
-{
-    zeich& w = zeich::instance();
-    app::zeich_state = 2;
-    if (w.isMinimized()) w.showNormal();
-    else w.show();
-    int16_t flag = int16_t(index);
-    zeich_zeichnen(flag);
-}
-
 void zeich_st::schliess_Click() { panel_close(); }
 
 void zeich_st::g_mitt_Click(int i)
@@ -328,7 +320,8 @@ void zeich_st::panel_put()
     check_set(gesamt_w, panel.gesamt_w), check_set(gesamt_r, panel.gesamt_r);
     check_set(gesamt_t, panel.gesamt_t), check_set(gesamt_k, panel.gesamt_k);
     Massstab_akt[size_t(std::clamp(panel.massstab_akt, 0, 2))]->setChecked(true);
-    Massstab_feld->setText(platform::to_q(panel.massstab_feld));
+    if (Massstab_feld->text() != platform::to_q(panel.massstab_feld))
+        Massstab_feld->setText(platform::to_q(panel.massstab_feld));
     check_set(quer, core::map_opts.quer);
     quer->setEnabled(panel.quer_enabled);
     busy_show(panel.busy);
@@ -339,8 +332,10 @@ void zeich_st::panel_put()
 void zeich_st::busy_show(bool busy)
 {
     OK[0]->setVisible(!busy);
-    OK[1]->setVisible(!busy && cal_state != 2);   // no printing of a map being calibrated
-    OK_alle->setVisible(!busy && map::blatt_x.visible);
+    // The print button and "all sheets" stay hidden while the print lock holds; no printing of a
+    // map being calibrated.
+    OK[1]->setVisible(!busy && panel.print_ok && cal_state != 2);
+    OK_alle->setVisible(!busy && panel.print_ok && map::blatt_x.visible);
     schliess->setVisible(!busy);
     Abbr->setVisible(busy);
     datei->setEnabled(!busy);

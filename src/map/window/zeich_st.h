@@ -69,6 +69,15 @@ public:
     void OK_Click(int index);
     void schliess_Click();
     void g_mitt_Click(int i);
+    // The print group (panel_print.cpp).
+    void OK_alle_Click();
+    void Massstab_akt_Click(int index);
+    void Massstab_feld_Change();
+    void Massstab_feld_GotFocus();
+    void Massstab_feld_LostFocus();
+    void gesamt_Click(QCheckBox* box);
+    void quer_Click();
+    void quer_auto_Click();
     // Controls -> map::panel and core::map_opts, and back.
     void panel_get();
     void panel_put();
@@ -178,6 +187,7 @@ protected:
 
 private:
     zeich_st();
+    void print_group_connect();
     void build_options(QGridLayout* selection);
     void build_edit_track();
     void hover(QCheckBox* box, QGroupBox* frame, bool show);

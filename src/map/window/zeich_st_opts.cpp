@@ -292,6 +292,7 @@ void zeich_st::build_options(QGridLayout* g1)
 
 void zeich_st::print_controls_hide()
 {
+    panel.print_ok = false;
     OK[1]->hide();
     OK_alle->hide();
 }

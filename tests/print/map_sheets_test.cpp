@@ -1,0 +1,340 @@
+// Map sheets on the printer through the drawing routine and the map panel's print group: one
+// document per sheet, the every-sheet run at a typed scale, the stop on a cancelled choice or an
+// abort, empty sheets, black-and-white pages and the print lock of the panel.
+#include "print/print_fixture.h"
+#include "support/need_tool.h"
+
+#include "app/shell.h"
+#include "core/map_settings.h"
+#include "core/settings.h"
+#include "core/track.h"
+#include "map/map_util.h"
+#include "map/render/drawing.h"
+#include "map/render/labels.h"
+#include "map/render/mapstate.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
+#include "platform/cp1252.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+#include <sstream>
+
+namespace test {
+namespace {
+
+using maptest::pos;
+
+class MapSheetsTest : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        map::map_render_reset();
+        map::drawing_reset();
+        core::track_reset();
+        core::map_opts = core::MapOptions{};
+        app::zeich_state = 0;
+        map::map_window_install();
+        print::print_install();   // after the drawing's reset, which empties its hooks
+    }
+    void TearDown() override
+    {
+        maptest::map_window_uninstall();
+        map::map_render_reset();
+        core::track_reset();
+        core::map_opts = core::MapOptions{};
+        PrintTest::TearDown();
+    }
+
+    // The fixture track: a zigzag over lat 47.000 .. 47.090, lon 8.000 .. 8.030.
+    static void track()
+    {
+        const int n = 91;
+        core::track_resize(n - 1);
+        for (int i = 0; i < n; ++i) core::track_pts[size_t(i)].pos = pos(47.0 + i * 0.001, 8.0 + (i % 2 ? 0.03 : 0.0));
+    }
+    // The panel with the track shown and framed, in landscape, the map window 600 pixels wide.
+    map::zeich_st& panel(int scale_mode = 0, const std::string& scale = "1 : 25 000")
+    {
+        if (core::track_anz < 0) track();   // showing no track would offer to read one
+        map::zeich_st& p = map::zeich_st::instance();
+        map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0, map::panel.zeigen_t = 1;
+        map::panel.gesamt_t = 1;
+        map::panel.massstab_akt = scale_mode;
+        map::panel.massstab_feld = scale;
+        core::map_opts.quer = 1;
+        p.panel_put();
+        map::zeich::instance().resize(600, 300);
+        return p;
+    }
+    // Overview of the track, then "Zoom Maßstab" and a drawing at the typed scale, then "all
+    // sheets" with `empty` for "empty sheets too".
+    map::zeich_st& every_sheet_ready(bool empty)
+    {
+        track();
+        map::zeich_st& p = panel();
+        p.OK_Click(0);
+        p.Massstab_akt[1]->click();
+        p.OK[0]->click();
+        EXPECT_TRUE(p.OK_alle->isVisibleTo(&p));
+        p.OK_alle->click();
+        if (empty) p.OK_leer->click();
+        return p;
+    }
+    static std::string page_size(const std::filesystem::path& pdf)
+    {
+        std::smatch m;
+        const std::string info = run_tool("pdfinfo '" + pdf.string() + "'");
+        return std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+ x [0-9.]+) pts")) ? m[1].str() : "";
+    }
+};
+
+// Sheets per side at 1 : 25 000 for a north-south extent of `metres` on a usable sheet height of
+// `sheet_mm`: the scale that fits the extent, to the nearest 500, in whole multiples of 25 000.
+double sheets_ratio(double metres, double sheet_mm)
+{
+    const double fit = std::floor(metres / sheet_mm * 1000 / 500 + 0.5) * 500;
+    return fit / 25000;
+}
+
+TEST_F(MapSheetsTest, EverySheetAtTheTypedScaleGivesOneDocumentPerSheet)
+{
+    map::zeich_st& p = every_sheet_ready(true);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");   // asked for the first sheet only
+        p.OK[1]->click();
+    }
+    std::istringstream ref(read_fixture("print/map_sheets.txt"));
+    double ns_sphere = 0, ns_ellipsoid = 0, ew = 0;
+    for (std::string line; std::getline(ref, line);)
+        if (!line.empty() && line[0] != '#') std::istringstream(line) >> ns_sphere >> ns_ellipsoid >> ew;
+    ASSERT_GT(ns_sphere, 0);
+    // The north-south extent decides, and the count is far from a whole-sheet boundary.
+    ASSERT_LT(ew / map::sheet_scroll_x, ns_sphere / map::sheet_scroll_y);
+    const double r = sheets_ratio(ns_sphere, map::sheet_scroll_y);
+    ASSERT_EQ(std::floor(r), std::floor(sheets_ratio(ns_ellipsoid, map::sheet_scroll_y)));
+    ASSERT_GT(r - std::floor(r), 0.05);
+    ASSERT_LT(r - std::floor(r), 0.95);
+    const int per_side = int(std::floor(r)) + 1;
+
+    ASSERT_EQ(int(printers.submitted.size()), per_side * per_side);
+    for (const auto& f : printers.submitted) {
+        EXPECT_EQ(pdf_pages(f), 1) << f;
+        EXPECT_EQ(page_size(f), "842 x 595");   // A4 landscape
+    }
+    EXPECT_TRUE(has_seq(pdf_text(printers.submitted.front()), {"1", ":", "25", "000"}));
+    // A complete run unchecks "all sheets", which hides "empty sheets too".
+    EXPECT_FALSE(p.OK_alle->isChecked());
+    EXPECT_FALSE(p.OK_leer->isVisibleTo(&p));
+    EXPECT_EQ(leftovers(), 0);
+    // The landscape page of the printer is the sheet of later screen drawings.
+    EXPECT_EQ(core::ini_get(core::profil_akt, "Printer"), "287.0 200.0");
+}
+
+TEST_F(MapSheetsTest, CancelledPrinterChoiceStopsTheWholeRun)
+{
+    map::zeich_st& p = every_sheet_ready(true);
+    {
+        Scripted s;   // one choice, cancelled; no later sheet asks or prints
+        s.modal("Selprinter", [](QWidget* w) {
+            static_cast<print::Selprinter*>(w)->CancelButton_Click();
+            return platform::ModalRejected;
+        });
+        p.OK[1]->click();
+    }
+    EXPECT_TRUE(printers.submitted.empty());
+    EXPECT_TRUE(p.OK_alle->isChecked());
+    EXPECT_FALSE(map::zeich_busy);
+    EXPECT_EQ(leftovers(), 0);
+}
+
+TEST_F(MapSheetsTest, AbortDuringASheetDiscardsItAndEndsTheRun)
+{
+    map::zeich_st& p = every_sheet_ready(true);
+    int sheets = 0;
+    map::draw_layers[map::layer_objects] = [&](map::DrawRun&) {
+        if (++sheets == 2) p.Abbr->click();
+    };
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    EXPECT_EQ(sheets, 2);
+    EXPECT_EQ(printers.submitted.size(), 1u);   // the first sheet stays printed
+    EXPECT_TRUE(p.OK_alle->isChecked());
+    EXPECT_EQ(platform::from_q(p.aktion->text()), core::lang_text(2656));
+    EXPECT_EQ(leftovers(), 0);
+}
+
+TEST_F(MapSheetsTest, EmptySheetIsDiscardedUnlessEmptySheetsAreWanted)
+{
+    const struct {
+        bool drawn, empty_wanted;
+        size_t documents;
+    } cases[] = {{false, false, 0}, {false, true, 1}, {true, false, 1}};
+    track();
+    for (const auto& c : cases) {
+        const size_t before = printers.submitted.size();
+        map::zeich_st& p = panel();
+        p.OK_leer->setChecked(c.empty_wanted);
+        map::draw_layers[map::layer_objects] = [&](map::DrawRun&) { map::drawn_any = c.drawn; };
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+        EXPECT_EQ(printers.submitted.size() - before, c.documents) << c.drawn << c.empty_wanted;
+        EXPECT_EQ(leftovers(), 0);
+    }
+}
+
+TEST_F(MapSheetsTest, ErrorWhilePrintingIsReportedAndPrintsNothing)
+{
+    track();
+    map::zeich_st& p = panel();
+    map::draw_layers[map::layer_objects] = [](map::DrawRun&) {
+        map::drawn_any = 1;
+        throw std::runtime_error("Overflow");
+    };
+    Scripted s;
+    expect_choice(s, "Office Laser");
+    s.box("Overflow in zeich_zeichnen");
+    p.OK[1]->click();
+    EXPECT_TRUE(printers.submitted.empty());
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_TRUE(p.OK[1]->isVisibleTo(&p));
+}
+
+// Colours of a page rastered by poppler, as ImageMagick lists them ("(r,g,b)" per colour).
+std::vector<std::array<int, 3>> page_colours(const std::filesystem::path& pdf)
+{
+    const std::string png = pdf.string() + "-r";
+    run_tool("pdftoppm -r 40 -png -singlefile '" + pdf.string() + "' '" + png + "'");
+    const std::string out = run_tool("convert '" + png + ".png' -unique-colors -depth 8 txt:-");
+    std::vector<std::array<int, 3>> v;
+    const std::regex rgb("\\((\\d+),(\\d+),(\\d+)");
+    for (std::sregex_iterator it(out.begin(), out.end(), rgb), end; it != end; ++it)
+        v.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+    return v;
+}
+
+TEST_F(MapSheetsTest, BlackAndWhiteSheetHoldsOnlyGreys)
+{
+    ROAMKIT_NEED_TOOL(!run_tool("command -v pdftoppm >/dev/null && command -v convert >/dev/null && echo yes").empty(),
+                      "pdftoppm or ImageMagick's convert");
+    track();
+    // A layer that draws in colour on the page: red and cyan lines, a filled blue box.
+    map::draw_layers[map::layer_objects] = [](map::DrawRun& r) {
+        map::drawn_any = 1;
+        if (!r.paper) return;
+        r.paper->draw_width = 40;
+        r.paper->line(20, 20, 200, 150, 0xFF);
+        r.paper->line(20, 150, 200, 20, 0xFFFF00);
+        r.paper->painter().fillRect(QRectF(100, 60, 40, 30), QColor(0, 0, 255));
+    };
+    for (bool colour : {true, false}) {
+        core::print_col = colour;
+        map::zeich_st& p = panel();
+        Scripted s;
+        expect_choice(s);
+        expect_pdf_file(s);
+        p.OK[1]->click();
+        ASSERT_EQ(pdf_pages(pdf), 1);
+        int coloured = 0;
+        const auto colours = page_colours(pdf);
+        for (const auto& c : colours)
+            if (c[0] != c[1] || c[1] != c[2]) ++coloured;
+        ASSERT_GT(colours.size(), 2u);
+        if (colour) EXPECT_GT(coloured, 0);   // the check sees colour where there is some
+        else EXPECT_EQ(coloured, 0);
+        std::filesystem::remove(pdf);
+    }
+}
+
+TEST_F(MapSheetsTest, PrintButtonPrintsOneSheetUnlessEverySheetAtTheTypedScale)
+{
+    // "All sheets" counts only for the print button in "Zoom Maßstab".
+    map::zeich_st& p = every_sheet_ready(true);
+    p.Massstab_akt[0]->click();
+    p.OK_alle->setChecked(true);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    EXPECT_EQ(printers.submitted.size(), 1u);
+    // With the diagram shown the every-sheet run is refused.
+    p.Massstab_akt[1]->click();
+    p.OK[0]->click();
+    p.OK_alle->setChecked(true);
+    p.zeigen_diag->setChecked(true);
+    {
+        Scripted s;
+        s.box_text(5801);
+        p.OK[1]->click();
+    }
+    EXPECT_EQ(printers.submitted.size(), 1u);
+    EXPECT_TRUE(p.aktion->text().isEmpty());
+}
+
+TEST_F(MapSheetsTest, ChangesOfWhatASheetShowsHideThePrintButtonUntilTheNextDrawing)
+{
+    track();
+    map::zeich_st& p = panel();
+    p.OK_Click(0);
+    ASSERT_TRUE(p.OK[1]->isVisibleTo(&p));
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"scale typed", [&] { p.Massstab_feld->setText("1:25000"); }},
+        {"scale mode", [&] { p.Massstab_akt[1]->click(); }},
+        {"frame by", [&] { p.gesamt_t->click(); }},
+        {"orientation", [&] { p.quer->click(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_FALSE(p.OK[1]->isVisibleTo(&p)) << what;
+        EXPECT_FALSE(p.OK_alle->isVisibleTo(&p)) << what;
+        p.OK_Click(0);
+        EXPECT_TRUE(p.OK[1]->isVisibleTo(&p)) << what;
+    }
+}
+
+TEST_F(MapSheetsTest, ScaleFieldSetsTheScaleAndIsRewrittenOnLeaving)
+{
+    map::zeich_st& p = panel();
+    core::massstab = 50000;
+    p.Massstab_feld->setText("1:0");
+    EXPECT_EQ(core::massstab, 50000);   // no positive number: the scale stays
+    p.Massstab_feld->setText("1:25000");
+    EXPECT_EQ(core::massstab, 25000);
+    p.Massstab_feld_LostFocus();
+    EXPECT_EQ(platform::from_q(p.Massstab_feld->text()), "1 : 25 000");
+    p.Massstab_feld->setText("1 : 50 000");
+    p.Massstab_feld_GotFocus();
+    EXPECT_EQ(p.Massstab_feld->selectedText(), "50");
+}
+
+TEST_F(MapSheetsTest, FrameByBoxSelectsTheOverviewAndAutomaticOrientation)
+{
+    map::zeich_st& p = panel(1);
+    p.quer_auto->setChecked(true);
+    p.quer->setCheckState(Qt::Checked);
+    p.gesamt_w->click();
+    EXPECT_TRUE(p.Massstab_akt[0]->isChecked());
+    EXPECT_EQ(p.quer->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(core::map_opts.quer, 2);
+    // "Every sheet" follows its box.
+    p.OK_alle->click();
+    EXPECT_TRUE(p.OK_leer->isVisibleTo(&p));
+    p.OK_alle->click();
+    EXPECT_FALSE(p.OK_leer->isVisibleTo(&p));
+}
+
+}   // namespace
+}   // namespace test
