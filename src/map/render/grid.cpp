@@ -397,6 +397,7 @@ void grid_layer(DrawRun& r)
     bool differ = false;
     const std::string zone = zone_fix(differ);
     prox_circles(r);
+    r.paper_font_size = core::font_sizes[9];   // the printer's text size for the grid and what follows
     coord_grid(r, s, zone, differ);
     scale_bar(r, s);
 }
