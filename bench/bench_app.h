@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/datum_file.h"
+#include "platform/vecstate.h"
 #include "geo/datum.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -48,6 +49,7 @@ inline void run_offscreen(int argc, char** argv, platform::Dialogs& dialogs)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    platform::vector_state_clear();
     platform::set_program_dir(
         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path());
     platform::set_dialogs(&dialogs);

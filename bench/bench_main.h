@@ -3,6 +3,7 @@
 // read from the program folder, then the benchmarks.
 #pragma once
 
+#include "platform/vecstate.h"
 #include "core/datum_file.h"
 #include "geo/datum.h"
 #include "platform/paths.h"
@@ -27,6 +28,7 @@ inline int bench_main(int argc, char** argv, platform::Dialogs* answers, const s
     core::datum_file_read();
     geo::datum_select_start();
     benchmark::Initialize(&argc, argv);
+    platform::vector_state_clear();   // Qt's start-up leaves the vector state dirty
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

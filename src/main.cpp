@@ -1,4 +1,5 @@
 #include "app/entries.h"
+#include "platform/vecstate.h"
 #include "app/form1.h"
 #include "app/shell.h"
 #include "edit/waypoint.h"
@@ -16,6 +17,7 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    platform::vector_state_clear();
     qapp.setQuitOnLastWindowClosed(false);   // the program ends through the main window's exit
     if (argc > 1) platform::set_command_line(argv[1]);
     try {

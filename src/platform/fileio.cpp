@@ -11,10 +11,16 @@ std::optional<std::string> read_file(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // Read in blocks into one string that grows in place (a string stream copies the whole
+    // text each time it grows, and once more at the end).
+    std::string text;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size < (uint64_t(1) << 40)) text.reserve(size_t(size));
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, size_t(in.gcount()));
     if (in.bad()) return std::nullopt;
-    return ss.str();
+    return text;
 }
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target))

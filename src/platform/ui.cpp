@@ -1,4 +1,5 @@
 #include "platform/ui.h"
+#include "platform/vecstate.h"
 
 #include "platform/cp1252.h"
 
@@ -156,6 +157,7 @@ void report_error_plain(const std::exception& e, const std::string& procedure)
 void do_events()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    vector_state_clear();
 }
 
 void set_wait_cursor(bool on)

@@ -1,5 +1,6 @@
 // Entry point of every test program: a QApplication on the offscreen platform, then GoogleTest.
 #include <QApplication>
+#include "platform/vecstate.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    platform::vector_state_clear();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -11,6 +11,7 @@
 // drawing: "W<TAB>name<TAB>x_mm<TAB>y_mm" and "T<TAB>index<TAB>x_mm<TAB>y_mm".
 // A bad argument or an unreadable file: a message on standard error and exit status 2.
 #include "app/op.h"
+#include "platform/vecstate.h"
 #include "app/shell.h"
 #include "core/datum_file.h"
 #include "core/globals.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    platform::vector_state_clear();
     ProbeDialogs dialogs;
     platform::set_dialogs(&dialogs);
 

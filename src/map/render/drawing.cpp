@@ -1,4 +1,5 @@
 #include "map/render/drawing.h"
+#include "platform/vecstate.h"
 
 #include "app/shell.h"
 #include "app/zorder.h"
@@ -625,6 +626,7 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
         r.doc->print(t, false);
         pp.restore();
     }
+    platform::vector_state_clear();
 }
 
 bool draw_text_at(DrawRun& r, const std::string& t, float x, float y, bool printing)

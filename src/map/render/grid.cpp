@@ -1,4 +1,5 @@
 #include "map/render/grid.h"
+#include "platform/vecstate.h"
 
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -180,6 +181,7 @@ void prox_circles(DrawRun& r)
             if (x - rad > draw_w || x + rad < 0 || y - rad > draw_h - sheet_off_y / 2.0f || y + rad < 0) continue;
             p.drawEllipse(QPointF(x, y), rad, rad);
             if (pp) pp->drawEllipse(QPointF(x, y), rad, rad);
+            platform::vector_state_clear();
             pace.tick();
         }
         if (pp) pp->setBrush(Qt::NoBrush);

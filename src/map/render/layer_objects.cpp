@@ -1,4 +1,5 @@
 #include "map/render/layer_objects.h"
+#include "platform/vecstate.h"
 
 #include "core/lang.h"
 #include "core/map_settings.h"
@@ -85,12 +86,14 @@ public:
     {
         pen(colour);
         p_.drawLine(a, b);
+        platform::vector_state_clear();
     }
     void circle(float x, float y, double rx, double ry, int colour)
     {
         pen(colour);
         p_.setBrush(Qt::NoBrush);
         p_.drawEllipse(QPointF(px(x, y)), rx, ry);
+        platform::vector_state_clear();
     }
 private:
     void pen(int colour)
@@ -387,6 +390,7 @@ void route_layer(DrawRun& r)
                     p.setBrush(Qt::NoBrush);
                     p.drawEllipse(QPointF(x, y), 1.0, 1.0);
                     if (paper) outline(paper->painter(), print_draw_col).drawEllipse(QPointF(x, y), 0.5, 0.5);
+                    platform::vector_state_clear();
                 } else {
                     p.setPen(QPen(platform::bgr(rgb), 0));
                     p.setBrush(Qt::NoBrush);
@@ -460,6 +464,7 @@ public:
         const QImage& s = stamp(radius * scale_ratio_x, radius * scale_ratio_y, line, fill);
         const QPoint c = PixelLines::px(x, y);
         p_.drawImage(QPoint(c.x() - s.width() / 2, c.y() - s.height() / 2), s);
+        platform::vector_state_clear();
     }
 private:
     struct Stamp {

@@ -1,4 +1,5 @@
 #include "map/render/primitives.h"
+#include "platform/vecstate.h"
 
 #include "core/map_settings.h"
 #include "map/render/mapstate.h"
@@ -23,6 +24,7 @@ void PainterSurface::line(float x1, float y1, float x2, float y2, int colour)
     pen.setStyle(draw_style == 1 ? Qt::DashLine : draw_style == 2 ? Qt::DotLine : Qt::SolidLine);
     p_.setPen(pen);
     p_.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    platform::vector_state_clear();
 }
 
 void draw_line(Surface& target, float x1, float y1, float x2, float y2, int colour)
