@@ -147,8 +147,8 @@ void BM_WholeDrawing(benchmark::State& st)
     const bool overview = st.range(0) == 0;
     draw(overview);
     for (auto _ : st) draw(overview);
-    st.SetLabel((overview ? "overview 1 : " : "1 : ") + std::to_string(map::zeich_scale) +
-                ", labels missed " + std::to_string(map::label_miss));
+    st.SetLabel((overview ? "overview 1 : " : "1 : ") + std::to_string(map::zeich_scale) + ", labels missed " +
+                std::to_string(map::label_miss));
     if (boxes.boxes) st.SkipWithError("a message box was shown");
 }
 BENCHMARK(BM_WholeDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

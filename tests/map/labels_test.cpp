@@ -69,12 +69,12 @@ TEST_F(LabelTest, TrackSpeedOverTheFilterWindow)
         const char* span;   // text 4770's two values, "" = none
     };
     const Case cases[] = {
-        {0, 0, 0, ""},                       // point 0: no span
-        {0, 1, km / 60 * 3600, "1 min"},     // from the previous point
-        {0, 3, 2 * km / 60 * 3600, "1 min"},  // previous point has the same time: one more back
-        {0, 4, 0, ""},                       // directly after a pause
+        {0, 0, 0, ""},                         // point 0: no span
+        {0, 1, km / 60 * 3600, "1 min"},       // from the previous point
+        {0, 3, 2 * km / 60 * 3600, "1 min"},   // previous point has the same time: one more back
+        {0, 4, 0, ""},                         // directly after a pause
         {0, 5, km / 59 * 3600, "59 s"},
-        {0, 7, 0, ""},                       // previous point without time: nothing before it
+        {0, 7, 0, ""},   // previous point without time: nothing before it
         {0, 8, km / 61 * 3600, "1 min"},
         {1, 2, km / 60 * 3600, "1 min"},        // one minute: back to the first point 60 s or more ago
         {2, 3, 3 * km / 120 * 3600, "2 min"},   // five minutes: back to point 0
@@ -128,10 +128,10 @@ TEST_F(LabelTest, PointMarkIsATriangleWithItsTipUp)
 {
     surface();
     map::point_mark(run, 50, 30, false);
-    EXPECT_EQ(at(50, 32), black_px);    // base
+    EXPECT_EQ(at(50, 32), black_px);   // base
     EXPECT_EQ(at(48, 32), black_px);
     EXPECT_EQ(at(50, 30.5f), white_px);   // inside
-    EXPECT_EQ(at(50, 27), white_px);    // above the tip
+    EXPECT_EQ(at(50, 27), white_px);      // above the tip
 }
 
 TEST_F(LabelTest, BothTextsEmptyDrawNothing)

@@ -60,7 +60,16 @@ TEST_F(LayerTest, TrackColoursBySectionsPausesAndTheAreaEdge)
 {
     surface();
     map::panel.zeigen_t = 1;
-    track({{10, 30}, {25, 30}, {40, 30}, {55, 30}, {70, 30}, {85, 30}, {150, 30}, {90, 50}, {60, 50}, {-10, 10},
+    track({{10, 30},
+           {25, 30},
+           {40, 30},
+           {55, 30},
+           {70, 30},
+           {85, 30},
+           {150, 30},
+           {90, 50},
+           {60, 50},
+           {-10, 10},
            {110, 10}});
     const int16_t sections[] = {1, 0, 1, 3, 6};
     for (int i = 0; i < 5; ++i) core::track_pts[size_t(i)].section_col = sections[i];
@@ -74,10 +83,10 @@ TEST_F(LayerTest, TrackColoursBySectionsPausesAndTheAreaEdge)
     EXPECT_EQ(at(47.5f, 30), red_px);
     EXPECT_EQ(at(62.5f, 30), green_px);
     EXPECT_EQ(at(77.5f, 30), cyan_px);
-    EXPECT_EQ(at(98, 30), cyan_px);    // towards the outside point, up to the edge
+    EXPECT_EQ(at(98, 30), cyan_px);       // towards the outside point, up to the edge
     EXPECT_EQ(at(95, 48.3f), white_px);   // nothing leads to the pause point
     EXPECT_EQ(at(75, 50), cyan_px);
-    EXPECT_EQ(at(50, 10), cyan_px);    // two outside points, the segment crossing the area
+    EXPECT_EQ(at(50, 10), cyan_px);                            // two outside points, the segment crossing the area
     const int16_t eff[] = {3, 3, 4, 2, 5, 5, 5, 5, 5, 0, 0};   // an outside point takes the next inside one's
     for (int i = 0; i < 11; ++i) EXPECT_EQ(core::track_pts[size_t(i)].eff_col, eff[i]) << i;
     EXPECT_EQ(occ(40, 30), 1);
@@ -95,9 +104,9 @@ TEST_F(LayerTest, TrackColoursAgainstTheLimits)
         QRgb seg1, seg2, seg3;
     };
     const Case cases[] = {
-        {1, 1, "50", 1, red_px, blue_px, red_px},   // both ticked: the speed limit wins
-        {1, 0, "", 1, red_px, red_px, red_px},      // no limit: every moving segment red
-        {0, 1, "50", 2, red_px, blue_px, blue_px},  // altitude above 500 m red; none counts below
+        {1, 1, "50", 1, red_px, blue_px, red_px},    // both ticked: the speed limit wins
+        {1, 0, "", 1, red_px, red_px, red_px},       // no limit: every moving segment red
+        {0, 1, "50", 2, red_px, blue_px, blue_px},   // altitude above 500 m red; none counts below
     };
     for (const Case& c : cases) {
         surface();
@@ -106,7 +115,8 @@ TEST_F(LayerTest, TrackColoursAgainstTheLimits)
         meridian_positions();
         const int32_t times[] = {1000, 1060, 1180, 1240};
         const int16_t alts[] = {0, 600, 400, -32768};
-        for (int i = 0; i < 4; ++i) core::track_pts[size_t(i)].time = times[i], core::track_pts[size_t(i)].alt = alts[i];
+        for (int i = 0; i < 4; ++i)
+            core::track_pts[size_t(i)].time = times[i], core::track_pts[size_t(i)].alt = alts[i];
         core::map_opts.vals_check = {0, 0, c.speed_check, c.alt_check};
         core::map_opts.vals_text = {"30", "1", c.speed_limit, "500"};
         map::track_layer(run);
@@ -179,7 +189,7 @@ TEST_F(LayerTest, PrintedCopyIsBlackOrColouredAsThePrinterIs)
         core::track_pts[0].section_col = 1;   // blue
         waypoint(0, 20, 40);
         waypoint(1, 50, 40);
-        route("WP0   $WP1   $", 2);           // green
+        route("WP0   $WP1   $", 2);   // green
         map::objects_layer(run);
         pp.end();
         run.paper = nullptr;
@@ -247,8 +257,8 @@ TEST_F(LayerTest, RoutePointIsFoundByItsWholeKey)
 {
     surface();
     map::panel.zeigen_r = 1;
-    waypoint(0, 20, 10);                 // "WP1   " (renamed below), its key a part of the next one's
-    waypoint(1, 60, 40, false, "@ABC");  // key "WP1   @ABC"
+    waypoint(0, 20, 10);                  // "WP1   " (renamed below), its key a part of the next one's
+    waypoint(1, 60, 40, false, "@ABC");   // key "WP1   @ABC"
     waypoint(2, 80, 40);
     core::wayp[0].set_name("WP1");
     core::wayp[0].draw_x = 20, core::wayp[0].draw_y = 10;
@@ -266,14 +276,14 @@ TEST_F(LayerTest, RouteStartsAtItsFirstPointThatExists)
     map::panel.zeigen_r = 1;
     waypoint(1, 50, 30);
     waypoint(2, 80, 30);
-    route("WP1   $WP2   $", 2);                 // a route before it ends somewhere else
+    route("WP1   $WP2   $", 2);   // a route before it ends somewhere else
     route("GONE  $WP1   $WP2   $", 4);
     core::rou[0].keys = "WP2   $";
     map::route_layer(run);
     EXPECT_EQ(count(red_px, 0, 0, 48, 60), 0);   // no leg from the left
     EXPECT_EQ(at(65, 30), red_px);
-    EXPECT_EQ(at(50, 32), black_px);           // the start mark at the first existing point
-    EXPECT_EQ(at(81, 32), red_px);             // the end box
+    EXPECT_EQ(at(50, 32), black_px);   // the start mark at the first existing point
+    EXPECT_EQ(at(81, 32), red_px);     // the end box
 }
 
 TEST_F(LayerTest, OnlyMarkedRoutesWithNoneMarkedDrawNothing)
@@ -306,7 +316,7 @@ TEST_F(LayerTest, WaypointDiscsLabelsAndAClickOnTheLabel)
     EXPECT_EQ(at(60, 30), red_px);
     EXPECT_EQ(at(70, 58), white_px);
     EXPECT_EQ(occ(20, 20), 1001);   // the disc, and the margin column of its label
-    EXPECT_EQ(owner(18, 18), 1);   // the disc's 5 x 5 cells
+    EXPECT_EQ(owner(18, 18), 1);    // the disc's 5 x 5 cells
     EXPECT_EQ(owner(62, 32), 2);
     EXPECT_EQ(owner(70, 58), 0);
     // "WP0" right of its point: the label's far end belongs to the waypoint too.

@@ -100,8 +100,10 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
     ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
-    const ShellRun r = probe(tour("--options zeigen_zeit=1 zeit_feld=15 zeigen_meil=1 meil_feld=1 track_titel=Tour "
-                             "--out " + out("a.pdf")));
+    const ShellRun r = probe(
+        tour("--options zeigen_zeit=1 zeit_feld=15 zeigen_meil=1 meil_feld=1 track_titel=Tour "
+             "--out " +
+             out("a.pdf")));
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(pdf_pages(out("a.pdf")), 1);
     const std::string text = pdf_text(out("a.pdf"));
@@ -112,7 +114,8 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
     const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
     // Milestones every kilometre with the section's start and end; time marks every 15
     // minutes with the exact times of the first and last point.
-    for (const char* l : {"0 km", "1", "2", "3", "3.4 km", "10:03", "10:15", "10:30", "10:37"}) EXPECT_TRUE(has(l)) << l;
+    for (const char* l : {"0 km", "1", "2", "3", "3.4 km", "10:03", "10:15", "10:30", "10:37"})
+        EXPECT_TRUE(has(l)) << l;
     EXPECT_FALSE(has("10:45"));
     EXPECT_FALSE(has("4"));
 }
@@ -149,9 +152,13 @@ TEST_F(MapProbe, BadCallsAndUnreadableFilesExitWithTwo)
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
     const std::string missing = out("missing.plt");
     const fs::path junk = dir / "junk.plt";
-    { std::FILE* f = std::fopen(junk.c_str(), "w"); std::fputs("no track here\n", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(junk.c_str(), "w");
+        std::fputs("no track here\n", f);
+        std::fclose(f);
+    }
     const std::string cases[] = {
-        "",                                                                                  // nothing
+        "",                                                                                // nothing
         "--format 0 --scale 50000 --center \"47 8\" --out " + out("x.png") + " --bogus",   // unknown argument
         "--format 0 --scale 50000 --center \"47\" --out " + out("x.png"),                  // half a centre
         "--format 0 --scale 50000 --center \"47 8\" --out " + out("x.bmp"),                // unknown output type

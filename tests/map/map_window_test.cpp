@@ -417,8 +417,8 @@ TEST_F(MapWindowTest, ObjectsLandWhereTheTransformPutsThem)
     float x = 0, y = 0, x1 = 0, y1 = 0;
     map::wp_xy(0, x, y);
     map::wp_xy(1, x1, y1);
-    EXPECT_EQ(px(x, y), qRgb(0, 0, 0));      // disc
-    EXPECT_EQ(px(x1, y1), qRgb(255, 0, 0));  // marked in the main list
+    EXPECT_EQ(px(x, y), qRgb(0, 0, 0));       // disc
+    EXPECT_EQ(px(x1, y1), qRgb(255, 0, 0));   // marked in the main list
     EXPECT_EQ(map::hit_grid.at(int(std::lround(x)), int(std::lround(y)), 1), 1);
     EXPECT_EQ(px((x + x1) / 2, (y + y1) / 2), qRgb(0, 255, 0));   // the green route's leg
     map::track_pt_xy(1, x, y);

@@ -315,7 +315,8 @@ void sheet_geometry(DrawRun& r)
         print_area_h = r.landscape ? draw_h : draw_w;
         if (print_area_w > 240)
             core::ini_put(core::profil_akt, "Printer",
-                          geo::dec_point(vb::format(print_area_w, "0.0 ")) + geo::dec_point(vb::format(print_area_h, "0.0")));
+                          geo::dec_point(vb::format(print_area_w, "0.0 ")) +
+                              geo::dec_point(vb::format(print_area_h, "0.0")));
     }
 
     platform::set_wait_cursor(true);

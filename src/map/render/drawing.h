@@ -59,8 +59,8 @@ struct PanelState {
     int gesamt_w = 0, gesamt_r = 0, gesamt_t = 0, gesamt_k = 0;   // frame the view by
     int massstab_akt = 0;                                         // 0 overview, 1 typed scale, 2 zoom/pan by mouse
     std::string massstab_feld = "1 : 50 000";
-    bool ok_alle = false;   // "all sheets"
-    bool ok_leer = false;   // "also empty sheets": a printed sheet with nothing on it is printed too
+    bool ok_alle = false;         // "all sheets"
+    bool ok_leer = false;         // "also empty sheets": a printed sheet with nothing on it is printed too
     bool ueber_visible = false;   // the box "allow overlapping labels" is offered
     bool print_ok = true;   // the print button may show: false from a change of what a sheet shows to the next drawing
     bool busy = false;      // draw/print buttons hidden, abort shown, menus off
@@ -112,12 +112,12 @@ struct DrawRun {
     int16_t print_flag = 0;
     std::string status_text;
     bool landscape = true;
-    QPainter* painter = nullptr;            // on the backing store
-    std::optional<PainterSurface> screen;   // the backing store in mm
-    std::unique_ptr<platform::PrintDoc> doc;          // the printed sheet, when printing
-    std::optional<PainterSurface> paper_surface;      // its page in mm (the document's own painter)
-    PainterSurface* paper = nullptr;                  // that page, while a sheet is printed
-    float x_extent = 0, y_extent = 0;                 // metres of the view area
+    QPainter* painter = nullptr;                   // on the backing store
+    std::optional<PainterSurface> screen;          // the backing store in mm
+    std::unique_ptr<platform::PrintDoc> doc;       // the printed sheet, when printing
+    std::optional<PainterSurface> paper_surface;   // its page in mm (the document's own painter)
+    PainterSurface* paper = nullptr;               // that page, while a sheet is printed
+    float x_extent = 0, y_extent = 0;              // metres of the view area
     // The window's current font (points, bold) and fore colour (BGR) that draw_text writes with.
     double font_size = 8;
     bool font_bold = false;

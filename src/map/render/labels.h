@@ -27,8 +27,8 @@ namespace map {
 // How the track layer coloured the track: 0 by sections, 1 by the speed limit, 2 by the altitude
 // limit (read by the track tools and the diagram).
 inline int track_col_mode = 0;
-inline int16_t drawn_any = 0;         // an object of the drawing lies inside the drawing area
-inline int label_miss = 0;            // waypoint labels without a free place in the second pass
+inline int16_t drawn_any = 0;           // an object of the drawing lies inside the drawing area
+inline int label_miss = 0;              // waypoint labels without a free place in the second pass
 inline std::string route_names_shown;   // names of the routes drawn under "nur markierte", " / " joined
 
 // ---- track speed and waypoint label texts -------------------------------------------------------

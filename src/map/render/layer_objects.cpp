@@ -368,8 +368,8 @@ void route_layer(DrawRun& r)
                     run_dist += d;
                     if (o.zeigen_rz == 1) {
                         if (!l1.empty()) l1 += " ";
-                        l1 += vb::format(d, "0.0 ") + core::dist_unit + vb::format(geo::angle_norm(bear, c_tok), " 000") +
-                              "\xB0";
+                        l1 += vb::format(d, "0.0 ") + core::dist_unit +
+                              vb::format(geo::angle_norm(bear, c_tok), " 000") + "\xB0";
                     }
                     if (o.zeigen_rsum == 1) {
                         if (!total.empty()) total += " ";
@@ -398,8 +398,7 @@ void route_layer(DrawRun& r)
                     if (paper) outline(paper->painter(), print_draw_col).drawRect(QRectF(x - 1, y - 1, 2, 2));
                 }
                 if (found == 2) {
-                    if (o.zeigen_rn == 1)
-                        wp_symbol_part(r, ro.name.str(), "", (3 * px + x) / 4, (3 * py + y) / 4, rgb);
+                    if (o.zeigen_rn == 1) wp_symbol_part(r, ro.name.str(), "", (3 * px + x) / 4, (3 * py + y) / 4, rgb);
                     if (o.zeigen_rm == 1) {
                         if (!route_names_shown.empty()) route_names_shown += " / ";
                         route_names_shown += vb::trim(ro.name.str());
@@ -429,7 +428,8 @@ void wp_texts(int i, bool printing, std::string& t1, std::string& t2)
     if (o.Zeigen_wn == 1 || (o.Zeigen_wn == 2 && w.disp_mode == 0)) t1 += w.name();
     t1 = vb::trim(t1);
 
-    const bool comment = (o.zeigen_wk == 1 || (o.zeigen_wk == 2 && w.disp_mode == 2)) && (o.zeigen_wkd != 1 || printing);
+    const bool comment = (o.zeigen_wk == 1 || (o.zeigen_wk == 2 && w.disp_mode == 2)) &&
+                         (o.zeigen_wkd != 1 || printing);
     std::string c;
     t2.clear();
     if (comment) {

@@ -365,7 +365,8 @@ void map_window_install()
     mouse_install();
     finish_install();
     hook_edit_point = [] {
-        return zeich_st::loaded() && zeich_st::instance().zeich_pu->isVisibleTo(&zeich_st::instance()) ? current_point() : -1;
+        return zeich_st::loaded() && zeich_st::instance().zeich_pu->isVisibleTo(&zeich_st::instance()) ? current_point()
+                                                                                                       : -1;
     };
     app::hooks.map_panel = [] { return static_cast<QWidget*>(&zeich_st::instance()); };
     app::hooks.map_window = [] { return static_cast<QWidget*>(&zeich::instance()); };
