@@ -5,6 +5,7 @@
 #include "geo/sphere.h"
 #include "geo/vbmath.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -139,25 +140,31 @@ SwissConst swiss_const_make(float phi0)
     return s;
 }
 
-// The constants of the last ellipsoid and parameters asked for, made again when they change.
+// The constants of the last few ellipsoids and parameters asked for, made when a new set comes.
 template <class Value, size_t N>
 class LastConst {
 public:
     template <class Make>
     const Value& get(const std::array<double, N>& key, Make make)
     {
-        if (!valid_ || key != key_) {
-            value_ = make();
-            key_ = key;
-            valid_ = true;
-        }
-        return value_;
+        for (size_t i = 0; i < used_; ++i)
+            if (entry_[i].key == key) return entry_[i].value;
+        // a few sets at once (the four Lambert zones of one view): the oldest one gives way
+        Entry& e = entry_[next_];
+        next_ = (next_ + 1) % entry_.size();
+        used_ = std::max(used_, next_ == 0 ? entry_.size() : next_);
+        e.value = make();
+        e.key = key;
+        return e.value;
     }
 
 private:
-    bool valid_ = false;
-    std::array<double, N> key_{};
-    Value value_{};
+    struct Entry {
+        std::array<double, N> key{};
+        Value value{};
+    };
+    std::array<Entry, 4> entry_{};
+    size_t used_ = 0, next_ = 0;
 };
 
 // The forward and the inverse projection each keep their own (their origins differ a little).

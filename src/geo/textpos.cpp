@@ -84,6 +84,24 @@ int32_t map_mm_to_m(const std::string& text)
 
 int32_t grid_num_parse(const std::string& text, int digits)
 {
+    // The common text, blanks around an optional minus and digits only, read in place: the
+    // digits padded with zeros to `digits` places, as the general reading below gives them.
+    {
+        const std::string_view v = vb::trim_view(text);
+        const size_t sign = !v.empty() && v[0] == '-' ? 1 : 0;
+        const size_t n = v.size() - sign;
+        bool plain = n >= 1 && n <= 15 && digits <= 15;
+        long long x = 0;
+        for (size_t i = sign; plain && i < v.size(); ++i) {
+            plain = is_digit(v[i]);
+            x = x * 10 + (v[i] - '0');
+        }
+        if (plain) {
+            for (size_t k = n; k < static_cast<size_t>(digits); ++k) x *= 10;
+            if (sign) x = -x;
+            if (x >= INT32_MIN && x <= INT32_MAX) return static_cast<int32_t>(x);
+        }
+    }
     std::string t = vb::trim(text);
     if (const auto comma = t.find(','); comma != std::string::npos) t[comma] = '.';
     if (const auto tab = t.find('\t'); tab != std::string::npos) t = main_part(t);

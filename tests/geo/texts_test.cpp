@@ -136,12 +136,26 @@ TEST_F(Texts, GridNumbers)
         int digits;
         int32_t m;
     } cases[] = {
-        {"123", 5, 12300},        {"12.3", 5, 12300},          {"-12", 5, -12000},    {"0500000", 7, 500000},
-        {"500000", 7, 5000000},   {"12,5", 5, 12500},          {" 12345 ", 5, 12345}, {"", 5, 0},
-        {"5260.851", 7, 5260851}, {"3571695\t20", 7, 3571695},
+        {"123", 5, 12300},
+        {"12.3", 5, 12300},
+        {"-12", 5, -12000},
+        {"0500000", 7, 500000},
+        {"500000", 7, 5000000},
+        {"12,5", 5, 12500},
+        {" 12345 ", 5, 12345},
+        {"", 5, 0},
+        {"5260.851", 7, 5260851},
+        {"3571695\t20", 7, 3571695},
+        // digits only (read in place) at the edges: a bare sign, leading zeros, the largest number
+        {"-", 5, 0},
+        {"-00001", 7, -100},
+        {"2147483647", 7, 2147483647},
+        {"-2147483648", 7, INT32_MIN},
     };
     for (auto c : cases) EXPECT_EQ(geo::grid_num_parse(c.text, c.digits), c.m) << c.text;
     EXPECT_THROW(geo::grid_num_parse("99999999999", 7), vb::Error);
+    EXPECT_THROW(geo::grid_num_parse("2147483648", 7), vb::Error);
+    EXPECT_THROW(geo::grid_num_parse("1234567890123456", 7), vb::Error);
     EXPECT_EQ(geo::dec_point("1,5,6"), "1.5,6");
     core::massstab = 50000;
     EXPECT_EQ(geo::map_mm_to_m("3500\t20"), 1000);
