@@ -208,6 +208,11 @@ void panel_cmds_build(zeich_st& p)
     p.play_speed->hide();
     p.play_stat->hide();
     p.track_titel->installEventFilter(new TitleFilter(p.track_titel));
+    // the title field stands beside the menus, in the menu bar's right corner
+    if (p.menus) {
+        p.track_titel->setMinimumWidth(90);
+        p.menus->setCornerWidget(p.track_titel, Qt::TopRightCorner);
+    }
     // live position frame
     c.pos_pos = live_child<QLabel>(p.zeich_pos, "pos_pos", nullptr);
     c.pos_pos->setAutoFillBackground(true);
