@@ -30,6 +30,20 @@ namespace {
 
 using maptest::pos;
 
+// Ten points a minute and about 110 m apart, climbing 10 m each, with diagram places left over
+// from an earlier diagram.
+void ten_point_track()
+{
+    core::track_resize(9);
+    for (int i = 0; i <= 9; ++i) {
+        core::track_rec& p = core::track_pts[size_t(i)];
+        p.pos = pos(47.0 + 0.001 * i, 8.0);
+        p.time = 1000000 + 60 * i;
+        p.alt = int16_t(400 + 10 * i);
+        p.diag_x = 123;
+    }
+}
+
 TEST(TrackTexts, PointTextsWrapNearCharacterTwenty)
 {
     const struct {
@@ -95,14 +109,7 @@ protected:
         map::draw_h = 197.4f - map::diag_band_h;
         map::sheet_off_x = 14, map::sheet_off_y = 8;
         map::diag_mode = 2, map::diag_axis = 1;
-        core::track_resize(9);
-        for (int i = 0; i <= 9; ++i) {
-            core::track_rec& p = core::track_pts[size_t(i)];
-            p.pos = pos(47.0 + 0.001 * i, 8.0);
-            p.time = 1000000 + 60 * i;
-            p.alt = int16_t(400 + 10 * i);
-            p.diag_x = 123;   // left over from an earlier diagram
-        }
+        ten_point_track();
     }
     void TearDown() override
     {
@@ -245,14 +252,7 @@ TEST_F(FinishTest, TheDiagramIsRedrawnOnTheWindowAfterATrackChange)
 {
     panel().OK_Click(0);
     ASSERT_GT(map::zeich_scale, 0);
-    core::track_resize(9);
-    for (int i = 0; i <= 9; ++i) {
-        core::track_rec& p = core::track_pts[size_t(i)];
-        p.pos = pos(47.0 + 0.001 * i, 8.0);
-        p.time = 1000000 + 60 * i;
-        p.alt = int16_t(400 + 10 * i);
-        p.diag_x = 123;   // left over from an earlier diagram
-    }
+    ten_point_track();
     map::diag_mode = 2, map::diag_axis = 1;
     map::diag_band_h = map::draw_h / 5;
     ASSERT_TRUE(map::tool_hooks.diag_redraw);
