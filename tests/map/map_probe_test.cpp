@@ -120,6 +120,41 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
     EXPECT_FALSE(has("4"));
 }
 
+// Point texts from a track file (a line of code 3 names the point after it): a long text is
+// wrapped at the blank nearest character 20, a short one stays one line.
+TEST_F(MapProbe, PointTextsOfATrackAreWrittenBesideTheirPoints)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    const fs::path plt = dir / "texts.plt";
+    {
+        std::FILE* f = std::fopen(plt.c_str(), "w");
+        std::fputs(
+            "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+            "0,2,255,Texte,0,0,2,8421376\r\n0\r\n"
+            "47.000000,8.000000,1,1312.3,45444.4187500,,\r\n"
+            "0,0,3,Gipfelkreuz am Rand des Waldes\r\n"
+            "47.004500,8.000000,0,1394.4,45444.4222222,,\r\n"
+            "0,0,3,Brunnen\r\n"
+            "47.009000,8.004000,0,1400.0,45444.4257000,,\r\n",
+            f);
+        std::fclose(f);
+    }
+    // Both paths relative to the folder the probe is called from.
+    const ShellRun r = sh("cd " + dir.string() + " && env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " +
+                          probe_exe.string() +
+                          " --track texts.plt --format 0 --scale 25000 --center \"47.0045 8.002\""
+                          " --options zeigen_txt=1 --out t.pdf 2>/dev/null");
+    ASSERT_EQ(r.status, 0);
+    std::vector<std::string> lines;
+    std::istringstream is(pdf_text(out("t.pdf")));
+    for (std::string l; std::getline(is, l);) lines.push_back(l);
+    const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("Gipfelkreuz am Rand")) << pdf_text(out("t.pdf"));
+    EXPECT_TRUE(has("des Waldes"));
+    EXPECT_TRUE(has("Brunnen"));
+}
+
 TEST_F(MapProbe, EmptySheetGivesNoPageUnlessEmptySheetsAreWanted)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");

@@ -249,7 +249,13 @@ int main(int argc, char** argv)
     const std::string ext = lower(std::filesystem::path(out).extension().string());
     if (format < 0 || scale < 100 || scale > 100000000 || (ext != ".png" && ext != ".pdf")) return usage();
 
-    // The program's folder for its data files; the settings go to a file of this run only.
+    // Paths given relative to where the probe was called from, before it changes to the
+    // program's folder for its data files; the settings go to a file of this run only.
+    const auto here = [](std::string& f) {
+        if (!f.empty()) f = std::filesystem::absolute(f).string();
+    };
+    here(wp_file), here(track_file), here(out);
+    for (std::string& m : maps) here(m);
     std::error_code ec;
     std::filesystem::current_path(platform::program_dir(), ec);
     const std::filesystem::path ini = std::filesystem::temp_directory_path() /
