@@ -7,12 +7,14 @@
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/postext.h"
+#include "geo/projection.h"
 #include "geo/select.h"
 #include "geo/textpos.h"
 #include "platform/paths.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -115,7 +117,47 @@ void BM_TextToPos(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The iterating inverses alone (Swiss grid, Lambert), their rounds the quick way (0) and by
+// the closed formula only (1), on the grid numbers of the same positions.
+void BM_Inverse(benchmark::State& state)
+{
+    int format;
+    if (!start(state, format)) return;
+    const bool formula = state.range(1) != 0;
+    struct Grid {
+        int zone;
+        double east, north;
+    };
+    std::vector<Grid> grid;
+    for (const auto& p : positions(format)) {
+        std::string zone, east, north;
+        geo::pos_to_grid_text(p, zone, east, north, 0);
+        if (east.empty() || north.empty()) continue;   // beyond the grid's range
+        Grid g{std::atoi(zone.c_str()), std::stod(east), std::stod(north)};
+        if (format == geo::fmt_swiss) {
+            g.east -= 600000;
+            g.north -= 200000;
+        } else {
+            g.east -= geo::lambert_zone(g.zone).false_easting;
+            g.north -= geo::lambert_zone(g.zone).false_northing;
+        }
+        grid.push_back(g);
+    }
+    float phi, lam;
+    for (auto _ : state) {
+        for (const auto& g : grid) {
+            if (format == geo::fmt_swiss)
+                geo::swiss_inverse(static_cast<float>(g.east), static_cast<float>(g.north), phi, lam, formula);
+            else geo::lambert_inverse(g.zone, g.east, g.north, phi, lam, formula);
+            benchmark::DoNotOptimize(phi);
+            benchmark::DoNotOptimize(lam);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.size()));
+}
+
 BENCHMARK(BM_PosToText)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inverse)->ArgsProduct({{geo::fmt_swiss, geo::fmt_lambert}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToPos)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
 
 }   // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace geo {
 
@@ -60,6 +61,113 @@ double iso_factor(double e, double x, double k)
     const double s = e * sin_d(x);
     return vpow(vdiv(1 - s, 1 + s), k);
 }
+
+// artanh x = ln((1 + x) / (1 - x)) / 2, for |x| < 1; a short series where x is small (the
+// eccentricity terms).
+double artanh(double x)
+{
+    if (std::fabs(x) < 0.1) {
+        // x + x^3/3 + ... + x^17/17: the next term is below 1e-19 of x
+        const double x2 = x * x;
+        double p = 1.0 / 17;
+        for (const double c : {1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0}) p = p * x2 + c;
+        return x * p;
+    }
+    return 0.5 * std::log((1 + x) / (1 - x));
+}
+
+// The inverses iterate on a latitude whose every round is stored as a float. A round is first
+// worked out the quick way, through logarithms and from the round before (fewer and cheaper
+// library calls than the closed formula's powers, tangent and arc tangent); both ways lie within
+// 1e-14 of the true value where they are used, so when everything within `round_margin` of the
+// quick value becomes the same float, that float is the one the formula gives. Otherwise (one
+// round in some ten thousand) the formula decides.
+constexpr double round_margin = 1e-12;
+
+bool same_float_near(double x)
+{
+    const float xf = static_cast<float>(x);
+    return std::isfinite(x) && static_cast<float>(x - round_margin) == xf && static_cast<float>(x + round_margin) == xf;
+}
+
+// Later rounds move the latitude by little (a hundredth of a radian and less): their sines
+// and arc tangents are taken from the round before by short series in the small difference,
+// each within 1e-18 of the true value where it is used.
+constexpr double step_limit = 1e-2;
+
+// x - x^3/3 + ... and x + x^3/3 + ..., for |x| <= 0.03 (the next term is below 1e-18)
+double atan_small(double z)
+{
+    const double z2 = z * z;
+    return z * (1 - z2 * (1.0 / 3 - z2 * (1.0 / 5 - z2 * (1.0 / 7 - z2 * (1.0 / 9)))));
+}
+double artanh_small(double u)
+{
+    const double u2 = u * u;
+    return u * (1 + u2 * (1.0 / 3 + u2 * (1.0 / 5 + u2 * (1.0 / 7 + u2 * (1.0 / 9)))));
+}
+
+// sin and cos of a latitude, artanh of its sine and of e times its sine, carried from the last
+// latitude to the next one.
+struct LatitudeSine {
+    // `with_t`: artanh(sin) is wanted as well
+    LatitudeSine(double ecc, bool with_t) : e(ecc), want_t(with_t) {}
+    double e;
+    bool want_t;
+    bool have = false;
+    double f = 0, s = 0, c = 0, t = 0, te = 0;   // latitude, sin, cos, artanh(s), artanh(e s)
+
+    void move_to(double to)
+    {
+        const double d = to - f;
+        if (have && std::fabs(d) <= step_limit) {
+            const double d2 = d * d;
+            const double sd = d * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120 - d2 * (1.0 / 5040))));   // sin d
+            const double cd1 = -d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720)));                 // cos d - 1
+            const double ds = s * cd1 + c * sd;
+            const double s_new = s + ds;
+            // artanh a - artanh b = artanh((a - b) / (1 - a b))
+            if (want_t) {
+                const double u = ds / (1 - s_new * s);
+                t = std::fabs(u) <= 0.03 ? t + artanh_small(u) : artanh(s_new);
+            }
+            te += artanh_small(e * ds / (1 - e * e * s_new * s));
+            c += c * cd1 - s * sd;
+            s = s_new;
+        } else {
+            s = std::sin(to);
+            c = std::cos(to);
+            if (want_t) t = artanh(s);
+            te = artanh(e * s);
+        }
+        f = to;
+        have = true;
+    }
+};
+
+// atan p of the last p, moved to a new p.
+struct ArcTangent {
+    bool have = false;
+    double p = 0, a = 0;
+
+    // Starts from a known arc tangent.
+    void start(double p0, double a0)
+    {
+        p = p0;
+        a = a0;
+        have = true;
+    }
+
+    double of(double to)
+    {
+        // atan p - atan q = atan((p - q) / (1 + p q))
+        const double z = (to - p) / (1 + to * p);
+        a = have && std::fabs(z) <= 0.03 ? a + atan_small(z) : std::atan(to);
+        p = to;
+        have = true;
+        return a;
+    }
+};
 
 }   // namespace
 
@@ -123,6 +231,7 @@ namespace {
 
 struct SwissConst {
     float phi0, alpha, b0, K, R, e;
+    double sin_b0, cos_b0, ln_K;
 };
 
 SwissConst swiss_const_make(float phi0)
@@ -137,6 +246,9 @@ SwissConst swiss_const_make(float phi0)
     s.K = sng(tan_d(pi / 4 + s.b0 / 2.0) / vpow(tan_d(pi / 4 + phi0 / 2.0), s.alpha) *
               iso_factor(s.e, -phi0, s.alpha * static_cast<double>(s.e) / 2));
     s.R = sng(static_cast<double>(d.a) * d.a / d.b / (1 + d.ep2 * c0 * c0));
+    s.sin_b0 = sin_d(s.b0);
+    s.cos_b0 = cos_d(s.b0);
+    s.ln_K = s.K > 0 ? std::log(static_cast<double>(s.K)) : 0;
     return s;
 }
 
@@ -147,9 +259,14 @@ public:
     template <class Make>
     const Value& get(const std::array<double, N>& key, Make make)
     {
+        if (used_ && same(entry_[hit_].key, key)) return entry_[hit_].value;
         for (size_t i = 0; i < used_; ++i)
-            if (entry_[i].key == key) return entry_[i].value;
+            if (same(entry_[i].key, key)) {
+                hit_ = i;
+                return entry_[i].value;
+            }
         // a few sets at once (the four Lambert zones of one view): the oldest one gives way
+        hit_ = next_;
         Entry& e = entry_[next_];
         next_ = (next_ + 1) % entry_.size();
         used_ = std::max(used_, next_ == 0 ? entry_.size() : next_);
@@ -163,8 +280,13 @@ private:
         std::array<double, N> key{};
         Value value{};
     };
+    // bit for bit (a NaN parameter is a set of its own too, and is not made anew each time)
+    static bool same(const std::array<double, N>& a, const std::array<double, N>& b)
+    {
+        return std::memcmp(a.data(), b.data(), sizeof(double) * N) == 0;
+    }
     std::array<Entry, 4> entry_{};
-    size_t used_ = 0, next_ = 0;
+    size_t used_ = 0, next_ = 0, hit_ = 0;
 };
 
 // The forward and the inverse projection each keep their own (their origins differ a little).
@@ -190,19 +312,60 @@ void swiss_forward(float phi, float lam, float& X, float& Y)
     Y = sng(static_cast<double>(s.R) * lq);
 }
 
-void swiss_inverse(float y_east, float x_north, float& phi, float& lam)
+namespace {
+
+// One round of the Swiss inverse by the closed formula: the latitude on the ellipsoid whose
+// sphere latitude f would be.
+double swiss_round(const SwissConst& s, float f)
+{
+    return 2 * (atan_d(s.K * vpow(tan_d(pi / 4 + f / 2.0), s.alpha) *
+                       iso_factor(s.e, f, s.alpha * static_cast<double>(s.e) / 2)) -
+                pi / 4);
+}
+
+// The same rounds through ln tan(pi/4 + x/2) = artanh(sin x) and ln iso = -2k artanh(e sin f).
+class SwissRounds {
+public:
+    SwissRounds(const SwissConst& s, bool formula_only) : s_(s), formula_only_(formula_only), sine_(s.e, true) {}
+
+    float next(float f)
+    {
+        if (!formula_only_ && std::fabs(f) <= 1.2f && s_.K > 0 && std::fabs(s_.e) < 0.5f) {
+            sine_.move_to(f);
+            // The formula's tan(pi/4 + f/2) takes the program's ten-digit pi: that is
+            // tan(pi/4 + x/2) for x = f + c, c = (pi - true pi)/2, and artanh(sin(f + c)) =
+            // artanh(sin f) + c / cos f to within c^2 (1e-20).
+            constexpr double c = (pi - M_PI) / 2;
+            const double psi = s_.ln_K + s_.alpha * (sine_.t + c / sine_.c) -
+                               s_.alpha * static_cast<double>(s_.e) * sine_.te;
+            const double x = 2 * (atan_.of(std::exp(psi)) - pi / 4);
+            if (same_float_near(x)) return static_cast<float>(x);
+        }
+        return sng(swiss_round(s_, f));
+    }
+
+private:
+    const SwissConst& s_;
+    bool formula_only_;
+    LatitudeSine sine_;
+    ArcTangent atan_;
+};
+
+}   // namespace
+
+void swiss_inverse(float y_east, float x_north, float& phi, float& lam, bool formula_only)
 {
     static LastConst<SwissConst, 6> last;
     const SwissConst s = swiss_const(0.81947404f, last);
     const float bq = sng(2 * atan_d(exp_d(x_north / static_cast<double>(s.R))) - pi / 2);
     const float lq = sng(y_east / static_cast<double>(s.R));
-    const float b = sng(arc_sin(cos_d(s.b0) * sin_d(bq) + sin_d(s.b0) * cos_d(bq) * cos_d(lq)));
-    const float l = sng(atan_d(vdiv(sin_d(lq), cos_d(s.b0) * cos_d(lq) - sin_d(s.b0) * tan_d(bq))));
+    const double sb = sin_d(bq), cb = cos_d(bq), sl = sin_d(lq), cl = cos_d(lq);
+    const float b = sng(arc_sin(s.cos_b0 * sb + s.sin_b0 * cb * cl));
+    const float l = sng(atan_d(vdiv(sl, s.cos_b0 * cl - s.sin_b0 * tan_d(bq))));
     float f = b;
+    SwissRounds rounds(s, formula_only);
     for (int round = 0; round < 9; ++round) {
-        const float b1 = sng(2 * (atan_d(s.K * vpow(tan_d(pi / 4 + f / 2.0), s.alpha) *
-                                         iso_factor(s.e, f, s.alpha * static_cast<double>(s.e) / 2)) -
-                                  pi / 4));
+        const float b1 = rounds.next(f);
         if (abs_d(static_cast<double>(b1) - b) < 0.0000003f) break;
         f = sng(static_cast<double>(f) + b - b1);
     }
@@ -253,7 +416,40 @@ void lambert_forward(int zone, float phi, float lam, float& E, float& N)
     N = sng(c.rho0 - rho * cos_d(theta) + z.false_northing);
 }
 
-void lambert_inverse(int zone, double x, double y, float& phi, float& lam)
+namespace {
+
+// The rounds of the Lambert inverse: the latitude for isometric ratio t, from latitude f.
+class LambertRounds {
+public:
+    // `atan_t`: atan t, where the rounds start (the sphere's latitude)
+    LambertRounds(const LambertConst& c, double t, double atan_t, bool formula_only)
+        : c_(c), t_(t), formula_only_(formula_only), sine_(c.e, false)
+    {
+        atan_.start(t, atan_t);
+    }
+
+    float next(float f)
+    {
+        if (!formula_only_ && std::fabs(f) <= 1.5f && std::fabs(c_.e) < 0.5f && t_ > 0 && t_ < 1e300) {
+            sine_.move_to(f);
+            // ((1 - s) / (1 + s))^(e/2) = exp(-e artanh s)
+            const double x = pi / 2 - 2 * atan_.of(t_ * std::exp(-c_.e * sine_.te));
+            if (same_float_near(x)) return static_cast<float>(x);
+        }
+        return sng(pi / 2 - 2 * atan_d(t_ * iso_factor(c_.e, f, c_.e / 2.0)));
+    }
+
+private:
+    const LambertConst& c_;
+    double t_;
+    bool formula_only_;
+    LatitudeSine sine_;
+    ArcTangent atan_;
+};
+
+}   // namespace
+
+void lambert_inverse(int zone, double x, double y, float& phi, float& lam, bool formula_only)
 {
     const LambertZone& z = lambert_zone(zone);
     const LambertConst c = lambert_const(z);
@@ -262,9 +458,11 @@ void lambert_inverse(int zone, double x, double y, float& phi, float& lam)
     const float rho = sng((c.n < 0 ? -1 : 1) * std::sqrt(x * x + dy * dy));
     const float theta = sng(atan_d(vdiv(x, dy)));
     const float t = sng(vpow(rho / (static_cast<double>(d.a) * c.F), 1.0 / c.n));
-    float f = sng(pi / 2 - 2 * atan_d(t));
+    const double atan_t = atan_d(t);
+    float f = sng(pi / 2 - 2 * atan_t);
+    LambertRounds rounds(c, t, atan_t, formula_only);
     for (int round = 0; round < 9; ++round) {
-        const float fn = sng(pi / 2 - 2 * atan_d(t * iso_factor(c.e, f, c.e / 2.0)));
+        const float fn = rounds.next(f);
         const bool done = abs_d(static_cast<double>(f) - fn) < 0.0000003f;
         f = fn;
         if (done) break;

@@ -18,12 +18,14 @@ float tm_meridian_arc_origin(float phi0);
 
 // Swiss grid: Y east and X north of the projection centre.
 void swiss_forward(float phi, float lam, float& X, float& Y);
-void swiss_inverse(float y_east, float x_north, float& phi, float& lam);
+// The inverses iterate; `formula_only` works every round by the closed formula alone (the quick
+// way gives the same floats; tests hold the two against each other).
+void swiss_inverse(float y_east, float x_north, float& phi, float& lam, bool formula_only = false);
 
 // French Lambert zone (1..4; other numbers zone 2): grid easting and northing with the false
 // origin; the inverse takes them less the false origin.
 void lambert_forward(int zone, float phi, float lam, float& E, float& N);
-void lambert_inverse(int zone, double x_east, double y_north, float& phi, float& lam);
+void lambert_inverse(int zone, double x_east, double y_north, float& phi, float& lam, bool formula_only = false);
 
 void projection_cache_reset();
 

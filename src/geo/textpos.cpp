@@ -87,19 +87,26 @@ int32_t grid_num_parse(const std::string& text, int digits)
     // The common text, blanks around an optional minus and digits only, read in place: the
     // digits padded with zeros to `digits` places, as the general reading below gives them.
     {
-        const std::string_view v = vb::trim_view(text);
-        const size_t sign = !v.empty() && v[0] == '-' ? 1 : 0;
-        const size_t n = v.size() - sign;
-        bool plain = n >= 1 && n <= 15 && digits <= 15;
-        long long x = 0;
-        for (size_t i = sign; plain && i < v.size(); ++i) {
-            plain = is_digit(v[i]);
-            x = x * 10 + (v[i] - '0');
-        }
-        if (plain) {
-            for (size_t k = n; k < static_cast<size_t>(digits); ++k) x *= 10;
-            if (sign) x = -x;
-            if (x >= INT32_MIN && x <= INT32_MAX) return static_cast<int32_t>(x);
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end && *p == ' ') ++p;
+        while (end > p && end[-1] == ' ') --end;
+        const bool neg = p < end && *p == '-';
+        if (neg) ++p;
+        const auto n = end - p;
+        if (n >= 1 && n <= 15 && digits <= 15) {
+            long long x = 0;
+            unsigned other = 0;   // any character not a digit
+            for (; p < end; ++p) {
+                const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+                other |= static_cast<unsigned>(d > 9);
+                x = x * 10 + d;
+            }
+            if (!other) {
+                for (auto k = n; k < digits; ++k) x *= 10;
+                if (neg) x = -x;
+                if (x >= INT32_MIN && x <= INT32_MAX) return static_cast<int32_t>(x);
+            }
         }
     }
     std::string t = vb::trim(text);

@@ -104,6 +104,17 @@ double val(std::string_view s)
         }
         if (plain) {
             if (!digits) return 0.0;
+            // a whole number of up to 15 digits is exact in a double: no need for the parser
+            if (!dot && to == j) {
+                size_t k = from;
+                const bool neg = s[k] == '-';
+                if (neg) ++k;
+                if (to - k <= 15) {
+                    long long w = 0;
+                    for (; k < to; ++k) w = w * 10 + (s[k] - '0');
+                    return neg ? -static_cast<double>(w) : static_cast<double>(w);
+                }
+            }
             double v = 0;
             const auto r = std::from_chars(s.data() + from, s.data() + to, v);
             if (r.ec == std::errc() && r.ptr == s.data() + to) return v;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 using namespace vb;
 
 TEST(Vb, ValReadsTheLeadingNumberPastBlanks)
@@ -15,6 +18,14 @@ TEST(Vb, ValReadsTheLeadingNumberPastBlanks)
         {"2e", 2},      {"1,5", 1},          {"&H10", 16}, {"&HFFFF", -1}, {"3 e 2", 300},
     };
     for (auto& c : cases) EXPECT_DOUBLE_EQ(val(c.in), c.out) << '"' << c.in << '"';
+    // Whole numbers are read without the parser up to 15 digits; from 16 on they round to even.
+    const std::pair<const char*, double> whole[] = {{"007", 7},
+                                                    {" -42 ", -42},
+                                                    {"123456789012345", 123456789012345.0},
+                                                    {"-9007199254740993", -9007199254740992.0}};
+    for (auto& [in, out] : whole) EXPECT_EQ(val(in), out) << '"' << in << '"';
+    EXPECT_TRUE(std::signbit(val("-0")));
+    EXPECT_TRUE(std::signbit(val("-000")));
     EXPECT_DOUBLE_EQ(val_comma("1,5"), 1.5);
     EXPECT_DOUBLE_EQ(val_comma("1,5,2"), 1.5);
     EXPECT_THROW(val("1e999"), Error);
