@@ -168,7 +168,7 @@ const datum_rec& datum_akt()
     return datum[static_cast<size_t>(datum_sel)];
 }
 
-void datum_shift_to_wgs(float lat, float lon, pos_rec& out)
+void datum_shift_to_wgs(float lat, float lon, pos_rec& out, bool formula_only)
 {
     const datum_rec& d = datum_akt();
     const double s = sin_d(lat);
@@ -180,10 +180,30 @@ void datum_shift_to_wgs(float lat, float lon, pos_rec& out)
     Y = sng(static_cast<double>(Y) + d.dy);
     Z = sng(static_cast<double>(Z) + d.dz);
     const float p = sng(std::sqrt(static_cast<double>(X) * X + static_cast<double>(Y) * Y));
-    const float theta = sng(arc_tan2(p * wgs_b, Z * wgs_a));
     const float lam = sng(arc_tan2(X, Y));
-    const double st = sin_d(theta), ct = cos_d(theta);
-    const float phi = sng(arc_tan2(p - wgs_e2 * wgs_a * ct * ct * ct, Z + wgs_ep2 * wgs_b * st * st * st));
+    float phi = 0;
+    bool quick = false;
+    if (const double tx = p * wgs_b, ty = Z * wgs_a; !formula_only && tx > 0 && std::fabs(ty / tx) < 1e6) {
+        // As arc_tan2 works the angle out; its sine and cosine from the tangent q, moved by the
+        // small step e to the float (series within 1e-23), instead of two library calls.
+        const double q = ty / tx;
+        const double theta_d = atan_d(q);
+        const float theta = sng(theta_d);
+        const double c0 = 1 / std::sqrt(1 + q * q), s0 = q * c0;
+        const double e = static_cast<double>(theta) - theta_d, e2 = e * e / 2;
+        const double st = s0 + c0 * e - s0 * e2, ct = c0 - s0 * e - c0 * e2;
+        const double x = p - wgs_e2 * wgs_a * ct * ct * ct;
+        if (x > 0) {
+            const double phi_d = atan_d((Z + wgs_ep2 * wgs_b * st * st * st) / x);
+            quick = same_float_near(phi_d);
+            phi = static_cast<float>(phi_d);
+        }
+    }
+    if (!quick) {
+        const float theta = sng(arc_tan2(p * wgs_b, Z * wgs_a));
+        const double st = sin_d(theta), ct = cos_d(theta);
+        phi = sng(arc_tan2(p - wgs_e2 * wgs_a * ct * ct * ct, Z + wgs_ep2 * wgs_b * st * st * st));
+    }
     pos_rec r;
     r.lat = rad_to_semi_lat(phi);
     r.lon = rad_to_semi_lon(lam);

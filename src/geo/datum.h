@@ -76,7 +76,8 @@ void format_select(int format);
 const datum_rec& datum_akt();
 
 // Latitude and longitude in radians on the datum in effect -> semicircles on WGS 84.
-void datum_shift_to_wgs(float lat, float lon, pos_rec& out);
+// `formula_only`: without the quicker way to the same result (for tests holding the two).
+void datum_shift_to_wgs(float lat, float lon, pos_rec& out, bool formula_only = false);
 // Semicircles on WGS 84 -> radians on the datum in effect.
 void datum_shift_from_wgs(const pos_rec& p, float& lat, float& lon);
 

@@ -79,16 +79,9 @@ double artanh(double x)
 // The inverses iterate on a latitude whose every round is stored as a float. A round is first
 // worked out the quick way, through logarithms and from the round before (fewer and cheaper
 // library calls than the closed formula's powers, tangent and arc tangent); both ways lie within
-// 1e-14 of the true value where they are used, so when everything within `round_margin` of the
-// quick value becomes the same float, that float is the one the formula gives. Otherwise (one
-// round in some ten thousand) the formula decides.
-constexpr double round_margin = 1e-12;
-
-bool same_float_near(double x)
-{
-    const float xf = static_cast<float>(x);
-    return std::isfinite(x) && static_cast<float>(x - round_margin) == xf && static_cast<float>(x + round_margin) == xf;
-}
+// 1e-14 of the true value where they are used, so where `same_float_near` holds for the quick
+// value, its float is the one the formula gives. Otherwise (one round in some ten thousand) the
+// formula decides.
 
 // Later rounds move the latitude by little (a hundredth of a radian and less): their sines
 // and arc tangents are taken from the round before by short series in the small difference,
@@ -116,6 +109,16 @@ struct LatitudeSine {
     bool want_t;
     bool have = false;
     double f = 0, s = 0, c = 0, t = 0, te = 0;   // latitude, sin, cos, artanh(s), artanh(e s)
+
+    void start(double at, double sin_at, double cos_at)
+    {
+        f = at;
+        s = sin_at;
+        c = cos_at;
+        if (want_t) t = artanh(s);
+        te = artanh(e * s);
+        have = true;
+    }
 
     void move_to(double to)
     {
@@ -328,6 +331,9 @@ class SwissRounds {
 public:
     SwissRounds(const SwissConst& s, bool formula_only) : s_(s), formula_only_(formula_only), sine_(s.e, true) {}
 
+    // The latitude near which the rounds start, with its sine and cosine.
+    void start(double f, double sin_f, double cos_f) { sine_.start(f, sin_f, cos_f); }
+
     float next(float f)
     {
         if (!formula_only_ && std::fabs(f) <= 1.2f && s_.K > 0 && std::fabs(s_.e) < 0.5f) {
@@ -360,10 +366,29 @@ void swiss_inverse(float y_east, float x_north, float& phi, float& lam, bool for
     const float bq = sng(2 * atan_d(exp_d(x_north / static_cast<double>(s.R))) - pi / 2);
     const float lq = sng(y_east / static_cast<double>(s.R));
     const double sb = sin_d(bq), cb = cos_d(bq), sl = sin_d(lq), cl = cos_d(lq);
-    const float b = sng(arc_sin(s.cos_b0 * sb + s.sin_b0 * cb * cl));
-    const float l = sng(atan_d(vdiv(sl, s.cos_b0 * cl - s.sin_b0 * tan_d(bq))));
-    float f = b;
+    const double sin_b = s.cos_b0 * sb + s.sin_b0 * cb * cl;
     SwissRounds rounds(s, formula_only);
+    float b;
+    if (!formula_only && std::fabs(sin_b) < 0.99) {
+        // the arc sine as arc_sin works it out; its sine and cosine start the rounds
+        const double cos_b = std::sqrt(1 - sin_b * sin_b);
+        const double bd = std::atan(sin_b / cos_b);
+        b = sng(bd);
+        rounds.start(bd, sin_b, cos_b);
+    } else {
+        b = sng(arc_sin(sin_b));
+    }
+    // tan bq as sin / cos (the two differ by a few units in the last place), where the angle
+    // cannot turn on that difference
+    float l = 0;
+    bool quick_l = false;
+    if (const double den = s.cos_b0 * cl - s.sin_b0 * (sb / cb); !formula_only && std::fabs(den) > 0.1) {
+        const double ld = std::atan(sl / den);
+        quick_l = same_float_near(ld);
+        l = static_cast<float>(ld);
+    }
+    if (!quick_l) l = sng(atan_d(vdiv(sl, s.cos_b0 * cl - s.sin_b0 * tan_d(bq))));
+    float f = b;
     for (int round = 0; round < 9; ++round) {
         const float b1 = rounds.next(f);
         if (abs_d(static_cast<double>(b1) - b) < 0.0000003f) break;

@@ -20,6 +20,16 @@ inline float sng(double x)
     return static_cast<float>(x);
 }
 
+// Whether every value within 1e-12 of x is stored as the same float as x. A quicker way to a
+// value that lies within 1e-14 of the formula's (both well inside that bound) may then stand
+// for the formula: the float is the same.
+inline bool same_float_near(double x)
+{
+    constexpr double margin = 1e-12;
+    const float xf = static_cast<float>(x);
+    return std::isfinite(x) && static_cast<float>(x - margin) == xf && static_cast<float>(x + margin) == xf;
+}
+
 inline double vsqrt(double x)
 {
     if (x < 0) vb::raise(vb::errIllegalCall);

@@ -153,7 +153,10 @@ TEST_F(ListSort, NamesAndCommentsSortCaseFreeWithUmlautsAtTheirLetters)
          "Stra\xDF"
          "e"},
         {"STRASS", "strass"},
-        {"\xC9COLE", "\xE9cole"},
+        {"\xC9"
+         "COLE",
+         "\xE9"
+         "cole"},
     };
     for (const auto& w : wps)
         core::wayp_box.add_item(core::wayp_line(add_wp(w.name, w.comment, {}), false), core::wayp_anz);

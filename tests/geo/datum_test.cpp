@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 
 using namespace geotest;
 
@@ -304,6 +305,29 @@ TEST_F(DatumFile, WgsShiftReturnsThePositionAndEastMeridianIsWest)
         geo::datum_shift_to_wgs(la, lo, r);
         EXPECT_LT(metres(r, q), 1.0) << lon;
     }
+}
+
+// The shift takes a quicker way to its latitude where the float it ends on cannot differ; on
+// every datum of the shipped file, anywhere on earth, it must be the formula's.
+TEST_F(DatumFile, ShiftQuickWayGivesTheFormulasPositions)
+{
+    std::mt19937_64 rng(20261213);
+    std::uniform_real_distribution<double> lat(-geo::pi / 2, geo::pi / 2), lon(-geo::pi, geo::pi);
+    int differ = 0;
+    for (size_t d = 0; d < geo::datum.size(); ++d) {
+        geo::datum_sel = static_cast<int>(d);
+        for (int i = 0; i < 5000; ++i) {
+            // every tenth point near a pole
+            const double phi = i % 10 ? lat(rng) : std::copysign(geo::pi / 2 - std::fabs(lat(rng)) * 1e-6, lat(rng));
+            const float la = static_cast<float>(phi), lo = static_cast<float>(lon(rng));
+            core::pos_rec quick{}, formula{};
+            geo::datum_shift_to_wgs(la, lo, quick);
+            geo::datum_shift_to_wgs(la, lo, formula, true);
+            if ((quick.lat != formula.lat || quick.lon != formula.lon) && ++differ <= 5)
+                ADD_FAILURE() << geo::datum[d].name << " at " << la << " " << lo;
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 }   // namespace
