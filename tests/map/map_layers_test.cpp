@@ -222,6 +222,15 @@ TEST_F(MapLayers, ScaleBarIsOneGroundKilometreAtFiftyThousand)
     ASSERT_EQ(magenta.size(), 1u);
     const auto& bar = magenta[0];
     EXPECT_NEAR(bar.length(), want, want * 0.01);
+    // It points to true north, which here leans east of grid north by the meridian convergence
+    // (GeoConvert) at the sheet's top-right inner corner, where the bar is found; a bar drawn
+    // straight up would be 0.55 degrees off. Its ends are grid texts of whole metres, 1 km apart:
+    // up to 0.06 degrees.
+    const bool up = bar.y1 < bar.y2;
+    const double north_x = up ? bar.x1 : bar.x2, north_y = up ? bar.y1 : bar.y2;
+    const double south_x = up ? bar.x2 : bar.x1, south_y = up ? bar.y2 : bar.y1;
+    const double lean = std::atan2(north_x - south_x, south_y - north_y) * 180 / M_PI;
+    EXPECT_NEAR(lean, -ref[3].out[0], 0.1);
     // It hangs from the top margin, its right-most end at the sheet's edge less "kmkm".
     EXPECT_FLOAT_EQ(std::min(bar.y1, bar.y2), map::sheet_off_y);
     EXPECT_NEAR(std::max(bar.x1, bar.x2), map::draw_w - map::text_size("kmkm").width(), 1e-3);
@@ -297,6 +306,12 @@ TEST_F(MapLayers, ProximityDiscsGreyOnScreenAndSeeThroughInBlackAndWhitePrint)
     EXPECT_EQ(pixel(store, x + 5, y), grey);
     EXPECT_EQ(pixel(store, x, y - 9), grey);
     EXPECT_EQ(pixel(store, x + 11, y), white);
+    // Its edge at 10 mm, within a pixel or two (0.25 mm each).
+    EXPECT_EQ(pixel(store, x + 9.5f, y), grey);
+    EXPECT_EQ(pixel(store, x - 9.5f, y), grey);
+    EXPECT_EQ(pixel(store, x, y + 9.5f), grey);
+    EXPECT_EQ(pixel(store, x + 10.5f, y), white);
+    EXPECT_EQ(pixel(store, x, y - 10.5f), white);
     for (int k : {1, 2}) {
         map::wp_xy(k, x, y);
         EXPECT_EQ(pixel(store, x + 3, y), white) << k;
