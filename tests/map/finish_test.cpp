@@ -142,6 +142,27 @@ TEST_F(DiagramTest, PointsSpreadOverThePlotAreaAndTheAxisHasTicks)
     EXPECT_TRUE(blue_near(d.left, d.bottom + 0.5f));
 }
 
+// Each point's column runs from the previous point's place to its own and rises from the bottom
+// edge in proportion to its altitude between the lowest (400 m) and the highest (490 m): equal
+// steps along the track put point i at i / 9 of the plot's width (within a pixel: the steps are
+// the program's own distances, equal to a few tenths of a percent) and 10 i / 90 of its height.
+TEST_F(DiagramTest, ColumnsRiseWithTheAltitudeFromTheBottomEdge)
+{
+    for (auto& p : core::track_pts) p.eff_col = 3;   // blue
+    map::diag_draw(r, 0);
+    const map::DiagRect d = map::diag_rect;
+    const QColor blue(0, 0, 255), white(255, 255, 255);
+    const auto px = [&](double x, double y) { return img.pixelColor(int(x * 4), int(y * 4)); };
+    for (int i = 1; i <= 8; ++i) {
+        const double x = d.left + (d.right - d.left) * (i - 0.5) / 9;
+        const double y = d.bottom + (d.top - d.bottom) * i / 9;
+        EXPECT_NEAR(core::track_pts[size_t(i)].diag_x, d.left + (d.right - d.left) * i / 9, 0.25) << i;
+        EXPECT_EQ(px(x, y + 0.5), blue) << i;
+        EXPECT_EQ(px(x, d.bottom - 0.5), blue) << i;
+        EXPECT_EQ(px(x, y - 0.5), white) << i;
+    }
+}
+
 TEST_F(DiagramTest, ZoomedToTheMarkedRangeLeavesTheOthersOutside)
 {
     core::map_opts.zeigen_diag_zoom = 1;
