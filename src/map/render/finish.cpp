@@ -142,6 +142,8 @@ void time_marks(DrawRun& r, Pacer& pace)
     const bool printing = r.print_flag == 1;
     int64_t next_mark = 0, start = 0, prev_raw = 0;
     bool marked = false;
+    const int interval = interval_minutes(core::map_opts.vals_text[0]);
+    const int64_t iv = int64_t(interval) * 60;
     for (int i = 0; i <= n; ++i) {
         const core::track_rec& p = T[size_t(i)];
         const int64_t raw = date_seconds(p.time);
@@ -154,8 +156,6 @@ void time_marks(DrawRun& r, Pacer& pace)
             t = raw - start;
         }
         prev_raw = raw;
-        const int interval = interval_minutes(core::map_opts.vals_text[0]);
-        const int64_t iv = int64_t(interval) * 60;
         marked = marked && (p.pause || starts);
         if (i == 0 || i == n || t >= next_mark + iv || t <= next_mark - 5 * iv) marked = true;
         const bool break_next = i < n && (T[size_t(i + 1)].pause || T[size_t(i + 1)].section_col > 0);
@@ -202,10 +202,10 @@ void milestones(DrawRun& r, Pacer& pace)
     bool marked = false;
     float dist = 0, next_ms = 0, moved = 0;
     int64_t start = n >= 0 ? T[0].time : -1;   // the speed of the first stretch counts from point 0
+    // A tiny typed step would label every point many times over: it is held at a minimum.
+    const float step = std::max(float(vb::val(field)), milestone_step_min);
     for (int i = 0; i <= n; ++i) {
         const core::track_rec& p = T[size_t(i)];
-        // A tiny typed step would label every point many times over: it is held at a minimum.
-        const float step = std::max(float(vb::val(field)), milestone_step_min);
         col.at(p);
         float seg = 0;
         if (i > 0) {
