@@ -217,9 +217,12 @@ void pictures_layer(DrawRun& r)
 
         status(core::lang_text(4900, std::to_string(i + 1)));
         draw_yield();
-        // The size the picture is shown at, so that a big scan is read only as fine as needed.
-        const QSize want(int(std::ceil((m.right - m.left) * scale_ratio_x / std::max(m.sw, 1e-6))),
-                         int(std::ceil((m.bottom - m.top) * scale_ratio_y / std::max(m.sh, 1e-6))));
+        // The size the picture is shown at, so that a big scan is read only as fine as needed. A
+        // picture far larger than the view (a world map at a fine scale) is shown at more pixels
+        // than an int holds: held at a size no picture reaches, so it is read whole.
+        const auto shown_px = [](double v) { return int(std::min(std::ceil(v), 1e9)); };
+        const QSize want(shown_px((m.right - m.left) * scale_ratio_x / std::max(m.sw, 1e-6)),
+                         shown_px((m.bottom - m.top) * scale_ratio_y / std::max(m.sh, 1e-6)));
         int slot = -1;
         try {
             slot = map_load_picture(K.pic_path, want);
