@@ -120,6 +120,45 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
     EXPECT_FALSE(has("4"));
 }
 
+// Where the words stand on the printed page (pdftotext -bbox), in millimetres from its top-left
+// corner: the first box of each word.
+struct WordBox {
+    double x0, y0, x1, y1;
+};
+std::map<std::string, WordBox> pdf_words(const std::string& pdf)
+{
+    std::map<std::string, WordBox> words;
+    const std::string html = sh("pdftotext -bbox " + pdf + " - 2>/dev/null").out;
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    const double mm = 25.4 / 72;
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        words.emplace(m[5].str(),
+                      WordBox{std::stod(m[1]) * mm, std::stod(m[2]) * mm, std::stod(m[3]) * mm, std::stod(m[4]) * mm});
+    }
+    return words;
+}
+
+// On the page the time marks of the first and the last point stand as far apart as the points:
+// 3401.837 m (GeodSolve) at 1 : 50 000, due north; the title is centred at the top of the sheet
+// (the PDF target's printable area has equal margins, so it is centred on the A4 page too).
+TEST_F(MapProbe, PrintedLabelsLieWhereTheirPointsAreAndTheTitleIsCentred)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    const ShellRun r = probe(tour("--options zeigen_zeit=1 zeit_feld=15 track_titel=Tour --out " + out("a.pdf")));
+    ASSERT_EQ(r.status, 0);
+    const auto w = pdf_words(out("a.pdf"));
+    ASSERT_TRUE(w.count("10:03") && w.count("10:37") && w.count("Tour") && w.count("000"));
+    EXPECT_NEAR(w.at("10:03").y0 - w.at("10:37").y0, 3401.837 / 50, 0.4);
+    EXPECT_NEAR(w.at("10:03").x0, w.at("10:37").x0, 0.05);
+    // "Tour   1 : 50 000" on the A4 page of 297 mm in landscape, inside its 10 mm margin.
+    EXPECT_NEAR((w.at("Tour").x0 + w.at("000").x1) / 2, 297.0 / 2, 0.5);
+    EXPECT_GE(w.at("Tour").y0, 9.0);
+    EXPECT_LT(w.at("Tour").y0, 12.0);
+}
+
 // Point texts from a track file (a line of code 3 names the point after it): a long text is
 // wrapped at the blank nearest character 20, a short one stays one line.
 TEST_F(MapProbe, PointTextsOfATrackAreWrittenBesideTheirPoints)
