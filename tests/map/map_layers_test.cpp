@@ -158,6 +158,40 @@ TEST_F(MapLayers, UtmKilometreLinesLieWhereGeoConvertPutsThem)
     }
 }
 
+// The labels of the same lines: an easting's right of its line along the bottom edge, a
+// northing's above its line at the left edge.
+TEST_F(MapLayers, GridLabelsStandBesideTheirLines)
+{
+    use(3);
+    view(47.0, 8.0, 47.1, 8.2, 50000, 400, 300, 10);
+    surface(4);
+    const auto ref = table("grid_utm.txt");
+    const double e0 = ref[0].out[0], n0 = ref[0].out[1];
+    core::map_opts.zeigen_g = 1;
+    bool differ = true;
+    const std::string zone = map::zone_fix(differ);
+    map::coord_grid(run, *run.screen, zone, differ);
+    painter.end();
+    const auto dark = [&](float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (float x = x0; x <= x1; x += 0.25f)
+            for (float y = y0; y <= y1; y += 0.25f) n += qGray(pixel(store, x, y)) < 100;
+        return n;
+    };
+    const float th = float(map::text_size("0").height()), tw = float(map::text_size("0000.").width());
+    for (int km = 424; km <= 443; ++km) {
+        const float x = float((km * 1000 - e0) / 50 + 10);
+        EXPECT_GT(dark(x + 1.25f, 300 - th, x + 1 + tw, 299.75f), 0) << km;
+        EXPECT_EQ(dark(x - 4, 300 - th, x - 0.75f, 299.75f), 0) << km;
+    }
+    for (int km = 5206; km <= 5220; ++km) {
+        const float y = float(300 - (km * 1000 - n0) / 50 - 10);
+        if (y - th < 0) continue;
+        EXPECT_GT(dark(0, y - th, tw, y - 0.5f), 0) << km;
+        EXPECT_EQ(dark(0, y + 0.75f, tw, y + th - 0.5f), 0) << km;
+    }
+}
+
 TEST_F(MapLayers, LabelsLandAtTheirMillimetrePositionOnTheScaledSurface)
 {
     view(47.0, 8.0, 47.1, 8.2, 50000, 200, 140, 10);
