@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -157,6 +158,78 @@ TEST_F(MapProbe, PrintedLabelsLieWhereTheirPointsAreAndTheTitleIsCentred)
     EXPECT_NEAR((w.at("Tour").x0 + w.at("000").x1) / 2, 297.0 / 2, 0.5);
     EXPECT_GE(w.at("Tour").y0, 9.0);
     EXPECT_LT(w.at("Tour").y0, 12.0);
+}
+
+// A calibrated picture under the drawing: a north-up UTM picture of 200 x 150 pixels of 20 m on
+// the ground of cal_utm_corners.txt (its corners and the pixel at 60 % of its width and height,
+// converted by GeoConvert). Its four coloured quarters meet at that pixel, and a waypoint at its
+// position (not drawn) gives the place on the sheet where they must meet.
+TEST_F(MapProbe, MapPictureLiesWhereGeoConvertPutsItsPixels)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    std::vector<std::pair<double, double>> ll;   // latitude, longitude of the three rows
+    {
+        std::ifstream in(fixtures / "cal_utm_corners.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream is(line.substr(line.find('|') + 1));
+            double la = 0, lo = 0;
+            is >> la >> lo;
+            ll.push_back({la, lo});
+        }
+    }
+    ASSERT_EQ(ll.size(), 3u);
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    const std::string nl = "\r\n";
+    {
+        std::ofstream cal(dir / "m.cal", std::ios::binary);
+        cal << "Roamkit cal" << nl << "201" << nl << "Blatt" << nl << "200 150" << nl << "0.0 0.0 " << semi(ll[0].first)
+            << " " << semi(ll[0].second) << " A" << nl << "200.0 150.0 " << semi(ll[1].first) << " "
+            << semi(ll[1].second) << " B" << nl << "0.0" << nl << "0" << nl << nl;
+        std::ofstream wpt(dir / "p.wpt", std::ios::binary);
+        char row[160];
+        std::snprintf(row, sizeof row, "1,MEET,%.6f,%.6f,,0,1,3,0,65535,MEET,0,0,0,-777,6,0,17", ll[2].first,
+                      ll[2].second);
+        wpt << "OziExplorer Waypoint File Version 1.1" << nl << "WGS 84" << nl << "Reserved 2" << nl << "Reserved 3"
+            << nl << row << nl;
+    }
+    // Pixel (120, 90) counts from the bottom-left corner: row 60 from the top.
+    const QRgb nw = qRgb(255, 0, 0), ne = qRgb(0, 160, 0), sw = qRgb(0, 0, 255), se = qRgb(200, 200, 0);
+    QImage pic(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) pic.setPixel(x, y, y < 60 ? (x < 120 ? nw : ne) : (x < 120 ? sw : se));
+    ASSERT_TRUE(pic.save(QString::fromStdString(out("m.bmp")), "BMP"));
+
+    char centre[64];
+    std::snprintf(centre, sizeof centre, "\"%.9f %.9f\"", ll[2].first, ll[2].second);
+    const ShellRun r = probe("--wp " + out("p.wpt") + " --map " + out("m.cal") + " --format 3 --scale 50000 --center " +
+                             centre + " --options zeigen_w=0 --out " + out("a.png") + " --positions");
+    ASSERT_EQ(r.status, 0);
+    std::istringstream is(r.out);
+    std::string kind, name;
+    double x = 0, y = 0;
+    ASSERT_TRUE(is >> kind >> name >> x >> y);
+    ASSERT_EQ(name, "MEET");
+    const QImage img(QString::fromStdString(out("a.png")));
+    ASSERT_FALSE(img.isNull());
+    // One millimetre (2.5 picture pixels) from the meeting point in each quarter, 0.1 mm per pixel.
+    const auto at = [&](double dx, double dy) {
+        return img.pixel(int(std::lround((x + dx) * 10)), int(std::lround((y + dy) * 10)));
+    };
+    EXPECT_EQ(at(-1, -1), nw);
+    EXPECT_EQ(at(1, -1), ne);
+    EXPECT_EQ(at(-1, 1), sw);
+    EXPECT_EQ(at(1, 1), se);
+    // The picture's edges: 4 km by 3 km are 80 by 60 mm at 1 : 50 000; pixel (120, 90) lies
+    // 48 mm from its west edge and 36 mm from its south edge.
+    EXPECT_NE(at(-48.5, -1), nw);
+    EXPECT_EQ(at(-47.5, -1), nw);
+    EXPECT_EQ(at(31.5, -1), ne);
+    EXPECT_NE(at(32.5, -1), ne);
+    EXPECT_EQ(at(-1, 35.5), sw);
+    EXPECT_NE(at(-1, 36.5), sw);
+    EXPECT_EQ(at(-1, -23.5), nw);
+    EXPECT_NE(at(-1, -24.5), nw);
 }
 
 // Point texts from a track file (a line of code 3 names the point after it): a long text is
