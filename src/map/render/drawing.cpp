@@ -35,7 +35,6 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 
@@ -46,12 +45,7 @@ namespace {
 constexpr int32_t box_min_start = 0x7FFFFFFF;
 constexpr int32_t box_max_start = int32_t(0x80000000u);
 
-// Rounds to the nearest whole number, ties to even, like vb::cint and the other conversions.
-int32_t clng(double v)
-{
-    if (!std::isfinite(v) || v >= 2147483647.5 || v < -2147483648.5) throw std::runtime_error("Overflow");
-    return int32_t(std::nearbyint(v));
-}
+using vb::clng;
 bool fits_long(double v) { return v > -2147483648.0 && v < 2147483647.0; }
 
 std::string text(int n) { return core::lang_text(n); }

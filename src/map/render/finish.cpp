@@ -22,7 +22,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace map {
 
@@ -77,11 +76,7 @@ private:
 
 bool inside(float x, float y, float bottom) { return x >= 0 && x <= draw_w && y >= 0 && y <= bottom; }
 
-int32_t clng(double v)
-{
-    if (!std::isfinite(v) || v >= 2147483647.5 || v < -2147483648.5) throw std::runtime_error("Overflow");
-    return int32_t(std::nearbyint(v));
-}
+using vb::clng;
 
 void circle_on(QPainter& p, float x, float y, float radius, int colour)
 {
