@@ -10,7 +10,6 @@
 #include "geo/sphere.h"
 #include "map/render/labels.h"
 #include "platform/ui.h"
-#include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/vb.h"
 
@@ -25,12 +24,6 @@ namespace map {
 namespace {
 
 constexpr int blue = 0xFF0000, white = 0xFFFFFF;
-
-void status(const std::string& s)
-{
-    panel.aktion = s;
-    if (hook_panel_put) hook_panel_put();
-}
 
 float step_dist(int i)
 {
@@ -108,7 +101,7 @@ double diag_tick_step(double total, int axis)
 void diag_draw(DrawRun& r, int16_t print_flag)
 {
     if (diag_mode == 0) return;
-    status(core::lang_text(5176));
+    draw_status(core::lang_text(5176));
     draw_yield();
     auto& T = core::track_pts;
     const bool printing = print_flag == 1 && r.doc && r.doc->open();
@@ -154,7 +147,7 @@ void diag_draw(DrawRun& r, int16_t print_flag)
         for (int i = a; i <= b; ++i) T[size_t(i)].diag_x = -1;
         pen.fill(0, draw_h, W, H, white, true);
         draw_text(r, core::lang_text(6500), sheet_off_x, (draw_h + H) / 2, false, white);
-        status("");
+        draw_status("");
         return;
     }
     for (int i = a; i <= b; ++i)
@@ -188,18 +181,11 @@ void diag_draw(DrawRun& r, int16_t print_flag)
         draw_text(r, diag_axis == 1 ? core::dist_unit : std::string("hh:mm"), right + 1, bottom - th0, printing, white);
     }
 
-    status(core::lang_text(5175));
+    draw_status(core::lang_text(5175));
     draw_yield();
     int last_wp = -1;
     float x_prev = 0;
-    double last_yield = platform::mono_seconds();
-    const auto pace = [&] {
-        const double now = platform::mono_seconds();
-        if (now - last_yield >= 0.5) {
-            last_yield = now;
-            draw_yield();
-        }
-    };
+    DrawPacer pace;
     for (int i = a; i <= b; ++i) {
         const core::track_rec& p = T[size_t(i)];
         const bool no_value = diag_mode == 2 ? p.alt == -32768 : p.time == 0;
@@ -221,7 +207,7 @@ void diag_draw(DrawRun& r, int16_t print_flag)
                         geo::dist_dir_int(core::wayp[w].pos(), T[size_t(j)].pos, dj, bear);
                         if (dj > 0.5f) break;
                         if (dj < best_d) best = j, best_d = dj;
-                        pace();
+                        pace.tick();
                     }
                     const float bx = T[size_t(best)].diag_x;
                     const bool placed = draw_text_at(r, vb::trim(core::wayp_name(w)), bx + 1, bottom, printing);
@@ -234,9 +220,9 @@ void diag_draw(DrawRun& r, int16_t print_flag)
                          pen.colour);
         }
         x_prev = p.diag_x;
-        pace();
+        pace.tick();
     }
-    status("");
+    draw_status("");
 }
 
 void diag_redraw()

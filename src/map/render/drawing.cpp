@@ -23,6 +23,7 @@
 #include "map/render/transform.h"
 #include "core/tokenizer.h"
 #include "core/track.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -49,12 +50,6 @@ using vb::clng;
 bool fits_long(double v) { return v > -2147483648.0 && v < 2147483647.0; }
 
 std::string text(int n) { return core::lang_text(n); }
-
-void status(const std::string& s)
-{
-    panel.aktion = s;
-    if (hook_panel_put) hook_panel_put();
-}
 
 // The corners' metres; -1e20 (not representable) ends the drawing with text 5030.
 void measure(int32_t lat, int32_t lon, float& x, float& y)
@@ -84,7 +79,7 @@ void map_setup(DrawRun& r)
         return;
     }
     if (cal_state == 0) {
-        status(text(4905));
+        draw_status(text(4905));
         draw_yield();
         cal_read("", 0);
         karte[0].pic_path = karte_dir;
@@ -149,7 +144,7 @@ void view_extent(DrawRun& r)
         if (panel.zeigen_k) panel.gesamt_k = 1;
     }
     core::pos_rec lo{box_min_start, box_min_start}, hi{box_max_start, box_max_start};
-    status(text(4940));
+    draw_status(text(4940));
     draw_yield();
     if (panel.zeigen_w && panel.gesamt_w) {
         if (core::map_opts.zeigen_wm) {
@@ -409,7 +404,7 @@ void scale_and_memory(DrawRun& r)
 // The close of the map layer that runs on every drawing: the sheet's inner area in dotted cyan.
 void sheet_frame(DrawRun& r)
 {
-    status(text(5020));
+    draw_status(text(5020));
     draw_yield();
     PainterSurface& s = *r.screen;
     s.draw_style = 2;
@@ -501,6 +496,23 @@ void draw_yield()
 {
     platform::do_events();
     if (abbruch != 0) throw DrawStop{};
+}
+
+DrawPacer::DrawPacer() : last_(platform::mono_seconds()) {}
+
+void DrawPacer::tick()
+{
+    const double now = platform::mono_seconds();
+    if (now - last_ >= 0.5) {
+        last_ = now;
+        draw_yield();
+    }
+}
+
+void draw_status(const std::string& text)
+{
+    panel.aktion = text;
+    if (hook_panel_put) hook_panel_put();
 }
 
 void zeich_zeichnen(int16_t& print_flag)

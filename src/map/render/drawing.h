@@ -134,6 +134,16 @@ inline std::array<std::function<void(DrawRun&)>, layer_count> draw_layers;
 struct DrawStop {};
 // Handles pending events and ends the run when a stop or restart was requested.
 void draw_yield();
+// Calls draw_yield at most every half second of a long pass.
+class DrawPacer {
+public:
+    DrawPacer();
+    void tick();
+private:
+    double last_;
+};
+// Shows the text in the map panel's status label.
+void draw_status(const std::string& text);
 
 // Draws the whole view on the map window (print_flag 0) or one sheet on the printer (1).
 void zeich_zeichnen(int16_t& print_flag);

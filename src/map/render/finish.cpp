@@ -13,7 +13,6 @@
 #include "map/render/diagram.h"
 #include "map/render/labels.h"
 #include "map/render/transform.h"
-#include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -30,27 +29,6 @@ namespace {
 constexpr int red = 0xFF, blue = 0xFF0000, white = 0xFFFFFF;
 
 std::string text(int n) { return core::lang_text(n); }
-
-void status(const std::string& s)
-{
-    panel.aktion = s;
-    if (hook_panel_put) hook_panel_put();
-}
-
-// Serves the event queue at most every half second of a long pass; a stop request ends the run.
-class Pacer {
-public:
-    void tick()
-    {
-        const double now = platform::mono_seconds();
-        if (now - last_ >= 0.5) {
-            last_ = now;
-            draw_yield();
-        }
-    }
-private:
-    double last_ = platform::mono_seconds();
-};
 
 // The colour of the track labels: red at the start, changed where a section begins.
 class LabelColour {
@@ -123,12 +101,12 @@ int interval_minutes(const std::string& field)
     return n <= 0 ? 1 : n;
 }
 
-void time_marks(DrawRun& r, Pacer& pace)
+void time_marks(DrawRun& r, DrawPacer& pace)
 {
     const auto& T = core::track_pts;
     const int n = core::track_anz;
     if (panel.zeigen_t != 1 || core::map_opts.vals_check[0] != 1 || n < 0) return;
-    status(text(5150));
+    draw_status(text(5150));
     draw_yield();
     LabelColour col(r);
     const bool clock = core::map_opts.zeigen_uhr == 0;
@@ -183,13 +161,13 @@ void time_marks(DrawRun& r, Pacer& pace)
     }
 }
 
-void milestones(DrawRun& r, Pacer& pace)
+void milestones(DrawRun& r, DrawPacer& pace)
 {
     const auto& T = core::track_pts;
     const int n = core::track_anz;
     const std::string& field = core::map_opts.vals_text[1];
     if (panel.zeigen_t != 1 || core::map_opts.vals_check[1] != 1 || !(vb::val(field) > 0)) return;
-    status(text(5160));
+    draw_status(text(5160));
     draw_yield();
     LabelColour col(r);
     const bool decimals = field.find('.') != std::string::npos;
@@ -254,10 +232,10 @@ void milestones(DrawRun& r, Pacer& pace)
     }
 }
 
-void point_texts(DrawRun& r, Pacer& pace)
+void point_texts(DrawRun& r, DrawPacer& pace)
 {
     if (panel.zeigen_t != 1 || core::map_opts.zeigen_txt != 1) return;
-    status(text(5170));
+    draw_status(text(5170));
     draw_yield();
     LabelColour col(r);
     for (int i = 0; i <= core::track_anz; ++i) {
@@ -325,7 +303,7 @@ void track_texts_draw(DrawRun& r)
     // The label font of the track layers, on the window and on the sheet.
     r.font_size = core::font_sizes[6];
     r.paper_font_size = core::font_sizes[7];
-    Pacer pace;
+    DrawPacer pace;
     time_marks(r, pace);
     milestones(r, pace);
     point_texts(r, pace);
@@ -353,7 +331,7 @@ void drawing_finish(DrawRun& r)
 
     if (printing) {
         if (!panel.ok_leer && !drawn_any) sheet_discard(r);
-        status(text(5180));
+        draw_status(text(5180));
         draw_yield();
         // From here on the sheet goes out; what fails in handing it on is not reported.
         r.paper = nullptr;

@@ -15,7 +15,6 @@
 #include "geo/vbmath.h"
 #include "map/render/pictures.h"
 #include "map/render/transform.h"
-#include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -30,24 +29,6 @@ namespace {
 
 constexpr int blue = 0xFF0000, cyan = 0xFFFF00, magenta = 0xFF00FF, white = 0xFFFFFF, grey = 0xC0C0C0;
 const std::string deg_sign = "\xB0";
-
-void status(const std::string& s)
-{
-    panel.aktion = s;
-    if (hook_panel_put) hook_panel_put();
-}
-
-// Yields to the event loop at most every half second of a long loop.
-struct Pacer {
-    double t0 = platform::mono_seconds();
-    void tick()
-    {
-        if (platform::mono_seconds() - t0 > 0.5) {
-            draw_yield();
-            t0 = platform::mono_seconds();
-        }
-    }
-};
 
 float text_h(const std::string& t = "0") { return float(text_size(t, 8).height()); }
 float text_w(const std::string& t) { return float(text_size(t, 8).width()); }
@@ -103,7 +84,7 @@ void sheet_division(DrawRun& r, Surface& s)
     const auto number = [&](float whole, double u) {
         return vb::format(std::floor((std::floor(whole) + u) * zeich_scale / n + 1.99), " 0");
     };
-    Pacer pace;
+    DrawPacer pace;
     for (double t = sheet_step_x - std::floor(sheet_step_x); t <= 1.1; t += step) {
         const double u = zoom_scale ? 1 - t : t;
         const float X = float(u * sheet_scroll_x + sheet_off_x);
@@ -147,7 +128,7 @@ void prox_circles(DrawRun& r)
 {
     QPainter& p = r.screen->painter();
     if (panel.zeigen_w == 1 && core::gar_prox) {
-        status(core::lang_text(5040));
+        draw_status(core::lang_text(5040));
         draw_yield();
         // On paper in colour the discs are grey as on the screen; in black and white they are
         // outlined and hatched, so that the map, the track and the grid under them stay visible.
@@ -167,7 +148,7 @@ void prox_circles(DrawRun& r)
         const bool marked_only = core::map_opts.zeigen_wm != 0;
         const bool list = bool(core::main_list.item);
         const int lines = list ? core::main_list_count() : core::wayp_anz + 1;
-        Pacer pace;
+        DrawPacer pace;
         for (int i = 0; i < lines && i <= core::wayp_anz; ++i) {
             if (marked_only && !core::main_list_marked(i)) continue;
             const int k = list ? core::main_list_item(i) : i;
@@ -261,7 +242,7 @@ bool grid_next(std::string& t, core::pos_rec& P, bool easting, int fmt, int step
 void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
 {
     if (!core::map_opts.zeigen_g) return;
-    status(core::lang_text(5050));
+    draw_status(core::lang_text(5050));
     draw_yield();
     const int fmt = geo::posform_sel;
     const bool printing = r.paper != nullptr;
@@ -276,7 +257,7 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
     grid_cut(s2, false, fmt, digits);
     if (printing && core::print_col) print_draw_col = cyan;
     const float th = text_h();
-    Pacer pace;
+    DrawPacer pace;
 
     // Easting or longitude lines, labelled along the bottom.
     std::string line = s1;

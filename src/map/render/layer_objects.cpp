@@ -37,8 +37,7 @@ constexpr int white = 0xFFFFFF;
 
 void status(int n)
 {
-    panel.aktion = core::lang_text(n);
-    if (hook_panel_put) hook_panel_put();
+    draw_status(core::lang_text(n));
     draw_yield();
 }
 

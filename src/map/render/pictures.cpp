@@ -23,12 +23,6 @@ namespace map {
 
 namespace {
 
-void status(const std::string& s)
-{
-    panel.aktion = s;
-    if (hook_panel_put) hook_panel_put();
-}
-
 double round_even(double v) { return geo::round_even(v); }
 
 // Where one map lands: the destination in drawing units and the source as fractions of the
@@ -215,7 +209,7 @@ void pictures_layer(DrawRun& r)
             for (float y = std::max(m.top, 0.0f); y <= std::min(m.bottom, draw_h); y += 1)
                 hit_grid.at(int(round_even(x)), int(round_even(y)), 2) = int16_t(i + 1);
 
-        status(core::lang_text(4900, std::to_string(i + 1)));
+        draw_status(core::lang_text(4900, std::to_string(i + 1)));
         draw_yield();
         // The size the picture is shown at, so that a big scan is read only as fine as needed. A
         // picture far larger than the view (a world map at a fine scale) is shown at more pixels
@@ -236,13 +230,13 @@ void pictures_layer(DrawRun& r)
             K.pic_w = pic.full.width();
             K.pic_h = pic.full.height();
         }
-        status(core::lang_text(4990, std::to_string(i + 1)));
+        draw_status(core::lang_text(4990, std::to_string(i + 1)));
         draw_yield();
         const QRectF dest(m.left, m.top, m.right - m.left, m.bottom - m.top);
         bp.drawImage(dest, pic.image, source_of(m, pic.image));
         drawn_any = 1;
         if (r.paper && !pale) {
-            status(core::lang_text(4995, std::to_string(i + 1)));
+            draw_status(core::lang_text(4995, std::to_string(i + 1)));
             draw_yield();
             r.paper->painter().drawImage(dest, pic.image, source_of(m, pic.image));
         }
@@ -255,11 +249,11 @@ void pictures_layer(DrawRun& r)
     }
 
     if (pale) {
-        status(core::lang_text(5010));
+        draw_status(core::lang_text(5010));
         draw_yield();
         pale_pass(karte_b);
     }
-    status(core::lang_text(4990, "#"));
+    draw_status(core::lang_text(4990, "#"));
     QPainter& p = *r.painter;
     p.save();
     p.resetTransform();
@@ -267,7 +261,7 @@ void pictures_layer(DrawRun& r)
     p.restore();
     map_reshow = true;
     if (r.paper && pale) {
-        status(core::lang_text(4995, "dim"));
+        draw_status(core::lang_text(4995, "dim"));
         draw_yield();
         r.paper->painter().drawImage(QRectF(0, 0, draw_w, draw_h), karte_b);
     }
