@@ -44,7 +44,7 @@ void waypoints(int n)
     std::vector<core::WaypListBox::Line> lines;
     for (int i = 0; i < n; ++i) {
         core::wayp_rec& w = core::wayp[i];
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "W%05d", i);
         w.set_name(name);
         w.set_comment("Hut by the lake no " + std::to_string(i) + " (summer only)");

@@ -124,7 +124,9 @@ TEST_F(LayerTest, TrackColoursAgainstTheLimits)
         EXPECT_EQ(at(20, 30), c.seg1) << c.mode;
         EXPECT_EQ(at(40, 30), c.seg2) << c.mode;
         EXPECT_EQ(at(60, 30), c.seg3) << c.mode;
-        if (c.mode == 1) EXPECT_NEAR(core::track_pts[2].speed, 33.39, 0.05);
+        if (c.mode == 1) {
+            EXPECT_NEAR(core::track_pts[2].speed, 33.39, 0.05);
+        }
     }
 }
 
@@ -350,7 +352,9 @@ TEST_F(LayerTest, CrowdedLabelsDoNotOverlapAndTheRestGoOnYellowWhenAllowed)
             for (int y = 0; y <= 40; ++y) {
                 bool line = false;
                 for (auto [px, py] : at_pts) line = line || px == x || py == y;
-                if (!line) ASSERT_LE(occ(x, y) % 1000, 1) << x << " " << y;
+                if (!line) {
+                    ASSERT_LE(occ(x, y) % 1000, 1) << x << " " << y;
+                }
             }
     }
 }
