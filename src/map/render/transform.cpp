@@ -47,8 +47,8 @@ double band_northing(const std::string& zone, const std::string& north)
 
 int cell_of(float v) { return int(geo::round_even(double(v))); }
 
-// The map whose picture was painted over the drawing point (layer 2 of the hit grid), 0 when
-// the point lies outside the grid or over no picture.
+// The map whose picture was painted over the drawing point (layer 2 of the hit grid): 0 over no
+// picture, -1 when the point lies outside the grid.
 int map_at(float x, float y)
 {
     if (hit_grid.empty() || x < 0 || y < 0 || x > hit_grid.ub(1) || y > hit_grid.ub(2)) return -1;
