@@ -278,6 +278,24 @@ TEST_F(TrackRoute, AOnePointSectionGivesOneNewWaypointWithoutFailing)
     EXPECT_TRUE(called);
 }
 
+TEST_F(TrackRoute, ANegativeLimitCountsAsZeroAndTheWalkEnds)
+{
+    set_track(l_shape());
+    TrInput in;
+    in.track = &core::track_pts;
+    in.from = 0;
+    in.to = core::track_sel_to;
+    in.wayp = &core::wayp;
+    in.limit = -1.0f;   // typed as "-1"
+    in.first_name = "TR-001";
+    // Stops a walk that stands still instead of hanging the test.
+    const TrPass p = track_route_pass(in, [](int, double, const TrPass& sofar) { return sofar.n <= 100; });
+    EXPECT_FALSE(p.cancelled);
+    // As with 0: the corners only, the legs between them being straight.
+    EXPECT_EQ(tracks(p), (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(p.keys, pass(false, 0.0f).keys);
+}
+
 TEST_F(TrackRoute, NewNamesSkipTheTableAndEachOther)
 {
     set_track(l_shape());

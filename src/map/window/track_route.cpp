@@ -70,7 +70,9 @@ TrPass track_route_pass(const TrInput& in, const TrProgress& progress)
     const core::WaypTable& wps = *in.wayp;
     const int from = in.from, to = in.to;
     const int hi = std::min(in.wayp_hi, wps.size() - 1);
-    const float limit = in.limit;
+    // Below zero not even the ends of a leg lie within the limit, and the walk would make new
+    // waypoints on the same track point for ever: such a limit counts as 0.
+    const float limit = in.limit < 0 ? 0.0f : in.limit;
     TrPass out;
     auto pt = [&](int k) -> const core::pos_rec& { return pts.at(size_t(k)).pos; };
     auto report = [&](int phase, double frac) { return !progress || progress(phase, frac, out); };
