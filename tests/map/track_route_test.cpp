@@ -362,6 +362,15 @@ TEST_F(TrackRoute, SplitNamesAndCarriedPoints)
     // one point per route: every point after the first starts a route of two
     EXPECT_EQ(track_route_split_count(4, 1), 4);
     EXPECT_EQ(track_route_split("R", "A$B$C$D$", "$$$$", 1).size(), 4u);
+    // a receiver limit of 0 (a memory size typed or stored as 0) splits as 1 does: no empty
+    // first route, one speed token per point
+    const auto z = track_route_split("R", "A$B$C$", "$1$2$", 0);
+    ASSERT_EQ(z.size(), 3u);
+    EXPECT_EQ(z[0].keys, "A$");
+    EXPECT_EQ(z[0].speeds, "$");
+    EXPECT_EQ(z[2].keys, "B$C$");
+    EXPECT_EQ(z[2].speeds, "$2$");
+    EXPECT_EQ(int(z.size()), track_route_split_count(3, 0));
 }
 
 TEST_F(TrackRoute, TheLimitGrowsAsDesigned)

@@ -217,6 +217,9 @@ int track_route_split_count(int n, int max_wp_rou)
 std::vector<TrRoute> track_route_split(const std::string& name, const std::string& keys, const std::string& speeds,
                                        int max_wp_rou)
 {
+    // A limit below one point splits as one does, as the count above has it (else the first
+    // point would open a second route and leave the first one empty).
+    const int per_route = std::max(max_wp_rou, 1);
     std::vector<TrRoute> out(1);
     out[0].name = vb::left(name, 16);
     std::string k = keys, s = speeds, carried;
@@ -226,7 +229,7 @@ std::vector<TrRoute> track_route_split(const std::string& name, const std::strin
         const std::string key = k.substr(0, pk), sp = ps == std::string::npos ? std::string() : s.substr(0, ps);
         k.erase(0, pk == std::string::npos ? k.size() : pk + 1);
         s.erase(0, ps == std::string::npos ? s.size() : ps + 1);
-        if (++counter > max_wp_rou) {
+        if (++counter > per_route) {
             TrRoute r;
             r.name = vb::left(name + "-" + std::to_string(out.size() + 1), 16);
             r.keys = carried;
