@@ -213,8 +213,9 @@ void pictures_layer(DrawRun& r)
         draw_yield();
         // The size the picture is shown at, so that a big scan is read only as fine as needed. A
         // picture far larger than the view (a world map at a fine scale) is shown at more pixels
-        // than an int holds: held at a size no picture reaches, so it is read whole.
-        const auto shown_px = [](double v) { return int(std::min(std::ceil(v), 1e9)); };
+        // than an int holds: held at a size no picture reaches, so it is read whole (as it is
+        // when the size is no number at all).
+        const auto shown_px = [](double v) { return !(v > 0) ? 0 : v < 1e9 ? int(std::ceil(v)) : 1000000000; };
         const QSize want(shown_px((m.right - m.left) * scale_ratio_x / std::max(m.sw, 1e-6)),
                          shown_px((m.bottom - m.top) * scale_ratio_y / std::max(m.sh, 1e-6)));
         int slot = -1;
