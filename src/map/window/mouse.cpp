@@ -25,6 +25,7 @@
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/clock.h"
+#include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -763,14 +764,13 @@ void store_paint(const QRectF& mm, F&& f)
                          .adjusted(-4, -4, 4, 4);
     if (zeich::loaded()) zeich::instance().update(px);
 }
-QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 }   // namespace
 
 void window_circle(float x, float y, float r, std::optional<int> fill)
 {
     store_paint(QRectF(x - r, y - r, 2 * r, 2 * r), [&](QPainter& p, float rx, float ry) {
         p.setPen(QPen(Qt::black, 1));
-        p.setBrush(fill ? QBrush(bgr(*fill)) : QBrush(Qt::NoBrush));
+        p.setBrush(fill ? QBrush(platform::bgr(*fill)) : QBrush(Qt::NoBrush));
         p.drawEllipse(QPointF(x * rx, y * ry), r * rx, r * ry);
     });
 }
@@ -779,7 +779,7 @@ void window_line(float x0, float y0, float x1, float y1, int colour, int width_p
 {
     store_paint(QRectF(QPointF(std::min(x0, x1), std::min(y0, y1)), QPointF(std::max(x0, x1), std::max(y0, y1))),
                 [&](QPainter& p, float rx, float ry) {
-                    p.setPen(QPen(bgr(colour), std::max(1, width_px)));
+                    p.setPen(QPen(platform::bgr(colour), std::max(1, width_px)));
                     p.drawLine(QPointF(x0 * rx, y0 * ry), QPointF(x1 * rx, y1 * ry));
                 });
 }

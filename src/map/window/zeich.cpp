@@ -10,6 +10,7 @@
 #include "map/render/pictures.h"
 #include "map/render/transform.h"
 #include "map/window/mouse.h"
+#include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -27,24 +28,10 @@
 
 namespace map {
 
-zeich* zeich::inst_ = nullptr;
-
-zeich& zeich::instance()
-{
-    if (!inst_) {
-        inst_ = new zeich();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool zeich::loaded() { return inst_ != nullptr; }
-
 void zeich::unload()
 {
     if (inst_ && draw_window == inst_) draw_window = nullptr;
-    delete inst_;
-    inst_ = nullptr;
+    SingleInstance::unload();
 }
 
 zeich::zeich() : QWidget(nullptr, Qt::Window)
@@ -223,12 +210,9 @@ void zeich::close_window() { hide(); }
 void zeich::set_caption(const std::string& text) { setWindowTitle(platform::to_q(text)); }
 double zeich::logical_dpi() const { return logicalDpiY(); }
 
-namespace {
-QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-}   // namespace
-
 void zeich::paintEvent(QPaintEvent*)
 {
+    using platform::bgr;
     QPainter p(this);
     if (!store_.isNull()) p.drawImage(0, 0, store_);
     else p.fillRect(rect(), Qt::white);
