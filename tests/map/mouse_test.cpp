@@ -645,6 +645,29 @@ TEST_F(WaypointMouseTest, OpeningFromTheMenuLeavesTheNextClickAlone)
     EXPECT_TRUE(s.done());
 }
 
+TEST_F(WaypointMouseTest, AWaypointRemovedSinceTheDrawingIsNoHit)
+{
+    // BRAVO goes from the list; the window (minimised, say) still shows it and its hit cells.
+    const auto [x, y] = wp(1);
+    core::wayp.resize(1);
+    core::wayp_anz = 0;
+    core::wayp_box.reset();
+    core::wayp_box.add_item("ALPHA", 0);
+    test::Scripted s;
+    s.modal("mm_wayp", [&](QWidget* m) {
+        // The menu of a click on the empty map: no entries for a waypoint.
+        const auto v = visible_entries(m);
+        EXPECT_EQ(std::find(v.begin(), v.end(), "m_wayp2"), v.end());
+        EXPECT_NE(std::find(v.begin(), v.end(), "m_nwp"), v.end());
+        return platform::ModalRejected;
+    });
+    press(Qt::LeftButton, x, y);
+    EXPECT_EQ(map::wp_hit, -2);
+    release(Qt::LeftButton, x, y);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(core::wayp_akt, -1);
+}
+
 TEST_F(WaypointMouseTest, ShiftClickMarksAndCtrlClickToggles)
 {
     const int line = core::wayp_box.find_data(0);

@@ -609,7 +609,11 @@ void Form_MouseDown(int button, int shift, float X, float Y)
         }
         const bool wp_gesture = (panel.zeigen_w == 1 || panel.zeigen_r == 1) && !edit_mode;
         int cx = 0, cy = 0;
-        if (wp_gesture && grid_cell(X, Y, cx, cy)) wp_hit = int16_t(hit_grid.at(cx, cy, 1) - 1);
+        if (wp_gesture && grid_cell(X, Y, cx, cy)) {
+            // The grid is as old as the drawing: a waypoint removed since then is no hit.
+            const int w = hit_grid.at(cx, cy, 1) - 1;
+            wp_hit = int16_t(w <= core::wayp_anz ? w : -1);
+        }
         if (button == 2) {
             if (Y < diag_rect.top || diag_mode == 0) {
                 if (map_menus().m_maus[1]->isChecked()) {
@@ -861,7 +865,7 @@ public:
         case QEvent::MouseButtonPress: return true;
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(e);
-            wp_popup_MouseUp(int(m->button()), int(m->modifiers() >> 25));
+            wp_popup_MouseUp(int(m->button()) & 7, int(m->modifiers() >> 25) & 7);
             return true;
         }
         case QEvent::MouseButtonDblClick: wp_popup_DblClick(); return true;
