@@ -681,6 +681,20 @@ TEST_F(WaypointMouseTest, ShiftClickMarksAndCtrlClickToggles)
     }
 }
 
+TEST_F(WaypointMouseTest, MarkingPaintsTheWaypointsDotRedAndUnmarkingBlack)
+{
+    // The dot lies at the waypoint's drawing position times the scale ratio, in window pixels.
+    const auto [x, y] = wp(0);
+    const QPoint px(int(std::lround(x * map::scale_ratio_x)), int(std::lround(y * map::scale_ratio_y)));
+    const QImage& store = map::zeich::instance().store();
+    for (auto [mods, colour] : {std::pair{Qt::KeyboardModifiers(Qt::ShiftModifier), qRgb(255, 0, 0)},
+                                std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), qRgb(0, 0, 0)}}) {
+        press(Qt::LeftButton, x, y, mods);
+        release(Qt::LeftButton, x, y, mods);
+        EXPECT_EQ(store.pixel(px), colour);
+    }
+}
+
 TEST_F(WaypointMouseTest, ARectangleMarksTheWaypointsInside)
 {
     core::wayp_box.set_selected(core::wayp_box.find_data(1), true);
