@@ -1,7 +1,6 @@
 #include "map/window/cal_popups.h"
 #include "map/window/popups.h"
 
-#include "core/lang.h"
 #include "geo/vbmath.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
@@ -78,18 +77,14 @@ CalPopup& cal_popup()
         popup_menu = new QMenu(parent);
         popup_menu->setObjectName("m_calp");
         popup.m_calp = popup_menu;
-        const char* calp_tags[] = {"5470", "5480"};
         for (int i = 0; i < 2; ++i) {
-            QAction* a = popup_menu->addAction(platform::to_q(core::lang_text(std::atoi(calp_tags[i]))));
-            a->setProperty("Tag", calp_tags[i]);
+            QAction* a = menu_entry(popup_menu, "calp", 5470 + 10 * i);
             QObject::connect(a, &QAction::triggered, popup_menu, [i] { calp_Click(i); });
             popup.calp[size_t(i)] = a;
         }
         popup.calp[2] = popup_menu->addSeparator();
         for (int k = 0; k < 13; ++k) {
-            const int n = 6550 + k;
-            QAction* a = popup_menu->addAction(platform::to_q(core::lang_text(n)));
-            a->setProperty("Tag", QString::number(n));
+            QAction* a = menu_entry(popup_menu, "bord", 6550 + k);
             QObject::connect(a, &QAction::triggered, popup_menu, [k] { bord_Click(k); });
             popup.bord[size_t(k)] = a;
         }
