@@ -328,6 +328,38 @@ TEST_F(MapWindowTest, BlinkTickSurvivesZeroSizesInTheCalibrationLabels)
     map::hook_cal_y_label = nullptr;
 }
 
+TEST_F(MapWindowTest, WhileCalibratingTheTickPutsTheEdgesAtTheirPixelsAlongThePicture)
+{
+    map::zeich& w = window();
+    w.show();
+    map::cal_mode = true;
+    map::blink_phase = 2;   // the tick turns it to 1: point 1
+    view(47.0, 8.0, 47.1, 8.1);
+    map::karte[0].corner1 = pos(47.02, 8.02);   // lower left
+    map::karte[0].corner2 = pos(47.08, 8.07);   // upper right
+    map::karte[0].edge = {80, 40, 20, 10};      // right, bottom, left, top in picture pixels
+    map::hook_cal_x_label = [](int) { return std::string("25/100"); };
+    map::hook_cal_y_label = [](int) { return std::string("10/50"); };
+    float swx = 0, swy = 0, nex = 0, ney = 0;
+    map::wgs_to_xy(map::karte[0].corner1, swx, swy, 0);
+    map::wgs_to_xy(map::karte[0].corner2, nex, ney, 0);
+    ASSERT_LT(ney, swy);   // north is up
+    w.blink_Timer();
+    // Pixels count from the lower left corner: x across to the right, y up.
+    const auto& b = map::borderline;
+    for (const auto& l : b) EXPECT_TRUE(l.visible);
+    EXPECT_FLOAT_EQ(b[0].x1, swx + (nex - swx) * 0.8f);
+    EXPECT_FLOAT_EQ(b[0].x2, b[0].x1);
+    EXPECT_FLOAT_EQ(b[1].y1, swy + (ney - swy) * 0.8f);
+    EXPECT_FLOAT_EQ(b[1].y2, b[1].y1);
+    EXPECT_FLOAT_EQ(b[2].x1, swx + (nex - swx) * 0.2f);
+    EXPECT_FLOAT_EQ(b[3].y1, swy + (ney - swy) * 0.2f);
+    EXPECT_FLOAT_EQ(b[1].x2, map::draw_w);
+    EXPECT_FLOAT_EQ(b[0].y2, map::draw_h);
+    map::hook_cal_x_label = nullptr;
+    map::hook_cal_y_label = nullptr;
+}
+
 TEST_F(MapWindowTest, BlinkAlternatesTheMarkerParts)
 {
     map::zeich& w = window();
