@@ -22,6 +22,7 @@
 #include "map/window/track_tools.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
+#include "map/window/zeich_st_build.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 
@@ -55,9 +56,7 @@ namespace {
 template <class W>
 W* live_child(QGroupBox* frame, const char* name, const char* tag)
 {
-    W* w = new W(frame);
-    w->setObjectName(name);
-    if (tag) w->setProperty("Tag", tag);
+    W* w = tagged<W>(frame, name, tag);
     frame->layout()->addWidget(w);
     return w;
 }
@@ -164,8 +163,7 @@ void live_hooks_fill()
     };
     h.quer = [](int v) {
         core::map_opts.quer = v;
-        if (zeich_st::loaded())
-            zeich_st::instance().quer->setCheckState(v == 2 ? Qt::PartiallyChecked : v ? Qt::Checked : Qt::Unchecked);
+        if (zeich_st::loaded()) check_set(zeich_st::instance().quer, v);
     };
     h.punkt_index = [](int max, int value) {
         zeich_st* p = panel_loaded();
@@ -280,9 +278,7 @@ void panel_cmds_install()
     panel_command_hooks.track_datei_lesen = [] { Track_datei_lesen_Click(); };
     panel_command_hooks.track_garmin_lesen = [] { Track_Garmin_lesen_Click(); };
     panel_command_hooks.akt_pos_checked = [] { return panel_ctl.akt_pos && panel_ctl.akt_pos->isChecked(); };
-    core::hooks.track_filnam = [](const std::string& text) {
-        if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(text));
-    };
+    core::hooks.track_filnam = filnam_show;
     formats::hooks.track_titel_get = []() -> std::string {
         zeich_st* p = panel_loaded();
         return p ? platform::from_q(p->track_titel->text()) : std::string();
@@ -306,7 +302,7 @@ void panel_cmds_install()
         p.OK[1]->hide();
         p.OK_alle->hide();
         if (hook_map_window_visible && hook_map_window_visible()) {
-            mark_show(-1, -1, false, std::nullopt, false);
+            marker_off();
             mark_bereich(mode, core::track_sel_from, core::track_sel_to);
         }
         if (mode == 0) {

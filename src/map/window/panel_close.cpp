@@ -26,13 +26,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include <optional>
-
 namespace map {
 
 namespace {
-
-void marker_off() { mark_show(-1, -1, false, std::nullopt, false); }
 
 // The hand drawing box cleared; its own handling ends hand drawing.
 void handz_clear()

@@ -37,13 +37,12 @@ bool ask_add()
                             platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbYes;
 }
 
+}   // namespace
+
 void filnam_show(const std::string& text)
 {
-    if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(text));
+    if (zeich_st* p = panel_loaded()) p->filnam->setText(platform::to_q(text));
 }
-
-
-}   // namespace
 
 void Track_datei_lesen_Click()
 {
