@@ -223,7 +223,6 @@ void panel_cmds_build(zeich_st& p)
     // menus
     const QKeySequence mark_keys[] = {{}, {}, Qt::Key_F9, Qt::CTRL | Qt::Key_F9, Qt::Key_F11, {}};
     for (int i = 0; i < 6; ++i) {
-        p.mark[size_t(i)]->setCheckable(true);
         if (!mark_keys[i].isEmpty()) p.mark[size_t(i)]->setShortcut(mark_keys[i]);
         QObject::connect(p.mark[size_t(i)], &QAction::triggered, &p, [i] { mark_Click(i); });
     }

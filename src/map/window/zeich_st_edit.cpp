@@ -154,7 +154,7 @@ void zeich_st::build_edit_track()
     const char* mark_tags[] = {"7300", "7301", "7302", "7303", "7304", "7305"};
     for (int i = 0; i < 6; ++i) {
         mark[size_t(i)] = menu_item(Bereich, mark_tags[i]);
-        mark[size_t(i)]->setCheckable(i < 5);
+        mark[size_t(i)]->setCheckable(true);   // the evaluation ticks each item, "show range" too
     }
     loeschen = new QMenu(this);
     loeschen->setObjectName("loeschen");
@@ -341,7 +341,7 @@ void edit_track_panel_install()
     eval_hooks.menus = [](const MenuState& m) {
         zeich_st* p = panel_loaded();
         if (!p) return;
-        for (size_t k = 0; k < 5; ++k) p->mark[k]->setChecked(m.mark_checked[k]);
+        for (size_t k = 0; k < p->mark.size(); ++k) p->mark[k]->setChecked(m.mark_checked[k]);
         p->mark[5]->setEnabled(m.mark5_enabled);
         p->loesch[0]->setText(platform::to_q(m.loesch0_caption));
         p->loesch[1]->setVisible(m.loesch1_visible);
