@@ -298,8 +298,7 @@ void panel_cmds_install()
             core::map_opts.quer = 2;
             p.quer->setCheckState(Qt::PartiallyChecked);
         }
-        p.OK[1]->hide();
-        p.OK_alle->hide();
+        p.print_controls_hide();   // the sheet shows other points now: draw before printing
         if (hook_map_window_visible && hook_map_window_visible()) {
             marker_off();
             mark_bereich(mode, core::track_sel_from, core::track_sel_to);
