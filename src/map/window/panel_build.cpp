@@ -16,6 +16,7 @@
 #include "map/render/primitives.h"
 #include "map/render/transform.h"
 #include "map/window/edit_track.h"
+#include "map/window/mouse.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_mark.h"
 #include "map/window/track_route.h"
@@ -70,8 +71,8 @@ QAction* item(QMenu* m, const char* name, const char* tag, QKeySequence key = {}
     return a;
 }
 
-// Draws on the map window's picture: `f` gets a surface in drawing units.
-void window_draw(const std::function<void(QPainter&, PainterSurface&)>& f)
+// Draws on the map window's picture through a surface in drawing units.
+void window_draw(const std::function<void(PainterSurface&)>& f)
 {
     if (!zeich::loaded() || !(hook_map_window_visible && hook_map_window_visible())) return;
     zeich& w = zeich::instance();
@@ -79,7 +80,7 @@ void window_draw(const std::function<void(QPainter&, PainterSurface&)>& f)
     {
         QPainter p(&w.store());
         PainterSurface s(p, scale_ratio_x, scale_ratio_y);
-        f(p, s);
+        f(s);
     }
     w.store_changed();
 }
@@ -124,7 +125,7 @@ void live_hooks_fill()
     h.track_line = [](float x, float y, int prev) {
         float px = 0, py = 0;
         track_pt_xy(prev, px, py);
-        window_draw([&](QPainter&, PainterSurface& s) {
+        window_draw([&](PainterSurface& s) {
             s.draw_width = core::font_sizes[14];
             draw_line(s, x, y, px, py, 0);
         });
@@ -320,10 +321,7 @@ void panel_cmds_install()
     hook_new_wp_drawn = [](int i) {
         float x = 0, y = 0;
         wp_xy(i, x, y);
-        window_draw([&](QPainter& p, PainterSurface&) {
-            p.setPen(Qt::black);
-            p.drawEllipse(QPointF(x * scale_ratio_x, y * scale_ratio_y), 2 * scale_ratio_x, 2 * scale_ratio_y);
-        });
+        window_circle(x, y, 2, std::nullopt);
     };
     live_hooks_fill();
 }
