@@ -3,6 +3,7 @@
 #include "panel_fixture.h"
 
 #include "core/lang.h"
+#include "link/live.h"
 #include "map/window/track_route.h"
 #include "platform/colors.h"
 #include "support/scripted.h"
@@ -259,6 +260,23 @@ TEST_F(EditTrackPanel, ANewWaypointIsRingedAtItsPlace)
     EXPECT_TRUE(ring_at(0, -1));
     EXPECT_FALSE(dark(100, 80));
     EXPECT_FALSE(dark(100 + 8, 80));   // nothing farther out
+}
+
+// The live position's recorded stretch: a black line from the new position to the last track
+// point, in drawing units at 2 px per unit, one pixel wide (track line width 1).
+TEST_F(EditTrackPanel, TheLiveStretchIsDrawnFromThePositionToTheLastPoint)
+{
+    open(3);
+    map::zeich& w = window_over_track();
+    core::track_pts[2].draw_x = 20;
+    core::track_pts[2].draw_y = 30;
+    ASSERT_TRUE(rlink::live_hooks.track_line);
+    rlink::live_hooks.track_line(60, 30, 2);
+    const QImage& img = w.store();
+    for (int x : {42, 80, 118}) EXPECT_EQ(img.pixelColor(x, 60), QColor(Qt::black)) << x;
+    for (int x : {36, 124}) EXPECT_EQ(img.pixelColor(x, 60), QColor(Qt::white)) << x;
+    EXPECT_EQ(img.pixelColor(80, 62), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(80, 58), QColor(Qt::white));
 }
 
 // Whoever closes the Edit Track frame, the selection frame comes back in its place.
