@@ -240,6 +240,24 @@ TEST_F(PanelOptions, MainBoxesHoverAndPrintButton)
     EXPECT_EQ(v(p.quer), 2);
 }
 
+// The landscape box turns grey only from the program ("by the area's shape"); the user's click
+// ticks or clears it, and a grey box clicked becomes unticked.
+TEST_F(PanelOptions, ALandscapeClickTicksOrClearsAndNeverGreys)
+{
+    map::zeich_st& p = panel();
+    check_set(p.quer, 0);
+    p.quer->click();
+    EXPECT_EQ(v(p.quer), 1);
+    EXPECT_EQ(core::map_opts.quer, 1);
+    p.quer->click();
+    EXPECT_EQ(v(p.quer), 0);
+    EXPECT_EQ(core::map_opts.quer, 0);
+    check_set(p.quer, 2);
+    p.quer->click();
+    EXPECT_EQ(v(p.quer), 0);
+    EXPECT_EQ(core::map_opts.quer, 0);
+}
+
 TEST_F(PanelOptions, TracksBoxLoadsATrackOrLeavesTrackEdit)
 {
     map::zeich_st& p = panel();

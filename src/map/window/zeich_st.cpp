@@ -165,7 +165,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     gesamt_k = tagged<QCheckBox>(Rahmen4, "gesamt_k", "5843");
     int row = 4;
     for (QCheckBox* b : {gesamt_w, gesamt_r, gesamt_t, gesamt_k}) g4->addWidget(b, row++, 0);
-    quer = tagged<QCheckBox>(Rahmen4, "quer", "5849");
+    quer = tagged<VbCheck>(Rahmen4, "quer", "5849");   // grey (automatic) only from the program
     quer->setTristate(true);
     quer_auto = tagged<QCheckBox>(Rahmen4, "quer_auto", "5850");
     ueber = tagged<QCheckBox>(Rahmen4, "ueber", "5852");
