@@ -58,24 +58,10 @@ void check_set(QCheckBox* b, int v)
     b->setCheckState(v == 2 ? Qt::PartiallyChecked : v == 1 ? Qt::Checked : Qt::Unchecked);
 }
 
-zeich_st* zeich_st::inst_ = nullptr;
-
-zeich_st& zeich_st::instance()
-{
-    if (!inst_) {
-        inst_ = new zeich_st();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool zeich_st::loaded() { return inst_ != nullptr; }
-
 void zeich_st::unload()
 {
     panel_cmds_reset();
-    delete inst_;
-    inst_ = nullptr;
+    SingleInstance::unload();
 }
 
 zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
