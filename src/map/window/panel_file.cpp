@@ -17,7 +17,6 @@
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +124,7 @@ void track_titel_GotFocus()
     const QString s = t->text();
     if (!s.startsWith('<')) return;
     t->setCursorPosition(0);
-    QApplication::processEvents();
+    platform::do_events();
     const int gt = int(s.indexOf('>'));
     if (gt >= 0) t->setSelection(0, gt + 1);
 }
