@@ -64,9 +64,7 @@ W* live_child(QGroupBox* frame, const char* name, const char* tag)
 
 QAction* item(QMenu* m, const char* name, const char* tag, QKeySequence key = {})
 {
-    QAction* a = m->addAction(QString());
-    a->setObjectName(name);
-    a->setProperty("Tag", tag);
+    QAction* a = tagged_item(m, name, tag);
     if (!key.isEmpty()) a->setShortcut(key);
     return a;
 }

@@ -86,16 +86,14 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     tg->menuAction()->setProperty("Tag", "680");
     const char* mitt_tags[] = {"690", "700", "710"};
     for (int i = 0; i < 3; ++i) {
-        g_mitt[size_t(i)] = tg->addAction(QString());
+        g_mitt[size_t(i)] = tagged_item(tg, nullptr, mitt_tags[i]);
         g_mitt[size_t(i)]->setCheckable(true);
-        g_mitt[size_t(i)]->setProperty("Tag", mitt_tags[i]);
         connect(g_mitt[size_t(i)], &QAction::triggered, this, [this, i] { g_mitt_Click(i); });
     }
     hilfe = menu("hilfe", "820");
     const char* hilf_tags[] = {"6070", "6080", "6090", "6100", "6110"};
     for (int i = 0; i < 5; ++i) {
-        hilf[size_t(i)] = hilfe->addAction(QString());
-        hilf[size_t(i)]->setProperty("Tag", hilf_tags[i]);
+        hilf[size_t(i)] = tagged_item(hilfe, nullptr, hilf_tags[i]);
         connect(hilf[size_t(i)], &QAction::triggered, this, [this, i] { hilf_Click(i); });
     }
 

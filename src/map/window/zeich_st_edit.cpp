@@ -62,13 +62,6 @@ public:
     }
 };
 
-QAction* menu_item(QMenu* m, const char* tag)
-{
-    QAction* a = m->addAction(QString());
-    if (tag) a->setProperty("Tag", tag);
-    return a;
-}
-
 }   // namespace
 
 void zeich_st::build_edit_track()
@@ -153,19 +146,19 @@ void zeich_st::build_edit_track()
     Bereich->setObjectName("Bereich");
     const char* mark_tags[] = {"7300", "7301", "7302", "7303", "7304", "7305"};
     for (int i = 0; i < 6; ++i) {
-        mark[size_t(i)] = menu_item(Bereich, mark_tags[i]);
+        mark[size_t(i)] = tagged_item(Bereich, nullptr, mark_tags[i]);
         mark[size_t(i)]->setCheckable(true);   // the evaluation ticks each item, "show range" too
     }
     loeschen = new QMenu(this);
     loeschen->setObjectName("loeschen");
     const char* loesch_tags[] = {"4390", "7313", nullptr, "4440", "4450", "7314", "7315"};
     for (int i = 0; i < 7; ++i)
-        if (loesch_tags[i]) loesch[size_t(i)] = menu_item(loeschen, loesch_tags[i]);
+        if (loesch_tags[i]) loesch[size_t(i)] = tagged_item(loeschen, nullptr, loesch_tags[i]);
     loesch[6]->setEnabled(false);   // nothing to undo before the first change
     nwp = new QMenu(this);
     nwp->setObjectName("nwp");
     const char* nwp_tags[] = {"7306", "7307", "7308"};
-    for (int i = 0; i < 3; ++i) neu_WP[size_t(i)] = menu_item(nwp, nwp_tags[i]);
+    for (int i = 0; i < 3; ++i) neu_WP[size_t(i)] = tagged_item(nwp, nullptr, nwp_tags[i]);
 
     connect(Abschnitt, &QCheckBox::stateChanged, this, [this] {
         if (!loading_) Abschnitt_Click();

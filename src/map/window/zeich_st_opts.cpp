@@ -241,8 +241,7 @@ void zeich_st::build_options(QGridLayout* g1)
             st_sel[size_t(i)] = st->addSeparator();
             continue;
         }
-        QAction* a = st->addAction(QString());
-        a->setProperty("Tag", st_tags[i]);
+        QAction* a = tagged_item(st, nullptr, st_tags[i]);
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { st_sel_Click(i); });
         st_sel[size_t(i)] = a;
