@@ -10,6 +10,7 @@
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "print/install.h"
+#include "bench_app.h"
 #include "bench_main.h"
 #include "app/op2.h"
 #include "core/hooks.h"
@@ -44,32 +45,16 @@ constexpr int N = 30000;
 std::filesystem::path out_path() { return std::filesystem::temp_directory_path() / "roamkit_print_bench.pdf"; }
 
 // The printer choice takes the PDF target, the PDF goes to out_path(); any other box is a failure.
-class Answers : public platform::Dialogs {
+class Answers : public bench::NoBoxes {
 public:
-    int boxes = 0;
-    int msgbox(const std::string&, int, const std::string&) override
-    {
-        ++boxes;
-        return platform::vbOK;
-    }
-    std::string inputbox(const std::string&, const std::string&, const std::string&) override
-    {
-        ++boxes;
-        return "";
-    }
-    void beep() override {}
     int show_modal(QWidget* w) override
     {
         auto* d = qobject_cast<print::Selprinter*>(w);
-        if (!d) {
-            ++boxes;
-            return platform::ModalRejected;
-        }
+        if (!d) return NoBoxes::show_modal(w);
         d->set_list_index(d->psel->count() - 1);   // the PDF target is the last line
         d->OKButton_Click();
         return platform::ModalAccepted;
     }
-    [[noreturn]] void end_program(int code) override { std::exit(code); }
     int files = 0;   // documents handed on
     platform::FileAnswer file_dialog(const platform::FileRequest&) override
     {

@@ -119,17 +119,35 @@ void fill_track()
     }
 }
 
-std::string file_path(const char* word)
+// The OziExplorer files get their own extensions; the text list's get ".txt".
+std::string bench_path(const char* word, const char* ozi_ext, const char* txt_end)
 {
+    bool ozi = std::string(word) == "OziExplorer";
     return (std::filesystem::temp_directory_path() /
-            (std::string("roamkit_textbench_") + word + (std::string(word) == "OziExplorer" ? ".wpt" : ".txt")))
+            (std::string("roamkit_textbench_") + word + (ozi ? ozi_ext : txt_end)))
         .string();
 }
-std::string track_path(const char* word)
+std::string file_path(const char* word) { return bench_path(word, ".wpt", ".txt"); }
+std::string track_path(const char* word) { return bench_path(word, ".plt", "_t.txt"); }
+
+// Times `read` each round after an untimed `reset`; `ok` checks what was read (and says what not).
+template <class Reset, class Read, class Ok>
+void read_rounds(benchmark::State& st, Reset reset, Read read, Ok ok)
 {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("roamkit_textbench_") + word + (std::string(word) == "OziExplorer" ? ".plt" : "_t.txt")))
-        .string();
+    for (auto _ : st) {
+        st.PauseTiming();
+        reset();
+        st.ResumeTiming();
+        read();
+        st.PauseTiming();
+        if (!ok() || no_boxes.boxes) {
+            st.SkipWithError("wrong count");
+            break;
+        }
+        st.ResumeTiming();
+    }
+    if (no_boxes.boxes) st.SkipWithError("a message box was shown");
+    st.SetItemsProcessed(st.iterations() * N);
 }
 
 void wp_write(benchmark::State& st, const char* word)
@@ -154,27 +172,22 @@ void wp_read(benchmark::State& st, const char* word)
     core::selfil_name = file_path(word);
     core::wp_fmt = word;
     formats::D_W_Schreiben("W");
-    for (auto _ : st) {
-        st.PauseTiming();
-        core::model_reset();   // it unhooks the main list
-        lines.clear();
-        main_list_install();
-        degrees_wgs84();
-        core::selfil_name = file_path(word);
-        core::wp_fmt = word;
-        st.ResumeTiming();
-        formats::D_W_Lesen();
-        st.PauseTiming();
-        if (core::wayp_anz != N - 1 || int(lines.size()) != N || no_boxes.boxes) {
-            std::fprintf(stderr, "%d waypoints, %d lines, %d boxes\n", core::wayp_anz + 1, int(lines.size()),
-                         no_boxes.boxes);
-            st.SkipWithError("wrong count");
-            break;
-        }
-        st.ResumeTiming();
-    }
-    if (no_boxes.boxes) st.SkipWithError("a message box was shown");
-    st.SetItemsProcessed(st.iterations() * N);
+    read_rounds(
+        st,
+        [&] {
+            core::model_reset();   // it unhooks the main list
+            lines.clear();
+            main_list_install();
+            degrees_wgs84();
+            core::selfil_name = file_path(word);
+            core::wp_fmt = word;
+        },
+        [] { formats::D_W_Lesen(); },
+        [] {
+            if (core::wayp_anz == N - 1 && int(lines.size()) == N) return true;
+            std::fprintf(stderr, "%d waypoints, %d lines\n", core::wayp_anz + 1, int(lines.size()));
+            return false;
+        });
 }
 
 void track_write(benchmark::State& st, const char* word)
@@ -199,24 +212,20 @@ void track_read(benchmark::State& st, const char* word)
     core::selfil_name = track_path(word);
     core::track_fmt = word;
     formats::D_T_Schreiben("");
-    for (auto _ : st) {
-        st.PauseTiming();
-        core::track_reset();
-        degrees_wgs84();
-        core::selfil_name = track_path(word);
-        core::track_fmt = word;
-        st.ResumeTiming();
-        formats::D_T_Lesen_click();
-        st.PauseTiming();
-        if (core::track_anz != N - 1 || no_boxes.boxes) {
-            std::fprintf(stderr, "%d points, %d boxes\n", core::track_anz + 1, no_boxes.boxes);
-            st.SkipWithError("wrong count");
-            break;
-        }
-        st.ResumeTiming();
-    }
-    if (no_boxes.boxes) st.SkipWithError("a message box was shown");
-    st.SetItemsProcessed(st.iterations() * N);
+    read_rounds(
+        st,
+        [&] {
+            core::track_reset();
+            degrees_wgs84();
+            core::selfil_name = track_path(word);
+            core::track_fmt = word;
+        },
+        [] { formats::D_T_Lesen_click(); },
+        [] {
+            if (core::track_anz == N - 1) return true;
+            std::fprintf(stderr, "%d points\n", core::track_anz + 1);
+            return false;
+        });
 }
 
 void BM_TextWpWrite30000(benchmark::State& st) { wp_write(st, "Roamkit"); }

@@ -171,23 +171,25 @@ void record_lines(D& d, const std::vector<TextLine>& lines, size_t from, F&& fn)
     }
 }
 
-// "latitude,longitude," in decimal degrees at the start of `rest`, taken off.
-PosTexts deg_pair(core::Tokens& t)
+// A latitude and a longitude in decimal degrees, checked.
+PosTexts deg_checked(std::string_view lat, std::string_view lon)
 {
-    const std::string_view lat = t.next();
-    const std::string_view lon = t.next();
     degrees(lat, 90, "latitude");
     degrees(lon, 180, "longitude");
     return {"", std::string(lon), std::string(lat)};
 }
 
+// "latitude,longitude," in decimal degrees at the start of the fields, taken off.
+PosTexts deg_pair(core::Tokens& t)
+{
+    const std::string_view lat = t.next();
+    return deg_checked(lat, t.next());
+}
+
 PosTexts deg_pair(std::string& rest)
 {
-    std::string lat = core::str_token(rest, ',');
-    std::string lon = core::str_token(rest, ',');
-    degrees(lat, 90, "latitude");
-    degrees(lon, 180, "longitude");
-    return {"", lon, lat};
+    const std::string lat = core::str_token(rest, ',');
+    return deg_checked(lat, core::str_token(rest, ','));
 }
 
 WpStep wp_item(WpStep::Kind k, int line, long long end, std::string text = {}, int number = 0)

@@ -154,15 +154,12 @@ std::string first_line(std::string_view bytes)
 bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
 {
     const int f = geo::posform_sel;
-    if (f >= 0 && f <= 2 && t.zone != "org" && t.east.find('\t') == std::string::npos &&
-        t.north.find('\t') == std::string::npos) {
-        core::pos_rec p = out;
-        if (!geo::deg_texts_to_pos(t.east, t.north, p)) return false;
-        if (std::llabs((long long)p.lat) > (1LL << 30)) return false;
-        out = p;
-        return true;
-    }
-    if (f >= 0 && f <= 2) {
+    const bool degrees = f >= 0 && f <= 2;
+    // Degree texts without a map offset (after a tab) or "org" are read once, straight to the
+    // position; the others are checked first, then go the general way.
+    const bool direct = degrees && t.zone != "org" && t.east.find('\t') == std::string::npos &&
+                        t.north.find('\t') == std::string::npos;
+    if (degrees && !direct) {
         bool bad = false;
         geo::deg_value(t.east, "EW", bad);
         geo::deg_value(t.north, "NS", bad);
@@ -170,7 +167,8 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
     }
     core::pos_rec p = out;
     try {
-        if (!geo::grid_text_to_pos(t.zone, t.east, t.north, p)) return false;
+        if (!(direct ? geo::deg_texts_to_pos(t.east, t.north, p) : geo::grid_text_to_pos(t.zone, t.east, t.north, p)))
+            return false;
     } catch (const vb::Error&) {
         return false;
     }

@@ -123,28 +123,24 @@ struct LatitudeSine {
     void move_to(double to)
     {
         const double d = to - f;
-        if (have && std::fabs(d) <= step_limit) {
-            const double d2 = d * d;
-            const double sd = d * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120 - d2 * (1.0 / 5040))));   // sin d
-            const double cd1 = -d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720)));                 // cos d - 1
-            const double ds = s * cd1 + c * sd;
-            const double s_new = s + ds;
-            // artanh a - artanh b = artanh((a - b) / (1 - a b))
-            if (want_t) {
-                const double u = ds / (1 - s_new * s);
-                t = std::fabs(u) <= 0.03 ? t + artanh_small(u) : artanh(s_new);
-            }
-            te += artanh_small(e * ds / (1 - e * e * s_new * s));
-            c += c * cd1 - s * sd;
-            s = s_new;
-        } else {
-            s = std::sin(to);
-            c = std::cos(to);
-            if (want_t) t = artanh(s);
-            te = artanh(e * s);
+        if (!(have && std::fabs(d) <= step_limit)) {
+            start(to, std::sin(to), std::cos(to));
+            return;
         }
+        const double d2 = d * d;
+        const double sd = d * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120 - d2 * (1.0 / 5040))));   // sin d
+        const double cd1 = -d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720)));                 // cos d - 1
+        const double ds = s * cd1 + c * sd;
+        const double s_new = s + ds;
+        // artanh a - artanh b = artanh((a - b) / (1 - a b))
+        if (want_t) {
+            const double u = ds / (1 - s_new * s);
+            t = std::fabs(u) <= 0.03 ? t + artanh_small(u) : artanh(s_new);
+        }
+        te += artanh_small(e * ds / (1 - e * e * s_new * s));
+        c += c * cd1 - s * sd;
+        s = s_new;
         f = to;
-        have = true;
     }
 };
 

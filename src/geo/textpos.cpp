@@ -95,14 +95,16 @@ int32_t grid_num_parse(const std::string& text, int digits)
         if (neg) ++p;
         const auto n = end - p;
         if (n >= 1 && n <= 15 && digits <= 15) {
-            long long x = 0;
+            // unsigned: a text with other characters runs on without overflow, then is left
+            unsigned long long u = 0;
             unsigned other = 0;   // any character not a digit
             for (; p < end; ++p) {
                 const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
                 other |= static_cast<unsigned>(d > 9);
-                x = x * 10 + d;
+                u = u * 10 + d;
             }
             if (!other) {
+                auto x = static_cast<long long>(u);   // 15 digits at most
                 for (auto k = n; k < digits; ++k) x *= 10;
                 if (neg) x = -x;
                 if (x >= INT32_MIN && x <= INT32_MAX) return static_cast<int32_t>(x);

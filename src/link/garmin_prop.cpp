@@ -155,30 +155,20 @@ Garmin_prop::Garmin_prop()
     Command1->setDefault(true);
     v->addWidget(Command1);
 
-    connect(alt, &QCheckBox::toggled, this, [this] {
-        if (!filling_) alt_Click();
-    });
-    connect(alt_zeig, &QCheckBox::toggled, this, [this] {
-        if (!filling_) alt_zeig_Click();
-    });
-    connect(prox, &QCheckBox::toggled, this, [this] {
-        if (!filling_) prox_Click();
-    });
-    connect(mwp, &QLineEdit::textChanged, this, [this] {
-        if (!filling_) mwp_Change();
-    });
-    connect(mrou, &QLineEdit::textChanged, this, [this] {
-        if (!filling_) mrou_Change();
-    });
-    connect(mwp_rou, &QLineEdit::textChanged, this, [this] {
-        if (!filling_) mwp_rou_Change();
-    });
-    connect(mtrack, &QLineEdit::textChanged, this, [this] {
-        if (!filling_) mtrack_Change();
-    });
-    connect(mprox, &QLineEdit::textChanged, this, [this] {
-        if (!filling_) mprox_Change();
-    });
+    // The dialog's own filling is not a change the user made.
+    auto on_user = [this](auto* sender, auto signal, void (Garmin_prop::*slot)()) {
+        connect(sender, signal, this, [this, slot] {
+            if (!filling_) (this->*slot)();
+        });
+    };
+    on_user(alt, &QCheckBox::toggled, &Garmin_prop::alt_Click);
+    on_user(alt_zeig, &QCheckBox::toggled, &Garmin_prop::alt_zeig_Click);
+    on_user(prox, &QCheckBox::toggled, &Garmin_prop::prox_Click);
+    on_user(mwp, &QLineEdit::textChanged, &Garmin_prop::mwp_Change);
+    on_user(mrou, &QLineEdit::textChanged, &Garmin_prop::mrou_Change);
+    on_user(mwp_rou, &QLineEdit::textChanged, &Garmin_prop::mwp_rou_Change);
+    on_user(mtrack, &QLineEdit::textChanged, &Garmin_prop::mtrack_Change);
+    on_user(mprox, &QLineEdit::textChanged, &Garmin_prop::mprox_Change);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     // Controls that come and go keep their place, so nothing moves under the mouse.

@@ -908,49 +908,33 @@ void date_split(double date, int& y, int& mo, int& d, int& h, int& mi, int& s)
     s = int(secs % 60);
 }
 
+namespace {
+
+struct DateParts {
+    int y, mo, d, h, mi, s;
+};
+
+DateParts date_parts(double date)
+{
+    DateParts p;
+    date_split(date, p.y, p.mo, p.d, p.h, p.mi, p.s);
+    return p;
+}
+
+}   // namespace
+
 int weekday(double date)
 {
-    int y, mo, d, h, mi, s;
-    date_split(date, y, mo, d, h, mi, s);
-    long long n = days_from_civil(y, unsigned(mo), unsigned(d)) - kEpoch;
+    DateParts p = date_parts(date);
+    long long n = days_from_civil(p.y, unsigned(p.mo), unsigned(p.d)) - kEpoch;
     return int(((n % 7) + 7 + 6) % 7) + 1;
 }
 
-int year(double date)
-{
-    int y, mo, d, h, mi, s;
-    date_split(date, y, mo, d, h, mi, s);
-    return y;
-}
-int month(double date)
-{
-    int y, mo, d, h, mi, s;
-    date_split(date, y, mo, d, h, mi, s);
-    return mo;
-}
-int day(double date)
-{
-    int y, mo, d, h, mi, s;
-    date_split(date, y, mo, d, h, mi, s);
-    return d;
-}
-int hour(double date)
-{
-    int y, mo, d, h, mi, s;
-    date_split(date, y, mo, d, h, mi, s);
-    return h;
-}
-int minute(double date)
-{
-    int y, mo, d, h, mi, s;
-    date_split(date, y, mo, d, h, mi, s);
-    return mi;
-}
-int second(double date)
-{
-    int y, mo, d, h, mi, s;
-    date_split(date, y, mo, d, h, mi, s);
-    return s;
-}
+int year(double date) { return date_parts(date).y; }
+int month(double date) { return date_parts(date).mo; }
+int day(double date) { return date_parts(date).d; }
+int hour(double date) { return date_parts(date).h; }
+int minute(double date) { return date_parts(date).mi; }
+int second(double date) { return date_parts(date).s; }
 
 }   // namespace vb

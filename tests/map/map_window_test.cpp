@@ -328,6 +328,38 @@ TEST_F(MapWindowTest, BlinkTickSurvivesZeroSizesInTheCalibrationLabels)
     map::hook_cal_y_label = nullptr;
 }
 
+TEST_F(MapWindowTest, WhileCalibratingTheTickPutsTheEdgesAtTheirPixelsAlongThePicture)
+{
+    map::zeich& w = window();
+    w.show();
+    map::cal_mode = true;
+    map::blink_phase = 2;   // the tick turns it to 1: point 1
+    view(47.0, 8.0, 47.1, 8.1);
+    map::karte[0].corner1 = pos(47.02, 8.02);   // lower left
+    map::karte[0].corner2 = pos(47.08, 8.07);   // upper right
+    map::karte[0].edge = {80, 40, 20, 10};      // right, bottom, left, top in picture pixels
+    map::hook_cal_x_label = [](int) { return std::string("25/100"); };
+    map::hook_cal_y_label = [](int) { return std::string("10/50"); };
+    float swx = 0, swy = 0, nex = 0, ney = 0;
+    map::wgs_to_xy(map::karte[0].corner1, swx, swy, 0);
+    map::wgs_to_xy(map::karte[0].corner2, nex, ney, 0);
+    ASSERT_LT(ney, swy);   // north is up
+    w.blink_Timer();
+    // Pixels count from the lower left corner: x across to the right, y up.
+    const auto& b = map::borderline;
+    for (const auto& l : b) EXPECT_TRUE(l.visible);
+    EXPECT_FLOAT_EQ(b[0].x1, swx + (nex - swx) * 0.8f);
+    EXPECT_FLOAT_EQ(b[0].x2, b[0].x1);
+    EXPECT_FLOAT_EQ(b[1].y1, swy + (ney - swy) * 0.8f);
+    EXPECT_FLOAT_EQ(b[1].y2, b[1].y1);
+    EXPECT_FLOAT_EQ(b[2].x1, swx + (nex - swx) * 0.2f);
+    EXPECT_FLOAT_EQ(b[3].y1, swy + (ney - swy) * 0.2f);
+    EXPECT_FLOAT_EQ(b[1].x2, map::draw_w);
+    EXPECT_FLOAT_EQ(b[0].y2, map::draw_h);
+    map::hook_cal_x_label = nullptr;
+    map::hook_cal_y_label = nullptr;
+}
+
 TEST_F(MapWindowTest, BlinkAlternatesTheMarkerParts)
 {
     map::zeich& w = window();
@@ -343,6 +375,52 @@ TEST_F(MapWindowTest, BlinkAlternatesTheMarkerParts)
     EXPECT_TRUE(map::marker.k[0].visible);
     map::mark_show(-1, 0, false, std::nullopt, false);
     EXPECT_FALSE(map::marker.l[0].visible);
+}
+
+TEST_F(MapWindowTest, OverlaysArePaintedAtTheirDrawingPositionTimesTheScaleRatio)
+{
+    map::zeich& w = window();
+    w.store() = QImage(w.size(), QImage::Format_RGB32);
+    w.store().fill(Qt::white);
+    // Different ratios across and down: a swapped axis lands elsewhere.
+    map::scale_ratio_x = 2, map::scale_ratio_y = 1.5;
+    map::draw_w = float(w.width()) / 2, map::draw_h = float(w.height()) / 1.5f;
+    map::rubber_line = {true, 10, 20, 60, 20, 1, 0xFF0000};   // BGR: blue
+    map::rubber_line_style = 0;
+    map::rubber_rect = {true, 100, 40, 30, 20, 0x0000FF};   // red outline
+    map::marker.q = {true, 150, 100, 10, 10, 0x00FF00};     // green dot
+    map::borderline[0] = {true, 250, 0, 250, map::draw_h, 1, 0x0000FF};
+    const QRgb white = qRgb(255, 255, 255), blue = qRgb(0, 0, 255), red = qRgb(255, 0, 0), green = qRgb(0, 255, 0);
+    // The colour within one pixel of (x, y) window pixels, when one there has it.
+    const auto near = [](const QImage& img, double x, double y, QRgb c) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (img.pixel(int(std::lround(x)) + dx, int(std::lround(y)) + dy) == c) return true;
+        return false;
+    };
+    map::cal_mode = true;
+    QImage img = w.grab().toImage();
+    // Line: y 20 x 1.5 = 30, x 10..60 x 2 = 20..120.
+    EXPECT_TRUE(near(img, 70, 30, blue));
+    EXPECT_EQ(img.pixel(70, 36), white);
+    EXPECT_EQ(img.pixel(130, 30), white);
+    // Rectangle outline: x 200..260, y 60..90.
+    EXPECT_TRUE(near(img, 200, 75, red));
+    EXPECT_TRUE(near(img, 260, 75, red));
+    EXPECT_TRUE(near(img, 230, 60, red));
+    EXPECT_EQ(img.pixel(230, 75), white);
+    // Dot: x 300..320, y 150..165, filled.
+    EXPECT_EQ(img.pixel(310, 157), green);
+    EXPECT_EQ(img.pixel(325, 157), white);
+    // Map edge while calibrating: x 250 x 2 = 500, the whole height.
+    EXPECT_TRUE(near(img, 500, 10, red));
+    EXPECT_TRUE(near(img, 500, 150, red));
+    // Once the calibration has ended the edge goes with it, whatever its flag says.
+    map::cal_mode = false;
+    img = w.grab().toImage();
+    EXPECT_FALSE(near(img, 500, 10, red));
+    EXPECT_TRUE(near(img, 70, 30, blue));
+    map::rubber_line = {}, map::rubber_rect = {}, map::marker = {}, map::borderline = {};
 }
 
 TEST_F(MapWindowTest, PanelOpensAtTheRightEdgeWithItsLists)

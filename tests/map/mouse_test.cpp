@@ -645,6 +645,29 @@ TEST_F(WaypointMouseTest, OpeningFromTheMenuLeavesTheNextClickAlone)
     EXPECT_TRUE(s.done());
 }
 
+TEST_F(WaypointMouseTest, AWaypointRemovedSinceTheDrawingIsNoHit)
+{
+    // BRAVO goes from the list; the window (minimised, say) still shows it and its hit cells.
+    const auto [x, y] = wp(1);
+    core::wayp.resize(1);
+    core::wayp_anz = 0;
+    core::wayp_box.reset();
+    core::wayp_box.add_item("ALPHA", 0);
+    test::Scripted s;
+    s.modal("mm_wayp", [&](QWidget* m) {
+        // The menu of a click on the empty map: no entries for a waypoint.
+        const auto v = visible_entries(m);
+        EXPECT_EQ(std::find(v.begin(), v.end(), "m_wayp2"), v.end());
+        EXPECT_NE(std::find(v.begin(), v.end(), "m_nwp"), v.end());
+        return platform::ModalRejected;
+    });
+    press(Qt::LeftButton, x, y);
+    EXPECT_EQ(map::wp_hit, -2);
+    release(Qt::LeftButton, x, y);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(core::wayp_akt, -1);
+}
+
 TEST_F(WaypointMouseTest, ShiftClickMarksAndCtrlClickToggles)
 {
     const int line = core::wayp_box.find_data(0);
@@ -655,6 +678,20 @@ TEST_F(WaypointMouseTest, ShiftClickMarksAndCtrlClickToggles)
         press(Qt::LeftButton, wp(0).first, wp(0).second, mods);
         release(Qt::LeftButton, wp(0).first, wp(0).second, mods);
         EXPECT_EQ(core::wayp_box.selected(line), expect);
+    }
+}
+
+TEST_F(WaypointMouseTest, MarkingPaintsTheWaypointsDotRedAndUnmarkingBlack)
+{
+    // The dot lies at the waypoint's drawing position times the scale ratio, in window pixels.
+    const auto [x, y] = wp(0);
+    const QPoint px(int(std::lround(x * map::scale_ratio_x)), int(std::lround(y * map::scale_ratio_y)));
+    const QImage& store = map::zeich::instance().store();
+    for (auto [mods, colour] : {std::pair{Qt::KeyboardModifiers(Qt::ShiftModifier), qRgb(255, 0, 0)},
+                                std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), qRgb(0, 0, 0)}}) {
+        press(Qt::LeftButton, x, y, mods);
+        release(Qt::LeftButton, x, y, mods);
+        EXPECT_EQ(store.pixel(px), colour);
     }
 }
 

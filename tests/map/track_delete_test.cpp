@@ -65,10 +65,14 @@ TEST_F(TrackDelete, DeletionRuns)
             EXPECT_FALSE(undo_enabled);
             continue;
         }
-        if (c.gap_index >= 0) EXPECT_EQ(track_pts[size_t(c.gap_index)].pause, c.gap_pause);
+        if (c.gap_index >= 0) {
+            EXPECT_EQ(track_pts[size_t(c.gap_index)].pause, c.gap_pause);
+        }
         EXPECT_LE(track_sel_to, 0);   // the range is hidden
         EXPECT_TRUE(undo_enabled);
-        if (c.kind == del_range && c.from == 0) EXPECT_EQ(track_cur, c.cur);
+        if (c.kind == del_range && c.from == 0) {
+            EXPECT_EQ(track_cur, c.cur);
+        }
         // Undo puts every record back as it was.
         {
             Scripted s;

@@ -278,6 +278,24 @@ TEST_F(TrackRoute, AOnePointSectionGivesOneNewWaypointWithoutFailing)
     EXPECT_TRUE(called);
 }
 
+TEST_F(TrackRoute, ANegativeLimitCountsAsZeroAndTheWalkEnds)
+{
+    set_track(l_shape());
+    TrInput in;
+    in.track = &core::track_pts;
+    in.from = 0;
+    in.to = core::track_sel_to;
+    in.wayp = &core::wayp;
+    in.limit = -1.0f;   // typed as "-1"
+    in.first_name = "TR-001";
+    // Stops a walk that stands still instead of hanging the test.
+    const TrPass p = track_route_pass(in, [](int, double, const TrPass& sofar) { return sofar.n <= 100; });
+    EXPECT_FALSE(p.cancelled);
+    // As with 0: the corners only, the legs between them being straight.
+    EXPECT_EQ(tracks(p), (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(p.keys, pass(false, 0.0f).keys);
+}
+
 TEST_F(TrackRoute, NewNamesSkipTheTableAndEachOther)
 {
     set_track(l_shape());
@@ -344,6 +362,15 @@ TEST_F(TrackRoute, SplitNamesAndCarriedPoints)
     // one point per route: every point after the first starts a route of two
     EXPECT_EQ(track_route_split_count(4, 1), 4);
     EXPECT_EQ(track_route_split("R", "A$B$C$D$", "$$$$", 1).size(), 4u);
+    // a receiver limit of 0 (a memory size typed or stored as 0) splits as 1 does: no empty
+    // first route, one speed token per point
+    const auto z = track_route_split("R", "A$B$C$", "$1$2$", 0);
+    ASSERT_EQ(z.size(), 3u);
+    EXPECT_EQ(z[0].keys, "A$");
+    EXPECT_EQ(z[0].speeds, "$");
+    EXPECT_EQ(z[2].keys, "B$C$");
+    EXPECT_EQ(z[2].speeds, "$2$");
+    EXPECT_EQ(int(z.size()), track_route_split_count(3, 0));
 }
 
 TEST_F(TrackRoute, TheLimitGrowsAsDesigned)

@@ -1,6 +1,7 @@
 // Map sheets on the printer through the drawing routine and the map panel's print group: one
 // document per sheet, the every-sheet run at a typed scale, the stop on a cancelled choice or an
-// abort, empty sheets, black-and-white pages and the print lock of the panel.
+// abort, empty sheets, black-and-white pages, the sheets joining at the scale (pdftotext word
+// boxes against GeodSolve) and the print lock of the panel.
 #include "print/print_fixture.h"
 #include "support/need_tool.h"
 
@@ -137,6 +138,49 @@ TEST_F(MapSheetsTest, EverySheetAtTheTypedScaleGivesOneDocumentPerSheet)
     EXPECT_EQ(leftovers(), 0);
     // The landscape page of the printer is the sheet of later screen drawings.
     EXPECT_EQ(core::ini_get(core::profil_akt, "Printer"), "287.0 200.0");
+}
+
+// The sheets join without gap or overlap at the typed scale: a point's place on its sheet plus
+// the sheets below it gives its distance north of another point. Points 0 and 90 of the fixture
+// track lie due north of each other, 10018.754 m apart on the drawing's sphere (GeodSolve, in
+// print/map_sheets.txt): 400.750 mm at 1 : 25 000, more than one sheet.
+TEST_F(MapSheetsTest, SheetsJoinAtTheTypedScale)
+{
+    core::map_opts.zeigen_txt = 1;
+    map::zeich_st& p = every_sheet_ready(true);
+    core::track_pts[0].text = "SUED";
+    core::track_pts[90].text = "NORD";
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    const int n = int(printers.submitted.size());
+    const int per_side = int(std::lround(std::sqrt(double(n))));
+    ASSERT_EQ(per_side * per_side, n);
+    // North and east in mm from the first sheet's page corner, by the first sheet showing the word.
+    constexpr double mm_per_pt = 25.4 / 72;
+    auto place = [&](const std::string& word, double& north, double& east) {
+        for (int i = 0; i < n; ++i)
+            for (const PdfWord& w : pdf_words(printers.submitted[size_t(i)]))
+                if (w.text == word) {
+                    const int col = i / per_side, row = i % per_side;   // columns outside, rows inside
+                    north = row * double(map::sheet_scroll_y) - w.y1 * mm_per_pt;
+                    east = col * double(map::sheet_scroll_x) + w.x0 * mm_per_pt;
+                    return true;
+                }
+        return false;
+    };
+    double n0 = 0, e0 = 0, n90 = 0, e90 = 0;
+    ASSERT_TRUE(place("SUED", n0, e0));
+    ASSERT_TRUE(place("NORD", n90, e90));
+    std::istringstream ref(read_fixture("print/map_sheets.txt"));
+    double ns_sphere = 0;
+    for (std::string line; std::getline(ref, line);)
+        if (!line.empty() && line[0] != '#') std::istringstream(line) >> ns_sphere;
+    ASSERT_GT(ns_sphere, 0);
+    EXPECT_NEAR(n90 - n0, ns_sphere / 25000 * 1000, 0.5);
+    EXPECT_NEAR(e90, e0, 0.2);
 }
 
 TEST_F(MapSheetsTest, CancelledPrinterChoiceStopsTheWholeRun)

@@ -52,21 +52,6 @@ void dehn_w_set(CalFrame& f, double tenths)
     f.dehn_w->setValue(int(geo::round_even(tenths)));
 }
 
-// A number of dots per inch from a text; 0 when it is none.
-int16_t dpi_of(const std::string& s)
-{
-    const double v = geo::round_even(vb::val(s));
-    return std::isfinite(v) && v >= -32768 && v <= 32767 ? int16_t(v) : int16_t(0);
-}
-
-// The zone of the view's centre.
-std::string view_zone()
-{
-    std::string z, e, n;
-    geo::pos_to_grid_text(view_mid, z, e, n, 0);
-    return z;
-}
-
 void titles_shown()
 {
     if (hook_titles_shown) hook_titles_shown();

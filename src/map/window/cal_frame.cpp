@@ -151,10 +151,7 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
     top->addLayout(stretch);
     connect(dehn_w, &QScrollBar::valueChanged, this, [] { dehn_w_Change(); });
 
-
-    karte_titel = new TitleEdit(this);
-    karte_titel->setObjectName("karte_titel");
-    karte_titel->setProperty("Tag", "1330");
+    karte_titel = tagged<TitleEdit>(this, "karte_titel", "1330");
     top->addWidget(karte_titel);
 
     auto* buttons = new QHBoxLayout;

@@ -1,8 +1,6 @@
 #include "map/window/cal_popups.h"
 #include "map/window/popups.h"
 
-#include "core/lang.h"
-#include "geo/textpos.h"
 #include "geo/vbmath.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
@@ -29,21 +27,8 @@ namespace {
 QPointer<QMenu> popup_menu;
 CalPopup popup;
 
-// "a/W" of a pixel label: the numbers before and after "/", a decimal comma allowed.
-struct LabelNums {
-    double a = 0, size = 0;
-};
-LabelNums label_nums(const QLabel* l)
-{
-    const std::string s = l ? platform::from_q(l->text()) : std::string();
-    const size_t slash = s.find('/');
-    LabelNums n;
-    n.a = vb::val(geo::dec_point(s.substr(0, slash)));
-    if (slash != std::string::npos) n.size = vb::val(geo::dec_point(s.substr(slash + 1)));
-    if (!std::isfinite(n.a)) n.a = 0;
-    if (!std::isfinite(n.size)) n.size = 0;
-    return n;
-}
+// "a/W" of a pixel label (none without the label).
+PixelLabel label_nums(const QLabel* l) { return pixel_label(l ? platform::from_q(l->text()) : std::string()); }
 
 // The picture's lower left (A) and upper right (B) corners on the drawing.
 struct Corners {
@@ -72,7 +57,7 @@ bool to_pixel(double d, double a, double b, double size, double& out)
 struct PointLabels {
     CalFrame* f;
     Corners c;
-    LabelNums x, y;
+    PixelLabel x, y;
 };
 std::optional<PointLabels> point_labels(int index)
 {
@@ -92,18 +77,14 @@ CalPopup& cal_popup()
         popup_menu = new QMenu(parent);
         popup_menu->setObjectName("m_calp");
         popup.m_calp = popup_menu;
-        const char* calp_tags[] = {"5470", "5480"};
         for (int i = 0; i < 2; ++i) {
-            QAction* a = popup_menu->addAction(platform::to_q(core::lang_text(std::atoi(calp_tags[i]))));
-            a->setProperty("Tag", calp_tags[i]);
+            QAction* a = menu_entry(popup_menu, "calp", 5470 + 10 * i);
             QObject::connect(a, &QAction::triggered, popup_menu, [i] { calp_Click(i); });
             popup.calp[size_t(i)] = a;
         }
         popup.calp[2] = popup_menu->addSeparator();
         for (int k = 0; k < 13; ++k) {
-            const int n = 6550 + k;
-            QAction* a = popup_menu->addAction(platform::to_q(core::lang_text(n)));
-            a->setProperty("Tag", QString::number(n));
+            QAction* a = menu_entry(popup_menu, "bord", 6550 + k);
             QObject::connect(a, &QAction::triggered, popup_menu, [k] { bord_Click(k); });
             popup.bord[size_t(k)] = a;
         }
@@ -162,7 +143,7 @@ void calp_Click(int index)
     CalFrame* f = pt->f;
     const size_t i = size_t(index);
     const Corners& c = pt->c;
-    const LabelNums &xi = pt->x, &yi = pt->y;
+    const PixelLabel &xi = pt->x, &yi = pt->y;
     double p = 0, q = 0;
     if (!c.ok || !to_pixel(maus_x, c.xa, c.xb, xi.size, p) || !to_pixel(maus_y, c.ya, c.yb, yi.size, q)) {
         platform::beep();
@@ -171,7 +152,7 @@ void calp_Click(int index)
     const bool follow = index == 0 && f->fest->isChecked();
     const auto text = [](double v, double size) { return num_text_1(float(v)) + "/" + vb::cstr(size); };
     if (follow) {
-        const LabelNums x1 = label_nums(f->x[1]), y1 = label_nums(f->y[1]);
+        const PixelLabel x1 = label_nums(f->x[1]), y1 = label_nums(f->y[1]);
         const double dx = p - xi.a, dy = q - yi.a;
         f->x[1]->setText(platform::to_q(text(geo::round_even(x1.a + dx), x1.size)));
         f->y[1]->setText(platform::to_q(text(geo::round_even(y1.a + dy), y1.size)));
@@ -217,7 +198,7 @@ void cal_pan_Click(int index)
     const auto pt = point_labels(index);
     if (!pt) return;
     const Corners& c = pt->c;
-    const LabelNums &xi = pt->x, &yi = pt->y;
+    const PixelLabel &xi = pt->x, &yi = pt->y;
     if (!c.ok || xi.size == 0 || yi.size == 0) {
         platform::beep();
         return;

@@ -42,13 +42,6 @@ namespace {
 
 std::string text_of(const QLineEdit* e) { return platform::from_q(e->text()); }
 
-// The number before the "/" of a pixel label, a decimal comma allowed.
-double label_value(const QLabel* l)
-{
-    const std::string s = platform::from_q(l->text());
-    return vb::val(geo::dec_point(s.substr(0, s.find('/'))));
-}
-
 void set_default(QPushButton* b)
 {
     for (QPushButton* o : b->parentWidget()->findChildren<QPushButton*>()) o->setDefault(false);
@@ -76,6 +69,17 @@ void view_to_point1()
 float tenths(double v) { return float(geo::round_even(v * 10) / 10); }
 
 }   // namespace
+
+PixelLabel pixel_label(const std::string& caption)
+{
+    const size_t slash = caption.find('/');
+    PixelLabel n;
+    n.a = vb::val(geo::dec_point(caption.substr(0, slash)));
+    if (slash != std::string::npos) n.size = vb::val(geo::dec_point(caption.substr(slash + 1)));
+    if (!std::isfinite(n.a)) n.a = 0;
+    if (!std::isfinite(n.size)) n.size = 0;
+    return n;
+}
 
 std::string num_text_1(float v)
 {
@@ -136,8 +140,8 @@ void cal_preview()
     CalFrame* f = CalFrame::get();
     if (!f) return;
     for (size_t i = 0; i < 2; ++i) {
-        cal_pkt[i].px = label_value(f->x[i]);
-        cal_pkt[i].py = label_value(f->y[i]);
+        cal_pkt[i].px = pixel_label(platform::from_q(f->x[i]->text())).a;
+        cal_pkt[i].py = pixel_label(platform::from_q(f->y[i]->text())).a;
         std::string name = platform::from_q(f->wayp[i]->currentText()).substr(0, 6);
         name.resize(6, ' ');
         cal_pkt[i].wp_name = name;
@@ -222,18 +226,17 @@ core::pos_rec fields_pos(const CalFrame& f, size_t i)
     return p;
 }
 
-// The grid zone of the view's centre, in which both points are given (formats below 8).
+// A grid text's number in kilometres.
+double grid_km_value(const std::string& s) { return core::grid_km ? vb::val(s) : vb::val(s) / 1000; }
+
+}   // namespace
+
 std::string view_zone()
 {
     std::string z, e, n;
     geo::pos_to_grid_text(view_mid, z, e, n, 0);
     return z;
 }
-
-// A grid text's number in kilometres.
-double grid_km_value(const std::string& s) { return core::grid_km ? vb::val(s) : vb::val(s) / 1000; }
-
-}   // namespace
 
 void lat_Change(int index)
 {
@@ -333,13 +336,18 @@ void wayp_Click(int index)
     cal_panel_state();
 }
 
+int16_t dpi_of(const std::string& s)
+{
+    const double v = geo::round_even(vb::val(s));
+    return std::isfinite(v) && v >= -32768 && v <= 32767 ? int16_t(v) : int16_t(0);
+}
+
 void scanres_Click()
 {
     CalFrame* f = CalFrame::get();
     if (!f || !cal_mode) return;
     cal_check_frame();
-    const double v = vb::val(platform::from_q(f->scanres->currentText()));
-    scan_dpi = std::isfinite(v) && std::fabs(v) <= 32767 ? int16_t(v) : int16_t(0);
+    scan_dpi = dpi_of(platform::from_q(f->scanres->currentText()));
 }
 
 void panel_option_set(const std::function<void()>& change)

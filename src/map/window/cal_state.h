@@ -96,6 +96,12 @@ void cal_panel_state();
 bool cal_preview_due();
 // One decimal, a trailing ".0" dropped: 12 and 12.5.
 std::string num_text_1(float v);
+// The numbers of a point's pixel label "a/W" (a decimal comma allowed): the pixel a and the
+// picture's size W; 0 for either that is no number, W 0 without a "/".
+struct PixelLabel {
+    double a = 0, size = 0;
+};
+PixelLabel pixel_label(const std::string& caption);
 // The points from the frame, the view placed on point 1 when it is away from the map, the map drawn.
 void cal_preview();
 // The check lines of the frame (rotation, scale) from its fields.
@@ -109,9 +115,13 @@ void cal_leave();
 // insert, 0 to drop the key (`refused`: drop it with a beep).
 char cal_key_filter(int posform, bool lat_field, const std::string& before, const std::string& field, char key,
                     bool& refused);
+// The grid zone of the view's centre, in which both points are given (formats below 8).
+std::string view_zone();
 void lat_Change(int index);
 void fest_Click();
 void wayp_Click(int index);
+// A number of dots per inch from a text ("150 dpi", a profile's "Scan" value); 0 when it is none.
+int16_t dpi_of(const std::string& s);
 void scanres_Click();
 
 // ---- opening, commit, stretch --------------------------------------------------------------------

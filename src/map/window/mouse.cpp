@@ -25,6 +25,7 @@
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/clock.h"
+#include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -608,7 +609,11 @@ void Form_MouseDown(int button, int shift, float X, float Y)
         }
         const bool wp_gesture = (panel.zeigen_w == 1 || panel.zeigen_r == 1) && !edit_mode;
         int cx = 0, cy = 0;
-        if (wp_gesture && grid_cell(X, Y, cx, cy)) wp_hit = int16_t(hit_grid.at(cx, cy, 1) - 1);
+        if (wp_gesture && grid_cell(X, Y, cx, cy)) {
+            // The grid is as old as the drawing: a waypoint removed since then is no hit.
+            const int w = hit_grid.at(cx, cy, 1) - 1;
+            wp_hit = int16_t(w <= core::wayp_anz ? w : -1);
+        }
         if (button == 2) {
             if (Y < diag_rect.top || diag_mode == 0) {
                 if (map_menus().m_maus[1]->isChecked()) {
@@ -763,14 +768,13 @@ void store_paint(const QRectF& mm, F&& f)
                          .adjusted(-4, -4, 4, 4);
     if (zeich::loaded()) zeich::instance().update(px);
 }
-QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 }   // namespace
 
 void window_circle(float x, float y, float r, std::optional<int> fill)
 {
     store_paint(QRectF(x - r, y - r, 2 * r, 2 * r), [&](QPainter& p, float rx, float ry) {
         p.setPen(QPen(Qt::black, 1));
-        p.setBrush(fill ? QBrush(bgr(*fill)) : QBrush(Qt::NoBrush));
+        p.setBrush(fill ? QBrush(platform::bgr(*fill)) : QBrush(Qt::NoBrush));
         p.drawEllipse(QPointF(x * rx, y * ry), r * rx, r * ry);
     });
 }
@@ -779,7 +783,7 @@ void window_line(float x0, float y0, float x1, float y1, int colour, int width_p
 {
     store_paint(QRectF(QPointF(std::min(x0, x1), std::min(y0, y1)), QPointF(std::max(x0, x1), std::max(y0, y1))),
                 [&](QPainter& p, float rx, float ry) {
-                    p.setPen(QPen(bgr(colour), std::max(1, width_px)));
+                    p.setPen(QPen(platform::bgr(colour), std::max(1, width_px)));
                     p.drawLine(QPointF(x0 * rx, y0 * ry), QPointF(x1 * rx, y1 * ry));
                 });
 }
@@ -861,7 +865,7 @@ public:
         case QEvent::MouseButtonPress: return true;
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(e);
-            wp_popup_MouseUp(int(m->button()), int(m->modifiers() >> 25));
+            wp_popup_MouseUp(int(m->button()) & 7, int(m->modifiers() >> 25) & 7);
             return true;
         }
         case QEvent::MouseButtonDblClick: wp_popup_DblClick(); return true;

@@ -40,13 +40,6 @@ namespace {
 // The menus belong to the map window and go with it.
 std::unique_ptr<MapMenus> menus;
 
-QAction* entry(QMenu* m, const char* name, int text)
-{
-    QAction* a = m->addAction(platform::to_q(core::lang_text(text)));
-    a->setObjectName(name);
-    a->setProperty("Tag", std::to_string(text).c_str());
-    return a;
-}
 QAction* separator(QMenu* m, const char* name)
 {
     QAction* a = m->addSeparator();
@@ -92,6 +85,14 @@ void corners_around(const core::pos_rec& p, const core::pos_rec& e, double part)
 
 }   // namespace
 
+QAction* menu_entry(QMenu* m, const char* name, int text)
+{
+    QAction* a = m->addAction(platform::to_q(core::lang_text(text)));
+    a->setObjectName(name);
+    a->setProperty("Tag", std::to_string(text).c_str());
+    return a;
+}
+
 MapMenus& map_menus()
 {
     if (menus) return *menus;
@@ -104,29 +105,29 @@ MapMenus& map_menus()
                                 "m_wayp5", "m_wayp6", "m_wayp7", "m_wayp8"};
     const int wayp_texts[] = {5210, 5220, 5230, 5240, 5250, 0, 5260, 5270, 0};
     for (int i = 0; i < 9; ++i) {
-        m.m_wayp[size_t(i)] = wayp_texts[i] ? entry(m.mm_wayp, wayp_names[i], wayp_texts[i])
+        m.m_wayp[size_t(i)] = wayp_texts[i] ? menu_entry(m.mm_wayp, wayp_names[i], wayp_texts[i])
                                             : separator(m.mm_wayp, wayp_names[i]);
         if (wayp_texts[i]) on(m.m_wayp[size_t(i)], [i] { m_wayp_Click(i); });
     }
     m.m_wayp[0]->setVisible(false);
     m.m_wayp[1]->setVisible(false);
     m.m_wayp[5]->setVisible(false);
-    m.m_nwp = entry(m.mm_wayp, "m_nwp", 5280);
+    m.m_nwp = menu_entry(m.mm_wayp, "m_nwp", 5280);
     on(m.m_nwp, [] { m_nwp_Click(); });
     m.abbr_0 = separator(m.mm_wayp, "abbr_0");
-    m.m_edit[0] = entry(m.mm_wayp, "m_edit0", 5860);
-    m.m_edit[1] = entry(m.mm_wayp, "m_edit1", 5861);
+    m.m_edit[0] = menu_entry(m.mm_wayp, "m_edit0", 5860);
+    m.m_edit[1] = menu_entry(m.mm_wayp, "m_edit1", 5861);
     m.m_edit[2] = separator(m.mm_wayp, "m_edit2");
     on(m.m_edit[0], [] { m_edit_Click(0); });
     on(m.m_edit[1], [] { m_edit_Click(1); });
-    m.abbr_1 = entry(m.mm_wayp, "abbr_1", 2350);
+    m.abbr_1 = menu_entry(m.mm_wayp, "abbr_1", 2350);
 
     m.m_mitte = menu("m_mitte");
     // "back" has its own number: 5340 is the playback's "time runs backwards".
     const int zoom_texts[] = {5290, 5300, 5310, 5320, 5329, 7150};
     const char* zoom_names[] = {"m_zoom0", "m_zoom1", "m_zoom2", "m_zoom3", "m_zoom4", "m_zoom5"};
     for (int i = 0; i < 6; ++i) {
-        m.m_zoom[size_t(i)] = entry(m.m_mitte, zoom_names[i], zoom_texts[i]);
+        m.m_zoom[size_t(i)] = menu_entry(m.m_mitte, zoom_names[i], zoom_texts[i]);
         on(m.m_zoom[size_t(i)], [i] { m_zoom_Click(i); });
     }
     m.m_zoom[3]->setEnabled(false);
@@ -134,7 +135,7 @@ MapMenus& map_menus()
     separator(m.m_mitte, "abbr_2");
     const char* maus_names[] = {"m_maus0", "m_maus1"};
     for (int i = 0; i < 2; ++i) {
-        m.m_maus[size_t(i)] = entry(m.m_mitte, maus_names[i], 5350 + 10 * i);
+        m.m_maus[size_t(i)] = menu_entry(m.m_mitte, maus_names[i], 5350 + 10 * i);
         m.m_maus[size_t(i)]->setCheckable(true);
         on(m.m_maus[size_t(i)], [i] { m_maus_Click(i); });
     }
@@ -143,34 +144,34 @@ MapMenus& map_menus()
     const int pan_texts[] = {5370, 5370, 5380, 5390};
     const char* pan_names[] = {"m_pan0", "m_pan1", "m_pan2", "m_pan3"};
     for (int i = 0; i < 4; ++i) {
-        m.m_pan[size_t(i)] = entry(m.m_mitte, pan_names[i], pan_texts[i]);
+        m.m_pan[size_t(i)] = menu_entry(m.m_mitte, pan_names[i], pan_texts[i]);
         on(m.m_pan[size_t(i)], [i] { m_pan_Click(i); });
     }
     for (int i = 0; i < 2; ++i) {
-        m.cal_pan[size_t(i)] = entry(m.m_mitte, i == 0 ? "cal_pan0" : "cal_pan1", 5400 + 10 * i);
+        m.cal_pan[size_t(i)] = menu_entry(m.m_mitte, i == 0 ? "cal_pan0" : "cal_pan1", 5400 + 10 * i);
         m.cal_pan[size_t(i)]->setVisible(false);
         on(m.cal_pan[size_t(i)], [i] {
             if (hook_cal_pan_click) hook_cal_pan_click(i);
         });
     }
     separator(m.m_mitte, "leer2");
-    m.pos_zeig = entry(m.m_mitte, "pos_zeig", 5420);
+    m.pos_zeig = menu_entry(m.m_mitte, "pos_zeig", 5420);
     m.pos_zeig->setCheckable(true);
     m.pos_zeig->setChecked(core::map_opts.pos_zeig_on != 0);
     on(m.pos_zeig, [] { pos_zeig_Click(); });
-    m.m_help = entry(m.m_mitte, "m_help", 5430);
+    m.m_help = menu_entry(m.m_mitte, "m_help", 5430);
     on(m.m_help, [] { m_help_Click(); });
     separator(m.m_mitte, "leer3");
-    m.abbr_3 = entry(m.m_mitte, "abbr_3", 2350);
+    m.abbr_3 = menu_entry(m.m_mitte, "abbr_3", 2350);
 
     m.mm_rand = menu("mm_rand");
     const char* rand_names[] = {"m_rand0", "m_rand1", "m_rand2"};
     for (int i = 0; i < 3; ++i) {
-        m.m_rand[size_t(i)] = entry(m.mm_rand, rand_names[i], 5440 + 10 * i);
+        m.m_rand[size_t(i)] = menu_entry(m.mm_rand, rand_names[i], 5440 + 10 * i);
         on(m.m_rand[size_t(i)], [i] { m_rand_Click(i); });
     }
     separator(m.mm_rand, "abbr_4");
-    m.abbr_5 = entry(m.mm_rand, "abbr_5", 2350);
+    m.abbr_5 = menu_entry(m.mm_rand, "abbr_5", 2350);
     return m;
 }
 

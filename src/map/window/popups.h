@@ -39,6 +39,8 @@ struct MapMenus {
 };
 // The menus, made on first use.
 MapMenus& map_menus();
+// An entry of a popup menu with its name, captioned by text number `text` (kept in its Tag).
+QAction* menu_entry(QMenu* m, const char* name, int text);
 // Shows a popup menu at the cursor; its entry's handler has run when this returns.
 void popup_show(QMenu* m);
 

@@ -15,6 +15,9 @@
 
 namespace map {
 
+namespace {
+
+// Centres a dialog on the whole screen.
 void center_on_screen(QWidget* w)
 {
     if (QScreen* sc = QGuiApplication::primaryScreen()) {
@@ -22,8 +25,6 @@ void center_on_screen(QWidget* w)
         w->move(a.x() + (a.width() - w->width()) / 2, a.y() + (a.height() - w->height()) / 2);
     }
 }
-
-namespace {
 
 QLabel* label(QWidget* parent, const char* name, const char* tag, int x, int y, int w)
 {
@@ -54,22 +55,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* tag, int x, i
 }   // namespace
 
 // ---- T_to_R ----------------------------------------------------------------------------------------
-
-T_to_R* T_to_R::inst_ = nullptr;
-
-T_to_R& T_to_R::instance()
-{
-    if (!inst_) inst_ = new T_to_R();
-    return *inst_;
-}
-
-bool T_to_R::loaded() { return inst_ != nullptr; }
-
-void T_to_R::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 T_to_R::T_to_R()
 {
@@ -171,22 +156,6 @@ bool T_to_R::eventFilter(QObject* o, QEvent* e)
 }
 
 // ---- T_to_R2 ---------------------------------------------------------------------------------------
-
-T_to_R2* T_to_R2::inst_ = nullptr;
-
-T_to_R2& T_to_R2::instance()
-{
-    if (!inst_) inst_ = new T_to_R2();
-    return *inst_;
-}
-
-bool T_to_R2::loaded() { return inst_ != nullptr; }
-
-void T_to_R2::unload()
-{
-    delete inst_;
-    inst_ = nullptr;
-}
 
 T_to_R2::T_to_R2()
 {

@@ -4,6 +4,8 @@
 // hidden, not destroyed, when they close, so their options keep the last choice.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -17,13 +19,11 @@ class QRadioButton;
 
 namespace map {
 
-class T_to_R : public QDialog {
+// "class": the job of the same name (track_route.h) may be declared already.
+class T_to_R : public QDialog, public platform::SingleInstance<class T_to_R> {
     Q_OBJECT
+    friend class platform::SingleInstance<T_to_R>;
 public:
-    static T_to_R& instance();
-    static bool loaded();
-    static void unload();
-
     QGroupBox* Frame1 = nullptr;
     std::vector<QRadioButton*> erzeug;   // 0 existing ones too, where possible; 1 only new ones
     QLabel* Label3 = nullptr;
@@ -52,16 +52,12 @@ protected:
 
 private:
     T_to_R();
-    static T_to_R* inst_;
 };
 
-class T_to_R2 : public QDialog {
+class T_to_R2 : public QDialog, public platform::SingleInstance<T_to_R2> {
     Q_OBJECT
+    friend class platform::SingleInstance<T_to_R2>;
 public:
-    static T_to_R2& instance();
-    static bool loaded();
-    static void unload();
-
     QLabel* anw = nullptr;            // the question
     std::vector<QRadioButton*> akt;   // 0 keep, 1 split, 2 build again larger, 3 discard
     QPushButton* OK = nullptr;
@@ -76,10 +72,6 @@ protected:
 
 private:
     T_to_R2();
-    static T_to_R2* inst_;
 };
-
-// Centres a dialog on the screen.
-void center_on_screen(QWidget* w);
 
 }   // namespace map

@@ -172,8 +172,7 @@ void loesch(int kind)
             for (int i = a + 1; i <= b; ++i) {
                 track_rec& p = track_pts[size_t(i)];
                 if (!p.pause) continue;
-                if (kind == del_short && !(p.time > 0 && int64_t(p.time) - track_pts[size_t(i - 1)].time < 300))
-                    continue;
+                if (kind == del_short && !track_short_break(i)) continue;
                 p.pause = false;
                 ++count;
             }

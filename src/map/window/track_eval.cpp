@@ -92,7 +92,7 @@ RangeStats range_stats(int a, int b)
         s.total_dist += d;
         if (p.pause) {
             ++s.pauses;
-            if (p.time > 0 && int64_t(p.time) - q.time < 300) ++s.short_pauses;
+            if (track_short_break(k)) ++s.short_pauses;
         } else {
             s.moving_dist += d;
             // only steps between two real times make up moving time
@@ -181,10 +181,9 @@ std::vector<EvalLine> point_lines(int i, int& pauses, int& short_pauses)
     }
     pauses = short_pauses = 0;
     for (int k = 1; k <= track_anz; ++k) {
-        const track_rec& r = track_pts[size_t(k)];
-        if (!r.pause) continue;
+        if (!track_pts[size_t(k)].pause) continue;
         ++pauses;
-        if (int64_t(r.time) - track_pts[size_t(k - 1)].time < 300 && r.time > 0) ++short_pauses;
+        if (track_short_break(k)) ++short_pauses;
     }
     return out;
 }

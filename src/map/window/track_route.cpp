@@ -70,7 +70,9 @@ TrPass track_route_pass(const TrInput& in, const TrProgress& progress)
     const core::WaypTable& wps = *in.wayp;
     const int from = in.from, to = in.to;
     const int hi = std::min(in.wayp_hi, wps.size() - 1);
-    const float limit = in.limit;
+    // Below zero not even the ends of a leg lie within the limit, and the walk would make new
+    // waypoints on the same track point for ever: such a limit counts as 0.
+    const float limit = in.limit < 0 ? 0.0f : in.limit;
     TrPass out;
     auto pt = [&](int k) -> const core::pos_rec& { return pts.at(size_t(k)).pos; };
     auto report = [&](int phase, double frac) { return !progress || progress(phase, frac, out); };
@@ -215,6 +217,9 @@ int track_route_split_count(int n, int max_wp_rou)
 std::vector<TrRoute> track_route_split(const std::string& name, const std::string& keys, const std::string& speeds,
                                        int max_wp_rou)
 {
+    // A limit below one point splits as one does, as the count above has it (else the first
+    // point would open a second route and leave the first one empty).
+    const int per_route = std::max(max_wp_rou, 1);
     std::vector<TrRoute> out(1);
     out[0].name = vb::left(name, 16);
     std::string k = keys, s = speeds, carried;
@@ -224,7 +229,7 @@ std::vector<TrRoute> track_route_split(const std::string& name, const std::strin
         const std::string key = k.substr(0, pk), sp = ps == std::string::npos ? std::string() : s.substr(0, ps);
         k.erase(0, pk == std::string::npos ? k.size() : pk + 1);
         s.erase(0, ps == std::string::npos ? s.size() : ps + 1);
-        if (++counter > max_wp_rou) {
+        if (++counter > per_route) {
             TrRoute r;
             r.name = vb::left(name + "-" + std::to_string(out.size() + 1), 16);
             r.keys = carried;

@@ -6,6 +6,7 @@
 
 #include "core/track.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace map {
@@ -30,6 +31,14 @@ using core::track_sel_to;
 using core::track_undo;
 using core::track_undo_anz;
 using core::track_undo_clear;
+
+// Point i (> 0) ends a short break: a pause whose time lies less than 300 s after the point
+// before it (a point without a time never does).
+inline bool track_short_break(int i)
+{
+    const track_rec& p = track_pts[size_t(i)];
+    return p.pause && p.time > 0 && int64_t(p.time) - track_pts[size_t(i - 1)].time < 300;
+}
 
 // The current point while no panel holds it (the value of the point scroll bar).
 inline int track_cur = 0;

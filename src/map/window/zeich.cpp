@@ -6,11 +6,11 @@
 #include "core/settings.h"
 #include "core/tokenizer.h"
 #include "geo/postext.h"
-#include "geo/textpos.h"
 #include "map/render/mapstate.h"
 #include "map/render/pictures.h"
 #include "map/render/transform.h"
 #include "map/window/mouse.h"
+#include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -28,24 +28,10 @@
 
 namespace map {
 
-zeich* zeich::inst_ = nullptr;
-
-zeich& zeich::instance()
-{
-    if (!inst_) {
-        inst_ = new zeich();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool zeich::loaded() { return inst_ != nullptr; }
-
 void zeich::unload()
 {
     if (inst_ && draw_window == inst_) draw_window = nullptr;
-    delete inst_;
-    inst_ = nullptr;
+    SingleInstance::unload();
 }
 
 zeich::zeich() : QWidget(nullptr, Qt::Window)
@@ -148,15 +134,6 @@ void zeich::Form_KeyDown(int key, int /*shift*/)
 }
 
 namespace {
-// "a/W": the number before and after "/" of a calibration size label.
-void label_numbers(const std::string& caption, double& a, double& size)
-{
-    const size_t slash = caption.find('/');
-    a = vb::val(geo::dec_point(caption.substr(0, slash)));
-    size = slash == std::string::npos ? 0 : vb::val(geo::dec_point(caption.substr(slash + 1)));
-    if (!std::isfinite(a)) a = 0;
-    if (!std::isfinite(size)) size = 0;
-}
 // A fraction of a drawing distance; 0 when the size is 0 (nothing to place).
 float along(float from, float to, double part, double size)
 {
@@ -186,16 +163,13 @@ void zeich::blink_Timer()
         if (swx == no_xy || nex == no_xy) return;
         const auto lx = [](int k) { return hook_cal_x_label ? hook_cal_x_label(k) : std::string(); };
         const auto ly = [](int k) { return hook_cal_y_label ? hook_cal_y_label(k) : std::string(); };
-        double a, W, b, H;
-        label_numbers(lx(i), a, W);
-        if (W == 0) return;
-        label_numbers(ly(i), b, H);
-        if (H == 0) return;
-        mark_show(along(swx, nex, a, W), along(swy, ney, b, H), false, std::nullopt, false);
+        const PixelLabel px = pixel_label(lx(i));
+        if (px.size == 0) return;
+        const PixelLabel py = pixel_label(ly(i));
+        if (py.size == 0) return;
+        mark_show(along(swx, nex, px.a, px.size), along(swy, ney, py.a, py.size), false, std::nullopt, false);
         // The map edges need the picture's size from point 1's labels; without it they stay hidden.
-        double a0, W0, b0, H0;
-        label_numbers(lx(0), a0, W0);
-        label_numbers(ly(0), b0, H0);
+        const double W0 = pixel_label(lx(0)).size, H0 = pixel_label(ly(0)).size;
         for (int k = 0; k < 4; ++k) {
             OverlayLine& l = borderline[size_t(k)];
             const double edge = karte[0].edge[size_t(k)];
@@ -236,12 +210,9 @@ void zeich::close_window() { hide(); }
 void zeich::set_caption(const std::string& text) { setWindowTitle(platform::to_q(text)); }
 double zeich::logical_dpi() const { return logicalDpiY(); }
 
-namespace {
-QColor bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-}   // namespace
-
 void zeich::paintEvent(QPaintEvent*)
 {
+    using platform::bgr;
     QPainter p(this);
     if (!store_.isNull()) p.drawImage(0, 0, store_);
     else p.fillRect(rect(), Qt::white);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "map/render/drawing.h"
+#include "platform/single.h"
 
 #include <QWidget>
 
@@ -12,10 +13,11 @@ class QTimer;
 
 namespace map {
 
-class zeich : public QWidget, public DrawWindow {
+class zeich : public QWidget, public DrawWindow, public platform::SingleInstance<zeich, platform::OnCreate::form_load> {
+    friend class platform::SingleInstance<zeich, platform::OnCreate::form_load>;
+
 public:
-    static zeich& instance();
-    static bool loaded();
+    // Unloading also leaves the drawing without its window.
     static void unload();
 
     QLabel* pos = nullptr;     // cursor position, lower right corner
@@ -60,7 +62,6 @@ protected:
 
 private:
     zeich();
-    static zeich* inst_;
     QImage store_;
 };
 
