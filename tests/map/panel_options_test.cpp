@@ -359,6 +359,32 @@ TEST_F(PanelOptions, MouseMovesOverTheFramesRaiseThePanelOnlyWhenChosen)
     EXPECT_EQ(app::mouse_win, 0);
 }
 
+// A move over the evaluation box counts as a move over the panel, and a drag there still selects
+// its text (to copy it).
+TEST_F(PanelOptions, TheEvaluationBoxKeepsItsDragSelection)
+{
+    test::FakeClock clock;
+    map::zeich_st& p = panel();
+    std::vector<QWidget*> raised;
+    app::hooks.bring_to_front = [&](QWidget* w) { raised.push_back(w); };
+    core::st_sel = 1;
+    p.zeich_pu->show();
+    p.resize(600, 800);
+    p.show();
+    p.ausw->setPlainText("Distance 12.5 km");
+    QWidget* vp = p.ausw->viewport();
+    const QPointF a(2, 8), b(vp->width() - 4, 8);
+    const auto send = [&](QEvent::Type t, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent e(t, at, vp->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    send(QEvent::MouseMove, b, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    EXPECT_FALSE(p.ausw->textCursor().selectedText().isEmpty());
+    EXPECT_EQ(raised.size(), 1u);
+}
+
 TEST_F(PanelOptions, ValueFields)
 {
     map::zeich_st& p = panel();

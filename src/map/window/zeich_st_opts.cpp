@@ -648,7 +648,9 @@ bool zeich_st::eventFilter(QObject* o, QEvent* e)
         else if (o == zeigen_k) zeigen_k_MouseMove();
         else if (o == zeigen_diag) zeigen_diag_MouseMove();
         else Form_MouseMove();
-        return true;   // one request per move, not one more for each frame it passes through
+        // One request per move, not one more for each frame it passes through; the evaluation
+        // box still gets its moves, for selecting its text by dragging.
+        return o != ausw->viewport();
     }
     auto* f = qobject_cast<QLineEdit*>(o);
     if (!f) return QWidget::eventFilter(o, e);
