@@ -43,6 +43,12 @@ protected:
             QApplication::sendEvent(w, &press);
         }
     }
+    // Bring-to-front requests, recorded instead of carried out.
+    std::vector<QWidget*> raised;
+    void record_raises()
+    {
+        app::hooks.bring_to_front = [this](QWidget* w) { raised.push_back(w); };
+    }
     static void move_over(QWidget* w)
     {
         QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
@@ -342,8 +348,7 @@ TEST_F(PanelOptions, MouseMovesOverTheFramesRaiseThePanelOnlyWhenChosen)
 {
     test::FakeClock clock;
     map::zeich_st& p = panel();
-    std::vector<QWidget*> raised;
-    app::hooks.bring_to_front = [&](QWidget* w) { raised.push_back(w); };
+    record_raises();
     core::st_sel = 0;
     move_over(p.Rahmen4);
     move_over(p.aktion);
@@ -365,8 +370,7 @@ TEST_F(PanelOptions, TheEvaluationBoxKeepsItsDragSelection)
 {
     test::FakeClock clock;
     map::zeich_st& p = panel();
-    std::vector<QWidget*> raised;
-    app::hooks.bring_to_front = [&](QWidget* w) { raised.push_back(w); };
+    record_raises();
     core::st_sel = 1;
     p.zeich_pu->show();
     p.resize(600, 800);
