@@ -3,6 +3,8 @@
 #include "panel_fixture.h"
 
 #include "core/lang.h"
+#include "link/live.h"
+#include "map/window/track_route.h"
 #include "platform/colors.h"
 #include "support/scripted.h"
 
@@ -230,6 +232,51 @@ TEST_F(EditTrackPanel, StretchesAreDrawnOnTheMapWindow)
     EXPECT_EQ(w.store().pixelColor(mid), QColor(Qt::white));
     EXPECT_FALSE(map::panel.busy);   // the pass gave the panel back
     EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+}
+
+// A waypoint made from the track is ringed on the map window: a circle of radius 2 units about
+// its drawing position, at 2 px per unit a ring 4 px about pixel (2x, 2y).
+TEST_F(EditTrackPanel, ANewWaypointIsRingedAtItsPlace)
+{
+    open(3);
+    map::zeich& w = window_over_track();
+    core::wayp.resize(1);
+    core::wayp_anz = 0;
+    core::wayp[0].draw_x = 50;
+    core::wayp[0].draw_y = 40;
+    ASSERT_TRUE(map::hook_new_wp_drawn);
+    map::hook_new_wp_drawn(0);
+    const QImage& img = w.store();
+    const auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 160; };
+    // Somewhere within a pixel of the ring's radius on each of the four axes, and not inside.
+    const auto ring_at = [&](int dx, int dy) {
+        for (int d = 3; d <= 5; ++d)
+            if (dark(100 + dx * d, 80 + dy * d)) return true;
+        return false;
+    };
+    EXPECT_TRUE(ring_at(1, 0));
+    EXPECT_TRUE(ring_at(-1, 0));
+    EXPECT_TRUE(ring_at(0, 1));
+    EXPECT_TRUE(ring_at(0, -1));
+    EXPECT_FALSE(dark(100, 80));
+    EXPECT_FALSE(dark(100 + 8, 80));   // nothing farther out
+}
+
+// The live position's recorded stretch: a black line from the new position to the last track
+// point, in drawing units at 2 px per unit, one pixel wide (track line width 1).
+TEST_F(EditTrackPanel, TheLiveStretchIsDrawnFromThePositionToTheLastPoint)
+{
+    open(3);
+    map::zeich& w = window_over_track();
+    core::track_pts[2].draw_x = 20;
+    core::track_pts[2].draw_y = 30;
+    ASSERT_TRUE(rlink::live_hooks.track_line);
+    rlink::live_hooks.track_line(60, 30, 2);
+    const QImage& img = w.store();
+    for (int x : {42, 80, 118}) EXPECT_EQ(img.pixelColor(x, 60), QColor(Qt::black)) << x;
+    for (int x : {36, 124}) EXPECT_EQ(img.pixelColor(x, 60), QColor(Qt::white)) << x;
+    EXPECT_EQ(img.pixelColor(80, 62), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(80, 58), QColor(Qt::white));
 }
 
 // Whoever closes the Edit Track frame, the selection frame comes back in its place.

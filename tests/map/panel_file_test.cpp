@@ -236,6 +236,23 @@ TEST_F(PanelFile, TheTrackJobsReachTheTitleField)
     EXPECT_EQ(p->track_titel->text(), "Rhine");
 }
 
+// A track read while the print button shows locks printing until the next drawing: the panel's
+// refresh after a pass over the track does not bring the button back.
+TEST_F(PanelFile, AReadTrackLocksPrintingUntilTheNextDrawing)
+{
+    make_track(3);
+    map::panel.zeigen_t = 1;   // tracks shown already: the box does not change when it is read
+    p->panel_put();
+    map::panel.print_ok = true;   // as a drawing leaves it
+    p->panel_put();
+    ASSERT_FALSE(p->OK[1]->isHidden());
+    formats::track_read_closing(1, true);
+    EXPECT_TRUE(p->OK[1]->isHidden());
+    EXPECT_FALSE(map::panel.print_ok);
+    p->panel_put();
+    EXPECT_TRUE(p->OK[1]->isHidden());
+}
+
 // ---- closing --------------------------------------------------------------------------------------
 
 TEST_F(PanelTest, ClosingTheMapWhileItIsNotShownStillEndsEverything)

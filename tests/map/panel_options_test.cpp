@@ -43,6 +43,12 @@ protected:
             QApplication::sendEvent(w, &press);
         }
     }
+    // Bring-to-front requests, recorded instead of carried out.
+    std::vector<QWidget*> raised;
+    void record_raises()
+    {
+        app::hooks.bring_to_front = [this](QWidget* w) { raised.push_back(w); };
+    }
     static void move_over(QWidget* w)
     {
         QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
@@ -240,6 +246,24 @@ TEST_F(PanelOptions, MainBoxesHoverAndPrintButton)
     EXPECT_EQ(v(p.quer), 2);
 }
 
+// The landscape box turns grey only from the program ("by the area's shape"); the user's click
+// ticks or clears it, and a grey box clicked becomes unticked.
+TEST_F(PanelOptions, ALandscapeClickTicksOrClearsAndNeverGreys)
+{
+    map::zeich_st& p = panel();
+    check_set(p.quer, 0);
+    p.quer->click();
+    EXPECT_EQ(v(p.quer), 1);
+    EXPECT_EQ(core::map_opts.quer, 1);
+    p.quer->click();
+    EXPECT_EQ(v(p.quer), 0);
+    EXPECT_EQ(core::map_opts.quer, 0);
+    check_set(p.quer, 2);
+    p.quer->click();
+    EXPECT_EQ(v(p.quer), 0);
+    EXPECT_EQ(core::map_opts.quer, 0);
+}
+
 TEST_F(PanelOptions, TracksBoxLoadsATrackOrLeavesTrackEdit)
 {
     map::zeich_st& p = panel();
@@ -324,8 +348,7 @@ TEST_F(PanelOptions, MouseMovesOverTheFramesRaiseThePanelOnlyWhenChosen)
 {
     test::FakeClock clock;
     map::zeich_st& p = panel();
-    std::vector<QWidget*> raised;
-    app::hooks.bring_to_front = [&](QWidget* w) { raised.push_back(w); };
+    record_raises();
     core::st_sel = 0;
     move_over(p.Rahmen4);
     move_over(p.aktion);
@@ -339,6 +362,31 @@ TEST_F(PanelOptions, MouseMovesOverTheFramesRaiseThePanelOnlyWhenChosen)
     ASSERT_EQ(raised.size(), 1u);
     EXPECT_EQ(raised[0], &p);
     EXPECT_EQ(app::mouse_win, 0);
+}
+
+// A move over the evaluation box counts as a move over the panel, and a drag there still selects
+// its text (to copy it).
+TEST_F(PanelOptions, TheEvaluationBoxKeepsItsDragSelection)
+{
+    test::FakeClock clock;
+    map::zeich_st& p = panel();
+    record_raises();
+    core::st_sel = 1;
+    p.zeich_pu->show();
+    p.resize(600, 800);
+    p.show();
+    p.ausw->setPlainText("Distance 12.5 km");
+    QWidget* vp = p.ausw->viewport();
+    const QPointF a(2, 8), b(vp->width() - 4, 8);
+    const auto send = [&](QEvent::Type t, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent e(t, at, vp->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    send(QEvent::MouseMove, b, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    EXPECT_FALSE(p.ausw->textCursor().selectedText().isEmpty());
+    EXPECT_EQ(raised.size(), 1u);
 }
 
 TEST_F(PanelOptions, ValueFields)

@@ -111,6 +111,24 @@ TEST_F(PanelTest, TheRangeMenuRunsItsItemsAndShowsWithTrackEdit)
     EXPECT_TRUE(p->mark[4]->isChecked());
 }
 
+// "Show range" carries a tick while a range is shown, whichever way the range came or went.
+TEST_F(PanelTest, TheShowRangeItemIsTickedWhileARangeIsShown)
+{
+    make_track(5);
+    map::track_edit_enter();
+    EXPECT_FALSE(p->mark[5]->isChecked());
+    EXPECT_FALSE(p->mark[5]->isEnabled());
+    p->mark[4]->trigger();
+    EXPECT_TRUE(p->mark[5]->isEnabled());
+    EXPECT_TRUE(p->mark[5]->isChecked());
+    p->mark[5]->trigger();   // hides it
+    EXPECT_EQ(core::track_sel_to, -4);
+    EXPECT_FALSE(p->mark[5]->isChecked());
+    p->mark[5]->trigger();   // shows it again
+    EXPECT_EQ(core::track_sel_to, 4);
+    EXPECT_TRUE(p->mark[5]->isChecked());
+}
+
 // ---- pause box ----------------------------------------------------------------------------------
 
 TEST_F(PanelTest, PauseBoxSetsAndClearsTheCurrentPointsFlag)

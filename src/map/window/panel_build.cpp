@@ -16,12 +16,14 @@
 #include "map/render/primitives.h"
 #include "map/render/transform.h"
 #include "map/window/edit_track.h"
+#include "map/window/mouse.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_mark.h"
 #include "map/window/track_route.h"
 #include "map/window/track_tools.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
+#include "map/window/zeich_st_build.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 
@@ -55,24 +57,20 @@ namespace {
 template <class W>
 W* live_child(QGroupBox* frame, const char* name, const char* tag)
 {
-    W* w = new W(frame);
-    w->setObjectName(name);
-    if (tag) w->setProperty("Tag", tag);
+    W* w = tagged<W>(frame, name, tag);
     frame->layout()->addWidget(w);
     return w;
 }
 
 QAction* item(QMenu* m, const char* name, const char* tag, QKeySequence key = {})
 {
-    QAction* a = m->addAction(QString());
-    a->setObjectName(name);
-    a->setProperty("Tag", tag);
+    QAction* a = tagged_item(m, name, tag);
     if (!key.isEmpty()) a->setShortcut(key);
     return a;
 }
 
-// Draws on the map window's picture: `f` gets a surface in drawing units.
-void window_draw(const std::function<void(QPainter&, PainterSurface&)>& f)
+// Draws on the map window's picture through a surface in drawing units.
+void window_draw(const std::function<void(PainterSurface&)>& f)
 {
     if (!zeich::loaded() || !(hook_map_window_visible && hook_map_window_visible())) return;
     zeich& w = zeich::instance();
@@ -80,7 +78,7 @@ void window_draw(const std::function<void(QPainter&, PainterSurface&)>& f)
     {
         QPainter p(&w.store());
         PainterSurface s(p, scale_ratio_x, scale_ratio_y);
-        f(p, s);
+        f(s);
     }
     w.store_changed();
 }
@@ -125,7 +123,7 @@ void live_hooks_fill()
     h.track_line = [](float x, float y, int prev) {
         float px = 0, py = 0;
         track_pt_xy(prev, px, py);
-        window_draw([&](QPainter&, PainterSurface& s) {
+        window_draw([&](PainterSurface& s) {
             s.draw_width = core::font_sizes[14];
             draw_line(s, x, y, px, py, 0);
         });
@@ -164,8 +162,7 @@ void live_hooks_fill()
     };
     h.quer = [](int v) {
         core::map_opts.quer = v;
-        if (zeich_st::loaded())
-            zeich_st::instance().quer->setCheckState(v == 2 ? Qt::PartiallyChecked : v ? Qt::Checked : Qt::Unchecked);
+        if (zeich_st::loaded()) check_set(zeich_st::instance().quer, v);
     };
     h.punkt_index = [](int max, int value) {
         zeich_st* p = panel_loaded();
@@ -225,7 +222,6 @@ void panel_cmds_build(zeich_st& p)
     // menus
     const QKeySequence mark_keys[] = {{}, {}, Qt::Key_F9, Qt::CTRL | Qt::Key_F9, Qt::Key_F11, {}};
     for (int i = 0; i < 6; ++i) {
-        p.mark[size_t(i)]->setCheckable(true);
         if (!mark_keys[i].isEmpty()) p.mark[size_t(i)]->setShortcut(mark_keys[i]);
         QObject::connect(p.mark[size_t(i)], &QAction::triggered, &p, [i] { mark_Click(i); });
     }
@@ -280,9 +276,7 @@ void panel_cmds_install()
     panel_command_hooks.track_datei_lesen = [] { Track_datei_lesen_Click(); };
     panel_command_hooks.track_garmin_lesen = [] { Track_Garmin_lesen_Click(); };
     panel_command_hooks.akt_pos_checked = [] { return panel_ctl.akt_pos && panel_ctl.akt_pos->isChecked(); };
-    core::hooks.track_filnam = [](const std::string& text) {
-        if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(text));
-    };
+    core::hooks.track_filnam = filnam_show;
     formats::hooks.track_titel_get = []() -> std::string {
         zeich_st* p = panel_loaded();
         return p ? platform::from_q(p->track_titel->text()) : std::string();
@@ -303,10 +297,9 @@ void panel_cmds_install()
             core::map_opts.quer = 2;
             p.quer->setCheckState(Qt::PartiallyChecked);
         }
-        p.OK[1]->hide();
-        p.OK_alle->hide();
+        p.print_controls_hide();   // the sheet shows other points now: draw before printing
         if (hook_map_window_visible && hook_map_window_visible()) {
-            mark_show(-1, -1, false, std::nullopt, false);
+            marker_off();
             mark_bereich(mode, core::track_sel_from, core::track_sel_to);
         }
         if (mode == 0) {
@@ -326,10 +319,7 @@ void panel_cmds_install()
     hook_new_wp_drawn = [](int i) {
         float x = 0, y = 0;
         wp_xy(i, x, y);
-        window_draw([&](QPainter& p, PainterSurface&) {
-            p.setPen(Qt::black);
-            p.drawEllipse(QPointF(x * scale_ratio_x, y * scale_ratio_y), 2 * scale_ratio_x, 2 * scale_ratio_y);
-        });
+        window_circle(x, y, 2, std::nullopt);
     };
     live_hooks_fill();
 }

@@ -26,13 +26,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include <optional>
-
 namespace map {
 
 namespace {
-
-void marker_off() { mark_show(-1, -1, false, std::nullopt, false); }
 
 // The hand drawing box cleared; its own handling ends hand drawing.
 void handz_clear()
@@ -47,8 +43,7 @@ void panel_close()
 {
     rlink::pos_stop = true;
     zeich_st& p = zeich_st::instance();
-    p.OK[1]->hide();
-    p.OK_alle->hide();
+    p.print_controls_hide();
     p.OK[0]->setFocus();
     if (app::zeich_state != 0 && zeich::loaded()) zeich::instance().hide();
     p.zeich_pu->hide();

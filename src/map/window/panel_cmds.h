@@ -47,6 +47,7 @@ void panel_cmds_reset();   // controls forgotten (the panel is being unloaded), 
 // ---- current point and range ----------------------------------------------------------------
 zeich_st* panel_loaded();   // the panel when it is loaded, else nullptr
 int punkt_value();          // value of the point scroll bar
+void marker_off();          // the current-point marker hidden
 void mark_Click(int index);
 void Pause_Click();
 void punkt_index_Change();
@@ -73,6 +74,7 @@ void Track_Garmin_lesen_Click();
 void Track_Garmin_Speichern_Click();
 void track_titel_GotFocus();
 void track_titel_KeyPress();
+void filnam_show(const std::string& text);   // the panel's file label, when the panel is loaded
 // After a track was read: the altitude options follow whether the track has altitudes.
 bool track_has_alt();
 void alt_options_set();

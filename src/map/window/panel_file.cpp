@@ -17,7 +17,6 @@
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,13 +36,12 @@ bool ask_add()
                             platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbYes;
 }
 
+}   // namespace
+
 void filnam_show(const std::string& text)
 {
-    if (zeich_st::loaded()) zeich_st::instance().filnam->setText(platform::to_q(text));
+    if (zeich_st* p = panel_loaded()) p->filnam->setText(platform::to_q(text));
 }
-
-
-}   // namespace
 
 void Track_datei_lesen_Click()
 {
@@ -126,7 +124,7 @@ void track_titel_GotFocus()
     const QString s = t->text();
     if (!s.startsWith('<')) return;
     t->setCursorPosition(0);
-    QApplication::processEvents();
+    platform::do_events();
     const int gt = int(s.indexOf('>'));
     if (gt >= 0) t->setSelection(0, gt + 1);
 }

@@ -142,7 +142,7 @@ void zeich_st::gesamt_Click(QCheckBox* box)
 
 void zeich_st::quer_Click()
 {
-    core::map_opts.quer = quer->checkState() == Qt::PartiallyChecked ? 2 : quer->isChecked() ? 1 : 0;
+    core::map_opts.quer = check_value(quer);
     print_controls_hide();
 }
 

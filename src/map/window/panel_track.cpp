@@ -30,8 +30,6 @@ namespace map {
 
 namespace {
 
-void marker_off() { mark_show(-1, -1, false, std::nullopt, false); }
-
 // The marker on point i with its pause flag.
 void marker_on(int i)
 {
@@ -49,6 +47,8 @@ bool breaks_at(int index, int i)
 }
 
 }   // namespace
+
+void marker_off() { mark_show(-1, -1, false, std::nullopt, false); }
 
 zeich_st* panel_loaded() { return zeich_st::loaded() ? &zeich_st::instance() : nullptr; }
 

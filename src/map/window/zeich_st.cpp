@@ -58,24 +58,10 @@ void check_set(QCheckBox* b, int v)
     b->setCheckState(v == 2 ? Qt::PartiallyChecked : v == 1 ? Qt::Checked : Qt::Unchecked);
 }
 
-zeich_st* zeich_st::inst_ = nullptr;
-
-zeich_st& zeich_st::instance()
-{
-    if (!inst_) {
-        inst_ = new zeich_st();
-        inst_->Form_Load();
-    }
-    return *inst_;
-}
-
-bool zeich_st::loaded() { return inst_ != nullptr; }
-
 void zeich_st::unload()
 {
     panel_cmds_reset();
-    delete inst_;
-    inst_ = nullptr;
+    SingleInstance::unload();
 }
 
 zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
@@ -100,16 +86,14 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     tg->menuAction()->setProperty("Tag", "680");
     const char* mitt_tags[] = {"690", "700", "710"};
     for (int i = 0; i < 3; ++i) {
-        g_mitt[size_t(i)] = tg->addAction(QString());
+        g_mitt[size_t(i)] = tagged_item(tg, nullptr, mitt_tags[i]);
         g_mitt[size_t(i)]->setCheckable(true);
-        g_mitt[size_t(i)]->setProperty("Tag", mitt_tags[i]);
         connect(g_mitt[size_t(i)], &QAction::triggered, this, [this, i] { g_mitt_Click(i); });
     }
     hilfe = menu("hilfe", "820");
     const char* hilf_tags[] = {"6070", "6080", "6090", "6100", "6110"};
     for (int i = 0; i < 5; ++i) {
-        hilf[size_t(i)] = hilfe->addAction(QString());
-        hilf[size_t(i)]->setProperty("Tag", hilf_tags[i]);
+        hilf[size_t(i)] = tagged_item(hilfe, nullptr, hilf_tags[i]);
         connect(hilf[size_t(i)], &QAction::triggered, this, [this, i] { hilf_Click(i); });
     }
 
@@ -165,7 +149,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     gesamt_k = tagged<QCheckBox>(Rahmen4, "gesamt_k", "5843");
     int row = 4;
     for (QCheckBox* b : {gesamt_w, gesamt_r, gesamt_t, gesamt_k}) g4->addWidget(b, row++, 0);
-    quer = tagged<QCheckBox>(Rahmen4, "quer", "5849");
+    quer = tagged<VbCheck>(Rahmen4, "quer", "5849");   // grey (automatic) only from the program
     quer->setTristate(true);
     quer_auto = tagged<QCheckBox>(Rahmen4, "quer_auto", "5850");
     ueber = tagged<QCheckBox>(Rahmen4, "ueber", "5852");

@@ -4,6 +4,8 @@
 // share one place; their contents come with those tools.
 #pragma once
 
+#include "platform/single.h"
+
 #include <QWidget>
 
 #include <array>
@@ -27,11 +29,11 @@ class QTextEdit;
 
 namespace map {
 
-class zeich_st : public QWidget {
+class zeich_st : public QWidget, public platform::SingleInstance<zeich_st, platform::OnCreate::form_load> {
+    friend class platform::SingleInstance<zeich_st, platform::OnCreate::form_load>;
+
 public:
-    static zeich_st& instance();
-    static bool loaded();
-    static void unload();
+    static void unload();   // the panel's command controls forgotten as well
 
     QGroupBox* Rahmen1 = nullptr;
     QCheckBox *zeigen_w = nullptr, *zeigen_r = nullptr, *zeigen_t = nullptr, *zeigen_k = nullptr;
@@ -194,7 +196,6 @@ private:
     void filters_install();
     void options_follow();
     bool loading_ = true;   // the designed states are being set: no handlers run
-    static zeich_st* inst_;
 };
 
 // Check box values as the design counts them: 0 unchecked, 1 checked, 2 grey.

@@ -1,7 +1,9 @@
 // Building blocks of the map panel's controls, shared by the files that build its frames.
 #pragma once
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QWidget>
 
 namespace map {
@@ -15,6 +17,15 @@ T* tagged(QWidget* parent, const char* name, const char* tag)
     c->setObjectName(name);
     if (tag) c->setProperty("Tag", tag);
     return c;
+}
+
+// A menu item with its designed name (may be null) and its Tag (caption text number).
+inline QAction* tagged_item(QMenu* m, const char* name, const char* tag)
+{
+    QAction* a = m->addAction(QString());
+    if (name) a->setObjectName(name);
+    if (tag) a->setProperty("Tag", tag);
+    return a;
 }
 
 // A check box as the design has them: the program may grey it (value 2), a click by the user

@@ -15,6 +15,7 @@
 #include "map/render/primitives.h"
 #include "map/render/transform.h"
 #include "map/window/edit_track.h"
+#include "map/window/panel_cmds.h"
 #include "map/window/track_delete.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_tools.h"
@@ -60,13 +61,6 @@ public:
         return QObject::eventFilter(o, e);
     }
 };
-
-QAction* menu_item(QMenu* m, const char* tag)
-{
-    QAction* a = m->addAction(QString());
-    if (tag) a->setProperty("Tag", tag);
-    return a;
-}
 
 }   // namespace
 
@@ -152,19 +146,19 @@ void zeich_st::build_edit_track()
     Bereich->setObjectName("Bereich");
     const char* mark_tags[] = {"7300", "7301", "7302", "7303", "7304", "7305"};
     for (int i = 0; i < 6; ++i) {
-        mark[size_t(i)] = menu_item(Bereich, mark_tags[i]);
-        mark[size_t(i)]->setCheckable(i < 5);
+        mark[size_t(i)] = tagged_item(Bereich, nullptr, mark_tags[i]);
+        mark[size_t(i)]->setCheckable(true);   // the evaluation ticks each item, "show range" too
     }
     loeschen = new QMenu(this);
     loeschen->setObjectName("loeschen");
     const char* loesch_tags[] = {"4390", "7313", nullptr, "4440", "4450", "7314", "7315"};
     for (int i = 0; i < 7; ++i)
-        if (loesch_tags[i]) loesch[size_t(i)] = menu_item(loeschen, loesch_tags[i]);
+        if (loesch_tags[i]) loesch[size_t(i)] = tagged_item(loeschen, nullptr, loesch_tags[i]);
     loesch[6]->setEnabled(false);   // nothing to undo before the first change
     nwp = new QMenu(this);
     nwp->setObjectName("nwp");
     const char* nwp_tags[] = {"7306", "7307", "7308"};
-    for (int i = 0; i < 3; ++i) neu_WP[size_t(i)] = menu_item(nwp, nwp_tags[i]);
+    for (int i = 0; i < 3; ++i) neu_WP[size_t(i)] = tagged_item(nwp, nullptr, nwp_tags[i]);
 
     connect(Abschnitt, &QCheckBox::stateChanged, this, [this] {
         if (!loading_) Abschnitt_Click();
@@ -257,8 +251,6 @@ std::string eval_text(const std::vector<EvalLine>& lines)
     return out;
 }
 
-zeich_st* panel_if_loaded() { return zeich_st::loaded() ? &zeich_st::instance() : nullptr; }
-
 // The current-point marker at point i in the colour of its segment.
 void marker_at(int i, float& x, float& y)
 {
@@ -302,12 +294,9 @@ void follow(zeich_st& p, int i, float x, float y)
 
 void edit_track_panel_install()
 {
-    tool_hooks.current_point = [] {
-        zeich_st* p = panel_if_loaded();
-        return p ? p->punkt_index->value() : track_cur;
-    };
+    tool_hooks.current_point = punkt_value;
     tool_hooks.current_point_set = [](int i) {
-        zeich_st* p = panel_if_loaded();
+        zeich_st* p = panel_loaded();
         if (!p) {
             track_cur = i;
             return;
@@ -326,26 +315,26 @@ void edit_track_panel_install()
     tool_hooks.drawn = [] { return zeich_scale > 0; };
     tool_hooks.drawing_busy = [] { return zeich_busy; };
     tool_hooks.undo_enable = [](bool on) {
-        if (zeich_st* p = panel_if_loaded()) p->loesch[6]->setEnabled(on);
+        if (zeich_st* p = panel_loaded()) p->loesch[6]->setEnabled(on);
     };
     // The point scroll bar follows the table: its maximum and value become the last point.
     core::hooks.track_anz_changed = [] {
-        zeich_st* p = panel_if_loaded();
+        zeich_st* p = panel_loaded();
         if (!p) return;
         p->punkt_index->setMaximum(std::max(track_anz, 0));
         p->punkt_index->setValue(std::max(track_anz, 0));
     };
     hook_st_menu_show = [](bool show) {
-        if (zeich_st* p = panel_if_loaded()) p->st_menu_show(show);
+        if (zeich_st* p = panel_loaded()) p->st_menu_show(show);
     };
 
     eval_hooks.box = [](const std::vector<EvalLine>& lines) {
-        if (zeich_st* p = panel_if_loaded()) p->ausw->setPlainText(platform::to_q(eval_text(lines)));
+        if (zeich_st* p = panel_loaded()) p->ausw->setPlainText(platform::to_q(eval_text(lines)));
     };
     eval_hooks.menus = [](const MenuState& m) {
-        zeich_st* p = panel_if_loaded();
+        zeich_st* p = panel_loaded();
         if (!p) return;
-        for (size_t k = 0; k < 5; ++k) p->mark[k]->setChecked(m.mark_checked[k]);
+        for (size_t k = 0; k < p->mark.size(); ++k) p->mark[k]->setChecked(m.mark_checked[k]);
         p->mark[5]->setEnabled(m.mark5_enabled);
         p->loesch[0]->setText(platform::to_q(m.loesch0_caption));
         p->loesch[1]->setVisible(m.loesch1_visible);
@@ -360,7 +349,7 @@ void edit_track_panel_install()
         }
     };
     eval_hooks.controls = [](const PointControls& c) {
-        zeich_st* p = panel_if_loaded();
+        zeich_st* p = panel_loaded();
         if (!p) return;
         check_set(p->Pause, c.pause);
         check_set(p->Abschnitt, c.abschnitt);
@@ -384,7 +373,7 @@ void edit_track_panel_install()
         p->mark[0]->setEnabled(c.fwd_enabled);
     };
     eval_hooks.handz = [] {
-        zeich_st* p = panel_if_loaded();
+        zeich_st* p = panel_loaded();
         return p && check_value(p->handz) != 0;
     };
     eval_hooks.marker_follow = [](int i) {
@@ -393,7 +382,7 @@ void edit_track_panel_install()
         marker_at(i, x, y);
         const track_rec& r = track_pts[size_t(i)];
         if (r.diag_x >= 0) diag_cursor(r.diag_x, core::col_code_rgb(r.eff_col), false);
-        if (zeich_st* p = panel_if_loaded()) follow(*p, i, x, y);
+        if (zeich_st* p = panel_loaded()) follow(*p, i, x, y);
     };
     eval_hooks.pos_mode = [] { return pos_mode; };
     // The diagram follows a changed track at once, and a changed range when it is zoomed on it.
@@ -406,16 +395,14 @@ void edit_track_panel_install()
     // Delete and Backspace in the map window delete the marked range while the track is edited.
     hook_loesch = [](int kind) { loesch(kind); };
     app::hooks.map_panel_track_title_clear = [] {
-        if (zeich_st* p = panel_if_loaded()) p->track_titel->clear();
+        if (zeich_st* p = panel_loaded()) p->track_titel->clear();
     };
     edit_track_hooks.track_titel_set = [](const std::string& title) {
-        if (zeich_st* p = panel_if_loaded()) p->track_titel->setText(platform::to_q(title));
+        if (zeich_st* p = panel_loaded()) p->track_titel->setText(platform::to_q(title));
     };
-    edit_track_hooks.filnam_set = [](const std::string& name) {
-        if (zeich_st* p = panel_if_loaded()) p->filnam->setText(platform::to_q(name));
-    };
+    edit_track_hooks.filnam_set = filnam_show;
     edit_track_hooks.handz_set = [](int value) {
-        if (zeich_st* p = panel_if_loaded()) check_set(p->handz, value);
+        if (zeich_st* p = panel_loaded()) check_set(p->handz, value);
     };
 }
 

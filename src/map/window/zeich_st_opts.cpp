@@ -241,8 +241,7 @@ void zeich_st::build_options(QGridLayout* g1)
             st_sel[size_t(i)] = st->addSeparator();
             continue;
         }
-        QAction* a = st->addAction(QString());
-        a->setProperty("Tag", st_tags[i]);
+        QAction* a = tagged_item(st, nullptr, st_tags[i]);
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { st_sel_Click(i); });
         st_sel[size_t(i)] = a;
@@ -649,7 +648,9 @@ bool zeich_st::eventFilter(QObject* o, QEvent* e)
         else if (o == zeigen_k) zeigen_k_MouseMove();
         else if (o == zeigen_diag) zeigen_diag_MouseMove();
         else Form_MouseMove();
-        return true;   // one request per move, not one more for each frame it passes through
+        // One request per move, not one more for each frame it passes through; the evaluation
+        // box still gets its moves, for selecting its text by dragging.
+        return o != ausw->viewport();
     }
     auto* f = qobject_cast<QLineEdit*>(o);
     if (!f) return QWidget::eventFilter(o, e);
