@@ -317,12 +317,13 @@ void edit_track_panel_install()
     tool_hooks.undo_enable = [](bool on) {
         if (zeich_st* p = panel_loaded()) p->loesch[6]->setEnabled(on);
     };
-    // The point scroll bar follows the table: its maximum and value become the last point.
+    // The point scroll bar follows the table: its maximum becomes the last point. The value is
+    // left alone (a value beyond the new maximum comes down to it): the current point is set by
+    // the writer that wants it moved, once the new points are filled in.
     core::hooks.track_anz_changed = [] {
         zeich_st* p = panel_loaded();
         if (!p) return;
         p->punkt_index->setMaximum(std::max(track_anz, 0));
-        p->punkt_index->setValue(std::max(track_anz, 0));
     };
     hook_st_menu_show = [](bool show) {
         if (zeich_st* p = panel_loaded()) p->st_menu_show(show);

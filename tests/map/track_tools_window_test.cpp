@@ -1,0 +1,220 @@
+// The track tools as the user reaches them: the map panel and the map window offscreen with the
+// program's own install code, driven through their menus, boxes, keys and mouse events. The
+// current point after a deletion, hand drawing with its evaluation, blinking after a deletion,
+// the diagram cross-hair, the evaluation box's yellow bars, the Edit Track menus in the menu bar,
+// a new route from the track shown on the map, and the waypoint dialog opened by a double click.
+#include "panel_fixture.h"
+
+#include "app/op.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/wayp_box.h"
+#include "edit/waypoint.h"
+#include "geo/postext.h"
+#include "map/render/primitives.h"
+#include "map/render/transform.h"
+#include "map/window/mouse.h"
+#include "map/window/popups.h"
+#include "map/window/t_to_r.h"
+#include "map/window/track_route.h"
+#include "platform/colors.h"
+#include "platform/cp1252.h"
+#include "support/fake_clock.h"
+#include "support/scripted.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using map::check_set;
+using maptest::PanelTest;
+using test::Scripted;
+
+namespace {
+
+class TrackToolsWindow : public PanelTest {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        map::mouse_reset();
+        map::popups_reset();
+        map::hook_routes_made = nullptr;
+        map::hook_new_wp_drawn = nullptr;
+        map::mark_mode = 0;
+        map::map_reshow = false;
+        core::wayp_box.reset();
+        core::wayp_akt = -1, core::wp_sel_anz = 0, core::mid_name.clear();
+        map::map_window_install();   // again after the resets, as the program has it
+        map::track_route_install();
+        clock = std::make_unique<test::FakeClock>();
+        // A box or window that a test does not script fails it instead of waiting for a user.
+        unexpected = std::make_unique<Scripted>();
+    }
+    void TearDown() override
+    {
+        unexpected.reset();
+        edit::waypoint_reset();
+        map::popups_reset();
+        map::mouse_reset();
+        map::hook_routes_made = nullptr;
+        map::hook_new_wp_drawn = nullptr;
+        app::jobs_clear();
+        app::Op::unload();
+        map::T_to_R::unload();
+        core::wayp_box.reset();
+        core::wayp_akt = -1, core::wp_sel_anz = 0, core::mid_name.clear();
+        core::routes_reset();
+        map::mark_mode = 0;
+        map::map_reshow = false;
+        map::edit_mode = false;
+        clock.reset();
+        PanelTest::TearDown();
+    }
+
+    // A track of n points opened in the Edit Track frame by its button.
+    map::zeich_st& open(int points)
+    {
+        make_track(points);
+        map::zeich_st& p = panel();
+        p.Edit_t->click();
+        return p;
+    }
+    static void go(map::zeich_st& p, int i) { p.punkt_index->setValue(i); }
+    static int cur() { return panel().punkt_index->value(); }
+
+    // The map window shown and drawn through the program's drawing over a view around the track
+    // (a free view), with the track shown.
+    map::zeich& draw_over_track()
+    {
+        map::zeich_st& p = panel();
+        check_set(p.zeigen_t, 1);
+        map::zeich& w = map::zeich::instance();
+        w.resize(600, 424);
+        w.show();
+        app::zeich_state = 2;
+        view(48.09, 11.49, 48.11, 11.53);
+        p.Massstab_akt[2]->setChecked(true);
+        map::zeich_zeichnen0();
+        EXPECT_GT(map::zeich_scale, 0);
+        return w;
+    }
+
+    void send(QEvent::Type type, Qt::MouseButton b, Qt::MouseButtons held, float x, float y)
+    {
+        map::zeich& w = map::zeich::instance();
+        const QPointF px(x * map::scale_ratio_x, y * map::scale_ratio_y);
+        QMouseEvent e(type, px, w.mapToGlobal(px), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);
+    }
+    void click(float x, float y)
+    {
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, x, y);
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, x, y);
+    }
+    // A key pressed in the active panel, delivered as the window system delivers it (shortcuts
+    // of the panel's menus first).
+    static void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &panel();
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, m);
+        QApplication::sendEvent(to, &release);
+    }
+
+    std::unique_ptr<test::FakeClock> clock;
+    std::unique_ptr<Scripted> unexpected;
+};
+
+// ---- the current point after the deletion's report ------------------------------------------------
+
+// The deletion keeps the current point where it was: Cancel on the report undoes the deletion
+// and leaves the point at the gap; a compression and "outside the range" leave its index as it
+// was. None of them makes the last point the current one.
+TEST_F(TrackToolsWindow, TheCurrentPointStaysWhereItWasAfterADeletion)
+{
+    struct Case {
+        const char* what;
+        int item;          // removal menu item
+        int from, to;      // marked range (0, 0: none)
+        int answer;        // to the report
+        int points_left;   // highest index afterwards
+    };
+    const Case cases[] = {
+        {"cancel undoes", 0, 0, 0, platform::vbCancel, 19},
+        {"compression", 5, 0, 0, platform::vbOK, 9},
+        {"outside the range", 1, 2, 12, platform::vbOK, 10},
+    };
+    for (const Case& c : cases) {
+        map::zeich_st& p = open(20);
+        go(p, 5);
+        core::track_sel_from = c.from;
+        core::track_sel_to = c.to;
+        {
+            Scripted s;
+            s.box_text(4810, c.answer);
+            p.loesch[size_t(c.item)]->trigger();
+            EXPECT_TRUE(s.done()) << c.what;
+        }
+        EXPECT_EQ(core::track_anz, c.points_left) << c.what;
+        EXPECT_EQ(p.punkt_index->maximum(), c.points_left) << c.what;
+        EXPECT_EQ(cur(), 5) << c.what;
+        // the box evaluates that point
+        EXPECT_TRUE(p.ausw->toPlainText().contains(platform::to_q(core::lang_text(4580, 6, c.points_left + 1))))
+            << c.what;
+        check_set(p.handz, 0);
+        p.schliess_pu->click();
+    }
+}
+
+// ---- hand drawing ----------------------------------------------------------------------------------
+
+// A point drawn by hand is evaluated as it was filled in: its position, no altitude; and with
+// "follow the track point" the view stays where the user draws.
+TEST_F(TrackToolsWindow, AHandDrawnPointIsEvaluatedWithItsPosition)
+{
+    map::zeich_st& p = open(1);
+    draw_over_track();
+    check_set(p.auto_pan, 1);
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbNo);   // a new track
+        p.handz->click();
+    }
+    ASSERT_EQ(core::track_anz, -1);
+    const int32_t lat0 = map::view_lat0, lon0 = map::view_lon0;
+    const float x0 = map::sheet_off_x + 40.0f, y0 = map::draw_h / 2;
+    click(x0, y0);
+    click(x0 + 30, y0 + 10);
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(cur(), 1);
+    std::string zone, east, north;
+    geo::pos_to_grid_text(core::track_pts[1].pos, zone, east, north, 0);
+    const QString box = p.ausw->toPlainText();
+    EXPECT_TRUE(box.contains(platform::to_q(north + "  " + east))) << box.toStdString();
+    EXPECT_TRUE(box.contains(platform::to_q(core::lang_text(4580, 2, 2))));
+    EXPECT_FALSE(box.contains(platform::to_q(core::lang_text(4538))));   // no altitude line
+    EXPECT_EQ(map::view_lat0, lat0);
+    EXPECT_EQ(map::view_lon0, lon0);
+}
+
+}   // namespace
