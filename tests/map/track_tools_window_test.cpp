@@ -217,4 +217,45 @@ TEST_F(TrackToolsWindow, AHandDrawnPointIsEvaluatedWithItsPosition)
     EXPECT_EQ(map::view_lon0, lon0);
 }
 
+// ---- blinking --------------------------------------------------------------------------------------
+
+// A deletion restarts blinking only where objects blink: with blinking off the blink timer
+// leaves the objects over the map picture in view.
+TEST_F(TrackToolsWindow, ADeletionMakesNothingBlinkWhenBlinkingIsOff)
+{
+    for (int blinking : {0, 1}) {
+        map::zeich_st& p = open(10);
+        map::zeich& w = map::zeich::instance();
+        w.show();
+        check_set(p.zeigen_k, 1);
+        check_set(p.zeigen_k_b, blinking);
+        map::map_reshow = true;   // a map picture lies under the objects
+        ASSERT_EQ(map::mark_mode, blinking);
+        w.karte_b_visible = false;
+        go(p, 4);
+        {
+            Scripted s;
+            s.box_text(4810, platform::vbOK);
+            p.loesch[0]->trigger();
+        }
+        ASSERT_EQ(core::track_anz, 8);
+        std::vector<bool> picture_over_objects;
+        for (int tick = 0; tick < 4; ++tick) {
+            w.blink_Timer();
+            picture_over_objects.push_back(w.karte_b_visible);
+        }
+        if (blinking) {
+            EXPECT_NE(std::find(picture_over_objects.begin(), picture_over_objects.end(), true),
+                      picture_over_objects.end());
+        } else {
+            EXPECT_EQ(map::mark_mode, 0);
+            EXPECT_EQ(picture_over_objects, std::vector<bool>(4, false));
+        }
+        check_set(p.zeigen_k_b, 0);
+        check_set(p.zeigen_k, 0);
+        map::map_reshow = false;
+        p.schliess_pu->click();
+    }
+}
+
 }   // namespace

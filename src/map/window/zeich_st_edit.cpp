@@ -305,7 +305,10 @@ void edit_track_panel_install()
         p->punkt_index->setValue(i);
     };
     tool_hooks.edit_mode = [] { return edit_mode; };
+    // Blinking objects restart their blinking with the objects shown; with blinking off there is
+    // nothing to restart (the timer would otherwise blink them until the next drawing).
     tool_hooks.blink_stop = [] {
+        if (mark_mode == 0) return;
         mark_mode = 3;
         if (zeich::loaded()) zeich::instance().karte_b_visible = false;
     };
