@@ -258,4 +258,29 @@ TEST_F(TrackToolsWindow, ADeletionMakesNothingBlinkWhenBlinkingIsOff)
     }
 }
 
+// ---- the diagram cross-hair ------------------------------------------------------------------------
+
+// The cross-hair stands at the current point's place in the diagram, and a point that is not in
+// the diagram (zoomed on another range) hides it instead of leaving it at the point before.
+TEST_F(TrackToolsWindow, TheCrossHairHidesOnAPointOutsideTheDiagram)
+{
+    map::zeich_st& p = open(10);
+    map::zeich& w = map::zeich::instance();
+    w.show();
+    view(48.09, 11.49, 48.11, 11.53);
+    // the diagram as the drawing leaves it, zoomed on points 2..6
+    map::diag_mode = 1;
+    map::diag_rect.top = 100;
+    for (int i = 0; i <= core::track_anz; ++i)
+        core::track_pts[size_t(i)].diag_x = i >= 2 && i <= 6 ? float(20 + 10 * i) : -1.0f;
+    go(p, 4);
+    EXPECT_TRUE(map::mark_d.visible);
+    EXPECT_EQ(map::mark_d.x1, 60.0f);
+    go(p, 8);
+    EXPECT_FALSE(map::mark_d.visible);
+    go(p, 3);
+    EXPECT_TRUE(map::mark_d.visible);
+    EXPECT_EQ(map::mark_d.x1, 50.0f);
+}
+
 }   // namespace

@@ -385,7 +385,8 @@ void edit_track_panel_install()
         float x = 0, y = 0;
         marker_at(i, x, y);
         const track_rec& r = track_pts[size_t(i)];
-        if (r.diag_x >= 0) diag_cursor(r.diag_x, core::col_code_rgb(r.eff_col), false);
+        // a point outside the diagram hides the cross-hair
+        diag_cursor(r.diag_x, core::col_code_rgb(r.eff_col), false);
         if (zeich_st* p = panel_loaded()) follow(*p, i, x, y);
     };
     eval_hooks.pos_mode = [] { return pos_mode; };
