@@ -283,4 +283,88 @@ TEST_F(TrackToolsWindow, TheCrossHairHidesOnAPointOutsideTheDiagram)
     EXPECT_EQ(map::mark_d.x1, 50.0f);
 }
 
+// ---- the evaluation box ----------------------------------------------------------------------------
+
+namespace {
+
+// The lines of the box and whether each lies on a yellow bar; and, from the box as drawn, whether
+// the bar reaches the box's right edge on that line.
+struct BoxLine {
+    std::string text;
+    bool yellow = false;
+    bool yellow_at_right = false;
+};
+std::vector<BoxLine> box_lines(QTextEdit& box)
+{
+    box.resize(420, 600);
+    const QImage img = box.viewport()->grab().toImage();
+    std::vector<BoxLine> out;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+        BoxLine l;
+        l.text = platform::from_q(b.text());
+        l.yellow = b.blockFormat().background().color() == QColor(255, 255, 0) &&
+                   b.blockFormat().background().style() != Qt::NoBrush;
+        const QRect r = box.cursorRect(QTextCursor(b));
+        const int y = r.center().y();
+        l.yellow_at_right = y >= 0 && y < img.height() && QColor(img.pixel(img.width() - 2, y)) == QColor(255, 255, 0);
+        out.push_back(l);
+    }
+    return out;
+}
+
+const BoxLine* line_with(const std::vector<BoxLine>& lines, const std::string& text)
+{
+    for (const BoxLine& l : lines)
+        if (l.text.find(text) != std::string::npos) return &l;
+    return nullptr;
+}
+
+}   // namespace
+
+// Pause, section start, the last point and the hand-drawing notice stand on yellow bars that
+// run over the box's full width; the other lines do not.
+TEST_F(TrackToolsWindow, TheEvaluationBoxPutsItsNoticesOnYellowBars)
+{
+    map::zeich_st& p = open(10);
+    p.show();
+    core::track_pts[0].pause = true;     // as a read track has it
+    core::track_pts[4].pause = true;     // a break of a minute
+    core::track_pts[6].section_col = 1;  // a section starts
+    const std::string pause0 = core::lang_text(4630, "#"), pause = pause0.substr(0, pause0.find('#'));
+    const struct {
+        int point;
+        std::string notice;
+    } cases[] = {
+        {4, vb::trim(pause)},
+        {6, core::lang_text(4660)},
+        {9, core::lang_text(4650)},
+        {0, core::lang_text(4620)},
+    };
+    for (const auto& c : cases) {
+        go(p, c.point);
+        map::auswert();
+        const std::vector<BoxLine> lines = box_lines(*p.ausw);
+        const BoxLine* n = line_with(lines, c.notice);
+        ASSERT_TRUE(n) << c.point;
+        EXPECT_TRUE(n->yellow) << c.point;
+        EXPECT_TRUE(n->yellow_at_right) << c.point;
+        const BoxLine* head = line_with(lines, core::lang_text(4570));
+        ASSERT_TRUE(head);
+        EXPECT_FALSE(head->yellow);
+        EXPECT_FALSE(head->yellow_at_right);
+    }
+    // Hand drawing on: on the last point the notice stands on the bar in place of the end text.
+    {
+        Scripted s;
+        s.box_text(1290, platform::vbYes);
+        p.handz->click();
+    }
+    const std::vector<BoxLine> lines = box_lines(*p.ausw);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, core::lang_text(4690));
+    EXPECT_TRUE(lines.back().yellow);
+    EXPECT_TRUE(lines.back().yellow_at_right);
+    EXPECT_FALSE(line_with(lines, core::lang_text(4650)));
+}
+
 }   // namespace

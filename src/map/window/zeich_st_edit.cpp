@@ -38,7 +38,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -124,7 +127,13 @@ void zeich_st::build_edit_track()
     l->addWidget(handz, 6, 0, 1, 2);
     ausw = tagged<QTextEdit>(zeich_pu, "ausw", nullptr);
     ausw->setReadOnly(true);
-    ausw->setLineWrapMode(QTextEdit::NoWrap);
+    // Lines are not wrapped, but the document is as wide as the box, so that a yellow bar (a
+    // block's background) runs over the box's full width.
+    ausw->setLineWrapMode(QTextEdit::WidgetWidth);
+    QTextOption unwrapped = ausw->document()->defaultTextOption();
+    unwrapped.setWrapMode(QTextOption::NoWrap);
+    ausw->document()->setDefaultTextOption(unwrapped);
+    ausw->document()->setDocumentMargin(0);   // the lines start at the box's edge, as printed
     ausw->setFont(QFont("Monospace"));
     l->addWidget(ausw, 7, 0, 1, 4);
     auto* ph = new QHBoxLayout;
@@ -231,24 +240,47 @@ void zeich_st::st_menu_show(bool show)
 
 namespace {
 
-std::string eval_text(const std::vector<EvalLine>& lines)
+constexpr int eval_bar_colour = 0x00FFFF;   // yellow
+
+// One line of the box: the label at the start, the values at columns 25 and 40.
+std::string eval_line_text(const EvalLine& l)
 {
-    // The label at the start, the values at columns 25 and 40.
-    std::string out;
-    for (const EvalLine& l : lines) {
-        if (l.kind == EvalLine::gap || l.kind == EvalLine::bar) continue;
-        std::string s = l.label;
-        if (!l.value.empty() || !l.value2.empty()) {
-            s.resize(std::max<size_t>(s.size() + 1, 24), ' ');
-            s += l.value;
-        }
-        if (!l.value2.empty()) {
-            s.resize(std::max<size_t>(s.size() + 1, 39), ' ');
-            s += l.value2;
-        }
-        out += s + "\n";
+    std::string s = l.label;
+    if (!l.value.empty() || !l.value2.empty()) {
+        s.resize(std::max<size_t>(s.size() + 1, 24), ' ');
+        s += l.value;
     }
-    return out;
+    if (!l.value2.empty()) {
+        s.resize(std::max<size_t>(s.size() + 1, 39), ' ');
+        s += l.value2;
+    }
+    return s;
+}
+
+// The evaluation box: one text block per line. A yellow bar lies under the line that follows it
+// over the box's whole width (the block's background; the document is as wide as the box); bars
+// in a row are one bar, and a bar with no line after it stays an empty yellow line.
+void eval_show(QTextEdit& box, const std::vector<EvalLine>& lines)
+{
+    box.clear();
+    QTextCursor c(box.document());
+    QTextBlockFormat plain;
+    QTextBlockFormat yellow;
+    yellow.setBackground(platform::bgr(eval_bar_colour));
+    bool first = true, on_bar = false;
+    const auto put = [&](const std::string& text) {
+        if (!first) c.insertBlock();
+        first = false;
+        c.setBlockFormat(on_bar ? yellow : plain);
+        c.insertText(platform::to_q(text));
+        on_bar = false;
+    };
+    for (const EvalLine& l : lines) {
+        if (l.kind == EvalLine::gap) continue;
+        if (l.kind == EvalLine::bar) on_bar = true;
+        else put(l.kind == EvalLine::blank ? std::string() : eval_line_text(l));
+    }
+    if (on_bar) put(std::string());
 }
 
 // The current-point marker at point i in the colour of its segment.
@@ -333,7 +365,7 @@ void edit_track_panel_install()
     };
 
     eval_hooks.box = [](const std::vector<EvalLine>& lines) {
-        if (zeich_st* p = panel_loaded()) p->ausw->setPlainText(platform::to_q(eval_text(lines)));
+        if (zeich_st* p = panel_loaded()) eval_show(*p->ausw, lines);
     };
     eval_hooks.menus = [](const MenuState& m) {
         zeich_st* p = panel_loaded();
