@@ -367,4 +367,44 @@ TEST_F(TrackToolsWindow, TheEvaluationBoxPutsItsNoticesOnYellowBars)
     EXPECT_FALSE(line_with(lines, core::lang_text(4650)));
 }
 
+// ---- the Edit Track menus --------------------------------------------------------------------------
+
+// The range and removal menus stand in the panel's menu bar while the track is edited, also after
+// a drawing, and their keys work then: F11 marks the whole track, F9 the stretch between pauses.
+TEST_F(TrackToolsWindow, TheEditTrackMenusAndTheirKeysComeWithTrackEdit)
+{
+    make_track(20);
+    core::track_pts[8].pause = true;
+    map::zeich_st& p = panel();
+    p.show();
+    p.activateWindow();
+    QApplication::processEvents();
+    const QList<QAction*> bar = p.menus->actions();
+    ASSERT_TRUE(bar.contains(p.Bereich->menuAction()));
+    ASSERT_TRUE(bar.contains(p.loeschen->menuAction()));
+    EXPECT_FALSE(p.Bereich->menuAction()->isVisible());
+    key(Qt::Key_F11);
+    EXPECT_EQ(core::track_sel_to, 0);   // not while the track is not edited
+
+    p.Edit_t->click();
+    EXPECT_TRUE(p.Bereich->menuAction()->isVisible());
+    EXPECT_TRUE(p.loeschen->menuAction()->isVisible());
+    draw_over_track();
+    EXPECT_TRUE(p.Bereich->menuAction()->isVisible());
+    EXPECT_TRUE(p.loeschen->menuAction()->isVisible());
+    p.activateWindow();
+    QApplication::processEvents();
+    key(Qt::Key_F11);
+    EXPECT_EQ(core::track_sel_from, 0);
+    EXPECT_EQ(core::track_sel_to, 19);
+    go(p, 3);
+    key(Qt::Key_F9);
+    EXPECT_EQ(core::track_sel_from, 0);
+    EXPECT_EQ(core::track_sel_to, 7);
+
+    p.schliess_pu->click();
+    EXPECT_FALSE(p.Bereich->menuAction()->isVisible());
+    EXPECT_FALSE(p.loeschen->menuAction()->isVisible());
+}
+
 }   // namespace

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -164,6 +165,13 @@ void zeich_st::build_edit_track()
     for (int i = 0; i < 7; ++i)
         if (loesch_tags[i]) loesch[size_t(i)] = tagged_item(loeschen, nullptr, loesch_tags[i]);
     loesch[6]->setEnabled(false);   // nothing to undo before the first change
+    // The range and removal menus stand in the menu bar (before "Hilfe") while the track is
+    // edited, with their keys; the buttons pop them up as well.
+    Bereich->menuAction()->setProperty("Tag", "8300");
+    loeschen->menuAction()->setProperty("Tag", "8301");
+    menus->insertMenu(hilfe->menuAction(), Bereich);
+    menus->insertMenu(hilfe->menuAction(), loeschen);
+    st_menu_show(false);
     nwp = new QMenu(this);
     nwp->setObjectName("nwp");
     const char* nwp_tags[] = {"7306", "7307", "7308"};
