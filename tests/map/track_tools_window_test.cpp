@@ -407,4 +407,57 @@ TEST_F(TrackToolsWindow, TheEditTrackMenusAndTheirKeysComeWithTrackEdit)
     EXPECT_FALSE(p.loeschen->menuAction()->isVisible());
 }
 
+// ---- a new route from the track --------------------------------------------------------------------
+
+// With the map shown, the new route is drawn however the routes were shown before: routes on,
+// only the marked ones, and the new route the only one marked. The waypoint names go on from the
+// last one the route made.
+TEST_F(TrackToolsWindow, ANewRouteFromTheTrackIsDrawnOnTheMap)
+{
+    map::zeich_st& p = open(3);
+    // an L: east, then north, far above the limit at each corner
+    core::track_pts[0].pos = {maptest::semi(48.095), maptest::semi(11.50)};
+    core::track_pts[1].pos = {maptest::semi(48.095), maptest::semi(11.52)};
+    core::track_pts[2].pos = {maptest::semi(48.105), maptest::semi(11.52)};
+    // an older route, marked in the panel's list
+    core::rou.resize(1);
+    core::rou_anz = 0;
+    core::rou[0].name = "OLD";
+    core::rou[0].colour = 2;
+    core::route_list_map_fill();
+    ASSERT_EQ(p.Routen_m->count(), 1);
+    p.Routen_m->item(0)->setSelected(true);
+    check_set(p.zeigen_r, 0);
+    draw_over_track();
+    core::track_sel_from = 0;
+    core::track_sel_to = 2;
+    map::auswert();
+
+    Scripted s;
+    s.modal("T_to_R", [](QWidget* w) {
+        auto* d = static_cast<class map::T_to_R*>(w);
+        d->erzeug[1]->setChecked(true);
+        d->set_text(d->limit, "0.05");
+        d->set_text(d->Rounam, "TR-2");
+        d->set_text(d->nam, "TR-001");
+        d->OK_Click();
+        return platform::ModalAccepted;
+    });
+    s.modal("op", app::Op::run_shown);
+    p.neu_WP[2]->trigger();
+    ASSERT_TRUE(s.done());
+    ASSERT_EQ(core::rou_anz, 1);
+    EXPECT_EQ(core::rou[1].keys, "TR-001$TR-002$TR-003$");
+    EXPECT_EQ(core::mid_name, "TR-003");
+
+    EXPECT_EQ(map::check_value(p.zeigen_r), 1);
+    EXPECT_EQ(map::check_value(p.zeigen_rm), 1);
+    ASSERT_EQ(p.Routen_m->count(), 2);
+    EXPECT_FALSE(p.Routen_m->item(0)->isSelected());
+    EXPECT_TRUE(p.Routen_m->item(1)->isSelected());
+    // the redrawing saw the routes on
+    EXPECT_EQ(map::panel.zeigen_r, 1);
+    EXPECT_EQ(core::map_opts.zeigen_rm, 1);
+}
+
 }   // namespace
