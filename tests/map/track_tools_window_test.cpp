@@ -460,4 +460,38 @@ TEST_F(TrackToolsWindow, ANewRouteFromTheTrackIsDrawnOnTheMap)
     EXPECT_EQ(core::map_opts.zeigen_rm, 1);
 }
 
+// ---- the waypoint dialog from the map -------------------------------------------------------------
+
+// A double click on a waypoint opens it in the waypoint dialog with its name without the blanks
+// that pad it to six characters.
+TEST_F(TrackToolsWindow, ADoubleClickFillsTheWaypointsNameTrimmed)
+{
+    make_track(3);
+    map::zeich_st& p = panel();
+    check_set(p.zeigen_w, 1);
+    core::wayp.resize(1);
+    core::wayp[0].set_pos({maptest::semi(48.10), maptest::semi(11.51)});
+    core::wayp[0].set_name("AB");
+    core::wayp[0].set_comment("  Hut  ");
+    core::wayp_anz = 0;
+    core::wayp_box.add_item(core::wayp[0].name(), 0);
+    draw_over_track();
+    float x = 0, y = 0;
+    map::wp_xy(0, x, y);
+    map::hit_grid_set(int(std::lround(x)), int(std::lround(y)), 1);
+    Scripted s;
+    s.modal("WAYPOINT", [&](QWidget* w) {
+        auto* d = static_cast<edit::WAYPOINT*>(w);
+        EXPECT_EQ(edit::WAYPOINT::text(d->nam), "AB");
+        EXPECT_EQ(edit::WAYPOINT::text(d->kom), "Hut");
+        clock->t += 2;   // the user reads the dialog
+        return platform::ModalRejected;
+    });
+    clock->at(clock->t + 0.2, [&] { send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, x, y); });
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, x, y);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, x, y);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, x, y);   // the double click's own
+    EXPECT_TRUE(s.done());
+}
+
 }   // namespace
