@@ -110,7 +110,7 @@ struct Hooks {
 
     // ---- map panel ------------------------------------------------------------------------------
     // The panel's point scroll bar follows the track table: called after track_anz changed, so
-    // that its maximum and value become track_anz.
+    // that its maximum becomes track_anz (its value only comes down to a smaller maximum).
     std::function<void()> track_anz_changed;
 
     // ---- language menu --------------------------------------------------------------------------

@@ -421,7 +421,7 @@ void WAYPOINT::fill(int i)
     const core::wayp_rec& w = std::as_const(core::wayp)[i];
     core::wayp_akt = i;
     ++own_write_;
-    set_text(nam, w.name());
+    set_text(nam, vb::trim(w.name()));
     set_text(kom, vb::trim(w.comment()));
     pos_write(w.pos());
     set_text(alt_feld, w.alt == -32768 ? std::string() : vb::format(w.alt / core::alt_fak, "0"));

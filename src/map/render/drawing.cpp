@@ -420,7 +420,8 @@ void sheet_frame(DrawRun& r)
 void panel_busy(bool busy)
 {
     panel.busy = busy;
-    if (hook_st_menu_show) hook_st_menu_show(false);
+    // the Edit Track menus are hidden while the drawing runs and come back with track edit
+    if (hook_st_menu_show) hook_st_menu_show(!busy && edit_mode);
     if (hook_panel_put) hook_panel_put();
 }
 

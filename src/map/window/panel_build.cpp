@@ -309,12 +309,16 @@ void panel_cmds_install()
             menus_show(false);
         }
     };
+    // With the map shown the new routes are drawn, and only they: routes on, only the marked
+    // ones, the new ones marked in the route list.
     hook_routes_made = [](int first, int last) {
-        if (!zeich_st::loaded()) return;
-        QListWidget* l = zeich_st::instance().Routen_m;
-        for (int i = first; i <= last && i < l->count(); ++i)
-            if (i >= 0) l->item(i)->setSelected(true);
-        if (hook_map_window_visible && hook_map_window_visible()) zeich_zeichnen0();
+        if (!zeich_st::loaded() || app::zeich_state == 0) return;
+        zeich_st& p = zeich_st::instance();
+        check_set(p.zeigen_r, 1);
+        check_set(p.zeigen_rm, 1);
+        QListWidget* l = p.Routen_m;
+        for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(i >= first && i <= last);
+        zeich_zeichnen0();
     };
     hook_new_wp_drawn = [](int i) {
         float x = 0, y = 0;

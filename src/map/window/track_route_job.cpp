@@ -121,6 +121,8 @@ void T_to_R(const TrParams& p)
         if (p.wmode && count == 0) op.set_anz(core::lang_text(3030));
         in.limit = limit;
         const TrPass pass = track_route_pass(in, progress);
+        // the series goes on from the last waypoint the pass made
+        if (!pass.new_wps.empty()) core::mid_name = vb::trim(pass.new_wps.back().name);
         if (pass.cancelled_in_prep) {
             op2.set_anz(core::lang_text(2656));
             core::rou_anz = start_rou;

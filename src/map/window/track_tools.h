@@ -49,7 +49,7 @@ struct TrackToolHooks {
     std::function<int()> current_point;
     std::function<void(int i)> current_point_set;
     std::function<bool()> edit_mode;     // track edit is on
-    std::function<void()> blink_stop;    // blinking objects on: mark_mode 3, map picture hidden
+    std::function<void()> blink_stop;    // while objects blink: mark_mode 3, map picture hidden
     std::function<void()> marker_hide;   // hides the current-point marker
     // Shows the current-point marker at drawing position (x, y) with the point's pause flag.
     std::function<void(float x, float y, bool pause)> marker_show;

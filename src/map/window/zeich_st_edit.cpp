@@ -35,10 +35,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -124,7 +128,13 @@ void zeich_st::build_edit_track()
     l->addWidget(handz, 6, 0, 1, 2);
     ausw = tagged<QTextEdit>(zeich_pu, "ausw", nullptr);
     ausw->setReadOnly(true);
-    ausw->setLineWrapMode(QTextEdit::NoWrap);
+    // Lines are not wrapped, but the document is as wide as the box, so that a yellow bar (a
+    // block's background) runs over the box's full width.
+    ausw->setLineWrapMode(QTextEdit::WidgetWidth);
+    QTextOption unwrapped = ausw->document()->defaultTextOption();
+    unwrapped.setWrapMode(QTextOption::NoWrap);
+    ausw->document()->setDefaultTextOption(unwrapped);
+    ausw->document()->setDocumentMargin(0);   // the lines start at the box's edge, as printed
     ausw->setFont(QFont("Monospace"));
     l->addWidget(ausw, 7, 0, 1, 4);
     auto* ph = new QHBoxLayout;
@@ -155,6 +165,13 @@ void zeich_st::build_edit_track()
     for (int i = 0; i < 7; ++i)
         if (loesch_tags[i]) loesch[size_t(i)] = tagged_item(loeschen, nullptr, loesch_tags[i]);
     loesch[6]->setEnabled(false);   // nothing to undo before the first change
+    // The range and removal menus stand in the menu bar (before "Hilfe") while the track is
+    // edited, with their keys; the buttons pop them up as well.
+    Bereich->menuAction()->setProperty("Tag", "8300");
+    loeschen->menuAction()->setProperty("Tag", "8301");
+    menus->insertMenu(hilfe->menuAction(), Bereich);
+    menus->insertMenu(hilfe->menuAction(), loeschen);
+    st_menu_show(false);
     nwp = new QMenu(this);
     nwp->setObjectName("nwp");
     const char* nwp_tags[] = {"7306", "7307", "7308"};
@@ -231,24 +248,47 @@ void zeich_st::st_menu_show(bool show)
 
 namespace {
 
-std::string eval_text(const std::vector<EvalLine>& lines)
+constexpr int eval_bar_colour = 0x00FFFF;   // yellow
+
+// One line of the box: the label at the start, the values at columns 25 and 40.
+std::string eval_line_text(const EvalLine& l)
 {
-    // The label at the start, the values at columns 25 and 40.
-    std::string out;
-    for (const EvalLine& l : lines) {
-        if (l.kind == EvalLine::gap || l.kind == EvalLine::bar) continue;
-        std::string s = l.label;
-        if (!l.value.empty() || !l.value2.empty()) {
-            s.resize(std::max<size_t>(s.size() + 1, 24), ' ');
-            s += l.value;
-        }
-        if (!l.value2.empty()) {
-            s.resize(std::max<size_t>(s.size() + 1, 39), ' ');
-            s += l.value2;
-        }
-        out += s + "\n";
+    std::string s = l.label;
+    if (!l.value.empty() || !l.value2.empty()) {
+        s.resize(std::max<size_t>(s.size() + 1, 24), ' ');
+        s += l.value;
     }
-    return out;
+    if (!l.value2.empty()) {
+        s.resize(std::max<size_t>(s.size() + 1, 39), ' ');
+        s += l.value2;
+    }
+    return s;
+}
+
+// The evaluation box: one text block per line. A yellow bar lies under the line that follows it
+// over the box's whole width (the block's background; the document is as wide as the box); bars
+// in a row are one bar, and a bar with no line after it stays an empty yellow line.
+void eval_show(QTextEdit& box, const std::vector<EvalLine>& lines)
+{
+    box.clear();
+    QTextCursor c(box.document());
+    QTextBlockFormat plain;
+    QTextBlockFormat yellow;
+    yellow.setBackground(platform::bgr(eval_bar_colour));
+    bool first = true, on_bar = false;
+    const auto put = [&](const std::string& text) {
+        if (!first) c.insertBlock();
+        first = false;
+        c.setBlockFormat(on_bar ? yellow : plain);
+        c.insertText(platform::to_q(text));
+        on_bar = false;
+    };
+    for (const EvalLine& l : lines) {
+        if (l.kind == EvalLine::gap) continue;
+        if (l.kind == EvalLine::bar) on_bar = true;
+        else put(l.kind == EvalLine::blank ? std::string() : eval_line_text(l));
+    }
+    if (on_bar) put(std::string());
 }
 
 // The current-point marker at point i in the colour of its segment.
@@ -305,7 +345,10 @@ void edit_track_panel_install()
         p->punkt_index->setValue(i);
     };
     tool_hooks.edit_mode = [] { return edit_mode; };
+    // Blinking objects restart their blinking with the objects shown; with blinking off there is
+    // nothing to restart (the timer would otherwise blink them until the next drawing).
     tool_hooks.blink_stop = [] {
+        if (mark_mode == 0) return;
         mark_mode = 3;
         if (zeich::loaded()) zeich::instance().karte_b_visible = false;
     };
@@ -317,19 +360,20 @@ void edit_track_panel_install()
     tool_hooks.undo_enable = [](bool on) {
         if (zeich_st* p = panel_loaded()) p->loesch[6]->setEnabled(on);
     };
-    // The point scroll bar follows the table: its maximum and value become the last point.
+    // The point scroll bar follows the table: its maximum becomes the last point. The value is
+    // left alone (a value beyond the new maximum comes down to it): the current point is set by
+    // the writer that wants it moved, once the new points are filled in.
     core::hooks.track_anz_changed = [] {
         zeich_st* p = panel_loaded();
         if (!p) return;
         p->punkt_index->setMaximum(std::max(track_anz, 0));
-        p->punkt_index->setValue(std::max(track_anz, 0));
     };
     hook_st_menu_show = [](bool show) {
         if (zeich_st* p = panel_loaded()) p->st_menu_show(show);
     };
 
     eval_hooks.box = [](const std::vector<EvalLine>& lines) {
-        if (zeich_st* p = panel_loaded()) p->ausw->setPlainText(platform::to_q(eval_text(lines)));
+        if (zeich_st* p = panel_loaded()) eval_show(*p->ausw, lines);
     };
     eval_hooks.menus = [](const MenuState& m) {
         zeich_st* p = panel_loaded();
@@ -381,7 +425,8 @@ void edit_track_panel_install()
         float x = 0, y = 0;
         marker_at(i, x, y);
         const track_rec& r = track_pts[size_t(i)];
-        if (r.diag_x >= 0) diag_cursor(r.diag_x, core::col_code_rgb(r.eff_col), false);
+        // a point outside the diagram hides the cross-hair
+        diag_cursor(r.diag_x, core::col_code_rgb(r.eff_col), false);
         if (zeich_st* p = panel_loaded()) follow(*p, i, x, y);
     };
     eval_hooks.pos_mode = [] { return pos_mode; };
