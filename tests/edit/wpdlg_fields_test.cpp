@@ -392,7 +392,7 @@ TEST_F(WpFields, DoubleClickOnANearestWaypointSwitchesToIt)
             keys(d.kom, "X");                        // unsaved edit: the question comes
             d.naechst_DblClick(0);
             EXPECT_EQ(core::wayp_akt, b);
-            EXPECT_EQ(txt(d.nam), "B     ");
+            EXPECT_EQ(txt(d.nam), "B");   // filled as the callers fill it: without the padding
             EXPECT_EQ(txt(d.kom), "SECOND");
             EXPECT_EQ(txt(d.alt_feld), "321");
             EXPECT_FALSE(d.OK->isEnabled());

@@ -214,6 +214,7 @@ TEST_F(PanelTest, TheMeanWaypointOfAnEmptyRangeBeeps)
     core::track_sel_from = 3;
     core::track_sel_to = 2;
     test::Scripted ui;
+    p->Edit_t->click();   // the evaluation sets the menus
     EXPECT_FALSE(p->neu_WP[1]->isEnabled());   // no range: the menu offers it not
     map::neu_WP_Click(1);
     EXPECT_EQ(ui.beeps, 1);
