@@ -4,6 +4,7 @@
 
 #include "core/hooks.h"
 #include "core/settings.h"
+#include "core/wayp_box.h"
 #include "geo/grids.h"
 #include "map/render/grid.h"
 #include "map/render/mapfind.h"
@@ -18,6 +19,8 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +455,24 @@ protected:
         const auto& c = map::karte_at(k).corner_xy;   // x of corner 1, x of corner 2, y of corner 1, y of corner 2
         return {c[0] + (c[1] - c[0]) * fx, c[3] + (c[2] - c[3]) * fy};
     }
+    // A pixel of a blue grid line over the north-west quarter of map 0 in the store; x -1 if none.
+    static QPoint grid_pixel()
+    {
+        const QImage& store = map::zeich::instance().store();
+        const QPointF a = in_map(0, 0.05, 0.05), b = in_map(0, 0.45, 0.45);
+        for (int y = int(a.y() * map::scale_ratio_y); y < int(b.y() * map::scale_ratio_y); ++y)
+            for (int x = int(a.x() * map::scale_ratio_x); x < int(b.x() * map::scale_ratio_x); ++x)
+                if (store.pixel(x, y) == qRgb(0, 0, 255)) return {x, y};
+        return {-1, -1};
+    }
+    // Blink ticks until the bare map lies over the objects (a drawing with a map and "blinkende
+    // Objekte" starts the cycle).
+    static bool blink_to_bare_map()
+    {
+        map::zeich& w = map::zeich::instance();
+        for (int tick = 0; tick < 4 && !w.karte_b_visible; ++tick) w.blink_Timer();
+        return w.karte_b_visible;
+    }
 };
 
 TEST_F(MapPictures, CalibratedPictureLiesUnderTheViewNorthUpAndTurnsPale)
@@ -482,21 +503,63 @@ TEST_F(MapPictures, BlinkingShowsTheBareMapOverTheObjects)
     core::map_opts.zeigen_g = 1;   // blue grid lines over the map
     draw("m.bmp");
     map::zeich& w = map::zeich::instance();
-    // A grid pixel over the north-west quarter.
-    const QImage& store = w.store();
-    QPoint blue(-1, -1);
-    const QPointF a = in_map(0, 0.05, 0.05), b = in_map(0, 0.45, 0.45);
-    for (int y = int(a.y() * map::scale_ratio_y); y < int(b.y() * map::scale_ratio_y) && blue.x() < 0; ++y)
-        for (int x = int(a.x() * map::scale_ratio_x); x < int(b.x() * map::scale_ratio_x); ++x)
-            if (store.pixel(x, y) == qRgb(0, 0, 255)) {
-                blue = {x, y};
-                break;
-            }
+    const QPoint blue = grid_pixel();
     ASSERT_GE(blue.x(), 0);
     w.karte_b_visible = true;
     EXPECT_EQ(w.grab().toImage().pixel(blue), qRgb(255, 0, 0));
     w.karte_b_visible = false;
     EXPECT_EQ(w.grab().toImage().pixel(blue), qRgb(0, 0, 255));
+}
+
+// The bare map of one drawing never covers the next: neither when the next one is stopped before
+// it lays down its maps, nor when no map of the folder covers the next view.
+TEST_F(MapPictures, TheBareMapOfTheLastDrawingNeverCoversTheNextOne)
+{
+    struct Clean {
+        ~Clean() { core::wayp_box.reset(); }
+    } clean;
+    picture("m.bmp");
+    cal("m.cal", 47.0, 8.0, 47.1, 8.15);
+    core::map_opts.zeigen_g = 1;     // blue grid lines over the map
+    core::map_opts.zeigen_k_b = 1;   // "blinkende Objekte"
+    map::zeich_st& p = draw("m.bmp");
+    map::zeich& w = map::zeich::instance();
+    const QPoint blue = grid_pixel();
+    ASSERT_GE(blue.x(), 0);
+    ASSERT_TRUE(blink_to_bare_map());
+    ASSERT_EQ(w.grab().toImage().pixel(blue), qRgb(255, 0, 0));
+
+    // Stopped at its first pause, before its sheet is cleared: the window shows the drawing.
+    QTimer::singleShot(0, p.Abbr, [&p] { p.Abbr->click(); });
+    p.OK_Click(0);
+    ASSERT_EQ(p.aktion->text(), platform::to_q(core::lang_text(2656)));
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(w.grab().toImage().pixel(blue), qRgb(0, 0, 255)) << "tick " << tick;
+        w.blink_Timer();
+    }
+
+    // The best map of the folder for a view far from it: none (text 4911); the waypoint there
+    // shows, no white buffer lies over it.
+    draw("m.bmp");
+    ASSERT_TRUE(blink_to_bare_map());
+    core::wayp.resize(1);
+    core::wayp[0].set_pos(pos(40.0, 20.0));
+    core::wayp[0].set_name("FAR");
+    core::wayp_anz = 0;
+    core::wayp_box.add_item("FAR", 0);
+    map::panel.zeigen_w = 1, map::panel.gesamt_w = 1, map::panel.gesamt_k = 0;
+    core::map_opts.zeigen_k_best = 1;
+    p.panel_put();
+    p.OK_Click(0);
+    EXPECT_EQ(p.aktion->text(), platform::to_q(core::lang_text(4911)));
+    float x = 0, y = 0;
+    map::wp_xy(0, x, y);
+    const QPoint disc(int(std::lround(x * map::scale_ratio_x)), int(std::lround(y * map::scale_ratio_y)));
+    ASSERT_EQ(w.store().pixel(disc), qRgb(0, 0, 0));
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(w.grab().toImage().pixel(disc), qRgb(0, 0, 0)) << "tick " << tick;
+        w.blink_Timer();
+    }
 }
 
 TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLastOne)

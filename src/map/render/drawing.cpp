@@ -20,6 +20,7 @@
 #include "map/render/mapfind.h"
 #include "map/render/labels.h"
 #include "map/render/mapstate.h"
+#include "map/render/pictures.h"
 #include "map/render/transform.h"
 #include "core/tokenizer.h"
 #include "core/track.h"
@@ -73,6 +74,10 @@ void map_setup(DrawRun& r)
     karte_anz = std::min(karte_anz, 0);
     karte[0].rotation = 0;
     karte[0].y_stretch = 1;
+    // The bare map of the last drawing goes: neither an early stop nor a drawing without a map
+    // may leave it over the new one.
+    karte_b = QImage();
+    if (draw_window) draw_window->bare_map_hide();
     hit_grid.create(draw_w, draw_h);
     if (!panel.zeigen_k) {
         if (cal_state == 2) cal_state = 1;

@@ -98,6 +98,8 @@ public:
     virtual QImage& store() = 0;                             // backing store of the drawing area
     virtual void store_changed() = 0;                        // repaint it
     virtual double logical_dpi() const = 0;
+    // Hides the bare map picture that the blinking lays over the objects.
+    virtual void bare_map_hide() {}
 };
 inline DrawWindow* draw_window = nullptr;
 

@@ -164,18 +164,19 @@ void pictures_layer(DrawRun& r)
     const bool tiled = best && core::map_opts.zeigen_k_best4 != 0;
     const bool pale = core::map_opts.zeigen_k_h != 0;
 
-    const QImage& store = draw_window->store();
-    karte_b = QImage(store.size(), QImage::Format_RGB32);
-    karte_b.fill(Qt::white);
     if (best) {
         map_find(true);
         if (karte_anz < 0) {
+            // No map under the drawing: the buffer stays empty, so the blinking shows nothing.
             r.status_text = core::lang_text(4911);
             return;
         }
     } else {
         karte_anz = 0;
     }
+    const QImage& store = draw_window->store();
+    karte_b = QImage(store.size(), QImage::Format_RGB32);
+    karte_b.fill(Qt::white);
     const int n_max = tiled ? std::min(karte_anz, 3) : 0;
     further_maps = std::max(0, karte_anz - n_max);
 

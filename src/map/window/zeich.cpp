@@ -209,6 +209,12 @@ QSize zeich::inner() const { return size(); }
 void zeich::close_window() { hide(); }
 void zeich::set_caption(const std::string& text) { setWindowTitle(platform::to_q(text)); }
 double zeich::logical_dpi() const { return logicalDpiY(); }
+void zeich::bare_map_hide()
+{
+    if (!karte_b_visible) return;
+    karte_b_visible = false;
+    update();
+}
 
 void zeich::paintEvent(QPaintEvent*)
 {

@@ -44,6 +44,7 @@ public:
     QImage& store() override { return store_; }
     void store_changed() override { update(); }
     double logical_dpi() const override;
+    void bare_map_hide() override;
 
     bool resize_busy = false;
     int last_window_state = 0;
