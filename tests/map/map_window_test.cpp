@@ -265,6 +265,26 @@ TEST_F(MapWindowTest, TypedScaleShowsInTheCaption)
     EXPECT_EQ(p.blatt_x->maximum(), int(map::massstab_auto / 25000) * 10);
 }
 
+// A maximised window draws a landscape sheet and ticks "Querformat" (and offers no other choice).
+TEST_F(MapWindowTest, AMaximisedWindowTicksQuerformat)
+{
+    waypoints({pos(47.0, 8.0), pos(47.3, 8.1)});   // higher than wide: the automatic choice is portrait
+    map::zeich_st& p = panel();
+    for (const int quer : {0, 2}) {
+        core::map_opts.quer = quer;
+        p.panel_put();
+        map::zeich& w = window();
+        w.showMaximized();
+        ASSERT_TRUE(w.isMaximized());
+        p.OK_Click(0);
+        EXPECT_EQ(p.quer->checkState(), Qt::Checked) << quer;
+        EXPECT_EQ(core::map_opts.quer, 1) << quer;
+        EXPECT_FALSE(p.quer->isEnabled()) << quer;
+        EXPECT_FLOAT_EQ(map::draw_w, 278.9f) << quer;
+        w.showNormal();
+    }
+}
+
 TEST(MapScaleCaption, GroupsOfThreeDigits)
 {
     const struct {

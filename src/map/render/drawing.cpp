@@ -266,7 +266,9 @@ void sheet_geometry(DrawRun& r)
 
     DrawWindow& w = *draw_window;
     if (w.maximized()) {
+        // A maximised window is always a landscape sheet, and "Querformat" says so.
         r.landscape = true;
+        quer = 1;
         draw_w = print_area_w, draw_h = print_area_h;
     } else {
         QSize s = w.outer();
