@@ -14,10 +14,13 @@
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
 #include "platform/vb.h"
+#include "app/form1.h"
 #include "app/shell.h"
 #include "support/scripted.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -455,6 +458,33 @@ protected:
         const auto& c = map::karte_at(k).corner_xy;   // x of corner 1, x of corner 2, y of corner 1, y of corner 2
         return {c[0] + (c[1] - c[0]) * fx, c[3] + (c[2] - c[3]) * fy};
     }
+    // Four tiles t0 .. t3 of 0.1 degree of latitude and as many kilometres of longitude (square
+    // pixels); each picture reaches a tenth of a tile (about 8.3 pixels) beyond its tile, and
+    // there it is black; the edges crop that band away.
+    struct Tiles {
+        double k = 0;                                    // longitude degrees per latitude degree
+        double e = 0;                                    // the band in pixels
+        std::array<std::pair<double, double>, 4> sw;   // south-west corner of each tile
+        std::array<QRgb, 4> colour;
+    };
+    Tiles four_tiles()
+    {
+        Tiles t;
+        t.k = 1 / std::cos(47.1 * 3.14159265358979 / 180);
+        t.e = 0.01 / 0.0012;
+        const double k = t.k, e = t.e;
+        const std::string edges = vb::str(100 - e) + " " + vb::str(e) + " " + vb::str(e) + " " + vb::str(100 - e);
+        t.sw = {{{47.0, 8.0}, {47.0, 8.0 + 0.1 * k}, {47.1, 8.0}, {47.1, 8.0 + 0.1 * k}}};
+        t.colour = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(200, 200, 0)};
+        for (size_t i = 0; i < 4; ++i) {
+            const std::string n = "t" + std::to_string(i);
+            const QRgb c = t.colour[i];
+            picture(n + ".bmp", 9, {c, c, c, c});
+            cal(n + ".cal", t.sw[i].first - 0.01, t.sw[i].second - 0.01 * k, t.sw[i].first + 0.11,
+                t.sw[i].second + 0.11 * k, edges);
+        }
+        return t;
+    }
     // A pixel of a blue grid line over the north-west quarter of map 0 in the store; x -1 if none.
     static QPoint grid_pixel()
     {
@@ -562,6 +592,53 @@ TEST_F(MapPictures, TheBareMapOfTheLastDrawingNeverCoversTheNextOne)
     }
 }
 
+// Opening the map panel from the main window cuts the map table to the current map; the hit grid
+// of the last drawing still names the other tiles under the mouse, which then count as map 0.
+TEST_F(MapPictures, AfterTheMainWindowsMapButtonTheMouseOverAFormerTileReadsMapZero)
+{
+    four_tiles();
+    draw("t0.bmp");
+    core::map_opts.zeigen_k_best = 1;
+    core::map_opts.zeigen_k_best4 = 1;
+    draw("t0.bmp");
+    ASSERT_EQ(map::karte_anz, 3);
+    // The centres of the tiles that are not map 0, with their calibrated centre in degrees.
+    std::vector<std::pair<QPointF, std::pair<double, double>>> centres;
+    for (int m = 1; m <= 3; ++m) {
+        const QPointF c = in_map(m, 0.5, 0.5);
+        ASSERT_EQ(map::hit_grid.at(int(std::lround(c.x())), int(std::lround(c.y())), 2), m + 1);
+        const auto& K = map::karte_at(m);
+        centres.push_back({c, {(deg(K.corner1.lat) + deg(K.corner2.lat)) / 2, (deg(K.corner1.lon) + deg(K.corner2.lon)) / 2}});
+    }
+    struct Main {
+        ~Main()
+        {
+            app::Form1::unload();
+            core::map_open = false;
+        }
+    } main_window;
+    app::Form1::instance().zeich_akt->click();
+    ASSERT_EQ(map::karte.size(), 1u);
+    core::map_opts.pos_zeig_on = 1;   // the cursor's position shown (opening the panel read the options)
+    app::zeich_state = 2;
+    map::zeich& w = map::zeich::instance();
+    w.show();
+    for (const auto& [c, ll] : centres) {
+        const QPointF px(c.x() * map::scale_ratio_x, c.y() * map::scale_ratio_y);
+        QMouseEvent e(QEvent::MouseMove, px, w.mapToGlobal(px), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);   // no box: boxes fails on any
+        EXPECT_TRUE(w.pos->isVisibleTo(&w));
+        EXPECT_FALSE(w.pos->text().isEmpty());
+        // Map 0 is fitted to the same north-up grid, so its transform puts the point into the
+        // middle of the tile as well (a tile is 0.12 degrees high).
+        core::pos_rec p;
+        map::xy_to_wgs(float(c.x()), float(c.y()), p);
+        EXPECT_NEAR(deg(p.lat), ll.first, 0.002);
+        EXPECT_NEAR(deg(p.lon), ll.second, 0.002);
+    }
+    EXPECT_TRUE(boxes->done());
+}
+
 TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLastOne)
 {
     picture("a.bmp");
@@ -594,21 +671,10 @@ TEST_F(MapPictures, APictureOfAnotherSizeThanItsCalibrationIsNamedAndItsOwnSizeK
 
 TEST_F(MapPictures, FourNeighbouringMapsAreTiledAndCroppedToTheirEdges)
 {
-    // Four tiles of 0.1 degree of latitude and as many kilometres of longitude (square pixels);
-    // each picture reaches a tenth of a tile (about 8.3 pixels) beyond its tile, and there it is
-    // black; the edges crop that band away.
-    const double k = 1 / std::cos(47.1 * 3.14159265358979 / 180);   // longitude degrees per latitude degree
-    const double e = 0.01 / 0.0012;                                 // the band in pixels
-    const std::string edges = vb::str(100 - e) + " " + vb::str(e) + " " + vb::str(e) + " " + vb::str(100 - e);
-    const std::array<std::pair<double, double>, 4> tiles = {
-        {{47.0, 8.0}, {47.0, 8.0 + 0.1 * k}, {47.1, 8.0}, {47.1, 8.0 + 0.1 * k}}};
-    const std::array<QRgb, 4> colour = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(200, 200, 0)};
-    for (size_t t = 0; t < 4; ++t) {
-        const std::string n = "t" + std::to_string(t);
-        picture(n + ".bmp", 9, {colour[t], colour[t], colour[t], colour[t]});
-        cal(n + ".cal", tiles[t].first - 0.01, tiles[t].second - 0.01 * k, tiles[t].first + 0.11,
-            tiles[t].second + 0.11 * k, edges);
-    }
+    const Tiles tl = four_tiles();
+    const double k = tl.k, e = tl.e;
+    const auto& tiles = tl.sw;
+    const auto& colour = tl.colour;
     // The folder's maps are found for the view of the drawing before.
     draw("t0.bmp");
     core::map_opts.zeigen_k_best = 1;

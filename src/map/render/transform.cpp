@@ -48,12 +48,14 @@ double band_northing(const std::string& zone, const std::string& north)
 int cell_of(float v) { return int(geo::round_even(double(v))); }
 
 // The map whose picture was painted over the drawing point (layer 2 of the hit grid): 0 over no
-// picture, -1 when the point lies outside the grid.
+// picture, -1 when the point lies outside the grid. The grid outlives the map table (opening the
+// map panel cuts the table to the current map until the next drawing), so a map the table no
+// longer holds counts as map 0.
 int map_at(float x, float y)
 {
     if (hit_grid.empty() || x < 0 || y < 0 || x > hit_grid.ub(1) || y > hit_grid.ub(2)) return -1;
     const int k = hit_grid.at(cell_of(x), cell_of(y), 2) - 1;
-    return k < 0 ? 0 : k;
+    return k < 0 || k >= int(karte.size()) ? 0 : k;
 }
 
 }   // namespace
