@@ -285,6 +285,38 @@ TEST_F(MapWindowTest, AMaximisedWindowTicksQuerformat)
     }
 }
 
+// A lone waypoint framed alone gets a box of 200000 units; at the east end of the longitudes the
+// box grows westward instead of past the largest longitude: no question, no overflow, and the
+// waypoint is on the sheet. (Longitudes: 179.9832 E is 2147483647 - 200000 units.)
+TEST_F(MapWindowTest, ALoneWaypointAtTheEndOfTheLongitudesIsFramedWithoutAQuestion)
+{
+    struct Clean {
+        ~Clean() { core::wayp_box.reset(); }
+    } clean;
+    for (const double lon : {8.0, 179.983, 179.99, 179.9999999, -180.0}) {
+        waypoints({pos(47.0, lon)});
+        core::wayp_box.reset();
+        core::wayp_box.add_item("LONE", 0);
+        map::zeich_st& p = panel();
+        map::zeich& w = window();
+        test::Scripted none;   // any box fails
+        p.OK_Click(0);
+        const int32_t at = core::wayp[0].pos().lon;
+        EXPECT_LE(map::view_lon0, at) << lon;
+        EXPECT_GE(map::view_lon1, at) << lon;
+        EXPECT_GE(int64_t(map::view_lon1) - map::view_lon0, 200000) << lon;
+        EXPECT_LE(int64_t(map::view_lon1) - map::view_lon0, 400000) << lon;
+        float x = 0, y = 0;
+        map::wp_xy(0, x, y);
+        EXPECT_GE(x, map::sheet_off_x - 0.01f) << lon;
+        EXPECT_LE(x, map::sheet_off_x + map::sheet_scroll_x + 0.01f) << lon;
+        EXPECT_EQ(w.store().pixel(int(std::lround(x * map::scale_ratio_x)), int(std::lround(y * map::scale_ratio_y))),
+                  qRgb(0, 0, 0))
+            << lon;
+        EXPECT_NE(p.aktion->text(), platform::to_q(core::lang_text(2656))) << lon;
+    }
+}
+
 TEST(MapScaleCaption, GroupsOfThreeDigits)
 {
     const struct {

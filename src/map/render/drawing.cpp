@@ -192,14 +192,24 @@ void view_extent(DrawRun& r)
             bbox_add(karte[0].corner2, lo, hi);
         }
     }
-    if (lo.lon == box_min_start) {
+    // Empty while the minimum still lies above the maximum (a waypoint at the largest longitude
+    // leaves the minimum at its start value, so that value alone says nothing).
+    if (lo.lon > hi.lon) {
         r.status_text = text(4950);
         app::zeich_state = 0;
         if (draw_window) draw_window->close_window();
         throw DrawStop{};
     }
-    if (lo.lon == hi.lon) hi.lon += 200000;
-    if (lo.lat == hi.lat) hi.lat += 200000;
+    // A box of one point gets some size; at the end of the range (a waypoint east of
+    // 179.983 E) it grows the other way rather than past the largest longitude.
+    constexpr int32_t degenerate = 200000;
+    const auto widen = [](int32_t& low, int32_t& high) {
+        if (low != high) return;
+        if (high <= std::numeric_limits<int32_t>::max() - degenerate) high += degenerate;
+        else low -= degenerate;
+    };
+    widen(lo.lon, hi.lon);
+    widen(lo.lat, hi.lat);
     view_lat0 = lo.lat, view_lon0 = lo.lon, view_lat1 = hi.lat, view_lon1 = hi.lon;
     const double quarter = (3.141592654 / 2) / core::semi_rad;
     if (std::abs(double(view_lon1) - double(view_lon0)) * core::semi_rad > 3.141592654 / 2) {
