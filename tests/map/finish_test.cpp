@@ -291,6 +291,48 @@ TEST_F(FinishTest, TheDiagramIsRedrawnOnTheWindowAfterATrackChange)
     map::diag_mode = 0;
 }
 
+// The cross-hair of the diagram, placed on a point after a drawing as the evaluation places it:
+// from the top of the plot down to the bottom of the window's drawing area, through the band.
+TEST_F(FinishTest, TheDiagramsCursorLineRunsThroughTheBandToTheWindowsBottom)
+{
+    struct Clean {
+        ~Clean()
+        {
+            map::diag_mode = 0;
+            map::mark_d = {};
+        }
+    } clean;
+    ten_point_track();
+    map::panel.zeigen_t = 1;
+    core::map_opts.zeigen_diag = 1;
+    core::map_opts.zeigen_diag_alt = 1;
+    panel().panel_put();
+    map::zeich& w = map::zeich::instance();
+    w.show();
+    panel().OK_Click(0);
+    ASSERT_EQ(map::diag_mode, 2);
+    const float x = core::track_pts[5].diag_x;
+    ASSERT_GT(x, map::diag_rect.left);
+    map::diag_cursor(x, 0xFF00FF, false);
+    // The window's drawing area in millimetres: its pixels over the pixels per millimetre.
+    const double bottom = w.inner().height() / double(map::scale_ratio_y);
+    EXPECT_TRUE(map::mark_d.visible);
+    EXPECT_FLOAT_EQ(map::mark_d.y1, map::diag_rect.top);
+    EXPECT_NEAR(map::mark_d.y2, bottom, 0.01);
+    EXPECT_GT(map::diag_rect.top, map::draw_h);   // the plot lies in the band below the map
+    const QImage shown = w.grab().toImage();
+    const auto magenta_at = [&](double y_mm) {
+        const int cx = int(x * map::scale_ratio_x), cy = int(y_mm * map::scale_ratio_y);
+        for (int dx = -1; dx <= 1; ++dx)
+            if (shown.pixel(cx + dx, cy) == qRgb(255, 0, 255)) return true;
+        return false;
+    };
+    const map::DiagRect d = map::diag_rect;
+    for (double y : {d.top + 1.0, (d.top + d.bottom) / 2.0, d.bottom - 1.0, bottom - 0.5})
+        EXPECT_TRUE(magenta_at(y)) << y;
+    EXPECT_FALSE(magenta_at(d.top - 2.0));   // nothing above the plot
+}
+
 // The printed sheet is discarded on every way out but its end: an error while drawing it, or a
 // stop request, leaves no page and no half-written document.
 TEST_F(FinishTest, AFailedOrStoppedSheetIsDiscarded)

@@ -339,9 +339,11 @@ void sheet_geometry(DrawRun& r)
         diag_mode = core::map_opts.zeigen_diag_alt ? 2 : 1;
         diag_axis = core::map_opts.zeigen_diag_t ? 2 : 1;
     }
+    // The window's drawing area keeps its whole height (the diagram's cursor line runs down to
+    // its bottom); the map above the diagram band is what draw_h measures from here on.
+    win_scale_h = draw_h;
     diag_band_h = diag_mode ? draw_h / 5 : 0;
     draw_h -= diag_band_h;
-    win_scale_h = draw_h;
     hit_grid.create(draw_w, draw_h);
     sheet_scroll_x = int16_t(std::lround(draw_w - 2 * sheet_off_x));
     sheet_scroll_y = int16_t(std::lround(draw_h - 2 * sheet_off_y));
