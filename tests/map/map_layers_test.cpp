@@ -639,6 +639,43 @@ TEST_F(MapPictures, AfterTheMainWindowsMapButtonTheMouseOverAFormerTileReadsMapZ
     EXPECT_TRUE(boxes->done());
 }
 
+// A view near Bern on the Swiss grid with a current map of Panama, which that grid cannot place
+// (its coordinates lie outside 0 .. 1000 km): the map's corners cannot be drawn, so the drawing
+// ends with the message instead of going on without the map.
+TEST_F(MapPictures, AMapWhoseCornersCannotBeDrawnEndsTheDrawingWithItsMessage)
+{
+    struct Clean {
+        ~Clean() { core::wayp_box.reset(); }
+    } clean;
+    use(geo::fmt_swiss);
+    picture("far.bmp");
+    cal("far.cal", 9.0, -80.0, 9.1, -79.85);
+    core::wayp.resize(1);
+    core::wayp[0].set_pos(pos(46.95, 7.45));
+    core::wayp[0].set_name("HERE");
+    core::wayp_anz = 0;
+    core::wayp_box.add_item("HERE", 0);
+    map::karte_dir = path("far.bmp");
+    map::cal_file = path("far.cal");
+    map::cal_state = 0;
+    map::zeich_st& p = map::zeich_st::instance();
+    map::panel.zeigen_w = 1, map::panel.gesamt_w = 1, map::panel.zeigen_t = 0, map::panel.zeigen_r = 0;
+    map::panel.zeigen_k = 1, map::panel.gesamt_k = 0;
+    map::panel.massstab_akt = 0;
+    core::map_opts.quer = 1;
+    p.panel_put();
+    map::zeich::instance().resize(600, 300);
+    int objects = 0;
+    map::draw_layers[map::layer_objects] = [&](map::DrawRun&) { ++objects; };
+    boxes->box_text(5000);
+    p.OK_Click(0);
+    EXPECT_TRUE(boxes->done());
+    EXPECT_EQ(objects, 0);
+    EXPECT_FALSE(map::zeich_busy);
+    EXPECT_TRUE(p.OK[0]->isVisibleTo(&p));
+    EXPECT_FALSE(p.Abbr->isVisibleTo(&p));
+}
+
 TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLastOne)
 {
     picture("a.bmp");

@@ -317,6 +317,26 @@ TEST_F(MapWindowTest, ALoneWaypointAtTheEndOfTheLongitudesIsFramedWithoutAQuesti
     }
 }
 
+// The sheet inside its label margins, from a printable size in the profile whose halves fall on
+// a whole millimetre: rounded as the runtime rounds, halves to the even number (280.5 - 2 m is an
+// even number and a half, 281.5 - 2 m an odd one; likewise the heights).
+TEST_F(MapWindowTest, SheetSizesRoundHalvesToEven)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.2)});
+    map::zeich_st& p = panel();
+    window();
+    const struct {
+        const char* printer;
+        int w_even, h_even;   // the even whole number the half rounds to, before the margins
+    } cases[] = {{"280.5 196.5", 280, 196}, {"281.5 197.5", 282, 198}};
+    for (const auto& c : cases) {
+        core::ini_put(core::profil_akt, "Printer", c.printer);
+        p.OK_Click(0);
+        EXPECT_EQ(map::sheet_scroll_x, c.w_even - 2 * map::sheet_off_x) << c.printer;
+        EXPECT_EQ(map::sheet_scroll_y, c.h_even - 2 * map::sheet_off_y) << c.printer;
+    }
+}
+
 TEST(MapScaleCaption, GroupsOfThreeDigits)
 {
     const struct {

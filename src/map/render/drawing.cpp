@@ -331,8 +331,8 @@ void sheet_geometry(DrawRun& r)
     scale_ratio_y = float(in.height()) / draw_h;
 
     const QSizeF t = text_size("00:000", 8);
-    sheet_off_x = int16_t(std::lround(t.width()));
-    sheet_off_y = int16_t(std::lround(2 * text_size("A", 8).height()));
+    sheet_off_x = vb::cint(t.width());
+    sheet_off_y = vb::cint(2 * text_size("A", 8).height());
 
     diag_mode = 0, diag_axis = 0;
     if (panel.zeigen_t && core::map_opts.zeigen_diag) {
@@ -345,8 +345,8 @@ void sheet_geometry(DrawRun& r)
     diag_band_h = diag_mode ? draw_h / 5 : 0;
     draw_h -= diag_band_h;
     hit_grid.create(draw_w, draw_h);
-    sheet_scroll_x = int16_t(std::lround(draw_w - 2 * sheet_off_x));
-    sheet_scroll_y = int16_t(std::lround(draw_h - 2 * sheet_off_y));
+    sheet_scroll_x = vb::cint(draw_w - 2 * sheet_off_x);
+    sheet_scroll_y = vb::cint(draw_h - 2 * sheet_off_y);
     mark_show(-1, 0, false, std::nullopt, false);
     if (hook_mark_bereich) hook_mark_bereich(0, 0, 0);
 

@@ -33,7 +33,8 @@ struct Placement {
 };
 
 // Fits map i to the present view and stores its corners' drawing coordinates; false when the
-// map cannot be placed (its calibration cannot be read again, or a corner cannot be drawn).
+// map cannot be placed (its calibration cannot be read again, or, while a new picture is placed
+// for calibration, a corner cannot be drawn).
 bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
 {
     karte_rec& K = karte_at(i);
@@ -57,8 +58,9 @@ bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
     };
     corners();
     if (cal_state == 3) {
-        if (xa == no_xy || xb == no_xy) return false;
-        if (xa - xb == 0 || ya - yb == 0) {
+        // Corners that coincide, or that the position format cannot place, leave nothing to
+        // draw the picture into: the drawing ends with the message.
+        if (xa == no_xy || xb == no_xy || xa - xb == 0 || ya - yb == 0) {
             platform::msgbox(core::lang_text(5000), platform::vbCritical);
             throw DrawStop{};
         }
