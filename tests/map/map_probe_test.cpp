@@ -97,6 +97,35 @@ TEST_F(MapProbe, PositionsFollowTheScaleAndTheCentre)
     EXPECT_EQ(img.height(), 1974);
 }
 
+// At coarse scales the centre still lies in the middle of the sheet and the track is drawn there,
+// as the map window draws such scales: the track's 3401.837 m (GeodSolve) shrink to a fraction
+// of a millimetre due north.
+TEST_F(MapProbe, CoarseScalesDrawAroundTheCentre)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    for (const long scale : {5000000L, 13000000L, 20000000L}) {
+        const std::string args = "--wp " + (fixtures / "tour.wpt").string() + " --track " +
+                                 (fixtures / "tour.plt").string() + " --format 0 --scale " + std::to_string(scale) +
+                                 " --center \"47.015 8.0\" --out " + out("c.png") + " --positions";
+        const ShellRun r = probe(args);
+        ASSERT_EQ(r.status, 0) << scale;
+        std::map<std::string, std::pair<double, double>> at;
+        std::istringstream is(r.out);
+        for (std::string kind, id; is >> kind >> id;) is >> at[kind + id].first >> at[kind + id].second;
+        ASSERT_TRUE(at.count("T0") && at.count("T34")) << scale << "\n" << r.out;
+        EXPECT_NEAR(at["T0"].second - at["T34"].second, 3401.837 / scale * 1000, 0.003 * 3401.837 / scale * 1000)
+            << scale;
+        EXPECT_NEAR((at["T0"].second + at["T34"].second) / 2, 197.4 / 2, 0.5) << scale;
+        EXPECT_NEAR(at["T0"].first, 278.9 / 2, 0.5) << scale;
+        // The track is drawn there (its line is wider than a pixel of 0.1 mm).
+        const QImage img(QString::fromStdString(out("c.png")));
+        ASSERT_FALSE(img.isNull()) << scale;
+        EXPECT_NE(img.pixel(int(std::lround(at["T0"].first * 10)), int(std::lround(at["T0"].second * 10))),
+                  qRgb(255, 255, 255))
+            << scale;
+    }
+}
+
 TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
@@ -317,6 +346,46 @@ TEST_F(MapProbe, BadCallsAndUnreadableFilesExitWithTwo)
     };
     for (const std::string& c : cases) EXPECT_EQ(probe(c).status, 2) << c;
     EXPECT_FALSE(fs::exists(out("x.png")));
+}
+
+// A map whose picture is missing, a folder or no picture, and views that reach past 180 degrees
+// (a centre near the date line; a sheet wider than the whole earth at the equator's south-west
+// corner): a message naming the picture or the view on standard error, status 2, no picture.
+TEST_F(MapProbe, UnusableMapPicturesAndViewsPastTheDateLineExitWithTwoAndSaySo)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    const std::string nl = "\r\n";
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    for (const char* n : {"missing", "folder", "junk"}) {
+        std::ofstream cal(dir / (std::string(n) + ".cal"), std::ios::binary);
+        cal << "Roamkit cal" << nl << "201" << nl << "T" << nl << "100 100" << nl << "0.0 0.0 " << semi(47.0) << " "
+            << semi(8.0) << " A" << nl << "100.0 100.0 " << semi(47.1) << " " << semi(8.15) << " B" << nl << "0.0"
+            << nl << "100" << nl << nl;
+    }
+    fs::create_directory(dir / "folder.bmp");
+    std::ofstream(dir / "junk.jpg", std::ios::binary) << "not a picture";
+    const std::string view = " --format 0 --scale 50000 --center \"47.05 8.07\" --out " + out("x.png");
+    const std::string wp = "--wp " + (fixtures / "tour.wpt").string() + " --format 0 --out " + out("x.png");
+    const struct {
+        std::string args, said;
+    } cases[] = {
+        {"--map " + out("missing.cal") + view, out("missing.bmp")},
+        {"--map " + out("folder.cal") + view, out("folder.bmp")},
+        {"--map " + out("junk.cal") + view, out("junk.jpg")},
+        {wp + " --scale 50000 --center \"47 179.99\"", "47 179.99"},
+        {wp + " --scale 50000 --center \"0 180\"", "0 180"},
+        {wp + " --scale 50000 --center \"-47 -180\"", "-47 -180"},
+        {wp + " --scale 100000000 --center \"0 0\"", "1 : 100000000"},
+        {wp + " --scale 100000000 --sheet 2000x2000 --center \"47 8\"", "1 : 100000000"},
+    };
+    for (const auto& c : cases) {
+        const ShellRun r =
+            sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + c.args + " 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find("map_probe: "), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(out("x.png"))) << c.args;
+    }
 }
 
 }   // namespace

@@ -9,7 +9,9 @@
 // PDF target). --options sets the map panel's controls by name (zeigen_t=1, zeit_feld=15,
 // track_titel=Tour, ...). --positions prints one line per waypoint and track point that lies on the
 // drawing: "W<TAB>name<TAB>x_mm<TAB>y_mm" and "T<TAB>index<TAB>x_mm<TAB>y_mm".
-// A bad argument or an unreadable file: a message on standard error and exit status 2.
+// A bad argument, an unreadable file (also a missing or unreadable map picture) or a view that
+// does not fit between 180 degrees west and east around its centre: a message on standard error
+// and exit status 2.
 #include "app/op.h"
 #include "platform/vecstate.h"
 #include "app/shell.h"
@@ -45,8 +47,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -297,15 +301,20 @@ int main(int argc, char** argv)
             const int before = dialogs.critical;
             map::cal_read(maps[m], 0);
             if (map::cal_state != 3 || dialogs.critical != before) fail("cannot read \"" + maps[m] + "\"");
-            // The current map is the picture beside its calibration file, as opening it would make it.
+            // The current map is the picture beside its calibration file, as opening it would make
+            // it; it has to be there and be a picture.
             const std::string base = core::file_strip_ext(maps[m]);
+            std::string pic;
             for (const char* pic_ext : {".bmp", ".gif", ".jpg"}) {
-                const std::string pic = map::file_found(base + pic_ext);
-                if (pic.empty()) continue;
-                map::karte_dir = map::karte[0].pic_path = pic;
-                map::cal_file = map::karte[0].cal_path = maps[m];
-                break;
+                pic = map::file_found(base + pic_ext);
+                if (pic.empty() && std::filesystem::exists(base + pic_ext)) pic = base + pic_ext;
+                if (!pic.empty()) break;
             }
+            if (pic.empty()) fail("no map picture \"" + base + ".bmp\", \".gif\" or \".jpg\" beside \"" + maps[m] + "\"");
+            if (!std::filesystem::is_regular_file(pic) || QImageReader(QString::fromStdString(pic)).read().isNull())
+                fail("cannot read \"" + pic + "\"");
+            map::karte_dir = map::karte[0].pic_path = pic;
+            map::cal_file = map::karte[0].cal_path = maps[m];
         }
     }
 
@@ -334,7 +343,11 @@ int main(int argc, char** argv)
         return true;
     };
 
-    // The view: first the sheet at this scale, then its corners around the centre.
+    // The view: first a sketch of the sheet at this scale with every corner at the centre, where
+    // the frame's lower left corner is the centre. The point half a frame left of and below it
+    // is the south-west corner of the view, taken back with the program's own inverse; the
+    // north-east corner mirrors it about the centre, so that the centre lies in the middle of
+    // the frame at every scale (also where the meridians converge over a large view).
     const int32_t c_lat = to_semi(lat), c_lon = to_semi(lon);
     map::view_lat0 = map::view_lat1 = c_lat;
     map::view_lon0 = map::view_lon1 = c_lon;
@@ -342,10 +355,29 @@ int main(int argc, char** argv)
     map::draw_layers = {};
     map::zeich_zeichnen0();
     map::draw_layers = layers;
-    core::pos_rec span{};
-    map::view_span(span);
-    map::view_lat0 = c_lat - span.lat / 2, map::view_lat1 = c_lat + span.lat / 2;
-    map::view_lon0 = c_lon - span.lon / 2, map::view_lon1 = c_lon + span.lon / 2;
+    {
+        const int critical = dialogs.critical;
+        core::pos_rec sw{};
+        map::xy_to_wgs(map::sheet_off_x - map::sheet_scroll_x / 2.0f,
+                       map::draw_h - map::sheet_off_y + map::sheet_scroll_y / 2.0f, sw);
+        // A view whose corners lie beyond the range of positions cannot be drawn around this
+        // centre; nor can one that the inverse had to stop at 180 degrees west: the centre
+        // would then not come out in the middle of the frame.
+        const int64_t lat1 = 2 * int64_t(c_lat) - sw.lat, lon1 = 2 * int64_t(c_lon) - sw.lon;
+        const auto fits = [](int64_t v) { return v > INT32_MIN && v < INT32_MAX; };
+        bool ok = dialogs.critical == critical && fits(sw.lat) && fits(sw.lon) && fits(lat1) && fits(lon1);
+        if (ok) {
+            map::view_lat0 = sw.lat, map::view_lon0 = sw.lon;
+            map::view_lat1 = int32_t(lat1), map::view_lon1 = int32_t(lon1);
+            float x = 0, y = 0;
+            map::wgs_to_xy(core::pos_rec{c_lat, c_lon}, x, y, 0);
+            ok = dialogs.critical == critical && std::abs(x - (map::sheet_off_x + map::sheet_scroll_x / 2.0f)) < 0.5f &&
+                 std::abs(y - (map::draw_h - map::sheet_off_y - map::sheet_scroll_y / 2.0f)) < 0.5f;
+        }
+        if (!ok)
+            fail("the view of 1 : " + std::to_string(scale) + " around " + center +
+                 " does not fit between 180 degrees west and east");
+    }
 
     const int critical_before = dialogs.critical;
     int16_t print_flag = ext == ".pdf" ? 1 : 0;
