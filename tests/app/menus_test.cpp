@@ -479,3 +479,35 @@ TEST(HelpPages, EveryContextUsedInTheSourcesHasAWellFormedPageInBothLanguages)
         }
     }
 }
+
+// The pages describe the program as it is: no page says that a part of it is still missing, and
+// captions appear as the user reads them, without the "&" that marks their access key.
+TEST(HelpPages, NoPageCallsABuiltPartMissingOrShowsACaptionsAccessKeyMark)
+{
+    namespace fs = std::filesystem;
+    const fs::path data(ROAMKIT_DATA_DIR);
+    const std::vector<std::string> missing_said = {
+        "Noch nicht in dieser Version", "nicht in dieser Version", "noch gebaut", "gerade gebaut",
+        "einmal beschrieben",           "Not yet in this version", "not in this version", "being built",
+        "will be described"};
+    // An ampersand is only ever the start of an entity; "&amp;" before a letter is an access key.
+    const std::regex access_key(R"(&amp;\S)");
+    const std::regex bare_ampersand(R"(&(?![a-z]+;|#[0-9]+;))");
+    int pages = 0;
+    for (const char* lang : {"de", "en"}) {
+        for (const auto& e : fs::directory_iterator(data / "help" / lang)) {
+            if (e.path().extension() != ".html") continue;
+            ++pages;
+            SCOPED_TRACE(e.path().string());
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            const std::string page = text.str();
+            for (const std::string& phrase : missing_said) EXPECT_EQ(page.find(phrase), std::string::npos) << phrase;
+            std::smatch m;
+            EXPECT_FALSE(std::regex_search(page, m, access_key)) << m.str(0);
+            EXPECT_FALSE(std::regex_search(page, m, bare_ampersand)) << m.position(0);
+        }
+    }
+    EXPECT_GT(pages, 0);
+}
