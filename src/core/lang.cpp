@@ -7,6 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
+#include "platform/uilang.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -88,6 +89,8 @@ void load()
     g.loaded = true;
     g.first_done = true;
     platform::std_text = std_text_of;
+    // Qt's own widgets speak the language too (text 8790 is its locale name).
+    if (g.texts.size() > 8790) platform::ui_language_set(g.texts[8790]);
 }
 
 }   // namespace

@@ -435,8 +435,10 @@ void Routen::Route_Change()
     if (in_change_ || core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
     in_change_ = true;
     QLineEdit* e = Route->lineEdit();
-    int caret = e->cursorPosition();
-    std::string text = name_filter(platform::from_q(e->text()));
+    // The caret keeps its place in the filtered text: an umlaut before it became two letters.
+    const QString typed = e->text();
+    std::string text = name_filter(platform::from_q(typed));
+    int caret = int(name_filter(platform::from_q(typed.left(e->cursorPosition()))).size());
     if (text.size() > 16) {
         platform::beep();
         text.resize(16);

@@ -17,6 +17,7 @@
 #include "edit/such.h"
 #include "edit/symbcombo.h"
 #include "geo/degtext.h"
+#include "geo/grids.h"
 #include "geo/getdist.h"
 #include "geo/postext.h"
 #include "geo/select.h"
@@ -40,6 +41,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+
+#include <cmath>
 
 namespace edit {
 
@@ -497,6 +500,7 @@ void WAYPOINT::OK_Click()
             platform::msgbox(core::lang_text(4310), platform::vbCritical);
             return;
         }
+        if (!values_possible()) return;
     } catch (const std::exception& e) {
         platform::report_error(e, "OK_Click");
         return;
@@ -506,6 +510,49 @@ void WAYPOINT::OK_Click()
     } catch (const std::exception& e) {
         platform::report_error(e, "ok_click");
     }
+}
+
+bool WAYPOINT::values_possible()
+{
+    // The field's caption, the message, and the field gets the focus with its text marked: the
+    // dialog stays open with everything as typed.
+    const auto refuse = [this](QLineEdit* field, const std::string& message) {
+        platform::msgbox(message, platform::vbCritical);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    };
+    const auto caption = [](const QLabel* l) { return platform::from_q(l->text()); };
+
+    // A changed position: a latitude beyond 90 degrees or a longitude beyond 180 would be stored
+    // folded over the pole or round the earth; grid numbers must lead to a place at all.
+    if (edit_state >= 2 && !vb::trim(text(lat)).empty() && !vb::trim(text(lon)).empty()) {
+        const bool degrees = geo::is_degree_format(geo::posform_sel);
+        switch (geo::pos_text_fault(text(zone), text(lon) + kTab + text(lon_rel), text(lat) + kTab + text(lat_rel))) {
+        case geo::PosTextFault::none: break;
+        case geo::PosTextFault::north:
+            return refuse(lat, degrees ? core::lang_text(8700, caption(T_lat), "-90" + kDeg, "90" + kDeg)
+                                       : core::lang_text(8701, caption(T_lat)));
+        case geo::PosTextFault::east:
+            return refuse(lon, degrees ? core::lang_text(8700, caption(T_lon), "-180" + kDeg, "180" + kDeg)
+                                       : core::lang_text(8701, caption(T_lon)));
+        case geo::PosTextFault::zone: return refuse(zone, core::lang_text(8701, caption(T_zone)));
+        }
+    }
+
+    // The altitude is kept as whole metres in 16 bits, as the waypoint files and the receiver
+    // records carry it; -32768 is reserved for "no altitude".
+    const std::string at = vb::trim(text(alt_feld));
+    if (!at.empty()) {
+        const double a = vb::val(at) * core::alt_fak;
+        if (!(a > -32767.5 && a < 32767.5)) {
+            const std::string unit = " " + core::alt_unit;
+            return refuse(alt_feld, core::lang_text(8700, platform::from_q(alt->title()),
+                                                    vb::format(std::ceil(-32767.5 / core::alt_fak), "0") + unit,
+                                                    vb::format(std::floor(32767.5 / core::alt_fak), "0") + unit));
+        }
+    }
+    return true;
 }
 
 void WAYPOINT::ok_store()
@@ -527,6 +574,7 @@ void WAYPOINT::ok_store()
     if (at.empty()) {
         d.alt = -32768;
     } else {
+        // (OK refused a value out of range before.)
         const double a = vb::val(at) * core::alt_fak;
         d.alt = (a > -32768 && a <= 32767) ? int16_t(vb::cint(a)) : int16_t(0);
     }

@@ -182,6 +182,8 @@ protected:
 private:
     WAYPOINT();
     void closing();
+    // The typed position and altitude can be stored; otherwise a message names the field.
+    bool values_possible();
     void ok_store();
     void main_change(QLineEdit* field);
     void rel_change(QLineEdit* field);

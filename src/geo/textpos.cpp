@@ -14,6 +14,8 @@
 #include "platform/vb.h"
 
 #include <cctype>
+#include <cmath>
+#include <exception>
 
 namespace geo {
 
@@ -204,7 +206,13 @@ float deg_parse(const std::string& text, const std::string& letters)
     return sng(degrees * degree);
 }
 
-bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out)
+namespace {
+
+// The position texts of the selected format as angles on the selected datum (radians) and the
+// map-millimetre offsets of a relative entry in metres; false for an MGRS band letter that names
+// no band.
+bool texts_to_angles(std::string zone, std::string east, std::string north, float& phi, float& lam, long long& de,
+                     long long& dn)
 {
     const datum_rec& d = datum_akt();
     (void)d;
@@ -218,8 +226,10 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
         north = o.north + north;
     }
 
-    const long long de = map_mm_to_m(east), dn = map_mm_to_m(north);
-    float phi = 0, lam = 0;
+    de = map_mm_to_m(east);
+    dn = map_mm_to_m(north);
+    phi = 0;
+    lam = 0;
     switch (format) {
     case fmt_deg:
     case fmt_deg_min:
@@ -319,7 +329,17 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
         break;
     }
     }
+    return true;
+}
 
+}   // namespace
+
+bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out)
+{
+    float phi = 0, lam = 0;
+    long long de = 0, dn = 0;
+    if (!texts_to_angles(std::move(zone), std::move(east), std::move(north), phi, lam, de, dn)) return false;
+    const int format = posform_sel;
     pos_rec p;
     datum_shift_to_wgs(phi, lam, p);
     if (is_degree_format(format)) {
@@ -328,6 +348,32 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
     }
     out = p;
     return true;
+}
+
+PosTextFault pos_text_fault(const std::string& zone, const std::string& east, const std::string& north)
+{
+    const int format = posform_sel;
+    if (is_degree_format(format)) {
+        // Each coordinate on its own, so that the fault names its field.
+        bool bad = false;
+        deg_value(north, "NS", bad);
+        if (bad) return PosTextFault::north;
+        deg_value(east, "EW", bad);
+        if (bad) return PosTextFault::east;
+        return PosTextFault::none;
+    }
+    // A grid: its numbers must lead to a latitude on the earth (a northing far beyond the pole or
+    // an overflowing sum gives none).
+    float phi = 0, lam = 0;
+    long long de = 0, dn = 0;
+    try {
+        if (!texts_to_angles(zone, east, north, phi, lam, de, dn)) return PosTextFault::zone;
+    } catch (const vb::Error&) {
+        return PosTextFault::north;   // a sum beyond the 32-bit range of metres
+    }
+    if (!std::isfinite(phi) || !(abs_d(phi) <= 90.0000001 * degree)) return PosTextFault::north;
+    if (!std::isfinite(lam)) return PosTextFault::east;
+    return PosTextFault::none;
 }
 
 }   // namespace geo

@@ -16,6 +16,13 @@ namespace geo {
 // missing datum or format selection are run-time errors (vb::Error) for the caller's handler.
 bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out);
 
+// Which text of a position makes it impossible: a latitude beyond 90 degrees or a longitude
+// beyond 180 (or a degree part that is no number) in the degree formats; grid numbers that lead
+// to no latitude on the earth (the north text) or to no longitude (the east text); a zone that
+// names no band. Relative offsets after a TAB are not looked at.
+enum class PosTextFault { none, zone, east, north };
+PosTextFault pos_text_fault(const std::string& zone, const std::string& east, const std::string& north);
+
 // Degrees in any of the three notations, with a hemisphere letter ("EW" or "NS") in front or
 // behind or a sign; radians. Beeps on a value out of range or a degree part that is no number.
 float deg_parse(const std::string& text, const std::string& letters);

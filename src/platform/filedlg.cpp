@@ -1,9 +1,12 @@
 // The desktop's file dialog behind platform::file_dialog.
 #include "platform/cp1252.h"
 #include "platform/ui.h"
+#include "platform/uilang.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
@@ -50,6 +53,30 @@ public:
     }
 };
 
+// The size and date columns in the program's language (Qt's own model writes them in the
+// system's locale, whatever language the program speaks).
+class LocaleColumns : public QIdentityProxyModel {
+public:
+    LocaleColumns(QObject* parent, const QLocale& locale) : QIdentityProxyModel(parent), locale_(locale) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (fs && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
+            const QModelIndex s = mapToSource(index);
+            if (index.column() == 1 && !fs->isDir(s)) return locale_.formattedDataSize(fs->size(s));
+            if (index.column() == 3) {
+                const QDateTime t = fs->lastModified(s);
+                return t.isValid() ? locale_.toString(t, QLocale::ShortFormat) : QString();
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QLocale locale_;
+};
+
 }   // namespace
 
 FileAnswer Dialogs::file_dialog(const FileRequest& r)
@@ -57,6 +84,7 @@ FileAnswer Dialogs::file_dialog(const FileRequest& r)
     MultiSaveDialog d(nullptr, to_q(r.title));
     d.setOption(QFileDialog::DontUseNativeDialog, r.save && r.multi);
     d.setOption(QFileDialog::DontConfirmOverwrite, true);   // the program's own window warns
+    if (ui_locale() != QLocale::system()) d.setProxyModel(new LocaleColumns(&d, ui_locale()));
     QStringList filters = name_filters(r.filter);
     d.setNameFilters(filters);
     if (r.filter_index >= 1 && r.filter_index <= filters.size()) d.selectNameFilter(filters[r.filter_index - 1]);

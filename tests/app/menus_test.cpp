@@ -7,15 +7,26 @@
 #include "mainwin_support.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
+#include "platform/uilang.h"
+#include "support/need_tool.h"
 #include "platform/vb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBrowser>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -300,6 +311,88 @@ TEST_F(Menus, ALanguageSwitchRetextsEveryOpenWindowAndIsStored)
     EXPECT_NE(ini().find("Lang3= 1\r\n"), std::string::npos);
 }
 
+// The desktop's own file dialog (what "Durchsuchen..." opens) speaks the program's language: Qt's
+// translation of its widgets for the column headers, the language's locale for sizes and dates;
+// switching to English drops both.
+TEST_F(Menus, TheDesktopFileDialogSpeaksTheProgramsLanguage)
+{
+    ROAMKIT_NEED_TOOL(std::filesystem::exists(platform::ui_translation_file("de")),
+                      "Qt's German translation (package qt6-translations-l10n)");
+    // A file of 3 bytes last changed on 5 March 2024, noon UTC.
+    dir.write("march.wp", "abc");
+    const std::string file = (dir.path() / "march.wp").string();
+    const utimbuf t{1709640000, 1709640000};
+    ASSERT_EQ(utime(file.c_str(), &t), 0);
+
+    struct Seen {
+        std::vector<std::string> headers;
+        std::string size, date;
+    };
+    class Desktop : public platform::Dialogs {
+    public:
+        int msgbox(const std::string&, int, const std::string&) override { return 0; }
+        std::string inputbox(const std::string&, const std::string&, const std::string&) override { return ""; }
+        void beep() override {}
+        int show_modal(QWidget*) override { return 0; }
+        [[noreturn]] void end_program(int) override { std::abort(); }
+    } desk;
+    const auto open = [&] {
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            QFileDialog* d = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) d = fd;
+            if (!d) {
+                ADD_FAILURE() << "no file dialog shown";
+                return;
+            }
+            auto* view = d->findChild<QTreeView*>("treeView");
+            if (!view) {
+                ADD_FAILURE() << "the dialog has no detail view";
+                d->reject();
+                return;
+            }
+            QAbstractItemModel* m = view->model();
+            for (int c = 1; c <= 3; ++c)
+                seen.headers.push_back(platform::from_q(m->headerData(c, Qt::Horizontal).toString()));
+            // The folder is read by a thread of Qt's file model: wait for the file's line.
+            QElapsedTimer clock;
+            clock.start();
+            QModelIndex row;
+            while (!row.isValid() && clock.elapsed() < 10000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                const QModelIndexList hits =
+                    m->match(m->index(0, 0, view->rootIndex()), Qt::DisplayRole, "march.wp", 1, Qt::MatchExactly);
+                if (!hits.isEmpty()) row = hits[0];
+                else QThread::msleep(10);
+            }
+            if (row.isValid()) {
+                seen.size = platform::from_q(m->index(row.row(), 1, row.parent()).data().toString());
+                seen.date = platform::from_q(m->index(row.row(), 3, row.parent()).data().toString());
+            }
+            d->reject();
+        });
+        platform::FileRequest r;
+        r.title = "Durchsuchen";
+        r.filter = "Roamkit Waypoints *.wp|*.wp";
+        r.filter_index = 1;
+        r.file_name = (dir.path() / "*.wp").string();
+        desk.file_dialog(r);
+        return seen;
+    };
+
+    ASSERT_EQ(core::lang_akt, 0);
+    Seen de = open();
+    EXPECT_EQ(de.headers, (std::vector<std::string>{"Gr\xF6\xDF" "e", "Typ", "\xC4nderungsdatum"}));
+    EXPECT_EQ(de.size, "3 Bytes");
+    EXPECT_NE(de.date.find("05.03.24"), std::string::npos) << de.date;
+
+    f->m_lang_sel_Click(1);
+    Seen en = open();
+    EXPECT_EQ(en.headers, (std::vector<std::string>{"Size", "Type", "Date Modified"}));
+    EXPECT_EQ(en.date.find("05.03.24"), std::string::npos) << en.date;
+}
+
 TEST_F(Menus, HelpShowsThePageOfTheContextInTheUsersLanguage)
 {
     struct Case {
@@ -385,4 +478,36 @@ TEST(HelpPages, EveryContextUsedInTheSourcesHasAWellFormedPageInBothLanguages)
             }
         }
     }
+}
+
+// The pages describe the program as it is: no page says that a part of it is still missing, and
+// captions appear as the user reads them, without the "&" that marks their access key.
+TEST(HelpPages, NoPageCallsABuiltPartMissingOrShowsACaptionsAccessKeyMark)
+{
+    namespace fs = std::filesystem;
+    const fs::path data(ROAMKIT_DATA_DIR);
+    const std::vector<std::string> missing_said = {
+        "Noch nicht in dieser Version", "nicht in dieser Version", "noch gebaut", "gerade gebaut",
+        "einmal beschrieben",           "Not yet in this version", "not in this version", "being built",
+        "will be described"};
+    // An ampersand is only ever the start of an entity; "&amp;" before a letter is an access key.
+    const std::regex access_key(R"(&amp;\S)");
+    const std::regex bare_ampersand(R"(&(?![a-z]+;|#[0-9]+;))");
+    int pages = 0;
+    for (const char* lang : {"de", "en"}) {
+        for (const auto& e : fs::directory_iterator(data / "help" / lang)) {
+            if (e.path().extension() != ".html") continue;
+            ++pages;
+            SCOPED_TRACE(e.path().string());
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            const std::string page = text.str();
+            for (const std::string& phrase : missing_said) EXPECT_EQ(page.find(phrase), std::string::npos) << phrase;
+            std::smatch m;
+            EXPECT_FALSE(std::regex_search(page, m, access_key)) << m.str(0);
+            EXPECT_FALSE(std::regex_search(page, m, bare_ampersand)) << m.position(0);
+        }
+    }
+    EXPECT_GT(pages, 0);
 }

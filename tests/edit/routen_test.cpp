@@ -223,6 +223,41 @@ TEST_F(RoutenTest, DeleteMovesTheLaterRoutesDownAndTheOnlyRouteMakesANewOne)
     EXPECT_EQ(core::rou[0].keys, "");
 }
 
+// Typing a name key by key: an umlaut becomes two letters and the caret goes on after both, so
+// the next key neither lands between them nor replaces the second; also in the middle of a name.
+TEST_F(RoutenTest, TypingAnUmlautIntoTheNameLeavesTheCaretAfterBothLetters)
+{
+    routes({{"EINS", "A     $B     $"}, {"ZWEI", "B     $D     $"}});
+    open();
+    QLineEdit* e = w().Route->lineEdit();
+    e->setFocus();
+    const auto type = [e](const std::string& text) {
+        for (char c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, platform::to_q(std::string(1, c)));
+            QCoreApplication::sendEvent(e, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, platform::to_q(std::string(1, c)));
+            QCoreApplication::sendEvent(e, &release);
+        }
+    };
+    e->selectAll();
+    type("W\xFCrmtal");
+    EXPECT_EQ(vb::trim(name(0)), "WUERMTAL");
+    EXPECT_EQ(platform::from_q(e->text()), "WUERMTAL");
+    EXPECT_EQ(e->cursorPosition(), 8);
+    EXPECT_FALSE(e->hasSelectedText());
+
+    // within the name: "Stra\xDF" typed before "E": the caret stays before the E
+    e->selectAll();
+    type("STRE");
+    e->setCursorPosition(3);
+    type("\xDF");
+    EXPECT_EQ(vb::trim(name(0)), "STRSSE");
+    EXPECT_EQ(e->cursorPosition(), 5);
+    type("\xC4");
+    EXPECT_EQ(vb::trim(name(0)), "STRSSAEE");
+    EXPECT_EQ(e->cursorPosition(), 7);
+}
+
 TEST_F(RoutenTest, MoveColourRenameAndRebuildKeepSelection)
 {
     routes({{"EINS", "A     $B     $C     $"}, {"ZWEI", "D     $"}});

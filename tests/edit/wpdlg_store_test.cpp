@@ -3,6 +3,7 @@
 #include "wpdlg_fixture.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,16 +111,32 @@ TEST_F(WpStore, RefusalsKeepTheDialogOpen)
         [](test::Scripted& s) { s.box_text(4310); });
 }
 
-TEST_F(WpStore, AltitudeTextBecomesMetresOrNoneOrZero)
+// The altitude is kept in whole metres in 16 bits (the waypoint files and the receiver records
+// carry it so, -32768 meaning none): a value the table cannot hold is refused, in the user's unit.
+TEST_F(WpStore, AltitudeTextBecomesMetresOrNoneOrIsRefused)
 {
     struct Case {
         const char* text;
         int unit;
-        int16_t alt;
+        int16_t alt;            // stored
+        const char* refusal;    // or the message naming the field
     } cases[] = {
-        {"", 0, -32768},  {"  ", 0, -32768},   {"123.5", 0, 124}, {"-12", 0, -12}, {"40000", 0, 0},
-        {"-32768", 0, 0}, {"32767", 0, 32767}, {"100", 1, 30},    {"abc", 0, 0},
+        {"", 0, -32768, nullptr},
+        {"  ", 0, -32768, nullptr},
+        {"123.5", 0, 124, nullptr},
+        {"-12", 0, -12, nullptr},
+        {"32767", 0, 32767, nullptr},
+        {"-32767", 0, -32767, nullptr},
+        {"100", 1, 30, nullptr},
+        {"-107504", 1, -32767, nullptr},
+        {"abc", 0, 0, nullptr},
+        {"40000", 0, 0, "H\xF6he: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -32767 m bis 32767 m."},
+        {"99999", 0, 0, "H\xF6he: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -32767 m bis 32767 m."},
+        {"-32768", 0, 0, "H\xF6he: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -32767 m bis 32767 m."},
+        {"32767.5", 0, 0, "H\xF6he: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -32767 m bis 32767 m."},
+        {"107505", 1, 0, "H\xF6he: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -107504 ft bis 107504 ft."},
     };
+    core::alt_zeig = true;   // the altitude box is shown
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -127,16 +144,93 @@ TEST_F(WpStore, AltitudeTextBecomesMetresOrNoneOrZero)
         core::units_apply();
         ++k;
         int i = add_wp("W" + std::to_string(k - 1), pos(47, 8 + k * 0.01));
+        core::wayp_changed = false;
         test::Scripted s;
         dlg().fill(i);
-        show(s, [&](WAYPOINT& d) {
-            d.alt_feld->setText("x");
-            d.alt_feld->setText(c.text);
-            EXPECT_TRUE(d.OK->isEnabled());
-            d.OK->click();
-        });
-        EXPECT_EQ(core::wayp[i].alt, c.alt);
+        show(
+            s,
+            [&](WAYPOINT& d) {
+                EXPECT_TRUE(d.alt->isVisibleTo(&d));
+                d.alt_feld->setText("x");
+                d.alt_feld->setText(c.text);
+                EXPECT_TRUE(d.OK->isEnabled());
+                d.OK->click();
+                if (!c.refusal) return;
+                // Still open, with the text as typed; Cancel leaves.
+                EXPECT_EQ(d.edit_state, 1);
+                EXPECT_EQ(txt(d.alt_feld), c.text);
+                d.Abbr->click();
+            },
+            [&](test::Scripted& s) {
+                if (c.refusal) s.box(c.refusal, platform::vbOK, true);
+            });
+        EXPECT_EQ(core::wayp[i].alt, c.refusal ? -32768 : c.alt);
+        EXPECT_EQ(core::wayp_changed, !c.refusal);
     }
+}
+
+// A latitude beyond 90 degrees or a longitude beyond 180 used to be stored folded over the pole
+// or round the earth; now OK names the field and the dialog stays open with the typed text.
+// Grid numbers that lead to no latitude are refused likewise.
+TEST_F(WpStore, ImpossiblePositionsAreRefusedNamingTheField)
+{
+    const int old = add_wp("OLD", pos(47, 8));
+    const core::pos_rec was = core::wayp[old].pos();
+    struct Case {
+        int format;
+        bool is_new;
+        const char* zone;
+        const char* lat;
+        const char* lon;
+        const char* message;
+    } cases[] = {
+        {0, true, "", "N 95.00000", "E 8.00000", "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90\xB0 bis 90\xB0."},
+        {0, false, "", "S 90.00001", "E 8.00000", "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90\xB0 bis 90\xB0."},
+        {0, true, "", "N 47.00000", "E 200.00000", "L\xE4nge: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -180\xB0 bis 180\xB0."},
+        {0, false, "", "N 47.00000", "W 180.5", "L\xE4nge: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -180\xB0 bis 180\xB0."},
+        {2, false, "", "N 91\xB0" "00'00.0\"", "E 8\xB0" "00'00.0\"", "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90\xB0 bis 90\xB0."},
+        // UTM: a northing of 99 999 km lies far beyond the pole
+        {3, false, "32U", "99999999", "0500000", "Hochwert: Mit diesem Wert ergibt sich kein Ort auf der Erde."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+        geo::format_select(c.format);
+        test::Scripted s;
+        if (c.is_new) dlg().fill_new();
+        else dlg().fill(old);
+        show(
+            s,
+            [&](WAYPOINT& d) {
+                if (c.is_new) keys(d.nam, "NEW");
+                if (*c.zone) type(d.zone, c.zone);
+                type(d.lat, c.lat);
+                type(d.lon, c.lon);
+                d.OK->click();
+                EXPECT_EQ(d.edit_state, 2);   // still open
+                EXPECT_EQ(txt(d.lat), vb::ucase(c.lat));
+                EXPECT_EQ(txt(d.lon), vb::ucase(c.lon));
+                d.Abbr->click();
+            },
+            [&](test::Scripted& s) { s.box(c.message, platform::vbOK, true); });
+        EXPECT_EQ(core::wayp_anz, old);
+        EXPECT_EQ(core::wayp[old].pos(), was);
+        EXPECT_EQ(core::wayp_box.count(), 1);
+        EXPECT_FALSE(core::wayp_changed);
+    }
+
+    // The same coordinates within range are stored.
+    geo::format_select(0);
+    test::Scripted s;
+    dlg().fill_new();
+    show(s, [](WAYPOINT& d) {
+        keys(d.nam, "NEW");
+        type(d.lat, "S 90.00000");
+        type(d.lon, "W 180.00000");
+        d.OK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_NEAR(deg(core::wayp[1].pos().lat), -90, 1e-5);
 }
 
 TEST_F(WpStore, AnEditKeepsPositionAndTimeUnlessThePositionChanged)
