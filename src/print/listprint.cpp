@@ -244,6 +244,49 @@ public:
         }
     }
 
+    // How many leading characters of `t` fit into `room` with `pad` after them, broken after the
+    // last blank among them. Where no blank is among them: with `cut_words` as many as fit,
+    // otherwise only the first character. 0 when not even one character fits.
+    size_t fit(const std::string& t, double room, bool cut_words, const std::string& pad = "")
+    {
+        size_t m = t.size();
+        while (m > 0 && d_.TextWidth(t.substr(0, m) + pad) > room) --m;
+        if (m == 0 || m == t.size()) return m;
+        const size_t b = t.find_last_of(' ', m - 1);
+        if (b != std::string::npos) return b + 1;
+        return cut_words ? m : 1;
+    }
+
+    // The end of a leg line: one blank and the instruction, and the line ends. An instruction
+    // wider than the rest of the line breaks after the last blank that still fits with two
+    // blanks of room; the rest stands right-aligned at the right edge on the following lines,
+    // as many as it needs. A line with no room left ends, and the instruction goes whole below.
+    void instruction(const std::string& instr)
+    {
+        const double room = d_.ScaleWidth() - d_.CurrentX;
+        if (instr.empty()) {
+            d_.print("");
+            return;
+        }
+        if (d_.TextWidth(" " + instr) <= room) {
+            d_.print(" " + instr);
+            return;
+        }
+        const size_t m = fit(instr, room, false, "  ");
+        d_.print(m > 0 ? " " + instr.substr(0, m) : std::string());
+        std::string rest = vb::ltrim(std::string_view(instr).substr(m));
+        const double width = d_.ScaleWidth() - left_x;
+        while (!rest.empty()) {
+            size_t n = d_.TextWidth(rest) <= width ? rest.size() : fit(rest, width, true);
+            if (n == 0) n = 1;   // a character wider than the line: printed all the same
+            const std::string piece = vb::rtrim(std::string_view(rest).substr(0, n));
+            rest = vb::ltrim(std::string_view(rest).substr(n));
+            leg_break();
+            d_.CurrentX = std::max(0.0, d_.ScaleWidth() - d_.TextWidth(piece));
+            d_.print(piece);
+        }
+    }
+
     // ---- route section ----
     void routes(bool after_waypoints)
     {
@@ -372,20 +415,7 @@ public:
                         } else {
                             sum_time = -1;
                         }
-                        instr = vb::trim(instr);
-                        const double room = d_.ScaleWidth() - d_.CurrentX;
-                        if (d_.TextWidth(instr) <= room) {
-                            d_.print(" " + instr);
-                        } else {
-                            size_t m = instr.size();
-                            while (d_.TextWidth(instr.substr(0, m) + "  ") > room && m != 1) --m;
-                            while (instr[m - 1] != ' ' && m != 1) --m;
-                            d_.print(" " + instr.substr(0, m));
-                            leg_break();
-                            const std::string rest = instr.substr(m);
-                            d_.CurrentX = d_.ScaleWidth() - d_.TextWidth(rest);
-                            d_.print(rest);
-                        }
+                        instruction(vb::trim(instr));
                     }
                     last_wp = j;
                     prev = p;

@@ -314,6 +314,48 @@ TEST_F(PrintTest, RouteLinesNeverFallOffThePage)
     }
 }
 
+// A leg line that already reaches past the printable width, with no instruction or with one:
+// the line ends (an empty instruction) or the instruction goes whole onto the next line, right-
+// aligned at the right edge, and the job completes. B5 portrait, degrees-minutes-seconds, keys
+// carrying their "@" comment and legs with a speed make the line that wide. An instruction wider
+// than the whole line takes as many lines as it needs, every word on the page.
+TEST_F(PrintTest, InstructionOnAFullLineEndsTheLine)
+{
+    choose(false, false, true, false);
+    printers.page = QPageLayout(QPageSize(QPageSize::B5), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                                QPageLayout::Millimeter);
+    geo::format_select(2);
+    lw.posform_i = 2;
+    wp("ALPHA ", "@abc first", 47.0, 8.0);
+    wp("BRAVO ", "@def second", 47.1, 8.0);
+    wp("CHARLY", "@ghi third", 47.1, 8.1);
+    std::string longer;
+    for (int i = 0; i < 12; ++i) longer += "follow the path number " + std::to_string(i) + " ";
+    route("Ridge", "ALPHA @abc$BRAVO @def$CHARLY@ghi$", "$5$4$", "", "$$turn left at the chapel$");
+    route("Long", "ALPHA @abc$BRAVO @def$", "$5$", "", "$" + longer + "$");
+    Scripted s;
+    expect_job(s);
+    expect_choice(s, "Office Laser");
+    run_job("DRU");
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2655, " 1", " 0", " 2"));
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    const std::string t = pdf_text(printers.submitted[0]);
+    const auto words = pdf_words(printers.submitted[0]);
+    // B5: 176 mm wide, 5 mm margins.
+    const double right_edge = (176 - 5) / 25.4 * 72;
+    const auto charly = pdf_line(words, "CHARLY@ghi"), turn = pdf_line(words, "turn");
+    ASSERT_FALSE(charly.empty());
+    ASSERT_EQ(turn.size(), 5u) << t;
+    EXPECT_GT(turn[0].y0, charly[0].y0 + 1);
+    EXPECT_NEAR(turn.back().x1, right_edge, 1.5);
+    // The long instruction: every word once, in order, on lines below its leg, none off the page.
+    std::vector<std::string> parts;
+    for (int i = 0; i < 12; ++i) parts.insert(parts.end(), {"follow", "the", "path", "number", std::to_string(i)});
+    EXPECT_TRUE(has_seq(t, parts)) << t;
+    for (const PdfWord& w : words)
+        if (w.text == "follow" || w.text == "path") EXPECT_LE(w.x1, right_edge + 0.5);
+}
+
 TEST(PrintLabel, CommentTrimmedWithAltitude)
 {
     ProgramDir d;
