@@ -133,7 +133,33 @@ TEST_F(PrintProbe, PrintsTheRouteThatUsedToHang)
         EXPECT_TRUE(has_seq(t, {"turn", "left", "at", "the", "chapel"})) << t;
         EXPECT_TRUE(has_seq(t, {"Route 02 Back"})) << t;
         EXPECT_TRUE(has_seq(t, {"03", "CHARLY@ghi", "N", "47\xC2\xB0" "06'00.0\""})) << t;
+        EXPECT_EQ(layout_faults(pdf, 10), std::vector<std::string>{}) << page << "\n" << t;
     }
+}
+
+// The chooser's answers: only marked waypoints (the lines --mark marks), only the routes named
+// by their printed numbers; a landscape sheet with its own margins; the datum named.
+TEST_F(PrintProbe, ChooserAnswersAndSheet)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe print_probe");
+    ROAMKIT_NEED_TOOL(std::system("command -v pdftotext >/dev/null") == 0, "pdftotext");
+    const std::string wp = hang_file(), pdf = file("out.pdf");
+    const ProbeRun r = probe("--wp " + wp + " --what both --marked --mark 1,3 --routes 2 --format 3 --datum \"DHDN Potsdam (Germany)\""
+                             " --page A4 --orientation landscape --margins 15 --font-sizes 8,8,8,8,6,5,6,6,6,6,12,12,2,2,1,3"
+                             " --out " + pdf);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Papierformat"), std::string::npos) << r.err;   // landscape asked for, answered Yes
+    const std::string info = run_tool("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+84[12][.0-9]* x 595[.0-9]* pts"))) << info;
+    const std::string t = pdf_text(pdf);
+    EXPECT_TRUE(has_seq(t, {"Probe list"})) << t;
+    EXPECT_TRUE(has_seq(t, {"UTM", "DHDN", "Potsdam"})) << t;
+    EXPECT_NE(t.find("ALPHA"), std::string::npos) << t;
+    EXPECT_NE(t.find("CHARLY"), std::string::npos) << t;
+    EXPECT_EQ(t.find("BRAVO"), std::string::npos) << t;   // not marked, and not in route 2
+    EXPECT_EQ(t.find("Route 01"), std::string::npos) << t;
+    EXPECT_TRUE(has_seq(t, {"Route 02 Back"})) << t;
+    EXPECT_EQ(layout_faults(pdf, 15), std::vector<std::string>{}) << t;
 }
 
 }   // namespace
