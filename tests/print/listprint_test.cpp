@@ -409,6 +409,7 @@ TEST_F(PrintTest, WaypointTableStaysOnThePageWithItsColumnsApart)
             list.clear();
             list.install();
             core::refp.name = "HOME  ";
+            core::gar_symb = f.format == 0 ? 1 : 0;   // the symbol column in front, once
             geo::format_select(f.format);
             lw.posform_i = f.format;
             const std::string comment = "am wegkreuz beim alten brunnen unter der grossen linde";
@@ -434,6 +435,7 @@ TEST_F(PrintTest, WaypointTableStaysOnThePageWithItsColumnsApart)
                 return std::count_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
             };
             EXPECT_EQ(count("Waypoints"), 1) << what << "\n" << t;
+            EXPECT_EQ(count("Sy"), core::gar_symb ? 1 : 0) << what << "\n" << t;
             // The reference title whole, every bearing with its degree sign.
             EXPECT_TRUE(has_seq(t, {"von", "HOME"})) << what << "\n" << t;
             for (const char* bearing : {"005\xC2\xB0", "271\xC2\xB0", "090\xC2\xB0", "359\xC2\xB0"})
