@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace print {
 
@@ -115,6 +116,56 @@ public:
         if (d_.CurrentY >= line_limit) new_page();
     }
 
+    // ---- wrapping ----
+    // The longest start of `t` that is no wider than `room` with `pad` after it (widths grow with
+    // the length, so a binary search over lengths finds it).
+    size_t fitting(const std::string& t, double room, const std::string& pad = "")
+    {
+        size_t lo = 0, hi = t.size();   // the first lo characters fit; more than hi do not
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo + 1) / 2;
+            if (d_.TextWidth(t.substr(0, mid) + pad) <= room) lo = mid;
+            else hi = mid - 1;
+        }
+        return lo;
+    }
+    // How many leading characters of `t` go on a line of `room` with `pad` after them: up to and
+    // with the last blank among those that fit, or up to a blank right after them. Where neither
+    // is: with `cut_words` as many as fit, otherwise only the first character. 0 when not even
+    // one character fits.
+    size_t fit(const std::string& t, double room, bool cut_words, const std::string& pad = "")
+    {
+        const size_t m = fitting(t, room, pad);
+        if (m == 0 || m == t.size()) return m;
+        if (t[m] == ' ') return m;
+        const size_t b = t.find_last_of(' ', m - 1);
+        if (b != std::string::npos) return b + 1;
+        return cut_words ? m : 1;
+    }
+    // `t` in lines no wider than `width`, broken after blanks, inside a word only where a word
+    // alone is wider than a line; at least one character a line.
+    std::vector<std::string> wrap(const std::string& t, double width)
+    {
+        std::vector<std::string> lines;
+        std::string rest = vb::rtrim(t);
+        while (!rest.empty()) {
+            size_t n = d_.TextWidth(rest) <= width ? rest.size() : fit(rest, width, true);
+            if (n == 0) n = 1;   // a character wider than the line: printed all the same
+            lines.push_back(vb::rtrim(std::string_view(rest).substr(0, n)));
+            rest = vb::ltrim(std::string_view(rest).substr(n));
+        }
+        if (lines.empty()) lines.emplace_back();
+        return lines;
+    }
+    // A line of the title block from `x`: on further lines where it is wider than the page.
+    void print_lines(const std::string& t, double x)
+    {
+        for (const std::string& line : wrap(t, d_.ScaleWidth() - x)) {
+            d_.CurrentX = x;
+            d_.print(line);
+        }
+    }
+
     // ---- waypoint section ----
     void waypoints()
     {
@@ -123,10 +174,32 @@ public:
         auto printed = [&](int i) { return !only_marked || core::main_list.marked(i); };
         const bool symb = core::gar_symb != 0;
         auto symb_text = [](int k) { return std::get<std::string>(core::symb_ext(core::wayp[k].symb, 0)); };
+        const bool degrees = pos_format <= 2;
+        const bool zoned = pos_format == 3 || pos_format == 4 || pos_format == 7 || pos_format == 8 || pos_format == 9;
+        // The cells of a waypoint as printed: zone, first and second coordinate (latitude before
+        // longitude in the degree formats), distance and bearing from the reference point.
+        struct Cells {
+            std::string zone, c1, c2, dist, dir;
+        };
+        auto cells = [&](int k) {
+            const core::wayp_rec& w = core::wayp[k];
+            Cells c;
+            std::string t1, t2;
+            geo::pos_to_grid_text(w.pos(), c.zone, t1, t2, 0);
+            c.c1 = degrees ? t2 : t1;
+            c.c2 = degrees ? t1 : t2;
+            c.dist = w.dist < 10000 ? vb::format(w.dist, "0.0 ") + core::dist_unit : "9999??";
+            c.dir = vb::format(w.bear, "000") + deg;
+            return c;
+        };
 
-        double w_sy = 0, w_name = 0, w_kom = 0, w_c1 = 0, w_c2 = 0, w_zone = 0;
-        float max_dist = 0;
-        std::string zone, t1, t2;
+        // Every column as wide as its widest text, title or cell, and one column gap more (two
+        // for the distance, which is right-aligned one gap before the bearing).
+        const std::string title1 = core::lang_text(degrees ? 940 : 960), title2 = core::lang_text(degrees ? 930 : 950);
+        double w_sy = d_.TextWidth("Sy"), w_name = d_.TextWidth(core::lang_text(1650)),
+               w_kom = d_.TextWidth(core::lang_text(180)), w_zone = zoned ? d_.TextWidth("Zone") : 0,
+               w_c1 = d_.TextWidth(title1), w_c2 = d_.TextWidth(title2),
+               w_dist = d_.TextWidth(vb::format(0, "0.0 ") + core::dist_unit), w_dir = d_.TextWidth("000" + deg);
         for (int i = 0; i < lines; ++i) {
             if (printed(i)) {
                 const int k = core::main_list.item(i);
@@ -134,55 +207,55 @@ public:
                 if (symb) w_sy = std::max(w_sy, d_.TextWidth(symb_text(k)));
                 w_name = std::max(w_name, d_.TextWidth(w.name()));
                 w_kom = std::max(w_kom, d_.TextWidth(vb::lcase(wp_label(k))));
-                if (w_c1 == 0) {
-                    geo::pos_to_grid_text(w.pos(), zone, t1, t2, 0);
-                    if (!t1.empty() && !t2.empty()) w_c1 = w_c2 = d_.TextWidth(t2);
-                }
-                max_dist = std::max(max_dist, w.dist);
+                const Cells c = cells(k);
+                if (zoned) w_zone = std::max(w_zone, d_.TextWidth(c.zone));
+                w_c1 = std::max(w_c1, d_.TextWidth(c.c1));
+                w_c2 = std::max(w_c2, d_.TextWidth(c.c2));
+                w_dist = std::max(w_dist, d_.TextWidth(c.dist));
+                w_dir = std::max(w_dir, d_.TextWidth(c.dir));
             }
             if (timed(false)) {
                 platform::do_events();
                 cancel_test();
             }
         }
-        const bool degrees = pos_format <= 2;
-        const std::string title1 = core::lang_text(degrees ? 940 : 960), title2 = core::lang_text(degrees ? 930 : 950);
-        w_sy = std::max(w_sy, d_.TextWidth("Sy"));
-        w_name = std::max(w_name, d_.TextWidth(core::lang_text(1650)));
-        w_kom = std::max(w_kom, d_.TextWidth(core::lang_text(180)));
-        w_c1 = std::max(w_c1, d_.TextWidth(title1));
-        w_c2 = std::max(w_c2, d_.TextWidth(title2));
-        double w_dist = max_dist < 10000 ? d_.TextWidth(vb::format(max_dist, "0.0") + core::dist_unit) + 2 * col_gap
-                                         : d_.TextWidth("9999??") + 2 * col_gap;
-        const double w_dir = d_.TextWidth("000" + deg);
+        w_dist += 2 * col_gap;
         const std::string ref_title = core::lang_text(2610, vb::trim(core::refp.name.str()));
         const double w_ref = d_.TextWidth(ref_title);
         if (w_dist + w_dir < w_ref) w_dist = w_ref - w_dir;
         w_sy = symb ? w_sy + col_gap : 0;
         w_name += col_gap;
         w_kom += col_gap;
+        w_zone = zoned ? w_zone + col_gap : 0;
         w_c1 += col_gap;
         w_c2 += col_gap;
-        auto table_w = [&] { return w_sy + w_name + w_kom + w_c1 + w_c2 + w_dist + w_dir; };
-        if (d_.ScaleWidth() < table_w()) w_kom = std::max(0.0, w_kom + d_.ScaleWidth() - table_w());
+        // A table wider than the page narrows the comment column, down to its title; longer
+        // comments wrap onto further lines. Where even that is too wide, the comments leave the
+        // row: each stands on lines of its own below its waypoint, from the comment column's
+        // place to the page's right edge, under a title row of its own.
+        auto table_w = [&] { return w_sy + w_name + w_kom + w_zone + w_c1 + w_c2 + w_dist + w_dir; };
+        bool stacked = false;
+        if (d_.ScaleWidth() < table_w()) {
+            w_kom = std::max(d_.TextWidth(core::lang_text(180)) + col_gap, w_kom + d_.ScaleWidth() - table_w());
+            if (d_.ScaleWidth() < table_w()) {
+                stacked = true;
+                w_kom = 0;
+            }
+        }
         left_x = std::clamp((d_.ScaleWidth() - table_w()) / 4, 0.0, 10.0);
 
         // Title block.
         formats::ListWindow& lw = formats::list_window();
-        d_.CurrentX = left_x;
-        d_.print(lw.title());
+        print_lines(lw.title(), left_x);
         d_.print("");
-        d_.CurrentX = left_x;
-        d_.print(core::lang_text(260) + lw.posform_text() + "   " + lw.datum_text() + "   " + core::lang_text(320) +
-                 " " + lw.sort_text());
+        print_lines(core::lang_text(260) + "   " + lw.posform_text() + "   " + lw.datum_text() + "   " +
+                        core::lang_text(320) + " " + lw.sort_text(),
+                    left_x);
         d_.print("");
 
-        const bool zoned = pos_format == 3 || pos_format == 4 || pos_format == 7 || pos_format == 8 || pos_format == 9;
-        const double x_name = left_x + w_sy, x_kom = x_name + w_name, x_zone = x_kom + w_kom;
+        const double x_name = left_x + w_sy, x_kom = x_name + w_name, x_zone = x_kom + w_kom, x_c1 = x_zone + w_zone,
+                     x_c2 = x_c1 + w_c1, x_dist = x_c2 + w_c2, x_dir = x_dist + w_dist, x_end = x_dir + w_dir;
         d_.set_underline(true);
-        if (zoned) w_zone = d_.TextWidth("ZoneW");
-        const double x_c1 = x_zone + w_zone, x_c2 = x_c1 + w_c1, x_dist = x_c2 + w_c2, x_dir = x_dist + w_dist,
-                     x_end = x_dir + w_dir;
         double top = d_.CurrentY;
         auto at = [&](double x, const std::string& t) {
             d_.CurrentX = x;
@@ -191,50 +264,64 @@ public:
         };
         if (symb) at(left_x, "Sy");
         at(x_name, core::lang_text(1650));
-        at(x_kom, core::lang_text(180));
+        if (!stacked) at(x_kom, core::lang_text(180));
         if (zoned) at(x_zone, "Zone");
         at(x_c1, title1);
         at(x_c2, title2);
         at(x_end - w_ref, ref_title);
+        if (stacked) {
+            d_.CurrentX = x_kom;
+            d_.print(core::lang_text(180));
+        }
         d_.print("");
         d_.set_underline(false);
 
+        const double line_h = d_.TextHeight("W");
         const bool red_marks = !only_marked && core::print_col && core::wp_sel_anz >= 2;
         for (int i = 0; i < lines; ++i) {
             if (printed(i)) {
                 ++wp_printed;
-                if (d_.CurrentY >= line_limit) {
+                const int k = core::main_list.item(i);
+                const core::wayp_rec& w = core::wayp[k];
+                // The comment in its column, on as many lines as it needs; a waypoint is never
+                // split across pages.
+                const std::string kom = vb::lcase(wp_label(k));
+                std::vector<std::string> kom_lines;
+                if (stacked) {
+                    if (!vb::trim(kom).empty()) kom_lines = wrap(vb::trim(kom), d_.ScaleWidth() - x_kom);
+                } else {
+                    kom_lines = d_.TextWidth(kom) + col_gap <= w_kom ? std::vector<std::string>{kom}
+                                                                     : wrap(kom, w_kom - col_gap);
+                }
+                const size_t first_kom = stacked ? 1 : 0;   // the comment's first line in the block
+                const size_t block = std::max<size_t>(1, first_kom + kom_lines.size());
+                if (d_.CurrentY + double(block - 1) * line_h >= line_limit) {
                     wp_update(i);
                     cancel_test();
                     new_page();
                     progress_time = platform::mono_seconds();
                 }
-                const int k = core::main_list.item(i);
-                const core::wayp_rec& w = core::wayp[k];
                 top = d_.CurrentY;
-                d_.CurrentX = left_x;
                 if (red_marks && core::main_list.marked(i)) d_.set_fore_color(QColor(255, 0, 0));
                 if (symb) {
+                    d_.CurrentX = left_x;
                     d_.print(symb_text(k), false);
-                    d_.CurrentX = x_name;
-                    d_.CurrentY = top;
                 }
+                d_.CurrentX = x_name;
                 d_.print(w.name(), false);
-                d_.CurrentX = x_kom;
-                d_.CurrentY = top;
-                const std::string kom = vb::lcase(wp_label(k));
-                d_.print(kom);
-                geo::pos_to_grid_text(w.pos(), zone, t1, t2, 0);
-                const std::string& c1 = degrees ? t2 : t1;
-                const std::string& c2 = degrees ? t1 : t2;
-                if (d_.TextWidth(kom) <= w_kom) d_.CurrentY = top;
-                else top = d_.CurrentY;
-                if (zoned) at(x_zone, zone);
-                at(x_c1, c1);
-                at(x_c2, c2);
-                const std::string dist = w.dist < 10000 ? vb::format(w.dist, "0.0 ") + core::dist_unit : "9999??";
-                at(x_dir - d_.TextWidth(dist) - col_gap, dist);
-                at(x_dir, vb::format(w.bear, "000") + deg);
+                const Cells c = cells(k);
+                if (zoned) at(x_zone, c.zone);
+                at(x_c1, c.c1);
+                at(x_c2, c.c2);
+                at(x_dir - d_.TextWidth(c.dist) - col_gap, c.dist);
+                at(x_dir, c.dir);
+                for (size_t l = 0; l < kom_lines.size(); ++l) {
+                    d_.CurrentX = x_kom;
+                    d_.CurrentY = top + double(first_kom + l) * line_h;
+                    d_.print(kom_lines[l]);
+                }
+                d_.CurrentX = 0;
+                d_.CurrentY = top + double(block) * line_h;
                 d_.set_fore_color(Qt::black);
             }
             if (timed(i == lines - 1)) {
@@ -245,55 +332,211 @@ public:
     }
 
     // ---- route section ----
+    // The end of a leg line: one blank and the instruction, and the line ends. An instruction
+    // wider than the rest of the line breaks after the last blank that still fits with two
+    // blanks of room; the rest stands right-aligned at the right edge on the following lines,
+    // as many as it needs. A line with no room left ends, and the instruction goes whole below.
+    void instruction(const std::string& instr)
+    {
+        const double room = d_.ScaleWidth() - d_.CurrentX;
+        if (instr.empty()) {
+            d_.print("");
+            return;
+        }
+        if (d_.TextWidth(" " + instr) <= room) {
+            d_.print(" " + instr);
+            return;
+        }
+        const size_t m = fit(instr, room, false, "  ");
+        d_.print(m > 0 ? " " + instr.substr(0, m) : std::string());
+        const std::string rest = vb::ltrim(std::string_view(instr).substr(m));
+        if (rest.empty()) return;
+        for (const std::string& piece : wrap(rest, d_.ScaleWidth() - left_x)) {
+            leg_break();
+            d_.CurrentX = std::max(0.0, d_.ScaleWidth() - d_.TextWidth(piece));
+            d_.print(piece);
+        }
+    }
+
+    // One line per route point, as printed: the leg that ends there from the second point on.
+    struct PointLine {
+        std::string key, pos;
+        bool leg = false;
+        std::string dist, dir, time, speed, instr;
+    };
+    struct RouteBlock {
+        std::vector<PointLine> points;
+        std::string sum_dist, sum_time, direct_dist, direct_dir;
+    };
+
+    // The texts of route i. The zone and first-coordinate widths are taken at the first point
+    // of the printout that has a waypoint (they place the labels of the sum and direct lines).
+    RouteBlock route_block(int i, double& zone_w, double& coord_w)
+    {
+        const core::rou_rec& r = core::rou[size_t(i)];
+        auto dist_text = [](float v) { return vb::format(v, "0.0 ") + core::dist_unit; };
+        auto dir_text = [](int v) { return vb::format(v, "000") + deg; };
+        RouteBlock b;
+        std::string keys = r.keys, speeds = r.speeds, corrs = r.corrections, instrs = r.instructions;
+        float sum_dist = 0, sum_time = 0;
+        int start_wp = -1, last_wp = -1;
+        core::pos_rec prev{};
+        bool prev_known = false;
+        for (int n = 1; !keys.empty(); ++n) {
+            PointLine l;
+            l.key = core::str_token(keys, '$');
+            const std::string speed = core::str_token(speeds, '$');
+            const std::string corr = core::str_token(corrs, '$');
+            l.instr = vb::trim(core::str_token(instrs, '$'));
+            const int j = core::route_key_find(l.key);
+            core::pos_rec p{};
+            if (j >= 0) {
+                p = core::wayp[j].pos();
+                std::string zone, t1, t2;
+                geo::pos_to_grid_text(p, zone, t1, t2, 0);
+                if (coord_w == 0) {
+                    coord_w = d_.TextWidth(vb::trim(t1)) + col_gap;
+                    zone_w = d_.TextWidth(vb::trim(zone)) + col_gap;
+                }
+                l.pos = pos_format <= 2 ? t2 + "  " + t1 : zone + "  " + t1 + "  " + t2;
+            } else {
+                // A key no waypoint carries: no position, and no leg to or from it.
+                l.pos = "?";
+            }
+            if (n == 1) {
+                start_wp = j;
+            } else {
+                l.leg = true;
+                if (j >= 0 && prev_known) {
+                    float dist = 0;
+                    int16_t bear = 0;
+                    geo::dist_dir_int(p, prev, dist, bear);
+                    sum_dist += dist;
+                    l.dist = dist_text(dist);
+                    l.dir = dir_text(geo::angle_norm(bear, corr));
+                    const float v = float(vb::val(speed));
+                    if (v > 0) {
+                        const float t = dist / v * core::einh_fak / 1000 * 3600;
+                        if (sum_time >= 0) sum_time += t;
+                        l.time = vb::trim(core::dur_text(vb::clng(t)));
+                        l.speed = vb::format(v * 1000 / core::speed_fak, "##0.0 ") + core::speed_unit;
+                    } else {
+                        sum_time = -1;
+                    }
+                } else {
+                    sum_time = -1;
+                }
+            }
+            last_wp = j;
+            prev = p;
+            prev_known = j >= 0;
+            b.points.push_back(std::move(l));
+        }
+        b.sum_dist = dist_text(sum_dist);
+        if (sum_time > 0) b.sum_time = vb::trim(core::dur_text(vb::clng(sum_time)));
+        const std::string corr = core::str_token(corrs, '$');
+        if (start_wp >= 0 && last_wp >= 0) {
+            float dist = 0;
+            int16_t bear = 0;
+            geo::dist_dir_int(core::wayp[last_wp].pos(), core::wayp[start_wp].pos(), dist, bear);
+            b.direct_dist = dist_text(dist);
+            b.direct_dir = dir_text(geo::angle_norm(bear, corr));
+        } else if (r.keys.empty()) {
+            b.direct_dist = dist_text(0);
+            b.direct_dir = dir_text(geo::angle_norm(0, corr));
+        } else {
+            b.direct_dist = "?";
+        }
+        return b;
+    }
+
     void routes(bool after_waypoints)
     {
-        formats::ListWindow& lw = formats::list_window();
-        if (!after_waypoints) {
-            d_.CurrentX = left_x;
-            d_.print(lw.title());
-            d_.print("");
-            d_.CurrentX = left_x;
-            d_.print(core::lang_text(2650) + "   " + lw.posform_text() + "   " + lw.datum_text());
-            d_.print("");
-        }
-        d_.CurrentX = left_x;
-        const double nr_w = d_.TextWidth("00") + col_gap;
-        const double dist_w = d_.TextWidth("000000.0") + col_gap;
-        const double dir_w = d_.TextWidth("000" + deg) + col_gap;
-        const double time_w = d_.TextWidth("00d00:00") + col_gap;
-        const double speed_w = d_.TextWidth("100.0 " + core::speed_unit) + col_gap;
-        double zone_w = 0, coord_w = 0;
-
         const bool only_chosen = set(s_.ausw_rm);
         auto chosen = [&](int i) {
             if (!only_chosen) return true;
             return i <= s_.Routen_m->count() - 1 && s_.Routen_m->item(i)->isSelected();
         };
-        double key_w = 0;
+
+        // The texts of every chosen route first: each column is measured from the widest text
+        // it will hold.
+        std::vector<std::optional<RouteBlock>> blocks(size_t(std::max(core::rou_anz + 1, 0)));
+        double zone_w = 0, coord_w = 0;
+        double key_w = 0, pos_w = 0, dist_w = 0, dir_w = 0, time_w = 0, speed_w = 0;
         for (int i = 0; i <= core::rou_anz; ++i) {
-            if (!chosen(i)) continue;
-            std::string keys = core::rou[size_t(i)].keys;
-            while (!keys.empty()) key_w = std::max(key_w, d_.TextWidth(core::str_token(keys, '$')));
+            if (chosen(i)) {
+                const RouteBlock& b = *(blocks[size_t(i)] = route_block(i, zone_w, coord_w));
+                for (const PointLine& l : b.points) {
+                    key_w = std::max(key_w, d_.TextWidth(l.key));
+                    pos_w = std::max(pos_w, d_.TextWidth(l.pos));
+                    dist_w = std::max(dist_w, d_.TextWidth(l.dist));
+                    dir_w = std::max(dir_w, d_.TextWidth(l.dir));
+                    time_w = std::max(time_w, d_.TextWidth(l.time));
+                    speed_w = std::max(speed_w, d_.TextWidth(l.speed));
+                }
+                for (const std::string* t : {&b.sum_dist, &b.direct_dist}) dist_w = std::max(dist_w, d_.TextWidth(*t));
+                dir_w = std::max(dir_w, d_.TextWidth(b.direct_dir));
+                time_w = std::max(time_w, d_.TextWidth(b.sum_time));
+            }
+            if (timed(false)) {
+                platform::do_events();
+                cancel_test();
+            }
         }
+        auto gap = [&](double w) { return w > 0 ? w + col_gap : 0.0; };
+        const double nr_w = d_.TextWidth("00") + col_gap;
+        const double label_w = std::max(d_.TextWidth(core::lang_text(2652)), d_.TextWidth(core::lang_text(2653)));
         key_w += 3 * col_gap;
-        const double pos_x = left_x + nr_w + key_w;
-        double dist_end = 0, time_end = 0, speed_end = 0;
+        pos_w = std::max(pos_w + col_gap, zone_w + coord_w + label_w + col_gap);
+        dist_w += col_gap;
+        dir_w = gap(dir_w);
+        time_w = gap(time_w);
+        speed_w = gap(speed_w);
+
+        // Column places. Where the leg values do not fit beside the position, even from the
+        // page's left edge, they stand on a line of their own below it, from the key column on,
+        // and the labels of the sum and direct lines stand in that column too.
+        bool two_lines = false;
+        double pos_x = 0, label_x = 0, dist_end = 0, time_end = 0, speed_end = 0;
         auto places = [&] {
-            dist_end = pos_x + zone_w + 2 * coord_w + dist_w;
+            pos_x = left_x + nr_w + key_w;
+            label_x = two_lines ? left_x + nr_w : pos_x + zone_w + coord_w;
+            dist_end = (two_lines ? label_x + label_w + col_gap : pos_x + pos_w) + dist_w;
             time_end = dist_end + dir_w + time_w;
             speed_end = time_end + speed_w;
+            return std::max(speed_end, pos_x + pos_w) - col_gap;   // right end of the widest line
         };
-        places();
+        // Every place moves with the left edge: a line too wide moves left by its excess, as far
+        // as the page's edge.
+        auto fits = [&] {
+            if (places() <= d_.ScaleWidth()) return true;
+            left_x = std::max(0.0, left_x - (places() - d_.ScaleWidth()));
+            return places() <= d_.ScaleWidth();
+        };
+        const double left0 = left_x;
+        if (!fits()) {
+            two_lines = true;
+            left_x = left0;
+            fits();
+        }
+
+        formats::ListWindow& lw = formats::list_window();
+        if (!after_waypoints) {
+            print_lines(lw.title(), left_x);
+            d_.print("");
+            print_lines(core::lang_text(2650) + "   " + lw.posform_text() + "   " + lw.datum_text(), left_x);
+            d_.print("");
+        }
         auto right = [&](double bound, const std::string& t, bool end_line) {
             d_.CurrentX = bound - d_.TextWidth(t) - col_gap;
             d_.print(t, end_line);
         };
-        auto dist_text = [](float v) { return vb::format(v, "0.0 ") + core::dist_unit; };
-        auto dir_text = [](int v) { return vb::format(v, "000") + deg; };
+        const double line_h = d_.TextHeight("W");
 
         for (int i = 0; i <= core::rou_anz; ++i) {
             if (chosen(i)) {
                 const core::rou_rec& r = core::rou[size_t(i)];
+                const RouteBlock& b = *blocks[size_t(i)];
                 ++rou_printed;
                 if (d_.CurrentY >= route_limit) {
                     rou_update();
@@ -307,115 +550,49 @@ public:
                 }
                 d_.set_fore_color(head);
                 d_.print("");
-                d_.CurrentX = left_x;
                 d_.set_underline(true);
-                d_.print(core::lang_text(2651, vb::format(i + 1, "00 ") + vb::trim(std::string(r.name))));
+                print_lines(core::lang_text(2651, vb::format(i + 1, "00 ") + vb::trim(std::string(r.name))), left_x);
                 d_.set_underline(false);
                 d_.set_fore_color(Qt::black);
                 d_.print("");
 
-                std::string keys = r.keys, speeds = r.speeds, corrs = r.corrections, instrs = r.instructions;
-                float sum_dist = 0, sum_time = 0;
                 int n = 1;
-                int start_wp = -1, last_wp = -1;
-                core::pos_rec prev{};
-                bool prev_known = false;
-                while (!keys.empty()) {
-                    const std::string key = core::str_token(keys, '$');
-                    const std::string speed = core::str_token(speeds, '$');
-                    const std::string corr = core::str_token(corrs, '$');
-                    std::string instr = core::str_token(instrs, '$');
-                    const int j = core::route_key_find(key);
-                    leg_break();
+                for (const PointLine& l : b.points) {
+                    const bool leg_line = two_lines && l.leg && (!l.dist.empty() || !l.instr.empty());
+                    // The point's line and its leg's line stay on one page.
+                    if (d_.CurrentY + (leg_line ? line_h : 0) >= line_limit) new_page();
                     d_.CurrentX = left_x;
-                    d_.print(vb::format(n, "00 "), false);
+                    d_.print(vb::format(n++, "00 "), false);
                     d_.CurrentX = left_x + nr_w;
-                    d_.print(key, false);
+                    d_.print(l.key, false);
                     d_.CurrentX = pos_x;
-                    core::pos_rec p{};
-                    if (j >= 0) {
-                        p = core::wayp[j].pos();
-                        std::string zone, t1, t2;
-                        geo::pos_to_grid_text(p, zone, t1, t2, 0);
-                        if (coord_w == 0) {
-                            coord_w = d_.TextWidth(vb::trim(t1)) + col_gap;
-                            zone_w = d_.TextWidth(vb::trim(zone)) + col_gap;
-                            places();
-                        }
-                        d_.print(pos_format <= 2 ? t2 + "  " + t1 : zone + "  " + t1 + "  " + t2, false);
-                    } else {
-                        // A key no waypoint carries: no position, and no leg to or from it.
-                        d_.print("?", false);
+                    d_.print(l.pos, !l.leg || two_lines);
+                    if (!l.leg || (two_lines && !leg_line)) continue;
+                    if (two_lines) d_.CurrentX = label_x;
+                    if (!l.dist.empty()) {
+                        right(dist_end, l.dist, false);
+                        d_.CurrentX = dist_end;
+                        d_.print(l.dir, false);
                     }
-                    if (n == 1) {
-                        start_wp = j;
-                        d_.print("");
-                    } else {
-                        if (j >= 0 && prev_known) {
-                            float dist = 0;
-                            int16_t bear = 0;
-                            geo::dist_dir_int(p, prev, dist, bear);
-                            sum_dist += dist;
-                            right(dist_end, dist_text(dist), false);
-                            d_.CurrentX = dist_end;
-                            d_.print(dir_text(geo::angle_norm(bear, corr)), false);
-                            const float v = float(vb::val(speed));
-                            if (v > 0) {
-                                const float t = dist / v * core::einh_fak / 1000 * 3600;
-                                if (sum_time >= 0) sum_time += t;
-                                right(time_end, vb::trim(core::dur_text(vb::clng(t))), false);
-                                right(speed_end, vb::format(v * 1000 / core::speed_fak, "##0.0 ") + core::speed_unit,
-                                      false);
-                            } else {
-                                sum_time = -1;
-                            }
-                        } else {
-                            sum_time = -1;
-                        }
-                        instr = vb::trim(instr);
-                        const double room = d_.ScaleWidth() - d_.CurrentX;
-                        if (d_.TextWidth(instr) <= room) {
-                            d_.print(" " + instr);
-                        } else {
-                            size_t m = instr.size();
-                            while (d_.TextWidth(instr.substr(0, m) + "  ") > room && m != 1) --m;
-                            while (instr[m - 1] != ' ' && m != 1) --m;
-                            d_.print(" " + instr.substr(0, m));
-                            leg_break();
-                            const std::string rest = instr.substr(m);
-                            d_.CurrentX = d_.ScaleWidth() - d_.TextWidth(rest);
-                            d_.print(rest);
-                        }
+                    if (!l.time.empty()) {
+                        right(time_end, l.time, false);
+                        right(speed_end, l.speed, false);
                     }
-                    last_wp = j;
-                    prev = p;
-                    prev_known = j >= 0;
-                    ++n;
+                    instruction(l.instr);
                 }
                 leg_break();
-                d_.CurrentX = pos_x + zone_w + coord_w;
+                d_.CurrentX = label_x;
                 d_.print(core::lang_text(2652), false);
-                const bool sum_known = sum_time > 0;
-                right(dist_end, dist_text(sum_dist), !sum_known);
-                if (sum_known) right(time_end, vb::trim(core::dur_text(vb::clng(sum_time))), true);
+                right(dist_end, b.sum_dist, b.sum_time.empty());
+                if (!b.sum_time.empty()) right(time_end, b.sum_time, true);
 
                 leg_break();
-                const std::string corr = core::str_token(corrs, '$');
-                d_.CurrentX = pos_x + zone_w + coord_w;
+                d_.CurrentX = label_x;
                 d_.print(core::lang_text(2653), false);
-                if (start_wp >= 0 && last_wp >= 0) {
-                    float dist = 0;
-                    int16_t bear = 0;
-                    geo::dist_dir_int(core::wayp[last_wp].pos(), core::wayp[start_wp].pos(), dist, bear);
-                    right(dist_end, dist_text(dist), false);
+                right(dist_end, b.direct_dist, b.direct_dir.empty());
+                if (!b.direct_dir.empty()) {
                     d_.CurrentX = dist_end;
-                    d_.print(dir_text(geo::angle_norm(bear, corr)));
-                } else if (r.keys.empty()) {
-                    right(dist_end, dist_text(0), false);
-                    d_.CurrentX = dist_end;
-                    d_.print(dir_text(geo::angle_norm(0, corr)));
-                } else {
-                    right(dist_end, "?", true);
+                    d_.print(b.direct_dir);
                 }
             }
             if (timed(i == core::rou_anz)) {

@@ -5,6 +5,7 @@
 
 #include "core/map_settings.h"
 #include "core/times.h"
+#include "geo/grids.h"
 #include "geo/postext.h"
 #include "geo/sphere.h"
 #include "platform/cp1252.h"
@@ -28,7 +29,8 @@ TEST_F(PrintTest, WaypointListPrintsTitleColumnsAndLines)
     EXPECT_EQ(pdf_pages(pdf), 1);
     const std::string t = pdf_text(pdf);
     EXPECT_NE(t.find("Alpine tour"), std::string::npos);
-    EXPECT_TRUE(has_seq(t, {"WaypointsGrad", "WGS 84", "Sortiert nach Name"})) << t;
+    EXPECT_TRUE(has_seq(t, {"Waypoints", "Grad", "WGS 84", "Sortiert nach Name"})) << t;
+    EXPECT_EQ(t.find("WaypointsGrad"), std::string::npos) << t;
     // Column titles left to right: name, comment, latitude, longitude, the reference title.
     EXPECT_TRUE(has_seq(t, {"Name", "Beschreibung", "Breite", "L\xC3\xA4nge", "von HOME"})) << t;
     // A waypoint line: name, comment in lower case with the altitude, latitude, longitude,
@@ -311,6 +313,289 @@ TEST_F(PrintTest, RouteLinesNeverFallOffThePage)
         EXPECT_NE(t.find("direkt"), std::string::npos);
         EXPECT_NE(t.find("until the end"), std::string::npos) << n;
         std::filesystem::remove(pdf);
+    }
+}
+
+// B5 portrait, degrees-minutes-seconds, keys carrying their "@" comment and legs with a speed
+// made the leg line reach past the printable width, and an empty instruction there hung the job.
+// Now the leg lines fit the page: on B5 beside the position, on a strip of paper too narrow for
+// that in a line of their own below it. On a page too narrow for even that the line still
+// reaches past the edge, and the instruction goes whole onto the next line. Every instruction
+// prints whole, in order; what fits the page stays inside it.
+TEST_F(PrintTest, InstructionOnAFullLineEndsTheLine)
+{
+    choose(false, false, true, false);
+    geo::format_select(2);
+    lw.posform_i = 2;
+    wp("ALPHA ", "@abc first", 47.0, 8.0);
+    wp("BRAVO ", "@def second", 47.1, 8.0);
+    wp("CHARLY", "@ghi third", 47.1, 8.1);
+    std::string longer;
+    for (int i = 0; i < 12; ++i) longer += "follow the path number " + std::to_string(i) + " ";
+    route("Ridge", "ALPHA @abc$BRAVO @def$CHARLY@ghi$", "$5$4$", "", "$$turn left at the chapel$");
+    route("Long", "ALPHA @abc$BRAVO @def$", "$5$", "", "$" + longer + "$");
+    // The text without its blanks and line breaks: a word broken at the line's end reads whole.
+    auto solid = [](std::string t) {
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+                t.end());
+        return t;
+    };
+    const struct {
+        const char* what;
+        QPageSize size;
+        bool fits;
+    } cases[] = {
+        {"B5", QPageSize(QPageSize::B5), true},
+        {"a strip 110 mm wide", QPageSize(QSizeF(110, 250), QPageSize::Millimeter, "strip"), true},
+        {"a strip 60 mm wide", QPageSize(QSizeF(60, 250), QPageSize::Millimeter, "narrow"), false},
+    };
+    for (const auto& c : cases) {
+        printers.page = QPageLayout(c.size, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        const size_t before = printers.submitted.size();
+        platform::printer_reset();   // the page is taken when the printer is chosen
+        Scripted s;
+        expect_job(s);
+        expect_choice(s, "Office Laser");
+        if (c.size.size(QPageSize::Millimeter).width() < 150) s.box(core::lang_text(4890), platform::vbOK);
+        run_job("DRU");
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2655, " 1", " 0", " 2")) << c.what;
+        ASSERT_EQ(printers.submitted.size(), before + 1) << c.what;
+        const auto pdf_file = printers.submitted.back();
+        const std::string t = pdf_text(pdf_file);
+        EXPECT_TRUE(has_seq(t, {"turn", "left", "at", "the", "chapel"})) << c.what << "\n" << t;
+        EXPECT_NE(solid(t).find(solid(longer)), std::string::npos) << c.what << "\n" << t;
+        const auto words = pdf_words(pdf_file);
+        const double right_edge = (c.size.size(QPageSize::Millimeter).width() - 5) / 25.4 * 72;
+        for (const PdfWord& w : words) {
+            if (w.text == "turn" || w.text == "chapel" || w.text == "follow" || w.text == "path") {
+                EXPECT_LE(w.x1, right_edge + 0.5) << c.what;
+            }
+        }
+        if (c.fits) {
+            EXPECT_EQ(layout_faults(pdf_file, 5), std::vector<std::string>{}) << c.what << "\n" << t;
+        } else {
+            // The position reaches past the edge; the instruction stands alone on the next line.
+            const auto charly = pdf_line(words, "CHARLY@ghi"), turn = pdf_line(words, "turn");
+            ASSERT_FALSE(charly.empty());
+            ASSERT_EQ(turn.size(), 5u) << t;
+            EXPECT_GT(turn[0].y0, charly[0].y0 + 1);
+        }
+    }
+}
+
+// The waypoint table in every kind of position format, on A4 and on A5: no text outside the
+// printable area, no two columns touching. The zone column counts in the table width (UTM made
+// the bearings lose their "°" at the page's edge); distances of 1000 and more fit their column
+// (they ran into the coordinates); the list header keeps a blank after "Waypoints".
+TEST_F(PrintTest, WaypointTableStaysOnThePageWithItsColumnsApart)
+{
+    choose(true, false, false, false);
+    lw.posform = geo::posform_texts();
+    core::refp.name = "HOME  ";
+    const struct {
+        int format;
+        double lat, lon;
+    } formats_[] = {{0, 47.0, 8.0}, {2, -33.9, 151.2}, {3, 47.0, 8.0}, {4, -33.9, 151.2},
+                    {7, 46.5, 2.5}, {8, 52.0, -1.5},   {9, 53.3, -7.5}};
+    const struct {
+        const char* name;
+        QPageSize size;
+        double margin;
+    } pages[] = {{"A4", QPageSize(QPageSize::A4), 10}, {"A5", QPageSize(QPageSize::A5), 10}};
+    for (const auto& f : formats_) {
+        for (const auto& pg : pages) {
+            const std::string what = "format " + std::to_string(f.format) + " on " + pg.name;
+            core::model_reset();
+            list.clear();
+            list.install();
+            core::refp.name = "HOME  ";
+            core::gar_symb = f.format == 0 ? 1 : 0;   // the symbol column in front, once
+            geo::format_select(f.format);
+            lw.posform_i = f.format;
+            const std::string comment = "am wegkreuz beim alten brunnen unter der grossen linde";
+            wp("NEAR  ", comment, f.lat, f.lon, 12.3f, 5, 1200);
+            wp("FAR   ", "Ferne", f.lat + 0.01, f.lon + 0.01, 4506.4f, 271);
+            wp("AWAY  ", "", f.lat - 0.01, f.lon, 9999.9f, 90, 17);
+            wp("BEYOND", "x", f.lat, f.lon - 0.01, 20380.0f, 359);
+            platform::printer_reset();
+            printers.page = QPageLayout(pg.size, QPageLayout::Portrait, QMarginsF(pg.margin, pg.margin, pg.margin, pg.margin),
+                                        QPageLayout::Millimeter);
+            const size_t before = printers.submitted.size();
+            Scripted s;
+            expect_job(s);
+            expect_choice(s, "Office Laser");
+            if (pg.size.size(QPageSize::Millimeter).width() < 150) s.box(core::lang_text(4890), platform::vbOK);
+            run_job("DRU");
+            ASSERT_EQ(printers.submitted.size(), before + 1) << what;
+            const auto pdf_file = printers.submitted.back();
+            const std::string t = pdf_text(pdf_file);
+            EXPECT_EQ(layout_faults(pdf_file, pg.margin), std::vector<std::string>{}) << what << "\n" << t;
+            const auto words = pdf_words(pdf_file);
+            auto count = [&](const std::string& text) {
+                return std::count_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+            };
+            EXPECT_EQ(count("Waypoints"), 1) << what << "\n" << t;
+            EXPECT_EQ(count("Sy"), core::gar_symb ? 1 : 0) << what << "\n" << t;
+            // The reference title whole, every bearing with its degree sign.
+            EXPECT_TRUE(has_seq(t, {"von", "HOME"})) << what << "\n" << t;
+            for (const char* bearing : {"005\xC2\xB0", "271\xC2\xB0", "090\xC2\xB0", "359\xC2\xB0"})
+                EXPECT_EQ(count(bearing), 1) << what << " " << bearing << "\n" << t;
+            // Distances as words of their own, right-aligned in one column.
+            for (const char* dist : {"12.3", "4506.4", "9999.9", "9999??"}) EXPECT_EQ(count(dist), 1) << what << " " << dist;
+            EXPECT_NEAR(right_end(words, "NEAR", "km"), right_end(words, "FAR", "km"), 0.1) << what;
+            EXPECT_NEAR(right_end(words, "NEAR", "km"), right_end(words, "BEYOND", "9999??"), 0.1) << what;
+            // Every coordinate and zone a word (or words) of its own: none merged with a comment.
+            for (int k = 0; k <= core::wayp_anz; ++k) {
+                std::string zone, c1, c2;
+                geo::pos_to_grid_text(core::wayp[k].pos(), zone, c1, c2, 0);
+                for (const std::string& cell : {zone, c1, c2}) {
+                    if (vb::trim(cell).empty()) continue;
+                    EXPECT_TRUE(has_seq(t, {" " + platform::to_q(vb::trim(cell)).toStdString()}))
+                        << what << " " << cell << "\n" << t;
+                }
+            }
+            // The comment and the altitude whole, in order, wrapped or not, each line starting
+            // in one column.
+            const std::vector<std::string> kom = {"am",  "wegkreuz", "beim",    "alten", "brunnen",
+                                                  "unter", "der",    "grossen", "linde", "1200m"};
+            std::vector<PdfWord> found;
+            for (const PdfWord& w : words)
+                if (std::find(kom.begin(), kom.end(), w.text) != kom.end()) found.push_back(w);
+            std::sort(found.begin(), found.end(), [](const PdfWord& a, const PdfWord& b) {
+                return std::abs(a.y0 - b.y0) >= 1 ? a.y0 < b.y0 : a.x0 < b.x0;
+            });
+            std::vector<std::string> order;
+            for (const PdfWord& w : found) order.push_back(w.text);
+            EXPECT_EQ(order, kom) << what << "\n" << t;
+            for (const PdfWord& w : found) {
+                if (std::abs(w.y0 - found.front().y0) >= 1 && w.x0 < found.front().x0 + 1) {
+                    EXPECT_NEAR(w.x0, found.front().x0, 0.5) << what << " " << w.text;
+                }
+            }
+        }
+    }
+}
+
+// Comments wider than the page wrap onto further lines of their column, and a waypoint is never
+// split across pages: a list long enough for several pages with every fifth comment a long one.
+TEST_F(PrintTest, LongCommentsWrapAndKeepTheirWaypointOnOnePage)
+{
+    choose(true, false, false, false);
+    std::string long_comment;
+    for (int i = 0; i < 9; ++i) long_comment += "am wegkreuz beim alten brunnen ";
+    for (int i = 0; i < 150; ++i) {
+        const std::string comment = i % 5 == 0 ? long_comment + "ende" + std::to_string(i) : "kurz";
+        wp("W" + vb::format(i, "00000"), comment, 47.0 + i * 0.001, 8.0, 1.0f, 0, int16_t(1000 + i));
+    }
+    print_pdf();
+    const std::string t = pdf_text(pdf);
+    ASSERT_GE(pdf_pages(pdf), 3);
+    EXPECT_EQ(layout_faults(pdf, 10), std::vector<std::string>{}) << t;
+    const auto words = pdf_words(pdf);
+    auto find = [&](const std::string& text) {
+        return std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+    };
+    for (int i = 0; i < 150; i += 5) {
+        const auto name = find("W" + vb::format(i, "00000"));
+        const auto end = find("ende" + std::to_string(i));
+        ASSERT_NE(name, words.end()) << i;
+        ASSERT_NE(end, words.end()) << i;
+        EXPECT_EQ(name->page, end->page) << i;
+        EXPECT_GT(end->y0, name->y0 + 1) << i;   // wrapped below the waypoint's line
+        // The altitude follows the comment's last word on its line.
+        const auto alt = find(std::to_string(1000 + i) + "m");
+        ASSERT_NE(alt, words.end()) << i;
+        EXPECT_NEAR(alt->y0, end->y0, 1) << i;
+        EXPECT_GT(alt->x0, end->x1) << i;
+    }
+    // Every waypoint once, in list order, each comment's words whole.
+    size_t at = 0;
+    for (int i = 0; i < 150; ++i) {
+        const size_t f = t.find("W" + vb::format(i, "00000"), at);
+        ASSERT_NE(f, std::string::npos) << i;
+        at = f;
+    }
+    EXPECT_EQ(static_cast<int>(std::count_if(words.begin(), words.end(),
+                                             [](const PdfWord& w) { return w.text == "brunnen"; })),
+              30 * 9);
+}
+
+// A comment column narrowed by a wide table: comments of every length up to a few times its
+// width, so that one of them fills the column exactly. Each keeps a blank before the next column
+// (a comment that filled its column ran into the zone: "wegkreuzS").
+TEST_F(PrintTest, CommentFillingItsColumnKeepsABlankBeforeTheNext)
+{
+    choose(true, false, false, false);
+    lw.posform = geo::posform_texts();
+    geo::format_select(3);
+    lw.posform_i = 3;
+    const std::string text = "wegkreuzwegkreuzwegkreuz wegkreuz wegkreuzwegkreuz wegkreuz";
+    for (size_t n = 1; n <= text.size(); ++n)
+        wp("W" + vb::format(int(n), "00000"), text.substr(0, n), -33.9 + double(n) * 0.001, 151.2, 4506.4f, 90);
+    printers.page = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                QPageLayout::Millimeter);
+    Scripted s;
+    expect_job(s);
+    expect_choice(s, "Office Laser");
+    s.box(core::lang_text(4890), platform::vbOK);
+    run_job("DRU");
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    const auto pdf_file = printers.submitted.back();
+    const std::string t = pdf_text(pdf_file);
+    EXPECT_EQ(layout_faults(pdf_file, 10), std::vector<std::string>{}) << t;
+    // No word holds comment letters together with the zone or a coordinate.
+    for (const PdfWord& w : pdf_words(pdf_file))
+        EXPECT_FALSE(w.text.find("wegkreuz") != std::string::npos && w.text.find_first_of("0123456789") != std::string::npos)
+            << w.text;
+}
+
+// Routes with legs of thousands of kilometres, days of travel and speeds of 1000 and more: each
+// value in its column, right-aligned, inside the page, apart from its neighbours ("Total
+// 20380.0 km" ran together, as did "4506.4086521.8 km").
+TEST_F(PrintTest, RouteColumnsHoldTheirWidestValues)
+{
+    choose(false, false, true, false);
+    wp("NORTH ", "", 60.0, 10.0);
+    wp("SOUTH ", "", -40.0, 175.0);
+    wp("WEST  ", "", 40.0, -74.0);
+    wp("NEAR  ", "", 40.01, -74.0);
+    route("World", "NORTH $SOUTH $WEST  $NEAR  $NORTH $", "$1500$3$$950$", "", "$$$$home again$");
+    route("Short", "WEST  $NEAR  $", "$4$");
+    for (const char* page : {"A4", "A5"}) {
+        platform::printer_reset();
+        printers.page = QPageLayout(QPageSize(std::string(page) == "A4" ? QPageSize::A4 : QPageSize::A5),
+                                    QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        const size_t before = printers.submitted.size();
+        Scripted s;
+        expect_job(s);
+        expect_choice(s, "Office Laser");
+        if (std::string(page) == "A5") s.box(core::lang_text(4890), platform::vbOK);
+        run_job("DRU");
+        ASSERT_EQ(printers.submitted.size(), before + 1) << page;
+        const auto pdf_file = printers.submitted.back();
+        const std::string t = pdf_text(pdf_file);
+        EXPECT_EQ(layout_faults(pdf_file, 10), std::vector<std::string>{}) << page << "\n" << t;
+        const auto words = pdf_words(pdf_file);
+        // Leg, total and direct distances end in one column; the total's label stands apart.
+        std::vector<double> ends;
+        for (const PdfWord& w : words)
+            if (w.text == "km" && w.page == 1) ends.push_back(w.x1);
+        ASSERT_GE(ends.size(), 8u) << t;
+        for (double e : ends) EXPECT_NEAR(e, ends.front(), 0.1) << page << "\n" << t;
+        float d = 0, sum = 0;
+        int16_t b = 0;
+        const int legs[][2] = {{1, 0}, {2, 1}, {3, 2}, {0, 3}};
+        for (const auto& l : legs) {
+            geo::dist_dir_int(core::wayp[l[0]].pos(), core::wayp[l[1]].pos(), d, b);
+            sum += d;
+            EXPECT_TRUE(has_seq(t, {vb::format(d, "0.0"), "km", vb::format(b, "000") + "\xC2\xB0"})) << page << "\n" << t;
+        }
+        EXPECT_TRUE(has_seq(t, {"Summe", vb::format(sum, "0.0"), "km"})) << page << "\n" << t;
+        // The fast leg's speed and the slow leg's days-long time, each a word of its own.
+        EXPECT_TRUE(has_seq(t, {"1500.0", "km/h"})) << page << "\n" << t;
+        geo::dist_dir_int(core::wayp[2].pos(), core::wayp[1].pos(), d, b);
+        EXPECT_TRUE(has_seq(t, {vb::trim(core::dur_text(vb::clng(d / 3 * 3600))), "3.0", "km/h"})) << page << "\n" << t;
+        EXPECT_TRUE(has_seq(t, {"home", "again"})) << page << "\n" << t;
     }
 }
 

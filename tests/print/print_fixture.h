@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPageLayout>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -88,20 +90,58 @@ inline std::vector<std::string> text_lines(const std::string& text)
     return v;
 }
 
-// The words of a PDF with their boxes in points (pdftotext -bbox), in reading order.
+// The words of a PDF with their boxes in points (pdftotext -bbox) and their page (from 1), in
+// reading order.
 struct PdfWord {
     std::string text;
     double x0, y0, x1, y1;
+    int page = 0;
 };
 inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf)
 {
     std::vector<PdfWord> v;
     const std::string out = run_tool("pdftotext -bbox '" + pdf.string() + "' -");
     const std::regex word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (std::sregex_iterator it(out.begin(), out.end(), word), end; it != end; ++it)
-        v.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    int page = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), word), end; it != end; ++it) {
+        if (!(*it)[1].matched) {
+            ++page;
+            continue;
+        }
+        v.push_back(
+            {(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), page});
+    }
     return v;
+}
+// Faults of a printout's layout, one text each: a word that lies outside the printable area
+// (the page size from pdfinfo, `margin_mm` on every side), and two neighbouring words of one line
+// that overlap or come closer than `min_gap` points (a blank of the list font is about 3 pt, so
+// words closer than that belong to columns that touch).
+inline std::vector<std::string> layout_faults(const std::filesystem::path& pdf, double margin_mm, double min_gap = 2)
+{
+    std::vector<std::string> faults;
+    std::smatch m;
+    const std::string info = run_tool("pdfinfo '" + pdf.string() + "'");
+    if (!std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))) return {"no page size"};
+    const double w = std::stod(m[1]), h = std::stod(m[2]), margin = margin_mm / 25.4 * 72, tol = 0.5;
+    std::vector<PdfWord> words = pdf_words(pdf);
+    for (const PdfWord& x : words)
+        if (x.x0 < margin - tol || x.x1 > w - margin + tol || x.y0 < margin - tol || x.y1 > h - margin + tol)
+            faults.push_back("outside: \"" + x.text + "\" on page " + std::to_string(x.page) + " at x " +
+                             std::to_string(x.x0) + ".." + std::to_string(x.x1));
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+        return a.page != b.page ? a.page < b.page : a.x0 < b.x0;
+    });
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j) {
+            const PdfWord &a = words[i], &b = words[j];
+            if (std::abs(a.y0 - b.y0) >= 1) continue;
+            if (b.x0 - a.x1 < min_gap)
+                faults.push_back("too close: \"" + a.text + "\" and \"" + b.text + "\" on page " + std::to_string(a.page));
+            break;   // the next word of the same line
+        }
+    return faults;
 }
 // The words on the line of the first word equal to `key` (same top within a point).
 inline std::vector<PdfWord> pdf_line(const std::vector<PdfWord>& words, const std::string& key)
