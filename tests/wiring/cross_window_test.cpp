@@ -70,8 +70,8 @@ protected:
         int n = 0;
         for (int py = cy - r; py <= cy + r; ++py)
             for (int px = cx - r; px <= cx + r; ++px)
-                if (img.valid(px, py) && (bgr < 0 ? (img.pixel(px, py) & 0xFFFFFF) != 0xFFFFFF
-                                                   : (img.pixel(px, py) & 0xFFFFFF) == want))
+                if (img.valid(px, py) &&
+                    (bgr < 0 ? (img.pixel(px, py) & 0xFFFFFF) != 0xFFFFFF : (img.pixel(px, py) & 0xFFFFFF) == want))
                     ++n;
         return n;
     }
@@ -207,7 +207,9 @@ TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
     map::wp_xy(b, bx, by);
     map::wp_xy(c, cx, cy);
     // Points along the legs, a quarter of the way from their first ends (clear of the symbols).
-    const auto at = [](float x0, float y0, float x1, float y1) { return std::pair{x0 + (x1 - x0) / 4, y0 + (y1 - y0) / 4}; };
+    const auto at = [](float x0, float y0, float x1, float y1) {
+        return std::pair{x0 + (x1 - x0) / 4, y0 + (y1 - y0) / 4};
+    };
     const auto [ox, oy] = at(ax, ay, bx, by);
     const auto [nx, ny] = at(ax, ay, cx, cy);
     ASSERT_GT(ink(ox, oy, 1), 0);   // the route is drawn
@@ -224,7 +226,7 @@ TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
     f.R_W_einfueg->click();   // the main window's insert-into-route button
     EXPECT_EQ(core::rou[0].keys, core::wayp_name(a) + "$" + core::wayp_name(c) + "$" + core::wayp_name(b) + "$");
 
-    EXPECT_EQ(ink(ox, oy, 1), 0);   // the old leg is gone
+    EXPECT_EQ(ink(ox, oy, 1), 0);                          // the old leg is gone
     EXPECT_GT(ink(nx, ny, 1, core::col_code_rgb(4)), 0);   // the new leg, in the route's colour
 }
 
@@ -309,8 +311,9 @@ TEST_F(CrossWindow, PanelShowsTheTitleOfTheMapRead)
     map::check_set(p.zeigen_k_best, 0);
     core::map_opts.zeigen_k_best = 0;
     // Laid out by hand: signature, version, title, picture size, two points, stretch, dpi, edges.
-    dir.write("alps.cal", "Roamkit cal\r\n201\r\nAlpine Pass\r\n400 300\r\n0.0 0.0 592000000 107000000 A     \r\n"
-                          "400.0 300.0 592100000 107100000 B     \r\n35.0\r\n120\r\n 0   0   0   0  \r\n");
+    dir.write("alps.cal",
+              "Roamkit cal\r\n201\r\nAlpine Pass\r\n400 300\r\n0.0 0.0 592000000 107000000 A     \r\n"
+              "400.0 300.0 592100000 107100000 B     \r\n35.0\r\n120\r\n 0   0   0   0  \r\n");
     map::karte_dir = dir.file("alps.jpg").string();
     map::cal_file = dir.file("alps.cal").string();
     map::cal_read("", 0);

@@ -88,7 +88,8 @@ struct Scanner {
             return std::string();
         };
         static const std::regex ns_re(R"(^(?:inline\s+)?namespace\s*([\w:]*)$)");
-        static const std::regex struct_re(R"(^(?:template\s*<[^>]*>\s*)?(?:struct|class)\s+(\w+)(?:\s+final)?(?:\s*:.*)?$)");
+        static const std::regex struct_re(
+            R"(^(?:template\s*<[^>]*>\s*)?(?:struct|class)\s+(\w+)(?:\s+final)?(?:\s*:.*)?$)");
         for (size_t i = 0; i < s.size(); ++i) {
             const char c = s[i];
             if (c == '{') {
@@ -103,8 +104,11 @@ struct Scanner {
                 if (std::regex_match(head, m, ns_re)) {
                     std::string outer = ns_of();
                     std::string name = m[1].str();
-                    stack.push_back({Scope::Namespace, outer.empty() ? name : name.empty() ? outer : outer + "::" + name});
-                } else if ((stack.empty() || stack.back().kind != Scope::Other) && std::regex_match(head, m, struct_re)) {
+                    stack.push_back({Scope::Namespace, outer.empty()  ? name
+                                                       : name.empty() ? outer
+                                                                      : outer + "::" + name});
+                } else if ((stack.empty() || stack.back().kind != Scope::Other) &&
+                           std::regex_match(head, m, struct_re)) {
                     stack.push_back({Scope::Struct, m[1].str()});
                 } else {
                     stack.push_back({Scope::Other, ""});
@@ -118,8 +122,9 @@ struct Scanner {
                 stmt.clear();
             } else if (c == ':' && i + 1 < s.size() && s[i + 1] != ':' && (i == 0 || s[i - 1] != ':')) {
                 // access labels ("public:") end nothing but must not join the next statement
-                const std::string head = trim(stmt);
-                if (head == "public" || head == "private" || head == "protected") stmt.clear();
+                static const std::regex label_re(
+                    R"((^|[\s\S]*\s)(public|private|protected|signals|Q_SIGNALS)(\s+(slots|Q_SLOTS))?$)");
+                if (std::regex_match(trim(stmt), label_re)) stmt.clear();
                 else stmt += c;
             } else {
                 stmt += c;

@@ -43,7 +43,10 @@
 
 namespace {
 
-#define HOOK(expr) {#expr, [] { return static_cast<bool>(expr); }}
+#define HOOK(expr)                                    \
+    {                                                 \
+#expr, [] { return static_cast<bool>(expr); } \
+    }
 
 // Hooks that the program's installation fills: name -> "is it set".
 const std::map<std::string, std::function<bool()>>& filled()
@@ -215,7 +218,10 @@ const std::map<std::string, std::function<bool()>>& filled()
         HOOK(rlink::live_hooks.zeich_pos_show),
         HOOK(rlink::live_hooks.zeigen_t),
         {"map::draw_layers",
-         [] { return std::all_of(map::draw_layers.begin(), map::draw_layers.end(), [](const auto& f) { return bool(f); }); }},
+         [] {
+             return std::all_of(map::draw_layers.begin(), map::draw_layers.end(),
+                                [](const auto& f) { return bool(f); });
+         }},
     };
     return table;
 }
@@ -226,8 +232,10 @@ const std::map<std::string, std::string>& deliberately_empty()
     static const std::map<std::string, std::string> table = {
         {"platform::Comm::system_ports_override", "test seam: a fixed list of serial ports instead of the system's"},
         {"core::lang_after_apply", "a list that windows join when they load, not a hook with one filler"},
-        {"core::hooks.wayp_datei_speichern", "test seam: unset, the save command itself (core::Wayp_Datei_Speichern) runs"},
-        {"formats::wp_replace_pending", "set by the read command for the one read that replaces the list, empty between reads"},
+        {"core::hooks.wayp_datei_speichern",
+         "test seam: unset, the save command itself (core::Wayp_Datei_Speichern) runs"},
+        {"formats::wp_replace_pending",
+         "set by the read command for the one read that replaces the list, empty between reads"},
     };
     return table;
 }
@@ -241,8 +249,9 @@ TEST(Wiring, EveryHookIsKnown)
     ASSERT_GT(found.size(), 0u);
     for (const std::string& h : found) {
         const bool checked = filled().count(h) > 0, empty = deliberately_empty().count(h) > 0;
-        EXPECT_TRUE(checked || empty) << h << ": a hook nobody fills (fill it in the program's installation, "
-                                          "or list it with its reason among the deliberately empty ones)";
+        EXPECT_TRUE(checked || empty) << h
+                                      << ": a hook nobody fills (fill it in the program's installation, "
+                                         "or list it with its reason among the deliberately empty ones)";
         EXPECT_FALSE(checked && empty) << h << " is in both tables";
     }
     // A name in a table that the sources no longer declare is stale.
@@ -260,8 +269,8 @@ TEST_F(WiringTest, StartUpFillsEveryHook)
     app::hooks.map_panel();
     app::hooks.map_window();
     for (const auto& [h, is_set] : filled()) EXPECT_TRUE(is_set()) << h << " is empty after the program's installation";
-    for (const auto& [h, why] : deliberately_empty())
-        if (h == "platform::Comm::system_ports_override") EXPECT_FALSE(platform::Comm::system_ports_override) << h;
+    // The port-list seam stays empty: the program lists the system's serial devices.
+    EXPECT_FALSE(platform::Comm::system_ports_override);
 }
 
 // The scanner on small headers: what it counts as a hook and what not.
@@ -278,6 +287,11 @@ struct Hooks {
     void run(const std::function<void()>& f = {});
 };
 inline Hooks hooks;
+class Window : public QWidget {
+    WINDOW_MACRO   // a macro line without a semicolon
+public:
+    static inline std::function<void()> after_macro;
+};
 struct PerObject {
     std::function<void()> Click;   // a control's event, no global instance
 };
@@ -290,6 +304,7 @@ inline std::array<std::function<void()>, 3> layers;
 }
 }   // namespace demo
 )";
-    EXPECT_EQ(wiring::scan_text(text), (std::set<std::string>{"demo::hooks.a", "demo::hooks.b", "demo::Hooks::seam",
-                                                              "demo::hook_global", "demo::inner::layers"}));
+    EXPECT_EQ(wiring::scan_text(text),
+              (std::set<std::string>{"demo::hooks.a", "demo::hooks.b", "demo::Hooks::seam", "demo::hook_global",
+                                     "demo::inner::layers", "demo::Window::after_macro"}));
 }
