@@ -5,9 +5,6 @@
 #include "hook_scan.h"
 #include "wiring_env.h"
 
-#include "core/lang.h"
-#include "platform/comm.h"
-
 #include "app/hooks.h"
 #include "core/hooks.h"
 #include "core/lang.h"
