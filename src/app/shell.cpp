@@ -1,6 +1,11 @@
 #include "app/shell.h"
 
 #include "app/about.h"
+#include "app/form1.h"
+#include "app/vbcombo.h"
+#include "core/lang.h"
+#include "link/hooks.h"
+#include "platform/cp1252.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "app/zorder.h"
@@ -16,6 +21,12 @@ void link_wire()
         return c.ausw_w || c.ausw_r;
     };
     hooks.serial_close = rlink::gar_port_close;
+    hooks.bring_to_front = window_to_front;
+    // After a route download the main list is sorted again when it is sorted by the route key.
+    rlink::hooks.route_sort = [] {
+        if (Form1::loaded() && platform::from_q(Form1::instance().sort->currentText()) == core::lang_text(1450))
+            wayp_sort_do();
+    };
 }
 
 void shell_reset()

@@ -34,7 +34,8 @@ inline int zeich_state = 0;
 inline bool cal_mode = false;
 
 // The receiver link as the job runner uses it: `serial_close` closes its port, `send_chosen` reads
-// the send chooser's choice. Run after rlink::link_install().
+// the send chooser's choice; the link's re-sort of the list after a route download; the shell's
+// bring-to-front (window_to_front). Run after rlink::link_install().
 void link_wire();
 
 // Back to the state at program start: globals, hooks, the job table, the pending bring-to-front;

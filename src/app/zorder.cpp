@@ -70,6 +70,14 @@ void request(QWidget* window, double seconds)
 
 }   // namespace
 
+void window_to_front(QWidget* window)
+{
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
 void zorder_wait(QWidget* window, double seconds)
 {
     mouse_win = 0;

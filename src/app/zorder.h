@@ -14,6 +14,10 @@ void zorder_wait(QWidget* window, double seconds);
 // button is held on the map window); any other number cancels the pending request.
 void zorder_wait(int number, double seconds);
 
+// Brings a window to the front now: shown again when minimised, raised and activated. The
+// program's filling of hooks.bring_to_front.
+void window_to_front(QWidget* window);
+
 // Forgets the pending request (program start).
 void zorder_reset();
 

@@ -835,6 +835,11 @@ TEST_F(CalWindow, TheDrawingProbePutsTheThirdPointOnItsPixel)
     std::istringstream is(out);
     for (std::string kind, id; is >> kind >> id;) is >> at[id].first >> at[id].second;
     ASSERT_TRUE(at.count("ECKE1") && at.count("ECKE2") && at.count("DRITT")) << out;
+    // Drawn in the UTM grid of --format 3: the corners lie 504000 - 500000 m east and
+    // 5503000 - 5500000 m north of each other (cal_utm_corners.txt), 160 by 120 mm at 1 : 25 000
+    // (a drawing in degrees puts them 159.8 by 120.1 mm apart).
+    EXPECT_NEAR(at["ECKE2"].first - at["ECKE1"].first, 4000.0 / 25, 0.01);
+    EXPECT_NEAR(at["ECKE1"].second - at["ECKE2"].second, 3000.0 / 25, 0.01);
     const double pix_x = (at["ECKE2"].first - at["ECKE1"].first) / 2000;
     const double pix_y = (at["ECKE2"].second - at["ECKE1"].second) / 1500;
     ASSERT_GT(std::fabs(pix_x), 0.01);

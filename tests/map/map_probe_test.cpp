@@ -216,11 +216,17 @@ TEST_F(MapProbe, MapPictureLiesWhereGeoConvertPutsItsPixels)
             << " " << semi(ll[0].second) << " A" << nl << "200.0 150.0 " << semi(ll[1].first) << " "
             << semi(ll[1].second) << " B" << nl << "0.0" << nl << "0" << nl << nl;
         std::ofstream wpt(dir / "p.wpt", std::ios::binary);
-        char row[160];
-        std::snprintf(row, sizeof row, "1,MEET,%.6f,%.6f,,0,1,3,0,65535,MEET,0,0,0,-777,6,0,17", ll[2].first,
-                      ll[2].second);
         wpt << "OziExplorer Waypoint File Version 1.1" << nl << "WGS 84" << nl << "Reserved 2" << nl << "Reserved 3"
-            << nl << row << nl;
+            << nl;
+        // The meeting point, and the picture's corners (south-west, north-east) as waypoints.
+        const char* names[] = {"SW", "NE", "MEET"};
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t i = (k + 2) % 3;   // MEET first
+            char row[160];
+            std::snprintf(row, sizeof row, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17", k + 1, names[i],
+                          ll[i].first, ll[i].second, names[i]);
+            wpt << row << nl;
+        }
     }
     // Pixel (120, 90) counts from the bottom-left corner: row 60 from the top.
     const QRgb nw = qRgb(255, 0, 0), ne = qRgb(0, 160, 0), sw = qRgb(0, 0, 255), se = qRgb(200, 200, 0);
@@ -239,6 +245,13 @@ TEST_F(MapProbe, MapPictureLiesWhereGeoConvertPutsItsPixels)
     double x = 0, y = 0;
     ASSERT_TRUE(is >> kind >> name >> x >> y);
     ASSERT_EQ(name, "MEET");
+    // Drawn in the UTM grid of --format 3: the corners lie 4000 m east and 3000 m north of each
+    // other in the grid, 80 by 60 mm at 1 : 50 000 (a drawing in degrees: 79.9 by 60.05 mm).
+    std::map<std::string, std::pair<double, double>> corner;
+    for (std::string k, n; is >> k >> n;) is >> corner[n].first >> corner[n].second;
+    ASSERT_TRUE(corner.count("SW") && corner.count("NE")) << r.out;
+    EXPECT_NEAR(corner["NE"].first - corner["SW"].first, 80.0, 0.01);
+    EXPECT_NEAR(corner["SW"].second - corner["NE"].second, 60.0, 0.01);
     const QImage img(QString::fromStdString(out("a.png")));
     ASSERT_FALSE(img.isNull());
     // One millimetre (2.5 picture pixels) from the meeting point in each quarter, 0.1 mm per pixel.

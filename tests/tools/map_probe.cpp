@@ -3,7 +3,8 @@
 //             --scale DENOM --center "LAT LON" [--sheet WxH] [--options KEY=VALUE ...]
 //             --out FILE.png|FILE.pdf [--positions]
 // Waypoint and track files are read by the program's own readers, the format chosen by the file's
-// extension as the file dialog lists them. The view is the map window's at a typed scale, centred
+// extension as the file dialog lists them; --format (and --datum, --zone) apply after the files
+// are read, as choosing them in the main window does. The view is the map window's at a typed scale, centred
 // on LAT LON (decimal degrees, WGS 84). A PNG is the map window's picture of the sheet at 0.1 mm
 // per pixel (--sheet in mm, default 278.9x197.4); a PDF is one sheet through the printer path (the
 // PDF target). --options sets the map panel's controls by name (zeigen_t=1, zeit_feld=15,
@@ -278,15 +279,20 @@ int main(int argc, char** argv)
     core::datum_file_read();
     geo::datum_select_start();
     if (format >= geo::format_count()) fail("no format " + std::to_string(format));
-    geo::format_select(format);
+    int datum_found = -1;
     if (!datum_name.empty()) {
-        int found = -1;
         for (size_t i = 0; i < geo::datum.size(); ++i)
-            if (geo::datum[i].name == datum_name) found = int(i);
-        if (found < 0) fail("no datum \"" + datum_name + "\"");
-        geo::datum_sel = found;
+            if (geo::datum[i].name == datum_name) datum_found = int(i);
+        if (datum_found < 0) fail("no datum \"" + datum_name + "\"");
     }
-    geo::zone_sel = zone;
+    // The position format, datum and zone as chosen in the main window; chosen again after the
+    // files are read, which set the format of a file that names its own.
+    const auto choose_format = [&] {
+        geo::format_select(format);
+        if (datum_found >= 0) geo::datum_sel = datum_found;
+        geo::zone_sel = zone;
+    };
+    choose_format();
 
     formats::formats_register();
     formats::ListState list;
@@ -295,6 +301,7 @@ int main(int argc, char** argv)
     // The waypoints as the main list holds them: the waypoint layer draws the list's waypoints.
     for (int i = 0; i <= core::wayp_anz; ++i) core::wayp_box.add_item(core::wayp_name(i), i);
     if (!track_file.empty()) read_file(track_file, true, dialogs);
+    choose_format();
     for (size_t m = 0; m < maps.size(); ++m) {
         if (!std::filesystem::is_regular_file(maps[m])) fail("cannot read \"" + maps[m] + "\"");
         if (m == 0) {

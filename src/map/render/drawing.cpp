@@ -464,6 +464,7 @@ bool run_once(int16_t print_flag)
         sheet_geometry(r);
         r.painter = &painter;
         painter.begin(&draw_window->store());
+        store_painter = &painter;
         r.screen.emplace(painter, scale_ratio_x, scale_ratio_y);
         if (r.doc) r.paper = &r.paper_surface.emplace(*r.doc->painter(), r.doc->dots_per_mm(), r.doc->dots_per_mm());
         draw_text_at_reset();
@@ -481,6 +482,7 @@ bool run_once(int16_t print_flag)
         // A sheet whose drawing failed is never printed half done.
         sheet_discard(r);
     }
+    store_painter = nullptr;
     if (painter.isActive()) painter.end();
     r.screen.reset();
     if (draw_window) draw_window->store_changed();

@@ -102,6 +102,9 @@ public:
     virtual void bare_map_hide() {}
 };
 inline DrawWindow* draw_window = nullptr;
+// The running drawing's painter on the store while it holds it (a second painter cannot begin on
+// the store then): the range marking that the drawing's finish runs paints through it.
+inline QPainter* store_painter = nullptr;
 
 // The printer set-up of the printing subsystem: lets the user choose the printer (when `choose`),
 // sets the orientation; false when no printer was chosen. Unset: nothing is printed.

@@ -8,6 +8,7 @@
 #include "map/render/mapstate.h"
 #include "map/render/primitives.h"
 #include "map/render/transform.h"
+#include "map/window/map_wire.h"
 #include "map/window/track_mark.h"
 #include "map/window/zeich_st.h"
 
@@ -27,6 +28,26 @@ StretchPen pen_now;
 
 }   // namespace
 
+void store_paint(const std::function<void(PainterSurface& s)>& paint)
+{
+    if (!draw_window || draw_window->store().isNull()) return;
+    if (store_painter && store_painter->isActive()) {
+        // Within a drawing (its finish marks the range): through its painter, its state kept.
+        store_painter->save();
+        store_painter->setRenderHint(QPainter::Antialiasing, false);
+        PainterSurface s(*store_painter, scale_ratio_x, scale_ratio_y);
+        paint(s);
+        store_painter->restore();
+        return;
+    }
+    QPainter p(&draw_window->store());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    PainterSurface s(p, scale_ratio_x, scale_ratio_y);
+    paint(s);
+    p.end();
+    draw_window->store_changed();
+}
+
 bool track_point_drawn_xy(int i, float& x, float& y)
 {
     if (zeich_scale <= 0 || i < 0 || i > core::track_anz) return false;
@@ -44,14 +65,10 @@ void stretch_draw_install()
     mark_hooks.point_xy = track_point_drawn_xy;
     mark_hooks.on_surface = [](float x, float y) { return x >= 0 && x <= draw_w && y >= 0 && y <= draw_h; };
     mark_hooks.line = [](float x0, float y0, float x1, float y1, int colour) {
-        if (!draw_window || draw_window->store().isNull()) return;
-        QPainter p(&draw_window->store());
-        p.setRenderHint(QPainter::Antialiasing, false);
-        PainterSurface s(p, scale_ratio_x, scale_ratio_y);
-        s.draw_width = pen_now.width;
-        s.line(x0, y0, x1, y1, pen_now.erase ? 0xFFFFFF : core::col_code_rgb(colour));
-        p.end();
-        draw_window->store_changed();
+        store_paint([&](PainterSurface& s) {
+            s.draw_width = pen_now.width;
+            s.line(x0, y0, x1, y1, pen_now.erase ? 0xFFFFFF : core::col_code_rgb(colour));
+        });
     };
 }
 

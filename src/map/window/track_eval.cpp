@@ -1,4 +1,5 @@
 #include "map/window/track_eval.h"
+#include "map/render/labels.h"
 #include "map/render/primitives.h"
 
 #include "core/lang.h"
@@ -160,7 +161,7 @@ std::vector<EvalLine> point_lines(int i, int& pauses, int& short_pauses)
     }
     out.push_back(blank());
     if (!p.pause) {
-        out.push_back(line(t(4520), eval_hooks.speed_text ? eval_hooks.speed_text(i) : std::string()));
+        out.push_back(line(t(4520), track_speed_text(i)));
     } else {
         out.push_back(bar());
         if (i == 0) {

@@ -64,11 +64,10 @@ struct EvalHooks {
     std::function<void(const std::vector<EvalLine>& lines)> box;   // the box's new content
     std::function<void(const MenuState& m)> menus;
     std::function<void(const PointControls& c)> controls;
-    std::function<std::string(int i)> speed_text;   // speed at a point over the filter's window
-    std::function<bool()> handz;                    // hand drawing is on
-    std::function<bool()> pos_mode;                 // live position running
-    std::function<bool()> play_run;                 // playback running
-    std::function<void()> diag_zoom_redraw;         // diagram zoomed on the range: redraw it
+    std::function<bool()> handz;              // hand drawing is on
+    std::function<bool()> pos_mode;           // live position running
+    std::function<bool()> play_run;           // playback running
+    std::function<void()> diag_zoom_redraw;   // diagram zoomed on the range: redraw it
     // Marker, diagram cross-hair and follow for point i (only while a view is drawn).
     std::function<void(int i)> marker_follow;
 };

@@ -15,6 +15,7 @@ struct ColourWalk {
     int mode = 0;
     double limit = 0;
     int c = track_col_start;
+    std::vector<double> prefix;   // running distances along the track, for the speeds
 
     ColourWalk()
     {
@@ -22,6 +23,7 @@ struct ColourWalk {
         if (mode != 1 && mode != 2) mode = 0;
         limit = mode != 0 && mark_hooks.limit ? mark_hooks.limit() : 0;
         track_col_mode = mode;
+        if (mode == 1) prefix = track_dist_prefix();
     }
 
     // The colour of the segment from point i - 1 to point i (i > 0); stored in eff_col of
@@ -29,7 +31,7 @@ struct ColourWalk {
     int step(int i)
     {
         if (mode == 1) {
-            c = track_col_limit(mark_hooks.speed ? mark_hooks.speed(i) : 0.0f, limit);
+            c = track_col_limit(track_speed(i, prefix), limit);
         } else if (mode == 2) {
             c = track_col_limit(track_pts[size_t(i)].alt, limit);
         } else {

@@ -34,9 +34,8 @@ struct MarkHooks {
     std::function<bool(int i, float& x, float& y)> point_xy;
     std::function<bool(float x, float y)> on_surface;                               // inside 0..draw_w by 0..draw_h
     std::function<void(float x0, float y0, float x1, float y1, int colour)> line;   // colour number
-    // The colouring by limits: the speed at point i in the speed unit; the limit field's
-    // number (speed, or altitude in the altitude unit) and the factor to metres of the altitude.
-    std::function<float(int i)> speed;
+    // The colouring by limits (the speed at a point comes from the track's own speed, the same
+    // as the full drawing's): the colour source and the limit field's number.
     std::function<int()> col_mode;   // 0 sections, 1 speed limit, 2 altitude limit
     std::function<double()> limit;   // the limit in metres or speed units
     // Yields to the event queue; true when the user aborted meanwhile (`abbruch`).

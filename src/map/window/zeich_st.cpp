@@ -1,5 +1,7 @@
 #include "map/window/zeich_st.h"
 
+#include "map/window/map_wire.h"
+
 #include "app/entries.h"
 #include "app/shell.h"
 #include "app/zorder.h"
@@ -348,6 +350,7 @@ void map_window_install()
     stretch_draw_install();
     mouse_install();
     finish_install();
+    map_wire();
     hook_edit_point = [] {
         return zeich_st::loaded() && zeich_st::instance().zeich_pu->isVisibleTo(&zeich_st::instance()) ? current_point()
                                                                                                        : -1;

@@ -496,7 +496,9 @@ void zeich_st::zeigen_k_best_Click()
 {
     const int best = check_value(zeigen_k_best);
     const std::string name = core::file_name(karte.empty() ? std::string() : karte[0].cal_path);
-    map::karte_titel2 = name.empty() || best == 1 ? core::file_dir(karte_dir) : name;
+    // The folder of the last map; none while no map was opened (not the current folder).
+    const std::string folder = karte_dir.empty() ? std::string() : core::file_dir(karte_dir);
+    map::karte_titel2 = name.empty() || best == 1 ? folder : name;
     this->karte_titel2->setText(platform::to_q(map::karte_titel2));
     zeigen_k_best4->setVisible(best == 1);
     gesamt_k->setProperty("Tag", best != 0 ? "5821" : "5820");

@@ -1,0 +1,91 @@
+// The calls from the lower layers and from the drawing routine into the map window and its
+// panel: the range highlight around a full drawing, the panel's map titles, a route point
+// inserted while the map shows the route, the redraw after a deletion and the held mouse button
+// that holds back the delayed bring-to-front.
+#include "map/window/map_wire.h"
+
+#include "app/hooks.h"
+#include "app/shell.h"
+#include "core/hooks.h"
+#include "core/map_settings.h"
+#include "core/routes.h"
+#include "map/render/drawing.h"
+#include "map/render/mapstate.h"
+#include "map/render/primitives.h"
+#include "map/render/transform.h"
+#include "map/window/cal_state.h"
+#include "map/window/track_mark.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
+#include "platform/cp1252.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <cmath>
+
+namespace map {
+
+namespace {
+
+// The route is drawn on the map now: the map window is open, the panel shows routes, and either
+// all routes are drawn or this one is selected in the panel's route list.
+bool route_shown(int route)
+{
+    if (app::zeich_state == 0 || zeich_scale <= 0 || !draw_window || draw_window->store().isNull()) return false;
+    int zeigen_r = panel.zeigen_r, zeigen_rm = core::map_opts.zeigen_rm;
+    if (zeich_st::loaded()) {
+        zeigen_r = check_value(zeich_st::instance().zeigen_r);
+        zeigen_rm = check_value(zeich_st::instance().zeigen_rm);
+    }
+    if (zeigen_r != 1) return false;
+    if (zeigen_rm != 1) return true;
+    return hook_route_list_selected && hook_route_list_selected(route);
+}
+
+}   // namespace
+
+void route_insert_draw(int route, int prev, int wp, int next)
+{
+    if (route < 0 || route > core::rou_anz || !route_shown(route)) return;
+    float px = 0, py = 0, wx = 0, wy = 0, nx = 0, ny = 0;
+    if (prev >= 0) wp_xy(prev, px, py);
+    wp_xy(wp, wx, wy);
+    if (next >= 0) wp_xy(next, nx, ny);
+    // A leg is drawn only when both of its ends lie within twice the drawing's size.
+    const auto near = [](float x, float y) { return std::fabs(x) <= 2 * draw_w && std::fabs(y) <= 2 * draw_h; };
+    const bool p_ok = prev >= 0 && near(px, py), w_ok = near(wx, wy), n_ok = next >= 0 && near(nx, ny);
+    const int rgb = core::col_code_rgb(core::rou[route].colour);
+    store_paint([&](PainterSurface& s) {
+        s.draw_width = core::font_sizes[12];
+        if (p_ok && n_ok) s.line(px, py, nx, ny, 0xFFFFFF);   // the old leg taken away
+        if (p_ok && w_ok) s.line(px, py, wx, wy, rgb);
+        if (w_ok && n_ok) s.line(wx, wy, nx, ny, rgb);
+    });
+}
+
+void titles_refresh()
+{
+    if (!zeich_st::loaded()) return;
+    zeich_st& st = zeich_st::instance();
+    st.karte_titel2->setText(platform::to_q(karte_titel2));
+    if (CalFrame* f = CalFrame::get()) f->karte_titel->setText(platform::to_q(karte_titel));
+}
+
+void map_wire()
+{
+    // The full drawing forgets the highlight it paints over and marks the range again at its end.
+    hook_mark_bereich = mark_bereich;
+    hook_titles_shown = titles_refresh;
+    core::hooks.route_map_insert = route_insert_draw;
+    // A deletion of waypoints draws the shown map again without them.
+    core::hooks.map_redraw = [] {
+        if (app::zeich_state >= 1 && zeich::loaded()) zeich_zeichnen0();
+    };
+    // maus_x is above -1 while a mouse button is held down on the map window.
+    app::hooks.map_button_held = [] { return maus_x > -1; };
+}
+
+}   // namespace map
