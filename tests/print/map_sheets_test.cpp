@@ -25,6 +25,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 
 namespace test {
@@ -378,6 +379,80 @@ TEST_F(MapSheetsTest, FrameByBoxSelectsTheOverviewAndAutomaticOrientation)
     EXPECT_TRUE(p.OK_leer->isVisibleTo(&p));
     p.OK_alle->click();
     EXPECT_FALSE(p.OK_leer->isVisibleTo(&p));
+}
+
+
+// ---- texts of the grid, the sheet division and the scale bar ----
+
+// Pixel classes of the window's picture (the text is smoothed: only the strong pixels count).
+bool is_black(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool is_blue(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) > 200; }
+bool is_magenta(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) > 200; }
+
+// Counts the pixels of a class in a rectangle of the window given in millimetres.
+int count_px(const QImage& img, double x0, double y0, double x1, double y1, bool (*cls)(QRgb))
+{
+    int n = 0;
+    const int px0 = std::max(0, int(x0 * map::scale_ratio_x)), px1 = std::min(img.width(), int(x1 * map::scale_ratio_x));
+    const int py0 = std::max(0, int(y0 * map::scale_ratio_y)), py1 = std::min(img.height(), int(y1 * map::scale_ratio_y));
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) n += cls(img.pixel(x, y));
+    return n;
+}
+
+// Height in pixels of the "N" over the scale bar: the magenta pixels above the bar's north end,
+// which hangs from the top margin (y = sheet_off_y); the bar and its arrowhead lie below it.
+int north_letter_height(const QImage& img)
+{
+    const int x0 = int((map::draw_w - 30) * map::scale_ratio_x);
+    const int y1 = int(map::sheet_off_y * map::scale_ratio_y) - 1;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < y1; ++y)
+        for (int x = x0; x < img.width(); ++x)
+            if (is_magenta(img.pixel(x, y))) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The first word equal to `text` in a list of word boxes.
+const PdfWord* word(const std::vector<PdfWord>& words, const std::string& text)
+{
+    for (const PdfWord& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+// After a sheet was printed the window shows its normal picture: the title, the scale bar's
+// text and the labels stand on white boxes, not on the black of the page's settings.
+TEST_F(MapSheetsTest, TheWindowKeepsItsPictureWhileASheetIsPrinted)
+{
+    core::map_opts.zeigen_txt = 1;
+    track();
+    core::track_pts[45].text = "MITTE";
+    map::zeich_st& p = panel();
+    p.zeigen_g->setChecked(true);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    constexpr double mm = 25.4 / 72;
+    const auto words = pdf_words(printers.submitted[0]);
+    const QImage& img = map::zeich::instance().store();
+    // Each text's place on the page, less the 5 mm margin, is its place on the window (the page
+    // box is the printer's, the window's own box starts at the same corner).
+    for (const char* t : {"Alpine", "km", "MITTE"}) {
+        const PdfWord* w = word(words, t);
+        ASSERT_TRUE(w) << t;
+        const double x0 = w->x0 * mm - 5, y0 = w->y0 * mm - 5;
+        const double x1 = std::min(w->x1 * mm - 5, x0 + 4), y1 = std::min(w->y1 * mm - 5, y0 + 2);
+        const int all = std::max(1, int((x1 - x0) * map::scale_ratio_x) * int((y1 - y0) * map::scale_ratio_y));
+        // A glyph covers far less than its box; a filled box covers all of it.
+        EXPECT_LT(count_px(img, x0, y0, x1, y1, is_black), all / 2) << t;
+    }
 }
 
 }   // namespace
