@@ -416,12 +416,96 @@ int north_letter_height(const QImage& img)
     return top < 0 ? 0 : bottom - top + 1;
 }
 
-// The first word equal to `text` in a list of word boxes.
+// On the window the grid labels are blue, the sheet numbers cyan and the scale bar's texts
+// magenta, at the map-text size of the font dialog (font_sizes 8).
+TEST_F(MapSheetsTest, GridSheetNumberAndScaleBarTextsHaveTheirColoursAndTheMapTextSize)
+{
+    const auto sizes = core::font_sizes;
+    track();
+    map::zeich_st& p = panel();
+    p.zeigen_g->setChecked(true);
+    std::map<int, int> n_height;
+    for (int size : {6, 12}) {
+        core::font_sizes[8] = size;
+        p.OK_Click(0);
+        const QImage& img = map::zeich::instance().store();
+        // The label row of the easting lines along the bottom: blue text, nothing black.
+        EXPECT_GT(count_px(img, 0, map::draw_h - 2.5, map::draw_w, map::draw_h, is_blue), 0) << size;
+        EXPECT_EQ(count_px(img, 0, map::draw_h - 2.5, map::draw_w, map::draw_h, is_black), 0) << size;
+        // The "N" and the distance text of the scale bar at the right: magenta, nothing black.
+        EXPECT_EQ(count_px(img, map::draw_w - 30, 0, map::draw_w, map::sheet_off_y + 12.0, is_black), 0) << size;
+        n_height[size] = north_letter_height(img);
+        EXPECT_GT(n_height[size], 0) << size;
+    }
+    // Twice the size, twice the letter (pixel rounding aside).
+    const double ratio = double(n_height[12]) / n_height[6];
+    EXPECT_GT(ratio, 1.6);
+    EXPECT_LT(ratio, 2.5);
+
+    // The sheet numbers along the bottom at the typed scale, without the grid: cyan, nothing black.
+    core::font_sizes[8] = 8;
+    p.zeigen_g->setChecked(false);
+    p.Massstab_akt[1]->click();
+    p.OK[0]->click();
+    ASSERT_TRUE(map::blatt_x.visible);
+    const QImage& img = map::zeich::instance().store();
+    const auto is_cyan = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 200 && qBlue(c) > 200; };
+    int cyan_px = 0;
+    const int rows = int(2.5 * map::scale_ratio_y);
+    for (int y = img.height() - rows; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) cyan_px += is_cyan(img.pixel(x, y));
+    EXPECT_GT(cyan_px, rows * 3);   // more than the three border lines through the row
+    EXPECT_EQ(count_px(img, 0, map::draw_h - 2.5, map::draw_w, map::draw_h, is_black), 0);
+    core::font_sizes = sizes;
+}
+
+// The first word equal to `text` in a list of word boxes, its box in mm on the page.
 const PdfWord* word(const std::vector<PdfWord>& words, const std::string& text)
 {
     for (const PdfWord& w : words)
         if (w.text == text) return &w;
     return nullptr;
+}
+
+// On the page the grid labels and the scale bar's texts are placed with the printer's text size:
+// the bottom label row ends one printed text height above the map's lower edge, and the "N" and
+// the distance text are both centred on the (north-up, upright) bar.
+TEST_F(MapSheetsTest, PrintedGridAndScaleBarTextsArePlacedWithThePrintersTextSize)
+{
+    const auto sizes = core::font_sizes;
+    core::font_sizes[8] = 12;   // a window text far from the printer's: the old placement shows
+    track();
+    map::zeich_st& p = panel();
+    p.zeigen_g->setChecked(true);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    constexpr double mm = 25.4 / 72;
+    const auto words = pdf_words(printers.submitted[0]);
+    // The office printer's A4 landscape page: 5 mm margins, the map 200 mm high below the top one.
+    const double map_bottom = 5 + 200;
+    double lowest = 0, height = 0;
+    for (const PdfWord& w : words)
+        if (w.y1 * mm > lowest) lowest = w.y1 * mm, height = (w.y1 - w.y0) * mm;
+    ASSERT_GT(lowest, 150);
+    EXPECT_NEAR(map_bottom - lowest, height, 0.6);
+
+    // "1 km" at 1 : 25 000 and the "N" at the top right: the same centre.
+    const PdfWord *n = nullptr, *one = nullptr, *km = nullptr;
+    for (const PdfWord& w : words) {
+        if (w.text == "N" && (!n || w.y0 < n->y0)) n = &w;
+        if (w.text == "km" && (!km || w.y0 < km->y0)) km = &w;
+    }
+    ASSERT_TRUE(n && km);
+    for (const PdfWord& w : words)
+        if (w.text == "1" && std::abs(w.y0 - km->y0) < 1 && w.x1 < km->x0) one = &w;
+    ASSERT_TRUE(one);
+    EXPECT_GT(km->y0, n->y1);   // the distance under the "N"
+    EXPECT_NEAR((n->x0 + n->x1) / 2 * mm, (one->x0 + km->x1) / 2 * mm, 0.3);
+    core::font_sizes = sizes;
 }
 
 // After a sheet was printed the window shows its normal picture: the title, the scale bar's

@@ -405,6 +405,9 @@ void scale_and_memory(DrawRun& r)
 void sheet_frame(DrawRun& r)
 {
     draw_status(text(5020));
+    // The window's map-text font for the grid, the sheet numbers and the scale bar.
+    r.font_size = core::font_sizes[8];
+    r.font_bold = false;
     draw_yield();
     PainterSurface& s = *r.screen;
     s.draw_style = 2;
