@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "core/track.h"
 #include "map/map_util.h"
+#include "geo/datum.h"
+#include "map/render/calfile.h"
 #include "map/render/drawing.h"
 #include "map/render/labels.h"
 #include "map/render/mapstate.h"
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -537,6 +540,116 @@ TEST_F(MapSheetsTest, TheWindowKeepsItsPictureWhileASheetIsPrinted)
         // A glyph covers far less than its box; a filled box covers all of it.
         EXPECT_LT(count_px(img, x0, y0, x1, y1, is_black), all / 2) << t;
     }
+}
+
+
+// A pale map printed with the diagram shown lies in the page's map area at the drawing's scale.
+// The picture: north-up UTM, 200 x 150 pixels for 4000 x 3000 m (corners converted by
+// GeoConvert, map/cal_utm_corners.txt), four pale quarters; framed by the map, in the UTM
+// format, so its printed size is 4000 and 3000 m at the scale in the title.
+TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
+{
+    ROAMKIT_NEED_TOOL(!run_tool("command -v pdftoppm >/dev/null && echo yes").empty(), "pdftoppm");
+    std::vector<std::pair<double, double>> ll;
+    {
+        std::istringstream in(read_fixture("map/cal_utm_corners.txt"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream is(line.substr(line.find('|') + 1));
+            double la = 0, lo = 0;
+            is >> la >> lo;
+            ll.push_back({la, lo});
+        }
+    }
+    ASSERT_EQ(ll.size(), 3u);
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    const std::string cal = dir().file("m.cal").string(), bmp = dir().file("m.bmp").string();
+    {
+        const std::string nl = "\r\n";
+        std::ofstream f(cal, std::ios::binary);
+        f << "Roamkit cal" << nl << "201" << nl << "Blatt" << nl << "200 150" << nl << "0.0 0.0 " << semi(ll[0].first)
+          << " " << semi(ll[0].second) << " A" << nl << "200.0 150.0 " << semi(ll[1].first) << " "
+          << semi(ll[1].second) << " B" << nl << "0.0" << nl << "0" << nl << nl;
+    }
+    const QRgb quarter[4] = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(200, 200, 0)};
+    QImage pic(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) pic.setPixel(x, y, quarter[(y < 60 ? 0 : 2) + (x < 120 ? 0 : 1)]);
+    ASSERT_TRUE(pic.save(QString::fromStdString(bmp), "BMP"));
+    geo::format_select(3);
+    map::cal_read(cal, 0);
+    ASSERT_EQ(map::cal_state, 3);
+    map::karte_dir = map::karte[0].pic_path = bmp;
+    map::cal_file = map::karte[0].cal_path = cal;
+    // A short track inside the picture, so that the diagram has something to show.
+    core::track_resize(9);
+    for (int i = 0; i <= 9; ++i) {
+        core::track_rec& t = core::track_pts[size_t(i)];
+        t.pos = pos(ll[2].first + i * 0.001, ll[2].second);
+        t.time = 1000000000 + 60 * i;
+        t.alt = int16_t(400 + 10 * i);
+    }
+    map::zeich_st& p = map::zeich_st::instance();
+    map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 1, map::panel.zeigen_t = 1;
+    map::panel.gesamt_k = 1, map::panel.gesamt_t = 0;
+    map::panel.massstab_akt = 0;
+    core::map_opts.quer = 1;
+    p.panel_put();
+    p.zeigen_k_h->setChecked(true);
+    p.zeigen_diag->setChecked(true);
+    map::zeich::instance().resize(600, 300);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    ASSERT_GT(map::diag_band_h, 0);
+    // The scale from the title "... 1 : N NNN".
+    const auto words = pdf_words(printers.submitted[0]);
+    std::string digits;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i].text == ":" && words[i - 1].text == "1") {
+            for (size_t k = i + 1; k < words.size() && std::abs(words[k].y0 - words[i].y0) < 1; ++k) digits += words[k].text;
+            break;
+        }
+    const double scale = std::atof(digits.c_str());
+    ASSERT_GT(scale, 1000) << digits;
+
+    // The page at 100 dpi: the box of the pale quarters (128 + channel / 2).
+    const std::string png = printers.submitted[0].string() + "-r";
+    run_tool("pdftoppm -r 100 -png -singlefile '" + printers.submitted[0].string() + "' '" + png + "'");
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const auto pale_quarter = [&](QRgb c) {
+        for (QRgb q : quarter) {
+            const int r = 128 + qRed(q) / 2, g = 128 + qGreen(q) / 2, b = 128 + qBlue(q) / 2;
+            if (std::abs(qRed(c) - r) <= 12 && std::abs(qGreen(c) - g) <= 12 && std::abs(qBlue(c) - b) <= 12)
+                return true;
+        }
+        return false;
+    };
+    // Pixels inside the quarters only (with their eight neighbours), so that the smoothed edge
+    // of another colour does not count; the box then grows by the one pixel of each side.
+    const auto inner = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!pale_quarter(page.pixel(x + dx, y + dy))) return false;
+        return true;
+    };
+    int x0 = page.width(), x1 = -1, y0 = page.height(), y1 = -1;
+    for (int y = 1; y + 1 < page.height(); ++y)
+        for (int x = 1; x + 1 < page.width(); ++x)
+            if (inner(x, y)) x0 = std::min(x0, x - 1), x1 = std::max(x1, x + 1), y0 = std::min(y0, y - 1), y1 = std::max(y1, y + 1);
+    ASSERT_GE(x1, 0);
+    // The pale map is the window's buffer (about 2 pixels per mm here) with the map's one-pixel
+    // outline (grey once pale) inside its edges: up to a buffer pixel less on each side.
+    const double px_mm = 25.4 / 100, buffer_px = 1 / map::scale_ratio_x;
+    EXPECT_NEAR((x1 - x0 + 1) * px_mm, 4000 / scale * 1000, 2 * buffer_px + px_mm);
+    EXPECT_NEAR((y1 - y0 + 1) * px_mm, 3000 / scale * 1000, 2 * buffer_px + px_mm);
+    // Wholly above the diagram band: the page's map area ends 5 mm + draw_h from the top.
+    EXPECT_LT((y1 + 1) * px_mm, 5 + map::draw_h + 0.3);
+    geo::format_select(0);
 }
 
 }   // namespace
