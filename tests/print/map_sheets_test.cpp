@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -185,6 +186,81 @@ TEST_F(MapSheetsTest, SheetsJoinAtTheTypedScale)
     ASSERT_GT(ns_sphere, 0);
     EXPECT_NEAR(n90 - n0, ns_sphere / 25000 * 1000, 0.5);
     EXPECT_NEAR(e90, e0, 0.2);
+}
+
+// Every sheet on the PDF target: one file name asked once, the sheets written beside each other
+// as NAME-1.pdf, NAME-2.pdf, ..., each its own one-page document. A cancelled file choice stops
+// the whole run; the next PDF file dialog starts in the folder last used.
+TEST_F(MapSheetsTest, EverySheetToPdfAsksOnceAndWritesNumberedFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = dir().path() / "sheets";
+    fs::create_directories(folder);
+    map::zeich_st& p = every_sheet_ready(true);
+    {
+        Scripted s;
+        expect_choice(s);   // the PDF target
+        s.file([&](const platform::FileRequest& r) {   // a second dialog would fail the test
+            EXPECT_TRUE(r.save);
+            platform::FileAnswer a;
+            a.files = {(folder / "karte.pdf").string()};
+            return a;
+        });
+        p.OK[1]->click();
+    }
+    const int per_side = map::blatt_x.max / 10 + 1;
+    ASSERT_GT(per_side, 1);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want;
+    for (int i = 1; i <= per_side * per_side; ++i) want.push_back("karte-" + std::to_string(i) + ".pdf");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want);
+    for (const std::string& n : want) EXPECT_EQ(pdf_pages(folder / n), 1) << n;
+    EXPECT_FALSE(p.OK_alle->isChecked());   // the run completed
+    EXPECT_EQ(leftovers(), 0);
+
+    // Cancel in the file dialog: nothing written, no later sheet drawn or asked for.
+    int sheets = 0;
+    const auto objects = map::draw_layers[map::layer_objects];
+    map::draw_layers[map::layer_objects] = [&](map::DrawRun& r) {
+        ++sheets;
+        if (objects) objects(r);
+    };
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    p.OK_alle->setChecked(true);
+    p.OK_alle_Click();
+    {
+        Scripted s;
+        expect_choice(s);
+        s.file([&](const platform::FileRequest& r) {
+            EXPECT_EQ(r.file_name, folder.string() + "/");   // the folder last used
+            return platform::FileAnswer{};
+        });
+        p.OK[1]->click();
+    }
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(p.OK_alle->isChecked());
+    EXPECT_EQ(leftovers(), 0);
+
+    // A single sheet still asks for its own file and writes it under that name.
+    p.OK_alle->setChecked(false);
+    p.OK_alle_Click();
+    {
+        Scripted s;
+        expect_choice(s);
+        s.file([&](const platform::FileRequest& r) {
+            EXPECT_EQ(r.file_name, folder.string() + "/");
+            platform::FileAnswer a;
+            a.files = {(folder / "one.pdf").string()};
+            return a;
+        });
+        p.OK[1]->click();
+    }
+    EXPECT_TRUE(fs::exists(folder / "one.pdf"));
 }
 
 TEST_F(MapSheetsTest, CancelledPrinterChoiceStopsTheWholeRun)
