@@ -9,6 +9,8 @@
 #include "core/map_settings.h"
 #include "core/settings.h"
 #include "core/track.h"
+#include "core/wayp_box.h"
+#include "core/waypoints.h"
 #include "map/map_util.h"
 #include "geo/datum.h"
 #include "map/render/calfile.h"
@@ -726,6 +728,56 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
     // Wholly above the diagram band: the page's map area ends 5 mm + draw_h from the top.
     EXPECT_LT((y1 + 1) * px_mm, 5 + map::draw_h + 0.3);
     geo::format_select(0);
+}
+
+
+// Printed waypoint and route labels in their own printer sizes (font dialog: waypoint 1, route 3,
+// second text 5), measured on the page: pdftotext's word boxes grow with the font size, so their
+// heights stand to each other as the sizes do, and the lines of a label follow each other by the
+// printed line height (its word box), whatever the window's text sizes.
+TEST_F(MapSheetsTest, PrintedLabelsUseTheirPrinterSizesAndArePlacedWithThem)
+{
+    const auto sizes = core::font_sizes;
+    core::font_sizes[0] = 8, core::font_sizes[1] = 14;    // waypoint label: window, page
+    core::font_sizes[2] = 8, core::font_sizes[3] = 12;    // route label
+    core::font_sizes[4] = 6, core::font_sizes[5] = 16;    // the second text's small font
+    core::font_sizes[9] = 6;                              // grid and scale bar on the page
+    core::map_opts.zeigen_wk = 1, core::map_opts.Zeigen_wn = 1, core::map_opts.zeigen_rn = 1;
+    core::map_opts.zeigen_wkd = 0, core::map_opts.Zeigen_ws = 0;
+    // A comment of 24 characters is written in two lines of 16 and 8.
+    const int a = wp("GIPFEL", "AAAAAAAAAAAAAAAABBBBBBBB", 47.02, 8.01);
+    const int b = wp("HUETTE", "", 47.06, 8.02);
+    core::wayp_box.clear();
+    core::wayp_box.add_item("GIPFEL", a);
+    core::wayp_box.add_item("HUETTE", b);
+    route("TOUR", core::wayp_name(a) + "$" + core::wayp_name(b) + "$");
+    track();
+    map::zeich_st& p = panel();
+    map::panel.zeigen_w = 1, map::panel.zeigen_r = 1, map::panel.zeigen_t = 0;
+    map::panel.gesamt_w = 1, map::panel.gesamt_t = 0;
+    p.panel_put();
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    const auto words = pdf_words(printers.submitted[0]);
+    const PdfWord *name = word(words, "GIPFEL"), *c1 = word(words, "AAAAAAAAAAAAAAAA"),
+                  *c2 = word(words, "BBBBBBBB"), *route_name = word(words, "TOUR"), *km = word(words, "km");
+    ASSERT_TRUE(name && c1 && c2 && route_name && km);
+    const auto h = [](const PdfWord* w) { return w->y1 - w->y0; };
+    EXPECT_NEAR(h(name) / h(km), 14.0 / 6, 0.15);
+    EXPECT_NEAR(h(route_name) / h(km), 12.0 / 6, 0.15);
+    EXPECT_NEAR(h(c1) / h(km), 16.0 / 6, 0.15);
+    EXPECT_NEAR(h(c2) / h(c1), 1.0, 0.02);
+    // The label's lines one under the other by their printed heights, left-aligned or
+    // right-aligned together.
+    EXPECT_NEAR(c1->y0 - name->y0, h(name), 0.08 * h(name));
+    EXPECT_NEAR(c2->y0 - c1->y0, h(c1), 0.08 * h(c1));
+    EXPECT_TRUE(std::abs(c1->x0 - name->x0) < 0.5 || std::abs(c1->x1 - name->x1) < 0.5);
+    core::font_sizes = sizes;
+    core::wayp_box.clear();
 }
 
 }   // namespace
