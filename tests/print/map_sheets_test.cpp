@@ -201,7 +201,7 @@ TEST_F(MapSheetsTest, EverySheetToPdfAsksOnceAndWritesNumberedFiles)
     map::zeich_st& p = every_sheet_ready(true);
     {
         Scripted s;
-        expect_choice(s);   // the PDF target
+        expect_choice(s);                              // the PDF target
         s.file([&](const platform::FileRequest& r) {   // a second dialog would fail the test
             EXPECT_TRUE(r.save);
             platform::FileAnswer a;
@@ -474,8 +474,10 @@ bool is_magenta(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) > 2
 int count_px(const QImage& img, double x0, double y0, double x1, double y1, bool (*cls)(QRgb))
 {
     int n = 0;
-    const int px0 = std::max(0, int(x0 * map::scale_ratio_x)), px1 = std::min(img.width(), int(x1 * map::scale_ratio_x));
-    const int py0 = std::max(0, int(y0 * map::scale_ratio_y)), py1 = std::min(img.height(), int(y1 * map::scale_ratio_y));
+    const int px0 = std::max(0, int(x0 * map::scale_ratio_x)),
+              px1 = std::min(img.width(), int(x1 * map::scale_ratio_x));
+    const int py0 = std::max(0, int(y0 * map::scale_ratio_y)),
+              py1 = std::min(img.height(), int(y1 * map::scale_ratio_y));
     for (int y = py0; y < py1; ++y)
         for (int x = px0; x < px1; ++x) n += cls(img.pixel(x, y));
     return n;
@@ -646,8 +648,8 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
         const std::string nl = "\r\n";
         std::ofstream f(cal, std::ios::binary);
         f << "Roamkit cal" << nl << "201" << nl << "Blatt" << nl << "200 150" << nl << "0.0 0.0 " << semi(ll[0].first)
-          << " " << semi(ll[0].second) << " A" << nl << "200.0 150.0 " << semi(ll[1].first) << " "
-          << semi(ll[1].second) << " B" << nl << "0.0" << nl << "0" << nl << nl;
+          << " " << semi(ll[0].second) << " A" << nl << "200.0 150.0 " << semi(ll[1].first) << " " << semi(ll[1].second)
+          << " B" << nl << "0.0" << nl << "0" << nl << nl;
     }
     const QRgb quarter[4] = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(200, 200, 0)};
     QImage pic(200, 150, QImage::Format_RGB32);
@@ -688,7 +690,8 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
     std::string digits;
     for (size_t i = 0; i + 1 < words.size(); ++i)
         if (words[i].text == ":" && words[i - 1].text == "1") {
-            for (size_t k = i + 1; k < words.size() && std::abs(words[k].y0 - words[i].y0) < 1; ++k) digits += words[k].text;
+            for (size_t k = i + 1; k < words.size() && std::abs(words[k].y0 - words[i].y0) < 1; ++k)
+                digits += words[k].text;
             break;
         }
     const double scale = std::atof(digits.c_str());
@@ -718,7 +721,8 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
     int x0 = page.width(), x1 = -1, y0 = page.height(), y1 = -1;
     for (int y = 1; y + 1 < page.height(); ++y)
         for (int x = 1; x + 1 < page.width(); ++x)
-            if (inner(x, y)) x0 = std::min(x0, x - 1), x1 = std::max(x1, x + 1), y0 = std::min(y0, y - 1), y1 = std::max(y1, y + 1);
+            if (inner(x, y))
+                x0 = std::min(x0, x - 1), x1 = std::max(x1, x + 1), y0 = std::min(y0, y - 1), y1 = std::max(y1, y + 1);
     ASSERT_GE(x1, 0);
     // The pale map is the window's buffer (about 2 pixels per mm here) with the map's one-pixel
     // outline (grey once pale) inside its edges: up to a buffer pixel less on each side.
@@ -738,10 +742,10 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
 TEST_F(MapSheetsTest, PrintedLabelsUseTheirPrinterSizesAndArePlacedWithThem)
 {
     const auto sizes = core::font_sizes;
-    core::font_sizes[0] = 8, core::font_sizes[1] = 14;    // waypoint label: window, page
-    core::font_sizes[2] = 8, core::font_sizes[3] = 12;    // route label
-    core::font_sizes[4] = 6, core::font_sizes[5] = 16;    // the second text's small font
-    core::font_sizes[9] = 6;                              // grid and scale bar on the page
+    core::font_sizes[0] = 8, core::font_sizes[1] = 14;   // waypoint label: window, page
+    core::font_sizes[2] = 8, core::font_sizes[3] = 12;   // route label
+    core::font_sizes[4] = 6, core::font_sizes[5] = 16;   // the second text's small font
+    core::font_sizes[9] = 6;                             // grid and scale bar on the page
     core::map_opts.zeigen_wk = 1, core::map_opts.Zeigen_wn = 1, core::map_opts.zeigen_rn = 1;
     core::map_opts.zeigen_wkd = 0, core::map_opts.Zeigen_ws = 0;
     // A comment of 24 characters is written in two lines of 16 and 8.
@@ -763,8 +767,8 @@ TEST_F(MapSheetsTest, PrintedLabelsUseTheirPrinterSizesAndArePlacedWithThem)
     }
     ASSERT_EQ(printers.submitted.size(), 1u);
     const auto words = pdf_words(printers.submitted[0]);
-    const PdfWord *name = word(words, "GIPFEL"), *c1 = word(words, "AAAAAAAAAAAAAAAA"),
-                  *c2 = word(words, "BBBBBBBB"), *route_name = word(words, "TOUR"), *km = word(words, "km");
+    const PdfWord *name = word(words, "GIPFEL"), *c1 = word(words, "AAAAAAAAAAAAAAAA"), *c2 = word(words, "BBBBBBBB"),
+                  *route_name = word(words, "TOUR"), *km = word(words, "km");
     ASSERT_TRUE(name && c1 && c2 && route_name && km);
     const auto h = [](const PdfWord* w) { return w->y1 - w->y0; };
     EXPECT_NEAR(h(name) / h(km), 14.0 / 6, 0.15);

@@ -31,7 +31,10 @@ constexpr int blue = 0xFF0000, cyan = 0xFFFF00, magenta = 0xFF00FF, white = 0xFF
 const std::string deg_sign = "\xB0";
 
 // The map window's text height and width at the run's window font (the map-text size).
-float text_h(const DrawRun& r, const std::string& t = "0") { return float(text_size(t, r.font_size, r.font_bold).height()); }
+float text_h(const DrawRun& r, const std::string& t = "0")
+{
+    return float(text_size(t, r.font_size, r.font_bold).height());
+}
 float text_w(const DrawRun& r, const std::string& t) { return float(text_size(t, r.font_size, r.font_bold).width()); }
 // The same on the surface the text goes to: the printer's when printing, else the window's.
 float out_h(DrawRun& r, bool printing, const std::string& t = "0") { return float(text_size(r, t, printing).height()); }
