@@ -225,6 +225,9 @@ void Op::Form_Activate()
     if (job == "OK" || job.empty()) return;   // a renewed activation: nothing to do
 
     cls();
+    // A job may hide the cancel button for its last steps (the print job does); every job starts
+    // with it shown, so a later job can still be cancelled.
+    Abbr->show();
     Dummy->setFocus();
     core::op_abort = false;
     progress_w = float(canvas_.width());

@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/ui.h"
+#include "platform/vb.h"
 
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
@@ -118,7 +119,28 @@ double printable_height()
     return current.page.paintRect(QPageLayout::Millimeter).height();
 }
 
-void printer_reset() { current = CurrentPrinter{}; }
+namespace {
+struct Series {
+    bool active = false;
+    bool cancelled = false;
+    std::filesystem::path base;   // the chosen file without ".pdf"; empty until asked
+    int written = 0;
+};
+Series series;
+std::filesystem::path pdf_folder;
+}   // namespace
+
+void printer_reset()
+{
+    current = CurrentPrinter{};
+    series = Series{};
+    pdf_folder.clear();
+}
+
+PdfSeries::PdfSeries() { series = Series{true}; }
+PdfSeries::~PdfSeries() { series = Series{}; }
+bool pdf_series_cancelled() { return series.active && series.cancelled; }
+const std::filesystem::path& pdf_folder_last() { return pdf_folder; }
 
 // ---- the document --------------------------------------------------------------------------------
 
@@ -246,13 +268,29 @@ bool PrintDoc::EndDoc(const std::string& pdf_caption)
     } remove_tmp{tmp_};
     if (ok) {
         if (printer_is_pdf()) {
-            FileRequest r;
-            r.title = pdf_caption;
-            r.filter = "PDF|*.pdf";
-            r.save = true;
-            const FileAnswer a = file_dialog(r);
-            if (!a.files.empty()) {
-                const std::filesystem::path to = a.files.front();
+            std::filesystem::path to;
+            if (!series.active || (series.base.empty() && !series.cancelled)) {
+                FileRequest r;
+                r.title = pdf_caption;
+                r.filter = "PDF|*.pdf";
+                r.save = true;
+                if (!pdf_folder.empty()) r.file_name = pdf_folder.string() + "/";
+                const FileAnswer a = file_dialog(r);
+                if (!a.files.empty()) {
+                    to = a.files.front();
+                    pdf_folder = to.parent_path();
+                } else if (series.active) {
+                    series.cancelled = true;   // no file for this sheet nor for the later ones
+                }
+                if (series.active && !to.empty()) {
+                    std::filesystem::path base = to;
+                    if (vb::ucase(base.extension().string()) == ".PDF") base.replace_extension();
+                    series.base = base;
+                }
+            }
+            if (series.active && !series.base.empty())
+                to = series.base.string() + "-" + std::to_string(++series.written) + ".pdf";
+            if (!to.empty()) {
                 std::error_code ec;
                 std::filesystem::rename(tmp_, to, ec);
                 if (ec) {   // another file system: copied beside the target first, then renamed

@@ -67,8 +67,24 @@ bool printer_landscape();
 // Width and height of the printable area of the current printer, millimetres.
 double printable_width();
 double printable_height();
-// Back to no chosen printer (tests).
+// Back to no chosen printer, no PDF series and no remembered PDF folder (tests).
 void printer_reset();
+
+// A series of documents for the PDF target (the map's every-sheet print): the file name is asked
+// once, when the first document of the series is ended, and the documents are written beside
+// each other as NAME-1.pdf, NAME-2.pdf, ... (each its own document). A cancelled file choice
+// ends the series: later documents go nowhere and `pdf_series_cancelled` says so, so that the
+// run stops. Outside a series every PDF document asks for its own file.
+class PdfSeries {
+public:
+    PdfSeries();
+    ~PdfSeries();
+    PdfSeries(const PdfSeries&) = delete;
+    PdfSeries& operator=(const PdfSeries&) = delete;
+};
+bool pdf_series_cancelled();
+// The folder the last PDF file was saved in (the PDF file dialog starts there); empty at first.
+const std::filesystem::path& pdf_folder_last();
 
 // One print document on the current printer, in millimetres of the printable area: the current
 // position, the font, the text colour, printing a text (ending the line or keeping the position),

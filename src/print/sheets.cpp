@@ -47,8 +47,12 @@ void sheets_print_panel()
         int16_t flag = 1;
         map::zeich_zeichnen(flag);
         if (map::abbruch != 0) return SheetEnd::aborted;
-        return map::printer_declined ? SheetEnd::not_set_up : SheetEnd::printed;
+        // No PDF file chosen for the sheets: the whole run stops, as a declined printer does.
+        if (map::printer_declined || platform::pdf_series_cancelled()) return SheetEnd::not_set_up;
+        return SheetEnd::printed;
     };
+    // On the PDF target the sheets become one series of files under one name asked once.
+    platform::PdfSeries series;
     const RunEnd end = sheets_print_all(run, map::sheet_step_x, map::sheet_step_y);
     if (!map::zeich_st::loaded()) return;
     map::zeich_st& p = map::zeich_st::instance();

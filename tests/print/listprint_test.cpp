@@ -229,6 +229,37 @@ TEST_F(PrintTest, CancelLeavesNoDocument)
     EXPECT_EQ(leftovers(), 0);
 }
 
+// The print job hides the cancel button for its last steps; a later job shows it again, and
+// pressing it (as a user can press only a visible button) cancels that job.
+TEST_F(PrintTest, EveryPrintAfterACompletedOneShowsAUsableCancelButton)
+{
+    choose(true, false, false, false);
+    for (int i = 0; i < 40; ++i) wp("W" + vb::format(i, "00000"), "", 47.0, 8.0);
+    app::Op& op = app::Op::instance();
+    print_pdf();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::filesystem::remove(pdf);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        bool shown_in_job = false;
+        clock.on_read = [&] {
+            clock.t += 0.3;
+            if (!app::job_running()) return;
+            shown_in_job = shown_in_job || op.Abbr->isVisible();
+            if (op.Abbr->isVisible()) op.Abbr->click();
+        };
+        Scripted s;
+        expect_job(s);
+        expect_choice(s);
+        run_job("DRU");   // cancelled: no file dialog
+        clock.on_read = nullptr;
+        EXPECT_TRUE(shown_in_job);
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2656));
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+    EXPECT_EQ(leftovers(), 0);
+}
+
 TEST_F(PrintTest, NothingChosenOrChoiceCancelledPrintsNothing)
 {
     wp("ALPHA ", "", 47.0, 8.0);

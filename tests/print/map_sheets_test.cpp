@@ -9,7 +9,11 @@
 #include "core/map_settings.h"
 #include "core/settings.h"
 #include "core/track.h"
+#include "core/wayp_box.h"
+#include "core/waypoints.h"
 #include "map/map_util.h"
+#include "geo/datum.h"
+#include "map/render/calfile.h"
 #include "map/render/drawing.h"
 #include "map/render/labels.h"
 #include "map/render/mapstate.h"
@@ -24,7 +28,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 namespace test {
@@ -181,6 +188,81 @@ TEST_F(MapSheetsTest, SheetsJoinAtTheTypedScale)
     ASSERT_GT(ns_sphere, 0);
     EXPECT_NEAR(n90 - n0, ns_sphere / 25000 * 1000, 0.5);
     EXPECT_NEAR(e90, e0, 0.2);
+}
+
+// Every sheet on the PDF target: one file name asked once, the sheets written beside each other
+// as NAME-1.pdf, NAME-2.pdf, ..., each its own one-page document. A cancelled file choice stops
+// the whole run; the next PDF file dialog starts in the folder last used.
+TEST_F(MapSheetsTest, EverySheetToPdfAsksOnceAndWritesNumberedFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = dir().path() / "sheets";
+    fs::create_directories(folder);
+    map::zeich_st& p = every_sheet_ready(true);
+    {
+        Scripted s;
+        expect_choice(s);                              // the PDF target
+        s.file([&](const platform::FileRequest& r) {   // a second dialog would fail the test
+            EXPECT_TRUE(r.save);
+            platform::FileAnswer a;
+            a.files = {(folder / "karte.pdf").string()};
+            return a;
+        });
+        p.OK[1]->click();
+    }
+    const int per_side = map::blatt_x.max / 10 + 1;
+    ASSERT_GT(per_side, 1);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want;
+    for (int i = 1; i <= per_side * per_side; ++i) want.push_back("karte-" + std::to_string(i) + ".pdf");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want);
+    for (const std::string& n : want) EXPECT_EQ(pdf_pages(folder / n), 1) << n;
+    EXPECT_FALSE(p.OK_alle->isChecked());   // the run completed
+    EXPECT_EQ(leftovers(), 0);
+
+    // Cancel in the file dialog: nothing written, no later sheet drawn or asked for.
+    int sheets = 0;
+    const auto objects = map::draw_layers[map::layer_objects];
+    map::draw_layers[map::layer_objects] = [&](map::DrawRun& r) {
+        ++sheets;
+        if (objects) objects(r);
+    };
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    p.OK_alle->setChecked(true);
+    p.OK_alle_Click();
+    {
+        Scripted s;
+        expect_choice(s);
+        s.file([&](const platform::FileRequest& r) {
+            EXPECT_EQ(r.file_name, folder.string() + "/");   // the folder last used
+            return platform::FileAnswer{};
+        });
+        p.OK[1]->click();
+    }
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(p.OK_alle->isChecked());
+    EXPECT_EQ(leftovers(), 0);
+
+    // A single sheet still asks for its own file and writes it under that name.
+    p.OK_alle->setChecked(false);
+    p.OK_alle_Click();
+    {
+        Scripted s;
+        expect_choice(s);
+        s.file([&](const platform::FileRequest& r) {
+            EXPECT_EQ(r.file_name, folder.string() + "/");
+            platform::FileAnswer a;
+            a.files = {(folder / "one.pdf").string()};
+            return a;
+        });
+        p.OK[1]->click();
+    }
+    EXPECT_TRUE(fs::exists(folder / "one.pdf"));
 }
 
 TEST_F(MapSheetsTest, CancelledPrinterChoiceStopsTheWholeRun)
@@ -378,6 +460,328 @@ TEST_F(MapSheetsTest, FrameByBoxSelectsTheOverviewAndAutomaticOrientation)
     EXPECT_TRUE(p.OK_leer->isVisibleTo(&p));
     p.OK_alle->click();
     EXPECT_FALSE(p.OK_leer->isVisibleTo(&p));
+}
+
+
+// ---- texts of the grid, the sheet division and the scale bar ----
+
+// Pixel classes of the window's picture (the text is smoothed: only the strong pixels count).
+bool is_black(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool is_blue(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) > 200; }
+bool is_magenta(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) > 200; }
+
+// Counts the pixels of a class in a rectangle of the window given in millimetres.
+int count_px(const QImage& img, double x0, double y0, double x1, double y1, bool (*cls)(QRgb))
+{
+    int n = 0;
+    const int px0 = std::max(0, int(x0 * map::scale_ratio_x)),
+              px1 = std::min(img.width(), int(x1 * map::scale_ratio_x));
+    const int py0 = std::max(0, int(y0 * map::scale_ratio_y)),
+              py1 = std::min(img.height(), int(y1 * map::scale_ratio_y));
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) n += cls(img.pixel(x, y));
+    return n;
+}
+
+// Height in pixels of the "N" over the scale bar: the magenta pixels above the bar's north end,
+// which hangs from the top margin (y = sheet_off_y); the bar and its arrowhead lie below it.
+int north_letter_height(const QImage& img)
+{
+    const int x0 = int((map::draw_w - 30) * map::scale_ratio_x);
+    const int y1 = int(map::sheet_off_y * map::scale_ratio_y) - 1;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < y1; ++y)
+        for (int x = x0; x < img.width(); ++x)
+            if (is_magenta(img.pixel(x, y))) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// On the window the grid labels are blue, the sheet numbers cyan and the scale bar's texts
+// magenta, at the map-text size of the font dialog (font_sizes 8).
+TEST_F(MapSheetsTest, GridSheetNumberAndScaleBarTextsHaveTheirColoursAndTheMapTextSize)
+{
+    const auto sizes = core::font_sizes;
+    track();
+    map::zeich_st& p = panel();
+    p.zeigen_g->setChecked(true);
+    std::map<int, int> n_height;
+    for (int size : {6, 12}) {
+        core::font_sizes[8] = size;
+        p.OK_Click(0);
+        const QImage& img = map::zeich::instance().store();
+        // The label row of the easting lines along the bottom: blue text, nothing black.
+        EXPECT_GT(count_px(img, 0, map::draw_h - 2.5, map::draw_w, map::draw_h, is_blue), 0) << size;
+        EXPECT_EQ(count_px(img, 0, map::draw_h - 2.5, map::draw_w, map::draw_h, is_black), 0) << size;
+        // The "N" and the distance text of the scale bar at the right: magenta, nothing black.
+        EXPECT_EQ(count_px(img, map::draw_w - 30, 0, map::draw_w, map::sheet_off_y + 12.0, is_black), 0) << size;
+        n_height[size] = north_letter_height(img);
+        EXPECT_GT(n_height[size], 0) << size;
+    }
+    // Twice the size, twice the letter (pixel rounding aside).
+    const double ratio = double(n_height[12]) / n_height[6];
+    EXPECT_GT(ratio, 1.6);
+    EXPECT_LT(ratio, 2.5);
+
+    // The sheet numbers along the bottom at the typed scale, without the grid: cyan, nothing black.
+    core::font_sizes[8] = 8;
+    p.zeigen_g->setChecked(false);
+    p.Massstab_akt[1]->click();
+    p.OK[0]->click();
+    ASSERT_TRUE(map::blatt_x.visible);
+    const QImage& img = map::zeich::instance().store();
+    const auto is_cyan = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 200 && qBlue(c) > 200; };
+    int cyan_px = 0;
+    const int rows = int(2.5 * map::scale_ratio_y);
+    for (int y = img.height() - rows; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) cyan_px += is_cyan(img.pixel(x, y));
+    EXPECT_GT(cyan_px, rows * 3);   // more than the three border lines through the row
+    EXPECT_EQ(count_px(img, 0, map::draw_h - 2.5, map::draw_w, map::draw_h, is_black), 0);
+    core::font_sizes = sizes;
+}
+
+// The first word equal to `text` in a list of word boxes, its box in mm on the page.
+const PdfWord* word(const std::vector<PdfWord>& words, const std::string& text)
+{
+    for (const PdfWord& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+// On the page the grid labels and the scale bar's texts are placed with the printer's text size:
+// the bottom label row ends one printed text height above the map's lower edge, and the "N" and
+// the distance text are both centred on the (north-up, upright) bar.
+TEST_F(MapSheetsTest, PrintedGridAndScaleBarTextsArePlacedWithThePrintersTextSize)
+{
+    const auto sizes = core::font_sizes;
+    core::font_sizes[8] = 12;   // a window text far from the printer's: the old placement shows
+    track();
+    map::zeich_st& p = panel();
+    p.zeigen_g->setChecked(true);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    constexpr double mm = 25.4 / 72;
+    const auto words = pdf_words(printers.submitted[0]);
+    // The office printer's A4 landscape page: 5 mm margins, the map 200 mm high below the top one.
+    const double map_bottom = 5 + 200;
+    double lowest = 0, height = 0;
+    for (const PdfWord& w : words)
+        if (w.y1 * mm > lowest) lowest = w.y1 * mm, height = (w.y1 - w.y0) * mm;
+    ASSERT_GT(lowest, 150);
+    EXPECT_NEAR(map_bottom - lowest, height, 0.6);
+
+    // "1 km" at 1 : 25 000 and the "N" at the top right: the same centre.
+    const PdfWord *n = nullptr, *one = nullptr, *km = nullptr;
+    for (const PdfWord& w : words) {
+        if (w.text == "N" && (!n || w.y0 < n->y0)) n = &w;
+        if (w.text == "km" && (!km || w.y0 < km->y0)) km = &w;
+    }
+    ASSERT_TRUE(n && km);
+    for (const PdfWord& w : words)
+        if (w.text == "1" && std::abs(w.y0 - km->y0) < 1 && w.x1 < km->x0) one = &w;
+    ASSERT_TRUE(one);
+    EXPECT_GT(km->y0, n->y1);   // the distance under the "N"
+    EXPECT_NEAR((n->x0 + n->x1) / 2 * mm, (one->x0 + km->x1) / 2 * mm, 0.3);
+    core::font_sizes = sizes;
+}
+
+// After a sheet was printed the window shows its normal picture: the title, the scale bar's
+// text and the labels stand on white boxes, not on the black of the page's settings.
+TEST_F(MapSheetsTest, TheWindowKeepsItsPictureWhileASheetIsPrinted)
+{
+    core::map_opts.zeigen_txt = 1;
+    track();
+    core::track_pts[45].text = "MITTE";
+    map::zeich_st& p = panel();
+    p.zeigen_g->setChecked(true);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    constexpr double mm = 25.4 / 72;
+    const auto words = pdf_words(printers.submitted[0]);
+    const QImage& img = map::zeich::instance().store();
+    // Each text's place on the page, less the 5 mm margin, is its place on the window (the page
+    // box is the printer's, the window's own box starts at the same corner).
+    for (const char* t : {"Alpine", "km", "MITTE"}) {
+        const PdfWord* w = word(words, t);
+        ASSERT_TRUE(w) << t;
+        const double x0 = w->x0 * mm - 5, y0 = w->y0 * mm - 5;
+        const double x1 = std::min(w->x1 * mm - 5, x0 + 4), y1 = std::min(w->y1 * mm - 5, y0 + 2);
+        const int all = std::max(1, int((x1 - x0) * map::scale_ratio_x) * int((y1 - y0) * map::scale_ratio_y));
+        // A glyph covers far less than its box; a filled box covers all of it.
+        EXPECT_LT(count_px(img, x0, y0, x1, y1, is_black), all / 2) << t;
+    }
+}
+
+
+// A pale map printed with the diagram shown lies in the page's map area at the drawing's scale.
+// The picture: north-up UTM, 200 x 150 pixels for 4000 x 3000 m (corners converted by
+// GeoConvert, map/cal_utm_corners.txt), four pale quarters; framed by the map, in the UTM
+// format, so its printed size is 4000 and 3000 m at the scale in the title.
+TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
+{
+    ROAMKIT_NEED_TOOL(!run_tool("command -v pdftoppm >/dev/null && echo yes").empty(), "pdftoppm");
+    std::vector<std::pair<double, double>> ll;
+    {
+        std::istringstream in(read_fixture("map/cal_utm_corners.txt"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream is(line.substr(line.find('|') + 1));
+            double la = 0, lo = 0;
+            is >> la >> lo;
+            ll.push_back({la, lo});
+        }
+    }
+    ASSERT_EQ(ll.size(), 3u);
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    const std::string cal = dir().file("m.cal").string(), bmp = dir().file("m.bmp").string();
+    {
+        const std::string nl = "\r\n";
+        std::ofstream f(cal, std::ios::binary);
+        f << "Roamkit cal" << nl << "201" << nl << "Blatt" << nl << "200 150" << nl << "0.0 0.0 " << semi(ll[0].first)
+          << " " << semi(ll[0].second) << " A" << nl << "200.0 150.0 " << semi(ll[1].first) << " " << semi(ll[1].second)
+          << " B" << nl << "0.0" << nl << "0" << nl << nl;
+    }
+    const QRgb quarter[4] = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(200, 200, 0)};
+    QImage pic(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) pic.setPixel(x, y, quarter[(y < 60 ? 0 : 2) + (x < 120 ? 0 : 1)]);
+    ASSERT_TRUE(pic.save(QString::fromStdString(bmp), "BMP"));
+    geo::format_select(3);
+    map::cal_read(cal, 0);
+    ASSERT_EQ(map::cal_state, 3);
+    map::karte_dir = map::karte[0].pic_path = bmp;
+    map::cal_file = map::karte[0].cal_path = cal;
+    // A short track inside the picture, so that the diagram has something to show.
+    core::track_resize(9);
+    for (int i = 0; i <= 9; ++i) {
+        core::track_rec& t = core::track_pts[size_t(i)];
+        t.pos = pos(ll[2].first + i * 0.001, ll[2].second);
+        t.time = 1000000000 + 60 * i;
+        t.alt = int16_t(400 + 10 * i);
+    }
+    map::zeich_st& p = map::zeich_st::instance();
+    map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 1, map::panel.zeigen_t = 1;
+    map::panel.gesamt_k = 1, map::panel.gesamt_t = 0;
+    map::panel.massstab_akt = 0;
+    core::map_opts.quer = 1;
+    p.panel_put();
+    p.zeigen_k_h->setChecked(true);
+    p.zeigen_diag->setChecked(true);
+    map::zeich::instance().resize(600, 300);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    ASSERT_GT(map::diag_band_h, 0);
+    // The scale from the title "... 1 : N NNN".
+    const auto words = pdf_words(printers.submitted[0]);
+    std::string digits;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i].text == ":" && words[i - 1].text == "1") {
+            for (size_t k = i + 1; k < words.size() && std::abs(words[k].y0 - words[i].y0) < 1; ++k)
+                digits += words[k].text;
+            break;
+        }
+    const double scale = std::atof(digits.c_str());
+    ASSERT_GT(scale, 1000) << digits;
+
+    // The page at 100 dpi: the box of the pale quarters (128 + channel / 2).
+    const std::string png = printers.submitted[0].string() + "-r";
+    run_tool("pdftoppm -r 100 -png -singlefile '" + printers.submitted[0].string() + "' '" + png + "'");
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const auto pale_quarter = [&](QRgb c) {
+        for (QRgb q : quarter) {
+            const int r = 128 + qRed(q) / 2, g = 128 + qGreen(q) / 2, b = 128 + qBlue(q) / 2;
+            if (std::abs(qRed(c) - r) <= 12 && std::abs(qGreen(c) - g) <= 12 && std::abs(qBlue(c) - b) <= 12)
+                return true;
+        }
+        return false;
+    };
+    // Pixels inside the quarters only (with their eight neighbours), so that the smoothed edge
+    // of another colour does not count; the box then grows by the one pixel of each side.
+    const auto inner = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!pale_quarter(page.pixel(x + dx, y + dy))) return false;
+        return true;
+    };
+    int x0 = page.width(), x1 = -1, y0 = page.height(), y1 = -1;
+    for (int y = 1; y + 1 < page.height(); ++y)
+        for (int x = 1; x + 1 < page.width(); ++x)
+            if (inner(x, y))
+                x0 = std::min(x0, x - 1), x1 = std::max(x1, x + 1), y0 = std::min(y0, y - 1), y1 = std::max(y1, y + 1);
+    ASSERT_GE(x1, 0);
+    // The pale map is the window's buffer (about 2 pixels per mm here) with the map's one-pixel
+    // outline (grey once pale) inside its edges: up to a buffer pixel less on each side.
+    const double px_mm = 25.4 / 100, buffer_px = 1 / map::scale_ratio_x;
+    EXPECT_NEAR((x1 - x0 + 1) * px_mm, 4000 / scale * 1000, 2 * buffer_px + px_mm);
+    EXPECT_NEAR((y1 - y0 + 1) * px_mm, 3000 / scale * 1000, 2 * buffer_px + px_mm);
+    // Wholly above the diagram band: the page's map area ends 5 mm + draw_h from the top.
+    EXPECT_LT((y1 + 1) * px_mm, 5 + map::draw_h + 0.3);
+    geo::format_select(0);
+}
+
+
+// Printed waypoint and route labels in their own printer sizes (font dialog: waypoint 1, route 3,
+// second text 5), measured on the page: pdftotext's word boxes grow with the font size, so their
+// heights stand to each other as the sizes do, and the lines of a label follow each other by the
+// printed line height (its word box), whatever the window's text sizes.
+TEST_F(MapSheetsTest, PrintedLabelsUseTheirPrinterSizesAndArePlacedWithThem)
+{
+    const auto sizes = core::font_sizes;
+    core::font_sizes[0] = 8, core::font_sizes[1] = 14;   // waypoint label: window, page
+    core::font_sizes[2] = 8, core::font_sizes[3] = 12;   // route label
+    core::font_sizes[4] = 6, core::font_sizes[5] = 16;   // the second text's small font
+    core::font_sizes[9] = 6;                             // grid and scale bar on the page
+    core::map_opts.zeigen_wk = 1, core::map_opts.Zeigen_wn = 1, core::map_opts.zeigen_rn = 1;
+    core::map_opts.zeigen_wkd = 0, core::map_opts.Zeigen_ws = 0;
+    // A comment of 24 characters is written in two lines of 16 and 8.
+    const int a = wp("GIPFEL", "AAAAAAAAAAAAAAAABBBBBBBB", 47.02, 8.01);
+    const int b = wp("HUETTE", "", 47.06, 8.02);
+    core::wayp_box.clear();
+    core::wayp_box.add_item("GIPFEL", a);
+    core::wayp_box.add_item("HUETTE", b);
+    route("TOUR", core::wayp_name(a) + "$" + core::wayp_name(b) + "$");
+    track();
+    map::zeich_st& p = panel();
+    map::panel.zeigen_w = 1, map::panel.zeigen_r = 1, map::panel.zeigen_t = 0;
+    map::panel.gesamt_w = 1, map::panel.gesamt_t = 0;
+    p.panel_put();
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    const auto words = pdf_words(printers.submitted[0]);
+    const PdfWord *name = word(words, "GIPFEL"), *c1 = word(words, "AAAAAAAAAAAAAAAA"), *c2 = word(words, "BBBBBBBB"),
+                  *route_name = word(words, "TOUR"), *km = word(words, "km");
+    ASSERT_TRUE(name && c1 && c2 && route_name && km);
+    const auto h = [](const PdfWord* w) { return w->y1 - w->y0; };
+    EXPECT_NEAR(h(name) / h(km), 14.0 / 6, 0.15);
+    EXPECT_NEAR(h(route_name) / h(km), 12.0 / 6, 0.15);
+    EXPECT_NEAR(h(c1) / h(km), 16.0 / 6, 0.15);
+    EXPECT_NEAR(h(c2) / h(c1), 1.0, 0.02);
+    // The label's lines one under the other by their printed heights, left-aligned or
+    // right-aligned together.
+    EXPECT_NEAR(c1->y0 - name->y0, h(name), 0.08 * h(name));
+    EXPECT_NEAR(c2->y0 - c1->y0, h(c1), 0.08 * h(c1));
+    EXPECT_TRUE(std::abs(c1->x0 - name->x0) < 0.5 || std::abs(c1->x1 - name->x1) < 0.5);
+    core::font_sizes = sizes;
+    core::wayp_box.clear();
 }
 
 }   // namespace

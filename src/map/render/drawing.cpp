@@ -424,6 +424,9 @@ void scale_and_memory(DrawRun& r)
 void sheet_frame(DrawRun& r)
 {
     draw_status(text(5020));
+    // The window's map-text font for the grid, the sheet numbers and the scale bar.
+    r.font_size = core::font_sizes[8];
+    r.font_bold = false;
     draw_yield();
     PainterSurface& s = *r.screen;
     s.draw_style = 2;
@@ -629,7 +632,8 @@ void sheet_discard(DrawRun& r)
 void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing, int back)
 {
     if (!r.painter || !r.painter->isActive()) return;
-    if (printing && back == 0xFFFFFF) back = 0;
+    // The window keeps its own picture while a sheet is printed: the box in the colour asked
+    // for, the text in the window's font and colour. The page gets its white box below.
     const MapFont& mf = map_font(r.font_size, r.font_bold);
     const QString s = platform::to_q(t);
     QPainter& p = *r.painter;

@@ -30,8 +30,15 @@ namespace {
 constexpr int blue = 0xFF0000, cyan = 0xFFFF00, magenta = 0xFF00FF, white = 0xFFFFFF, grey = 0xC0C0C0;
 const std::string deg_sign = "\xB0";
 
-float text_h(const std::string& t = "0") { return float(text_size(t, 8).height()); }
-float text_w(const std::string& t) { return float(text_size(t, 8).width()); }
+// The map window's text height and width at the run's window font (the map-text size).
+float text_h(const DrawRun& r, const std::string& t = "0")
+{
+    return float(text_size(t, r.font_size, r.font_bold).height());
+}
+float text_w(const DrawRun& r, const std::string& t) { return float(text_size(t, r.font_size, r.font_bold).width()); }
+// The same on the surface the text goes to: the printer's when printing, else the window's.
+float out_h(DrawRun& r, bool printing, const std::string& t = "0") { return float(text_size(r, t, printing).height()); }
+float out_w(DrawRun& r, bool printing, const std::string& t) { return float(text_size(r, t, printing).width()); }
 
 void paper_line(DrawRun& r, float x1, float y1, float x2, float y2)
 {
@@ -80,7 +87,8 @@ void sheet_division(DrawRun& r, Surface& s)
         r.paper->draw_style = paper_style;
     }
     const double step = double(n) / zeich_scale;
-    const float th = text_h();
+    r.fore = cyan;   // the sheet numbers, on the window only
+    const float th = text_h(r);
     const auto number = [&](float whole, double u) {
         return vb::format(std::floor((std::floor(whole) + u) * zeich_scale / n + 1.99), " 0");
     };
@@ -255,8 +263,11 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
     grid_step(step, digits);
     grid_cut(s1, true, fmt, digits);
     grid_cut(s2, false, fmt, digits);
+    r.fore = blue;   // the labels; later layers set their own colour
     if (printing && core::print_col) print_draw_col = cyan;
-    const float th = text_h();
+    const float th = text_h(r);
+    // The label row on the page stands above the page's bottom by the printer's text height.
+    const float pth = printing ? out_h(r, true) : th;
     DrawPacer pace;
 
     // Easting or longitude lines, labelled along the bottom.
@@ -273,10 +284,10 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
         if (x1 >= 0) {
             s.line(x1, y1, x2, y2, blue);
             paper_line(r, x1, y1, x2, y2);
-            const float label_y = printing ? draw_h - 2 * th : draw_h - th;
+            const float label_y = printing ? draw_h - 2 * pth : draw_h - th;
             if (draw_text_at(r, grid_label(line, fmt), x1 + 1, label_y, printing)) {
                 s.line(x1, label_y, x1, label_y + th, blue);
-                paper_line(r, x1, label_y, x1, label_y + th);
+                paper_line(r, x1, label_y, x1, label_y + pth);
             }
         }
         if (!grid_next(line, P, true, fmt, step)) break;
@@ -298,7 +309,7 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
         if (y1 <= draw_h - sheet_off_y) {
             s.line(x1, y1, x2, y2, blue);
             paper_line(r, x1, y1, x2, y2);
-            draw_text_at(r, grid_label(line, fmt), 0, y1 - th, printing);
+            draw_text_at(r, grid_label(line, fmt), 0, y1 - pth, printing);
         }
         if (!grid_next(line, P, false, fmt, step)) break;
         pace.tick();
@@ -307,9 +318,9 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
     if (!zone.empty() || differ) {
         std::string label = "Zone " + zone + " ";
         if (differ) label += core::lang_text(5060) + " ";
-        draw_text(r, label, 0, draw_h - 2 * th, printing, white);
+        draw_text(r, label, 0, draw_h - 2 * pth, printing, white);
     }
-    if (further_maps > 0) draw_text(r, core::lang_text(5065) + "    ", 0, draw_h - th, printing, white);
+    if (further_maps > 0) draw_text(r, core::lang_text(5065) + "    ", 0, draw_h - pth, printing, white);
 }
 
 // ---- scale bar with north arrow ----
@@ -342,7 +353,7 @@ void scale_bar(DrawRun& r, Surface& s)
     if (xb == no_xy || yb == no_xy || xt == no_xy) return;
     yb = sheet_off_y + yb - yt;
     yt = sheet_off_y;
-    const float xa = draw_w - text_w("kmkm");
+    const float xa = draw_w - text_w(r, "kmkm");
     if (xb > xt) xt = xa - xb + xt, xb = xa;
     else xb = xa - xt + xb, xt = xa;
 
@@ -351,8 +362,10 @@ void scale_bar(DrawRun& r, Surface& s)
     if (scr) scr->draw_width = 8;
     s.line(xb, yb + 2, xt, yt - 2, white);
     if (scr) scr->draw_width = 1;
+    r.fore = magenta;
     if (printing && core::print_col) print_draw_col = magenta;
-    draw_text(r, bar_text, xb - text_w(bar_text) / 2, yb, printing, white);
+    // Centred with the width of the surface it is printed on; the window's box is its own.
+    draw_text(r, bar_text, xb - out_w(r, printing, bar_text) / 2, yb, printing, white);
     const auto figure = [&](Surface& t, int colour, float head) {
         for (int i = 1; i <= 9; ++i) {
             const float x = xb + (xt - xb) * i / 10, y = yb + (yt - yb) * i / 10;
@@ -364,7 +377,7 @@ void scale_bar(DrawRun& r, Surface& s)
         t.line(xt, yt, xt + head, yt + head, colour);
     };
     figure(s, magenta, 2);
-    draw_text(r, "N", xt - text_w("N") / 2, yt - text_h("N"), printing, white);
+    draw_text(r, "N", xt - out_w(r, printing, "N") / 2, yt - text_h(r, "N"), printing, white);
     if (r.paper) {
         r.paper->draw_width = 20;
         r.paper->line(xb, yb, xt, yt, white);

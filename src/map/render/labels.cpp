@@ -266,25 +266,30 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
         two_lines = true;
     }
 
-    // The box: text 1 in the current font, text 2 in the small label font.
-    const double font = r.font_size;
-    // Measured and written on the map window (its small label font).
-    const double small = core::font_sizes[4];
-    const bool bold = r.font_bold;
-    const QSizeF s1 = text_size(t1, font, bold);
+    // The box: text 1 in the current font, text 2 in the small label font, measured on the
+    // surface drawn on (the printer's page at its sizes when printing, else the window).
+    const double font = r.font_size, paper_font = r.paper_font_size;
+    const double small = core::font_sizes[4], paper_small = core::font_sizes[5];
+    const QSizeF s1 = text_size(r, t1, printing);
     const float L = float(s1.height());
     const float h1 = t1.empty() ? 0 : L;
     float H = h1, W = float(s1.width());
     float w_l1 = 0, w_l2 = 0, hs = 0;
+    const auto small_font = [&](bool on) {
+        r.font_size = on ? small : font;
+        r.paper_font_size = on ? paper_small : paper_font;
+    };
     if (!t2.empty()) {
-        const QSizeF a = text_size(line1, small, bold);
+        small_font(true);
+        const QSizeF a = text_size(r, line1, printing);
         hs = float(a.height());
         w_l1 = float(a.width());
         H += hs;
         if (two_lines) {
             H += hs;
-            w_l2 = float(text_size(line2, small, bold).width());
+            w_l2 = float(text_size(r, line2, printing).width());
         }
+        small_font(false);
         W = std::max({W, w_l1, w_l2});
     }
 
@@ -347,11 +352,11 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
         ty += h1;
     }
     if (!t2.empty()) {
-        r.font_size = small;
+        small_font(true);
         draw_text(r, line1, right ? bx + W - w_l1 : bx, ty, printing, back);
         ty += hs;
         if (two_lines && !line2.empty()) draw_text(r, line2, right ? bx + W - w_l2 : bx, ty, printing, back);
-        r.font_size = font;
+        small_font(false);
     }
 
     // The leader line from the point to the box.

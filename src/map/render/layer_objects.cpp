@@ -561,12 +561,14 @@ void waypoint_layer(DrawRun& r)
     // The route labels, now that every disc is in the hit grid.
     status(5120);
     r.font_size = core::font_sizes[2];
+    r.paper_font_size = core::font_sizes[3];
     wp_symbol_part(r, "", "", 0, 0, r.print_flag);
 
     // Waypoint labels: those that fit near their point first, then the others further out.
     status(5130);
     r.fore = 0;
     r.font_size = core::font_sizes[0];
+    r.paper_font_size = core::font_sizes[1];
     r.font_bold = false;
     if (r.print_flag != 0 && core::print_col) print_draw_col = 0;
     const bool printing = r.print_flag != 0;

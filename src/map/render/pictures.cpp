@@ -267,7 +267,10 @@ void pictures_layer(DrawRun& r)
     if (r.paper && pale) {
         draw_status(core::lang_text(4995, "dim"));
         draw_yield();
-        r.paper->painter().drawImage(QRectF(0, 0, draw_w, draw_h), karte_b);
+        // Only the buffer's map area: with the diagram shown the buffer also holds the band
+        // below the map, which the map area of the page does not.
+        const QRectF map_area(0, 0, double(draw_w) * scale_ratio_x, double(draw_h) * scale_ratio_y);
+        r.paper->painter().drawImage(QRectF(0, 0, draw_w, draw_h), karte_b, map_area);
     }
 }
 
