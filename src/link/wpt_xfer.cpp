@@ -119,7 +119,7 @@ void G_W_lesen()
                 LoopEnd end_prx;
                 {
                     platform::WaitCursor wait;
-                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx);
+                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx, r);
                 }
                 if (end_prx.broken) {
                     result(core::lang_text(2680));
