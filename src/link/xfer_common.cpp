@@ -54,6 +54,7 @@ RepeatGuard::Act RepeatGuard::check(const std::string& r)
 
 double RepeatGuard::listen_left() const
 {
+    if (listen_until_ == 0) return gar_wait;   // not listening after a copy: the link's whole wait
     const double left = listen_until_ - platform::mono_seconds();
     return left > 0 ? left : 0;
 }

@@ -54,7 +54,7 @@ public:
     Act check(const std::string& r);
     // True for a copy of the packet taken last.
     bool is_copy(const std::string& r) const { return r == last_; }
-    // The rest of the listening time (seconds).
+    // The rest of the listening after a copy (seconds); the link's whole wait when there is none.
     double listen_left() const;
 
 private:
