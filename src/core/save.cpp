@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace core {
 
@@ -22,6 +23,16 @@ namespace {
 // The backup copy prepared by file_backup: written beside the file, put in place only after the
 // job has completed the new file.
 std::unique_ptr<platform::AtomicFile> pending_backup;
+
+std::set<std::string> partial_files;
+
+// The same file whatever way the path names it.
+std::string file_id(const std::string& path)
+{
+    std::error_code ec;
+    auto p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+    return ec ? path : p.string();
+}
 
 bool has(const std::string& opts, const char* letters) { return vb::instr(opts, letters) > 0; }
 
@@ -60,13 +71,15 @@ void backup_finish(bool written)
 // name is asked for (mode 1) or there is no file yet; false after Cancel. `opts` gets the
 // dialog's letters, or `plain_opts` without the dialog; `fmt` the chosen format word.
 bool target_choose(const std::string& current, int mode, const char* last_key, int caption, const std::string& job,
-                   const std::string& plain_opts, std::string& fmt, std::string& opts)
+                   const std::string& plain_opts, std::string& fmt, std::string& opts, bool* asked = nullptr)
 {
     selfil_name = current;
+    if (asked) *asked = false;
     if (!(mode == 1 || selfil_name.empty() || ends_in_folder(selfil_name))) {
         opts = plain_opts;
         return true;
     }
+    if (asked) *asked = true;
     if (selfil_name.empty()) last_file_folder(last_key, fmt);
     SelfilChoice ch = selfil_show(caption, job);
     if (selfil_name.empty()) return false;
@@ -75,11 +88,32 @@ bool target_choose(const std::string& current, int mode, const char* last_key, i
     return true;
 }
 
+// A save that would replace a file read only in part (selfil_name, not appended to or matched):
+// the question, No as its default. Yes goes on; No after a plain save asks for another name as
+// Save As does (and asks again should that be a file read in part), No after the file dialog
+// saves nothing. True when the save may go on with selfil_name, `opts` and `fmt`.
+bool partial_replace_ok(bool asked, const std::string& current, const char* last_key, int caption,
+                        const std::string& job, const char* keep_letters, std::string& fmt, std::string& opts)
+{
+    for (;;) {
+        bool keeps = false;   // an append or a match keeps what the file holds
+        for (const char* c = keep_letters; *c; ++c) keeps = keeps || opts.find(*c) != std::string::npos;
+        if (selfil_name.find('|') != std::string::npos || keeps || !file_is_partial(selfil_name)) return true;
+        if (platform::msgbox(lang_text(8601, shown(file_name(selfil_name))),
+                             platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) ==
+            platform::vbYes)
+            return true;
+        if (asked) return false;
+        if (!target_choose(current, 1, last_key, caption, job, "", fmt, opts, &asked)) return false;
+    }
+}
+
 // Runs the write job for selfil_name; true when it left "OK".
 bool write_job(const std::string& code)
 {
     bool ok = core::job_run(code) == "OK";
     backup_finish(ok);
+    if (ok) file_read_whole(selfil_name);   // the file now holds what the program has
     return ok;
 }
 
@@ -114,7 +148,9 @@ bool Wayp_Datei_Speichern(int mode)
     try {
         if (rou_win_open && hooks.route_edit_close) hooks.route_edit_close();
         std::string opts;
-        if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts)) return false;
+        bool asked = false;
+        if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts, &asked)) return false;
+        if (!partial_replace_ok(asked, wayp_file, "Last_W0", 1950, "W_C", "UA", wp_fmt, opts)) return false;
         // An append or a match works on the file as it is.
         if (!has(opts, "U") && !has(opts, "A") && !file_backup(selfil_name)) return false;
 
@@ -165,7 +201,9 @@ bool track_datei_speichern(int mode)
     bool result = false;
     try {
         std::string opts;
-        if (!target_choose(track_file, mode, "Last_T0", 1810, "T_C", "", track_fmt, opts)) return false;
+        bool asked = false;
+        if (!target_choose(track_file, mode, "Last_T0", 1810, "T_C", "", track_fmt, opts, &asked)) return false;
+        if (!partial_replace_ok(asked, track_file, "Last_T0", 1810, "T_C", "A", track_fmt, opts)) return false;
         if (!has(opts, "A") && !file_backup(selfil_name)) return false;
         result = write_job("T_C" + opts);
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
@@ -179,9 +217,25 @@ bool track_datei_speichern(int mode)
     return result;
 }
 
+void file_read_partly(const std::string& path)
+{
+    if (!path.empty()) partial_files.insert(file_id(path));
+}
+
+void file_read_whole(const std::string& path) { partial_files.erase(file_id(path)); }
+
+bool file_is_partial(const std::string& path) { return !path.empty() && partial_files.count(file_id(path)) > 0; }
+
+void write_failed_box(const platform::AtomicFile& f, const std::string& path)
+{
+    const int text = f.failure() == platform::AtomicFile::Fail::ReadOnly ? 8600 : 2505;
+    platform::msgbox(lang_text(text, shown(path)), platform::vbCritical);
+}
+
 void save_reset()
 {
     pending_backup.reset();
+    partial_files.clear();
     wp_fmt.clear();
     track_file.clear();
     track_fmt.clear();

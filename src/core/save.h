@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+class AtomicFile;
+}
+
 namespace core {
 
 inline std::string wp_fmt;       // format word of the waypoint file ("Waypoints" for the own one)
@@ -33,6 +37,18 @@ bool track_datei_speichern(int mode);
 // until the job replaces it whole. With backup_on, an own ".wp" or ".t" file is copied to the
 // backup name (path & "b") once the write has completed; a failed write changes nothing.
 bool file_backup(const std::string& path);
+
+// Files read only in part (a read that stopped at damage, a block too new, a full table, a cancel,
+// or a block the user declined): saving over one would replace what was not read, so a save to it
+// asks first (text 8601). A read marks its file at the start as whole and, when it stops short, as
+// read in part; a completed save to a file marks it as whole again.
+void file_read_partly(const std::string& path);
+void file_read_whole(const std::string& path);
+bool file_is_partial(const std::string& path);
+
+// The critical box after a file write `f` to `path` failed: the file is read-only (text 8600), or it
+// could not be written (text 2505); either way it is unchanged.
+void write_failed_box(const platform::AtomicFile& f, const std::string& path);
 
 // Back to the start: no files, no pending backup, hooks empty.
 void save_reset();

@@ -102,7 +102,7 @@ bool text_file_write(const std::string& path, const std::string& text)
 {
     platform::AtomicFile f(path);
     if (!f.write(text) || !f.commit()) {
-        platform::msgbox(core::lang_text(2505, path_msg(path)), platform::vbCritical);
+        core::write_failed_box(f, path);
         return false;
     }
     return true;
@@ -127,6 +127,7 @@ void deg_fields(const core::pos_rec& p, std::string& lat, std::string& lon)
 
 void read_stop_text(int text)
 {
+    core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     platform::msgbox(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
     if (core::hooks.wp_count_show) core::hooks.wp_count_show();

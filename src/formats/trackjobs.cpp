@@ -127,6 +127,7 @@ void track_binary_read(TrackReadJob& job)
     core::job_window().status("");
     TrackRead r = track_read(bytes, core::track_max_index - core::track_anz,
                              [&](size_t pos, int n) { return job.progress((long long)pos, n); });
+    if (r.status != TrackStatus::End) core::file_read_partly(core::selfil_name);
     if (!r.head_ok) {
         job.pointer.busy(false);
         job.reached_end = false;
@@ -141,7 +142,10 @@ void track_binary_read(TrackReadJob& job)
     track_titel_set(title);
 
     for (const TrackPoint& p : r.points)
-        if (!track_append(p)) break;
+        if (!track_append(p)) {
+            core::file_read_partly(core::selfil_name);
+            break;
+        }
     job.count = int(r.points.size());
     job.pointer.busy(false);
     switch (r.status) {
@@ -158,6 +162,7 @@ void D_T_Lesen_click()
 {
     TrackReadJob job;
     try {
+        core::file_read_whole(core::selfil_name);
         job.had_track = core::track_anz >= 0;
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
@@ -165,6 +170,7 @@ void D_T_Lesen_click()
         if (core::track_anz < 0) core::track_resize(-1);
         run_branch(job, track_binary_read, read_branches());
     } catch (const std::exception& e) {
+        core::file_read_partly(core::selfil_name);
         job.reached_end = false;
         job_report(e, "D_T_Lesen_click");
     }
@@ -195,7 +201,7 @@ bool TrackWriteJob::finish(const std::string& bytes)
     if (aborted || core::op_abort) return false;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(core::selfil_name);
     if (!f.write(bytes) || !f.commit()) {
-        platform::msgbox(core::lang_text(2505, job_path_text(core::selfil_name)), platform::vbCritical);
+        core::write_failed_box(f, core::selfil_name);
         return false;
     }
     core::job_window().set_result("OK");

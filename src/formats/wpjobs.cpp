@@ -176,6 +176,7 @@ void D_W_Lesen()
         ~Closing() { core::wp_select_busy = false; }
     } closing;
     try {
+        core::file_read_whole(core::selfil_name);
         job.had_list = core::wayp_anz >= 0 && !wp_replace_pending;
         if (core::wayp_anz < 0) core::wayp_changed = false;
         ListWindow& lw = list_window();
@@ -183,6 +184,7 @@ void D_W_Lesen()
         job.saved_posform = lw.posform_index();
         if (!run_branch(job, wp_binary_read, read_branches(), "W_O")) wp_read_common_end();
     } catch (const std::exception& e) {
+        core::file_read_partly(core::selfil_name);
         core::wayp_insert_reset();
         job_report(e, "D_W_Lesen");
     }
@@ -205,6 +207,7 @@ namespace {
 // The insertion's batch is forgotten, so that its counts do not run into the next one's summary.
 void read_stop(WpReadJob& job, int text, const std::string& name)
 {
+    core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     if (text == 2525) platform::msgbox(core::lang_text(2525, name, job.wp_count, job.rou_count), platform::vbCritical);
     else platform::msgbox(core::lang_text(text, name), platform::vbCritical);
@@ -333,6 +336,7 @@ void wp_binary_read(WpReadJob& job)
             int answer = platform::msgbox(core::lang_text(update ? 2550 : 2540),
                                           platform::vbYesNo | platform::vbQuestion);
             if (answer == platform::vbNo) {
+                core::file_read_partly(core::selfil_name);   // the declined blocks stay unread
                 reading = false;
                 break;
             }
@@ -351,7 +355,10 @@ void wp_binary_read(WpReadJob& job)
         case WpItem::BadTag: read_stop(job, 2430, name); return;
         case WpItem::Damaged: read_stop(job, 2525, name); return;
         }
-        if (reading && job.progress((long long)rd.pos())) reading = false;
+        if (reading && job.progress((long long)rd.pos())) {
+            core::file_read_partly(core::selfil_name);   // cancelled
+            reading = false;
+        }
     }
     job.branch_end(1);
     wp_read_common_end();
@@ -494,7 +501,7 @@ void wp_binary_write(WpWriteJob& job)
     if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
     platform::AtomicFile f(path);
     if (!f.write(out) || !f.commit()) {
-        platform::msgbox(core::lang_text(2505, job_path_text(path)), platform::vbCritical);
+        core::write_failed_box(f, path);
         return;
     }
     // "OK" tells the save command that the file is complete; only a save of everything makes

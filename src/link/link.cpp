@@ -86,8 +86,16 @@ struct WaitScope {
     ~WaitScope() { g_wait.active = false; }
 };
 
-std::string send(int pid, std::string data, int awaited, bool question)
+// How an exchange goes: the packet sent and sent again when the receiver refuses it; a download's
+// ACK, never sent again for a refusal (the refused frame may as well have been a NAK, and an ACK
+// too many makes the receiver skip a packet: the time-out's NAK sorts it out); or no packet, only
+// the wait for what comes next.
+enum class Exchange { Send, Ack, Listen };
+
+std::string send(int pid, std::string data, int awaited, bool question, Exchange how = Exchange::Send,
+                 double first_wait = gar_wait)
 {
+    const bool listen = how == Exchange::Listen;
     if (gar_port == 0) return "";
     try {
         pid = pid_l002(pid);
@@ -98,21 +106,22 @@ std::string send(int pid, std::string data, int awaited, bool question)
             if (c.CommPort() != gar_port) c.CommPort(gar_port);
             c.PortOpen(true);
         }
-        const std::string frame = frame_build(pid, data);
+        const std::string frame = listen ? std::string() : frame_build(pid, data);
         c.RThreshold(1);
-        c.Output(frame);
+        if (!listen) c.Output(frame);
         gar_rx.clear();
         gar_no_ack = awaited != Pid_Ack_Byte;
         WaitScope scope(awaited);
-        double deadline = platform::mono_seconds() + gar_wait;
+        double deadline = platform::mono_seconds() + first_wait;
         int retries = 0, resends = 0;
+        bool probed = false;
         rx_cut_all();   // frames that came in behind the previous reply
         for (;;) {
             // The receiver refused the packet: send it again, as often as the link asks for
             // resends itself, then leave it to the time-out.
             if (refused()) {
                 gar_rx.clear();
-                if (resends < gar_retries) {
+                if (how == Exchange::Send && resends < gar_retries) {
                     ++resends;
                     deadline = platform::mono_seconds() + gar_wait;
                     c.RThreshold(1);
@@ -130,7 +139,19 @@ std::string send(int pid, std::string data, int awaited, bool question)
                 platform::wait_events(deadline - now);
                 continue;
             }
-            // time-out
+            // time-out; a silent line is what a listening download waits for: it asks the receiver
+            // for its last packet, without a question (a step of the transfer, not a retry)
+            const bool probe = listen && !probed && !core::op_abort;
+            probed = probed || listen;
+            if (probe) {
+                deadline = platform::mono_seconds() + gar_wait;
+                gar_rx.clear();
+                c.RThreshold(1);
+                ++gar_naks;
+                ++gar_quiet_naks;
+                c.Output(hex_to_bin(nak_frame_hex));
+                continue;
+            }
             if (question && !core::op_abort && !gar_retry)
                 gar_retry = platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) ==
                             platform::vbYes;
@@ -140,6 +161,7 @@ std::string send(int pid, std::string data, int awaited, bool question)
                 gar_rx.clear();
                 c.RThreshold(1);
                 ++gar_naks;
+                ++gar_quiet_naks;
                 c.Output(hex_to_bin(nak_frame_hex));
                 continue;
             }
@@ -175,6 +197,16 @@ void gar_port_close()
 std::string gar_send(int pid, const std::string& data, int awaited, bool question)
 {
     return send(pid, data, awaited, question);
+}
+
+std::string gar_listen(int awaited, bool question, double wait)
+{
+    return send(0, std::string(), awaited, question, Exchange::Listen, wait);
+}
+
+std::string gar_ack(int id, int awaited)
+{
+    return send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(id)), awaited, true, Exchange::Ack);
 }
 
 std::string gar_send(int pid, int data, int awaited, bool question)
@@ -242,6 +274,7 @@ void link_reset()
     gar_retry = false;
     gar_last_fail.clear();
     gar_naks = 0;
+    gar_quiet_naks = 0;
     g_wait = Wait{};
     pie_quarter = false;
 }

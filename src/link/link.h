@@ -71,6 +71,7 @@ inline bool gar_retry = false;      // the user agreed to retries (text 1530); k
 inline std::string rx_buf;          // received bytes not yet cut into a packet
 inline std::string gar_last_fail;   // the last run-time failure text gar_send showed
 inline long gar_naks = 0;           // NAKs the link has sent (a download tells a resend by it)
+inline long gar_quiet_naks = 0;     // of these, the NAKs after a silent wait (none for a bad frame)
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).
@@ -95,6 +96,18 @@ inline std::string gar_send(int pid, const char* data, int awaited, bool questio
 {
     return gar_send(pid, std::string(data ? data : ""), awaited, question);
 }
+
+// Waits, as gar_send does after sending, for the next packet without sending anything first.
+// When the line stays silent for the wait, a NAK asks the receiver for its last packet (without
+// the retry question: a download waits for this silence); after that the wait goes on as
+// gar_send's does, with the question, NAK retries and the abort frame.
+// `wait`: the time before that NAK (seconds).
+std::string gar_listen(int awaited, bool question, double wait = gar_wait);
+// A download's ACK of the packet with id `id` (as data) and the wait for the next packet, with the
+// retry question. Unlike gar_send it does not send the ACK again when the receiver answers with a
+// NAK: the receiver may have refused a NAK of the program, and a second ACK would make it skip a
+// packet. The wait then runs out, and the NAK after it brings the receiver's last packet.
+std::string gar_ack(int id, int awaited);
 
 // The receive event of the serial control.
 void garmin_OnComm();

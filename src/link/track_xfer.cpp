@@ -169,13 +169,19 @@ void G_T_Lesen()
     int lastid = Pid_Records;
     bool stored = false, header_seen = false;
     std::string pending;
-    xfer::RepeatGuard guard;
+    xfer::RepeatGuard guard(r);   // r: the Records packet
+    bool listen = false;
     for (i = 0;; ++i) {
         gar_pie(float(i) / float(count));
-        if (core::op_abort) gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, -1, true);
-        guard.exchange();
-        r = gar_send(Pid_Ack_Byte, core::int_to_bin(int16_t(pid_l002(lastid))), -1, true);
-        lastid = Pid_Trk_Data;
+        if (listen && !core::op_abort) {
+            guard.exchange();
+            r = gar_listen(-1, true, guard.listen_left());
+        } else {
+            if (core::op_abort) gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, -1, true);
+            guard.exchange();
+            r = gar_ack(pid_l002(lastid), -1);
+        }
+        listen = false;
         if (diag_on) diag += num(i) + "\r\n" + core::hex_dump(r) + "\r\n";
         const int id = reply_id(r);
         if (id == pid_l002(Pid_Xfer_Cmplt)) break;
@@ -183,10 +189,13 @@ void G_T_Lesen()
             result(core::lang_text(2680));
             break;
         }
-        if (guard.repeat(r)) {   // acknowledged again, not counted
+        // a packet the receiver sent again: stored once already, not counted
+        if (const auto act = guard.check(r); act != xfer::RepeatGuard::Act::Take) {
+            listen = act == xfer::RepeatGuard::Act::Listen;
             --i;
             continue;
         }
+        lastid = Pid_Trk_Data;
         if (i >= count) {
             platform::msgbox(core::lang_text(2690), platform::vbCritical);
             result(core::lang_text(2730));

@@ -47,8 +47,9 @@ std::vector<int> list_items(bool only_marked)
 }
 
 // Sends the waypoints `items` (at most `count`) as packets `pid` of data type `dtype`, each
-// after an ACK of the one before (`r` holds the last reply); returns the number sent. An empty
-// reply becomes two blanks, so that the next ACK check stops the loop.
+// after an ACK of the one before (`r` holds the last reply); returns the number the receiver
+// acknowledged (a packet without an ACK may not have been stored). An empty reply becomes two
+// blanks, so that the next ACK check stops the loop.
 int upload_loop(const std::vector<int>& items, int count, int pid, int dtype, std::string& r)
 {
     platform::WaitCursor wait;
@@ -58,7 +59,7 @@ int upload_loop(const std::vector<int>& items, int count, int pid, int dtype, st
         gar_pie(float(sent + 1) / float(count));
         r = gar_send(pid, gar_wpt_encode(core::wayp[i], dtype), Pid_Ack_Byte, true);
         if (r.empty()) r = "  ";
-        ++sent;
+        if (reply_id(r) == Pid_Ack_Byte) ++sent;
         if (core::op_abort) break;
     }
     return sent;
@@ -119,7 +120,7 @@ void G_W_lesen()
                 LoopEnd end_prx;
                 {
                     platform::WaitCursor wait;
-                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx);
+                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx, r);
                 }
                 if (end_prx.broken) {
                     result(core::lang_text(2680));

@@ -9,6 +9,7 @@
 #include "link/pie.h"
 #include "link/transfers.h"
 #include "core/waypoints.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -35,31 +36,70 @@ std::string job_start()
     return prod;
 }
 
-bool RepeatGuard::repeat(const std::string& r)
+RepeatGuard::Act RepeatGuard::check(const std::string& r)
 {
-    if (!last_.empty() && r == last_ && gar_naks != naks_last_) return true;
-    last_ = r;
-    naks_last_ = naks_before_;
-    return false;
+    if (last_.empty() || r != last_) {
+        last_ = r;
+        listen_until_ = 0;
+        return Act::Take;
+    }
+    // the answer to a NAK sent after a silent wait: the receiver still holds it as its last
+    if (gar_quiet_naks != quiet_before_) {
+        listen_until_ = 0;
+        return Act::AckAgain;
+    }
+    if (listen_until_ == 0) listen_until_ = platform::mono_seconds() + gar_wait;
+    return Act::Listen;
 }
 
-int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end)
+double RepeatGuard::listen_left() const
+{
+    if (listen_until_ == 0) return gar_wait;   // not listening after a copy: the link's whole wait
+    const double left = listen_until_ - platform::mono_seconds();
+    return left > 0 ? left : 0;
+}
+
+int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end,
+                  const std::string& records)
 {
     end = LoopEnd{};
     int stored = 0;
     int last = Pid_Records;
-    RepeatGuard guard;
+    RepeatGuard guard(records);
+    bool listen = false;
+    int passed = 0;   // other packets in a row
     for (;;) {
         gar_pie(announced > 0 ? float(stored) / float(announced) : 0.0f);
-        if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
-        guard.exchange();
-        std::string r = gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(last)), awaited, true);
+        std::string r;
+        // Any packet ends the wait: a copy of the Records packet or of the last one must be seen
+        // to be answered; other packets than the awaited ones are passed over.
+        if (listen && !core::op_abort) {
+            guard.exchange();
+            r = gar_listen(-1, true, guard.listen_left());
+        } else {
+            if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
+            guard.exchange();
+            r = gar_ack(last, -1);
+        }
+        listen = false;
         if (reply_id(r) == Pid_Xfer_Cmplt) break;
         if (r.empty()) {
             end.broken = true;
             break;
         }
-        if (guard.repeat(r)) continue;
+        if (awaited != -1 && reply_id(r) != pid_l002(awaited) && !guard.is_copy(r)) {
+            // as the link passes over such packets, until as many came as it would wait for
+            if (++passed > gar_retries) {
+                end.broken = true;
+                break;
+            }
+            listen = true;
+            continue;
+        }
+        passed = 0;
+        const RepeatGuard::Act act = guard.check(r);
+        if (act == RepeatGuard::Act::Listen) listen = true;
+        if (act != RepeatGuard::Act::Take) continue;   // stored once already, uses no slot
         if (stored >= announced) {
             platform::msgbox(core::lang_text(2690), platform::vbCritical);
             end.extra = true;
@@ -86,7 +126,7 @@ bool download(int cmd, int count_text, const std::string& prod, std::vector<std:
     list.assign(size_t(announced), std::string());
     platform::WaitCursor wait;
     core::wayp_changed = true;
-    stored = download_loop(list, announced, awaited, cmd, end);
+    stored = download_loop(list, announced, awaited, cmd, end, r);
     return true;
 }
 

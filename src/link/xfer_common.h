@@ -28,26 +28,48 @@ struct LoopEnd {
     bool extra = false;    // it sent more records than it announced
 };
 
-// Tells a packet the receiver sent twice from a new one. When the program's NAK after a time-out
-// crosses the receiver's own resend, the receiver answers both, and the packet just acknowledged
-// comes again: after a NAK, a packet equal to the last one taken is a repeat.
+// Tells a packet the receiver sent again from a new one, and when the receiver waits for it to be
+// acknowledged once more. A packet byte-identical to the one taken last, arriving in place of the
+// next one, is a repeat: it is never stored and uses no slot. The receiver sends it again
+// - when the ACK for it reached the receiver garbled or not at all (a garbled ACK may even bring
+//   it twice, when the damage cuts the frame in two): the receiver then waits for an ACK;
+// - for a NAK of the program (after a bad frame or a time-out) or on its own time-out, while its
+//   answer to the ACK may already be on the way.
+// An ACK for a copy that was not waited for makes the receiver skip ahead by one packet, and the
+// next NAK then brings the packet after the damaged one in its place: the damaged one is lost. So
+// after a repeat the program listens without sending. Either the next packet comes, or the line
+// falls silent and the link's NAK asks the receiver for its last packet: a copy that answers this
+// NAK shows that the receiver still waits for the ACK, and only that copy is acknowledged again.
+// The listening lasts the link's wait from the first copy; further copies in that time do not
+// lengthen it (a receiver that resends on its own short timer never lets the line fall silent).
 class RepeatGuard {
 public:
-    // Before each exchange.
-    void exchange() { naks_before_ = gar_naks; }
-    // True for a repeat; otherwise takes `r` as the last packet.
-    bool repeat(const std::string& r);
+    enum class Act { Take, AckAgain, Listen };
+    // `records`: the Records packet that began the download (a copy of it is a repeat as well).
+    explicit RepeatGuard(std::string records) : last_(std::move(records)) {}
+    // Before each exchange (send or listen).
+    void exchange() { quiet_before_ = gar_quiet_naks; }
+    // What to do with the reply `r` of the exchange: take a new packet (it becomes the last one),
+    // acknowledge a repeat again, or listen for what follows.
+    Act check(const std::string& r);
+    // True for a copy of the packet taken last.
+    bool is_copy(const std::string& r) const { return r == last_; }
+    // The rest of the listening after a copy (seconds); the link's whole wait when there is none.
+    double listen_left() const;
 
 private:
     std::string last_;
-    long naks_last_ = 0, naks_before_ = 0;
+    long quiet_before_ = 0;
+    double listen_until_ = 0;   // the end of the listening (0: not listening)
 };
 
 // The download loop: acknowledges each packet (which asks for the next), stores the replies in
-// `list` (sized to `announced` by the caller) and returns the number stored; a repeated packet
-// is acknowledged and not stored. `awaited` is the packet id to wait for (-1 any); with
-// `cancel_cmd` >= 0 the cancel flag sends Xfer_Cmplt with that command first.
-int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end);
+// `list` (sized to `announced` by the caller) and returns the number stored; a repeated packet is
+// never stored (RepeatGuard). `records` is the Records packet that began the download. `awaited`
+// is the packet id to wait for (-1 any); with `cancel_cmd` >= 0 the cancel flag sends Xfer_Cmplt
+// with that command first.
+int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end,
+                  const std::string& records);
 
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
 // `count_text` (product description, count), and the download loop into `list`. Returns false

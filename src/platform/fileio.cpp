@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -22,15 +23,54 @@ std::optional<std::string> read_file(const std::filesystem::path& file)
     return text;
 }
 
+std::filesystem::path link_end(const std::filesystem::path& file)
+{
+    std::filesystem::path p = file;
+    std::error_code ec;
+    // a bound, as the system's own, for links that lead round in a circle
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)); ++hops) {
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+bool file_read_only(const std::filesystem::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;   // not there: nothing to protect
+    if (!S_ISREG(st.st_mode)) return false;              // the write fails on its own
+    return (st.st_mode & S_IWUSR) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target))
 {
     static std::mt19937_64 rng{std::random_device{}()};
-    auto dir = target_.parent_path();
+    real_ = link_end(target_);
+    if (file_read_only(real_)) {
+        fail_ = Fail::ReadOnly;
+        return;
+    }
+    struct stat old {};
+    const bool replaces = ::stat(real_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    auto dir = real_.parent_path();
     for (int i = 0; i < 20 && !f_; ++i) {
-        temp_ = dir / ("." + target_.filename().string() + "." + std::to_string(rng() % 1000000000ULL) + ".tmp");
+        temp_ = dir / ("." + real_.filename().string() + "." + std::to_string(rng() % 1000000000ULL) + ".tmp");
         f_ = std::fopen(temp_.c_str(), "wbx");
     }
     ok_ = f_ != nullptr;
+    if (!ok_) {
+        temp_.clear();
+        fail_ = Fail::Other;
+        return;
+    }
+    if (replaces) {
+        // owner and group first: changing them may clear the set-id bits the mode then restores
+        const int fd = fileno(f_);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), old.st_gid);
+        (void)!::fchmod(fd, old.st_mode & 07777);
+    }
 }
 
 AtomicFile::~AtomicFile() { abort(); }
@@ -40,9 +80,13 @@ bool AtomicFile::write(const std::string& bytes)
     if (!ok_) return false;
     if (fail_write_after && written_ + (long long)bytes.size() > *fail_write_after) {
         ok_ = false;
+        fail_ = Fail::Other;
         return false;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) ok_ = false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+        ok_ = false;
+        fail_ = Fail::Other;
+    }
     written_ += (long long)bytes.size();
     return ok_;
 }
@@ -58,12 +102,13 @@ bool AtomicFile::commit()
     f_ = nullptr;
     if (good) {
         std::error_code ec;
-        std::filesystem::rename(temp_, target_, ec);
+        std::filesystem::rename(temp_, real_, ec);
         good = !ec;
     }
     if (!good) {
         std::error_code ec;
         std::filesystem::remove(temp_, ec);
+        if (fail_ == Fail::None) fail_ = Fail::Other;
     }
     ok_ = false;
     temp_.clear();

@@ -13,10 +13,23 @@ namespace platform {
 std::optional<std::string> read_file(const std::filesystem::path& file);
 bool write_file_atomic(const std::filesystem::path& file, const std::string& bytes);
 
+// The file a path leads to after its symbolic links (the path itself when it is none; a link to
+// a file that does not exist yet leads to that file).
+std::filesystem::path link_end(const std::filesystem::path& file);
+// True for an existing file that a save must not replace: its owner has no write permission, or
+// the user may not write it.
+bool file_read_only(const std::filesystem::path& file);
+
 // A file being written: bytes are collected in a temporary file beside the target and the target
 // is replaced by commit(). Destroying it without commit() removes the temporary file.
+// A target that is a symbolic link is written through the link: the file it leads to is
+// replaced and the link stays. The new file keeps the permission bits, owner and group of the
+// file it replaces (as far as the system lets the user set them). A file that is read-only is not
+// written at all: one whose owner has no write permission (the read-only mark the save keeps,
+// whoever runs the program, root included), or one the user may not write.
 class AtomicFile {
 public:
+    enum class Fail { None, ReadOnly, Other };
     explicit AtomicFile(std::filesystem::path target);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -25,9 +38,14 @@ public:
     bool write(const std::string& bytes);
     bool commit();   // flush, sync, rename over the target
     void abort();
+    // The path given, and the file written (the end of its links).
     const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& written() const { return real_; }
+    // Why the write failed: the target is read-only, or anything else.
+    Fail failure() const { return fail_; }
 private:
-    std::filesystem::path target_, temp_;
+    std::filesystem::path target_, real_, temp_;
+    Fail fail_ = Fail::None;
     std::FILE* f_ = nullptr;
     bool ok_ = false;
     long long written_ = 0;

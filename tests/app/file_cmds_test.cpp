@@ -141,6 +141,68 @@ TEST_F(FileCmds, OpenRunsTheReadJobWithTheFileChosenInTheDialogAndNoThenCancelKe
     EXPECT_FALSE(core::wayp_changed);
 }
 
+// An own file read only in part (damaged: reading stopped) is not replaced by a plain Save
+// without a question. No (the default) acts as Save As: the file dialog comes, and Cancel there
+// leaves the file as it was; Yes replaces it, after which Save asks nothing more.
+TEST_F(FileCmds, SaveAfterAPartialReadAsksBeforeReplacingTheFile)
+{
+    formats::formats_register();
+    const std::string golden = test::read_fixture("formats/golden203.wp");
+    const std::string cut = golden.substr(0, golden.size() - 3);
+    dir.write("cut.wp", cut);
+    const std::string file = dir.file("cut.wp").string();
+    auto dialog = [](test::Scripted& s, int caption, const std::string& code, const std::string& path) {
+        s.modal("selfil", [caption, code, path](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(caption));
+            EXPECT_EQ(d.akt_text(), code);
+            if (path.empty()) {
+                d.OK_Click(1);
+            } else {
+                d.set_filnam_text(path);
+                d.OK_Click(0);
+            }
+            return platform::ModalAccepted;
+        });
+    };
+    {
+        test::Scripted s;
+        dialog(s, 1300, "W_O", file);
+        job(s);
+        s.box_text(2525);
+        f->Wayp_Datei_lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_GE(core::wayp_anz, 0);
+    EXPECT_EQ(core::wayp_file, file);
+    {
+        test::Scripted s;
+        s.box(core::lang_text(8601, "cut.wp"), vbNo, true);
+        dialog(s, 1950, "W_C", "");
+        f->Wayp_Datei_Speich[0]->trigger();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(s.styles.at(0) & 0x300, platform::vbDefaultButton2);
+    }
+    EXPECT_EQ(dir.read("cut.wp"), cut);
+    {
+        test::Scripted s;
+        s.box_text(8601, vbYes);
+        job(s);
+        f->Wayp_Datei_Speich[0]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    const std::string saved = dir.read("cut.wp");
+    EXPECT_NE(saved, cut);
+    EXPECT_EQ(saved.substr(0, 17), golden.substr(0, 17));   // the own file's head
+    {
+        test::Scripted s;   // the file holds the list now: no question
+        job(s);
+        f->Wayp_Datei_Speich[0]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+}
+
 // A replacing open whose read stops before the first record (a foreign or damaged file) leaves
 // the list as it was: its waypoints, its file name and its changed mark.
 TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)

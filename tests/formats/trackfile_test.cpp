@@ -1,9 +1,11 @@
 // The track file jobs with the own binary track file: the golden file laid out by hand, older
 // versions, appended blocks, the marked section, the re-reading of files whose layout changes,
 // damaged files, the full table, cancel and failed writes.
+#include "formats/selfil.h"
 #include "formats/trackfile.h"
 #include "formats/trackjobs.h"
 #include "formats_fixture.h"
+#include "core/save.h"
 #include "core/track.h"
 #include "support/progdir.h"
 #include "wp_bytes.h"
@@ -379,6 +381,64 @@ TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)
     }
 }
 
+// A track file read only in part is not replaced by a plain save without a question (No is its
+// default; No opens the file dialog as Save As, and Cancel there saves nothing); a complete read,
+// or a save after Yes, lets the next save go ahead without one.
+TEST_F(TrackFile, SavingOverAFileReadOnlyInPartAsksFirst)
+{
+    const std::string name = path("run.t");
+    Bytes two = head(203, "t");
+    t203(two, 1, 1, 1, 0, "", 0);
+    t203(two, 2, 2, 2, 0, "", 0);
+    Bytes damaged = two;
+    damaged.ch('X');
+    t203(damaged, 3, 3, 3, 0, "", 0);
+    put(damaged.str());
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(2430, name));
+        run_job("T_O");
+    }
+    ASSERT_EQ(core::track_anz, 1);
+    core::track_file = name;
+    {
+        test::Scripted s;
+        s.box(core::lang_text(8601, "run.t"), platform::vbNo, true);
+        s.modal("selfil", [](QWidget* w) {   // Save As: Cancel in the file dialog
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            EXPECT_EQ(d.akt_text(), "T_C");
+            d.OK_Click(1);
+            return platform::ModalAccepted;
+        });
+        EXPECT_FALSE(core::track_datei_speichern(0));
+        EXPECT_EQ(s.styles.at(0) & 0x300, platform::vbDefaultButton2);
+    }
+    EXPECT_EQ(get(), damaged.str());
+    {
+        test::Scripted s;
+        s.box_text(8601, platform::vbYes);
+        expect_job(s);
+        EXPECT_TRUE(core::track_datei_speichern(0));
+    }
+    EXPECT_NE(get(), damaged.str());
+    {
+        test::Scripted s;   // no question now: the file holds what the program has
+        expect_job(s);
+        EXPECT_TRUE(core::track_datei_speichern(0));
+    }
+
+    // a complete read asks nothing either
+    put(two.str());
+    core::track_reset();
+    read();
+    ASSERT_EQ(core::track_anz, 1);
+    test::Scripted s;
+    expect_job(s);
+    EXPECT_TRUE(core::track_datei_speichern(0));
+}
+
 TEST_F(TrackFile, EveryCutOfTheGoldenFileReadsWithoutHarm)
 {
     const std::string g = golden_bytes();
@@ -464,6 +524,18 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
         test::Scripted s;
         expect_job(s);
         s.box(core::lang_text(2505, path("run.t")));
+        EXPECT_EQ(run_job("T_C"), "");
+    }
+    EXPECT_EQ(get(), "old track");
+    EXPECT_TRUE(core::track_changed);
+
+    // a read-only file: its own message, the file as it was
+    platform::fail_write_after.reset();
+    std::filesystem::permissions(path("run.t"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(8600, path("run.t")), platform::vbOK, true);
         EXPECT_EQ(run_job("T_C"), "");
     }
     EXPECT_EQ(get(), "old track");

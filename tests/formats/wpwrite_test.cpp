@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using test::Bytes;
 using namespace platform;
@@ -291,6 +293,70 @@ TEST_F(WpWrite, FailedWriteLeavesTheOldFileAndNoOK)
     expect_job(s2);
     s2.box_text(2505);
     EXPECT_EQ(run_write("WR", s2), "");
+}
+
+// Saving over what is already there: through a symbolic link the file it leads to is replaced
+// and the link stays; the replaced file's permission bits and group are kept; a read-only file
+// (no write permission for its owner: the rule holds for root as well) is refused with its own
+// message and left as it was.
+TEST_F(WpWrite, SavingOverALinkAGroupFileAndAReadOnlyFile)
+{
+    namespace fs = std::filesystem;
+    golden_list();
+    const fs::path out = dir().file("out.wp");
+
+    // a relative link into a folder beside it
+    fs::create_directories(dir().file("real"));
+    dir().write("real/target.wp", "old contents");
+    fs::create_symlink("real/target.wp", out);
+    {
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_EQ(run_write("WR", s), "OK");
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(out)));
+    EXPECT_EQ(fs::read_symlink(out), fs::path("real/target.wp"));
+    EXPECT_EQ(dir().read("real/target.wp"), golden_bytes().str());
+    fs::remove(out);
+
+    // a file of mode 640 in the group "users" (gid 100)
+    dir().write("out.wp", "old contents");
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    const bool group_set = ::chown(out.c_str(), uid_t(-1), gid_t(100)) == 0;
+    struct stat before {};
+    ASSERT_EQ(::stat(out.c_str(), &before), 0);
+    {
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_EQ(run_write("WR", s), "OK");
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    if (group_set) EXPECT_EQ(after.st_gid, gid_t(100));
+    EXPECT_EQ(dir().read("out.wp"), golden_bytes().str());
+
+    // read-only: no write bit at all, and none for the owner alone
+    for (mode_t mode : {mode_t(0444), mode_t(0464)}) {
+        SCOPED_TRACE(mode);
+        dir().write("out.wp", "old contents");
+        ASSERT_EQ(::chmod(out.c_str(), mode), 0);
+        core::wayp_changed = true;
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(8600, platform::utf8_to_1252(out.string())), platform::vbOK, true);
+        EXPECT_EQ(run_write("WR", s), "");
+        EXPECT_EQ(dir().read("out.wp"), "old contents");
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_TRUE(core::wayp_changed);
+        for (const auto& e : fs::directory_iterator(dir().path()))
+            EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+        ::chmod(out.c_str(), 0644);
+    }
 }
 
 TEST_F(WpWrite, FormatWordsChooseTheBranch)

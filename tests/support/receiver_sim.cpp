@@ -275,6 +275,54 @@ void ReceiverSim::set_announce_delta(int delta)
     std::lock_guard<std::mutex> l(m_);
     announce_delta_ = delta;
 }
+void ReceiverSim::set_garbled_resend(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    garbled_resend_ = on;
+}
+void ReceiverSim::set_silent_after(int uploads)
+{
+    std::lock_guard<std::mutex> l(m_);
+    silent_after_ = uploads;
+}
+void ReceiverSim::set_silent_after_download(int n)
+{
+    std::lock_guard<std::mutex> l(m_);
+    silent_after_dl_ = n;
+}
+void ReceiverSim::garble_acks(int nth)
+{
+    std::lock_guard<std::mutex> l(m_);
+    garble_acks_ = nth;
+    host_acks_ = 0;
+}
+void ReceiverSim::set_noise(double to_rx, double to_host, unsigned seed, double drop)
+{
+    std::lock_guard<std::mutex> l(m_);
+    noise_rx_ = to_rx;
+    noise_host_ = to_host;
+    noise_drop_ = drop;
+    noise_rng_.seed(seed);
+}
+
+// The bytes as the noisy line delivers them. Plain comparisons of the generator's 32-bit output
+// keep the damage the same for a seed on every library.
+std::string ReceiverSim::noisy(const std::string& bytes, double p)
+{
+    if (p <= 0 || !noise_on_) return bytes;
+    const double scale = 4294967296.0;
+    std::string out;
+    for (char c : bytes) {
+        if (double(noise_rng_()) >= p * scale) {
+            out += c;
+            continue;
+        }
+        if (double(noise_rng_()) < noise_drop_ * scale) continue;
+        out += static_cast<char>(c ^ static_cast<char>(1 + noise_rng_() % 255));
+    }
+    return out;
+}
+
 void ReceiverSim::refuse_every(int nth)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -397,8 +445,10 @@ void ReceiverSim::run()
     }
 }
 
-void ReceiverSim::queue_write(const std::string& bytes, double delay)
+void ReceiverSim::queue_write(const std::string& raw, double delay)
 {
+    const std::string bytes = noisy(raw, noise_host_);
+    if (bytes.empty()) return;
     double t = std::max(now(), last_due_) + delay;
     if (pace_) {
         for (char c : bytes) {
@@ -417,7 +467,7 @@ void ReceiverSim::on_bytes(const std::string& bytes)
 {
     rx_raw_ += bytes;
     rx_count_ += static_cast<long long>(bytes.size());
-    in_ += bytes;
+    in_ += noisy(bytes, noise_rx_);
     for (;;) {
         size_t start = in_.find(DLE);
         if (start == std::string::npos) {
@@ -464,8 +514,16 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
 {
     frames_.push_back(wire);
     cv_.notify_all();
+    if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0)
+        good = false;
     if (good) received_.push_back({static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3)});
     if (silent_ || !powered_) return;
+    if (!good && garbled_resend_ && mode_ == Mode::Download && have_last_) {
+        batch_.clear();
+        send(last_.id, last_.data, true);
+        flush_batch();
+        return;
+    }
     if (!good) {
         batch_.clear();
         send(NAK, rec::u16(body.empty() ? 0 : static_cast<unsigned char>(body[0])), true);
@@ -620,6 +678,7 @@ void ReceiverSim::start_download(int cmd_wire, int kind)
     default: break;
     }
     mode_ = Mode::Download;
+    noise_on_ = true;
     dl_cmd_wire_ = cmd_wire;
     dl_next_ = 0;
     dl_done_ = false;
@@ -631,6 +690,7 @@ void ReceiverSim::send_next_download()
     if (dl_next_ < dl_queue_.size()) {
         const SimPacket& p = dl_queue_[dl_next_++];
         send(p.id, p.data);
+        if (silent_after_dl_ > 0 && int(dl_next_) >= silent_after_dl_) silent_ = true;
     } else if (!dl_done_) {
         dl_done_ = true;
         send(Xfer, rec::u16(dl_cmd_wire_));
@@ -641,6 +701,7 @@ void ReceiverSim::send_next_download()
 void ReceiverSim::store_upload(int id, const std::string& data)
 {
     uploads_.push_back({id, data});
+    if (silent_after_ > 0 && int(uploads_.size()) >= silent_after_) silent_ = true;
     auto replace_or_add = [&](std::vector<std::string>& list, int dtype) {
         std::string name = rec::wpt_ident(dtype, data);
         for (auto& d : list) {

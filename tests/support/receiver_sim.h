@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +107,20 @@ public:
     // Every nth data packet of the host (not ACK, NAK or a command) is answered with a NAK and
     // not taken; its resend is taken (0: none).
     void refuse_every(int nth);
+    // A bad frame of the host during a download brings the last packet again instead of a NAK
+    // (a receiver that takes a garbled ACK for a lost one).
+    void set_garbled_resend(bool on);
+    // Every nth ACK frame of the host reaches the receiver garbled (0: none).
+    void garble_acks(int nth);
+    // A noisy line, the same for the same seed: each byte towards the receiver (to_rx) and
+    // towards the host (to_host) is damaged with that probability; a damaged byte is lost with
+    // probability `drop`, else changed to another value. The noise starts with the first
+    // download (the identification before it runs clean).
+    void set_noise(double to_rx, double to_host, unsigned seed, double drop = 0.0);
+    // Falls silent (as set_silent) once it has taken n data packets of uploads (0: never).
+    void set_silent_after(int uploads);
+    // Falls silent once it has sent the nth data packet of a download (0: never).
+    void set_silent_after_download(int n);
     // The Records packet of a download announces this many records more (or fewer) than follow.
     void set_announce_delta(int delta);
     void send_raw(const std::string& bytes);                  // bytes exactly as given
@@ -191,6 +206,13 @@ private:
     double resend_due_ = 0;   // 0: no resend pending
     int refuse_every_ = 0, host_data_ = 0;
     int announce_delta_ = 0;
+    bool garbled_resend_ = false;
+    int silent_after_ = 0, silent_after_dl_ = 0;
+    int garble_acks_ = 0, host_acks_ = 0;
+    double noise_rx_ = 0, noise_host_ = 0, noise_drop_ = 0;
+    bool noise_on_ = false;
+    std::mt19937 noise_rng_;
+    std::string noisy(const std::string& bytes, double p);
 
     // protocol state
     Mode mode_ = Mode::Idle;

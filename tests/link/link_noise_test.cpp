@@ -1,0 +1,230 @@
+// Downloads over a line that garbles the program's ACKs or damages bytes both ways, run as jobs
+// through the job window on the fake clock. Whatever the line does, the program keeps records the
+// receiver sent, each once, in the order sent, unchanged; when it could not keep all of them the
+// result line says the transfer was incomplete.
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/routes.h"
+#include "core/track.h"
+#include "core/waypoints.h"
+#include "formats/trackjobs.h"
+#include "link_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace test::rec;
+using test::ReceiverSim;
+using test::SimPacket;
+
+namespace {
+
+const std::vector<std::string> kD108 = {"P000", "L001", "A010", "A100", "D108", "A201",
+                                        "D201", "D108", "D210", "A301", "D310", "D301"};
+
+// Distinct positions and names: record k is told by its name and its position.
+int32_t lat_of(int k) { return (k + 1) * 40000; }
+int32_t lon_of(int k) { return -(k + 1) * 30000; }
+std::string name_of(int k)
+{
+    char b[8];
+    std::snprintf(b, sizeof b, "P%04d", k);
+    return b;
+}
+
+std::string wpt_data(int k)
+{
+    Wpt w;
+    w.ident = name_of(k);
+    w.lat = lat_of(k);
+    w.lon = lon_of(k);
+    w.smbl = 18;
+    w.color = 255;
+    return wpt(108, w);
+}
+
+// The line of one run: what it does to the frames, and a name for the trace.
+struct Line {
+    std::string what;
+    std::function<void(ReceiverSim&)> set;
+};
+
+std::vector<Line> lines()
+{
+    std::vector<Line> v;
+    // the receiver takes a garbled ACK for a lost one and sends the packet again
+    v.push_back({"every third ACK garbled", [](ReceiverSim& s) {
+                     s.set_garbled_resend(true);
+                     s.garble_acks(3);
+                 }});
+    v.push_back({"2 % of the program's bytes damaged", [](ReceiverSim& s) {
+                     s.set_garbled_resend(true);
+                     s.set_noise(0.02, 0, 11);
+                 }});
+    // light damage both ways, for receivers that resend and receivers that NAK a garbled frame
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        v.push_back({"0.4 % both ways, resend, seed " + std::to_string(seed), [seed](ReceiverSim& s) {
+                         s.set_garbled_resend(true);
+                         s.set_noise(0.004, 0.004, seed, 0.3);
+                     }});
+        v.push_back({"0.4 % both ways, NAK, seed " + std::to_string(seed), [seed](ReceiverSim& s) {
+                         s.set_noise(0.004, 0.004, seed + 100, 0.3);
+                     }});
+    }
+    // a transfer that cannot complete: the receiver falls silent in the middle
+    v.push_back({"0.4 % both ways, silent after 30 packets", [](ReceiverSim& s) {
+                     s.set_garbled_resend(true);
+                     s.set_noise(0.004, 0.004, 5, 0.3);
+                     s.set_silent_after_download(30);
+                 }});
+    return v;
+}
+
+// Answers No to the question about routes that follows a waypoint download that was decoded (a
+// download broken off ends before it).
+struct NoRoutes : test::Scripted {
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        if (test::matches_text(2910, text)) return platform::vbNo;
+        return test::Scripted::msgbox(text, style, title);
+    }
+};
+
+class LinkNoise : public test::LinkTest {
+protected:
+    void SetUp() override
+    {
+        test::transfer_reset();
+        test::LinkTest::SetUp();
+        core::track_reset();
+        formats::trackjobs_reset();
+        rlink::gar_retry = true;   // retries agreed earlier in the run: no question
+    }
+    void TearDown() override
+    {
+        formats::trackjobs_reset();
+        core::track_reset();
+        test::LinkTest::TearDown();
+        test::transfer_reset();
+    }
+    // A fresh receiver with the line of `line` on port 3, the tables and the result line empty.
+    void fresh(const Line& line)
+    {
+        rlink::gar_port_close();
+        sim.reset();
+        sim = std::make_unique<test::ReceiverSim>();
+        sim->attach(clock, rlink::garmin());
+        sim->map_port(3);
+        test::transfer_reset();
+        core::track_reset();
+        rlink::gar_port = 3;
+        rlink::gar_retry = true;
+        sim->set_protocols(kD108);
+        line.set(*sim);
+        app::Op2::instance().set_anz("");
+    }
+    static std::string op2() { return app::Op2::instance().anz_text(); }
+    // A run that did not keep everything says so.
+    static void incomplete_said(const std::string& result)
+    {
+        EXPECT_TRUE(result == core::lang_text(2730) || result == core::lang_text(2680)) << result;
+    }
+};
+
+}   // namespace
+
+TEST_F(LinkNoise, TrackDownloadKeepsEachPointOnceInOrder)
+{
+    const int n = 400;
+    std::vector<SimPacket> log = {{99, trk_hdr("LOG")}};
+    for (int k = 0; k < n; ++k) {
+        TrkPt p;
+        p.lat = lat_of(k);
+        p.lon = lon_of(k);
+        p.time = 1000000u + 10u * uint32_t(k);
+        log.push_back({34, trk_point(301, p)});
+    }
+    for (const Line& line : lines()) {
+        SCOPED_TRACE(line.what);
+        fresh(line);
+        sim->set_track(log);
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("T_L");
+        const int kept = core::track_anz + 1;
+        ASSERT_LE(kept, n);
+        for (int k = 0; k < kept; ++k) {
+            const core::track_rec& p = core::track_pts[size_t(k)];
+            ASSERT_EQ(p.pos.lat, lat_of(k)) << "point " << k;
+            ASSERT_EQ(p.pos.lon, lon_of(k)) << "point " << k;
+            ASSERT_EQ(p.time, 1000000 + 10 * k) << "point " << k;
+        }
+        if (kept == n) EXPECT_EQ(op2(), core::lang_text(2410, n));
+        else incomplete_said(op2());
+    }
+}
+
+TEST_F(LinkNoise, WaypointDownloadKeepsEachWaypointOnceInOrder)
+{
+    const int n = 120;
+    std::vector<std::string> data;
+    for (int k = 0; k < n; ++k) data.push_back(wpt_data(k));
+    for (const Line& line : lines()) {
+        SCOPED_TRACE(line.what);
+        fresh(line);
+        sim->set_waypoints(data);
+        NoRoutes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_L");
+        const int kept = core::wayp_anz + 1;
+        ASSERT_LE(kept, n);
+        for (int k = 0; k < kept; ++k) {
+            ASSERT_EQ(core::wayp[k].name(), name_of(k) + " ") << "waypoint " << k;
+            ASSERT_EQ(core::wayp[k].pos().lat, lat_of(k)) << "waypoint " << k;
+            ASSERT_EQ(core::wayp[k].pos().lon, lon_of(k)) << "waypoint " << k;
+        }
+        if (kept == n) EXPECT_NE(op2().find(core::lang_text(2000, n)), std::string::npos) << op2();
+        else incomplete_said(op2());
+    }
+}
+
+TEST_F(LinkNoise, RouteDownloadKeepsEachPointOnceInOrder)
+{
+    // three routes of twelve points, with a link between each two
+    const int routes = 3, per = 12;
+    std::vector<SimPacket> packets;
+    for (int r = 0; r < routes; ++r) {
+        packets.push_back({29, rte_hdr(201, r + 1, "TOUR" + std::to_string(r + 1))});
+        for (int j = 0; j < per; ++j) {
+            if (j > 0) packets.push_back({98, rte_link(3, "")});
+            packets.push_back({30, wpt_data(r * per + j)});
+        }
+    }
+    for (const Line& line : lines()) {
+        SCOPED_TRACE(line.what);
+        fresh(line);
+        sim->set_routes(packets);
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("R_L");
+        // the routes kept are the first ones sent, each with the first of its points in order
+        int points = 0;
+        ASSERT_LE(core::rou_anz + 1, routes);
+        for (int r = 0; r <= core::rou_anz; ++r) {
+            std::string want;
+            const std::string& keys = core::rou[size_t(r)].keys;
+            for (int j = 0; j < per && want.size() < keys.size(); ++j) want += name_of(r * per + j) + " $";
+            EXPECT_EQ(keys, want) << "route " << r;
+            points += int(std::count(keys.begin(), keys.end(), '$'));
+        }
+        // each point became one waypoint, at the position sent
+        for (int k = 0; k <= core::wayp_anz; ++k) {
+            EXPECT_EQ(core::wayp[k].pos().lat, lat_of(k)) << "waypoint " << k;
+            EXPECT_EQ(core::wayp[k].pos().lon, lon_of(k)) << "waypoint " << k;
+        }
+        EXPECT_EQ(core::wayp_anz + 1, points);
+        if (points == routes * per) EXPECT_EQ(op2(), core::lang_text(2740, routes));
+        else incomplete_said(op2());
+    }
+}
