@@ -176,11 +176,11 @@ TEST_F(WpStore, ImpossiblePositionsAreRefusedNamingTheField)
 {
     const int old = add_wp("OLD", pos(47, 8));
     const core::pos_rec was = core::wayp[old].pos();
-    const std::string deg = "\xB0";
-    const std::string lat_msg = "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90" + deg + " bis 90" + deg +
-                                ".";
-    const std::string lon_msg = "L\xE4nge: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -180" + deg + " bis 180" +
-                                deg + ".";
+    const std::string degree_sign = "\xB0";
+    const std::string lat_msg = "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90" + degree_sign + " bis 90" +
+                                degree_sign + ".";
+    const std::string lon_msg = "L\xE4nge: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -180" + degree_sign +
+                                " bis 180" + degree_sign + ".";
     struct Case {
         int format;
         bool is_new;
@@ -190,7 +190,7 @@ TEST_F(WpStore, ImpossiblePositionsAreRefusedNamingTheField)
         {0, false, "", "S 90.00001", "E 8.00000", lat_msg},
         {0, true, "", "N 47.00000", "E 200.00000", lon_msg},
         {0, false, "", "N 47.00000", "W 180.5", lon_msg},
-        {2, false, "", "N 91" + deg + "00'00.0\"", "E 8" + deg + "00'00.0\"", lat_msg},
+        {2, false, "", "N 91" + degree_sign + "00'00.0\"", "E 8" + degree_sign + "00'00.0\"", lat_msg},
         // UTM: a northing of 99 999 km lies far beyond the pole
         {3, false, "32U", "99999999", "0500000", "Hochwert: Mit diesem Wert ergibt sich kein Ort auf der Erde."},
     };
