@@ -15,7 +15,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <exception>
 
 namespace geo {
 

@@ -361,8 +361,8 @@ TEST_F(Menus, TheDesktopFileDialogSpeaksTheProgramsLanguage)
             QModelIndex row;
             while (!row.isValid() && clock.elapsed() < 10000) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-                const QModelIndexList hits =
-                    m->match(m->index(0, 0, view->rootIndex()), Qt::DisplayRole, "march.wp", 1, Qt::MatchExactly);
+                const QModelIndexList hits = m->match(m->index(0, 0, view->rootIndex()), Qt::DisplayRole, "march.wp", 1,
+                                                      Qt::MatchExactly);
                 if (!hits.isEmpty()) row = hits[0];
                 else QThread::msleep(10);
             }
@@ -383,7 +383,7 @@ TEST_F(Menus, TheDesktopFileDialogSpeaksTheProgramsLanguage)
 
     ASSERT_EQ(core::lang_akt, 0);
     Seen de = open();
-    EXPECT_EQ(de.headers, (std::vector<std::string>{"Gr\xF6\xDF" "e", "Typ", "\xC4nderungsdatum"}));
+    EXPECT_EQ(de.headers, (std::vector<std::string>{"Gr\xF6\xDF\x65", "Typ", "\xC4nderungsdatum"}));
     EXPECT_EQ(de.size, "3 Bytes");
     EXPECT_NE(de.date.find("05.03.24"), std::string::npos) << de.date;
 
@@ -487,9 +487,8 @@ TEST(HelpPages, NoPageCallsABuiltPartMissingOrShowsACaptionsAccessKeyMark)
     namespace fs = std::filesystem;
     const fs::path data(ROAMKIT_DATA_DIR);
     const std::vector<std::string> missing_said = {
-        "Noch nicht in dieser Version", "nicht in dieser Version", "noch gebaut", "gerade gebaut",
-        "einmal beschrieben",           "Not yet in this version", "not in this version", "being built",
-        "will be described"};
+        "nicht in dieser Version", "noch gebaut", "gerade gebaut",    "einmal beschrieben", "not in this version",
+        "Not yet in this version", "being built", "will be described"};
     // An ampersand is only ever the start of an entity; "&amp;" before a letter is an access key.
     const std::regex access_key(R"(&amp;\S)");
     const std::regex bare_ampersand(R"(&(?![a-z]+;|#[0-9]+;))");

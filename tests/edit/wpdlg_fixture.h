@@ -76,6 +76,9 @@ public:
 
     void SetUp() override
     {
+        // The old folder goes first: its end puts the working folder back to where it was taken
+        // from, which must not undo the new folder's.
+        dir_.reset();
         dir_ = std::make_unique<test::ProgramDir>();
         resets();
         core::datum_file_read();

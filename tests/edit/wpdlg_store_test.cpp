@@ -118,8 +118,8 @@ TEST_F(WpStore, AltitudeTextBecomesMetresOrNoneOrIsRefused)
     struct Case {
         const char* text;
         int unit;
-        int16_t alt;            // stored
-        const char* refusal;    // or the message naming the field
+        int16_t alt;           // stored
+        const char* refusal;   // or the message naming the field
     } cases[] = {
         {"", 0, -32768, nullptr},
         {"  ", 0, -32768, nullptr},
@@ -176,24 +176,26 @@ TEST_F(WpStore, ImpossiblePositionsAreRefusedNamingTheField)
 {
     const int old = add_wp("OLD", pos(47, 8));
     const core::pos_rec was = core::wayp[old].pos();
+    const std::string degree_sign = "\xB0";
+    const std::string lat_msg = "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90" + degree_sign + " bis 90" +
+                                degree_sign + ".";
+    const std::string lon_msg = "L\xE4nge: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -180" + degree_sign +
+                                " bis 180" + degree_sign + ".";
     struct Case {
         int format;
         bool is_new;
-        const char* zone;
-        const char* lat;
-        const char* lon;
-        const char* message;
+        std::string zone, lat, lon, message;
     } cases[] = {
-        {0, true, "", "N 95.00000", "E 8.00000", "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90\xB0 bis 90\xB0."},
-        {0, false, "", "S 90.00001", "E 8.00000", "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90\xB0 bis 90\xB0."},
-        {0, true, "", "N 47.00000", "E 200.00000", "L\xE4nge: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -180\xB0 bis 180\xB0."},
-        {0, false, "", "N 47.00000", "W 180.5", "L\xE4nge: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -180\xB0 bis 180\xB0."},
-        {2, false, "", "N 91\xB0" "00'00.0\"", "E 8\xB0" "00'00.0\"", "Breite: Dieser Wert ist nicht m\xF6glich. Erlaubt sind -90\xB0 bis 90\xB0."},
+        {0, true, "", "N 95.00000", "E 8.00000", lat_msg},
+        {0, false, "", "S 90.00001", "E 8.00000", lat_msg},
+        {0, true, "", "N 47.00000", "E 200.00000", lon_msg},
+        {0, false, "", "N 47.00000", "W 180.5", lon_msg},
+        {2, false, "", "N 91" + degree_sign + "00'00.0\"", "E 8" + degree_sign + "00'00.0\"", lat_msg},
         // UTM: a northing of 99 999 km lies far beyond the pole
         {3, false, "32U", "99999999", "0500000", "Hochwert: Mit diesem Wert ergibt sich kein Ort auf der Erde."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+        SCOPED_TRACE(c.lat + " " + c.lon);
         geo::format_select(c.format);
         test::Scripted s;
         if (c.is_new) dlg().fill_new();
@@ -202,7 +204,7 @@ TEST_F(WpStore, ImpossiblePositionsAreRefusedNamingTheField)
             s,
             [&](WAYPOINT& d) {
                 if (c.is_new) keys(d.nam, "NEW");
-                if (*c.zone) type(d.zone, c.zone);
+                if (!c.zone.empty()) type(d.zone, c.zone);
                 type(d.lat, c.lat);
                 type(d.lon, c.lon);
                 d.OK->click();
