@@ -5,6 +5,7 @@
 //   fresh_job wpt IN.wpt OUT.wpt   OziExplorer waypoints read into an empty list and written
 //   fresh_job plt IN.plt OUT.plt   an OziExplorer track read into the empty track and written
 //   fresh_job plt IN.plt           the track read only
+//   fresh_job none                 the start alone (the floor of every fresh-process figure)
 //
 // A message box is answered OK and its text written to stderr (the full track's message is one).
 #include "bench_app.h"
@@ -58,11 +59,11 @@ void main_list_install()
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
+    if (argc < 3 && !(argc == 2 && std::string(argv[1]) == "none")) {
         std::fprintf(stderr, "usage: fresh_job wpt|plt IN [OUT]\n");
         return 2;
     }
-    const std::string kind = argv[1], in = argv[2], out = argc > 3 ? argv[3] : "";
+    const std::string kind = argv[1], in = argc > 2 ? argv[2] : "", out = argc > 3 ? argv[3] : "";
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     platform::vector_state_clear();
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
             core::selfil_name = out;
             formats::D_T_Schreiben("");
         }
-    } else {
+    } else if (kind != "none") {
         return 2;
     }
     return 0;
