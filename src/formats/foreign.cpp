@@ -284,8 +284,8 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
     std::map<std::string, std::string> renamed;   // old key -> new key, the first rename wins
     std::vector<LineDiag> bad = std::move(d.bad);
     // the table grows by at most the file's points (and never past its 32,768 entries)
-    const size_t points = size_t(std::count_if(d.items.begin(), d.items.end(),
-                                               [](const WpStep& it) { return it.kind == WpStep::Point; }));
+    const size_t points = size_t(
+        std::count_if(d.items.begin(), d.items.end(), [](const WpStep& it) { return it.kind == WpStep::Point; }));
     core::wayp.reserve(int(std::min<size_t>(size_t(core::wayp.size()) + points, 32768)));
     for (WpStep& it : d.items) {
         bool go_on = true;

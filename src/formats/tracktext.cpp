@@ -103,9 +103,8 @@ void track_text_read(TrackReadJob& job)
     // written in any language reads back without a point made of its titles
     const std::vector<std::string> titles{core::lang_text(930), core::lang_text(2300), core::lang_text(960)};
     const int posform = lw.posform_index();
-    track_apply_decoding(job, TrackDecoded{}, {}, [&](TrackSink sink) {
-        return tracktext_decode(bytes, posform, titles, std::move(sink));
-    });
+    track_apply_decoding(job, TrackDecoded{}, {},
+                         [&](TrackSink sink) { return tracktext_decode(bytes, posform, titles, std::move(sink)); });
 }
 
 }   // namespace formats

@@ -1223,14 +1223,15 @@ TEST_F(TextTrack, ALongFileIsDecodedOnlyUntilTheTableIsFull)
 
         // with room, the damaged line is reported
         read_track(c.word, c.file, text, [&](test::Scripted& s) {
-            s.box(core::lang_text(2535, 1, formats::path_msg(path(c.file)), std::to_string(
-                                                                                std::count(text.begin(), text.end(), '\n'))));
+            s.box(core::lang_text(2535, 1, formats::path_msg(path(c.file)),
+                                  std::to_string(std::count(text.begin(), text.end(), '\n'))));
         });
         EXPECT_EQ(core::track_anz, 2);
 
         // room for one point: the second point finds the table full and the read ends there
         core::track_reset();
-        for (int i = 0; i < core::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
+        for (int i = 0; i < core::track_max_index; ++i)
+            test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
         dir().write(c.file, text);
         core::selfil_name = path(c.file);
         core::track_fmt = c.word;
