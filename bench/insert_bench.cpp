@@ -1,7 +1,7 @@
-// Batch insertion as a reader runs it: 30,000 records into a list of 30,000 waypoints, half of
+// Batch insertion as a reader runs it: 20,000 records into a list of 20,000 waypoints, half of
 // them copies of waypoints already there (found by key, compared and skipped), half new ones
-// (searched by key and by position cell, then appended). The end call is left out: it only
-// composes the summary.
+// (searched by key and by position cell, then appended), so the list ends with 30,000 waypoints,
+// within the table's 32,767 entries. The end call is left out: it only composes the summary.
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int N = 30000;
+constexpr int N = 20000;
 
 std::string name_of(char c, int i)
 {
@@ -60,7 +60,7 @@ std::vector<core::wp_in_rec> records()
     return r;
 }
 
-void BM_Insert30000Into30000HalfDuplicates(benchmark::State& st)
+void BM_Insert20000Into20000HalfDuplicates(benchmark::State& st)
 {
     const std::vector<core::wp_in_rec> in = records();
     for (auto _ : st) {
@@ -78,7 +78,7 @@ void BM_Insert30000Into30000HalfDuplicates(benchmark::State& st)
     }
     st.SetItemsProcessed(st.iterations() * N);
 }
-BENCHMARK(BM_Insert30000Into30000HalfDuplicates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert20000Into20000HalfDuplicates)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

@@ -324,6 +324,7 @@ void Form1::wire()
     on(Wayp_Garmin_Speichern, &Form1::Wayp_Garmin_Speichern_Click);
     on(gar_ident, &Form1::gar_ident_Click);
     on_i(menu_com, &Form1::menu_com_Click, 1);
+    connect(menu_ser, &QMenu::aboutToShow, this, &Form1::menu_ser_Show);
     on(pc, &Form1::pc_Click);
     on(gar_off, &Form1::gar_off_Click);
     on(suchen, &Form1::suchen_Click);

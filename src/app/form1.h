@@ -181,6 +181,7 @@ public:
     void Form_MouseMove();
     void gar_ident_Click();
     void menu_com_Click(int index);
+    void menu_ser_Show();
     void pc_Click();
     void gar_off_Click();
 

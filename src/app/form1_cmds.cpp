@@ -56,6 +56,15 @@ void Form1::gar_off_Click() { rlink::gar_off_Click(); }
 void Form1::gar_ident_Click() { rlink::gar_ident_Click(); }
 void Form1::menu_com_Click(int index) { rlink::menu_com_Click(index); }
 
+// The port menu names each port's device; the system's devices are enumerated again as it opens
+// (a receiver may have been plugged in since), and only then.
+void Form1::menu_ser_Show()
+{
+    platform::Comm::system_ports_refresh();
+    for (int n = 1; n <= 8 && size_t(n) < menu_com.size(); ++n)
+        menu_com[size_t(n)]->setText(platform::to_q(rlink::port_menu_caption(n)));
+}
+
 void Form1::Form_Click() { wayp->setFocus(); }
 
 void Form1::Form_MouseMove()

@@ -113,6 +113,14 @@ void WaypTable::append(const wayp_rec& r)
     index_slot(size() - 1);
 }
 
+void WaypTable::reserve(int n)
+{
+    if (n <= size()) return;
+    v_.reserve(size_t(n));
+    slot_key_.reserve(size_t(n));
+    slot_cell_.reserve(size_t(n));
+}
+
 void WaypTable::index_slot(int i)
 {
     slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());

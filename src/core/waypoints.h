@@ -88,6 +88,8 @@ public:
     void resize(int n);
     // Appends one record, indexed once (as resize(size() + 1) and assigning it, in one step).
     void append(const wayp_rec& r);
+    // Room for n entries without moving the records again (a reader that knows its count).
+    void reserve(int n);
     // Checked access (a bad index is the run-time error "Subscript out of range").
     wayp_rec& operator[](int i);
     const wayp_rec& operator[](int i) const;

@@ -12,6 +12,7 @@
 #include "core/waypoints.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,18 @@ struct TextLine {
     long long end = 0;   // byte position after the line and its end
 };
 std::vector<TextLine> text_lines(std::string_view bytes);
+
+// The same lines one after the other, where they stand (nothing copied).
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view bytes) : b_(bytes) {}
+    // The next line without its end, and the byte position after the end; false when no line is left.
+    bool next(std::string_view& line, long long& end);
+
+private:
+    std::string_view b_;
+    size_t i_ = 0;
+};
 
 // A line that could not be used: its number (from 1) and why.
 struct LineDiag {
@@ -86,6 +99,9 @@ struct TrackStep {
     int number = 0;      // Format: the system; Stop: the message
 };
 
+// Takes each step of a track as soon as its line is decoded; false ends the decoding.
+using TrackSink = std::function<bool(TrackStep&)>;
+
 struct TrackDecoded {
     bool recognised = true;
     std::string datum;
@@ -94,6 +110,10 @@ struct TrackDecoded {
     bool gap_rule = false;              // a point more than 300 s after the table's last one starts a stretch
     std::vector<TrackStep> items;
     std::vector<LineDiag> bad;
+    // With a sink (the decoders that take one), the steps go there instead of into `items`, so
+    // a file far longer than the track table is decoded only as far as the table takes points.
+    TrackSink sink;
+    bool stopped = false;   // the sink ended the decoding
 };
 
 // ---- the decoders ------------------------------------------------------------------------------
@@ -101,10 +121,12 @@ struct TrackDecoded {
 // Own waypoint text list in position format `posform` (the job chose it from the title line).
 WpDecoded wptext_decode(std::string_view bytes, int posform);
 // Own track text list; `skip` holds the column titles whose lines are no points.
-TrackDecoded tracktext_decode(std::string_view bytes, int posform, const std::vector<std::string>& skip);
+TrackDecoded tracktext_decode(std::string_view bytes, int posform, const std::vector<std::string>& skip,
+                              TrackSink sink = {});
 // OziExplorer ".wpt" / ".rte" and ".plt".
 WpDecoded ozi_wp_decode(std::string_view bytes);
 TrackDecoded ozi_track_decode(std::string_view bytes);
+TrackDecoded ozi_track_decode_to(std::string_view bytes, TrackSink sink);
 // Waypoint+ text.
 WpDecoded wpplus_wp_decode(std::string_view bytes);
 TrackDecoded wpplus_track_decode(std::string_view bytes);
@@ -140,7 +162,7 @@ double ozi_date(int32_t t);
 int32_t ozi_time(double date, bool whole_days);
 // Altitude in metres (-32768 = none) <-> feet (-777 = none); a number that does not fit throws.
 std::string ozi_alt_text(int16_t alt);
-int16_t ozi_alt_read(const std::string& field);
+int16_t ozi_alt_read(std::string_view field);
 
 // The report of the skipped lines: their count and the first line numbers ("3, 7, 12, ...").
 std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n = 10);

@@ -37,6 +37,26 @@ std::vector<TextLine> text_lines(std::string_view b)
     return r;
 }
 
+bool LineCursor::next(std::string_view& line, long long& end)
+{
+    if (i_ >= b_.size()) return false;
+    // the line ends at its first CR or LF; CR LF is one end
+    const size_t from = i_;
+    size_t j = from;
+    const char* p = b_.data();
+    while (j < b_.size() && p[j] != '\n' && p[j] != '\r') ++j;
+    line = b_.substr(from, j - from);
+    if (j < b_.size() && p[j] == '\r') {
+        ++j;
+        if (j < b_.size() && p[j] == '\n') ++j;
+    } else if (j < b_.size()) {
+        ++j;
+    }
+    i_ = j;
+    end = (long long)j;
+    return true;
+}
+
 std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n)
 {
     std::string r;
@@ -63,9 +83,9 @@ std::string ozi_alt_text(int16_t alt)
     return " " + vb::cstr(vb::clng(alt / 0.3048));
 }
 
-int16_t ozi_alt_read(const std::string& field)
+int16_t ozi_alt_read(std::string_view field)
 {
-    std::string f = vb::trim(field);
+    const std::string_view f = vb::trim_view(field);
     if (f.empty()) return -32768;
     double ft = vb::val(f);
     if (ft == -777) return -32768;
@@ -129,6 +149,20 @@ int32_t i32(double v, const char* what)
     return vb::clng(v);
 }
 
+// A decoded line's steps go to the track's sink when it has one (outside the line's error
+// handling: what the sink throws is no fault of the line).
+template <class D>
+void hand_over(D&)
+{
+}
+void hand_over(TrackDecoded& d)
+{
+    if (!d.sink) return;
+    for (TrackStep& it : d.items)
+        if (!d.stopped && !d.sink(it)) d.stopped = true;
+    d.items.clear();
+}
+
 // Runs `fn` for one line; an unusable line goes to `bad` and its items are dropped.
 template <class D, class F>
 void take_line(D& d, int line, F&& fn)
@@ -143,6 +177,7 @@ void take_line(D& d, int line, F&& fn)
         d.items.resize(mark);
         d.bad.push_back({line, e.what()});
     }
+    hand_over(d);
 }
 
 bool blank(std::string_view s) { return vb::trim_view(s).empty(); }
@@ -371,19 +406,23 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
 
 // ---- own track text list -------------------------------------------------------------------------
 
-TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<std::string>& skip)
+TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<std::string>& skip, TrackSink sink)
 {
     TrackDecoded d;
-    const std::vector<TextLine> lines = text_lines(bytes);
-    if (lines.empty() || lines[0].text.rfind("Track", 0) != 0) {
+    d.sink = std::move(sink);
+    LineCursor lines(bytes);
+    std::string_view line;
+    long long end = 0;
+    if (!lines.next(line, end) || line.rfind("Track", 0) != 0) {
         d.recognised = false;
         return d;
     }
     const bool has_zone = f == 3 || f == 6 || f == 7 || f == 8;
-    auto contains = [](const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; };
+    auto contains = [](std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; };
     char sep = 0;
-    for (size_t k = 1; k < lines.size(); ++k) {
-        const std::string& line = lines[k].text;
+    int number = 1;   // of the line in hand
+    while (!d.stopped && lines.next(line, end)) {
+        ++number;
         // the column title line: the titles of every format are skipped, so that a list
         // written in any language reads back without a point made of its titles
         if (std::any_of(skip.begin(), skip.end(),
@@ -396,8 +435,8 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<s
             else continue;
         }
         if (line.empty()) continue;
-        take_line(d, int(k) + 1, [&] {
-            TrackStep it = track_item(int(k) + 1, lines[k].end);
+        take_line(d, number, [&] {
+            TrackStep it = track_item(number, end);
             core::Tokens rest(line, sep);   // the fields in turn, nothing copied
             std::string zone = has_zone ? std::string(rest.next()) : "";
             std::string c1 = vb::ucase(rest.next());
@@ -405,14 +444,14 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<s
             it.time = i32(vb::val(rest.next()), "time");
             const int16_t flag = i16(vb::val(rest.next()), "flag");
             it.text = vb::trim(rest.next());
-            const std::string alt = vb::trim(rest.rest());
+            const std::string_view alt = vb::trim_view(rest.rest());
             it.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);
             if (f <= 2 && !contains(c2, "N") && !contains(c2, "S")) std::swap(c1, c2);
             coord(c1, "first coordinate");
             coord(c2, "second coordinate");
-            it.pos = {zone, c1, c2};
+            it.pos = {std::move(zone), std::move(c1), std::move(c2)};
             d.items.push_back(std::move(it));
         });
     }
@@ -425,26 +464,33 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
 {
     const char kDelim = ',';
     WpDecoded d;
-    const std::vector<TextLine> lines = text_lines(bytes);
-    if (lines.empty() || (lines[0].text.find("OziExplorer Waypoint File") == std::string::npos &&
-                          lines[0].text.find("OziExplorer Route File") == std::string::npos)) {
+    LineCursor lines(bytes);
+    std::string_view line;
+    long long end = 0;
+    if (!lines.next(line, end) || (line.find("OziExplorer Waypoint File") == std::string_view::npos &&
+                                   line.find("OziExplorer Route File") == std::string_view::npos)) {
         d.recognised = false;
         return d;
     }
-    d.datum = lines.size() > 1 ? lines[1].text : std::string();
-    d.items.reserve(lines.size() + 1);
+    int number = 1;   // of the line in hand
+    for (; number < 4 && lines.next(line, end); ++number)
+        if (number == 1) d.datum = std::string(line);
+    // about one step per line (and a route's two more)
+    d.items.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 2);
     bool named = false;
-    for (size_t li = 4; li < lines.size(); ++li) {
-        const int number = int(li) + 1;
-        const long long end = lines[li].end;
-        if (blank(lines[li].text)) break;
-        core::Tokens rest(lines[li].text, kDelim);   // the fields in turn, nothing copied
+    while (lines.next(line, end)) {
+        ++number;
+        if (blank(line)) {
+            while (lines.next(line, end)) ++number;   // the rest is not read, only counted
+            break;
+        }
+        core::Tokens rest(line, kDelim);   // the fields in turn, nothing copied
         auto field = [&rest] { return std::string(rest.next()); };
-        std::string first = vb::trim(rest.next());
+        const std::string_view first = vb::trim_view(rest.next());
         if (first == "R") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             rest.next();
-            std::string name = vb::trim(field());
+            std::string name = vb::trim(rest.next());
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
             named = true;
             continue;
@@ -465,54 +511,65 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
             it.rec.time = ozi_time(vb::val(rest.next()), true);
             it.rec.symb_disp = i16(vb::val(rest.next()), "symbol");
             for (int i = 0; i < 4; ++i) rest.next();
-            std::string desc = vb::trim(field());
+            std::string desc = vb::trim(rest.next());
             for (char& ch : desc)
                 if (ch == '\xD1') ch = ',';
-            it.rec.comment = desc;
+            it.rec.comment = std::move(desc);
             for (int i = 0; i < 3; ++i) rest.next();
-            it.rec.alt = ozi_alt_read(field());
+            it.rec.alt = ozi_alt_read(rest.next());
             d.items.push_back(std::move(it));
         });
     }
-    d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size()));
+    d.items.push_back(wp_item(WpStep::RouteEnd, number, (long long)bytes.size()));
     return d;
 }
 
-TrackDecoded ozi_track_decode(std::string_view bytes)
+TrackDecoded ozi_track_decode(std::string_view bytes) { return ozi_track_decode_to(bytes, {}); }
+
+TrackDecoded ozi_track_decode_to(std::string_view bytes, TrackSink sink)
 {
     const char kDelim = ',';
     TrackDecoded d;
-    const std::vector<TextLine> lines = text_lines(bytes);
-    if (lines.empty() || lines[0].text.find("OziExplorer Track Point File") == std::string::npos) {
+    d.sink = std::move(sink);
+    LineCursor lines(bytes);
+    std::string_view line;
+    long long end = 0;
+    if (!lines.next(line, end) || line.find("OziExplorer Track Point File") == std::string_view::npos) {
         d.recognised = false;
         return d;
     }
-    d.datum = lines.size() > 1 ? lines[1].text : std::string();
-    if (lines.size() > 4) {
-        std::string l5 = lines[4].text;
-        for (int i = 0; i < 3; ++i) core::str_token(l5, kDelim);
-        d.title = core::str_token(l5, kDelim);
+    int number = 1;   // of the line in hand
+    for (; number < 6 && lines.next(line, end); ++number) {
+        if (number == 1) d.datum = std::string(line);
+        if (number == 4) {
+            core::Tokens head(line, kDelim);
+            for (int i = 0; i < 3; ++i) head.next();
+            d.title = std::string(head.next());
+        }
     }
     std::string waiting;   // the text of the next point (a line of code 3)
-    for (size_t li = 6; li < lines.size(); ++li) {
-        std::string rest = lines[li].text;
-        if (blank(rest)) continue;
-        if (vb::trim(core::token_n(rest, kDelim, 3)) == "3") {
-            waiting = vb::trim(core::token_n(rest, kDelim, 4));
-            continue;
+    while (!d.stopped && lines.next(line, end)) {
+        ++number;
+        if (blank(line)) continue;
+        {
+            core::Tokens t(line, kDelim);
+            t.next();
+            t.next();
+            if (vb::trim_view(t.next()) == "3") {
+                waiting = vb::trim(t.next());
+                continue;
+            }
         }
         std::string text;
         text.swap(waiting);
-        take_line(d, int(li) + 1, [&] {
-            TrackStep it = track_item(int(li) + 1, lines[li].end);
-            core::Tokens fields(rest, kDelim);
-            auto field = [&fields] { return std::string(fields.next()); };
+        take_line(d, number, [&] {
+            TrackStep it = track_item(number, end);
+            core::Tokens fields(line, kDelim);
             it.pos = deg_pair(fields);
-            std::string code = field();
-            it.pause = code.find('1') != std::string::npos;
+            it.pause = fields.next().find('1') != std::string_view::npos;
             it.section_col = text.empty() ? 0 : 1;
-            it.text = text;
-            it.alt = ozi_alt_read(field());
+            it.text = std::move(text);
+            it.alt = ozi_alt_read(fields.next());
             it.time = ozi_time(vb::val(fields.next()), false);
             d.items.push_back(std::move(it));
         });

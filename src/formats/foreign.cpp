@@ -284,6 +284,10 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
     RouteCollector route(job);
     std::map<std::string, std::string> renamed;   // old key -> new key, the first rename wins
     std::vector<LineDiag> bad = std::move(d.bad);
+    // the table grows by at most the file's points (and never past its 32,768 entries)
+    const size_t points = size_t(
+        std::count_if(d.items.begin(), d.items.end(), [](const WpStep& it) { return it.kind == WpStep::Point; }));
+    core::wayp.reserve(int(std::min<size_t>(size_t(core::wayp.size()) + points, 32768)));
     for (WpStep& it : d.items) {
         bool go_on = true;
         switch (it.kind) {
@@ -349,46 +353,88 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
     report_unusable(std::move(bad));
 }
 
-void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& steps)
-{
-    core::job_window().status("");
-    job.pointer.busy(true);
-    if (d.title) track_titel_set(*d.title);
-    std::vector<LineDiag> bad = std::move(d.bad);
-    bool first = true;
-    for (TrackStep& it : d.items) {
-        if (it.kind == TrackStep::Datum || it.kind == TrackStep::Format) {
-            if (steps.head && !steps.head(it)) break;
-            continue;
-        }
+namespace {
+
+// The points of a track read, one step after the other, into the table.
+class TrackApplier {
+public:
+    TrackApplier(TrackReadJob& job, const TrackDecoded& head, const TrackApplySteps& steps)
+        : job_(job), first_pause_(head.first_pause), gap_rule_(head.gap_rule), steps_(steps)
+    {
+        core::job_window().status("");
+        job.pointer.busy(true);
+        if (head.title) track_titel_set(*head.title);
+    }
+    std::vector<LineDiag> bad;
+
+    // False when the read ends here (a full table, a stop, a cancel).
+    bool step(TrackStep& it)
+    {
+        if (it.kind == TrackStep::Datum || it.kind == TrackStep::Format) return !steps_.head || steps_.head(it);
         if (it.kind == TrackStep::Stop) {
             platform::msgbox(core::lang_text(it.number, path_msg(core::selfil_name)), platform::vbCritical);
-            break;
+            return false;
         }
-        if (steps.point && !steps.point(it)) break;
+        if (steps_.point && !steps_.point(it)) return false;
         TrackPoint p;
         p.time = it.time;
-        if (!it.when.empty() && steps.time && !time_of(steps.time, it, p.time)) {
+        if (!it.when.empty() && steps_.time && !time_of(steps_.time, it, p.time)) {
             bad.push_back({it.line, "date"});
-            continue;
+            return true;
         }
         core::pos_rec pos;
         if (!pos_from_texts(it.pos, pos)) {
             bad.push_back({it.line, "position"});
-            continue;
+            return true;
         }
         p.lat = pos.lat;
         p.lon = pos.lon;
-        p.pause = it.pause || (first && d.first_pause) || (d.gap_rule && track_gap_break(p.time));
-        p.section_col = it.section_col ? it.section_col : first ? int16_t(1) : int16_t(0);
-        p.text = it.text;
+        p.pause = it.pause || (first_ && first_pause_) || (gap_rule_ && track_gap_break(p.time));
+        p.section_col = it.section_col ? it.section_col : first_ ? int16_t(1) : int16_t(0);
+        p.text = std::move(it.text);
         p.alt = it.alt;
-        if (!track_add(job, p)) break;
-        first = false;
-        if (track_progress(job, it.end)) break;
+        if (!track_add(job_, p)) return false;
+        first_ = false;
+        return !track_progress(job_, it.end);
     }
-    job.branch_end();
-    report_unusable(std::move(bad));
+
+    void finish(std::vector<LineDiag> decoder_bad)
+    {
+        job_.branch_end();
+        decoder_bad.insert(decoder_bad.end(), bad.begin(), bad.end());
+        report_unusable(std::move(decoder_bad));
+    }
+
+private:
+    TrackReadJob& job_;
+    bool first_pause_, gap_rule_;
+    const TrackApplySteps& steps_;
+    bool first_ = true;
+};
+
+}   // namespace
+
+void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& steps)
+{
+    TrackApplier a(job, d, steps);
+    for (TrackStep& it : d.items)
+        if (!a.step(it)) break;
+    a.finish(std::move(d.bad));
+}
+
+void track_apply_decoding(TrackReadJob& job, const TrackDecoded& head, const TrackApplySteps& steps,
+                          const std::function<TrackDecoded(TrackSink)>& decode)
+{
+    TrackApplier a(job, head, steps);
+    TrackDecoded d = decode([&a](TrackStep& it) { return a.step(it); });
+    a.finish(std::move(d.bad));
+}
+
+TrackDecoded track_head(const std::function<TrackDecoded(TrackSink)>& decode)
+{
+    TrackDecoded head = decode([](TrackStep&) { return false; });
+    head.bad.clear();
+    return head;
 }
 
 namespace {

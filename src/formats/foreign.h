@@ -98,6 +98,14 @@ struct TrackApplySteps {
 // format says so) and a section, a point more than 300 s after the table's last one starts a
 // stretch (formats with that rule); progress and cancel; the report of the unusable lines.
 void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& steps);
+// The same while the file is decoded (`decode` hands each step to the sink it is given): the
+// decoding ends where the read ends, so a file far longer than the table is decoded only as far
+// as the table takes points. `head` is what the decoder gave before its first step (title,
+// stretch rules): see track_head.
+void track_apply_decoding(TrackReadJob& job, const TrackDecoded& head, const TrackApplySteps& steps,
+                          const std::function<TrackDecoded(TrackSink)>& decode);
+// The head of a file (recognised, datum, title, rules): the decoding stopped at its first step.
+TrackDecoded track_head(const std::function<TrackDecoded(TrackSink)>& decode);
 
 // The branches of the formats that name no datum (Fugawi, StreetAtlas): the file decoded, read
 // in decimal degrees in the job's datum after the datum question, then applied.

@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace formats {
@@ -70,6 +71,7 @@ void ozi_wp_write(WpWriteJob& job)
         path = with_ext(".wpt");
         std::string out = "OziExplorer Waypoint File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" +
                           nl;
+        out.reserve(out.size() + size_t(core::wayp_anz + 1) * 128);   // a line is about 100 bytes
         for_chosen_waypoints(job, [&](int k) {
             const core::wayp_rec& w = core::wayp[k];
             out += wp_head(k) + ", 1, 3,   8388608,     65535," + comment_out(w.comment()) + ", 0, 0, 0, " +
@@ -130,6 +132,7 @@ void ozi_track_write(TrackWriteJob& job)
     std::string out = "OziExplorer Track Point File Version 2.0" + nl + datum + nl + "Altitude is in Feet" + nl +
                       "Reserved 3" + nl + "0,2,255," + title.substr(0, title.find(',')) + ",0" + nl +
                       num_print(job.to - job.from + 1) + nl;
+    out.reserve(out.size() + size_t(std::max(job.to - job.from + 1, 0)) * 56);   // a line is about 50 bytes
     track_write_points(job, "OziExplorer file", [&](int i) {
         const core::track_rec& r = core::track_pts[size_t(i)];
         std::string lat, lon;
@@ -144,7 +147,8 @@ void ozi_track_write(TrackWriteJob& job)
 void ozi_track_read(TrackReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
-    TrackDecoded d = ozi_track_decode(bytes);
+    auto decode = [&bytes](TrackSink sink) { return ozi_track_decode_to(bytes, std::move(sink)); };
+    const TrackDecoded d = track_head(decode);
     if (!d.recognised) {
         job.reached_end = false;
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
@@ -153,7 +157,7 @@ void ozi_track_read(TrackReadJob& job)
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(1);
     datum_lesen(d.datum, kWgs);
-    track_apply(job, d, {});
+    track_apply_decoding(job, d, {}, decode);
 }
 
 }   // namespace formats

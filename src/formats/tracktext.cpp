@@ -101,9 +101,10 @@ void track_text_read(TrackReadJob& job)
     datum_lesen(line1, "");
     // the column title line: the grids' own title (960) is skipped as well, so that a grid list
     // written in any language reads back without a point made of its titles
-    TrackDecoded d = tracktext_decode(bytes, lw.posform_index(),
-                                      {core::lang_text(930), core::lang_text(2300), core::lang_text(960)});
-    track_apply(job, d, {});
+    const std::vector<std::string> titles{core::lang_text(930), core::lang_text(2300), core::lang_text(960)};
+    const int posform = lw.posform_index();
+    track_apply_decoding(job, TrackDecoded{}, {},
+                         [&](TrackSink sink) { return tracktext_decode(bytes, posform, titles, std::move(sink)); });
 }
 
 }   // namespace formats

@@ -47,7 +47,7 @@ void seams_reset()
     transfers_reset();
     clock_reset();
     live_reset();
-    platform::Comm::system_ports_override = nullptr;   // the port list comes from the system again
+    platform::Comm::set_system_ports_source(nullptr);   // the port list comes from the system again
 }
 
 }   // namespace rlink

@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -26,13 +27,33 @@ void Comm::CommPort(int n)
 
 bool Comm::PortOpen() const { return sp_ && sp_->isOpen(); }
 
+namespace {
+
+std::function<std::vector<std::string>()> ports_source;
+std::optional<std::vector<std::string>> ports_kept;
+
+}   // namespace
+
 std::vector<std::string> Comm::system_ports()
 {
-    if (system_ports_override) return system_ports_override();
-    std::vector<std::string> out;
-    for (const auto& info : QSerialPortInfo::availablePorts()) out.push_back(info.systemLocation().toStdString());
-    std::sort(out.begin(), out.end());
-    return out;
+    if (!ports_kept) {
+        std::vector<std::string> out;
+        if (ports_source) out = ports_source();
+        else
+            for (const auto& info : QSerialPortInfo::availablePorts())
+                out.push_back(info.systemLocation().toStdString());
+        std::sort(out.begin(), out.end());
+        ports_kept = std::move(out);
+    }
+    return *ports_kept;
+}
+
+void Comm::system_ports_refresh() { ports_kept.reset(); }
+
+void Comm::set_system_ports_source(std::function<std::vector<std::string>()> source)
+{
+    ports_source = std::move(source);
+    ports_kept.reset();
 }
 
 std::string Comm::device_for(int n)

@@ -44,9 +44,14 @@ public:
 
     // The device that port number n stands for ("" when there is none).
     static std::string device_for(int n);
-    // The system's serial devices, sorted (test seam: system_ports_override).
+    // The system's serial devices, sorted. The system is asked once (enumerating the devices
+    // takes milliseconds) and the list kept until system_ports_refresh(), which the port menu
+    // calls when it opens.
     static std::vector<std::string> system_ports();
-    static inline std::function<std::vector<std::string>()> system_ports_override;
+    static void system_ports_refresh();
+    // Test seam: where the list comes from instead of the system (nullptr: the system); setting
+    // it drops the kept list.
+    static void set_system_ports_source(std::function<std::vector<std::string>()> source);
 
     // The device of the open port ("" while closed).
     const std::string& device() const { return device_; }

@@ -11,12 +11,20 @@ std::optional<std::string> read_file(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    // Read in blocks into one string that grows in place (a string stream copies the whole
-    // text each time it grows, and once more at the end).
+    // The known size read in one piece straight into the string (a large read goes from the
+    // file to the string without the stream's buffer); whatever the file holds beyond it (it
+    // grew meanwhile) in blocks after it. A string stream would copy the whole text each time
+    // it grew, and once more at the end.
     std::string text;
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    if (!ec && size < (uint64_t(1) << 40)) text.reserve(size_t(size));
+    if (!ec && size > 0 && size < (uint64_t(1) << 40)) {
+        text.resize(size_t(size));
+        in.read(text.data(), std::streamsize(size));
+        text.resize(size_t(in.gcount()));
+        if (in.bad()) return std::nullopt;
+        if (!in) return text;   // the end came at or before the known size
+    }
     char block[65536];
     while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, size_t(in.gcount()));
     if (in.bad()) return std::nullopt;

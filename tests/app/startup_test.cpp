@@ -182,6 +182,33 @@ TEST_F(Startup, AnOlderProgramWidePortMovesIntoEveryProfile)
     EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Port"));
 }
 
+// Enumerating the serial devices takes milliseconds each time: the start-up asks the system once
+// for all eight port entries, and the port menu asks again as it opens (a receiver plugged in
+// since then shows there), not before.
+TEST_F(Startup, TheSerialDevicesAreEnumeratedOnceAndAgainWhenThePortMenuOpens)
+{
+    int asked = 0;
+    std::vector<std::string> devices{"/dev/ttyS1", "/dev/ttyS0"};
+    platform::Comm::set_system_ports_source([&] {
+        ++asked;
+        return devices;
+    });
+    Form1& f = start_settled();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.menu_com[1]->text().toStdString(), "COM&1  (/dev/ttyS0)");
+    EXPECT_EQ(f.menu_com[2]->text().toStdString(), "COM&2  (/dev/ttyS1)");
+    EXPECT_EQ(f.menu_com[3]->text().toStdString(), "COM&3");
+
+    devices.push_back("/dev/ttyUSB0");
+    emit f.menu_ser->aboutToShow();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(f.menu_com[3]->text().toStdString(), "COM&3  (/dev/ttyUSB0)");
+    EXPECT_EQ(f.menu_com[4]->text().toStdString(), "COM&4");
+    EXPECT_EQ(platform::Comm::device_for(3), "/dev/ttyUSB0");
+    EXPECT_EQ(asked, 2);
+    platform::Comm::set_system_ports_source(nullptr);
+}
+
 TEST_F(Startup, ProfilesAreReadIntoTheMenuAndTheActiveOneIsTickedWhateverItsCase)
 {
     settled_ini();

@@ -1202,6 +1202,48 @@ TEST_F(TextTrack, AFullTableTakesNoMorePoints)
     EXPECT_TRUE(core::track_pts[size_t(core::track_anz)].pause);   // the first point of the file
 }
 
+// A file longer than the table holds is read only until the table is full: the full table's
+// message ends the read, and a damaged line further on is never decoded, so no report of
+// unusable lines follows (that report lists lines that were read).
+TEST_F(TextTrack, ALongFileIsDecodedOnlyUntilTheTableIsFull)
+{
+    struct Case {
+        const char* word;
+        const char* file;
+    } cases[] = {{"OziExplorer", "long.plt"}, {"Roamkit", "long.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        core::track_reset();
+        three_points();
+        std::string text = write_track(c.word, c.file);
+        // a last line that is no point: its coordinates have no digit
+        const char sep = std::string(c.word) == "OziExplorer" ? ',' : text.find('\t') != std::string::npos ? '\t' : ';';
+        const std::string bad = std::string("x") + sep + "x" + sep + "x" + sep + "0" + sep + "0" + sep + "0\r\n";
+        text += bad;
+
+        // with room, the damaged line is reported
+        read_track(c.word, c.file, text, [&](test::Scripted& s) {
+            s.box(core::lang_text(2535, 1, formats::path_msg(path(c.file)),
+                                  std::to_string(std::count(text.begin(), text.end(), '\n'))));
+        });
+        EXPECT_EQ(core::track_anz, 2);
+
+        // room for one point: the second point finds the table full and the read ends there
+        core::track_reset();
+        for (int i = 0; i < core::track_max_index; ++i)
+            test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
+        dir().write(c.file, text);
+        core::selfil_name = path(c.file);
+        core::track_fmt = c.word;
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2400);
+        run_job("T_O");
+        EXPECT_EQ(core::track_anz, core::track_max_index);
+        EXPECT_NEAR(deg(core::track_pts[size_t(core::track_anz)].pos.lat), 47.51234, 2e-5);
+    }
+}
+
 }   // namespace
 
 namespace {

@@ -22,13 +22,13 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        platform::Comm::system_ports_override = [] { return std::vector<std::string>{}; };
+        platform::Comm::set_system_ports_source([] { return std::vector<std::string>{}; });
         rlink::hooks.menu_com_check = [this](int i, bool on) { checks.emplace_back(i, on); };
         rlink::gar_port = 0;
     }
     void TearDown() override
     {
-        platform::Comm::system_ports_override = nullptr;
+        platform::Comm::set_system_ports_source(nullptr);
         rlink::Garmin_prop::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LinkTest::TearDown();
@@ -77,7 +77,7 @@ protected:
 TEST_F(PortTest, PortNumbersNameDevices)
 {
     map(4, "/dev/ttyUSB7");
-    platform::Comm::system_ports_override = [] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1"}; };
+    platform::Comm::set_system_ports_source([] { return std::vector<std::string>{"/dev/ttyS1", "/dev/ttyS0"}; });
     EXPECT_EQ(platform::Comm::device_for(4), "/dev/ttyUSB7");
     EXPECT_EQ(platform::Comm::device_for(2), "/dev/ttyS1");
     EXPECT_EQ(platform::Comm::device_for(3), sim->path());

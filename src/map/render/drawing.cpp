@@ -527,6 +527,7 @@ DrawPacer::DrawPacer() : last_(platform::mono_seconds()) {}
 
 void DrawPacer::tick()
 {
+    if ((++n_ & 31) != 0) return;
     const double now = platform::mono_seconds();
     if (now - last_ >= 0.5) {
         last_ = now;

@@ -139,13 +139,15 @@ inline std::array<std::function<void(DrawRun&)>, layer_count> draw_layers;
 struct DrawStop {};
 // Handles pending events and ends the run when a stop or restart was requested.
 void draw_yield();
-// Calls draw_yield at most every half second of a long pass.
+// Calls draw_yield at most every half second of a long pass. The clock is read on every 32nd
+// tick only: a tick comes per point, and reading the clock cost more than the point's drawing.
 class DrawPacer {
 public:
     DrawPacer();
     void tick();
 private:
     double last_;
+    unsigned n_ = 0;
 };
 // Shows the text in the map panel's status label.
 void draw_status(const std::string& text);
