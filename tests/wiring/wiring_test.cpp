@@ -227,7 +227,6 @@ const std::map<std::string, std::function<bool()>>& filled()
 const std::map<std::string, std::string>& deliberately_empty()
 {
     static const std::map<std::string, std::string> table = {
-        {"platform::Comm::system_ports_override", "test seam: a fixed list of serial ports instead of the system's"},
         {"core::lang_after_apply", "a list that windows join when they load, not a hook with one filler"},
         {"core::hooks.wayp_datei_speichern",
          "test seam: unset, the save command itself (core::Wayp_Datei_Speichern) runs"},
@@ -266,8 +265,6 @@ TEST_F(WiringTest, StartUpFillsEveryHook)
     app::hooks.map_panel();
     app::hooks.map_window();
     for (const auto& [h, is_set] : filled()) EXPECT_TRUE(is_set()) << h << " is empty after the program's installation";
-    // The port-list seam stays empty: the program lists the system's serial devices.
-    EXPECT_FALSE(platform::Comm::system_ports_override);
 }
 
 // The scanner on small headers: what it counts as a hook and what not.
