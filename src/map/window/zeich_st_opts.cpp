@@ -636,9 +636,11 @@ int decimal_key(int key) { return key == ',' ? '.' : key; }
 
 bool zeich_st::eventFilter(QObject* o, QEvent* e)
 {
-    if ((o == zeich_pu || o == zeich_pos) && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
-        // The selection frame shares its place with the Edit Track and live-position frames.
-        Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden());
+    if ((o == zeich_pu || o == zeich_pos || o == zeich_cal) &&
+        (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
+        // The selection frame shares its place with the Edit Track, live-position and
+        // calibration frames: it shows only while none of them does.
+        Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden() && zeich_cal->isHidden());
         return false;
     }
     if (e->type() == QEvent::MouseMove) {
