@@ -102,7 +102,7 @@ void zeich_st::build_options(QGridLayout* g1)
 
     Rahmen_w = tagged<QGroupBox>(Rahmen1, "Rahmen_w", nullptr);
     auto* lw = new QVBoxLayout(Rahmen_w);
-    zeigen_wc = box(Rahmen_w, lw, "zeigen_wc", "2650");
+    zeigen_wc = box(Rahmen_w, lw, "zeigen_wc", "8400");
     zeigen_wkd = box(Rahmen_w, lw, "zeigen_wkd", "2332", 1);
     zeigen_wss = box(Rahmen_w, lw, "zeigen_wss", "2331");
     Zeigen_ws = box(Rahmen_w, lw, "Zeigen_ws", "2330", 1);
