@@ -30,7 +30,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -155,8 +154,7 @@ void zeich_st::build_options(QGridLayout* g1)
         Linie[k] = line;
     }
     // The route list with one colour mark beside each of its five lines; the marks follow it
-    // when it scrolls.
-    // Every line of the list is one row high and the list shows five of them; each mark is one
+    // when it scrolls. Every line of the list is one row high and the list shows five of them; each mark is one
     // row high and starts where the list's lines start, so mark k stands beside line k.
     Routen_m->setParent(Rahmen_r);
     Routen_m->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
