@@ -1528,6 +1528,7 @@ void such_show() { platform::show_modal(&such::instance()); }
 
 void edit_install()
 {
+    platform::windows_on_screen_install();
     einfueg_q_install();
     choosers_install();
     routen_install();

@@ -42,7 +42,10 @@ void ask_keep_track()
     if (core::track_anz < 0) return;
     const int a = platform::msgbox(core::lang_text(1290),
                                    platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
-    if (a != platform::vbYes) core::track_resize(-1);
+    if (a != platform::vbYes) {
+        core::track_resize(-1);
+        core::track_replaced();
+    }
 }
 
 // The position as the panel shows it, in the main window's position format.
@@ -154,6 +157,9 @@ End live_loop()
                         core::track_pts.push_back(q);
                         ++core::track_anz;
                         core::track_changed = true;
+                        // The track grew from outside the track tools: an undo would put the
+                        // old track back over the recorded points.
+                        core::track_replaced();
                         g_run_start = false;
                         pause_next = false;
                         call(live_hooks.pos_colour, live_col_white);

@@ -218,5 +218,54 @@ void place_on_screen(QWidget& w, double left, double top)
     w.move(twips_to_px_x(left), twips_to_px_y(top));
 }
 
+void keep_on_screen(QWidget& w)
+{
+    if (!w.isWindow() || w.isMaximized() || w.isMinimized() || w.isFullScreen()) return;
+    const QRect f = w.frameGeometry();
+    QScreen* s = QGuiApplication::screenAt(f.center());
+    if (!s) s = w.screen() ? w.screen() : screen();
+    if (!s) return;
+    const QRect a = s->availableGeometry();
+    int x = f.x(), y = f.y();
+    if (x + f.width() > a.x() + a.width()) x = a.x() + a.width() - f.width();
+    if (y + f.height() > a.y() + a.height()) y = a.y() + a.height() - f.height();
+    x = std::max(x, a.x());
+    y = std::max(y, a.y());
+    if (x != f.x() || y != f.y()) w.move(x, y);   // a window's position is its frame's
+}
+
+namespace {
+
+class ScreenGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // Shown, grown, or moved by the program (a move by the user comes from the window
+        // system and stays where the user put it).
+        const QEvent::Type t = e->type();
+        if (t != QEvent::Show && t != QEvent::Resize && !(t == QEvent::Move && !e->spontaneous())) return false;
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow()) return false;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) return false;
+        if (t != QEvent::Show && !w->isVisible()) return false;
+        keep_on_screen(*w);
+        return false;
+    }
+};
+
+}   // namespace
+
+void windows_on_screen_install()
+{
+    static ScreenGuard* guard = nullptr;
+    auto* app = QCoreApplication::instance();
+    if (guard || !qobject_cast<QApplication*>(app)) return;
+    guard = new ScreenGuard(app);
+    app->installEventFilter(guard);
+}
+
 
 }   // namespace platform

@@ -130,6 +130,14 @@ double px_to_twips_y(int px);
 // never at a negative left or top.
 void place_on_screen(QWidget& w, double left, double top);
 
+// Moves a top-level window so that its frame lies wholly inside the available area of its screen
+// (the screen under its centre); a window larger than that area keeps its top-left corner inside.
+void keep_on_screen(QWidget& w);
+// From now on every top-level window and message box is kept on the screen when it is shown,
+// when it grows and when the program moves it (popup menus and tooltips place themselves). Installed once; later calls do
+// nothing. Run by the program's install code.
+void windows_on_screen_install();
+
 // The application title used when a message box is given none.
 inline std::string app_title = "Roamkit";
 

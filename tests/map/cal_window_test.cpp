@@ -7,6 +7,7 @@
 #include "app/shell.h"
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/map_settings.h"
 #include "core/save.h"
 #include "core/settings.h"
 #include "geo/textpos.h"
@@ -16,6 +17,7 @@
 #include "map/window/mouse.h"
 #include "map/window/popups.h"
 #include "map/window/cal_state.h"
+#include "map/window/track_tools.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
@@ -24,6 +26,7 @@
 #include "support/need_tool.h"
 #include "support/scripted.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -125,6 +129,31 @@ protected:
         lat->setText(to_q(n));
     }
     std::string label(const QLabel* l) const { return from_q(l->text()); }
+    // Chooses item k of a combo box as a user does: opens its list and clicks the item.
+    static void choose(QComboBox* c, int k)
+    {
+        c->showPopup();
+        QAbstractItemView* v = c->view();
+        ASSERT_TRUE(v->isVisible());
+        const QPoint at = v->visualRect(c->model()->index(k, c->modelColumn())).center();
+        for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, v->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &e);
+        }
+        EXPECT_FALSE(v->isVisible());
+    }
+    // Two waypoints; NORD has a comment in capitals and small letters.
+    static void two_waypoints()
+    {
+        core::wayp.resize(2);
+        core::wayp[0].set_name("NORD");
+        core::wayp[0].set_pos(pos(49.7, 9.1));
+        core::wayp[0].set_comment("Turm");
+        core::wayp[1].set_name("SUED");
+        core::wayp[1].set_pos(pos(49.6, 9.0));
+        core::wayp_anz = 1;
+    }
 
     std::unique_ptr<test::FakeClock> clock;
     map::CalFrame* f = nullptr;
@@ -609,10 +638,11 @@ TEST_F(CalWindow, TheStoredWaypointIsChosenAgainOnlyWhereItStill)
     EXPECT_EQ(from_q(f->wayp[0]->currentText()), "<SUED>");   // moved since
     EXPECT_EQ(f->wayp[1]->currentIndex(), 0);
     EXPECT_EQ(from_q(f->wayp[1]->currentText()), "NORD  ");
-    EXPECT_EQ(from_q(f->kom[1]->text()), "");   // selecting it copied nothing
-    EXPECT_EQ(map::cal_changed, 0);
+    EXPECT_EQ(from_q(f->kom[1]->text()), "turm");   // selecting it shows its comment
+    EXPECT_EQ(map::cal_changed, 0);                 // and copied nothing
     // Choosing a waypoint copies its position and comment.
-    f->wayp[0]->setCurrentIndex(0);
+    map::zeich_st::instance().show();
+    choose(f->wayp[0], 0);
     EXPECT_EQ(map::cal_pos_work[0].lat, n.lat);
     EXPECT_EQ(from_q(f->kom[0]->text()), "turm");
     EXPECT_EQ(from_q(f->wayp[0]->currentText()), "NORD  ");
@@ -621,6 +651,122 @@ TEST_F(CalWindow, TheStoredWaypointIsChosenAgainOnlyWhereItStill)
     f->lat[0]->setText("49.5");
     EXPECT_EQ(from_q(f->wayp[0]->currentText()), core::lang_text(6370));
     EXPECT_EQ(from_q(f->kom[0]->text()), "");
+}
+
+TEST_F(CalWindow, ChoosingTheSameWaypointAgainCopiesItAgain)
+{
+    use(0);
+    two_waypoints();
+    const core::pos_rec n = core::wayp[0].pos();
+    const std::string pic = picture("again.bmp", 400, 300);
+    {
+        test::Scripted sc;
+        open_on(pic);
+    }
+    map::zeich_st::instance().show();
+    choose(f->wayp[0], 0);
+    const std::string lat_copied = from_q(f->lat[0]->text());
+    // The latitude edited by hand, then NORD chosen once more from the same list.
+    f->lat[0]->selectAll();
+    type(f->lat[0], "49.5");
+    EXPECT_EQ(from_q(f->wayp[0]->currentText()), core::lang_text(6370));
+    EXPECT_NE(map::cal_pos_work[0].lat, n.lat);
+    choose(f->wayp[0], 0);
+    EXPECT_EQ(from_q(f->lat[0]->text()), lat_copied);
+    EXPECT_EQ(map::cal_pos_work[0].lat, n.lat);
+    EXPECT_EQ(map::cal_pos_work[0].lon, n.lon);
+    EXPECT_EQ(from_q(f->wayp[0]->currentText()), "NORD  ");
+    EXPECT_EQ(from_q(f->kom[0]->text()), "turm");
+    // The saved calibration names the waypoint together with its position.
+    {
+        test::Scripted sc;
+        map::cal_ok_Click(0);
+    }
+    EXPECT_EQ(map::cal_pkt[0].wp_name, "NORD  ");
+    EXPECT_EQ(map::cal_pkt[0].pos.lat, n.lat);
+    EXPECT_EQ(map::cal_pkt[0].pos.lon, n.lon);
+    const std::string cal = dir->read("again.cal");
+    EXPECT_NE(cal.find(" " + std::to_string(n.lat) + " " + std::to_string(n.lon) + " NORD  \r\n"), std::string::npos)
+        << cal;
+}
+
+TEST_F(CalWindow, TypingIntoAWaypointListChangesNothing)
+{
+    use(0);
+    two_waypoints();
+    const std::string pic = picture("typed.bmp", 400, 300);
+    {
+        test::Scripted sc;
+        open_on(pic);
+    }
+    map::zeich_st::instance().show();
+    type(f->lat[0], "N49.6");
+    QComboBox* c = f->wayp[0];
+    const QString before = c->currentText();
+    EXPECT_EQ(from_q(before), core::lang_text(6370));
+    c->setFocus();
+    for (const char* keys : {"ABC", "x"}) {
+        for (const char* k = keys; *k; ++k) {
+            QKeyEvent press(QEvent::KeyPress, int(QChar(*k).toUpper().unicode()), Qt::NoModifier, QString(QChar(*k)));
+            QApplication::sendEvent(c, &press);
+            QApplication::sendEvent(c->lineEdit(), &press);
+        }
+    }
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(c->lineEdit(), &back);
+    EXPECT_EQ(c->currentText(), before);
+    EXPECT_EQ(c->currentIndex(), -1);
+    // The file OK writes names no typed waypoint.
+    {
+        test::Scripted sc;
+        map::cal_ok_Click(0);
+    }
+    EXPECT_EQ(map::cal_pkt[0].wp_name, core::lang_text(6370).substr(0, 6));
+    const std::string cal = dir->read("typed.cal");
+    EXPECT_EQ(cal.find("ABC"), std::string::npos) << cal;
+}
+
+TEST_F(CalWindow, OpeningWithEditTrackOnShowsTheCalibrationFrameAloneAndClearsTheBestMapBox)
+{
+    use(0);
+    map::zeich_st& p = map::zeich_st::instance();
+    p.show();
+    // The track on, Edit Track opened, and "best map from this folder" ticked.
+    map::track_resize(2);
+    for (int i = 0; i <= 2; ++i) map::track_pts[size_t(i)].pos = pos(49.6 + 0.01 * i, 9.0);
+    map::panel.zeigen_t = 1;
+    map::m_edit_Click(0);
+    ASSERT_TRUE(map::edit_mode);
+    ASSERT_FALSE(p.zeich_pu->isHidden());
+    map::check_set(p.zeigen_k_best, 1);
+    ASSERT_EQ(core::map_opts.zeigen_k_best, 1);
+    const std::string pic = picture("edit.bmp", 400, 300);
+    {
+        test::Scripted sc;
+        open_on(pic);
+    }
+    EXPECT_FALSE(map::edit_mode);
+    EXPECT_FALSE(p.zeich_cal->isHidden());
+    EXPECT_TRUE(p.Rahmen1->isHidden());
+    EXPECT_TRUE(p.zeich_pu->isHidden());
+    // A click on a control of the calibration frame lands on that control.
+    p.adjustSize();
+    for (QWidget* w : {static_cast<QWidget*>(f->lat[0]), static_cast<QWidget*>(f->fest),
+                       static_cast<QWidget*>(f->cal_ok[1])}) {
+        const QPoint at = w->mapTo(&p, w->rect().center());
+        QWidget* hit = p.childAt(at);
+        ASSERT_NE(hit, nullptr) << w->objectName().toStdString();
+        EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << w->objectName().toStdString() << " under "
+                                                       << hit->objectName().toStdString();
+    }
+    // The best-map box is clear and is stored so.
+    EXPECT_EQ(map::check_value(p.zeigen_k_best), 0);
+    core::map_settings_write();
+    EXPECT_EQ(core::map_opts.zeigen_k_best, 0);
+    // Leaving the calibration gives the place back to the selection frame.
+    map::cal_ok_Click(2);
+    EXPECT_FALSE(p.Rahmen1->isHidden());
+    EXPECT_TRUE(p.zeich_cal->isHidden());
 }
 
 }   // namespace

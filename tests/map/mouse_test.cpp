@@ -311,6 +311,32 @@ TEST_F(MouseTest, ZoomInKeepsThePressedPointAndBackRestoresTheViewExactly)
     EXPECT_FALSE(map::map_menus().m_zoom[5]->isEnabled());   // one step only
 }
 
+TEST_F(MouseTest, BackRestoresTheLandscapeBoxChangedSinceTheZoom)
+{
+    draw();
+    map::zeich_st& p = map::zeich_st::instance();
+    core::map_opts.quer_auto = 0;
+    core::map_opts.quer = 1;
+    p.panel_put();
+    map::check_set(p.quer_auto, 0);
+    ASSERT_EQ(map::check_value(p.quer), 1);
+    const float px = 120, py = 90;
+    press(Qt::RightButton, px, py, Qt::ShiftModifier);   // zoom in: the view is remembered
+    release(Qt::RightButton, px, py, Qt::ShiftModifier);
+    map::check_set(p.quer, 0);                            // then the user switches to portrait
+    test::Scripted s;
+    s.modal("m_mitte", [](QWidget*) {
+        map::map_menus().m_zoom[5]->trigger();
+        return platform::ModalAccepted;
+    });
+    press(Qt::RightButton, px, py);
+    release(Qt::RightButton, px, py);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(map::panel.massstab_akt, 0);
+    EXPECT_EQ(map::check_value(p.quer), 1);
+    EXPECT_EQ(core::map_opts.quer, 1);
+}
+
 TEST_F(MouseTest, ZoomOutTwiceDoublesTheExtentTwice)
 {
     draw();
@@ -591,21 +617,37 @@ TEST_F(WaypointMouseTest, AClickOnAWaypointOpensItsPopupAfterHalfASecond)
     EXPECT_EQ(map::maus_x, -1.0f);
 }
 
-TEST_F(WaypointMouseTest, ADoubleClickOpensTheWaypointAndNoPopup)
+TEST_F(WaypointMouseTest, ADoubleClickOpensTheWaypointAndTheNextClickActs)
 {
-    test::Scripted s;
-    s.modal("WAYPOINT", [&](QWidget* w) {
-        EXPECT_EQ(vb::trim(edit::WAYPOINT::text(static_cast<edit::WAYPOINT*>(w)->nam)), "BRAVO");
-        clock->t += 2;   // the user reads the dialog
-        return platform::ModalRejected;
-    });
-    clock->at(clock->t + 0.2, [&] {
-        send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, wp(1).first, wp(1).second);
-    });
-    press(Qt::LeftButton, wp(1).first, wp(1).second);
-    release(Qt::LeftButton, wp(1).first, wp(1).second);
-    release(Qt::LeftButton, wp(1).first, wp(1).second);   // the double click's own release
-    EXPECT_TRUE(s.done());
+    // The double click's own release goes to the modal dialog and never reaches the window; on
+    // some systems it comes late, after the dialog. Either way it ends nothing, and the next
+    // click on a waypoint opens that waypoint's popup.
+    for (const bool late_release : {false, true}) {
+        SCOPED_TRACE(late_release ? "release after the dialog" : "release swallowed by the dialog");
+        test::Scripted s;
+        s.modal("WAYPOINT", [&](QWidget* w) {
+            EXPECT_EQ(vb::trim(edit::WAYPOINT::text(static_cast<edit::WAYPOINT*>(w)->nam)), "BRAVO");
+            clock->t += 2;   // the user reads the dialog
+            return platform::ModalRejected;
+        });
+        clock->at(clock->t + 0.2, [&] {
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, wp(1).first, wp(1).second);
+        });
+        press(Qt::LeftButton, wp(1).first, wp(1).second);
+        release(Qt::LeftButton, wp(1).first, wp(1).second);
+        if (late_release) release(Qt::LeftButton, wp(1).first, wp(1).second);
+        EXPECT_TRUE(s.done());
+        EXPECT_FALSE(map::mouse_local.dbl_pending);
+
+        test::Scripted next;
+        next.modal("mm_wayp", [&](QWidget*) {
+            EXPECT_EQ(core::wayp_akt, 0);
+            return platform::ModalRejected;
+        });
+        press(Qt::LeftButton, wp(0).first, wp(0).second);
+        release(Qt::LeftButton, wp(0).first, wp(0).second);
+        EXPECT_TRUE(next.done());
+    }
 }
 
 TEST_F(WaypointMouseTest, TheTooltipNamesTheWaypointUnderTheRestingCursor)

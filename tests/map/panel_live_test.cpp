@@ -128,6 +128,45 @@ TEST_F(PanelLive, SwitchingRecordingOnDuringTheRunAsksAboutTheTrack)
     EXPECT_EQ(core::track_pts[0].section_col, 2);
 }
 
+TEST_F(PanelLive, UndoAfterRecordingKeepsTheRecordedPoints)
+{
+    // Track edit removes points 2..6 of ten, which keeps an undo copy of the ten.
+    make_track(10);
+    p->Edit_t->click();
+    ASSERT_TRUE(map::edit_mode);
+    core::track_sel_from = 2, core::track_sel_to = 6;
+    {
+        test::Scripted ui;
+        ui.box_text(4810);
+        p->loesch[0]->trigger();
+    }
+    ASSERT_EQ(core::track_anz, 4);
+    ASSERT_TRUE(p->loesch[6]->isEnabled());
+    // Live recording appends to that track.
+    sim->set_positions(north(3));
+    p->rec_interv->setCurrentIndex(1);   // "2 s"
+    t0 = clock.t;
+    {
+        test::Scripted ui;
+        ui.box_text(1290, platform::vbYes);   // add to the present track
+        run_cycles(3);
+    }
+    const int recorded = core::track_anz;
+    ASSERT_GT(recorded, 4);
+    const core::track_rec last = core::track_pts[size_t(recorded)];
+    EXPECT_GT(last.pos.lat, maptest::semi(50.0));
+    EXPECT_EQ(core::track_undo_anz, -1);
+    // "undo" now has nothing to put back: the recorded points stay.
+    p->Edit_t->click();
+    {
+        test::Scripted ui;
+        p->loesch[6]->trigger();
+    }
+    EXPECT_EQ(core::track_anz, recorded);
+    EXPECT_EQ(core::track_pts[size_t(recorded)].pos.lat, last.pos.lat);
+    EXPECT_FALSE(p->loesch[6]->isEnabled());
+}
+
 TEST_F(PanelLive, TheViewFollowsThePositionNearTheEdge)
 {
     view(50, 8, 50.01, 8.01);

@@ -575,3 +575,19 @@ TEST_F(PanelOptions, OptionsFollowTheirControls)
     map::hook_panel_get();
     EXPECT_EQ(core::map_opts.zeigen_wc, 1);
 }
+
+// The waypoint option that switches coordinates on has its own caption, in both languages, and
+// not the one of the routes.
+TEST_F(PanelOptions, TheCoordinatesOptionHasItsOwnCaption)
+{
+    const std::pair<int, const char*> languages[] = {{0, "Koordinaten"}, {1, "Coordinates"}};
+    for (const auto& [language, caption] : languages) {
+        SCOPED_TRACE(caption);
+        core::lang_akt = language;
+        map::zeich_st::unload();
+        map::zeich_st& p = panel();
+        EXPECT_EQ(platform::from_q(p.zeigen_wc->text()), caption);
+        EXPECT_NE(p.zeigen_wc->text(), p.zeigen_r->text());
+    }
+    core::lang_akt = 0;
+}

@@ -90,8 +90,10 @@ void wayp_list_select(CalFrame& f, size_t i)
         }
     const int w = item >= 0 ? c->itemData(item).toInt() : -1;
     if (w >= 0 && core::wayp[w].pos().lat == cal_pkt[i].pos.lat && core::wayp[w].pos().lon == cal_pkt[i].pos.lon) {
+        // Selecting shows the waypoint's comment and copies nothing.
         wp_list_busy = true;
         c->setCurrentIndex(item);
+        wayp_Click(int(i));
         wp_list_busy = false;
     } else {
         c->setEditText(platform::to_q("<" + vb::trim(name) + ">"));
@@ -139,10 +141,11 @@ void karte_kalibrieren_Click()
     zeich_st& P = zeich_st::instance();
     CalFrame* f = CalFrame::get();
     if (!f) return;
-    panel_option_set([] {
-        core::map_opts.zeigen_diag = 0;
-        core::map_opts.zeigen_k_best = 0;
-    });
+    panel_option_set([] { core::map_opts.zeigen_diag = 0; });
+    // The "best map" box is no part of the panel's read and write: cleared on the box itself, so
+    // that its handler runs and the stored option follows it.
+    check_set(P.zeigen_k_best, 0);
+    core::map_opts.zeigen_k_best = 0;
     f->fest->setChecked(false);
     karte_oeffnen_Click();
     // Without any picture there is nothing to calibrate.
@@ -161,12 +164,14 @@ void karte_kalibrieren_Click()
     }
 
     cal_changed = -1;
-    P.Rahmen1->hide();
-    P.zeich_cal->show();
+    // The Edit Track frame closes first: closing it gives its place back to the selection
+    // frame, which the calibration frame then takes.
     if (edit_mode) {
         if (rlink::live_hooks.schliess_pu) rlink::live_hooks.schliess_pu();
         edit_mode = false;
     }
+    P.zeich_cal->show();
+    P.Rahmen1->hide();
     if (rlink::pos_mode) rlink::pos_stop = true;
 
     // Rows and captions for the position format.

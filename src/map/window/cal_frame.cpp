@@ -96,8 +96,12 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
         lon[k] = tagged<QLineEdit>(this, "lon", nullptr);
         lat[k] = tagged<QLineEdit>(this, "lat", nullptr);
         wayp[k] = tagged<QComboBox>(this, "wayp", nullptr);
+        // A pick list: its text shows the chosen waypoint, a hand entry (text 6370) or a stored
+        // name in angle brackets, but typing changes nothing.
         wayp[k]->setEditable(true);
         wayp[k]->setInsertPolicy(QComboBox::NoInsert);
+        wayp[k]->setCompleter(nullptr);
+        wayp[k]->lineEdit()->setReadOnly(true);
         kom[k] = tagged<QLabel>(this, "kom", nullptr);
         auto* xy = new QHBoxLayout;
         xy->addWidget(x[k]);
@@ -112,7 +116,8 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
         zone[k]->installEventFilter(this);
         for (QLineEdit* e : {zone[k], lon[k], lat[k]})
             connect(e, &QLineEdit::textChanged, this, [i] { lat_Change(i); });
-        connect(wayp[k], &QComboBox::currentIndexChanged, this, [i] { wayp_Click(i); });
+        // Every choice copies, also the same waypoint again after the fields were edited.
+        connect(wayp[k], &QComboBox::activated, this, [i] { wayp_Click(i); });
     }
     rows_lay_out(true);
 

@@ -325,8 +325,8 @@ void wayp_Click(int index)
             f->lat[i]->setText(platform::to_q(n));
             f->zone[i]->setText(platform::to_q(z));
             cal_pos_work[i] = core::wayp[w].pos();
-            f->kom[i]->setText(platform::to_q(vb::lcase(core::wayp[w].comment())));
         }
+        f->kom[i]->setText(platform::to_q(vb::lcase(core::wayp[w].comment())));
     } else {
         f->kom[i]->clear();
         c->setEditText(QString());

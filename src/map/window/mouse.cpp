@@ -591,6 +591,8 @@ void Form_MouseDown(int button, int shift, float X, float Y)
 {
     (void)shift;
     guarded("Form_mousedown", [&] {
+        // A press is a new gesture: whatever a double click left open has ended.
+        mouse_local.dbl_pending = false;
         if (zeich_busy) return;
         panel_read();
         const int hz = handz();
@@ -915,9 +917,14 @@ void mouse_event(QMouseEvent* e)
             break;
         }
         // The second left press of a double click only opens the waypoint; the dialog has the
-        // gesture, so its release ends nothing.
+        // gesture, so its release ends nothing. The dialog is modal: that release goes to it (or
+        // nowhere) and may never reach this window, so the gesture ends when the dialog returns.
         mouse_local.dbl_pending = wp_hit >= 0 && wp_hit <= core::wayp_anz && !zeich_busy;
-        Form_DblClick();
+        if (mouse_local.dbl_pending) {
+            Form_DblClick();
+            mouse_local.dbl_pending = false;
+            maus_x = -1.0f;   // a late release of the gesture ends nothing either
+        }
         break;
     default: break;
     }

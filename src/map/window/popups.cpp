@@ -246,7 +246,11 @@ void m_zoom_Click(int index)
             view_lat0 = view_back.corner0.lat, view_lon0 = view_back.corner0.lon;
             view_lat1 = view_back.corner1.lat, view_lon1 = view_back.corner1.lon;
             sheet_step_x = view_back.step_x, sheet_step_y = view_back.step_y;
+            // The landscape box shows the stored value before the scale mode is chosen: choosing
+            // it reads the panel's boxes again.
+            if (hook_panel_get) hook_panel_get();
             core::map_opts.quer = view_back.landscape;
+            if (hook_panel_put) hook_panel_put();
             scale_mode_select(view_back.scale_mode);
             map_menus().m_zoom[5]->setEnabled(false);
             break;

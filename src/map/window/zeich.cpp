@@ -106,8 +106,18 @@ void zeich::Form_Resize()
     } else if (state == 0) {
         resize_busy = true;
         const int quer = core::map_opts.quer;
-        if (quer == 1) resize(width(), int(std::lround(width() * 0.707)));
-        else if (quer == 0) resize(width(), int(std::lround(width() / 0.707)));
+        if (quer == 0 || quer == 1) {
+            // The sheet's shape, no taller than the screen leaves room for (a portrait sheet
+            // of the window's width would often be).
+            const double ratio = quer == 1 ? 0.707 : 1 / 0.707;
+            int w = width(), h = int(std::lround(w * ratio));
+            const int room = screen().height();
+            if (h > room && room > 0) {
+                h = room;
+                w = int(std::lround(h / ratio));
+            }
+            resize(w, h);
+        }
         resize_busy = false;
     }
     last_window_state = state;
@@ -202,8 +212,11 @@ QPoint zeich::position() const { return QWidget::pos(); }
 void zeich::move_to(QPoint p) { move(p); }
 QSize zeich::screen() const
 {
+    // The room for the drawing area: the screen's available area less the window's frame, so
+    // that a window shaped and placed to fit it lies wholly on the screen.
     const QScreen* s = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry().size() : QSize(1024, 768);
+    const QSize frame = frameGeometry().size() - size();
+    return s ? s->availableGeometry().size() - frame : QSize(1024, 768);
 }
 QSize zeich::inner() const { return size(); }
 void zeich::close_window() { hide(); }

@@ -42,7 +42,13 @@ public:
     void close_window() override;
     void set_caption(const std::string& text) override;
     QImage& store() override { return store_; }
-    void store_changed() override { update(); }
+    // A finished drawing: the position label goes to the new map area's corner (a diagram band
+    // or a new window size moves it), then the window repaints.
+    void store_changed() override
+    {
+        pos_place();
+        update();
+    }
     double logical_dpi() const override;
     void bare_map_hide() override;
 

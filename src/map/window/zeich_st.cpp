@@ -227,7 +227,7 @@ void zeich_st::Form_Load()
     core::form_texts_set(this);
     // The colour option of colour 5 keeps showing cyan, whatever the form's background is.
     platform::set_back_color(Farbe[5], 0xFFFF00);
-    Routen_m->setFixedHeight(platform::twips_to_px_y(1100));
+    route_rows_fit();
     zeich_st_loaded = true;
     std::string pos = core::ini_get("Main", "pos_mapc");
     adjustSize();
@@ -254,6 +254,9 @@ void zeich_st::Form_Load()
     // The main boxes start as designed: waypoints on, routes, tracks and map off.
     panel.zeigen_w = 1, panel.zeigen_r = 0, panel.zeigen_t = 0, panel.zeigen_k = 0;
     panel_put();
+    // The option frames' place takes their sizes as built (the frames are hidden, so their
+    // contents' changes while building reached it only in part).
+    for (QGroupBox* f : {Rahmen_w, Rahmen_r, Rahmen_t, rahmen_k, Rahmen_diag}) f->updateGeometry();
     loading_ = false;
 }
 
@@ -343,6 +346,7 @@ void zeich_st::closeEvent(QCloseEvent* e)
 
 void map_window_install()
 {
+    platform::windows_on_screen_install();
     objects_layer_install();
     map_layers_install();
     panel_options_install();

@@ -25,6 +25,7 @@ class QAction;
 class QListWidget;
 class QGridLayout;
 class QKeyEvent;
+class QLayout;
 class QTextEdit;
 
 namespace map {
@@ -148,6 +149,8 @@ public:
     void font_s_Click();
     void hilf_Click(int index);
     void print_controls_hide();   // OK(1) and OK_alle
+    // The route list five lines high and its colour marks one line high each, beside them.
+    void route_rows_fit();
     // The stored options: controls from core::map_opts (running their handlers) and back.
     void options_to_panel();
     void options_from_panel();
@@ -196,7 +199,11 @@ private:
     void filters_install();
     void options_follow();
     bool loading_ = true;   // the designed states are being set: no handlers run
+    QLayout* route_marks_ = nullptr;   // the column of the route colour marks
 };
+
+// The height of one line of the panel's route list.
+int route_row_height(const QWidget& list);
 
 // Check box values as the design counts them: 0 unchecked, 1 checked, 2 grey.
 int check_value(const QCheckBox* b);

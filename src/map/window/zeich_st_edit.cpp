@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -54,6 +55,8 @@ namespace {
 
 // Background colours of the section colour options 1..6 (BGR): white, green, blue, red, cyan, magenta.
 constexpr int farbe_col[7] = {0, 0xFFFFFF, 0x00FF00, 0xFF0000, 0x0000FF, 0xFFFF00, 0xFF00FF};
+// Lines of the longest evaluation: a range with pauses, sections and altitudes.
+constexpr int eval_box_lines = 13;
 
 // Key presses in the point text field mark the track as changed.
 class KeyDownFilter : public QObject {
@@ -136,6 +139,8 @@ void zeich_st::build_edit_track()
     ausw->document()->setDefaultTextOption(unwrapped);
     ausw->document()->setDocumentMargin(0);   // the lines start at the box's edge, as printed
     ausw->setFont(QFont("Monospace"));
+    // Room for the longest evaluation (a range with pauses and altitudes) without scrolling.
+    ausw->setMinimumHeight(eval_box_lines * QFontMetrics(ausw->font()).lineSpacing() + 2 * ausw->frameWidth() + 4);
     l->addWidget(ausw, 7, 0, 1, 4);
     auto* ph = new QHBoxLayout;
     play = tagged<QPushButton>(zeich_pu, "play", nullptr);

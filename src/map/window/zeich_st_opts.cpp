@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -87,7 +89,30 @@ QLabel* unit_label(QWidget* parent, QLayout* l, const char* name)
     return u;
 }
 
+// The route list's lines: all one row high (route_row_height).
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(o, i);
+        s.setHeight(route_row_height(*static_cast<const QWidget*>(parent())));
+        return s;
+    }
+};
+
 }   // namespace
+
+int route_row_height(const QWidget& list) { return QFontMetrics(list.font()).height() + 2; }
+
+void zeich_st::route_rows_fit()
+{
+    const int row = route_row_height(*Routen_m);
+    const int frame = Routen_m->frameWidth();
+    Routen_m->setFixedHeight(5 * row + 2 * frame);
+    for (QLabel* m : route_farbe) m->setFixedSize(8, row);
+    if (route_marks_) route_marks_->setContentsMargins(0, frame, 0, 0);
+}
 
 // ---- building ------------------------------------------------------------------------------------
 
@@ -102,7 +127,7 @@ void zeich_st::build_options(QGridLayout* g1)
 
     Rahmen_w = tagged<QGroupBox>(Rahmen1, "Rahmen_w", nullptr);
     auto* lw = new QVBoxLayout(Rahmen_w);
-    zeigen_wc = box(Rahmen_w, lw, "zeigen_wc", "2650");
+    zeigen_wc = box(Rahmen_w, lw, "zeigen_wc", "8400");
     zeigen_wkd = box(Rahmen_w, lw, "zeigen_wkd", "2332", 1);
     zeigen_wss = box(Rahmen_w, lw, "zeigen_wss", "2331");
     Zeigen_ws = box(Rahmen_w, lw, "Zeigen_ws", "2330", 1);
@@ -129,19 +154,23 @@ void zeich_st::build_options(QGridLayout* g1)
         Linie[k] = line;
     }
     // The route list with one colour mark beside each of its five lines; the marks follow it
-    // when it scrolls.
+    // when it scrolls. Every line of the list is one row high and the list shows five of them; each mark is one
+    // row high and starts where the list's lines start, so mark k stands beside line k.
     Routen_m->setParent(Rahmen_r);
     Routen_m->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    Routen_m->setItemDelegate(new RowDelegate(Routen_m));
     connect(Routen_m->verticalScrollBar(), &QScrollBar::valueChanged, this, [] { core::route_col_show(); });
-    lr->addWidget(Routen_m, 0, 1, 4, 1);
+    lr->addWidget(Routen_m, 0, 1, 4, 1, Qt::AlignTop);
     auto* marks = new QVBoxLayout;
+    route_marks_ = marks;
     marks->setSpacing(0);
     for (size_t k = 0; k < route_farbe.size(); ++k) {
         route_farbe[k] = tagged<QLabel>(Rahmen_r, "route_farbe", nullptr);
-        route_farbe[k]->setFixedWidth(8);
-        marks->addWidget(route_farbe[k], 1);
+        marks->addWidget(route_farbe[k]);
     }
+    marks->addStretch(1);
     lr->addLayout(marks, 0, 2, 4, 1);
+    route_rows_fit();
 
     Rahmen_t = tagged<QGroupBox>(Rahmen1, "Rahmen_t", nullptr);
     auto* lt = new QGridLayout(Rahmen_t);
@@ -217,7 +246,12 @@ void zeich_st::build_options(QGridLayout* g1)
     lk->addWidget(karte_titel2);
     zeigen_k_best4->hide();
 
+    // The frames share one place of one size, kept while none of them shows: a frame shown or
+    // hidden by the hover moves no box of the panel (the click lands where the mouse was).
     for (QGroupBox* f : {Rahmen_w, Rahmen_r, Rahmen_t, rahmen_k, Rahmen_diag}) {
+        QSizePolicy keep = f->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        f->setSizePolicy(keep);
         g1->addWidget(f, 2, 0, 1, 5);
         f->hide();
     }
@@ -638,9 +672,20 @@ int decimal_key(int key) { return key == ',' ? '.' : key; }
 
 bool zeich_st::eventFilter(QObject* o, QEvent* e)
 {
-    if ((o == zeich_pu || o == zeich_pos) && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
-        // The selection frame shares its place with the Edit Track and live-position frames.
-        Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden());
+    if ((o == zeich_pu || o == zeich_pos || o == zeich_cal) &&
+        (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
+        // The selection frame shares its place with the Edit Track, live-position and
+        // calibration frames: it shows only while none of them does.
+        Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden() && zeich_cal->isHidden());
+        return false;
+    }
+    if (e->type() == QEvent::LayoutRequest && (o == Rahmen_w || o == Rahmen_r || o == Rahmen_t || o == rahmen_k ||
+                                               o == Rahmen_diag)) {
+        // A hidden option frame's contents changed: its place learns its new size now (a
+        // hidden frame's own layout waits until it shows, and the place would change then).
+        auto* frame = static_cast<QWidget*>(o);
+        if (frame->isHidden() && frame->layout()) frame->layout()->activate();
+        frame->updateGeometry();
         return false;
     }
     if (e->type() == QEvent::MouseMove) {
