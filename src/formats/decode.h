@@ -28,15 +28,27 @@ struct TextLine {
 std::vector<TextLine> text_lines(std::string_view bytes);
 
 // The same lines one after the other, where they stand (nothing copied).
+// A cursor made with a reading function pulls the text block by block as its lines are taken
+// (the function fills up to n bytes at p and returns how many, 0 at the end): a reader that stops
+// early reads no more of a long file than the lines it took. The lines and positions are the same
+// as over the whole text; a line handed out stays valid until the next call.
 class LineCursor {
 public:
+    using Read = std::function<size_t(char* p, size_t n)>;
     explicit LineCursor(std::string_view bytes) : b_(bytes) {}
+    explicit LineCursor(Read read) : read_(std::move(read)) {}
     // The next line without its end, and the byte position after the end; false when no line is left.
     bool next(std::string_view& line, long long& end);
 
 private:
+    void pull_line();   // the buffer holds the next whole line (with the byte after a CR) or the rest
+
     std::string_view b_;
     size_t i_ = 0;
+    Read read_;
+    std::string buf_;       // the pulled text not yet taken (from file position base_)
+    long long base_ = 0;
+    bool at_end_ = false;
 };
 
 // A line that could not be used: its number (from 1) and why.
@@ -127,6 +139,7 @@ TrackDecoded tracktext_decode(std::string_view bytes, int posform, const std::ve
 WpDecoded ozi_wp_decode(std::string_view bytes);
 TrackDecoded ozi_track_decode(std::string_view bytes);
 TrackDecoded ozi_track_decode_to(std::string_view bytes, TrackSink sink);
+TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink);
 // Waypoint+ text.
 WpDecoded wpplus_wp_decode(std::string_view bytes);
 TrackDecoded wpplus_track_decode(std::string_view bytes);

@@ -37,8 +37,36 @@ std::vector<TextLine> text_lines(std::string_view b)
     return r;
 }
 
+void LineCursor::pull_line()
+{
+    constexpr size_t kBlock = size_t(1) << 18;
+    size_t scan = i_;
+    for (;;) {
+        const char* p = buf_.data();
+        const size_t n = buf_.size();
+        size_t k = scan;
+        while (k < n && p[k] != '\n' && p[k] != '\r') ++k;
+        // a line end in hand (a CR only with the byte after it, which may be its LF), or no more text
+        if (at_end_ || (k < n && !(p[k] == '\r' && k + 1 == n))) break;
+        scan = k;
+        if (i_ > 0) {   // the lines taken are dropped before the buffer grows
+            buf_.erase(0, i_);
+            base_ += (long long)i_;
+            scan -= i_;
+            i_ = 0;
+        }
+        const size_t old = buf_.size();
+        buf_.resize(old + kBlock);
+        const size_t got = read_(buf_.data() + old, kBlock);
+        buf_.resize(old + got);
+        if (got == 0) at_end_ = true;
+    }
+    b_ = buf_;
+}
+
 bool LineCursor::next(std::string_view& line, long long& end)
 {
+    if (read_) pull_line();
     if (i_ >= b_.size()) return false;
     // the line ends at its first CR or LF; CR LF is one end
     const size_t from = i_;
@@ -53,7 +81,7 @@ bool LineCursor::next(std::string_view& line, long long& end)
         ++j;
     }
     i_ = j;
-    end = (long long)j;
+    end = base_ + (long long)j;
     return true;
 }
 
@@ -528,10 +556,15 @@ TrackDecoded ozi_track_decode(std::string_view bytes) { return ozi_track_decode_
 
 TrackDecoded ozi_track_decode_to(std::string_view bytes, TrackSink sink)
 {
+    LineCursor lines(bytes);
+    return ozi_track_decode_to(lines, std::move(sink));
+}
+
+TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
+{
     const char kDelim = ',';
     TrackDecoded d;
     d.sink = std::move(sink);
-    LineCursor lines(bytes);
     std::string_view line;
     long long end = 0;
     if (!lines.next(line, end) || line.find("OziExplorer Track Point File") == std::string_view::npos) {

@@ -21,6 +21,9 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <cstdlib>
 #include <type_traits>
 #include <map>
@@ -144,6 +147,20 @@ std::string job_file_bytes(long long& file_len)
     if (!data) vb::raise(vb::errFileNotFound);
     file_len = (long long)data->size();
     return std::move(*data);
+}
+
+LineCursor job_file_lines(long long& file_len)
+{
+    auto in = std::make_shared<std::ifstream>(std::filesystem::path(core::selfil_name), std::ios::binary);
+    if (!*in) vb::raise(vb::errFileNotFound);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(core::selfil_name, ec);
+    file_len = ec ? 0 : (long long)size;
+    return LineCursor([in](char* p, size_t n) -> size_t {
+        in->read(p, std::streamsize(n));
+        if (in->bad()) vb::raise(vb::errFileNotFound);
+        return size_t(in->gcount());
+    });
 }
 
 std::string first_line(std::string_view bytes)

@@ -67,6 +67,10 @@ void read_stop_text(int text);
 // The job's file (its length for the progress bar); a file that cannot be read is the run-time
 // error "File not found".
 std::string job_file_bytes(long long& file_len);
+// The job's file as lines pulled from it as they are taken, so a read that stops early (a full
+// table) reads only that far; the same error when it cannot be opened. A read failure later in
+// the file is the same run-time error.
+LineCursor job_file_lines(long long& file_len);
 // The first line of a text.
 std::string first_line(std::string_view bytes);
 

@@ -146,8 +146,12 @@ void ozi_track_write(TrackWriteJob& job)
 
 void ozi_track_read(TrackReadJob& job)
 {
-    const std::string bytes = job_file_bytes(job.file_len);
-    auto decode = [&bytes](TrackSink sink) { return ozi_track_decode_to(bytes, std::move(sink)); };
+    // The file is read as far as the decoding goes: a file far longer than the track table is
+    // read only up to the point that finds the table full.
+    auto decode = [&job](TrackSink sink) {
+        LineCursor lines = job_file_lines(job.file_len);
+        return ozi_track_decode_to(lines, std::move(sink));
+    };
     const TrackDecoded d = track_head(decode);
     if (!d.recognised) {
         job.reached_end = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -288,3 +289,83 @@ TEST(Decode, CorpsconZoneWithoutBandLetter)
 }
 
 }   // namespace
+
+namespace {
+
+// All lines of a cursor with the positions after their ends.
+std::vector<std::pair<std::string, long long>> all_lines(formats::LineCursor& c)
+{
+    std::vector<std::pair<std::string, long long>> r;
+    std::string_view line;
+    long long end = 0;
+    while (c.next(line, end)) r.emplace_back(std::string(line), end);
+    return r;
+}
+
+// A reading function over `text` that hands out at most `block` bytes a call and counts them.
+formats::LineCursor::Read pieces(const std::string& text, size_t block, size_t& handed)
+{
+    return [&text, block, &handed, at = size_t(0)](char* p, size_t n) mutable {
+        const size_t k = std::min({n, block, text.size() - at});
+        std::copy_n(text.data() + at, k, p);
+        at += k;
+        handed += k;
+        return k;
+    };
+}
+
+}   // namespace
+
+TEST(Decode, LinesPulledPieceByPieceAreTheLinesOfTheWholeText)
+{
+    // Every kind of line end, a CR LF split between two pieces, a CR alone at a piece's end, empty
+    // lines, a last line with and without an end.
+    const std::vector<std::string> texts{
+        "",
+        "a",
+        "a\r\n",
+        "one\r\ntwo\nthree\rfour",
+        "\r\n\r\n\n\r\rx\r",
+        "ab\r\ncd\r\n\r\nef\n\ngh\r\r\nij",
+        std::string(300000, 'x') + "\r\n" + std::string(70000, 'y') + "\r" + "\nz\n",
+    };
+    for (const std::string& text : texts) {
+        formats::LineCursor whole(text);
+        const auto expected = all_lines(whole);
+        for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(1) << 20}) {
+            SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes, pieces of " + std::to_string(block));
+            size_t handed = 0;
+            formats::LineCursor pulled(pieces(text, block, handed));
+            EXPECT_EQ(all_lines(pulled), expected);
+            EXPECT_EQ(handed, text.size());
+        }
+    }
+}
+
+TEST(Decode, AnOziTrackPulledFromItsFileIsReadOnlyAsFarAsTheDecodingGoes)
+{
+    std::string text =
+        "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n0,2,255,,0\r\n 0 \r\n";
+    for (int i = 0; i < 200000; ++i) text += "  47.000000,   8.000000,0,  1312.0,38051.6041667, 06-Mar-04, 14:30:00\r\n";
+    formats::LineCursor whole(text);
+    const formats::TrackDecoded all = formats::ozi_track_decode_to(whole, {});
+
+    // Without a stop the steps are those of the whole text.
+    size_t handed = 0;
+    formats::LineCursor pulled(pieces(text, 4096, handed));
+    const formats::TrackDecoded d = formats::ozi_track_decode_to(pulled, {});
+    EXPECT_EQ(d.datum, all.datum);
+    ASSERT_EQ(d.items.size(), all.items.size());
+    EXPECT_EQ(d.items.back().end, all.items.back().end);
+    EXPECT_EQ(handed, text.size());
+
+    // A sink that stops at the third point: the file is read no further than a block past it.
+    int taken = 0;
+    handed = 0;
+    formats::LineCursor stopped(pieces(text, size_t(1) << 30, handed));
+    const formats::TrackDecoded s = formats::ozi_track_decode_to(stopped, [&](formats::TrackStep&) { return ++taken < 3; });
+    EXPECT_TRUE(s.stopped);
+    EXPECT_EQ(taken, 3);
+    EXPECT_LE(handed, size_t(1) << 18);
+    EXPECT_LT(handed, text.size());
+}
