@@ -8,6 +8,7 @@
 #include "app/vbcombo.h"
 #include "core/globals.h"
 #include "core/lang.h"
+#include "core/lang_header.h"
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/timezones.h"
@@ -64,9 +65,8 @@ std::vector<std::string> language_names()
     auto bytes = platform::read_file(*file);
     if (!bytes) return names;
     std::string header;
-    std::vector<core::LangRecord> recs;
     try {
-        core::lang_decode(*bytes, header, recs);
+        header = core::lang_decode_header(*bytes);
     } catch (const std::exception&) {
         return names;
     }

@@ -1,4 +1,5 @@
 #include "core/lang.h"
+#include "core/lang_header.h"
 
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -126,17 +127,17 @@ void lang_reset()
 std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const TextArg& a3)
 {
     if (!g.loaded || g.lang != lang_akt) load();
-    const std::string missing = "Missing text " + std::to_string(number);
+    auto missing = [number] { return "Missing text " + std::to_string(number); };
     std::string r;
     if (number >= 0 && number < int(g.texts.size())) r = g.texts[size_t(number)];
     if (r.empty()) {
-        if (lang_build_mode) platform::msgbox(missing, platform::vbCritical);
-        return missing;
+        if (lang_build_mode) platform::msgbox(missing(), platform::vbCritical);
+        return missing();
     }
     for (const TextArg* a : {&a1, &a2, &a3}) {
         auto p = r.find('#');
         if (p == std::string::npos) continue;
-        if (!a->present) return missing;
+        if (!a->present) return missing();
         r = r.substr(0, p) + a->s + r.substr(p + 1);
     }
     return r;
@@ -193,6 +194,28 @@ std::string lang_encode(const std::string& txt)
         record(line, int(k + 1));
     }
     return out;
+}
+
+namespace {
+
+// The record at `p` (a 16-bit length, then the shifted text), `p` moved past it.
+std::string lang_record_text(const std::string& res, size_t& p)
+{
+    if (p + 2 > res.size()) throw std::runtime_error("res reading error");
+    const int len = int16_t(uint16_t((unsigned char)res[p] | ((unsigned char)res[p + 1] << 8)));
+    p += 2;
+    if (len < 0 || p + size_t(len) > res.size()) throw std::runtime_error("res reading error");
+    std::string t = shift(res.substr(p, size_t(len)), -1);
+    p += size_t(len);
+    return t;
+}
+
+}   // namespace
+
+std::string lang_decode_header(const std::string& res)
+{
+    size_t p = 0;
+    return lang_record_text(res, p);
 }
 
 void lang_decode(const std::string& res, std::string& header, std::vector<LangRecord>& records)

@@ -1,5 +1,6 @@
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/lang_header.h"
 #include "core/globals.h"
 #include "platform/colors.h"
 #include "platform/fileio.h"
@@ -228,4 +229,20 @@ TEST(LangFiles, BuiltResourceDecodesToTheSourceRecords)
     EXPECT_EQ(rebuilt, *txt);
     // the numbers ascend, so none is cut off as lying above the last record
     for (size_t i = 1; i < recs.size(); ++i) EXPECT_LT(recs[i - 1].number, recs[i].number);
+}
+
+TEST(LangFiles, TheHeaderAloneIsTheWholeDecodingsHeader)
+{
+    // The shipped file, and a small one; a header cut short is a reading error either way.
+    auto shipped = platform::read_file(std::filesystem::path(ROAMKIT_BUILD_DIR) / "roamkit.res");
+    ASSERT_TRUE(shipped);
+    for (const std::string& res : {*shipped, lang_encode(kTxt)}) {
+        std::string header;
+        std::vector<LangRecord> recs;
+        lang_decode(res, header, recs);
+        EXPECT_EQ(lang_decode_header(res), header);
+        EXPECT_EQ(header.substr(0, 4), "203\t");
+        EXPECT_THROW(lang_decode_header(res.substr(0, header.size())), std::runtime_error);
+        EXPECT_THROW(lang_decode_header(res.substr(0, 1)), std::runtime_error);
+    }
 }
