@@ -438,3 +438,40 @@ TEST_F(CrossWindow, SendCommandAsksTheSendDialogFirst)
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2657));
     edit::selwp::unload();
 }
+
+// The route key of the main list's sort asks the program's route chooser which routes count; the
+// routes ticked there are the ones taken.
+TEST_F(CrossWindow, TheRouteSortKeyTakesTheRoutesTickedInTheChooser)
+{
+    add_wp("AAAAAA", 1.0, 1.0);
+    add_wp("BBBBBB", 2.0, 2.0);
+    for (const char* n : {"ONE", "TWO", "THREE"}) {
+        core::rou_rec r;
+        r.name = n;
+        r.keys = core::wayp_name(0) + "$";
+        core::rou_add(r);
+    }
+    ASSERT_EQ(core::rou_anz, 2);
+    app::Form1& f = app::Form1::instance();
+    int key = -1;
+    for (int i = 0; i < f.sort->ListCount(); ++i)
+        if (f.sort->List(i) == core::lang_text(1090)) key = i;
+    ASSERT_GE(key, 0);
+    std::string caption;
+    test::Scripted s;
+    s.modal("selrou", [&](QWidget* w) {
+        auto& d = *static_cast<edit::selrou*>(w);
+        caption = platform::from_q(d.windowTitle());
+        EXPECT_EQ(d.Routen_m->count(), 3);
+        for (int i = 0; i < d.Routen_m->count(); ++i) d.Routen_m->item(i)->setSelected(i != 1);
+        d.OK->click();
+        return platform::ModalAccepted;
+    });
+    s.modal("op", app::Op::run_shown);
+    f.sort->setCurrentIndex(key);
+    emit f.sort->activated(key);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(caption, core::lang_text(3840));
+    EXPECT_EQ(core::rou_sel, "101");
+    edit::selrou::unload();
+}
