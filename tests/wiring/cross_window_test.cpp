@@ -475,3 +475,28 @@ TEST_F(CrossWindow, TheRouteSortKeyTakesTheRoutesTickedInTheChooser)
     EXPECT_EQ(core::rou_sel, "101");
     edit::selrou::unload();
 }
+
+// The main window's route editor button opens the program's route editor on the current route,
+// or on the first route when the current one is the entry for a new route.
+TEST_F(CrossWindow, RouteEditorButtonOpensTheEditorOnTheCurrentRoute)
+{
+    add_wp("AAAAAA", 1.0, 1.0);
+    for (const char* n : {"ONE", "TWO"}) {
+        core::rou_rec r;
+        r.name = n;
+        r.keys = core::wayp_name(0) + "$";
+        core::rou_add(r);
+    }
+    ASSERT_EQ(core::rou_anz, 1);
+    app::Form1& f = app::Form1::instance();
+    edit::Routen& e = edit::Routen::instance();
+    for (const auto& [current, shown] : {std::pair{1, 1}, std::pair{2, 0}}) {
+        e.hide();
+        core::rou_akt = current;
+        f.Routen_akt->click();
+        EXPECT_TRUE(core::rou_win_open);
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(e.Route->currentIndex(), shown) << "current route " << current;
+        EXPECT_EQ(platform::from_q(e.Route->currentText()), shown == 1 ? "TWO" : "ONE");
+    }
+}
