@@ -3,6 +3,7 @@
 // it wraps the program's own filling, which still runs.
 #include "wiring_env.h"
 
+#include "geo/degtext.h"
 #include "geo/geo_util.h"
 
 #include "app/op.h"
@@ -499,4 +500,26 @@ TEST_F(CrossWindow, RouteEditorButtonOpensTheEditorOnTheCurrentRoute)
         EXPECT_EQ(e.Route->currentIndex(), shown) << "current route " << current;
         EXPECT_EQ(platform::from_q(e.Route->currentText()), shown == 1 ? "TWO" : "ONE");
     }
+}
+
+// The main window's map panel button opens the program's panel with the scale in its scale field
+// and only the current map left in the map table.
+TEST_F(CrossWindow, MapPanelButtonShowsTheScaleAndCutsTheMapTable)
+{
+    ASSERT_FALSE(core::map_open);
+    map::karte.resize(4);
+    map::karte_anz = 3;
+    app::Form1& f = app::Form1::instance();
+    f.zeich_akt->click();
+    EXPECT_TRUE(core::map_open);
+    ASSERT_TRUE(map::zeich_st::loaded());
+    EXPECT_TRUE(map::zeich_st::instance().isVisible());
+    EXPECT_EQ(map::panel.massstab_feld, geo::scale_text(int32_t(core::massstab)));
+    EXPECT_EQ(map::karte.size(), 1u);
+    EXPECT_LE(map::karte_anz, 0);
+    // With the panel open, a scale changed in the main window reaches the field on the next click.
+    core::massstab = 25000;
+    f.zeich_akt->click();
+    EXPECT_EQ(map::panel.massstab_feld, geo::scale_text(25000));
+    EXPECT_EQ(core::massstab, 25000);
 }
