@@ -535,8 +535,15 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     QWidget editor, panel;
     editor.setObjectName("Routen");
     panel.setObjectName("zeich_st");
+    // The program's own bring-to-front, watched.
     std::vector<std::string> fronts;
-    app::hooks.bring_to_front = [&](QWidget* w) { fronts.push_back(w->objectName().toStdString()); };
+    app::link_wire();
+    auto own = app::hooks.bring_to_front;
+    ASSERT_TRUE(own);
+    app::hooks.bring_to_front = [&, own](QWidget* w) {
+        fronts.push_back(w->objectName().toStdString());
+        own(w);
+    };
     auto ctrl_f6 = [this] {
         QKeyEvent e(QEvent::KeyRelease, Qt::Key_F6, Qt::ControlModifier);
         QCoreApplication::sendEvent(f, &e);

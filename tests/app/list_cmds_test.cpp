@@ -8,6 +8,7 @@
 #include "geo/select.h"
 #include "geo/sphere.h"
 #include "app/wayplist.h"
+#include "edit/such.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -504,10 +505,23 @@ TEST_F(ListCmds, EditFillsTheDialogFromTheWaypointAndNewFromThePresets)
 
 TEST_F(ListCmds, SearchShowsTheSearchDialogAndTheRouteButtonInsertsTheCurrentWaypoint)
 {
+    // The program's own search dialog opening, watched: the dialog comes up (cancelled here).
     int shown = 0;
-    app::hooks.such_show = [&] { ++shown; };
-    f->suchen->trigger();
+    app::edit_wire();
+    auto own = app::hooks.such_show;
+    ASSERT_TRUE(own);
+    app::hooks.such_show = [&, own] {
+        ++shown;
+        own();
+    };
+    {
+        test::Scripted s;
+        s.modal("such", [](QWidget*) { return platform::ModalRejected; });
+        f->suchen->trigger();
+        EXPECT_TRUE(s.done());
+    }
     EXPECT_EQ(shown, 1);
+    edit::such::unload();
 
     alpha_and_route();
     f->R_W_einfueg->click();

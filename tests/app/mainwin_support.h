@@ -17,6 +17,8 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "geo/datum.h"
+#include "edit/hooks.h"
+#include "link/hooks.h"
 #include "link/link.h"
 #include "link/seams.h"
 #include "core/track.h"
@@ -48,6 +50,8 @@ inline void reset_all()
     core::track_reset();
     rlink::link_reset();
     rlink::seams_reset();
+    rlink::hooks_reset();   // app::link_wire() and app::edit_wire() fill some of these; no test
+    edit::hooks_reset();    // inherits them
     app::shell_reset();
     core::op_abort = false;
     core::massstab = 50000;

@@ -30,7 +30,14 @@ protected:
             std::string code = c;
             job_register(code, [this, code](const std::string& o) { ran.emplace_back(code, o); });
         }
-        hooks.serial_close = [this] { ++port_closes; };
+        // The program's own port closing, watched.
+        link_wire();
+        auto own = hooks.serial_close;
+        hooks.serial_close = [this, own] {
+            ++port_closes;
+            if (own) own();
+        };
+        // Stand-in for the send dialog: something was chosen to send.
         hooks.send_chosen = [] { return true; };
     }
 };

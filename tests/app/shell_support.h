@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "core/globals.h"
 #include "core/lang.h"
+#include "link/hooks.h"
 #include "platform/ui.h"
 #include "support/fake_clock.h"
 #include "support/progdir.h"
@@ -28,6 +29,7 @@ protected:
     void TearDown() override
     {
         app::shell_reset();
+        rlink::hooks_reset();   // app::link_wire() fills some of them
         app::Form1::unload();
         core::op_abort = false;
     }

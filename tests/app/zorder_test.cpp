@@ -23,7 +23,15 @@ protected:
         b.setProperty("Form", "Form1");
         map.setProperty("Form", "zeich");
         panel.setProperty("Form", "zeich_st");
-        hooks.bring_to_front = [this](QWidget* w) { raised.emplace_back(w, clock.t); };
+        // The program's own bring-to-front (from its installation), watched: each request is
+        // recorded with its time and then carried out as the program does it.
+        link_wire();
+        auto own = hooks.bring_to_front;
+        hooks.bring_to_front = [this, own](QWidget* w) {
+            raised.emplace_back(w, clock.t);
+            if (own) own(w);
+        };
+        // Stand-ins for the map window and its panel (the map subsystem's windows).
         hooks.map_window = [this] { return &map; };
         hooks.map_panel = [this] { return &panel; };
     }
@@ -116,6 +124,19 @@ TEST_F(Zorder, AnotherWindowAskedForDuringThePanelsWaitTakesItsPlace)
     EXPECT_EQ(raised[0].first, &map);
     EXPECT_EQ(raised[1].first, &b);
     EXPECT_NEAR(raised[1].second, t0() + 1.5, 1e-9);
+}
+
+// The program's bring-to-front shows a minimised window again when its turn comes, and not
+// before the delay.
+TEST_F(Zorder, AMinimisedWindowIsShownAgainAfterTheDelay)
+{
+    a.showMinimized();
+    ASSERT_TRUE(a.isMinimized());
+    clock.at(t0() + 0.4, [this] { EXPECT_TRUE(a.isMinimized()); });
+    zorder_wait(&a, 0.5);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_FALSE(a.isMinimized());
+    EXPECT_TRUE(a.isVisible());
 }
 
 TEST_F(Zorder, WithoutTheHookTheWindowIsRaised)

@@ -297,12 +297,21 @@ TEST_F(RoutenTest, MoveColourRenameAndRebuildKeepSelection)
     core::hooks.route_set_w_liste(0);
     EXPECT_EQ(core::hooks.route_sel_point(), -1);
 
-    // Ctrl+F6 brings the main window to the front
+    // Ctrl+F6 brings the main window to the front (the program's own bring-to-front, watched),
+    // shown again when it was minimised
     std::vector<QWidget*> fronts;
-    app::hooks.bring_to_front = [&](QWidget* x) { fronts.push_back(x); };
+    app::link_wire();
+    auto own = app::hooks.bring_to_front;
+    ASSERT_TRUE(own);
+    app::hooks.bring_to_front = [&, own](QWidget* x) {
+        fronts.push_back(x);
+        own(x);
+    };
+    f->showMinimized();
     QKeyEvent k(QEvent::KeyPress, Qt::Key_F6, Qt::ControlModifier);
     QCoreApplication::sendEvent(&w(), &k);
     EXPECT_EQ(fronts, std::vector<QWidget*>{f});
+    EXPECT_FALSE(f->isMinimized());
 }
 
 // ---- points and legs ------------------------------------------------------------------------------

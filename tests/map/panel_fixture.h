@@ -10,6 +10,7 @@
 #include "core/map_settings.h"
 #include "core/settings.h"
 #include "core/track.h"
+#include "link/hooks.h"
 #include "map/render/drawing.h"
 #include "map/window/edit_track.h"
 #include "map/window/track_eval.h"
@@ -57,6 +58,7 @@ protected:
         map::hook_panel_put = nullptr;
         map::hook_sheet_scroll_show = nullptr;
         app::hooks = app::Hooks{};
+        rlink::hooks_reset();   // app::link_wire() fills some of them
         core::hooks_reset();
         app::zeich_state = 0;
         app::mouse_win = 0;

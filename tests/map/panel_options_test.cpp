@@ -43,11 +43,18 @@ protected:
             QApplication::sendEvent(w, &press);
         }
     }
-    // Bring-to-front requests, recorded instead of carried out.
+    // Bring-to-front requests, recorded and carried out by the program's own bring-to-front.
     std::vector<QWidget*> raised;
-    void record_raises()
+    void record_raises() { watch_raises(raised); }
+    static void watch_raises(std::vector<QWidget*>& into)
     {
-        app::hooks.bring_to_front = [this](QWidget* w) { raised.push_back(w); };
+        app::link_wire();
+        auto own = app::hooks.bring_to_front;
+        ASSERT_TRUE(own);
+        app::hooks.bring_to_front = [&into, own](QWidget* w) {
+            into.push_back(w);
+            own(w);
+        };
     }
     static void move_over(QWidget* w)
     {
@@ -441,7 +448,7 @@ TEST_F(PanelOptions, KeyRule)
 {
     map::zeich_st& p = panel();
     std::vector<QWidget*> raised;
-    app::hooks.bring_to_front = [&](QWidget* w) { raised.push_back(w); };
+    watch_raises(raised);
     QWidget editor;
     app::hooks.route_editor = [&] { return &editor; };
     // Esc with the map window closed does nothing.
@@ -496,7 +503,7 @@ TEST_F(PanelOptions, KeyReleaseOfCtrlF6ReachesTheKeyRule)
 {
     map::zeich_st& p = panel();
     std::vector<QWidget*> raised;
-    app::hooks.bring_to_front = [&](QWidget* w) { raised.push_back(w); };
+    watch_raises(raised);
     QWidget editor;
     app::hooks.route_editor = [&] { return &editor; };
     core::rou_win_open = true;

@@ -1,10 +1,13 @@
 // Behaviours that cross windows through hooks, run through the program's own wiring (the real
-// start-up of wiring_env.h): nothing here fills a hook itself.
+// start-up of wiring_env.h): nothing here replaces a hook. Where a case counts the calls of a hook
+// it wraps the program's own filling, which still runs.
 #include "wiring_env.h"
 
+#include "geo/degtext.h"
 #include "geo/geo_util.h"
 
 #include "app/op.h"
+#include "app/op2.h"
 #include "app/zorder.h"
 #include "app/vbcombo.h"
 #include "core/lang.h"
@@ -12,6 +15,7 @@
 #include "core/settings.h"
 #include "core/track.h"
 #include "core/wayp_box.h"
+#include "edit/choosers.h"
 #include "edit/routen.h"
 #include "platform/colors.h"
 #include "core/wayp_insert.h"
@@ -27,6 +31,7 @@
 #include "platform/vb.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -214,6 +219,14 @@ TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
     const auto [nx, ny] = at(ax, ay, cx, cy);
     ASSERT_GT(ink(ox, oy, 1), 0);   // the route is drawn
     ASSERT_EQ(ink(nx, ny, 1), 0);
+    // The map is told the route and the new point's neighbours (the program's own drawing runs).
+    std::vector<int> seen;
+    auto own = core::hooks.route_map_insert;
+    ASSERT_TRUE(own);
+    core::hooks.route_map_insert = [&seen, own](int r, int prev, int wp, int next) {
+        seen = {r, prev, wp, next};
+        own(r, prev, wp, next);
+    };
 
     // The route editor with the route, its second point selected: the new point goes before it.
     core::rou_akt = 0;
@@ -225,6 +238,7 @@ TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
     core::wayp_akt = c;
     f.R_W_einfueg->click();   // the main window's insert-into-route button
     EXPECT_EQ(core::rou[0].keys, core::wayp_name(a) + "$" + core::wayp_name(c) + "$" + core::wayp_name(b) + "$");
+    EXPECT_EQ(seen, (std::vector<int>{0, a, c, b}));
 
     EXPECT_EQ(ink(ox, oy, 1), 0);                          // the old leg is gone
     EXPECT_GT(ink(nx, ny, 1, core::col_code_rgb(4)), 0);   // the new leg, in the route's colour
@@ -242,6 +256,14 @@ TEST_F(CrossWindow, DeletedWaypointLeavesTheShownMap)
     map::wp_xy(b, bx, by);
     ASSERT_GT(ink(bx, by, 2), 0);   // the waypoint's symbol
     ASSERT_GT(ink(ax, ay, 2), 0);
+    // One redraw for the deletion, by the program's own redraw.
+    int redraws = 0;
+    auto own = core::hooks.map_redraw;
+    ASSERT_TRUE(own);
+    core::hooks.map_redraw = [&redraws, own] {
+        ++redraws;
+        own();
+    };
 
     const int line = core::wayp_box.find_data(b);
     ASSERT_GE(line, 0);
@@ -252,6 +274,7 @@ TEST_F(CrossWindow, DeletedWaypointLeavesTheShownMap)
     app::Form1::instance().B_loesch_Click();
     EXPECT_TRUE(s.done());
     ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(ink(bx, by, 2), 0);   // drawn again without it
     EXPECT_GT(ink(ax, ay, 2), 0);
 }
@@ -348,4 +371,155 @@ TEST_F(CrossWindow, MainWindowComesToTheFrontFromTheRouteEditor)
     edit::hooks.main_to_front();
     EXPECT_FALSE(f.isMinimized());
     EXPECT_TRUE(f.isVisible());
+}
+
+// The send command goes on only when the send dialog has waypoints or routes ticked; while the
+// dialog was never loaded nothing is chosen.
+TEST_F(CrossWindow, SendGoesOnOnlyWithWaypointsOrRoutesTickedInTheSendDialog)
+{
+    ASSERT_TRUE(app::hooks.send_chosen);
+    edit::selwp::unload();
+    EXPECT_FALSE(app::hooks.send_chosen());
+    edit::selwp& d = edit::selwp::instance();
+    const struct {
+        bool waypoints, routes, chosen;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    for (const auto& c : cases) {
+        d.ausw_w->setChecked(c.waypoints);
+        d.ausw_r->setChecked(c.routes);
+        EXPECT_EQ(app::hooks.send_chosen(), c.chosen) << "waypoints " << c.waypoints << ", routes " << c.routes;
+    }
+    edit::selwp::unload();
+}
+
+// A change of the position format closes the shown map window and ends a calibration under way:
+// the panel shows its display frame again instead of the calibration controls.
+TEST_F(CrossWindow, AFormatChangeClosesTheMapWindowAndEndsTheCalibration)
+{
+    add_wp("AAAAAA", 48.10, 11.50);
+    add_wp("BBBBBB", 48.12, 11.56);
+    map::zeich_st& p = draw(true, false);
+    map::zeich& w = map::zeich::instance();
+    w.show();
+    map::cal_mode = true;
+    app::cal_mode = true;
+    p.Rahmen1->hide();
+    p.zeich_cal->show();
+    test::Scripted s;
+    s.box_text(1220);
+    app::Form1::instance().posform->set_ListIndex(2);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(app::zeich_state, 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(app::cal_mode);
+    EXPECT_FALSE(map::cal_mode);
+    EXPECT_TRUE(p.zeich_cal->isHidden());
+    EXPECT_FALSE(p.Rahmen1->isHidden());
+}
+
+// The main window's send command opens the program's send dialog with the sending caption; with
+// nothing ticked there the send reports text 2657 and sends nothing.
+TEST_F(CrossWindow, SendCommandAsksTheSendDialogFirst)
+{
+    add_wp("AAAAAA", 1.0, 1.0);
+    std::string caption;
+    test::Scripted s;
+    s.modal("selwp", [&](QWidget* w) {
+        auto& d = *static_cast<edit::selwp*>(w);
+        caption = platform::from_q(d.windowTitle());
+        d.ausw_w->setChecked(false);
+        d.ausw_r->setChecked(false);
+        d.OK->click();
+        return platform::ModalAccepted;
+    });
+    s.modal("op", app::Op::run_shown);
+    app::Form1::instance().Wayp_Garmin_Speichern->trigger();
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(caption, core::lang_text(1340));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2657));
+    edit::selwp::unload();
+}
+
+// The route key of the main list's sort asks the program's route chooser which routes count; the
+// routes ticked there are the ones taken.
+TEST_F(CrossWindow, TheRouteSortKeyTakesTheRoutesTickedInTheChooser)
+{
+    add_wp("AAAAAA", 1.0, 1.0);
+    add_wp("BBBBBB", 2.0, 2.0);
+    for (const char* n : {"ONE", "TWO", "THREE"}) {
+        core::rou_rec r;
+        r.name = n;
+        r.keys = core::wayp_name(0) + "$";
+        core::rou_add(r);
+    }
+    ASSERT_EQ(core::rou_anz, 2);
+    app::Form1& f = app::Form1::instance();
+    int key = -1;
+    for (int i = 0; i < f.sort->ListCount(); ++i)
+        if (f.sort->List(i) == core::lang_text(1090)) key = i;
+    ASSERT_GE(key, 0);
+    std::string caption;
+    test::Scripted s;
+    s.modal("selrou", [&](QWidget* w) {
+        auto& d = *static_cast<edit::selrou*>(w);
+        caption = platform::from_q(d.windowTitle());
+        EXPECT_EQ(d.Routen_m->count(), 3);
+        for (int i = 0; i < d.Routen_m->count(); ++i) d.Routen_m->item(i)->setSelected(i != 1);
+        d.OK->click();
+        return platform::ModalAccepted;
+    });
+    s.modal("op", app::Op::run_shown);
+    f.sort->setCurrentIndex(key);
+    emit f.sort->activated(key);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(caption, core::lang_text(3840));
+    EXPECT_EQ(core::rou_sel, "101");
+    edit::selrou::unload();
+}
+
+// The main window's route editor button opens the program's route editor on the current route,
+// or on the first route when the current one is the entry for a new route.
+TEST_F(CrossWindow, RouteEditorButtonOpensTheEditorOnTheCurrentRoute)
+{
+    add_wp("AAAAAA", 1.0, 1.0);
+    for (const char* n : {"ONE", "TWO"}) {
+        core::rou_rec r;
+        r.name = n;
+        r.keys = core::wayp_name(0) + "$";
+        core::rou_add(r);
+    }
+    ASSERT_EQ(core::rou_anz, 1);
+    app::Form1& f = app::Form1::instance();
+    edit::Routen& e = edit::Routen::instance();
+    for (const auto& [current, shown] : {std::pair{1, 1}, std::pair{2, 0}}) {
+        e.hide();
+        core::rou_akt = current;
+        f.Routen_akt->click();
+        EXPECT_TRUE(core::rou_win_open);
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(e.Route->currentIndex(), shown) << "current route " << current;
+        EXPECT_EQ(platform::from_q(e.Route->currentText()), shown == 1 ? "TWO" : "ONE");
+    }
+}
+
+// The main window's map panel button opens the program's panel with the scale in its scale field
+// and only the current map left in the map table.
+TEST_F(CrossWindow, MapPanelButtonShowsTheScaleAndCutsTheMapTable)
+{
+    ASSERT_FALSE(core::map_open);
+    map::karte.resize(4);
+    map::karte_anz = 3;
+    app::Form1& f = app::Form1::instance();
+    f.zeich_akt->click();
+    EXPECT_TRUE(core::map_open);
+    ASSERT_TRUE(map::zeich_st::loaded());
+    EXPECT_TRUE(map::zeich_st::instance().isVisible());
+    EXPECT_EQ(map::panel.massstab_feld, geo::scale_text(int32_t(core::massstab)));
+    EXPECT_EQ(map::karte.size(), 1u);
+    EXPECT_LE(map::karte_anz, 0);
+    // With the panel open, a scale changed in the main window reaches the field on the next click.
+    core::massstab = 25000;
+    f.zeich_akt->click();
+    EXPECT_EQ(map::panel.massstab_feld, geo::scale_text(25000));
+    EXPECT_EQ(core::massstab, 25000);
 }
