@@ -405,6 +405,7 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     if (!hit_grid.empty()) {
         s.cells = &hit_grid.at(0, 0, 0);
         s.stride = hit_grid.ub(1) - HitGrid::lb + 1;
+        if (active_index && !active_index->built) active_index->build();
         if (active_index && active_index->generation == hit_grid.generation() && active_index->width == s.stride &&
             active_index->height == hit_grid.ub(2) - HitGrid::lb + 1)
             s.index = active_index;
@@ -519,9 +520,11 @@ void wp_symbol_part(DrawRun& r, const std::string& t1, const std::string& t2, fl
     if (abbruch != 0) throw DrawStop{};
 }
 
-LabelIndex::LabelIndex() : outer(active_index)
+LabelIndex::LabelIndex() : outer(active_index) { active_index = this; }
+
+void LabelIndex::build()
 {
-    active_index = this;
+    built = true;
     generation = hit_grid.generation();
     if (hit_grid.empty()) return;
     width = hit_grid.ub(1) - HitGrid::lb + 1;

@@ -65,7 +65,7 @@ void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc);
 bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y, int mode, int index,
                     int16_t print_flag);
 // While one of these lives, wp_symbol_draw answers "is this place free?" from a bit per cell of
-// layer 0 of the hit grid (built when the object is made, kept up to date by the label boxes
+// layer 0 of the hit grid (built at the first label placed under it, kept up to date by the label boxes
 // wp_symbol_draw marks) instead of reading the cells one by one; the places tried and the place
 // chosen stay the same. Only for a stretch of drawing in which nothing but wp_symbol_draw writes
 // layer 0 (the label passes); a new or cleared hit grid turns it off. They nest.
@@ -76,6 +76,10 @@ public:
     LabelIndex(const LabelIndex&) = delete;
     LabelIndex& operator=(const LabelIndex&) = delete;
 
+    // Built from the grid as it is at the first label placed under it (a pass without labels
+    // costs nothing).
+    void build();
+    bool built = false;
     unsigned generation = 0;        // the hit grid's generation it was built from
     int width = 0, height = 0;      // cells per row and rows (the grid from -2 on)
     int words = 0;                  // 64-bit words per row
