@@ -2,7 +2,7 @@
 // 32,761 points, 5,000 waypoints with two-line labels and two routes of 500 points with leg and
 // total labels, at 1 : 50 000 and at the overview scale; the track layer alone (drawing caches
 // warm, as on a redraw, and cold, as after a change of view); and the waypoint labels alone
-// for 1,000, 5,000 and 20,000 waypoints.
+// for 1,000, 5,000 and 20,000 waypoints, beside the same waypoints drawn without texts.
 #include "bench_app.h"
 #include "bench_main.h"
 
@@ -199,6 +199,24 @@ void BM_WaypointLabels(benchmark::State& st)
     routes();
 }
 BENCHMARK(BM_WaypointLabels)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The same picture drawn plainly: the waypoint layer with every waypoint text switched off
+// (discs only), the yardstick of the labelled picture above.
+void BM_WaypointsPlain(benchmark::State& st)
+{
+    scene();
+    waypoints(int(st.range(0)));
+    core::routes_reset();
+    draw(true);
+    core::MapOptions& o = core::map_opts;
+    const core::MapOptions kept = o;
+    o.Zeigen_ws = o.Zeigen_wn = o.zeigen_wk = o.zeigen_wc = 0;
+    for (auto _ : st) on_store([](map::DrawRun& r) { map::waypoint_layer(r); });
+    o = kept;
+    waypoints(5000);
+    routes();
+}
+BENCHMARK(BM_WaypointsPlain)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

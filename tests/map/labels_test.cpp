@@ -6,6 +6,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -276,6 +277,71 @@ TEST_F(LabelTest, TabEmptiesTheQueueWithoutDrawing)
     EXPECT_TRUE(map::label_queue().empty());
     map::wp_symbol_part(run, "", "", 0, 0, 0);
     EXPECT_EQ(occ(22, 21), 0);
+}
+
+// The placement with the bit index of the label passes against the placement reading the hit
+// grid cell by cell (the form used outside those passes, kept as the reference): a dense scene of
+// scattered marks and track-like bars, label points with arbitrary fractions, exact halves (the
+// cell rounding to even skips cells there), whole numbers, and points whose boxes cross 512 and
+// 1024 (where adding 1 to a float rounds). Every label gets the same answer and the grid ends the
+// same in both layers, cell for cell.
+TEST_F(LabelTest, TheBitIndexPlacesEveryLabelAsTheCellByCellSearch)
+{
+    struct Label {
+        std::string t1, t2;
+        float x, y;
+    };
+    uint32_t seed = 5;
+    auto rnd = [&](int n) { return int((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
+    std::vector<Label> labels;
+    const char* names[] = {"A", "W00017", "Hut", "Summit cross", "X9"};
+    const char* notes[] = {"", "by the lake", "Hut by the lake\tno 12 (summer)", "812 m", "a\tb"};
+    for (int i = 0; i < 420; ++i) {
+        float x = float(rnd(10900)) / 10, y = float(rnd(6900)) / 10;
+        if (i % 7 == 1) x = float(rnd(1090)) + 0.5f, y = float(rnd(690)) + 0.5f;   // exact halves
+        if (i % 7 == 2) x = float(rnd(1090)), y = float(rnd(690));                 // whole numbers
+        if (i % 7 == 3) x = 1024 - float(rnd(600)) / 10, y = 512 - float(rnd(400)) / 10;
+        if (i % 7 == 4) x = 512 - float(rnd(300)) / 7, y = 256 - float(rnd(300)) / 7;
+        const std::string t2 = notes[rnd(5)];
+        labels.push_back({names[rnd(5)], t2, x, y});
+    }
+    std::vector<std::pair<int, int>> dots;
+    for (int i = 0; i < 2500; ++i) dots.push_back({rnd(1100), rnd(700)});
+
+    auto place = [&](bool with_index, std::vector<int>& answers, std::vector<int16_t>& cells) {
+        surface(1100, 700, 1);
+        for (const auto& [x, y] : dots) map::hit_grid.at(x, y, 0) = 1000;
+        for (int k = 0; k < 40; ++k) fill(k * 27 % 1000, 100 + k * 13 % 500, k * 27 % 1000 + 60, 101 + k * 13 % 500, 1);
+        std::optional<map::LabelIndex> index;
+        if (with_index) index.emplace();
+        std::vector<int> missed;
+        for (int i = 0; i < int(labels.size()); ++i) {
+            const Label& l = labels[size_t(i)];
+            const int mode = i % 5 == 0 ? 1 : 0;
+            const bool ok = map::wp_symbol_draw(run, l.t1, l.t2, l.x, l.y, mode, i, 0);
+            answers.push_back(ok);
+            if (!ok) missed.push_back(i);
+        }
+        for (int i : missed) {
+            const Label& l = labels[size_t(i)];
+            answers.push_back(map::wp_symbol_draw(run, l.t1, l.t2, l.x, l.y, 2, i, 0));
+        }
+        for (int layer = 0; layer < 2; ++layer)
+            for (int y = map::HitGrid::lb; y <= map::hit_grid.ub(2); ++y)
+                for (int x = map::HitGrid::lb; x <= map::hit_grid.ub(1); ++x) cells.push_back(map::hit_grid.at(x, y, layer));
+    };
+    std::vector<int> want, got;
+    std::vector<int16_t> want_cells, got_cells;
+    place(false, want, want_cells);
+    place(true, got, got_cells);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "call " << i;
+    EXPECT_TRUE(got_cells == want_cells);
+    // The scene places labels in both passes and leaves some without a place.
+    const long placed = std::count(want.begin(), want.end(), 1);
+    EXPECT_GT(placed, 40);
+    EXPECT_GT(long(want.size()) - placed, 40);
+    EXPECT_GT(std::count(want.begin() + long(labels.size()), want.end(), 1), 5);
 }
 
 }   // namespace

@@ -13,8 +13,10 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace map {
 
@@ -151,29 +153,112 @@ namespace {
 struct Candidate {
     float ox, oy;
     bool right;
+    int8_t xi = 0, yi = 0;   // which of the ring's four x and four y offsets (see ring)
 };
 
-// The twelve places of ring d for a box of w by h, in the order they are tried.
+// The twelve places of ring d for a box of w by h, in the order they are tried. x offsets:
+// 0 = d + 1, 1 = r, 2 = 0, 3 = -w (2 and 3 the same on every ring); y offsets: 0 = 0, 1 = -h
+// (the same on every ring), 2 = b, 3 = t.
 void ring(float d, float w, float h, Candidate (&c)[12])
 {
     const float r = -1 - w - d, b = d + 1, t = -h - d - 1;
-    c[0] = {d + 1, 0, false};
-    c[1] = {d + 1, -h, false};
-    c[2] = {r, 0, true};
-    c[3] = {r, -h, true};
-    c[4] = {0, b, false};
-    c[5] = {-w, b, true};
-    c[6] = {0, t, false};
-    c[7] = {-w, t, true};
-    c[8] = {d + 1, b, false};
-    c[9] = {d + 1, t, false};
-    c[10] = {r, b, true};
-    c[11] = {r, t, true};
+    c[0] = {d + 1, 0, false, 0, 0};
+    c[1] = {d + 1, -h, false, 0, 1};
+    c[2] = {r, 0, true, 1, 0};
+    c[3] = {r, -h, true, 1, 1};
+    c[4] = {0, b, false, 2, 2};
+    c[5] = {-w, b, true, 3, 2};
+    c[6] = {0, t, false, 2, 3};
+    c[7] = {-w, t, true, 3, 3};
+    c[8] = {d + 1, b, false, 0, 2};
+    c[9] = {d + 1, t, false, 0, 3};
+    c[10] = {r, b, true, 1, 2};
+    c[11] = {r, t, true, 1, 3};
+}
+
+LabelIndex* active_index = nullptr;
+
+// The cells one side of the box scan visits: the loop "for (v = v0; v <= v1; v += 1) if (v != p)
+// read cell(v)" in float, given as runs of whole cells. Below the next power of two every v + m
+// is exact, so a stretch there is a run cell(v) .. cell(v) + n - 1 (less the cell where v + m
+// equals p); where the sum passes a power of two it is rounded once, as the float addition
+// rounds it, and the next stretch starts there. False when a stretch starts on an exact half
+// (rounding halves to even makes the cells skip) or the runs do not fit: the caller then reads
+// cell by cell.
+struct Runs {
+    int n = 0;
+    int lo[12], hi[12];
+    bool add(int a, int b)
+    {
+        if (a > b) return true;
+        if (n > 0 && a == hi[n - 1] + 1) {
+            hi[n - 1] = b;
+            return true;
+        }
+        if (n == 12) return false;
+        lo[n] = a;
+        hi[n] = b;
+        ++n;
+        return true;
+    }
+};
+
+// The next power of two above v (1 <= v < 2^24), from the float's exponent bits.
+inline double pow2_above(float v) { return double(std::bit_cast<float>(((std::bit_cast<uint32_t>(v) >> 23) + 1) << 23)); }
+// floor and ceil of a value 0 <= a < 2^31.
+inline int64_t floor_pos(double a) { return int64_t(a); }
+inline int64_t ceil_pos(double a)
+{
+    const int64_t t = int64_t(a);
+    return double(t) < a ? t + 1 : t;
+}
+
+bool axis_runs(float v0, float v1, float p, Runs& out)
+{
+    out.n = 0;
+    float v = v0;
+    while (v <= v1) {
+        if (!(v >= 0) || v >= 4e6f) return false;
+        const double dv = v;
+        const double top = dv < 1 ? 1.0 : pow2_above(v);
+        const int64_t steps = ceil_pos(top - dv);   // v + m stays below top for m < steps
+        const int64_t n = std::min(steps, floor_pos(double(v1) - dv) + 1);
+        if (dv - double(floor_pos(dv)) == 0.5 && n > 1) return false;
+        const int c0 = cell(v), cn = c0 + int(n) - 1;
+        const double q = double(p) - dv;
+        if (q >= 0 && q < double(n) && q == double(floor_pos(q))) {
+            const int cq = c0 + int(q);
+            if (!out.add(c0, cq - 1) || !out.add(cq + 1, cn)) return false;
+        } else if (!out.add(c0, cn)) {
+            return false;
+        }
+        if (n < steps) break;                        // the end came before the power of two
+        v = float(dv + double(steps));               // the one rounded sum
+    }
+    return true;
+}
+
+// Any bit a .. b of a row set.
+bool row_any(const uint64_t* row, int a, int b)
+{
+    const int wa = a >> 6, wb = b >> 6;
+    const uint64_t ma = ~uint64_t(0) << (a & 63), mb = ~uint64_t(0) >> (63 - (b & 63));
+    if (wa == wb) return (row[wa] & ma & mb) != 0;
+    if (row[wa] & ma) return true;
+    for (int w = wa + 1; w < wb; ++w)
+        if (row[w]) return true;
+    return (row[wb] & mb) != 0;
 }
 
 struct Search {
     float x, y, w, h;
     int xmax, ymax;
+    const LabelIndex* index = nullptr;   // the bits of layer 0, when good for this grid
+    // The cell runs of the ring's x and y offsets, worked out when first needed: state 0 not
+    // yet, 1 worked out, 2 read cell by cell.
+    Runs xr[4], yr[4];
+    int8_t xs[4] = {}, ys[4] = {};
+    void new_ring() { xs[0] = xs[1] = ys[2] = ys[3] = 0; }
     // Layer 0 of the hit grid, read directly: every cell read lies in -1 .. xmax + 1 by
     // -1 .. ymax + 1 (the grid reaches from -2 to xmax + 2), the bounds tests come first.
     const int16_t* cells = nullptr;
@@ -182,11 +267,34 @@ struct Search {
 
     // The box with a margin of one unit lies in the grid and covers nothing but the row and the
     // column through the point.
-    bool box_free(const Candidate& c) const
+    bool box_free(const Candidate& c)
     {
         const float x0 = x + c.ox - 1, x1 = x + c.ox + w + 1;
         const float y0 = y + c.oy - 1, y1 = y + c.oy + h + 1;
         if (x0 < 0 || x1 > float(xmax) || y0 < 0 || y1 > float(ymax)) return false;
+        if (index) {
+            int8_t& sx = xs[c.xi];
+            int8_t& sy = ys[c.yi];
+            if (sx == 0) sx = axis_runs(x0, x1, x, xr[c.xi]) ? 1 : 2;
+            if (sy == 0) sy = axis_runs(y0, y1, y, yr[c.yi]) ? 1 : 2;
+            if (sx == 1 && sy == 1) {
+                const Runs& rx = xr[c.xi];
+                const Runs& ry = yr[c.yi];
+                // The cells read hold a whole rectangle of the longest runs; when the grid had
+                // no free rectangle that large (cells only fill up), the box is not free.
+                int lx = 0, ly = 0;
+                for (int i = 0; i < rx.n; ++i) lx = std::max(lx, rx.hi[i] - rx.lo[i] + 1);
+                for (int j = 0; j < ry.n; ++j) ly = std::max(ly, ry.hi[j] - ry.lo[j] + 1);
+                if (ly > 0 && lx > 0 && (ly >= int(index->widest.size()) || index->widest[size_t(ly)] < lx)) return false;
+                for (int j = 0; j < ry.n; ++j)
+                    for (int cy = ry.lo[j]; cy <= ry.hi[j]; ++cy) {
+                        const uint64_t* row = index->bits.data() + size_t(cy + 2) * size_t(index->words);
+                        for (int i = 0; i < rx.n; ++i)
+                            if (row_any(row, rx.lo[i] + 2, rx.hi[i] + 2)) return false;
+                    }
+                return true;
+            }
+        }
         // Row by row (the values are never negative, so the order of the reads does not
         // change the answer).
         for (float cy = y0; cy <= y1; cy += 1) {
@@ -297,6 +405,10 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     if (!hit_grid.empty()) {
         s.cells = &hit_grid.at(0, 0, 0);
         s.stride = hit_grid.ub(1) - HitGrid::lb + 1;
+        if (active_index && !active_index->built) active_index->build();
+        if (active_index && active_index->generation == hit_grid.generation() && active_index->width == s.stride &&
+            active_index->height == hit_grid.ub(2) - HitGrid::lb + 1)
+            s.index = active_index;
     }
     int d = mode == 2 ? vb::cint(L) : 0;
     const float limit = s.cells ? (mode == 0 ? L : 0.9f * draw_h) : -1;
@@ -305,6 +417,7 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     Candidate ring_c[12];
     while (!placed && float(d) <= limit) {
         ring(float(d), W, H, ring_c);
+        s.new_ring();
         for (const Candidate& k : ring_c) {
             if (s.box_free(k) && (d == 0 || s.path_free(k, d))) {
                 c = k;
@@ -341,6 +454,11 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
             int16_t& o = hit_grid.at(ix, cell(cy), 0);
             if (o < 32767) ++o;
             hit_grid.at(ix, cell(cy), 1) = int16_t(index + 1);
+            if (s.index) {
+                const int bit = ix + 2;
+                active_index->bits[size_t(cell(cy) + 2) * size_t(s.index->words) + size_t(bit >> 6)] |=
+                    uint64_t(1) << (bit & 63);
+            }
         }
     }
 
@@ -382,6 +500,8 @@ void wp_symbol_part(DrawRun& r, const std::string& t1, const std::string& t2, fl
     // Draw the queue in the order of entry, serving the event queue every half second.
     double last = 0;
     bool first = true;
+    std::optional<LabelIndex> index;
+    if (!queue.empty()) index.emplace();
     for (const queued_label& q : queue) {
         r.fore = q.colour;
         r.font_bold = q.colour == 0xFF00;
@@ -399,6 +519,49 @@ void wp_symbol_part(DrawRun& r, const std::string& t1, const std::string& t2, fl
     r.font_bold = false;
     if (abbruch != 0) throw DrawStop{};
 }
+
+LabelIndex::LabelIndex() : outer(active_index) { active_index = this; }
+
+void LabelIndex::build()
+{
+    built = true;
+    generation = hit_grid.generation();
+    if (hit_grid.empty()) return;
+    width = hit_grid.ub(1) - HitGrid::lb + 1;
+    height = hit_grid.ub(2) - HitGrid::lb + 1;
+    words = (width + 63) / 64;
+    bits.assign(size_t(words) * size_t(height), 0);
+    const int16_t* cells = &hit_grid.at(HitGrid::lb, HitGrid::lb, 0);
+    for (int r = 0; r < height; ++r) {
+        uint64_t* row = bits.data() + size_t(r) * size_t(words);
+        const int16_t* src = cells + size_t(r) * size_t(width);
+        for (int c = 0; c < width; ++c)
+            if (src[c] != 0) row[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+    // The widest free rectangle of each height: per row the free cells above each cell, then the
+    // largest rectangles under that profile (a stack of rising heights).
+    widest.assign(size_t(height) + 1, 0);
+    std::vector<int> up(size_t(width) + 1, 0), stack;
+    stack.reserve(size_t(width) + 1);
+    for (int r = 0; r < height; ++r) {
+        const uint64_t* row = bits.data() + size_t(r) * size_t(words);
+        for (int c = 0; c < width; ++c) up[size_t(c)] = (row[c >> 6] >> (c & 63) & 1) ? 0 : up[size_t(c)] + 1;
+        stack.clear();
+        for (int c = 0; c <= width; ++c) {
+            const int hc = c < width ? up[size_t(c)] : 0;
+            while (!stack.empty() && up[size_t(stack.back())] >= hc) {
+                const int top = up[size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                if (top > 0) widest[size_t(top)] = std::max(widest[size_t(top)], c - left);
+            }
+            stack.push_back(c);
+        }
+    }
+    for (int b = height - 1; b >= 1; --b) widest[size_t(b)] = std::max(widest[size_t(b)], widest[size_t(b) + 1]);
+}
+
+LabelIndex::~LabelIndex() { active_index = outer; }
 
 const std::vector<queued_label>& label_queue() { return queue; }
 

@@ -64,6 +64,32 @@ void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc);
 // label was placed without overlap.
 bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y, int mode, int index,
                     int16_t print_flag);
+// While one of these lives, wp_symbol_draw answers "is this place free?" from a bit per cell of
+// layer 0 of the hit grid (built at the first label placed under it, kept up to date by the label boxes
+// wp_symbol_draw marks) instead of reading the cells one by one; the places tried and the place
+// chosen stay the same. Only for a stretch of drawing in which nothing but wp_symbol_draw writes
+// layer 0 (the label passes); a new or cleared hit grid turns it off. They nest.
+class LabelIndex {
+public:
+    LabelIndex();
+    ~LabelIndex();
+    LabelIndex(const LabelIndex&) = delete;
+    LabelIndex& operator=(const LabelIndex&) = delete;
+
+    // Built from the grid as it is at the first label placed under it (a pass without labels
+    // costs nothing).
+    void build();
+    bool built = false;
+    unsigned generation = 0;        // the hit grid's generation it was built from
+    int width = 0, height = 0;      // cells per row and rows (the grid from -2 on)
+    int words = 0;                  // 64-bit words per row
+    std::vector<uint64_t> bits;     // bit (x + 2) of row (y + 2): layer 0 at (x, y) is not 0
+    // Entry b: the widest rectangle of free cells at least b rows high when it was built (cells
+    // only fill up while it lives, so a box larger than that is never free).
+    std::vector<int> widest;
+    LabelIndex* outer = nullptr;
+};
+
 // The label queue: text 1 = TAB empties it; both texts empty draws it (in the order queued, c =
 // the drawing's print_flag) and empties it; otherwise the label is queued with c as its colour.
 void wp_symbol_part(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int c);

@@ -573,6 +573,7 @@ void waypoint_layer(DrawRun& r)
     if (r.print_flag != 0 && core::print_col) print_draw_col = 0;
     const bool printing = r.print_flag != 0;
     std::string t1, t2;
+    const LabelIndex index;   // from here on only the labels write the hit grid
     for (int i = 0; i <= core::wayp_anz; ++i) {
         core::wayp_rec& w = core::wayp[i];
         if (w.draw_state != 0) {

@@ -16,12 +16,14 @@ void HitGrid::create(float w, float h)
     if (ub_x_ < lb) ub_x_ = lb;
     if (ub_y_ < lb) ub_y_ = lb;
     cells_.assign(size_t(ub_x_ - lb + 1) * size_t(ub_y_ - lb + 1) * 3, 0);
+    ++generation_;
 }
 
 void HitGrid::clear()
 {
     ub_x_ = ub_y_ = lb - 1;
     cells_.clear();
+    ++generation_;
 }
 
 int16_t& HitGrid::at(int x, int y, int layer)

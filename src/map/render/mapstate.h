@@ -46,8 +46,12 @@ public:
     // Checked access: a cell outside the grid is the run-time error "Subscript out of range".
     int16_t& at(int x, int y, int layer);
     int16_t at(int x, int y, int layer) const;
+    // Counts the calls of create and clear: an index built over the grid is only good while
+    // this stays the same.
+    unsigned generation() const { return generation_; }
 private:
     int ub_x_ = -3, ub_y_ = -3;
+    unsigned generation_ = 0;
     std::vector<int16_t> cells_;
 };
 inline HitGrid hit_grid;
