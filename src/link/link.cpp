@@ -139,17 +139,21 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                 platform::wait_events(deadline - now);
                 continue;
             }
-            // time-out; a silent line is what a listening download waits for: it asks the receiver
-            // for its last packet, without a question (a step of the transfer, not a retry)
-            const bool probe = listen && !probed && !core::op_abort;
-            probed = probed || listen;
-            if (probe) {
+            // a NAK asks the receiver for its last packet once more, with a fresh wait
+            const auto ask_again = [&] {
                 deadline = platform::mono_seconds() + gar_wait;
                 gar_rx.clear();
                 c.RThreshold(1);
                 ++gar_naks;
                 ++gar_quiet_naks;
                 c.Output(hex_to_bin(nak_frame_hex));
+            };
+            // time-out; a silent line is what a listening download waits for: it asks the receiver
+            // for its last packet, without a question (a step of the transfer, not a retry)
+            const bool probe = listen && !probed && !core::op_abort;
+            probed = probed || listen;
+            if (probe) {
+                ask_again();
                 continue;
             }
             if (question && !core::op_abort && !gar_retry)
@@ -157,12 +161,7 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                             platform::vbYes;
             if (gar_retry && retries < gar_retries && !core::op_abort) {
                 ++retries;
-                deadline = platform::mono_seconds() + gar_wait;
-                gar_rx.clear();
-                c.RThreshold(1);
-                ++gar_naks;
-                ++gar_quiet_naks;
-                c.Output(hex_to_bin(nak_frame_hex));
+                ask_again();
                 continue;
             }
             if (question) c.Output(hex_to_bin(abort_frame_hex));
