@@ -42,6 +42,7 @@
 #include "map/render/transform.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "probe_profile.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -263,18 +264,7 @@ int main(int argc, char** argv)
     for (std::string& m : maps) here(m);
     std::error_code ec;
     std::filesystem::current_path(platform::program_dir(), ec);
-    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
-                                      ("map_probe_" + std::to_string(::getpid()) + ".ini");
-    core::ini_file = ini;
-    core::profil_akt = "probe";
-    struct Cleanup {
-        std::filesystem::path p;
-        ~Cleanup()
-        {
-            std::error_code e;
-            std::filesystem::remove(p, e);
-        }
-    } cleanup{ini};
+    const ProbeProfile profile("map_probe");
 
     core::datum_file_read();
     geo::datum_select_start();

@@ -35,6 +35,7 @@
 #include "geo/select.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "probe_profile.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
 #include "print/install.h"
@@ -266,18 +267,7 @@ int main(int argc, char** argv)
     out = std::filesystem::absolute(out).string();
     std::error_code ec;
     std::filesystem::current_path(platform::program_dir(), ec);
-    const std::filesystem::path ini =
-        std::filesystem::temp_directory_path() / ("print_probe_" + std::to_string(::getpid()) + ".ini");
-    core::ini_file = ini;
-    core::profil_akt = "probe";
-    struct Cleanup {
-        std::filesystem::path p;
-        ~Cleanup()
-        {
-            std::error_code e;
-            std::filesystem::remove(p, e);
-        }
-    } cleanup{ini};
+    const ProbeProfile profile("print_probe");
 
     core::datum_file_read();
     geo::datum_select_start();
