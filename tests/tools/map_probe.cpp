@@ -264,7 +264,7 @@ int main(int argc, char** argv)
     for (std::string& m : maps) here(m);
     std::error_code ec;
     std::filesystem::current_path(platform::program_dir(), ec);
-    const ProbeProfile profile("map_probe");
+    static const ProbeProfile profile("map_probe");
 
     core::datum_file_read();
     geo::datum_select_start();

@@ -267,7 +267,7 @@ int main(int argc, char** argv)
     out = std::filesystem::absolute(out).string();
     std::error_code ec;
     std::filesystem::current_path(platform::program_dir(), ec);
-    const ProbeProfile profile("print_probe");
+    static const ProbeProfile profile("print_probe");
 
     core::datum_file_read();
     geo::datum_select_start();

@@ -1,5 +1,6 @@
 // A settings file of the probe's own in the temporary folder, active for the probe's run and
-// removed when it ends, so that a probe never reads or changes the user's settings.
+// removed when it ends (kept in a static, so that a probe ending through std::exit removes it
+// too), so that a probe never reads or changes the user's settings.
 #pragma once
 
 #include "core/settings.h"
