@@ -87,11 +87,21 @@ struct WpStep {
                       // RouteEnd: 1 = counted even without points; Stop: the message
 };
 
+// Takes each step of a waypoint file as soon as its line is decoded; false ends the decoding.
+using WpSink = std::function<bool(WpStep&)>;
+
 struct WpDecoded {
     bool recognised = true;   // false: the head is not that of the format (nothing else read)
     std::string datum;        // the datum text of the head, when the format has one
     std::vector<WpStep> items;
     std::vector<LineDiag> bad;
+    // With a sink (the decoders that take one), the steps go there instead of into `items`, so
+    // the file's waypoints are taken while it is decoded and never held all at once.
+    WpSink sink;
+    bool stopped = false;   // the sink ended the decoding
+    // The format closes its last route at the end of the file (its last step is a RouteEnd with
+    // number 0), so a read that ends early hands over the route collected so far.
+    bool closes_last_route = false;
 };
 
 // One step of a track file, in file order.
@@ -137,6 +147,7 @@ TrackDecoded tracktext_decode(std::string_view bytes, int posform, const std::ve
                               TrackSink sink = {});
 // OziExplorer ".wpt" / ".rte" and ".plt".
 WpDecoded ozi_wp_decode(std::string_view bytes);
+WpDecoded ozi_wp_decode_to(LineCursor& lines, WpSink sink);
 TrackDecoded ozi_track_decode(std::string_view bytes);
 TrackDecoded ozi_track_decode_to(std::string_view bytes, TrackSink sink);
 TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink);

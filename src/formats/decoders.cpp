@@ -177,16 +177,13 @@ int32_t i32(double v, const char* what)
     return vb::clng(v);
 }
 
-// A decoded line's steps go to the track's sink when it has one (outside the line's error
+// A decoded line's steps go to the sink when the decoding has one (outside the line's error
 // handling: what the sink throws is no fault of the line).
 template <class D>
-void hand_over(D&)
-{
-}
-void hand_over(TrackDecoded& d)
+void hand_over(D& d)
 {
     if (!d.sink) return;
-    for (TrackStep& it : d.items)
+    for (auto& it : d.items)
         if (!d.stopped && !d.sink(it)) d.stopped = true;
     d.items.clear();
 }
@@ -488,25 +485,26 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<s
 
 // ---- OziExplorer ---------------------------------------------------------------------------------
 
-WpDecoded ozi_wp_decode(std::string_view bytes)
+namespace {
+
+void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
 {
     const char kDelim = ',';
-    WpDecoded d;
-    LineCursor lines(bytes);
+    d.closes_last_route = true;
     std::string_view line;
     long long end = 0;
     if (!lines.next(line, end) || (line.find("OziExplorer Waypoint File") == std::string_view::npos &&
                                    line.find("OziExplorer Route File") == std::string_view::npos)) {
         d.recognised = false;
-        return d;
+        return;
     }
     int number = 1;   // of the line in hand
     for (; number < 4 && lines.next(line, end); ++number)
         if (number == 1) d.datum = std::string(line);
-    // about one step per line (and a route's two more)
-    d.items.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 2);
+    // about one step per line (and a route's two more), when they are all kept
+    if (!d.sink) d.items.reserve(line_count + 2);
     bool named = false;
-    while (lines.next(line, end)) {
+    while (!d.stopped && lines.next(line, end)) {
         ++number;
         if (blank(line)) {
             while (lines.next(line, end)) ++number;   // the rest is not read, only counted
@@ -548,7 +546,26 @@ WpDecoded ozi_wp_decode(std::string_view bytes)
             d.items.push_back(std::move(it));
         });
     }
-    d.items.push_back(wp_item(WpStep::RouteEnd, number, (long long)bytes.size()));
+    if (d.stopped) return;
+    d.items.push_back(wp_item(WpStep::RouteEnd, number, end));   // `end` is the file's length here
+    hand_over(d);
+}
+
+}   // namespace
+
+WpDecoded ozi_wp_decode(std::string_view bytes)
+{
+    WpDecoded d;
+    LineCursor lines(bytes);
+    ozi_wp_decode_into(d, lines, size_t(std::count(bytes.begin(), bytes.end(), '\n')));
+    return d;
+}
+
+WpDecoded ozi_wp_decode_to(LineCursor& lines, WpSink sink)
+{
+    WpDecoded d;
+    d.sink = std::move(sink);
+    ozi_wp_decode_into(d, lines, 0);
     return d;
 }
 

@@ -295,79 +295,129 @@ std::string route_point_name(WpReadJob& job, RouteCollector& route, const core::
 
 }   // namespace
 
-void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
-{
-    read_records_begin(job);
-    RouteCollector route(job);
-    std::map<std::string, std::string> renamed;   // old key -> new key, the first rename wins
-    std::vector<LineDiag> bad = std::move(d.bad);
-    // the table grows by at most the file's points (and never past its 32,768 entries)
-    const size_t points = size_t(
-        std::count_if(d.items.begin(), d.items.end(), [](const WpStep& it) { return it.kind == WpStep::Point; }));
-    core::wayp.reserve(int(std::min<size_t>(size_t(core::wayp.size()) + points, 32768)));
-    for (WpStep& it : d.items) {
+namespace {
+
+// The steps of a waypoint read, one after the other, into the tables.
+class WpApplier {
+public:
+    // `points`: about how many waypoints the read brings (room is made for them at once)
+    WpApplier(WpReadJob& job, const WpApplySteps& steps, size_t points) : job_(job), steps_(steps), route_(job)
+    {
+        read_records_begin(job);
+        // the table grows by at most the file's points (and never past its 32,768 entries)
+        core::wayp.reserve(int(std::min<size_t>(size_t(core::wayp.size()) + points, 32768)));
+    }
+
+    // False when the read ends here (a stop, a refused head or point, a cancel).
+    bool step(WpStep& it)
+    {
         bool go_on = true;
         switch (it.kind) {
         case WpStep::Datum:
-        case WpStep::Format: go_on = !steps.head || steps.head(it); break;
-        case WpStep::Stop:
-            read_stop_text(it.number);
-            report_unusable(std::move(bad));
-            return;
-        case WpStep::RouteStart: route.start(it.text); break;
+        case WpStep::Format: go_on = !steps_.head || steps_.head(it); break;
+        case WpStep::Stop: stop_text_ = it.number; return false;
+        case WpStep::RouteStart: route_.start(it.text); break;
         case WpStep::RouteEnd:
-            if (it.number == 1 && route.route.keys.empty()) ++job.rou_count;
-            route.give();
+            if (it.number == 1 && route_.route.keys.empty()) ++job_.rou_count;
+            route_.give();
             break;
         case WpStep::RouteKey: {
-            auto f = renamed.find(key_of(it.text));
-            route.add_key(f != renamed.end() ? f->second : it.text);
+            auto f = renamed_.find(key_of(it.text));
+            route_.add_key(f != renamed_.end() ? f->second : it.text);
             break;
         }
         case WpStep::RoutePos: {
             core::pos_rec p;
             if (!pos_from_texts(it.pos, p)) {
-                bad.push_back({it.line, "position"});
+                bad_.push_back({it.line, "position"});
                 break;
             }
-            route.add_key(route_point_name(job, route, p));
+            route_.add_key(route_point_name(job_, route_, p));
             break;
         }
         case WpStep::Point: {
-            if (steps.point && !steps.point(it)) {
+            if (steps_.point && !steps_.point(it)) {
                 go_on = false;
                 break;
             }
-            core::wp_in_rec rec = it.rec;
-            if (!it.when.empty() && steps.time && !time_of(steps.time, it, rec.time)) {
-                bad.push_back({it.line, "date"});
+            core::wp_in_rec& rec = it.rec;
+            if (!it.when.empty() && steps_.time && !time_of(steps_.time, it, rec.time)) {
+                bad_.push_back({it.line, "date"});
                 break;
             }
             if (!pos_from_texts(it.pos, rec.pos)) {
-                bad.push_back({it.line, "position"});
+                bad_.push_back({it.line, "position"});
                 break;
             }
             const std::string old_key = core::wayp_key(rec.name.str(), rec.comment);
             const std::string passed = rec.name.str();
-            read_insert(job, rec);
+            read_insert(job_, rec);
             // stored under another name: route keys that name it follow
             const std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
-            if (rec.name.str() != passed && new_key != old_key) renamed.emplace(old_key, new_key);
-            if (it.in_route) route.add_key(rec.name.str());
+            if (rec.name.str() != passed && new_key != old_key) renamed_.emplace(old_key, new_key);
+            if (it.in_route) route_.add_key(rec.name.str());
             break;
         }
         }
-        if (!go_on || job.progress(it.end)) {
-            // a read that ends early hands over the route collected so far, as the end of the
-            // file would have done in the formats that close their last route there
-            if (!d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0) route.give();
-            break;
+        if (!go_on || job_.progress(it.end)) {
+            ended_early_ = true;
+            return false;
         }
+        return true;
     }
-    job.branch_end(steps.end_mode);
-    if (steps.keep) steps.keep->restore();
-    wp_read_common_end();
-    report_unusable(std::move(bad));
+
+    // `closes_last_route`: the format hands its last route over at the end of the file, which a
+    // read that ended early has not reached.
+    void finish(std::vector<LineDiag> decoder_bad, bool closes_last_route)
+    {
+        decoder_bad.insert(decoder_bad.end(), bad_.begin(), bad_.end());
+        if (stop_text_) {
+            read_stop_text(stop_text_);
+            report_unusable(std::move(decoder_bad));
+            return;
+        }
+        if (ended_early_ && closes_last_route) route_.give();
+        job_.branch_end(steps_.end_mode);
+        if (steps_.keep) steps_.keep->restore();
+        wp_read_common_end();
+        report_unusable(std::move(decoder_bad));
+    }
+
+private:
+    WpReadJob& job_;
+    const WpApplySteps& steps_;
+    RouteCollector route_;
+    std::map<std::string, std::string> renamed_;   // old key -> new key, the first rename wins
+    std::vector<LineDiag> bad_;
+    int stop_text_ = 0;   // the read stopped with this message
+    bool ended_early_ = false;
+};
+
+}   // namespace
+
+void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
+{
+    const size_t points = size_t(
+        std::count_if(d.items.begin(), d.items.end(), [](const WpStep& it) { return it.kind == WpStep::Point; }));
+    WpApplier a(job, steps, points);
+    for (WpStep& it : d.items)
+        if (!a.step(it)) break;
+    a.finish(std::move(d.bad), !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0);
+}
+
+void wp_apply_decoding(WpReadJob& job, const WpApplySteps& steps, size_t points,
+                       const std::function<WpDecoded(WpSink)>& decode)
+{
+    WpApplier a(job, steps, points);
+    WpDecoded d = decode([&a](WpStep& it) { return a.step(it); });
+    a.finish(std::move(d.bad), d.closes_last_route);
+}
+
+WpDecoded wp_decode_head(const std::function<WpDecoded(WpSink)>& decode)
+{
+    WpDecoded head = decode([](WpStep&) { return false; });
+    head.bad.clear();
+    return head;
 }
 
 namespace {

@@ -92,6 +92,13 @@ struct WpApplySteps {
 // (keys of waypoints renamed on insertion follow them), progress and cancel after each item, the
 // branch's end and the common end, then the report of the lines that could not be used.
 void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps);
+// The same while the file is decoded (`decode` hands each step to the sink it is given), so the
+// waypoints are taken as their lines are read and never held all at once. `points`: about how
+// many waypoints the file brings (room is made for them in the table at once).
+void wp_apply_decoding(WpReadJob& job, const WpApplySteps& steps, size_t points,
+                       const std::function<WpDecoded(WpSink)>& decode);
+// What the decoder gives before its first step: whether the file is of the format, its datum.
+WpDecoded wp_decode_head(const std::function<WpDecoded(WpSink)>& decode);
 
 struct TrackApplySteps {
     std::function<bool(const TrackStep&)> head;

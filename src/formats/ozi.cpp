@@ -106,18 +106,23 @@ void ozi_wp_write(WpWriteJob& job)
 
 void ozi_wp_read(WpReadJob& job)
 {
-    const std::string bytes = job_file_bytes(job.file_len);
-    WpDecoded d = ozi_wp_decode(bytes);
-    if (!d.recognised) {
+    // The waypoints go into the table as their lines are decoded, the file read block by block.
+    auto decode = [&job](WpSink sink) {
+        LineCursor lines = job_file_lines(job.file_len);
+        return ozi_wp_decode_to(lines, std::move(sink));
+    };
+    const WpDecoded head = wp_decode_head(decode);
+    if (!head.recognised) {
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
-    datum_lesen(d.datum, kWgs);
+    datum_lesen(head.datum, kWgs);
     WpApplySteps steps;
     steps.keep = &keep;
-    wp_apply(job, d, steps);
+    // a waypoint line is rarely shorter than 60 bytes
+    wp_apply_decoding(job, steps, size_t(std::max(job.file_len, 0LL) / 60), decode);
 }
 
 // ---- the track (".plt") ------------------------------------------------------------------------------
