@@ -13,6 +13,7 @@
 #include "platform/vb.h"
 
 #include <climits>
+#include <cstring>
 #include <functional>
 
 namespace core {
@@ -119,66 +120,102 @@ void WaypTable::reserve(int n)
     v_.reserve(size_t(n));
     slot_key_.reserve(size_t(n));
     slot_cell_.reserve(size_t(n));
+    keys_.reserve(size_t(n));
+    cells_.reserve(size_t(n));
+}
+
+namespace {
+
+uint64_t mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+}   // namespace
+
+uint64_t WaypTable::PackedKeyHash::operator()(const PackedKey& k) const { return mix(k.a ^ mix(k.b)); }
+
+uint64_t WaypTable::CellHash::operator()(int64_t c) const { return mix(uint64_t(c)); }
+
+bool WaypTable::pack(std::string_view key, PackedKey& out)
+{
+    if (key.size() > 15) return false;
+    char b[16] = {};
+    std::copy(key.begin(), key.end(), b);
+    b[15] = char(key.size());
+    std::memcpy(&out.a, b, 8);
+    std::memcpy(&out.b, b + 8, 8);
+    return true;
+}
+
+WaypTable::PackedKey WaypTable::slot_key(const wayp_rec& r)
+{
+    PackedKey k;
+    pack(wayp_key(r.name(), r.comment()), k);   // a name and 4 characters: never longer than 15
+    return k;
+}
+
+const std::vector<std::pair<int64_t, int>>& WaypTable::cell_order() const
+{
+    if (cell_order_stale_) {
+        cell_order_.clear();
+        cell_order_.reserve(v_.size());
+        for (int i = 0; i < size(); ++i) cell_order_.emplace_back(slot_cell_[size_t(i)], i);
+        std::sort(cell_order_.begin(), cell_order_.end());
+        cell_order_stale_ = false;
+    }
+    return cell_order_;
 }
 
 void WaypTable::index_slot(int i)
 {
-    slot_key_[i] = wayp_key(v_[i].name(), v_[i].comment());
+    slot_key_[i] = slot_key(v_[i]);
     slot_cell_[i] = pos_cell(v_[i].pos());
-    key_add(slot_key_[i], i);
-    cells_.emplace(slot_cell_[i], i);
-}
-
-void WaypTable::key_add(const std::string& key, int i)
-{
-    std::vector<int>& v = keys_[key];
-    v.insert(std::upper_bound(v.begin(), v.end(), i), i);
-    ++key_count_;
-}
-
-void WaypTable::key_del(const std::string& key, int i)
-{
-    const auto it = keys_.find(key);
-    if (it == keys_.end()) return;
-    std::vector<int>& v = it->second;
-    const auto at = std::lower_bound(v.begin(), v.end(), i);
-    if (at == v.end() || *at != i) return;
-    v.erase(at);
-    --key_count_;
-    if (v.empty()) keys_.erase(it);
+    keys_.add(slot_key_[i], i);
+    cells_.add(slot_cell_[i], i);
+    cell_order_stale_ = true;
 }
 
 void WaypTable::unindex(int i)
 {
-    key_del(slot_key_[i], i);
-    cells_.erase({slot_cell_[i], i});
+    keys_.remove(slot_key_[i], i);
+    cells_.remove(slot_cell_[i], i);
+    cell_order_stale_ = true;
 }
 
 void WaypTable::reindex(int i)
 {
     if (i >= int(slot_key_.size())) return;
-    std::string k = wayp_key(v_[i].name(), v_[i].comment());
-    if (k != slot_key_[i]) {
-        key_del(slot_key_[i], i);
-        key_add(k, i);
-        slot_key_[i] = std::move(k);
+    const PackedKey k = slot_key(v_[i]);
+    if (!(k == slot_key_[i])) {
+        keys_.remove(slot_key_[i], i);
+        keys_.add(k, i);
+        slot_key_[i] = k;
     }
     int64_t c = pos_cell(v_[i].pos());
     if (c != slot_cell_[i]) {
-        cells_.erase({slot_cell_[i], i});
-        cells_.emplace(c, i);
+        cells_.remove(slot_cell_[i], i);
+        cells_.add(c, i);
         slot_cell_[i] = c;
+        cell_order_stale_ = true;
     }
 }
 
 void WaypTable::rebuild()
 {
     keys_.clear();
-    key_count_ = 0;
     cells_.clear();
+    keys_.reserve(v_.size());
+    cells_.reserve(v_.size());
     slot_key_.assign(v_.size(), {});
     slot_cell_.assign(v_.size(), 0);
     for (int i = 0; i < size(); ++i) index_slot(i);
+    cell_order_stale_ = true;
 }
 
 void WaypTable::touched(const wayp_rec* r)
@@ -191,35 +228,38 @@ void WaypTable::touched(const wayp_rec* r)
 
 int WaypTable::find_key(const std::string& key, int skip, int hi) const
 {
-    const auto it = keys_.find(key);
-    if (it == keys_.end()) return -1;
-    for (const int i : it->second) {
-        if (i == skip) continue;
-        return i <= hi ? i : -1;
-    }
-    return -1;
+    PackedKey k;
+    if (!pack(key, k)) return -1;   // no key is that long
+    int found = -1;
+    keys_.each(k, [&](int i) {
+        if (i == skip) return true;
+        found = i <= hi ? i : -1;
+        return false;
+    });
+    return found;
 }
 
 int WaypTable::find_cell(const pos_rec& p, int hi) const
 {
-    int64_t c = pos_cell(p);
-    auto it = cells_.lower_bound({c, INT_MIN});
-    if (it != cells_.end() && it->first == c && it->second <= hi) return it->second;
-    return -1;
+    const int i = cells_.lowest(pos_cell(p));
+    return i >= 0 && i <= hi ? i : -1;
 }
 
 bool WaypTable::index_ok() const
 {
     if (slot_key_.size() != v_.size() || slot_cell_.size() != v_.size()) return false;
-    if (key_count_ != v_.size() || cells_.size() != v_.size()) return false;
+    if (keys_.size() != v_.size() || cells_.size() != v_.size()) return false;
     for (int i = 0; i < size(); ++i) {
-        std::string k = wayp_key(v_[i].name(), v_[i].comment());
-        const auto it = keys_.find(k);
-        if (slot_key_[i] != k || it == keys_.end() || !std::binary_search(it->second.begin(), it->second.end(), i))
-            return false;
+        const PackedKey k = slot_key(v_[i]);
+        if (!(slot_key_[i] == k) || !keys_.contains(k, i)) return false;
         int64_t c = pos_cell(v_[i].pos());
-        if (slot_cell_[i] != c || !cells_.count({c, i})) return false;
+        if (slot_cell_[i] != c || !cells_.contains(c, i)) return false;
     }
+    const auto& order = cell_order();
+    if (order.size() != v_.size()) return false;
+    for (size_t j = 0; j < order.size(); ++j)
+        if (order[j].first != slot_cell_[size_t(order[j].second)] || (j > 0 && !(order[j - 1] < order[j])))
+            return false;
     return true;
 }
 

@@ -8,15 +8,15 @@
 // assigning whole records; all other fields are plain members.
 #pragma once
 
+#include "core/slot_index.h"
 #include "core/types.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -112,19 +112,34 @@ public:
     void touched(const wayp_rec* r);   // a record changed its key fields (called by wayp_rec)
 
 private:
+    // A key (at most 10 bytes: a 6-character name and 4 of the comment) packed into two words,
+    // its length in the highest byte.
+    struct PackedKey {
+        uint64_t a = 0, b = 0;
+        bool operator==(const PackedKey&) const = default;
+    };
+    struct PackedKeyHash {
+        uint64_t operator()(const PackedKey& k) const;
+    };
+    struct CellHash {
+        uint64_t operator()(int64_t c) const;
+    };
+    static bool pack(std::string_view key, PackedKey& out);   // false: longer than 15 bytes
+    static PackedKey slot_key(const wayp_rec& r);
+    // The (cell, index) pairs in ascending order, sorted again after the cells changed.
+    const std::vector<std::pair<int64_t, int>>& cell_order() const;
+
     void reindex(int i);
     void index_slot(int i);
     void unindex(int i);
     void rebuild();
     std::vector<wayp_rec> v_;
-    std::vector<std::string> slot_key_;   // the key each slot is indexed under
-    std::vector<int64_t> slot_cell_;      // the cell each slot is indexed under
-    void key_add(const std::string& key, int i);
-    void key_del(const std::string& key, int i);
-    // the indexes of each key, ascending
-    std::unordered_map<std::string, std::vector<int>> keys_;
-    size_t key_count_ = 0;
-    std::set<std::pair<int64_t, int>> cells_;
+    std::vector<PackedKey> slot_key_;   // the key each slot is indexed under
+    std::vector<int64_t> slot_cell_;    // the cell each slot is indexed under
+    SlotIndex<PackedKey, PackedKeyHash> keys_;
+    SlotIndex<int64_t, CellHash> cells_;
+    mutable std::vector<std::pair<int64_t, int>> cell_order_;
+    mutable bool cell_order_stale_ = true;
     bool bulk_ = false;
 };
 
@@ -136,18 +151,20 @@ void WaypTable::for_each_in_cells(int32_t lat_lo, int32_t lat_hi, int32_t lon_lo
 {
     // Within a row the cells are ordered by the column's unsigned value: east (0 up) before
     // west (the negative columns). A signed range that spans 0 is two runs in that order.
+    const std::vector<std::pair<int64_t, int>>& cells = cell_order();
     auto run = [&](uint32_t ulo, uint32_t uhi) {
         int64_t row = lat_lo;
         while (row <= lat_hi) {
-            auto it = cells_.lower_bound({int64_t(uint64_t(row) << 32) | ulo, INT32_MIN});
-            if (it == cells_.end()) return;
+            auto it = std::lower_bound(cells.begin(), cells.end(),
+                                       std::pair<int64_t, int>{int64_t(uint64_t(row) << 32) | ulo, INT32_MIN});
+            if (it == cells.end()) return;
             const int64_t r = it->first >> 32;
             if (r > lat_hi) return;
             if (r > row) {
                 row = r;
                 continue;
             }
-            for (; it != cells_.end() && (it->first >> 32) == row && uint32_t(it->first) <= uhi; ++it)
+            for (; it != cells.end() && (it->first >> 32) == row && uint32_t(it->first) <= uhi; ++it)
                 if (it->second <= hi) f(it->second);
             ++row;
         }
