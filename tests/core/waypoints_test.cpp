@@ -22,6 +22,13 @@ int find_linear(const std::string& key, int skip, int hi)
     return -1;
 }
 
+int find_cell_linear(const pos_rec& p, int hi)
+{
+    for (int i = 0; i <= hi && i < wayp.size(); ++i)
+        if (pos_cell(wayp[i].pos()) == pos_cell(p)) return i;
+    return -1;
+}
+
 }   // namespace
 
 TEST_F(Waypoints, KeysAreTheNameAndAnAtCommentsFirstFourCharacters)
@@ -94,15 +101,17 @@ TEST_F(Waypoints, FindCellComparesPositionsWithTheirLowestTenBitsCleared)
 
 TEST_F(Waypoints, IndexFollowsEveryKindOfChange)
 {
-    // Random edits of a small table; after each the indexed searches must agree with a walk.
+    // Random edits of a table that grows now and then to a few hundred entries and shrinks again
+    // (so the index grows, and keys and cells leave it in every order); after each edit the
+    // indexed searches must agree with a walk.
     std::mt19937 rng(7);
     const char* names[] = {"WP1", "WP2", "A", "", "      ", "WP1   "};
     const char* comments[] = {"", "@AB", "@ABC", "@ABCD x", "x", "@"};
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     for (int step = 0; step < 3000; ++step) {
         int n = wayp.size();
-        switch (pick(8)) {
-        case 0: wayp.resize(pick(12)); break;
+        switch (pick(9)) {
+        case 0: wayp.resize(pick(40) == 0 ? pick(400) : pick(12)); break;
         case 1:
             if (n) wayp[pick(n)].set_name(names[pick(6)]);
             break;
@@ -131,6 +140,14 @@ TEST_F(Waypoints, IndexFollowsEveryKindOfChange)
                 wayp[pick(n)] = r;
             }
             break;
+        case 8: {
+            wayp_rec r;
+            r.set_name(names[pick(6)]);
+            r.set_comment(comments[pick(6)]);
+            r.set_pos({pick(4) * 1000, pick(3) * 1000});
+            wayp.append(r);
+            break;
+        }
         }
         ASSERT_TRUE(wayp.index_ok()) << "step " << step;
         int hi = wayp.size() - 1;
@@ -139,6 +156,12 @@ TEST_F(Waypoints, IndexFollowsEveryKindOfChange)
                 std::string key = pad_right(nm, 6) + cm;
                 int skip = pick(4) - 1;
                 ASSERT_EQ(wayp_find(key, skip, hi), find_linear(key, skip, hi)) << "step " << step << " " << key;
+            }
+        for (int la = 0; la < 4; ++la)
+            for (int lo = 0; lo < 3; ++lo) {
+                const int bound = hi - pick(3);
+                ASSERT_EQ(wayp_find_cell({la * 1000, lo * 1000}, bound), find_cell_linear({la * 1000, lo * 1000}, bound))
+                    << "step " << step;
             }
     }
 }
