@@ -359,6 +359,17 @@ std::string general(double x, int sig, bool leading_zero, bool blank_for_plus)
 {
     if (x == 0) return blank_for_plus ? " 0" : "0";
     check_finite(x);
+    // A whole number of at most `sig` digits is its digits (the commonest case: counts, indexes).
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (const double ax = std::fabs(x); sig >= 1 && sig <= 15 && ax < kPow10[sig] && ax == std::floor(ax)) {
+        char buf[24];
+        char* p = buf;
+        if (x < 0) *p++ = '-';
+        else if (blank_for_plus) *p++ = ' ';
+        p = std::to_chars(p, buf + sizeof buf, uint64_t(ax)).ptr;
+        return std::string(buf, p);
+    }
     Digits g;
     sig_digits(std::fabs(x), sig, g);
     const std::string_view d(g.d, size_t(g.n));

@@ -70,6 +70,15 @@ TEST(Vb, StrAndCstr)
     EXPECT_EQ(cstr(0.00001), "1E-05");
     EXPECT_EQ(cstr(0.1 + 0.2), "0.3");
     EXPECT_EQ(str_single(3.14159274f), " 3.141593");
+    // whole numbers: their digits up to the significant digits, the exponent form beyond
+    EXPECT_EQ(str(999999999999999.0), " 999999999999999");
+    EXPECT_EQ(str(-999999999999999.0), "-999999999999999");
+    EXPECT_EQ(str(1e15), " 1E+15");
+    EXPECT_EQ(str(1200), " 1200");
+    EXPECT_EQ(cstr(-32768), "-32768");
+    EXPECT_EQ(str_single(9999999.0f), " 9999999");
+    EXPECT_EQ(str_single(10000000.0f), " 1E+07");
+    EXPECT_EQ(str_single(-12345678.0f), "-1.234568E+07");
 }
 
 TEST(Vb, FormatPatternsRoundHalvesAwayFromZero)
