@@ -2,6 +2,8 @@
 // the lines it could not use; nothing here depends on the program's state.
 #include "formats/decode.h"
 
+#include <cstring>
+
 #include "core/globals.h"
 #include "core/tokenizer.h"
 #include "core/name_charset.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace formats {
@@ -37,6 +40,24 @@ std::vector<TextLine> text_lines(std::string_view b)
     return r;
 }
 
+namespace {
+
+// The first CR or LF at or after k (n when none), eight bytes at a time while none is in them.
+size_t line_end(const char* p, size_t k, size_t n)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        const uint64_t lf = w ^ (kOnes * '\n'), cr = w ^ (kOnes * '\r');
+        if (((lf - kOnes) & ~lf & kHigh) | ((cr - kOnes) & ~cr & kHigh)) break;   // a zero byte: an end
+    }
+    while (k < n && p[k] != '\n' && p[k] != '\r') ++k;
+    return k;
+}
+
+}   // namespace
+
 void LineCursor::pull_line()
 {
     constexpr size_t kBlock = size_t(1) << 18;
@@ -44,10 +65,12 @@ void LineCursor::pull_line()
     for (;;) {
         const char* p = buf_.data();
         const size_t n = buf_.size();
-        size_t k = scan;
-        while (k < n && p[k] != '\n' && p[k] != '\r') ++k;
+        const size_t k = line_end(p, scan, n);
         // a line end in hand (a CR only with the byte after it, which may be its LF), or no more text
-        if (at_end_ || (k < n && !(p[k] == '\r' && k + 1 == n))) break;
+        if (at_end_ || (k < n && !(p[k] == '\r' && k + 1 == n))) {
+            eol_ = k;
+            break;
+        }
         scan = k;
         if (i_ > 0) {   // the lines taken are dropped before the buffer grows
             buf_.erase(0, i_);
@@ -70,9 +93,8 @@ bool LineCursor::next(std::string_view& line, long long& end)
     if (i_ >= b_.size()) return false;
     // the line ends at its first CR or LF; CR LF is one end
     const size_t from = i_;
-    size_t j = from;
     const char* p = b_.data();
-    while (j < b_.size() && p[j] != '\n' && p[j] != '\r') ++j;
+    size_t j = read_ ? eol_ : line_end(p, from, b_.size());
     line = b_.substr(from, j - from);
     if (j < b_.size() && p[j] == '\r') {
         ++j;

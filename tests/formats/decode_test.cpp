@@ -342,6 +342,43 @@ TEST(Decode, LinesPulledPieceByPieceAreTheLinesOfTheWholeText)
     }
 }
 
+TEST(Decode, LineEndsAreFoundAtEveryPlaceInALine)
+{
+    // The rule by hand: a line ends at CR LF, LF or CR; a last line without an end counts.
+    auto by_hand = [](const std::string& t) {
+        std::vector<std::pair<std::string, long long>> r;
+        std::string cur;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i] != '\r' && t[i] != '\n') {
+                cur += t[i];
+                continue;
+            }
+            if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+            r.emplace_back(cur, (long long)i + 1);
+            cur.clear();
+        }
+        if (!cur.empty()) r.emplace_back(cur, (long long)t.size());
+        return r;
+    };
+    // Each end at each place of a line of up to 20 bytes, among bytes that differ from CR and LF
+    // only in their highest bit (0x8A, 0x8D) or are zero.
+    const char bytes[] = {'a', '\x8A', '\x8D', '\0', 'b', '\xFF', 'c', '\x0B', '\x0C', 'd',
+                          'e', '\x8A', '\x0E', '\x8D', 'f', 'g', 'h', '\0', 'i', 'j'};
+    const std::string filler(bytes, sizeof bytes);
+    for (const char* end : {"\r\n", "\n", "\r"})
+        for (size_t len = 0; len <= 20; ++len) {
+            std::string t;
+            for (size_t k = 0; k < 3; ++k) t += filler.substr(0, (len + k) % 21) + end;
+            t += filler.substr(0, len);   // a last line without an end
+            SCOPED_TRACE("line length " + std::to_string(len) + (end[0] == 0x0A ? ", LF" : end[1] ? ", CR LF" : ", CR"));
+            formats::LineCursor whole(t);
+            EXPECT_EQ(all_lines(whole), by_hand(t));
+            size_t handed = 0;
+            formats::LineCursor pulled(pieces(t, 5, handed));
+            EXPECT_EQ(all_lines(pulled), by_hand(t));
+        }
+}
+
 TEST(Decode, AnOziTrackPulledFromItsFileIsReadOnlyAsFarAsTheDecodingGoes)
 {
     std::string text =
