@@ -42,14 +42,6 @@ std::string wp_head(int k)
            num_print(w.symb);
 }
 
-std::string comment_out(const std::string& c)
-{
-    std::string r = c;
-    for (char& ch : r)
-        if (ch == ',') ch = '\xD1';
-    return r;
-}
-
 }   // namespace
 
 // ---- writing -------------------------------------------------------------------------------------
@@ -74,8 +66,14 @@ void ozi_wp_write(WpWriteJob& job)
         out.reserve(out.size() + size_t(core::wayp_anz + 1) * 128);   // a line is about 100 bytes
         for_chosen_waypoints(job, [&](int k) {
             const core::wayp_rec& w = core::wayp[k];
-            out += wp_head(k) + ", 1, 3,   8388608,     65535," + comment_out(w.comment()) + ", 0, 0, 0, " +
-                   ozi_alt_text(w.alt) + nl;
+            out += wp_head(k);
+            out += ", 1, 3,   8388608,     65535,";
+            const size_t c = out.size();
+            out += w.comment();
+            std::replace(out.begin() + std::ptrdiff_t(c), out.end(), ',', '\xD1');   // a comma would end the field
+            out += ", 0, 0, 0, ";
+            out += ozi_alt_text(w.alt);
+            out += nl;
         });
         failed = job.aborted || core::op_abort || !text_file_write(path, out);
     }
@@ -138,13 +136,22 @@ void ozi_track_write(TrackWriteJob& job)
                       "Reserved 3" + nl + "0,2,255," + title.substr(0, title.find(',')) + ",0" + nl +
                       num_print(job.to - job.from + 1) + nl;
     out.reserve(out.size() + size_t(std::max(job.to - job.from + 1, 0)) * 56);   // a line is about 50 bytes
+    std::string lat, lon;
     track_write_points(job, "OziExplorer file", [&](int i) {
         const core::track_rec& r = core::track_pts[size_t(i)];
-        std::string lat, lon;
         deg_fields(r.pos, lat, lon);
-        out += lat + lon + num_print(r.pause ? 1 : 0) +
-               (r.alt == -32768 ? std::string(", -777,") : ", " + vb::cstr(vb::clng(r.alt / 0.3048)) + ",") +
-               vb::str(ozi_date(r.time)) + nl;
+        out += lat;
+        out += lon;
+        out += r.pause ? " 1 " : " 0 ";   // num_print of the flag
+        if (r.alt == -32768) {
+            out += ", -777,";
+        } else {
+            out += ", ";
+            out += vb::cstr(vb::clng(r.alt / 0.3048));
+            out += ',';
+        }
+        out += vb::str(ozi_date(r.time));
+        out += nl;
     });
     job.finish(out);
 }

@@ -92,9 +92,16 @@ bool track_append(const TrackPoint& p)
 {
     if (core::track_full()) return false;
     const int i = core::track_anz + 1;
-    core::track_pts.resize(size_t(i + 1));
+    // room for the whole table at once: the points are not moved again as the read goes on
+    if (core::track_pts.capacity() < size_t(core::track_max_index) + 1)
+        core::track_pts.reserve(size_t(core::track_max_index) + 1);
+    if (core::track_pts.size() == size_t(i)) {
+        core::track_pts.emplace_back();
+    } else {
+        core::track_pts.resize(size_t(i + 1));
+        core::track_pts[size_t(i)] = core::track_rec{};
+    }
     core::track_rec& r = core::track_pts[size_t(i)];
-    r = core::track_rec{};
     r.pos = core::pos_rec{p.lat, p.lon};
     r.time = p.time;
     r.pause = p.pause;
