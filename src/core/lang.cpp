@@ -1,4 +1,6 @@
 #include "core/lang.h"
+
+#include <algorithm>
 #include "core/lang_header.h"
 
 #include "core/globals.h"
@@ -11,6 +13,8 @@
 #include "platform/uilang.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -73,7 +77,10 @@ void load()
             if (hooks.lang_menu_add) hooks.lang_menu_add(i, cap);
         }
     }
-    g.texts.assign(1001, std::string());
+    // sized once for the highest number (growing it step by step moved every text again each time)
+    int highest = 1000;
+    for (const auto& r : recs) highest = std::max(highest, r.number);
+    g.texts.assign(size_t(highest) + 101, std::string());
     int last = 0;
     for (const auto& r : recs) {
         int n = r.number;
