@@ -10,7 +10,6 @@
 // A message box is answered OK and its text written to stderr (the full track's message is one).
 #include "bench_app.h"
 #include "core/hooks.h"
-#include "core/progress.h"
 #include "core/save.h"
 #include "core/track.h"
 #include "core/waypoints.h"
@@ -23,7 +22,6 @@
 #include "geo/grids.h"
 #include "geo/select.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -86,30 +84,23 @@ int main(int argc, char** argv)
     formats::posform_choose(0);
     main_list_install();
 
-    auto T00 = std::chrono::steady_clock::now();
-    if (getenv("OPFIRST")) core::job_window().status("");
-    std::fprintf(stderr, "op %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T00).count());
-    auto T0 = std::chrono::steady_clock::now();
-    auto ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(); };
     if (kind == "wpt") {
         core::selfil_name = in;
         core::wp_fmt = "OziExplorer";
         formats::D_W_Lesen();
-        std::fprintf(stderr, "%d waypoints read %.1f ms\n", core::wayp_anz + 1, ms());
+        std::fprintf(stderr, "%d waypoints\n", core::wayp_anz + 1);
         if (!out.empty()) {
             core::selfil_name = out;
             formats::D_W_Schreiben("W");
-            std::fprintf(stderr, "written %.1f ms\n", ms());
         }
     } else if (kind == "plt") {
         core::selfil_name = in;
         core::track_fmt = "OziExplorer";
         formats::D_T_Lesen_click();
-        std::fprintf(stderr, "%d points read %.1f ms\n", core::track_anz + 1, ms());
+        std::fprintf(stderr, "%d points\n", core::track_anz + 1);
         if (!out.empty()) {
             core::selfil_name = out;
             formats::D_T_Schreiben("");
-            std::fprintf(stderr, "written %.1f ms\n", ms());
         }
     } else if (kind != "none") {
         return 2;
