@@ -422,6 +422,35 @@ TEST_F(TextFmt, OziRouteRules)
     EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
 }
 
+// The waypoints are taken while the file is read: a cancel keeps the route's points so far as
+// the route, and the lines after it are not read (so a damaged one there is not reported).
+TEST_F(TextFmt, OziReadCancelledInARouteKeepsTheRouteSoFarAndReadsNoFurther)
+{
+    std::string text = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0 ,WALK,\r\n";
+    for (int i = 1; i <= 40; ++i)
+        text += "W,0 ," + std::to_string(i) + " , " + std::to_string(i) + " ,P" + std::to_string(i) + "    , 47." +
+                std::to_string(10 + i) + ", 008.00000, 32873 , 0 , 1, 0, 0, 0,x, 0, 0\r\n";
+    text += "W,0 ,41 , 41 ,BAD   , north, 008.00000, 32873 , 0 , 1, 0, 0, 0,x, 0, 0\r\n";
+    int reads = 0;
+    clock.on_read = [&] {
+        clock.t += 0.4;
+        if (++reads == 7) core::op_abort = true;
+    };
+    test::Scripted s;
+    expect_job(s);
+    s.box_text(2420);
+    read_file("c.rte", text, "OziExplorer", s);
+    EXPECT_TRUE(s.done());   // no message about the damaged last line
+    clock.on_read = nullptr;
+    core::op_abort = false;
+    ASSERT_GE(core::wayp_anz, 1);
+    ASSERT_LT(core::wayp_anz, 39);
+    ASSERT_EQ(core::rou_anz, 0);
+    std::string keys;
+    for (int i = 0; i <= core::wayp_anz; ++i) keys += "P" + std::to_string(i + 1) + std::string(i + 1 < 10 ? 4 : 3, ' ') + "$";
+    EXPECT_EQ(core::rou[0].keys, keys);
+}
+
 // A line whose position or numbers cannot be read is skipped; the good lines before and after
 // it are kept, and one message at the end names the count and the line numbers.
 TEST_F(TextFmt, OziDamagedLinesAreSkippedCountedAndReportedOnce)
