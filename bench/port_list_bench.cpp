@@ -1,12 +1,15 @@
 // The serial port menu's eight captions as the main window's start-up makes them: each caption
 // names the device of its port number. Before, each caption enumerated the system's serial
 // devices anew (eight enumerations per start-up); now the list is enumerated once and kept until
-// the port menu opens. Both ways on this machine's real device list.
+// the port menu opens. Both ways on this machine's real device list; beside them one enumeration
+// through Qt's device database (how the list was made before) and one through the tty class folder
+// (how it is made now).
 #include "bench_app.h"
 
 #include "link/port.h"
 #include "platform/comm.h"
 
+#include <QSerialPortInfo>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -35,6 +38,20 @@ void BM_PortCaptionsOneEnumeration(benchmark::State& st)
     }
 }
 BENCHMARK(BM_PortCaptionsOneEnumeration)->Unit(benchmark::kMillisecond);
+
+// One enumeration through Qt's device database.
+void BM_EnumerationThroughQtsDeviceDatabase(benchmark::State& st)
+{
+    for (auto _ : st) benchmark::DoNotOptimize(QSerialPortInfo::availablePorts());
+}
+BENCHMARK(BM_EnumerationThroughQtsDeviceDatabase)->Unit(benchmark::kMillisecond);
+
+// One enumeration through the tty class folder.
+void BM_EnumerationThroughTheTtyClassFolder(benchmark::State& st)
+{
+    for (auto _ : st) benchmark::DoNotOptimize(platform::Comm::serial_devices("/sys/class/tty", "/dev"));
+}
+BENCHMARK(BM_EnumerationThroughTheTtyClassFolder)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

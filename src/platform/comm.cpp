@@ -5,9 +5,14 @@
 #include "platform/vb.h"
 
 #include <QSerialPort>
-#include <QSerialPortInfo>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -32,16 +37,55 @@ namespace {
 std::function<std::vector<std::string>()> ports_source;
 std::optional<std::vector<std::string>> ports_kept;
 
+// A built-in 8250-type port is in the list only when its hardware is there (the driver names
+// every possible one): the port reports a known type.
+bool serial8250_present(const std::string& dev)
+{
+    const int fd = ::open(dev.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    serial_struct info{};
+    const bool ok = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+    ::close(fd);
+    return ok;
+}
+
 }   // namespace
+
+// Reading the folder directly costs a few dozen file look-ups where the system's device database
+// walks thousands of files (most of the program's start-up time besides Qt's own).
+std::vector<std::string> Comm::serial_devices(const std::filesystem::path& tty_class, const std::filesystem::path& dev_dir)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(tty_class, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string dev = (dev_dir / name).string();
+        const bool link = name.rfind("rfcomm", 0) == 0 || name.rfind("ttyGS", 0) == 0 || name.rfind("tnt", 0) == 0;
+        std::error_code e2;
+        const fs::path device = it->path() / "device";
+        if (!link && !fs::exists(device, e2)) continue;
+        if (!link) {
+            // the driver of the device, or (newer kernels put a port and its controller between the
+            // terminal and the hardware) of the device two levels up
+            fs::path at = fs::canonical(device, e2);
+            bool is_8250 = false;
+            for (int up = 0; up < 3 && !e2 && !at.empty(); ++up, at = at.parent_path()) {
+                std::error_code e3;
+                if (fs::read_symlink(at / "driver", e3).filename() == "serial8250") is_8250 = true;
+            }
+            if (is_8250 && !serial8250_present(dev)) continue;
+        }
+        out.push_back(dev);
+    }
+    return out;
+}
 
 std::vector<std::string> Comm::system_ports()
 {
     if (!ports_kept) {
         std::vector<std::string> out;
-        if (ports_source) out = ports_source();
-        else
-            for (const auto& info : QSerialPortInfo::availablePorts())
-                out.push_back(info.systemLocation().toStdString());
+        out = ports_source ? ports_source() : serial_devices("/sys/class/tty", "/dev");
         std::sort(out.begin(), out.end());
         ports_kept = std::move(out);
     }

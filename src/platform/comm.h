@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     // Test seam: where the list comes from instead of the system (nullptr: the system); setting
     // it drops the kept list.
     static void set_system_ports_source(std::function<std::vector<std::string>()> source);
+    // The serial devices named by a folder laid out as /sys/class/tty, as devices of `dev_dir`
+    // (unsorted): each terminal with a device behind it (a built-in 8250-type port only when its
+    // hardware answers), and Bluetooth, gadget and null-modem links; no consoles or pseudo-terminals.
+    static std::vector<std::string> serial_devices(const std::filesystem::path& tty_class,
+                                                   const std::filesystem::path& dev_dir);
 
     // The device of the open port ("" while closed).
     const std::string& device() const { return device_; }
