@@ -61,9 +61,9 @@ void ozi_wp_write(WpWriteJob& job)
 
     if (job.options.find('W') != std::string::npos) {
         path = with_ext(".wpt");
-        std::string out = "OziExplorer Waypoint File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" +
-                          nl;
-        out.reserve(out.size() + size_t(core::wayp_anz + 1) * 128);   // a line is about 100 bytes
+        TextOut file(path);
+        std::string& out = file.text;
+        out += "OziExplorer Waypoint File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
         for_chosen_waypoints(job, [&](int k) {
             const core::wayp_rec& w = core::wayp[k];
             out += wp_head(k);
@@ -74,13 +74,15 @@ void ozi_wp_write(WpWriteJob& job)
             out += ", 0, 0, 0, ";
             out += ozi_alt_text(w.alt);
             out += nl;
+            file.piece();
         });
-        failed = job.aborted || core::op_abort || !text_file_write(path, out);
+        failed = job.aborted || core::op_abort || !file.keep();
     }
     if (!failed && job.options.find('R') != std::string::npos && !job.aborted) {
         path = with_ext(".rte");
-        std::string out = "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" +
-                          nl;
+        TextOut file(path);
+        std::string& out = file.text;
+        out += "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
         for_chosen_routes(job, [&](int r) {
             const std::string rn = vb::format(job.rou_count - 1, "0 ");
             out += "R," + rn + "," + core::rou[size_t(r)].name.str() + "," + nl;
@@ -90,8 +92,9 @@ void ozi_wp_write(WpWriteJob& job)
                 out += "W," + rn + "," + vb::format(++point, "0 ") + "," + wp_head(k) +
                        ", 1, 0,   8388608,     65535," + c.substr(0, c.find(',')) + ", 0, 0" + nl;
             }
+            file.piece();
         });
-        failed = core::op_abort || !text_file_write(path, out);
+        failed = core::op_abort || !file.keep();
     }
 
     core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
@@ -132,10 +135,10 @@ void ozi_track_write(TrackWriteJob& job)
     const std::string datum = datum_schreiben(kWgs);
     const std::string nl = core::crlf;
     const std::string title = track_titel();
-    std::string out = "OziExplorer Track Point File Version 2.0" + nl + datum + nl + "Altitude is in Feet" + nl +
-                      "Reserved 3" + nl + "0,2,255," + title.substr(0, title.find(',')) + ",0" + nl +
-                      num_print(job.to - job.from + 1) + nl;
-    out.reserve(out.size() + size_t(std::max(job.to - job.from + 1, 0)) * 56);   // a line is about 50 bytes
+    TextOut file(core::selfil_name);
+    std::string& out = file.text;
+    out += "OziExplorer Track Point File Version 2.0" + nl + datum + nl + "Altitude is in Feet" + nl + "Reserved 3" +
+           nl + "0,2,255," + title.substr(0, title.find(',')) + ",0" + nl + num_print(job.to - job.from + 1) + nl;
     std::string lat, lon;
     track_write_points(job, "OziExplorer file", [&](int i) {
         const core::track_rec& r = core::track_pts[size_t(i)];
@@ -152,8 +155,9 @@ void ozi_track_write(TrackWriteJob& job)
         }
         out += vb::str(ozi_date(r.time));
         out += nl;
+        file.piece();
     });
-    job.finish(out);
+    job.finish(file);
 }
 
 void ozi_track_read(TrackReadJob& job)

@@ -215,6 +215,16 @@ bool TrackWriteJob::finish(const std::string& bytes)
     return true;
 }
 
+bool TrackWriteJob::finish(TextOut& out)
+{
+    core::job_window().report(core::lang_text(2490, count));
+    pointer.busy(false);
+    if (aborted || core::op_abort) return false;   // the temporary file goes with `out`
+    if (!out.keep()) return false;
+    core::job_window().set_result("OK");
+    return true;
+}
+
 void track_binary_write(TrackWriteJob& job)
 {
     // An appended block goes to the end of the file as it is; any other save starts the file

@@ -11,6 +11,8 @@
 #include "formats/trackfile.h"
 #include "formats/wpjobs.h"
 
+#include "formats/textout.h"
+
 #include <functional>
 #include <string>
 
@@ -77,6 +79,8 @@ struct TrackWriteJob {
     // label; a failed write shows text 2505 and leaves the old file. A cancelled job writes
     // nothing and leaves no "OK". True when the file was written.
     bool finish(const std::string& bytes);
+    // The same for a text handed to its file piece by piece as it was made.
+    bool finish(TextOut& out);
 };
 
 using TrackReadBranch = std::function<void(TrackReadJob&)>;
