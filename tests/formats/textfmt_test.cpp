@@ -1212,6 +1212,41 @@ TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
     }
 }
 
+// A full track is written in pieces: the file is the hand-made text of the gpsbabel-checked
+// three-point file, its points repeated; a write that fails midway keeps the old file and leaves
+// no temporary file behind.
+TEST_F(TextTrack, AFullOziTrackIsWrittenInPiecesAndAFailureMidwayKeepsTheOldFile)
+{
+    const int rounds = (core::track_max_index + 1) / 3;   // 10,920 rounds of three points
+    for (int i = 0; i < rounds; ++i) three_points();
+    formats::track_titel_set("Ridge walk, day 2");
+    const std::string small = test::read_fixture("formats/ozi_ours.plt");
+    size_t at = 0;
+    for (int line = 0; line < 6; ++line) at = small.find("\r\n", at) + 2;   // the six head lines
+    std::string head = small.substr(0, at);
+    head.replace(head.find(" 3 \r\n"), 5, " " + std::to_string(rounds * 3) + " \r\n");
+    std::string want = head;
+    for (int i = 0; i < rounds; ++i) want += small.substr(at);
+    ASSERT_GT(want.size(), size_t(1) << 20);   // several pieces
+
+    dir().write("big.plt", "old contents");
+    platform::fail_write_after = 700000;
+    {
+        core::selfil_name = path("big.plt");
+        core::track_fmt = "OziExplorer";
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2505);
+        EXPECT_EQ(run_job("T_C"), "");
+    }
+    platform::fail_write_after.reset();
+    EXPECT_EQ(dir().read("big.plt"), "old contents");
+    for (const auto& e : std::filesystem::directory_iterator(dir().path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+
+    EXPECT_EQ(write_track("OziExplorer", "big.plt"), want);
+}
+
 TEST_F(TextTrack, AFullTableTakesNoMorePoints)
 {
     for (int i = 0; i < core::track_max_index; ++i) test::track_add(semi(47.0), semi(8.0), 0, i == 0, 0, "", -32768);
