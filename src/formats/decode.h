@@ -46,7 +46,8 @@ private:
     std::string_view b_;
     size_t i_ = 0;
     Read read_;
-    std::string buf_;       // the pulled text not yet taken (from file position base_)
+    std::string buf_;       // the pulled text not yet taken (from file position base_) in its first len_ bytes
+    size_t len_ = 0;
     size_t eol_ = 0;        // where the line at i_ ends in buf_ (found by pull_line)
     long long base_ = 0;
     bool at_end_ = false;

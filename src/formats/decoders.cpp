@@ -64,7 +64,7 @@ void LineCursor::pull_line()
     size_t scan = i_;
     for (;;) {
         const char* p = buf_.data();
-        const size_t n = buf_.size();
+        const size_t n = len_;
         const size_t k = line_end(p, scan, n);
         // a line end in hand (a CR only with the byte after it, which may be its LF), or no more text
         if (at_end_ || (k < n && !(p[k] == '\r' && k + 1 == n))) {
@@ -72,19 +72,20 @@ void LineCursor::pull_line()
             break;
         }
         scan = k;
-        if (i_ > 0) {   // the lines taken are dropped before the buffer grows
-            buf_.erase(0, i_);
+        if (i_ > 0) {   // the lines taken are dropped before more is read
+            std::memmove(buf_.data(), buf_.data() + i_, len_ - i_);
+            len_ -= i_;
             base_ += (long long)i_;
             scan -= i_;
             i_ = 0;
         }
-        const size_t old = buf_.size();
-        buf_.resize(old + kBlock);
-        const size_t got = read_(buf_.data() + old, kBlock);
-        buf_.resize(old + got);
+        // the buffer grows only for a line longer than what it holds; reads fill it in place
+        if (buf_.size() < len_ + kBlock) buf_.resize(len_ + kBlock);
+        const size_t got = read_(buf_.data() + len_, kBlock);
+        len_ += got;
         if (got == 0) at_end_ = true;
     }
-    b_ = buf_;
+    b_ = std::string_view(buf_.data(), len_);
 }
 
 bool LineCursor::next(std::string_view& line, long long& end)

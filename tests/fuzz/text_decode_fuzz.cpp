@@ -2,13 +2,17 @@
 // (FUZZ_FORMAT names it at build time; a format with waypoint and track files runs both).
 // Checks: no crash; every record and every unusable line names a line of the input; the byte
 // positions for the progress bar lie within the input and never go back; a waypoint's fixed
-// fields keep their widths.
+// fields keep their widths. The OziExplorer decoders also run the way the readers run them (the
+// text pulled in small pieces, each step handed to a sink as its line is decoded) and must give
+// the same steps as over the whole text.
 #include "formats/decode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,62 @@ void wp(const formats::WpDecoded& d, std::string_view b)
 
 void track(const formats::TrackDecoded& d, std::string_view b) { check_common(d, b); }
 
+// A reading function over b handing out at most `block` bytes a call.
+formats::LineCursor::Read pieces(std::string_view b, size_t block)
+{
+    return [b, block, at = size_t(0)](char* p, size_t n) mutable {
+        const size_t k = std::min({n, block, b.size() - at});
+        std::copy_n(b.data() + at, k, p);
+        at += k;
+        return k;
+    };
+}
+
+template <class Step>
+bool same_step(const Step& a, const Step& b)
+{
+    return a.kind == b.kind && a.line == b.line && a.end == b.end && a.pos.zone == b.pos.zone &&
+           a.pos.east == b.pos.east && a.pos.north == b.pos.north && a.text == b.text && a.number == b.number;
+}
+
+template <class D>
+void same_as_whole(const D& whole, const D& pulled, const std::vector<typename decltype(D::items)::value_type>& steps)
+{
+    check(whole.recognised == pulled.recognised && whole.datum == pulled.datum);
+    check(whole.items.size() == steps.size() && pulled.items.empty());
+    for (size_t i = 0; i < steps.size(); ++i) check(same_step(whole.items[i], steps[i]));
+    check(whole.bad.size() == pulled.bad.size());
+    for (size_t i = 0; i < whole.bad.size(); ++i)
+        check(whole.bad[i].line == pulled.bad[i].line && whole.bad[i].reason == pulled.bad[i].reason);
+}
+
+void ozi_pulled(std::string_view b)
+{
+    const size_t block = 1 + b.size() % 7;
+    {
+        std::vector<formats::WpStep> steps;
+        formats::LineCursor lines(pieces(b, block));
+        const formats::WpDecoded pulled = formats::ozi_wp_decode_to(lines, [&](formats::WpStep& it) {
+            steps.push_back(it);
+            return true;
+        });
+        const formats::WpDecoded whole = formats::ozi_wp_decode(b);
+        same_as_whole(whole, pulled, steps);
+        for (size_t i = 0; i < steps.size(); ++i)
+            check(steps[i].rec.name.str() == whole.items[i].rec.name.str() &&
+                  steps[i].rec.comment == whole.items[i].rec.comment && steps[i].in_route == whole.items[i].in_route);
+    }
+    {
+        std::vector<formats::TrackStep> steps;
+        formats::LineCursor lines(pieces(b, block));
+        const formats::TrackDecoded pulled = formats::ozi_track_decode_to(lines, [&](formats::TrackStep& it) {
+            steps.push_back(it);
+            return true;
+        });
+        same_as_whole(formats::ozi_track_decode(b), pulled, steps);
+    }
+}
+
 }   // namespace
 
 #define STR2(x) #x
@@ -65,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else if (f == "ozi") {
         wp(formats::ozi_wp_decode(b), b);
         track(formats::ozi_track_decode(b), b);
+        ozi_pulled(b);
     } else if (f == "wpplus") {
         wp(formats::wpplus_wp_decode(b), b);
         track(formats::wpplus_track_decode(b), b);
