@@ -60,7 +60,7 @@ size_t line_end(const char* p, size_t k, size_t n)
 
 void LineCursor::pull_line()
 {
-    constexpr size_t kBlock = size_t(1) << 18;
+    constexpr size_t kFirst = size_t(1) << 14, kBlock = size_t(1) << 18;
     size_t scan = i_;
     for (;;) {
         const char* p = buf_.data();
@@ -79,9 +79,12 @@ void LineCursor::pull_line()
             scan -= i_;
             i_ = 0;
         }
-        // the buffer grows only for a line longer than what it holds; reads fill it in place
-        if (buf_.size() < len_ + kBlock) buf_.resize(len_ + kBlock);
-        const size_t got = read_(buf_.data() + len_, kBlock);
+        // The first read is small (a reader that looks at the head alone takes no more, nor does
+        // a short file), the later ones double up to whole blocks; the buffer grows beyond that
+        // only for a line longer than what it holds.
+        const size_t want = std::min(kBlock, std::max(kFirst, buf_.size()));
+        if (buf_.size() < len_ + want) buf_.resize(len_ + want);
+        const size_t got = read_(buf_.data() + len_, want);
         len_ += got;
         if (got == 0) at_end_ = true;
     }
