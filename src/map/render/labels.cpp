@@ -250,10 +250,89 @@ bool row_any(const uint64_t* row, int a, int b)
     return (row[wb] & mb) != 0;
 }
 
+// Places refused without reading their box. Unless the point lies near an exact half (where
+// rounding to even makes the cells skip), every place's box reads a whole rectangle of at least
+// wq x hq cells: one cell per step from cell(v0) on, less the point's row and column, which lie
+// within one cell of the box's edge; so its top-left cell is at most two cells right of and below
+// the box's first cell. The index's table for height hq gives, for that first cell, the longest
+// run of free cells in a band of hq rows starting within those two cells: shorter than wq, and
+// the box is not free.
+struct QuickRefusal {
+    const LabelIndex* index = nullptr;
+    const std::vector<uint16_t>* runs = nullptr;
+    const std::vector<uint16_t>* blocks = nullptr;
+    int wq = 0, hq = 0;
+    double bx = 0, by = 0, bw = 0, bh = 0;   // the point and the box's size
+    bool failed = false;
+    int j0 = 0, j1 = -1, r0 = 0, r1 = -1;   // the blocks proven so far
+
+    QuickRefusal(LabelIndex* ix, float px, float py, float box_w, float box_h)
+    {
+        if (!ix || ix->width <= 0) return;
+        const double dx = px, dy = py, w = box_w, h = box_h;
+        if (!(std::fabs(dx) < 1e6 && std::fabs(dy) < 1e6 && w < 1e6 && h < 1e6)) return;
+        // The float sums of the box's edges and the loops' steps stray from the exact values by a
+        // few ulps of the largest value involved; tol covers that many times over.
+        const double big = double(std::max(ix->width, ix->height)) + std::fabs(dx) + std::fabs(dy) + w + h + 4;
+        const double tol = big * 0x1p-18;
+        const auto near_half = [&](double v) { return std::fabs(v - std::floor(v) - 0.5) <= tol; };
+        if (near_half(dx) || near_half(dx - w) || near_half(dy) || near_half(dy - h)) return;
+        wq = int(std::floor(w + 2 - 2 * tol)) - 2;
+        hq = int(std::floor(h + 2 - 2 * tol)) - 2;
+        if (wq < 1 || hq < 1 || hq > ix->height || wq > 65535) return;
+        index = ix;
+        this->bx = dx, this->by = dy, this->bw = w, this->bh = h;
+        const LabelIndex::FreeRuns& f = ix->free_runs(hq);
+        runs = &f.cells;
+        blocks = &f.blocks;
+    }
+
+    // True when every box of ring d is refused below: all blocks that the boxes' first cells
+    // can lie in (the square [x - w - d, x + d] x [y - h - d, y + d], widened by a few cells for
+    // the rounding) hold only entries shorter than wq. The blocks proven so far are kept, and
+    // the square only grows from ring to ring; once a block fails, the rings are tried place by
+    // place.
+    bool ring_refused(int d)
+    {
+        if (failed) return false;
+        const auto clamp = [](double v, int hi) { return int(std::clamp(v, 0.0, double(hi))); };
+        const int bx0 = clamp(std::floor(bx - bw - d) - 4, index->width - 1) >> 3;
+        const int bx1 = clamp(std::ceil(bx + d) + 6, index->width - 1) >> 3;
+        const int by0 = clamp(std::floor(by - bh - d) - 4, index->height - 1) >> 3;
+        const int by1 = clamp(std::ceil(by + d) + 6, index->height - 1) >> 3;
+        for (int r = by0; r <= by1; ++r) {
+            const uint16_t* row = blocks->data() + size_t(r) * size_t(index->block_cols);
+            const bool in_rows = r >= r0 && r <= r1;
+            for (int j = bx0; j <= bx1; ++j) {
+                if (in_rows && j >= j0 && j <= j1) {
+                    j = j1;   // proven already
+                    continue;
+                }
+                if (row[j] >= wq) {
+                    failed = true;
+                    return false;
+                }
+            }
+        }
+        j0 = bx0, j1 = bx1, r0 = by0, r1 = by1;
+        return true;
+    }
+
+    // True when the box from (x0, y0) on (inside the grid) is certainly not free: first the
+    // largest entry of its 8 x 8 block (a small table), then its own.
+    bool refuses(float x0, float y0) const
+    {
+        const int a = cell(x0) + 2, t = cell(y0) + 2;
+        if ((*blocks)[size_t(t >> 3) * size_t(index->block_cols) + size_t(a >> 3)] < wq) return true;
+        return (*runs)[size_t(t) * size_t(index->width) + size_t(a)] < wq;
+    }
+};
+
 struct Search {
     float x, y, w, h;
     int xmax, ymax;
     const LabelIndex* index = nullptr;   // the bits of layer 0, when good for this grid
+    const QuickRefusal* quick = nullptr;  // from the second ring on, when it can be used
     // The cell runs of the ring's x and y offsets, worked out when first needed: state 0 not
     // yet, 1 worked out, 2 read cell by cell.
     Runs xr[4], yr[4];
@@ -272,6 +351,7 @@ struct Search {
         const float x0 = x + c.ox - 1, x1 = x + c.ox + w + 1;
         const float y0 = y + c.oy - 1, y1 = y + c.oy + h + 1;
         if (x0 < 0 || x1 > float(xmax) || y0 < 0 || y1 > float(ymax)) return false;
+        if (quick && quick->refuses(x0, y0)) return false;
         if (index) {
             int8_t& sx = xs[c.xi];
             int8_t& sy = ys[c.yi];
@@ -415,7 +495,16 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     bool placed = false;
     Candidate c{};
     Candidate ring_c[12];
+    // The first ring is tried without the quick refusal (most labels that fit do so there, and
+    // its table is then worked out only for a pass with labels that do not).
+    std::optional<QuickRefusal> quick;
+    s.quick = nullptr;
     while (!placed && float(d) <= limit) {
+        if (s.quick && quick->ring_refused(d)) {
+            const int next = int(std::nearbyint(double(d) * 1.3));
+            d = next == d ? d + 1 : next;
+            continue;
+        }
         ring(float(d), W, H, ring_c);
         s.new_ring();
         for (const Candidate& k : ring_c) {
@@ -426,6 +515,10 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
             }
         }
         if (placed) break;
+        if (!quick && s.index) {
+            quick.emplace(active_index, x, y, W, H);
+            if (quick->runs) s.quick = &*quick;
+        }
         const int next = int(std::nearbyint(double(d) * 1.3));
         d = next == d ? d + 1 : next;
     }
@@ -559,6 +652,66 @@ void LabelIndex::build()
         }
     }
     for (int b = height - 1; b >= 1; --b) widest[size_t(b)] = std::max(widest[size_t(b)], widest[size_t(b) + 1]);
+}
+
+const LabelIndex::FreeRuns& LabelIndex::free_runs(int b)
+{
+    for (const FreeRuns& f : runs_by_height)
+        if (f.height == b) return f;
+    const size_t cells = size_t(width) * size_t(height);
+    std::vector<uint16_t> out(cells, 0);
+    if (b >= 1 && b <= height && words > 0) {
+        // band[t]: the OR of rows t .. t + b - 1, from the ORs within blocks of b rows: from a
+        // row to its block's end and from the next block's start to a row.
+        const size_t n = size_t(height) * size_t(words);
+        std::vector<uint64_t> to_end(n), from_start(n);
+        for (int t = height - 1; t >= 0; --t) {
+            const uint64_t* row = bits.data() + size_t(t) * size_t(words);
+            uint64_t* e = to_end.data() + size_t(t) * size_t(words);
+            const bool last = (t + 1) % b == 0 || t == height - 1;
+            for (int j = 0; j < words; ++j) e[j] = row[j] | (last ? 0 : e[j + words]);
+        }
+        for (int t = 0; t < height; ++t) {
+            const uint64_t* row = bits.data() + size_t(t) * size_t(words);
+            uint64_t* f = from_start.data() + size_t(t) * size_t(words);
+            const bool first = t % b == 0;
+            for (int j = 0; j < words; ++j) f[j] = row[j] | (first ? 0 : *(f + j - words));
+        }
+        // Per cell the run of free cells of its band from it rightwards (the last column's run
+        // ends at the grid's edge), then the largest of those within two cells right and down.
+        for (int t = 0; t + b <= height; ++t) {
+            const uint64_t* e = to_end.data() + size_t(t) * size_t(words);
+            const uint64_t* f = from_start.data() + size_t(t + b - 1) * size_t(words);
+            uint16_t* run = out.data() + size_t(t) * size_t(width);
+            unsigned next = 0;
+            for (int c = width - 1; c >= 0; --c) {
+                const int j = c >> 6;
+                const bool taken = ((e[j] | f[j]) >> (c & 63) & 1) != 0;
+                next = taken ? 0 : std::min(next + 1, 65535u);
+                run[c] = uint16_t(next);
+            }
+            for (int c = 0; c < width; ++c)
+                for (int k = 1; k <= 2 && c + k < width; ++k) run[c] = std::max(run[c], run[c + k]);
+        }
+        for (int t = 0; t < height; ++t) {
+            uint16_t* run = out.data() + size_t(t) * size_t(width);
+            for (int k = 1; k <= 2 && t + k < height; ++k) {
+                const uint16_t* below = run + size_t(k) * size_t(width);
+                for (int c = 0; c < width; ++c) run[c] = std::max(run[c], below[c]);
+            }
+        }
+    }
+    FreeRuns& f = runs_by_height.emplace_back();
+    f.height = b;
+    block_cols = (width + 7) / 8;
+    f.blocks.assign(size_t(block_cols) * size_t((height + 7) / 8), 0);
+    for (int t = 0; t < height; ++t) {
+        const uint16_t* run = out.data() + size_t(t) * size_t(width);
+        uint16_t* block = f.blocks.data() + size_t(t >> 3) * size_t(block_cols);
+        for (int c = 0; c < width; ++c) block[c >> 3] = std::max(block[c >> 3], run[c]);
+    }
+    f.cells = std::move(out);
+    return f;
 }
 
 LabelIndex::~LabelIndex() { active_index = outer; }

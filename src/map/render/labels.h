@@ -18,6 +18,7 @@
 #include "map/render/drawing.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ public:
     // Entry b: the widest rectangle of free cells at least b rows high when it was built (cells
     // only fill up while it lives, so a box larger than that is never free).
     std::vector<int> widest;
+    // Per box height b, for each cell (bits' numbering, row * width + column): the longest run of
+    // free cells rightwards from any of the cells up to two right and two down of it, in the band
+    // of b rows below that cell; worked out at the first label that asks for b. Cells only fill
+    // up while the index lives, so a run found later is never longer: a box that needs a longer
+    // run of free cells from there is never free.
+    // blocks: the largest entry of each 8 x 8 block of cells (row of blocks * block_cols + block).
+    struct FreeRuns {
+        int height = 0;
+        std::vector<uint16_t> cells, blocks;
+    };
+    const FreeRuns& free_runs(int b);
+    std::deque<FreeRuns> runs_by_height;   // deque: the answers stay put
+    int block_cols = 0;
     LabelIndex* outer = nullptr;
 };
 
