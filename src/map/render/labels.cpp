@@ -258,7 +258,7 @@ bool row_any(const uint64_t* row, int a, int b)
 // run of free cells in a band of hq rows starting within those two cells: shorter than wq, and
 // the box is not free.
 struct QuickRefusal {
-    const LabelIndex* index = nullptr;
+    LabelIndex* index = nullptr;
     const std::vector<uint16_t>* runs = nullptr;
     const std::vector<uint16_t>* blocks = nullptr;
     int wq = 0, hq = 0;
@@ -282,9 +282,18 @@ struct QuickRefusal {
         if (wq < 1 || hq < 1 || hq > ix->height || wq > 65535) return;
         index = ix;
         this->bx = dx, this->by = dy, this->bw = w, this->bh = h;
-        const LabelIndex::FreeRuns& f = ix->free_runs(hq);
-        runs = &f.cells;
-        blocks = &f.blocks;
+    }
+
+    // Takes the index's table for height hq: one worked out already, or (make) a new one. True
+    // when the refusals can be used.
+    bool attach(bool make)
+    {
+        if (!index) return false;
+        const LabelIndex::FreeRuns* f = index->free_runs(hq, make);
+        if (!f) return false;
+        runs = &f->cells;
+        blocks = &f->blocks;
+        return true;
     }
 
     // True when every box of ring d is refused below: all blocks that the boxes' first cells
@@ -495,10 +504,14 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     bool placed = false;
     Candidate c{};
     Candidate ring_c[12];
-    // The first ring is tried without the quick refusal (most labels that fit do so there, and
-    // its table is then worked out only for a pass with labels that do not).
+    // The quick refusals: with a table that an earlier label of the pass had worked out from the
+    // first ring on; else the table is worked out after the first ring failed (most labels that
+    // fit do so there, so a pass whose labels all fit at once never works it out).
     std::optional<QuickRefusal> quick;
-    s.quick = nullptr;
+    if (s.index) {
+        quick.emplace(active_index, x, y, W, H);
+        if (quick->attach(false)) s.quick = &*quick;
+    }
     while (!placed && float(d) <= limit) {
         if (s.quick && quick->ring_refused(d)) {
             const int next = int(std::nearbyint(double(d) * 1.3));
@@ -515,10 +528,7 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
             }
         }
         if (placed) break;
-        if (!quick && s.index) {
-            quick.emplace(active_index, x, y, W, H);
-            if (quick->runs) s.quick = &*quick;
-        }
+        if (quick && !s.quick && quick->attach(true)) s.quick = &*quick;
         const int next = int(std::nearbyint(double(d) * 1.3));
         d = next == d ? d + 1 : next;
     }
@@ -654,10 +664,11 @@ void LabelIndex::build()
     for (int b = height - 1; b >= 1; --b) widest[size_t(b)] = std::max(widest[size_t(b)], widest[size_t(b) + 1]);
 }
 
-const LabelIndex::FreeRuns& LabelIndex::free_runs(int b)
+const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)
 {
     for (const FreeRuns& f : runs_by_height)
-        if (f.height == b) return f;
+        if (f.height == b) return &f;
+    if (!make) return nullptr;
     const size_t cells = size_t(width) * size_t(height);
     std::vector<uint16_t> out(cells, 0);
     if (b >= 1 && b <= height && words > 0) {
@@ -711,7 +722,7 @@ const LabelIndex::FreeRuns& LabelIndex::free_runs(int b)
         for (int c = 0; c < width; ++c) block[c >> 3] = std::max(block[c >> 3], run[c]);
     }
     f.cells = std::move(out);
-    return f;
+    return &f;
 }
 
 LabelIndex::~LabelIndex() { active_index = outer; }

@@ -98,7 +98,7 @@ public:
         int height = 0;
         std::vector<uint16_t> cells, blocks;
     };
-    const FreeRuns& free_runs(int b);
+    const FreeRuns* free_runs(int b, bool make);   // null: none yet and make false
     std::deque<FreeRuns> runs_by_height;   // deque: the answers stay put
     int block_cols = 0;
     LabelIndex* outer = nullptr;
