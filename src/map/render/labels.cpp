@@ -395,6 +395,32 @@ struct Search {
         return true;
     }
 
+    // Bit i set: place i of the ring may be free. Without the quick refusals every place; with
+    // them the ring's four x and four y offsets are worked out once (the same sums as box_free
+    // makes) and a place off the grid or refused by the table is left out.
+    unsigned open_places(const Candidate (&c)[12]) const
+    {
+        if (!quick) return 0xFFF;
+        // The places that hold each x offset (0 .. 3) and each y offset (0 .. 3); see ring.
+        static constexpr int of_x[4] = {0, 2, 4, 5}, of_y[4] = {0, 1, 4, 6};
+        bool in_x[4], in_y[4];
+        float x0[4], y0[4];
+        for (int i = 0; i < 4; ++i) {
+            const Candidate& a = c[of_x[i]];
+            x0[i] = x + a.ox - 1;
+            in_x[i] = !(x0[i] < 0 || x + a.ox + w + 1 > float(xmax));
+            const Candidate& b = c[of_y[i]];
+            y0[i] = y + b.oy - 1;
+            in_y[i] = !(y0[i] < 0 || y + b.oy + h + 1 > float(ymax));
+        }
+        unsigned open = 0;
+        for (int i = 0; i < 12; ++i) {
+            const int xi = c[i].xi, yi = c[i].yi;
+            if (in_x[xi] && in_y[yi] && !quick->refuses(x0[xi], y0[yi])) open |= 1u << i;
+        }
+        return open;
+    }
+
     // The box's corner nearest the point: where the leader line ends.
     void corner(const Candidate& c, float& lx, float& ly) const
     {
@@ -520,7 +546,10 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
         }
         ring(float(d), W, H, ring_c);
         s.new_ring();
-        for (const Candidate& k : ring_c) {
+        const unsigned open = s.open_places(ring_c);
+        for (int i = 0; i < 12; ++i) {
+            const Candidate& k = ring_c[i];
+            if ((open >> i & 1) == 0) continue;
             if (s.box_free(k) && (d == 0 || s.path_free(k, d))) {
                 c = k;
                 placed = true;
