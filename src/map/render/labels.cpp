@@ -369,12 +369,6 @@ struct Search {
             if (sx == 1 && sy == 1) {
                 const Runs& rx = xr[c.xi];
                 const Runs& ry = yr[c.yi];
-                // The cells read hold a whole rectangle of the longest runs; when the grid had
-                // no free rectangle that large (cells only fill up), the box is not free.
-                int lx = 0, ly = 0;
-                for (int i = 0; i < rx.n; ++i) lx = std::max(lx, rx.hi[i] - rx.lo[i] + 1);
-                for (int j = 0; j < ry.n; ++j) ly = std::max(ly, ry.hi[j] - ry.lo[j] + 1);
-                if (ly > 0 && lx > 0 && (ly >= int(index->widest.size()) || index->widest[size_t(ly)] < lx)) return false;
                 for (int j = 0; j < ry.n; ++j)
                     for (int cy = ry.lo[j]; cy <= ry.hi[j]; ++cy) {
                         const uint64_t* row = index->bits.data() + size_t(cy + 2) * size_t(index->words);
@@ -670,27 +664,6 @@ void LabelIndex::build()
         for (int c = 0; c < width; ++c)
             if (src[c] != 0) row[c >> 6] |= uint64_t(1) << (c & 63);
     }
-    // The widest free rectangle of each height: per row the free cells above each cell, then the
-    // largest rectangles under that profile (a stack of rising heights).
-    widest.assign(size_t(height) + 1, 0);
-    std::vector<int> up(size_t(width) + 1, 0), stack;
-    stack.reserve(size_t(width) + 1);
-    for (int r = 0; r < height; ++r) {
-        const uint64_t* row = bits.data() + size_t(r) * size_t(words);
-        for (int c = 0; c < width; ++c) up[size_t(c)] = (row[c >> 6] >> (c & 63) & 1) ? 0 : up[size_t(c)] + 1;
-        stack.clear();
-        for (int c = 0; c <= width; ++c) {
-            const int hc = c < width ? up[size_t(c)] : 0;
-            while (!stack.empty() && up[size_t(stack.back())] >= hc) {
-                const int top = up[size_t(stack.back())];
-                stack.pop_back();
-                const int left = stack.empty() ? 0 : stack.back() + 1;
-                if (top > 0) widest[size_t(top)] = std::max(widest[size_t(top)], c - left);
-            }
-            stack.push_back(c);
-        }
-    }
-    for (int b = height - 1; b >= 1; --b) widest[size_t(b)] = std::max(widest[size_t(b)], widest[size_t(b) + 1]);
 }
 
 const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)

@@ -85,9 +85,6 @@ public:
     int width = 0, height = 0;      // cells per row and rows (the grid from -2 on)
     int words = 0;                  // 64-bit words per row
     std::vector<uint64_t> bits;     // bit (x + 2) of row (y + 2): layer 0 at (x, y) is not 0
-    // Entry b: the widest rectangle of free cells at least b rows high when it was built (cells
-    // only fill up while it lives, so a box larger than that is never free).
-    std::vector<int> widest;
     // Per box height b, for each cell (bits' numbering, row * width + column): the longest run of
     // free cells rightwards from any of the cells up to two right and two down of it, in the band
     // of b rows below that cell; worked out at the first label that asks for b. Cells only fill
