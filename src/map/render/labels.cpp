@@ -262,7 +262,7 @@ struct QuickRefusal {
     const std::vector<uint16_t>* runs = nullptr;
     const std::vector<uint16_t>* blocks = nullptr;
     int wq = 0, hq = 0;
-    double bx = 0, by = 0, bw = 0, bh = 0;   // the point and the box's size
+    int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
     bool failed = false;
     int j0 = 0, j1 = -1, r0 = 0, r1 = -1;   // the blocks proven so far
 
@@ -281,7 +281,9 @@ struct QuickRefusal {
         hq = int(std::floor(h + 2 - 2 * tol)) - 2;
         if (wq < 1 || hq < 1 || hq > ix->height || wq > 65535) return;
         index = ix;
-        this->bx = dx, this->by = dy, this->bw = w, this->bh = h;
+        // The square of ring 0 in the bits' numbering (cell + 2), widened.
+        sx0 = int(std::floor(dx - w)) - 4, sx1 = int(std::ceil(dx)) + 6;
+        sy0 = int(std::floor(dy - h)) - 4, sy1 = int(std::ceil(dy)) + 6;
     }
 
     // Takes the index's table for height hq: one worked out already, or (make) a new one. True
@@ -304,11 +306,10 @@ struct QuickRefusal {
     bool ring_refused(int d)
     {
         if (failed) return false;
-        const auto clamp = [](double v, int hi) { return int(std::clamp(v, 0.0, double(hi))); };
-        const int bx0 = clamp(std::floor(bx - bw - d) - 4, index->width - 1) >> 3;
-        const int bx1 = clamp(std::ceil(bx + d) + 6, index->width - 1) >> 3;
-        const int by0 = clamp(std::floor(by - bh - d) - 4, index->height - 1) >> 3;
-        const int by1 = clamp(std::ceil(by + d) + 6, index->height - 1) >> 3;
+        const int bx0 = std::clamp(sx0 - d, 0, index->width - 1) >> 3;
+        const int bx1 = std::clamp(sx1 + d, 0, index->width - 1) >> 3;
+        const int by0 = std::clamp(sy0 - d, 0, index->height - 1) >> 3;
+        const int by1 = std::clamp(sy1 + d, 0, index->height - 1) >> 3;
         for (int r = by0; r <= by1; ++r) {
             const uint16_t* row = blocks->data() + size_t(r) * size_t(index->block_cols);
             const bool in_rows = r >= r0 && r <= r1;
