@@ -86,10 +86,10 @@ public:
     int words = 0;                  // 64-bit words per row
     std::vector<uint64_t> bits;     // bit (x + 2) of row (y + 2): layer 0 at (x, y) is not 0
     // Per box height b, for each cell (bits' numbering, row * width + column): the longest run of
-    // free cells rightwards from any of the cells up to two right and two down of it, in the band
-    // of b rows below that cell; worked out at the first label that asks for b. Cells only fill
-    // up while the index lives, so a run found later is never longer: a box that needs a longer
-    // run of free cells from there is never free.
+    // free cells rightwards (at most 65535) from any of the cells up to two right and two down of
+    // it, in the band of b rows starting at that cell's row; worked out at the first label that
+    // asks for b. Cells only fill up while the index lives, so a run found later is never longer:
+    // a box that needs a longer run of free cells from there is never free.
     // blocks: the largest entry of each 8 x 8 block of cells (row of blocks * block_cols + block).
     struct FreeRuns {
         int height = 0;
