@@ -261,6 +261,7 @@ struct QuickRefusal {
     LabelIndex* index = nullptr;
     const std::vector<uint16_t>* runs = nullptr;
     const std::vector<uint16_t>* blocks = nullptr;
+    const std::vector<uint16_t>* down = nullptr;
     int wq = 0, hq = 0;
     int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
     bool failed = false;
@@ -279,7 +280,7 @@ struct QuickRefusal {
         if (near_half(dx) || near_half(dx - w) || near_half(dy) || near_half(dy - h)) return;
         wq = int(std::floor(w + 2 - 2 * tol)) - 2;
         hq = int(std::floor(h + 2 - 2 * tol)) - 2;
-        if (wq < 1 || hq < 1 || hq > ix->height || wq > 65535) return;
+        if (wq < 1 || hq < 1 || hq > ix->height || wq > 65000) return;
         index = ix;
         // The square of ring 0 in the bits' numbering (cell + 2), widened.
         sx0 = int(std::floor(dx - w)) - 4, sx1 = int(std::ceil(dx)) + 6;
@@ -295,6 +296,7 @@ struct QuickRefusal {
         if (!f) return false;
         runs = &f->cells;
         blocks = &f->blocks;
+        down = &f->down;
         return true;
     }
 
@@ -329,12 +331,15 @@ struct QuickRefusal {
     }
 
     // True when the box from (x0, y0) on (inside the grid) is certainly not free: first the
-    // largest entry of its 8 x 8 block (a small table), then its own.
-    bool refuses(float x0, float y0) const
+    // largest entry of its 8 x 8 block (a small table), then its own. whole_x: the box's columns
+    // do not hold the point's column, so it reads every one of them from cell(x0) on, at least
+    // wq + 3: its run must start exactly there.
+    bool refuses(float x0, float y0, bool whole_x = false) const
     {
         const int a = cell(x0) + 2, t = cell(y0) + 2;
         if ((*blocks)[size_t(t >> 3) * size_t(index->block_cols) + size_t(a >> 3)] < wq) return true;
-        return (*runs)[size_t(t) * size_t(index->width) + size_t(a)] < wq;
+        const size_t at = size_t(t) * size_t(index->width) + size_t(a);
+        return whole_x ? (*down)[at] < wq + 3 : (*runs)[at] < wq;
     }
 };
 
@@ -393,7 +398,7 @@ struct Search {
     // Bit i set: place i of the ring may be free. Without the quick refusals every place; with
     // them the ring's four x and four y offsets are worked out once (the same sums as box_free
     // makes) and a place off the grid or refused by the table is left out.
-    unsigned open_places(const Candidate (&c)[12]) const
+    unsigned open_places(const Candidate (&c)[12], int d) const
     {
         if (!quick) return 0xFFF;
         // The places that hold each x offset (0 .. 3) and each y offset (0 .. 3); see ring.
@@ -411,7 +416,8 @@ struct Search {
         unsigned open = 0;
         for (int i = 0; i < 12; ++i) {
             const int xi = c[i].xi, yi = c[i].yi;
-            if (in_x[xi] && in_y[yi] && !quick->refuses(x0[xi], y0[yi])) open |= 1u << i;
+            // x offsets 0 and 1 (d + 1 and -1 - w - d) hold the point's column only on ring 0.
+            if (in_x[xi] && in_y[yi] && !quick->refuses(x0[xi], y0[yi], xi <= 1 && d >= 1)) open |= 1u << i;
         }
         return open;
     }
@@ -541,7 +547,7 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
         }
         ring(float(d), W, H, ring_c);
         s.new_ring();
-        const unsigned open = s.open_places(ring_c);
+        const unsigned open = s.open_places(ring_c, d);
         for (int i = 0; i < 12; ++i) {
             const Candidate& k = ring_c[i];
             if ((open >> i & 1) == 0) continue;
@@ -673,7 +679,7 @@ const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)
         if (f.height == b) return &f;
     if (!make) return nullptr;
     const size_t cells = size_t(width) * size_t(height);
-    std::vector<uint16_t> out(cells, 0);
+    std::vector<uint16_t> out(cells, 0), down(cells, 0);
     if (b >= 1 && b <= height && words > 0) {
         // band[t]: the OR of rows t .. t + b - 1, from the ORs within blocks of b rows: from a
         // row to its block's end and from the next block's start to a row.
@@ -704,16 +710,18 @@ const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)
                 next = taken ? 0 : std::min(next + 1, 65535u);
                 run[c] = uint16_t(next);
             }
+            std::copy(run, run + width, down.data() + size_t(t) * size_t(width));
             for (int c = 0; c < width; ++c)
                 for (int k = 1; k <= 2 && c + k < width; ++k) run[c] = std::max(run[c], run[c + k]);
         }
-        for (int t = 0; t < height; ++t) {
-            uint16_t* run = out.data() + size_t(t) * size_t(width);
-            for (int k = 1; k <= 2 && t + k < height; ++k) {
-                const uint16_t* below = run + size_t(k) * size_t(width);
-                for (int c = 0; c < width; ++c) run[c] = std::max(run[c], below[c]);
+        for (std::vector<uint16_t>* table : {&out, &down})
+            for (int t = 0; t < height; ++t) {
+                uint16_t* run = table->data() + size_t(t) * size_t(width);
+                for (int k = 1; k <= 2 && t + k < height; ++k) {
+                    const uint16_t* below = run + size_t(k) * size_t(width);
+                    for (int c = 0; c < width; ++c) run[c] = std::max(run[c], below[c]);
+                }
             }
-        }
     }
     FreeRuns& f = runs_by_height.emplace_back();
     f.height = b;
@@ -725,6 +733,7 @@ const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)
         for (int c = 0; c < width; ++c) block[c >> 3] = std::max(block[c >> 3], run[c]);
     }
     f.cells = std::move(out);
+    f.down = std::move(down);
     return &f;
 }
 

@@ -90,10 +90,11 @@ public:
     // it, in the band of b rows starting at that cell's row; worked out at the first label that
     // asks for b. Cells only fill up while the index lives, so a run found later is never longer:
     // a box that needs a longer run of free cells from there is never free.
-    // blocks: the largest entry of each 8 x 8 block of cells (row of blocks * block_cols + block).
+    // blocks: the largest entry of each 8 x 8 block of cells (row of blocks * block_cols + block);
+    // down: as cells, but from the cell's own column only (up to two down).
     struct FreeRuns {
         int height = 0;
-        std::vector<uint16_t> cells, blocks;
+        std::vector<uint16_t> cells, blocks, down;
     };
     const FreeRuns* free_runs(int b, bool make);   // null: none yet and make false
     std::deque<FreeRuns> runs_by_height;   // deque: the answers stay put
