@@ -347,7 +347,7 @@ struct Search {
     float x, y, w, h;
     int xmax, ymax;
     const LabelIndex* index = nullptr;   // the bits of layer 0, when good for this grid
-    const QuickRefusal* quick = nullptr;  // from the second ring on, when it can be used
+    const QuickRefusal* quick = nullptr;  // the label's quick refusals, once it has a table
     // The cell runs of the ring's x and y offsets, worked out when first needed: state 0 not
     // yet, 1 worked out, 2 read cell by cell.
     Runs xr[4], yr[4];
@@ -679,7 +679,8 @@ const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)
         if (f.height == b) return &f;
     if (!make) return nullptr;
     const size_t cells = size_t(width) * size_t(height);
-    std::vector<uint16_t> out(cells, 0), down(cells, 0);
+    // (A height the grid cannot hold gets a table that refuses nothing.)
+    std::vector<uint16_t> out(cells, 65535), down(cells, 65535);
     if (b >= 1 && b <= height && words > 0) {
         // band[t]: the OR of rows t .. t + b - 1, from the ORs within blocks of b rows: from a
         // row to its block's end and from the next block's start to a row.
@@ -698,7 +699,10 @@ const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)
             for (int j = 0; j < words; ++j) f[j] = row[j] | (first ? 0 : *(f + j - words));
         }
         // Per cell the run of free cells of its band from it rightwards (the last column's run
-        // ends at the grid's edge), then the largest of those within two cells right and down.
+        // ends at the grid's edge; no band of b rows starts in the last b - 1 rows), then the
+        // largest of those within two cells right and down.
+        std::fill(out.begin(), out.end(), 0);
+        std::fill(down.begin(), down.end(), 0);
         for (int t = 0; t + b <= height; ++t) {
             const uint64_t* e = to_end.data() + size_t(t) * size_t(words);
             const uint64_t* f = from_start.data() + size_t(t + b - 1) * size_t(words);
