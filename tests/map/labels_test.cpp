@@ -6,6 +6,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -34,6 +35,46 @@ protected:
     {
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y) map::hit_grid.at(x, y, 0) = v;
+    }
+    struct Label {
+        std::string t1, t2;
+        float x, y;
+    };
+    // The label passes over the grid that `scene` makes, once reading the hit grid cell by cell
+    // (the form used outside the passes, kept as the reference) and once under a LabelIndex: the
+    // first pass (every fifth label out to 0.9 of the drawing's height, the others to one line),
+    // then the missed ones in the second pass. Every call must get the same answer and the grid
+    // must end the same in both layers, cell for cell. The answers, in the order of the calls.
+    std::vector<int> place_both_ways(const std::function<void()>& scene, const std::vector<Label>& labels)
+    {
+        auto place = [&](bool with_index, std::vector<int>& answers, std::vector<int16_t>& cells) {
+            scene();
+            std::optional<map::LabelIndex> index;
+            if (with_index) index.emplace();
+            std::vector<int> missed;
+            for (int i = 0; i < int(labels.size()); ++i) {
+                const Label& l = labels[size_t(i)];
+                const int mode = i % 5 == 0 ? 1 : 0;
+                const bool ok = map::wp_symbol_draw(run, l.t1, l.t2, l.x, l.y, mode, i, 0);
+                answers.push_back(ok);
+                if (!ok) missed.push_back(i);
+            }
+            for (int i : missed) {
+                const Label& l = labels[size_t(i)];
+                answers.push_back(map::wp_symbol_draw(run, l.t1, l.t2, l.x, l.y, 2, i, 0));
+            }
+            for (int layer = 0; layer < 2; ++layer)
+                for (int y = map::HitGrid::lb; y <= map::hit_grid.ub(2); ++y)
+                    for (int x = map::HitGrid::lb; x <= map::hit_grid.ub(1); ++x) cells.push_back(map::hit_grid.at(x, y, layer));
+        };
+        std::vector<int> want, got;
+        std::vector<int16_t> want_cells, got_cells;
+        place(false, want, want_cells);
+        place(true, got, got_cells);
+        EXPECT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) EXPECT_EQ(got[i], want[i]) << "call " << i;
+        EXPECT_TRUE(got_cells == want_cells);
+        return want;
     }
     // Columns of dark pixels in the band of image rows y0..y1 (drawing units): the last one.
     int last_dark_column(float y0, float y1)
@@ -280,68 +321,111 @@ TEST_F(LabelTest, TabEmptiesTheQueueWithoutDrawing)
 }
 
 // The placement with the bit index of the label passes against the placement reading the hit
-// grid cell by cell (the form used outside those passes, kept as the reference): a dense scene of
-// scattered marks and track-like bars, label points with arbitrary fractions, exact halves (the
-// cell rounding to even skips cells there), whole numbers, and points whose boxes cross 512 and
-// 1024 (where adding 1 to a float rounds). Every label gets the same answer and the grid ends the
-// same in both layers, cell for cell.
+// grid cell by cell. Label points with arbitrary fractions, exact halves (the cell rounding to
+// even skips cells there), whole numbers, and points whose boxes cross 512 and 1024 (where adding
+// 1 to a float rounds). Scenes:
+// - scattered marks and track-like bars over a large drawing, many labels placed in both passes;
+// - a small drawing at four pixels per unit (small boxes, as on an overview) crowded with
+//   waypoint dots, each label at a dot of its own, with empty margins round the crowd: most
+//   labels fit nowhere, a few go out to the margins, and with overlaps allowed the second pass
+//   marks every unplaced box as well, so the grid fills up between one label and the next;
+// - the same crowd reaching to the drawing's edges, without margins; with holes cut into it;
+//   and as track marks of 1 (which leader lines may cross), so that labels go far out.
 TEST_F(LabelTest, TheBitIndexPlacesEveryLabelAsTheCellByCellSearch)
 {
-    struct Label {
-        std::string t1, t2;
-        float x, y;
+    struct Scene {
+        const char* name;
+        float w, h;
+        double ratio;
+        int dots, bars, holes, labels;   // holes: empty rectangles cut into the dots
+        int16_t dot;                     // a waypoint disc's 1000 or a track's 1
+        int x0, y0, x1, y1;              // the dots lie in x0..x1 by y0..y1
+        bool at_dots;                    // the labels sit on dots (else anywhere in the drawing)
+        int16_t ueber;
+        int min_placed, min_missed, min_placed_second;
     };
-    uint32_t seed = 5;
-    auto rnd = [&](int n) { return int((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
-    std::vector<Label> labels;
+    const Scene scenes[] = {
+        {"scattered", 1100, 700, 1, 2500, 40, 0, 420, 1000, 0, 0, 1099, 699, false, 0, 40, 40, 5},
+        {"crowd with margins", 290, 200, 4, 5000, 0, 0, 700, 1000, 40, 30, 250, 170, true, 1, 5, 300, 1},
+        {"crowd to the edges", 290, 200, 4, 6000, 0, 0, 500, 1000, 0, 0, 290, 200, true, 0, 1, 300, 0},
+        {"crowd with holes", 290, 200, 4, 6000, 0, 40, 900, 1000, 0, 0, 290, 200, true, 0, 40, 300, 5},
+        {"track crowd with holes", 290, 200, 4, 6000, 0, 40, 900, 1, 0, 0, 290, 200, true, 1, 40, 300, 5},
+        {"track crowd with few holes", 290, 200, 4, 9000, 0, 8, 900, 1, 0, 0, 290, 200, true, 0, 5, 300, 5},
+    };
     const char* names[] = {"A", "W00017", "Hut", "Summit cross", "X9"};
     const char* notes[] = {"", "by the lake", "Hut by the lake\tno 12 (summer)", "812 m", "a\tb"};
-    for (int i = 0; i < 420; ++i) {
-        float x = float(rnd(10900)) / 10, y = float(rnd(6900)) / 10;
-        if (i % 7 == 1) x = float(rnd(1090)) + 0.5f, y = float(rnd(690)) + 0.5f;   // exact halves
-        if (i % 7 == 2) x = float(rnd(1090)), y = float(rnd(690));                 // whole numbers
-        if (i % 7 == 3) x = 1024 - float(rnd(600)) / 10, y = 512 - float(rnd(400)) / 10;
-        if (i % 7 == 4) x = 512 - float(rnd(300)) / 7, y = 256 - float(rnd(300)) / 7;
-        const std::string t2 = notes[rnd(5)];
-        labels.push_back({names[rnd(5)], t2, x, y});
+    const int16_t ueber_kept = core::map_opts.ueber;
+    for (const Scene& sc : scenes) {
+        SCOPED_TRACE(sc.name);
+        core::map_opts.ueber = sc.ueber;
+        uint32_t seed = 5;
+        auto rnd = [&](int n) { return int((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
+        std::vector<std::pair<int, int>> dots;
+        for (int i = 0; i < sc.dots; ++i) dots.push_back({sc.x0 + rnd(sc.x1 - sc.x0 + 1), sc.y0 + rnd(sc.y1 - sc.y0 + 1)});
+        for (int k = 0; k < sc.holes; ++k) {
+            const int hx = rnd(int(sc.w)), hy = rnd(int(sc.h)), hw = 14 + rnd(20), hh = 6 + rnd(10);
+            std::erase_if(dots, [&](const auto& p) { return p.first >= hx && p.first < hx + hw && p.second >= hy && p.second < hy + hh; });
+        }
+        std::vector<Label> labels;
+        for (int i = 0; i < sc.labels; ++i) {
+            float x = float(rnd(int(sc.w * 10) - 100)) / 10, y = float(rnd(int(sc.h * 10) - 100)) / 10;
+            if (sc.at_dots) {
+                const auto [dx, dy] = dots[size_t(rnd(int(dots.size())))];
+                x = float(dx) + float(rnd(10) - 5) / 23, y = float(dy) + float(rnd(10) - 5) / 23;
+            }
+            if (i % 7 == 1) x = std::floor(x) + 0.5f, y = std::floor(y) + 0.5f;   // exact halves
+            if (i % 7 == 2) x = std::floor(x), y = std::floor(y);                 // whole numbers
+            if (!sc.at_dots && i % 7 == 3) x = 1024 - float(rnd(600)) / 10, y = 512 - float(rnd(400)) / 10;
+            if (!sc.at_dots && i % 7 == 4) x = 512 - float(rnd(300)) / 7, y = 256 - float(rnd(300)) / 7;
+            const std::string t2 = notes[rnd(5)];
+            labels.push_back({names[rnd(5)], t2, x, y});
+        }
+        const std::vector<int> want = place_both_ways(
+            [&] {
+                surface(sc.w, sc.h, sc.ratio);
+                for (const auto& [x, y] : dots) map::hit_grid.at(x, y, 0) = sc.dot;
+                for (int k = 0; k < sc.bars; ++k)
+                    fill(k * 27 % 1000, 100 + k * 13 % 500, k * 27 % 1000 + 60, 101 + k * 13 % 500, 1);
+            },
+            labels);
+        // The scene has what it is meant to have: labels placed (also in the second pass) and
+        // labels without a place.
+        const long placed = std::count(want.begin(), want.end(), 1);
+        EXPECT_GE(placed, sc.min_placed);
+        EXPECT_GE(long(sc.labels) - placed, sc.min_missed);
+        EXPECT_GE(std::count(want.begin() + long(labels.size()), want.end(), 1), sc.min_placed_second);
     }
-    std::vector<std::pair<int, int>> dots;
-    for (int i = 0; i < 2500; ++i) dots.push_back({rnd(1100), rnd(700)});
+    core::map_opts.ueber = ueber_kept;
+}
 
-    auto place = [&](bool with_index, std::vector<int>& answers, std::vector<int16_t>& cells) {
-        surface(1100, 700, 1);
-        for (const auto& [x, y] : dots) map::hit_grid.at(x, y, 0) = 1000;
-        for (int k = 0; k < 40; ++k) fill(k * 27 % 1000, 100 + k * 13 % 500, k * 27 % 1000 + 60, 101 + k * 13 % 500, 1);
-        std::optional<map::LabelIndex> index;
-        if (with_index) index.emplace();
-        std::vector<int> missed;
-        for (int i = 0; i < int(labels.size()); ++i) {
-            const Label& l = labels[size_t(i)];
-            const int mode = i % 5 == 0 ? 1 : 0;
-            const bool ok = map::wp_symbol_draw(run, l.t1, l.t2, l.x, l.y, mode, i, 0);
-            answers.push_back(ok);
-            if (!ok) missed.push_back(i);
+// Whole rings are passed over while everything round the label is taken: a field of track
+// marks 4 cells apart (no box fits between them, leader lines may cross them) with holes on a
+// lattice, each label at some distance from its own hole in one of eight directions, so that its
+// one free place lies out in that direction; the distances grow from round to round.
+TEST_F(LabelTest, TheBitIndexFindsTheOneFreePlaceInEveryDirection)
+{
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Label> labels;
+        std::vector<std::pair<float, float>> holes;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) holes.push_back({35.f + 75.f * float(i), 35.f + 65.f * float(j)});
+        const float pi = 3.14159265f;
+        for (size_t k = 0; k < holes.size(); ++k) {
+            const float angle = float((int(k) + round) % 8) * pi / 4, dist = 20.f + 8.f * float(round);
+            const float x = holes[k].first + dist * std::cos(angle) + 0.37f, y = holes[k].second + dist * std::sin(angle) + 0.21f;
+            labels.push_back({k % 2 ? "W00017" : "Summit", k % 3 ? "by the lake" : "812 m", x, y});
         }
-        for (int i : missed) {
-            const Label& l = labels[size_t(i)];
-            answers.push_back(map::wp_symbol_draw(run, l.t1, l.t2, l.x, l.y, 2, i, 0));
-        }
-        for (int layer = 0; layer < 2; ++layer)
-            for (int y = map::HitGrid::lb; y <= map::hit_grid.ub(2); ++y)
-                for (int x = map::HitGrid::lb; x <= map::hit_grid.ub(1); ++x) cells.push_back(map::hit_grid.at(x, y, layer));
-    };
-    std::vector<int> want, got;
-    std::vector<int16_t> want_cells, got_cells;
-    place(false, want, want_cells);
-    place(true, got, got_cells);
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "call " << i;
-    EXPECT_TRUE(got_cells == want_cells);
-    // The scene places labels in both passes and leaves some without a place.
-    const long placed = std::count(want.begin(), want.end(), 1);
-    EXPECT_GT(placed, 40);
-    EXPECT_GT(long(want.size()) - placed, 40);
-    EXPECT_GT(std::count(want.begin() + long(labels.size()), want.end(), 1), 5);
+        const std::vector<int> want = place_both_ways(
+            [&] {
+                surface(290, 200, 4);
+                for (int x = 0; x <= 290; x += 4)
+                    for (int y = 1; y <= 200; y += 4) map::hit_grid.at(x, y, 0) = 1;
+                for (const auto& [hx, hy] : holes) fill(int(hx) - 13, int(hy) - 6, int(hx) + 13, int(hy) + 6, 0);
+            },
+            labels);
+        EXPECT_GE(std::count(want.begin(), want.end(), 1), 4);
+    }
 }
 
 }   // namespace

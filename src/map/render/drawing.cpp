@@ -563,6 +563,7 @@ namespace {
 struct MapFont {
     QFont font;
     QFontMetricsF metrics;
+    double height = metrics.height();   // asked for every text; the metrics lock the font engine
     mutable std::array<double, 256> adv{};
     mutable std::array<bool, 256> known{};
     double width(std::string_view t) const
@@ -600,7 +601,7 @@ QSizeF text_size(const std::string& t, double pt, bool bold)
 {
     const MapFont& f = map_font(pt, bold);
     const double rx = scale_ratio_x > 0 ? scale_ratio_x : 1, ry = scale_ratio_y > 0 ? scale_ratio_y : 1;
-    return {f.width(t) / rx, f.metrics.height() / ry};
+    return {f.width(t) / rx, f.height / ry};
 }
 
 namespace {
@@ -642,7 +643,7 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     const QTransform keep = p.worldTransform();
     p.resetTransform();
     const QPointF at(x * scale_ratio_x, y * scale_ratio_y);
-    p.fillRect(QRectF(at, QSizeF(mf.width(t), mf.metrics.height())), bgr(back));
+    p.fillRect(QRectF(at, QSizeF(mf.width(t), mf.height)), bgr(back));
     p.setFont(mf.font);
     p.setPen(bgr(r.fore));
     p.drawText(QPointF(at.x(), at.y() + mf.metrics.ascent()), s);

@@ -250,10 +250,104 @@ bool row_any(const uint64_t* row, int a, int b)
     return (row[wb] & mb) != 0;
 }
 
+// Places refused without reading their box. Unless the point lies near an exact half (where
+// rounding to even makes the cells skip), every place's box reads a whole rectangle of at least
+// wq x hq cells: one cell per step from cell(v0) on, less the point's row and column, which lie
+// within one cell of the box's edge; so its top-left cell is at most two cells right of and below
+// the box's first cell. The index's table for height hq gives, for that first cell, the longest
+// run of free cells in a band of hq rows starting within those two cells: shorter than wq, and
+// the box is not free.
+struct QuickRefusal {
+    LabelIndex* index = nullptr;
+    const std::vector<uint16_t>* runs = nullptr;
+    const std::vector<uint16_t>* blocks = nullptr;
+    const std::vector<uint16_t>* down = nullptr;
+    int wq = 0, hq = 0;
+    int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+    bool failed = false;
+    int j0 = 0, j1 = -1, r0 = 0, r1 = -1;   // the blocks proven so far
+
+    QuickRefusal(LabelIndex* ix, float px, float py, float box_w, float box_h)
+    {
+        if (!ix || ix->width <= 0) return;
+        const double dx = px, dy = py, w = box_w, h = box_h;
+        if (!(std::fabs(dx) < 1e6 && std::fabs(dy) < 1e6 && w < 1e6 && h < 1e6)) return;
+        // The float sums of the box's edges and the loops' steps stray from the exact values by a
+        // few ulps of the largest value involved; tol covers that many times over.
+        const double big = double(std::max(ix->width, ix->height)) + std::fabs(dx) + std::fabs(dy) + w + h + 4;
+        const double tol = big * 0x1p-18;
+        const auto near_half = [&](double v) { return std::fabs(v - std::floor(v) - 0.5) <= tol; };
+        if (near_half(dx) || near_half(dx - w) || near_half(dy) || near_half(dy - h)) return;
+        wq = int(std::floor(w + 2 - 2 * tol)) - 2;
+        hq = int(std::floor(h + 2 - 2 * tol)) - 2;
+        if (wq < 1 || hq < 1 || hq > ix->height || wq > 65000) return;
+        index = ix;
+        // The square of ring 0 in the bits' numbering (cell + 2), widened.
+        sx0 = int(std::floor(dx - w)) - 4, sx1 = int(std::ceil(dx)) + 6;
+        sy0 = int(std::floor(dy - h)) - 4, sy1 = int(std::ceil(dy)) + 6;
+    }
+
+    // Takes the index's table for height hq: one worked out already, or (make) a new one. True
+    // when the refusals can be used.
+    bool attach(bool make)
+    {
+        if (!index) return false;
+        const LabelIndex::FreeRuns* f = index->free_runs(hq, make);
+        if (!f) return false;
+        runs = &f->cells;
+        blocks = &f->blocks;
+        down = &f->down;
+        return true;
+    }
+
+    // True when every box of ring d is refused below: all blocks that the boxes' first cells
+    // can lie in (the square [x - w - d, x + d] x [y - h - d, y + d], widened by a few cells for
+    // the rounding) hold only entries shorter than wq. The blocks proven so far are kept, and
+    // the square only grows from ring to ring; once a block fails, the rings are tried place by
+    // place.
+    bool ring_refused(int d)
+    {
+        if (failed) return false;
+        const int bx0 = std::clamp(sx0 - d, 0, index->width - 1) >> 3;
+        const int bx1 = std::clamp(sx1 + d, 0, index->width - 1) >> 3;
+        const int by0 = std::clamp(sy0 - d, 0, index->height - 1) >> 3;
+        const int by1 = std::clamp(sy1 + d, 0, index->height - 1) >> 3;
+        for (int r = by0; r <= by1; ++r) {
+            const uint16_t* row = blocks->data() + size_t(r) * size_t(index->block_cols);
+            const bool in_rows = r >= r0 && r <= r1;
+            for (int j = bx0; j <= bx1; ++j) {
+                if (in_rows && j >= j0 && j <= j1) {
+                    j = j1;   // proven already
+                    continue;
+                }
+                if (row[j] >= wq) {
+                    failed = true;
+                    return false;
+                }
+            }
+        }
+        j0 = bx0, j1 = bx1, r0 = by0, r1 = by1;
+        return true;
+    }
+
+    // True when the box from (x0, y0) on (inside the grid) is certainly not free: first the
+    // largest entry of its 8 x 8 block (a small table), then its own. whole_x: the box's columns
+    // do not hold the point's column, so it reads every one of them from cell(x0) on, at least
+    // wq + 3: its run must start exactly there.
+    bool refuses(float x0, float y0, bool whole_x = false) const
+    {
+        const int a = cell(x0) + 2, t = cell(y0) + 2;
+        if ((*blocks)[size_t(t >> 3) * size_t(index->block_cols) + size_t(a >> 3)] < wq) return true;
+        const size_t at = size_t(t) * size_t(index->width) + size_t(a);
+        return whole_x ? (*down)[at] < wq + 3 : (*runs)[at] < wq;
+    }
+};
+
 struct Search {
     float x, y, w, h;
     int xmax, ymax;
     const LabelIndex* index = nullptr;   // the bits of layer 0, when good for this grid
+    const QuickRefusal* quick = nullptr;  // the label's quick refusals, once it has a table
     // The cell runs of the ring's x and y offsets, worked out when first needed: state 0 not
     // yet, 1 worked out, 2 read cell by cell.
     Runs xr[4], yr[4];
@@ -272,6 +366,7 @@ struct Search {
         const float x0 = x + c.ox - 1, x1 = x + c.ox + w + 1;
         const float y0 = y + c.oy - 1, y1 = y + c.oy + h + 1;
         if (x0 < 0 || x1 > float(xmax) || y0 < 0 || y1 > float(ymax)) return false;
+        if (quick && quick->refuses(x0, y0)) return false;
         if (index) {
             int8_t& sx = xs[c.xi];
             int8_t& sy = ys[c.yi];
@@ -280,12 +375,6 @@ struct Search {
             if (sx == 1 && sy == 1) {
                 const Runs& rx = xr[c.xi];
                 const Runs& ry = yr[c.yi];
-                // The cells read hold a whole rectangle of the longest runs; when the grid had
-                // no free rectangle that large (cells only fill up), the box is not free.
-                int lx = 0, ly = 0;
-                for (int i = 0; i < rx.n; ++i) lx = std::max(lx, rx.hi[i] - rx.lo[i] + 1);
-                for (int j = 0; j < ry.n; ++j) ly = std::max(ly, ry.hi[j] - ry.lo[j] + 1);
-                if (ly > 0 && lx > 0 && (ly >= int(index->widest.size()) || index->widest[size_t(ly)] < lx)) return false;
                 for (int j = 0; j < ry.n; ++j)
                     for (int cy = ry.lo[j]; cy <= ry.hi[j]; ++cy) {
                         const uint64_t* row = index->bits.data() + size_t(cy + 2) * size_t(index->words);
@@ -304,6 +393,33 @@ struct Search {
                 if (cx != x && row[cell(cx)] != 0) return false;
         }
         return true;
+    }
+
+    // Bit i set: place i of the ring may be free. Without the quick refusals every place; with
+    // them the ring's four x and four y offsets are worked out once (the same sums as box_free
+    // makes) and a place off the grid or refused by the table is left out.
+    unsigned open_places(const Candidate (&c)[12], int d) const
+    {
+        if (!quick) return 0xFFF;
+        // The places that hold each x offset (0 .. 3) and each y offset (0 .. 3); see ring.
+        static constexpr int of_x[4] = {0, 2, 4, 5}, of_y[4] = {0, 1, 4, 6};
+        bool in_x[4], in_y[4];
+        float x0[4], y0[4];
+        for (int i = 0; i < 4; ++i) {
+            const Candidate& a = c[of_x[i]];
+            x0[i] = x + a.ox - 1;
+            in_x[i] = !(x0[i] < 0 || x + a.ox + w + 1 > float(xmax));
+            const Candidate& b = c[of_y[i]];
+            y0[i] = y + b.oy - 1;
+            in_y[i] = !(y0[i] < 0 || y + b.oy + h + 1 > float(ymax));
+        }
+        unsigned open = 0;
+        for (int i = 0; i < 12; ++i) {
+            const int xi = c[i].xi, yi = c[i].yi;
+            // x offsets 0 and 1 (d + 1 and -1 - w - d) hold the point's column only on ring 0.
+            if (in_x[xi] && in_y[yi] && !quick->refuses(x0[xi], y0[yi], xi <= 1 && d >= 1)) open |= 1u << i;
+        }
+        return open;
     }
 
     // The box's corner nearest the point: where the leader line ends.
@@ -415,10 +531,26 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
     bool placed = false;
     Candidate c{};
     Candidate ring_c[12];
+    // The quick refusals: with a table that an earlier label of the pass had worked out from the
+    // first ring on; else the table is worked out after the first ring failed (most labels that
+    // fit do so there, so a pass whose labels all fit at once never works it out).
+    std::optional<QuickRefusal> quick;
+    if (s.index) {
+        quick.emplace(active_index, x, y, W, H);
+        if (quick->attach(false)) s.quick = &*quick;
+    }
     while (!placed && float(d) <= limit) {
+        if (s.quick && quick->ring_refused(d)) {
+            const int next = int(std::nearbyint(double(d) * 1.3));
+            d = next == d ? d + 1 : next;
+            continue;
+        }
         ring(float(d), W, H, ring_c);
         s.new_ring();
-        for (const Candidate& k : ring_c) {
+        const unsigned open = s.open_places(ring_c, d);
+        for (int i = 0; i < 12; ++i) {
+            const Candidate& k = ring_c[i];
+            if ((open >> i & 1) == 0) continue;
             if (s.box_free(k) && (d == 0 || s.path_free(k, d))) {
                 c = k;
                 placed = true;
@@ -426,6 +558,7 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
             }
         }
         if (placed) break;
+        if (quick && !s.quick && quick->attach(true)) s.quick = &*quick;
         const int next = int(std::nearbyint(double(d) * 1.3));
         d = next == d ? d + 1 : next;
     }
@@ -538,27 +671,74 @@ void LabelIndex::build()
         for (int c = 0; c < width; ++c)
             if (src[c] != 0) row[c >> 6] |= uint64_t(1) << (c & 63);
     }
-    // The widest free rectangle of each height: per row the free cells above each cell, then the
-    // largest rectangles under that profile (a stack of rising heights).
-    widest.assign(size_t(height) + 1, 0);
-    std::vector<int> up(size_t(width) + 1, 0), stack;
-    stack.reserve(size_t(width) + 1);
-    for (int r = 0; r < height; ++r) {
-        const uint64_t* row = bits.data() + size_t(r) * size_t(words);
-        for (int c = 0; c < width; ++c) up[size_t(c)] = (row[c >> 6] >> (c & 63) & 1) ? 0 : up[size_t(c)] + 1;
-        stack.clear();
-        for (int c = 0; c <= width; ++c) {
-            const int hc = c < width ? up[size_t(c)] : 0;
-            while (!stack.empty() && up[size_t(stack.back())] >= hc) {
-                const int top = up[size_t(stack.back())];
-                stack.pop_back();
-                const int left = stack.empty() ? 0 : stack.back() + 1;
-                if (top > 0) widest[size_t(top)] = std::max(widest[size_t(top)], c - left);
-            }
-            stack.push_back(c);
+}
+
+const LabelIndex::FreeRuns* LabelIndex::free_runs(int b, bool make)
+{
+    for (const FreeRuns& f : runs_by_height)
+        if (f.height == b) return &f;
+    if (!make) return nullptr;
+    const size_t cells = size_t(width) * size_t(height);
+    // (A height the grid cannot hold gets a table that refuses nothing.)
+    std::vector<uint16_t> out(cells, 65535), down(cells, 65535);
+    if (b >= 1 && b <= height && words > 0) {
+        // band[t]: the OR of rows t .. t + b - 1, from the ORs within blocks of b rows: from a
+        // row to its block's end and from the next block's start to a row.
+        const size_t n = size_t(height) * size_t(words);
+        std::vector<uint64_t> to_end(n), from_start(n);
+        for (int t = height - 1; t >= 0; --t) {
+            const uint64_t* row = bits.data() + size_t(t) * size_t(words);
+            uint64_t* e = to_end.data() + size_t(t) * size_t(words);
+            const bool last = (t + 1) % b == 0 || t == height - 1;
+            for (int j = 0; j < words; ++j) e[j] = row[j] | (last ? 0 : e[j + words]);
         }
+        for (int t = 0; t < height; ++t) {
+            const uint64_t* row = bits.data() + size_t(t) * size_t(words);
+            uint64_t* f = from_start.data() + size_t(t) * size_t(words);
+            const bool first = t % b == 0;
+            for (int j = 0; j < words; ++j) f[j] = row[j] | (first ? 0 : *(f + j - words));
+        }
+        // Per cell the run of free cells of its band from it rightwards (the last column's run
+        // ends at the grid's edge; no band of b rows starts in the last b - 1 rows), then the
+        // largest of those within two cells right and down.
+        std::fill(out.begin(), out.end(), 0);
+        std::fill(down.begin(), down.end(), 0);
+        for (int t = 0; t + b <= height; ++t) {
+            const uint64_t* e = to_end.data() + size_t(t) * size_t(words);
+            const uint64_t* f = from_start.data() + size_t(t + b - 1) * size_t(words);
+            uint16_t* run = out.data() + size_t(t) * size_t(width);
+            unsigned next = 0;
+            for (int c = width - 1; c >= 0; --c) {
+                const int j = c >> 6;
+                const bool taken = ((e[j] | f[j]) >> (c & 63) & 1) != 0;
+                next = taken ? 0 : std::min(next + 1, 65535u);
+                run[c] = uint16_t(next);
+            }
+            std::copy(run, run + width, down.data() + size_t(t) * size_t(width));
+            for (int c = 0; c < width; ++c)
+                for (int k = 1; k <= 2 && c + k < width; ++k) run[c] = std::max(run[c], run[c + k]);
+        }
+        for (std::vector<uint16_t>* table : {&out, &down})
+            for (int t = 0; t < height; ++t) {
+                uint16_t* run = table->data() + size_t(t) * size_t(width);
+                for (int k = 1; k <= 2 && t + k < height; ++k) {
+                    const uint16_t* below = run + size_t(k) * size_t(width);
+                    for (int c = 0; c < width; ++c) run[c] = std::max(run[c], below[c]);
+                }
+            }
     }
-    for (int b = height - 1; b >= 1; --b) widest[size_t(b)] = std::max(widest[size_t(b)], widest[size_t(b) + 1]);
+    FreeRuns& f = runs_by_height.emplace_back();
+    f.height = b;
+    block_cols = (width + 7) / 8;
+    f.blocks.assign(size_t(block_cols) * size_t((height + 7) / 8), 0);
+    for (int t = 0; t < height; ++t) {
+        const uint16_t* run = out.data() + size_t(t) * size_t(width);
+        uint16_t* block = f.blocks.data() + size_t(t >> 3) * size_t(block_cols);
+        for (int c = 0; c < width; ++c) block[c >> 3] = std::max(block[c >> 3], run[c]);
+    }
+    f.cells = std::move(out);
+    f.down = std::move(down);
+    return &f;
 }
 
 LabelIndex::~LabelIndex() { active_index = outer; }

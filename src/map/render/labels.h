@@ -18,6 +18,7 @@
 #include "map/render/drawing.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,20 @@ public:
     int width = 0, height = 0;      // cells per row and rows (the grid from -2 on)
     int words = 0;                  // 64-bit words per row
     std::vector<uint64_t> bits;     // bit (x + 2) of row (y + 2): layer 0 at (x, y) is not 0
-    // Entry b: the widest rectangle of free cells at least b rows high when it was built (cells
-    // only fill up while it lives, so a box larger than that is never free).
-    std::vector<int> widest;
+    // Per box height b, for each cell (bits' numbering, row * width + column): the longest run of
+    // free cells rightwards (at most 65535) from any of the cells up to two right and two down of
+    // it, in the band of b rows starting at that cell's row; worked out at the first label that
+    // asks for b. Cells only fill up while the index lives, so a run found later is never longer:
+    // a box that needs a longer run of free cells from there is never free.
+    // blocks: the largest entry of each 8 x 8 block of cells (row of blocks * block_cols + block);
+    // down: as cells, but from the cell's own column only (up to two down).
+    struct FreeRuns {
+        int height = 0;
+        std::vector<uint16_t> cells, blocks, down;
+    };
+    const FreeRuns* free_runs(int b, bool make);   // null: none yet and make false
+    std::deque<FreeRuns> runs_by_height;   // deque: the answers stay put
+    int block_cols = 0;
     LabelIndex* outer = nullptr;
 };
 
