@@ -124,13 +124,14 @@ int32_t grid_num_parse(const std::string& text, int digits)
 
 double deg_value(const std::string& text, const std::string& letters, bool& bad)
 {
-    // A plain decimal number ("-12.345", as the files write degrees) is read as it stands; the
-    // general reading below gives it the same value.
-    bool plain = !text.empty();
-    for (size_t i = 0; plain && i < text.size(); ++i)
-        plain = is_digit(text[i]) || text[i] == '.' || (text[i] == '-' && i == 0);
+    // A plain decimal number ("-12.345", as the files write degrees, blanks around it allowed) is
+    // read as it stands; the general reading below gives it the same value.
+    const std::string_view number = vb::trim_view(text);
+    bool plain = !number.empty();
+    for (size_t i = 0; plain && i < number.size(); ++i)
+        plain = is_digit(number[i]) || number[i] == '.' || (number[i] == '-' && i == 0);
     if (plain) {
-        const double degrees = vb::val(text);
+        const double degrees = vb::val(number);
         if (!(abs_d(degrees) <= (letters == "EW" ? 180 : 90))) bad = true;
         return degrees;
     }

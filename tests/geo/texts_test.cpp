@@ -166,3 +166,20 @@ TEST_F(Texts, GridNumbers)
 }
 
 }   // namespace
+
+// Degrees as the files write them, padded with blanks, read as the same numbers unpadded: the
+// value, and whether it is out of range.
+TEST_F(Texts, PaddedDecimalDegreesReadAsTheNumberAlone)
+{
+    const char* numbers[] = {"47.51234", "8.25432", "-33.865", "-151.209", "0", "90", "90.00001", "-180.0",
+                             "180.5",    "12.",     "0.5",     "-0.00001", "7", "045.00000", "008.25432"};
+    for (const char* n : numbers)
+        for (const char* letters : {"NS", "EW"})
+            for (const std::string& padded : {" " + std::string(n), std::string(n) + "  ", "   " + std::string(n) + " "}) {
+                bool bad_alone = false, bad_padded = false;
+                const double alone = geo::deg_value(n, letters, bad_alone);
+                EXPECT_EQ(geo::deg_value(padded, letters, bad_padded), alone) << "'" << padded << "' " << letters;
+                EXPECT_EQ(bad_padded, bad_alone) << "'" << padded << "' " << letters;
+            }
+}
+
