@@ -86,7 +86,6 @@ void load()
         int n = r.number;
         last = n;
         if (n < 0) continue;
-        if (n >= int(g.texts.size())) g.texts.resize(size_t(n) + 101);
         if (!g.texts[size_t(n)].empty()) platform::msgbox("Double text at " + std::to_string(n), platform::vbCritical);
         std::string t = token_n(r.text, '\t', lang_akt + 1);
         if (t.empty()) t = token_n(r.text, '\t', 1);
