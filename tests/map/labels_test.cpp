@@ -428,4 +428,42 @@ TEST_F(LabelTest, TheBitIndexFindsTheOneFreePlaceInEveryDirection)
     }
 }
 
+// Long leaders across track marks: a field of marks of 1 four cells apart (no box fits anywhere)
+// with a filled patch of marks round the label's point, so that its leaders sum more than their
+// ring's distance on the middle rings and less again far out; its one free place is a hole on the
+// ring 140 units out, in one of eight directions. Once as the first label (out to 0.9 of the
+// drawing's height at once), once as the second (one line, then the second pass).
+TEST_F(LabelTest, TheBitIndexFollowsLongLeadersAcrossTrackMarks)
+{
+    const std::string t1 = "W00017", t2 = "by the lake";
+    int placed = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        const int dir = round % 8;
+        surface(290, 200, 4);
+        map::LabelBox box;
+        ASSERT_TRUE(map::label_box(run, t1, t2, false, box));
+        // The place of ring 140 in this direction (right, left, down, up, then the corners).
+        const float d = 140, w = box.W, h = box.H;
+        const float ox[8] = {d + 1, -1 - w - d, 0, 0, d + 1, d + 1, -1 - w - d, -1 - w - d};
+        const float oy[8] = {0, 0, d + 1, -h - d - 1, d + 1, -h - d - 1, d + 1, -h - d - 1};
+        const float cx = ox[dir] + w / 2, cy = oy[dir] + h / 2;
+        const float x = 145 - cx / 2 + 0.37f, y = 100 - cy / 2 + 0.21f;
+        const float bx = x + ox[dir], by = y + oy[dir];
+        std::vector<Label> labels = {{t1, t2, x, y}};
+        if (round >= 8) labels.insert(labels.begin(), Label{"", "", 5, 5});
+        const std::vector<int> want = place_both_ways(
+            [&] {
+                surface(290, 200, 4);
+                for (int gx = 0; gx <= 290; gx += 4)
+                    for (int gy = 1; gy <= 200; gy += 4) map::hit_grid.at(gx, gy, 0) = 1;
+                fill(int(x) - 16, int(y) - 16, int(x) + 16, int(y) + 16, 1);
+                fill(int(bx) - 3, int(by) - 3, int(bx + w) + 3, int(by + h) + 3, 0);
+            },
+            labels);
+        placed += int(std::count(want.begin(), want.end(), 1));
+    }
+    EXPECT_GE(placed, 12);
+}
+
 }   // namespace

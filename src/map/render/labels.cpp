@@ -469,54 +469,149 @@ struct Search {
         }
         return true;
     }
+
+    // The leaders of a ring's places run from the point in eight directions (four diagonals, two
+    // across, two down), each the first steps of one walk: a leader is as long as its ring is
+    // wide, so as the rings grow each walk is taken further instead of being walked anew per place.
+    // The sums only grow along a walk (no cell is negative), so a leader is free when the walk's
+    // sum up to its corner is at most d, as path_free finds cell by cell.
+    enum class Leader { free, taken, never };   // never: nor on any later ring
+    struct Walk {
+        bool begun = false;
+        float v = 0, u = 0;   // the next step's loop value (x; y going down) and its other coordinate
+        float last = 0;       // the loop value of the last step taken
+        int steps = 0;
+        long sum = 0;
+        bool off = false;     // the next step leaves the grid
+    };
+    Walk walks[8];
+
+    Leader leader(const Candidate& c, int d, float limit)
+    {
+        float lx = 0, ly = 0;
+        corner(c, lx, ly);
+        int kind = 0;   // 0 diagonal, 1 across, 2 down
+        float sx = 0, sy = 0;
+        if (std::fabs(lx - x) > 0.5f && std::fabs(ly - y) > 0.5f) {
+            sx = lx > x ? 1.f : -1.f, sy = ly > y ? 1.f : -1.f;
+        } else if (std::fabs(lx - x) > 0.5f) {
+            kind = 1, sx = lx > x ? 1.f : -1.f;
+        } else {
+            if (ly == y) return Leader::free;
+            kind = 2, sy = ly > y ? 1.f : -1.f;
+        }
+        const int dir = kind == 0   ? (sx > 0 ? 0 : 1) + (sy > 0 ? 0 : 2)
+                        : kind == 1 ? (sx > 0 ? 4 : 5)
+                                    : (sy > 0 ? 6 : 7);
+        Walk& k = walks[dir];
+        const float step = kind == 2 ? sy : sx, end = kind == 2 ? ly : lx;
+        const auto within = [&](float v) { return step > 0 ? v <= end : v >= end; };
+        if (!k.begun) {
+            k.begun = true;
+            k.v = kind == 2 ? y + sy : x + sx;
+            k.u = y + sy;
+        }
+        // A shorter leader than the walk so far (never on growing rings): read cell by cell.
+        if (k.steps > 0 && !within(k.last)) return path_free(c, d) ? Leader::free : Leader::taken;
+        const auto verdict = [&] { return k.sum > long(limit) ? Leader::never : Leader::taken; };
+        while (within(k.v)) {
+            int a = 0, b = 0;
+            long add = 0;
+            if (kind == 0) {
+                a = cell(k.v), b = cell(k.u);
+                if (!on_grid(a, b)) {
+                    k.off = true;
+                    return Leader::never;
+                }
+                add = occ(a, b) + occ(a + 1, b) + occ(a - 1, b) + occ(a, b + 1) + occ(a, b - 1);
+                k.u += sy;
+            } else if (kind == 1) {
+                a = cell(k.v), b = cell(y);
+                if (!on_grid(a, b)) {
+                    k.off = true;
+                    return Leader::never;
+                }
+                add = occ(a, b) + occ(a, b + 1) + occ(a, b - 1);
+            } else {
+                a = cell(x), b = cell(k.v);
+                if (!on_grid(a, b)) {
+                    k.off = true;
+                    return Leader::never;
+                }
+                add = occ(a, b) + occ(a + 1, b) + occ(a - 1, b);
+            }
+            k.sum += add;
+            k.last = k.v;
+            ++k.steps;
+            k.v += step;
+            if (k.sum > d) return verdict();
+        }
+        return k.sum <= d ? Leader::free : verdict();
+    }
 };
 
 }   // namespace
 
-bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y, int mode, int index,
-                    int16_t print_flag)
+bool label_box(DrawRun& r, std::string_view t1, std::string_view t2, bool printing, LabelBox& b)
 {
     if (t1.empty() && t2.empty()) return false;
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    const bool printing = print_flag != 0;
-    t1 = vb::trim(t1);
-    t2 = vb::trim(t2);
-    std::string line1 = t2, line2;
-    bool two_lines = false;
-    if (const auto p = t2.find('\t'); p != std::string::npos) {
-        line1 = t2.substr(0, p);
-        line2 = t2.substr(p + 1);
-        t2 = line1 + line2;
-        two_lines = true;
+    b.t1.assign(vb::trim_view(t1));
+    const std::string_view t2t = vb::trim_view(t2);
+    b.two_lines = false;
+    if (const auto p = t2t.find('\t'); p != std::string_view::npos) {
+        b.line1.assign(t2t.substr(0, p));
+        b.line2.assign(t2t.substr(p + 1));
+        b.two_lines = true;
+        b.has_t2 = !b.line1.empty() || !b.line2.empty();
+    } else {
+        b.line1.assign(t2t);
+        b.line2.clear();
+        b.has_t2 = !t2t.empty();
     }
 
     // The box: text 1 in the current font, text 2 in the small label font, measured on the
     // surface drawn on (the printer's page at its sizes when printing, else the window).
     const double font = r.font_size, paper_font = r.paper_font_size;
-    const double small = core::font_sizes[4], paper_small = core::font_sizes[5];
-    const QSizeF s1 = text_size(r, t1, printing);
-    const float L = float(s1.height());
-    const float h1 = t1.empty() ? 0 : L;
-    float H = h1, W = float(s1.width());
-    float w_l1 = 0, w_l2 = 0, hs = 0;
-    const auto small_font = [&](bool on) {
-        r.font_size = on ? small : font;
-        r.paper_font_size = on ? paper_small : paper_font;
-    };
-    if (!t2.empty()) {
-        small_font(true);
-        const QSizeF a = text_size(r, line1, printing);
-        hs = float(a.height());
-        w_l1 = float(a.width());
-        H += hs;
-        if (two_lines) {
-            H += hs;
-            w_l2 = float(text_size(r, line2, printing).width());
+    const QSizeF s1 = text_size(r, b.t1, printing);
+    b.w1 = float(s1.width());
+    b.L = float(s1.height());
+    b.h1 = b.t1.empty() ? 0 : b.L;
+    b.H = b.h1;
+    b.W = b.w1;
+    b.w_l1 = b.w_l2 = b.hs = 0;
+    if (b.has_t2) {
+        r.font_size = core::font_sizes[4];
+        r.paper_font_size = core::font_sizes[5];
+        const QSizeF a = text_size(r, b.line1, printing);
+        b.hs = float(a.height());
+        b.w_l1 = float(a.width());
+        b.H += b.hs;
+        if (b.two_lines) {
+            b.H += b.hs;
+            b.w_l2 = float(text_size(r, b.line2, printing).width());
         }
-        small_font(false);
-        W = std::max({W, w_l1, w_l2});
+        r.font_size = font;
+        r.paper_font_size = paper_font;
+        b.W = std::max({b.W, b.w_l1, b.w_l2});
     }
+    return true;
+}
 
+bool wp_symbol_draw(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int mode,
+                    int index, int16_t print_flag)
+{
+    if (t1.empty() && t2.empty()) return false;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    LabelBox b;
+    label_box(r, t1, t2, print_flag != 0, b);
+    return label_place(r, b, x, y, mode, index, print_flag);
+}
+
+bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int index, int16_t print_flag)
+{
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    const bool printing = print_flag != 0;
+    const float L = b.L, W = b.W, H = b.H;
     Search s{x, y, W, H, hit_grid.ub(1) - 2, hit_grid.ub(2) - 2};
     if (!hit_grid.empty()) {
         s.cells = &hit_grid.at(0, 0, 0);
@@ -540,6 +635,27 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
         if (quick->attach(false)) s.quick = &*quick;
     }
     while (!placed && float(d) <= limit) {
+        // Beyond ring 0 a place needs a free leader: with the index those are read first, from
+        // the walks.
+        unsigned leaders = 0xFFF;
+        const bool walked = d >= 1 && s.index;
+        if (walked) {
+            ring(float(d), W, H, ring_c);
+            leaders = 0;
+            bool never = true;
+            for (int i = 0; i < 12; ++i) {
+                const Search::Leader f = s.leader(ring_c[i], d, limit);
+                if (f == Search::Leader::free) leaders |= 1u << i;
+                if (f != Search::Leader::never) never = false;
+            }
+            if (never) break;   // every leader of every later ring is taken too
+            if (leaders == 0) {
+                if (quick && !s.quick && quick->attach(true)) s.quick = &*quick;
+                const int next = int(std::nearbyint(double(d) * 1.3));
+                d = next == d ? d + 1 : next;
+                continue;
+            }
+        }
         if (s.quick && quick->ring_refused(d)) {
             const int next = int(std::nearbyint(double(d) * 1.3));
             d = next == d ? d + 1 : next;
@@ -547,11 +663,11 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
         }
         ring(float(d), W, H, ring_c);
         s.new_ring();
-        const unsigned open = s.open_places(ring_c, d);
+        const unsigned open = s.open_places(ring_c, d) & leaders;
         for (int i = 0; i < 12; ++i) {
             const Candidate& k = ring_c[i];
             if ((open >> i & 1) == 0) continue;
-            if (s.box_free(k) && (d == 0 || s.path_free(k, d))) {
+            if (s.box_free(k) && (d == 0 || walked || s.path_free(k, d))) {
                 c = k;
                 placed = true;
                 break;
@@ -597,17 +713,20 @@ bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y
 
     // The lines.
     float ty = by;
-    if (!t1.empty()) {
-        const float tx = right && !t2.empty() ? bx + W - float(s1.width()) : bx;
-        draw_text(r, t1, tx, ty, printing, back);
-        ty += h1;
+    if (!b.t1.empty()) {
+        const float tx = right && b.has_t2 ? bx + W - b.w1 : bx;
+        draw_text(r, b.t1, tx, ty, printing, back);
+        ty += b.h1;
     }
-    if (!t2.empty()) {
-        small_font(true);
-        draw_text(r, line1, right ? bx + W - w_l1 : bx, ty, printing, back);
-        ty += hs;
-        if (two_lines && !line2.empty()) draw_text(r, line2, right ? bx + W - w_l2 : bx, ty, printing, back);
-        small_font(false);
+    if (b.has_t2) {
+        const double font = r.font_size, paper_font = r.paper_font_size;
+        r.font_size = core::font_sizes[4];
+        r.paper_font_size = core::font_sizes[5];
+        draw_text(r, b.line1, right ? bx + W - b.w_l1 : bx, ty, printing, back);
+        ty += b.hs;
+        if (b.two_lines && !b.line2.empty()) draw_text(r, b.line2, right ? bx + W - b.w_l2 : bx, ty, printing, back);
+        r.font_size = font;
+        r.paper_font_size = paper_font;
     }
 
     // The leader line from the point to the box.

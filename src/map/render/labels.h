@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace map {
@@ -63,8 +64,25 @@ void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc);
 // panel's "Textueberschneidungen zulassen" ticked a label without place is drawn one unit right
 // of the point on yellow). index: the waypoint the label belongs to, -1 none. True when the
 // label was placed without overlap.
-bool wp_symbol_draw(DrawRun& r, std::string t1, std::string t2, float x, float y, int mode, int index,
-                    int16_t print_flag);
+bool wp_symbol_draw(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int mode,
+                    int index, int16_t print_flag);
+// A label's lines and box as wp_symbol_draw measures them (trimmed, text 2 split at its first TAB,
+// measured on the surface of the run's fonts and printing), kept so that a label tried again in a
+// later pass is not composed and measured twice.
+struct LabelBox {
+    std::string t1, line1, line2;
+    bool has_t2 = false, two_lines = false;
+    float w1 = 0;         // width of text 1
+    float L = 0;          // line height of the current font (also for an empty text 1)
+    float h1 = 0;         // height of text 1's line, 0 without text 1
+    float hs = 0;         // line height of the small font
+    float w_l1 = 0, w_l2 = 0;
+    float W = 0, H = 0;   // the box
+};
+// False when both texts are empty (nothing to place).
+bool label_box(DrawRun& r, std::string_view t1, std::string_view t2, bool printing, LabelBox& b);
+// wp_symbol_draw with the box measured already (with the same fonts).
+bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int index, int16_t print_flag);
 // While one of these lives, wp_symbol_draw answers "is this place free?" from a bit per cell of
 // layer 0 of the hit grid (built at the first label placed under it, kept up to date by the label boxes
 // wp_symbol_draw marks) instead of reading the cells one by one; the places tried and the place

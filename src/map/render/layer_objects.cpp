@@ -574,6 +574,14 @@ void waypoint_layer(DrawRun& r)
     const bool printing = r.print_flag != 0;
     std::string t1, t2;
     const LabelIndex index;   // from here on only the labels write the hit grid
+    // The labels without a place near their point, kept as measured for the second pass.
+    struct Waiting {
+        int i;
+        float x, y;
+        LabelBox box;
+    };
+    std::vector<Waiting> waiting;
+    LabelBox box;
     for (int i = 0; i <= core::wayp_anz; ++i) {
         core::wayp_rec& w = core::wayp[i];
         if (w.draw_state != 0) {
@@ -584,19 +592,37 @@ void waypoint_layer(DrawRun& r)
             } else {
                 drawn_any = 1;
                 wp_texts(i, printing, t1, t2);
-                if (t1.empty() && t2.empty()) w.draw_state = 0;
-                else w.draw_state = wp_symbol_draw(r, t1, t2, x, y, 0, i, r.print_flag) ? 0 : -1;
+                if (!label_box(r, t1, t2, printing, box)) {
+                    w.draw_state = 0;
+                } else if (label_place(r, box, x, y, 0, i, r.print_flag)) {
+                    w.draw_state = 0;
+                } else {
+                    w.draw_state = -1;
+                    waiting.push_back({i, x, y, std::move(box)});
+                }
             }
         }
         tick();
     }
     status(5140);
+    // Each label of the drawing is composed once: the second pass takes the first pass's texts and
+    // boxes (the discs were drawn from the same state); a waypoint the first pass did not leave
+    // waiting is composed here.
+    size_t k = 0;
     for (int i = 0; i <= core::wayp_anz; ++i) {
         if (core::wayp[i].draw_state != 0) {
-            float x = 0, y = 0;
-            wp_xy(i, x, y);
-            wp_texts(i, printing, t1, t2);
-            if (!wp_symbol_draw(r, t1, t2, x, y, 2, i, r.print_flag)) ++label_miss;
+            while (k < waiting.size() && waiting[k].i < i) ++k;
+            bool placed = false;
+            if (k < waiting.size() && waiting[k].i == i) {
+                const Waiting& a = waiting[k];
+                placed = label_place(r, a.box, a.x, a.y, 2, i, r.print_flag);
+            } else {
+                float x = 0, y = 0;
+                wp_xy(i, x, y);
+                wp_texts(i, printing, t1, t2);
+                placed = wp_symbol_draw(r, t1, t2, x, y, 2, i, r.print_flag);
+            }
+            if (!placed) ++label_miss;
         }
         tick();
     }
