@@ -580,9 +580,15 @@ struct MapFont {
         return w;
     }
 };
-const MapFont& map_font(double pt, bool bold)
+double window_dpi() { return draw_window ? draw_window->logical_dpi() : 96; }
+// The run's dpi: read at its first text (the window's dpi asks its screen each time).
+double run_dpi(DrawRun& r)
 {
-    const double dpi = draw_window ? draw_window->logical_dpi() : 96;
+    if (r.text_dpi <= 0) r.text_dpi = window_dpi();
+    return r.text_dpi;
+}
+const MapFont& map_font(double pt, bool bold, double dpi)
+{
     const int px = std::max(1, int(std::lround(pt * dpi / 72)));
     static std::deque<std::pair<int, MapFont>> cache;   // references stay valid as it grows
     const int key = px * 2 + (bold ? 1 : 0);
@@ -597,12 +603,15 @@ const MapFont& map_font(double pt, bool bold)
 }
 }   // namespace
 
-QSizeF text_size(const std::string& t, double pt, bool bold)
+namespace {
+QSizeF measured(const MapFont& f, const std::string& t)
 {
-    const MapFont& f = map_font(pt, bold);
     const double rx = scale_ratio_x > 0 ? scale_ratio_x : 1, ry = scale_ratio_y > 0 ? scale_ratio_y : 1;
     return {f.width(t) / rx, f.height / ry};
 }
+}   // namespace
+
+QSizeF text_size(const std::string& t, double pt, bool bold) { return measured(map_font(pt, bold, window_dpi()), t); }
 
 namespace {
 struct LastLabel {
@@ -620,7 +629,7 @@ QSizeF text_size(DrawRun& r, const std::string& t, bool printing)
         r.doc->set_font_size(r.paper_font_size);
         return {r.doc->TextWidth(t), r.doc->TextHeight(t)};
     }
-    return text_size(t, r.font_size, r.font_bold);
+    return measured(map_font(r.font_size, r.font_bold, run_dpi(r)), t);
 }
 
 void sheet_discard(DrawRun& r)
@@ -636,7 +645,7 @@ void draw_text(DrawRun& r, const std::string& t, float x, float y, bool printing
     if (!r.painter || !r.painter->isActive()) return;
     // The window keeps its own picture while a sheet is printed: the box in the colour asked
     // for, the text in the window's font and colour. The page gets its white box below.
-    const MapFont& mf = map_font(r.font_size, r.font_bold);
+    const MapFont& mf = map_font(r.font_size, r.font_bold, run_dpi(r));
     const QString s = platform::to_q(t);
     QPainter& p = *r.painter;
     // In device pixels: the painter may carry the surface's millimetre scale.

@@ -128,6 +128,7 @@ struct DrawRun {
     bool font_bold = false;
     int fore = 0;
     double paper_font_size = 8;   // the printer's text size in points
+    double text_dpi = 0;          // the window's dpi its texts are measured at, read once per run
     bool restart = false;         // the finish asks for the overview: start over at once
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,

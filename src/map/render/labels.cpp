@@ -186,7 +186,7 @@ LabelIndex* active_index = nullptr;
 // (rounding halves to even makes the cells skip) or the runs do not fit: the caller then reads
 // cell by cell.
 struct Runs {
-    int n = 0;
+    int n;   // set by axis_runs
     int lo[12], hi[12];
     bool add(int a, int b)
     {
@@ -344,6 +344,8 @@ struct QuickRefusal {
 };
 
 struct Search {
+    Search(float x_, float y_, float w_, float h_, int xmax_, int ymax_)
+        : x(x_), y(y_), w(w_), h(h_), xmax(xmax_), ymax(ymax_) {}
     float x, y, w, h;
     int xmax, ymax;
     const LabelIndex* index = nullptr;   // the bits of layer 0, when good for this grid
@@ -475,16 +477,66 @@ struct Search {
     // wide, so as the rings grow each walk is taken further instead of being walked anew per place.
     // The sums only grow along a walk (no cell is negative), so a leader is free when the walk's
     // sum up to its corner is at most d, as path_free finds cell by cell.
-    enum class Leader { free, taken, never };   // never: nor on any later ring
-    struct Walk {
-        bool begun = false;
-        float v = 0, u = 0;   // the next step's loop value (x; y going down) and its other coordinate
-        float last = 0;       // the loop value of the last step taken
-        int steps = 0;
-        long sum = 0;
-        bool off = false;     // the next step leaves the grid
+    enum class Leader : uint8_t { free, taken, never };   // never: nor on any later ring
+    struct Walk {   // set up at its first question (a label asks only some of them)
+        float v, u;       // the next step's loop value (x; y going down) and its other coordinate
+        float last;       // the loop value of the last step taken
+        int steps;
+        long sum;
+        float asked_end;  // the last question and its answer (two places of a ring share one)
+        int asked_d;
+        Leader answer;
     };
     Walk walks[8];
+    unsigned walks_begun = 0;
+
+    // One step of walk k: false when it leaves the grid.
+    template <int kind>
+    bool take(Walk& k, float sy)
+    {
+        int a, b;
+        long add;
+        if constexpr (kind == 0) {
+            a = cell(k.v), b = cell(k.u);
+        } else if constexpr (kind == 1) {
+            a = cell(k.v), b = cell(y);
+        } else {
+            a = cell(x), b = cell(k.v);
+        }
+        if (!on_grid(a, b)) return false;   // (asked again, the step is worked out again)
+        const int16_t* p = cells + b * stride + a;
+        if constexpr (kind == 0) {
+            add = p[0] + p[1] + p[-1] + p[stride] + p[-stride];
+            k.u += sy;
+        } else if constexpr (kind == 1) {
+            add = p[0] + p[stride] + p[-stride];
+        } else {
+            add = p[0] + p[1] + p[-1];
+        }
+        k.sum += add;
+        k.last = k.v;
+        ++k.steps;
+        return true;
+    }
+
+    template <int kind>
+    Leader walk(Walk& k, float step, float sy, float end, int d, long cap)
+    {
+        if (step > 0) {
+            while (k.v <= end) {
+                if (!take<kind>(k, sy)) return Leader::never;
+                k.v += step;
+                if (k.sum > d) return k.sum > cap ? Leader::never : Leader::taken;
+            }
+        } else {
+            while (k.v >= end) {
+                if (!take<kind>(k, sy)) return Leader::never;
+                k.v += step;
+                if (k.sum > d) return k.sum > cap ? Leader::never : Leader::taken;
+            }
+        }
+        return k.sum <= d ? Leader::free : k.sum > cap ? Leader::never : Leader::taken;
+    }
 
     Leader leader(const Candidate& c, int d, float limit)
     {
@@ -505,48 +557,23 @@ struct Search {
                                     : (sy > 0 ? 6 : 7);
         Walk& k = walks[dir];
         const float step = kind == 2 ? sy : sx, end = kind == 2 ? ly : lx;
-        const auto within = [&](float v) { return step > 0 ? v <= end : v >= end; };
-        if (!k.begun) {
-            k.begun = true;
-            k.v = kind == 2 ? y + sy : x + sx;
-            k.u = y + sy;
+        if ((walks_begun >> dir & 1) == 0) {
+            walks_begun |= 1u << dir;
+            k = Walk{kind == 2 ? y + sy : x + sx, y + sy, 0, 0, 0, 0, -1, Leader::taken};
+        } else if (k.asked_d == d && k.asked_end == end) {
+            return k.answer;
         }
         // A shorter leader than the walk so far (never on growing rings): read cell by cell.
-        if (k.steps > 0 && !within(k.last)) return path_free(c, d) ? Leader::free : Leader::taken;
-        const auto verdict = [&] { return k.sum > long(limit) ? Leader::never : Leader::taken; };
-        while (within(k.v)) {
-            int a = 0, b = 0;
-            long add = 0;
-            if (kind == 0) {
-                a = cell(k.v), b = cell(k.u);
-                if (!on_grid(a, b)) {
-                    k.off = true;
-                    return Leader::never;
-                }
-                add = occ(a, b) + occ(a + 1, b) + occ(a - 1, b) + occ(a, b + 1) + occ(a, b - 1);
-                k.u += sy;
-            } else if (kind == 1) {
-                a = cell(k.v), b = cell(y);
-                if (!on_grid(a, b)) {
-                    k.off = true;
-                    return Leader::never;
-                }
-                add = occ(a, b) + occ(a, b + 1) + occ(a, b - 1);
-            } else {
-                a = cell(x), b = cell(k.v);
-                if (!on_grid(a, b)) {
-                    k.off = true;
-                    return Leader::never;
-                }
-                add = occ(a, b) + occ(a + 1, b) + occ(a - 1, b);
-            }
-            k.sum += add;
-            k.last = k.v;
-            ++k.steps;
-            k.v += step;
-            if (k.sum > d) return verdict();
-        }
-        return k.sum <= d ? Leader::free : verdict();
+        if (k.steps > 0 && !(step > 0 ? k.last <= end : k.last >= end))
+            return path_free(c, d) ? Leader::free : Leader::taken;
+        const long cap = long(limit);
+        if (k.sum > cap) return Leader::never;   // its last step is part of this leader too
+        k.answer = kind == 0   ? walk<0>(k, step, sy, end, d, cap)
+                   : kind == 1 ? walk<1>(k, step, sy, end, d, cap)
+                               : walk<2>(k, step, sy, end, d, cap);
+        k.asked_d = d;
+        k.asked_end = end;
+        return k.answer;
     }
 };
 
@@ -634,13 +661,15 @@ bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int 
         quick.emplace(active_index, x, y, W, H);
         if (quick->attach(false)) s.quick = &*quick;
     }
+    // Out to one line (mode 0) most places are refused by their boxes; further out the leaders,
+    // all taken once the walks have met marks in every direction, end the search early.
+    const bool walk_first = mode != 0;
     while (!placed && float(d) <= limit) {
-        // Beyond ring 0 a place needs a free leader: with the index those are read first, from
-        // the walks.
+        ring(float(d), W, H, ring_c);
+        // Beyond ring 0 a place needs a free leader: with the index those are read from the walks.
         unsigned leaders = 0xFFF;
         const bool walked = d >= 1 && s.index;
-        if (walked) {
-            ring(float(d), W, H, ring_c);
+        if (walked && walk_first) {
             leaders = 0;
             bool never = true;
             for (int i = 0; i < 12; ++i) {
@@ -649,25 +678,21 @@ bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int 
                 if (f != Search::Leader::never) never = false;
             }
             if (never) break;   // every leader of every later ring is taken too
-            if (leaders == 0) {
-                if (quick && !s.quick && quick->attach(true)) s.quick = &*quick;
-                const int next = int(std::nearbyint(double(d) * 1.3));
-                d = next == d ? d + 1 : next;
-                continue;
-            }
         }
-        if (s.quick && quick->ring_refused(d)) {
+        if (leaders == 0 || (s.quick && quick->ring_refused(d))) {
+            if (quick && !s.quick && quick->attach(true)) s.quick = &*quick;
             const int next = int(std::nearbyint(double(d) * 1.3));
             d = next == d ? d + 1 : next;
             continue;
         }
-        ring(float(d), W, H, ring_c);
         s.new_ring();
         const unsigned open = s.open_places(ring_c, d) & leaders;
         for (int i = 0; i < 12; ++i) {
             const Candidate& k = ring_c[i];
             if ((open >> i & 1) == 0) continue;
-            if (s.box_free(k) && (d == 0 || walked || s.path_free(k, d))) {
+            if (!s.box_free(k)) continue;
+            if (d == 0 || (walked && (walk_first || s.leader(k, d, limit) == Search::Leader::free)) ||
+                (!walked && s.path_free(k, d))) {
                 c = k;
                 placed = true;
                 break;

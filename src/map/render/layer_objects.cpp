@@ -422,10 +422,17 @@ void wp_texts(int i, bool printing, std::string& t1, std::string& t2)
 {
     const core::MapOptions& o = core::map_opts;
     const core::wayp_rec& w = core::wayp[i];
+    // Text 1: symbol abbreviation and name, blanks trimmed (built in place: thousands per drawing).
     t1.clear();
-    if (o.Zeigen_ws != 0 && core::gar_symb > 0) t1 = vb::trim(core::symb_abbr(w.symb)) + " ";
+    if (o.Zeigen_ws != 0 && core::gar_symb > 0) {
+        t1 = vb::trim_view(core::symb_abbr(w.symb));
+        t1 += ' ';
+    }
     if (o.Zeigen_wn == 1 || (o.Zeigen_wn == 2 && w.disp_mode == 0)) t1 += w.name();
-    t1 = vb::trim(t1);
+    {
+        const std::string_view t = vb::trim_view(t1);
+        if (t.size() != t1.size()) t1.assign(t);
+    }
 
     const bool comment = (o.zeigen_wk == 1 || (o.zeigen_wk == 2 && w.disp_mode == 2)) &&
                          (o.zeigen_wkd != 1 || printing);
@@ -433,7 +440,15 @@ void wp_texts(int i, bool printing, std::string& t1, std::string& t2)
     t2.clear();
     if (comment) {
         c = wp_label(i);
-        t2 = c.size() < 20 ? c : vb::left(c, 16) + core::lang_sep + vb::mid(c, 17, 16);
+        // Longer comments on two lines of 16 characters.
+        if (c.size() < 20) {
+            t2 = c;
+        } else {
+            const std::string_view v = c;
+            t2.assign(v.substr(0, 16));
+            t2 += core::lang_sep;
+            t2 += v.substr(16, 16);
+        }
     }
     if (o.zeigen_wc == 1 && (o.zeigen_wkd == 0 || printing)) {
         std::string zone, a, b;
