@@ -218,6 +218,31 @@ void BM_WaypointsPlain(benchmark::State& st)
 }
 BENCHMARK(BM_WaypointsPlain)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The picture of the label goal: the track and the 5,000 waypoints on the overview, the track
+// layer as on a redraw (transforms kept), the waypoints with their labels (1) or plainly (0:
+// every waypoint text switched off, discs only).
+void BM_TrackAndWaypoints(benchmark::State& st)
+{
+    scene();
+    waypoints(5000);
+    core::routes_reset();
+    draw(true);
+    core::MapOptions& o = core::map_opts;
+    const core::MapOptions kept = o;
+    if (st.range(0) == 0) o.Zeigen_ws = o.Zeigen_wn = o.zeigen_wk = o.zeigen_wc = 0;
+    for (auto _ : st) {
+        map::label_miss = 0;
+        on_store([](map::DrawRun& r) {
+            map::track_layer(r);
+            map::waypoint_layer(r);
+        });
+    }
+    o = kept;
+    st.SetLabel(st.range(0) == 0 ? "plain" : "labelled, second pass missed " + std::to_string(map::label_miss));
+    routes();
+}
+BENCHMARK(BM_TrackAndWaypoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }   // namespace
 
 int main(int argc, char** argv) { return bench_main(argc, argv, &boxes); }
