@@ -580,6 +580,7 @@ struct MapFont {
         return w;
     }
 };
+const MapFont& map_font_made(double pt, bool bold, double dpi);
 double window_dpi() { return draw_window ? draw_window->logical_dpi() : 96; }
 // The run's dpi: read at its first text (the window's dpi asks its screen each time).
 double run_dpi(DrawRun& r)
@@ -588,6 +589,23 @@ double run_dpi(DrawRun& r)
     return r.text_dpi;
 }
 const MapFont& map_font(double pt, bool bold, double dpi)
+{
+    // The last font asked for again (labels ask for two sizes in turn, thousands of times).
+    struct Asked {
+        double pt, dpi;
+        bool bold;
+        const MapFont* font;
+    };
+    static Asked last[2] = {{-1, -1, false, nullptr}, {-1, -1, false, nullptr}};
+    for (const Asked& a : last)
+        if (a.font && a.pt == pt && a.dpi == dpi && a.bold == bold) return *a.font;
+    const MapFont& f = map_font_made(pt, bold, dpi);
+    last[1] = last[0];
+    last[0] = {pt, dpi, bold, &f};
+    return f;
+}
+
+const MapFont& map_font_made(double pt, bool bold, double dpi)
 {
     const int px = std::max(1, int(std::lround(pt * dpi / 72)));
     static std::deque<std::pair<int, MapFont>> cache;   // references stay valid as it grows

@@ -719,15 +719,20 @@ bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int 
 
     // The box in the hit grid: occupied, and the waypoint it names (a box far beside the grid
     // is left alone: its counters would not even step at such values).
+    // (The cells written lie in 0 .. xmax by 0 .. ymax, inside the grid: layers 0 and 1 are
+    // written directly.)
     const bool near_grid = bx + W + 1 >= 0 && bx - 1 <= float(s.xmax) && by + H + 1 >= 0 && by <= float(s.ymax);
-    for (float cx = bx - 1; near_grid && cx <= bx + W + 1; cx += 1) {
+    int16_t* const layer0 = near_grid && !hit_grid.empty() ? &hit_grid.at(0, 0, 0) : nullptr;
+    int16_t* const layer1 = layer0 ? &hit_grid.at(0, 0, 1) : nullptr;
+    for (float cx = bx - 1; layer0 && cx <= bx + W + 1; cx += 1) {
         if (cx < 0 || cx > float(s.xmax)) continue;
         const int ix = cell(cx);
         for (float cy = by; cy <= by + H + 1; cy += 1) {
             if (cy < 0 || cy > float(s.ymax)) continue;
-            int16_t& o = hit_grid.at(ix, cell(cy), 0);
+            const size_t at = size_t(cell(cy)) * size_t(s.stride) + size_t(ix);
+            int16_t& o = layer0[at];
             if (o < 32767) ++o;
-            hit_grid.at(ix, cell(cy), 1) = int16_t(index + 1);
+            layer1[at] = int16_t(index + 1);
             if (s.index) {
                 const int bit = ix + 2;
                 active_index->bits[size_t(cell(cy) + 2) * size_t(s.index->words) + size_t(bit >> 6)] |=
