@@ -664,6 +664,7 @@ bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int 
     // Out to one line (mode 0) most places are refused by their boxes; further out the leaders,
     // all taken once the walks have met marks in every direction, end the search early.
     const bool walk_first = mode != 0;
+    const bool twins = std::max({std::fabs(x), std::fabs(y), W, H}) < 0x1p20f;
     while (!placed && float(d) <= limit) {
         ring(float(d), W, H, ring_c);
         // Beyond ring 0 a place needs a free leader: with the index those are read from the walks.
@@ -672,8 +673,12 @@ bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int 
         if (walked && walk_first) {
             leaders = 0;
             bool never = true;
+            Search::Leader answers[12];
             for (int i = 0; i < 12; ++i) {
-                const Search::Leader f = s.leader(ring_c[i], d, limit);
+                // Places 1, 3, 5 and 7 share their leader with 0, 2, 4 and 6 (the same corner
+                // coordinate along the same direction, the other one off by rounding only).
+                const Search::Leader f = twins && (i & 1) && i < 8 ? answers[i - 1] : s.leader(ring_c[i], d, limit);
+                answers[i] = f;
                 if (f == Search::Leader::free) leaders |= 1u << i;
                 if (f != Search::Leader::never) never = false;
             }
