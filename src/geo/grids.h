@@ -38,6 +38,14 @@ inline const std::string northern_bands = "NPQRSTUVWX";
 inline const std::string square_letters = "VWXYZQRSTULMNOPFGHJKABCDE";   // 100 km, British and Irish
 inline const std::string british_500 = "STNOHJ";
 
+// What a UTM (or MGRS) text may hold and still name a place: zones 1 to 60; an easting (false
+// easting included) of 0 to 1000 km; a northing of -9100 km to 10000 km in a northern band (past
+// 10000 km the pole lies behind), the same plus the false northing of 10000 km in a southern one.
+constexpr int utm_zone_min = 1, utm_zone_max = 60;
+constexpr long long utm_east_min = 0, utm_east_max = 1000000;
+constexpr long long utm_north_min = -9100000, utm_north_max = 10000000;
+constexpr long long utm_south_false_northing = 10000000;
+
 // Swiss grid: projection centre and false origin.
 constexpr double swiss_phi0 = 0.8194740688;
 constexpr double swiss_lam0 = 0.1298452241;

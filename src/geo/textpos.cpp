@@ -209,10 +209,12 @@ float deg_parse(const std::string& text, const std::string& letters)
 namespace {
 
 // The position texts of the selected format as angles on the selected datum (radians) and the
-// map-millimetre offsets of a relative entry in metres; false for an MGRS band letter that names
-// no band.
-bool texts_to_angles(std::string zone, std::string east, std::string north, float& phi, float& lam, long long& de,
-                     long long& dn)
+// map-millimetre offsets of a relative entry in metres. The fault names the text that gives no
+// place: an MGRS band letter that names no band, a UTM zone outside 1 to 60, and, when texts are
+// read (not the map's own plane), a UTM easting outside 0 to 1000 km or a northing outside its
+// hemisphere's range.
+PosTextFault texts_to_angles(std::string zone, std::string east, std::string north, float& phi, float& lam,
+                             long long& de, long long& dn, GridRead how)
 {
     const datum_rec& d = datum_akt();
     (void)d;
@@ -243,26 +245,37 @@ bool texts_to_angles(std::string zone, std::string east, std::string north, floa
         // A one-digit zone (also a zone text of one character: its empty second character is
         // found in any text) gets its leading zero.
         if (vb::instr(mgrs_cols, vb::mid(z, 2, 1)) > 0) z = "0" + z;
-        const float lam0 = sng(vb::val(vb::left(z, 2)) * 6 - 183);
-        float E, N;
+        // Zones are numbered 1 to 60; another number (99 would turn round the earth onto zone
+        // 39, an empty zone text reads as 0) names none.
+        const double zone_number = vb::val(vb::left(z, 2));
+        if (!(zone_number >= utm_zone_min && zone_number <= utm_zone_max) || zone_number != std::floor(zone_number))
+            return PosTextFault::zone;
+        const float lam0 = sng(zone_number * 6 - 183);
         // A band letter that names no band (as "?" written beyond 80 degrees south and 84 north)
         // gives no position: it cannot say the hemisphere.
         if (z.size() >= 3) {
             int bound;
-            if (!mgrs_band_lower_bound(vb::ucase(vb::mid(z, 3, 1))[0], bound)) {
-                platform::beep();
-                return false;
-            }
+            if (!mgrs_band_lower_bound(vb::ucase(vb::mid(z, 3, 1))[0], bound)) return PosTextFault::zone;
         }
+        // Easting and northing in metres, the false easting included.
+        long long e_m, n_m;
         if (format == fmt_mgrs) {
-            E = grid_value(east, 5, 500000 - mgrs_col_index(z) * 100000LL, de);
-            N = grid_value(north, 5, -mgrs_row_northing(z) * 100000LL, dn);
+            e_m = grid_num_parse(east, 5) + mgrs_col_index(z) * 100000LL + de;
+            n_m = grid_num_parse(north, 5) + mgrs_row_northing(z) * 100000LL + dn;
         } else {
-            E = grid_value(east, 7, 500000, de);
-            N = grid_value(north, 7, 0, dn);
+            e_m = grid_num_parse(east, 7) + de;
+            n_m = grid_num_parse(north, 7) + dn;
         }
         // An empty band letter is found in any text: a zone without band counts as southern.
-        if (vb::instr(southern_bands, vb::ucase(vb::mid(z, 3, 1))) > 0) N = sng(N - 10000000.0);
+        const bool south = vb::instr(southern_bands, vb::ucase(vb::mid(z, 3, 1))) > 0;
+        if (how == GridRead::text) {
+            if (e_m < utm_east_min || e_m > utm_east_max) return PosTextFault::east;
+            const long long shift = south ? utm_south_false_northing : 0;
+            if (n_m < utm_north_min + shift || n_m > utm_north_max + shift) return PosTextFault::north;
+        }
+        const float E = grid_sum(e_m - 500000);
+        float N = grid_sum(n_m);
+        if (south) N = sng(N - 10000000.0);
         tm_inverse(sng(E / 0.9996), sng(N / 0.9996), lam0, phi, lam);
         break;
     }
@@ -329,16 +342,20 @@ bool texts_to_angles(std::string zone, std::string east, std::string north, floa
         break;
     }
     }
-    return true;
+    return PosTextFault::none;
 }
 
 }   // namespace
 
-bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out)
+bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out, GridRead how)
 {
     float phi = 0, lam = 0;
     long long de = 0, dn = 0;
-    if (!texts_to_angles(std::move(zone), std::move(east), std::move(north), phi, lam, de, dn)) return false;
+    if (texts_to_angles(std::move(zone), std::move(east), std::move(north), phi, lam, de, dn, how) !=
+        PosTextFault::none) {
+        platform::beep();
+        return false;
+    }
     const int format = posform_sel;
     pos_rec p;
     datum_shift_to_wgs(phi, lam, p);
@@ -367,7 +384,9 @@ PosTextFault pos_text_fault(const std::string& zone, const std::string& east, co
     float phi = 0, lam = 0;
     long long de = 0, dn = 0;
     try {
-        if (!texts_to_angles(zone, east, north, phi, lam, de, dn)) return PosTextFault::zone;
+        if (const PosTextFault f = texts_to_angles(zone, east, north, phi, lam, de, dn, GridRead::text);
+            f != PosTextFault::none)
+            return f;
     } catch (const vb::Error&) {
         return PosTextFault::north;   // a sum beyond the 32-bit range of metres
     }

@@ -11,15 +11,23 @@
 
 namespace geo {
 
-// Writes the position and returns true; a text that names no place (an MGRS band letter that
-// belongs to no band) beeps, leaves `out` as it was and returns false. Arithmetic failures and a
+// How grid numbers are taken: as texts typed or read from files (a UTM or MGRS easting or
+// northing that no UTM position can have names no place), or as coordinates of the map's own
+// plane, which reaches as far as the drawing does (only the zone is checked there).
+enum class GridRead { text, plane };
+
+// Writes the position and returns true; a text that names no place (a UTM zone outside 1 to 60,
+// an MGRS band letter that belongs to no band, a UTM easting or northing out of the grid's range:
+// see grids.h) beeps, leaves `out` as it was and returns false. Arithmetic failures and a
 // missing datum or format selection are run-time errors (vb::Error) for the caller's handler.
-bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out);
+bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out,
+                      GridRead how = GridRead::text);
 
 // Which text of a position makes it impossible: a latitude beyond 90 degrees or a longitude
 // beyond 180 (or a degree part that is no number) in the degree formats; grid numbers that lead
-// to no latitude on the earth (the north text) or to no longitude (the east text); a zone that
-// names no band. Relative offsets after a TAB are not looked at.
+// to no latitude on the earth (the north text) or to no longitude (the east text), and a UTM
+// easting or northing out of the grid's range; a zone that names no zone or band. A grid number's
+// relative offset after a TAB counts with it; a degree value is checked without its offset.
 enum class PosTextFault { none, zone, east, north };
 PosTextFault pos_text_fault(const std::string& zone, const std::string& east, const std::string& north);
 

@@ -235,6 +235,63 @@ TEST_F(WpStore, ImpossiblePositionsAreRefusedNamingTheField)
     EXPECT_NEAR(deg(core::wayp[1].pos().lat), -90, 1e-5);
 }
 
+// UTM texts no UTM position can have are refused like a latitude of 95 degrees: zone 99 would land
+// on zone 39, about 2200 km away. The field is named, its text kept and the focus put there; the
+// waypoint keeps its place. GeoConvert refuses the same texts ("99n 391779 5820072",
+// "33n 7441000 5820072", "33n 391779 28711000": zone, easting, northing out of range) and reads
+// "33n 391779 5820072" as 52.519999 13.404996.
+TEST_F(WpStore, UtmTextsOutsideTheGridAreRefusedNamingTheField)
+{
+    const int berlin = add_wp("BERLIN", pos(52.52, 13.405));
+    add_wp("MUENCH", pos(48.137, 11.575));
+    const core::pos_rec was = core::wayp[berlin].pos();
+    geo::format_select(3);   // UTM
+    struct Case {
+        std::string zone, east, north;
+        int caption;   // the field named
+    } cases[] = {
+        {"99U", "0391779", "5820072", 4206},
+        {"33U", "7441000", "5820072", 2300},
+        {"33U", "0391779", "28711000", 2320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone + " " + c.east + " " + c.north);
+        test::Scripted s;
+        dlg().fill(berlin);
+        show(
+            s,
+            [&](WAYPOINT& d) {
+                type(d.zone, c.zone);
+                type(d.lon, c.east);
+                type(d.lat, c.north);
+                d.OK->click();
+                EXPECT_EQ(d.edit_state, 2);   // still open, everything as typed
+                EXPECT_EQ(txt(d.zone), c.zone);
+                EXPECT_EQ(txt(d.lon), c.east);
+                EXPECT_EQ(txt(d.lat), c.north);
+                QLineEdit* named = c.caption == 4206 ? d.zone : c.caption == 2300 ? d.lon : d.lat;
+                EXPECT_EQ(d.focusWidget(), named);
+                d.Abbr->click();
+            },
+            [&](test::Scripted& s) { s.box(core::lang_text(8701, core::lang_text(c.caption)), platform::vbOK, true); });
+        EXPECT_EQ(core::wayp[berlin].pos(), was);
+        EXPECT_FALSE(core::wayp_changed);
+    }
+
+    // The same place in its own zone is stored where GeoConvert puts it.
+    test::Scripted s;
+    dlg().fill(berlin);
+    show(s, [](WAYPOINT& d) {
+        type(d.zone, "33U");
+        type(d.lon, "0391779");
+        type(d.lat, "5820072");
+        d.OK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_LT(metres(core::wayp[berlin].pos(), pos(52.519999, 13.404996)), 1.5);
+    EXPECT_TRUE(core::wayp_changed);
+}
+
 TEST_F(WpStore, AnEditKeepsPositionAndTimeUnlessThePositionChanged)
 {
     int i = add_wp("KEEP", pos(47, 8));

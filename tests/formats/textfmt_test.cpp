@@ -447,7 +447,8 @@ TEST_F(TextFmt, OziReadCancelledInARouteKeepsTheRouteSoFarAndReadsNoFurther)
     ASSERT_LT(core::wayp_anz, 39);
     ASSERT_EQ(core::rou_anz, 0);
     std::string keys;
-    for (int i = 0; i <= core::wayp_anz; ++i) keys += "P" + std::to_string(i + 1) + std::string(i + 1 < 10 ? 4 : 3, ' ') + "$";
+    for (int i = 0; i <= core::wayp_anz; ++i)
+        keys += "P" + std::to_string(i + 1) + std::string(i + 1 < 10 ? 4 : 3, ' ') + "$";
     EXPECT_EQ(core::rou[0].keys, keys);
 }
 
@@ -1634,6 +1635,34 @@ TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
     ASSERT_EQ(core::wayp_anz, 0);
     expect_near(0, "PT01", kPtLat, kPtLon, 2e-5);
     EXPECT_EQ(lw.posform_i, 3);
+}
+
+// Points no UTM position can have give no waypoint; the lines are reported. GeoConvert refuses
+// "15n 7441000 5039007" (easting), "15n 479814 28711000" (northing) and "99n 479814 5039007"
+// (zone), and reads "15n 479814 5039007" as the point above.
+TEST_F(TextFmt, CorpsconUtmPointsBeyondTheGridAreReported)
+{
+    use(0, geo::datum_wgs);
+    test::Scripted s;
+    expect_job(s);
+    s.box(core::lang_text(2535, 2, formats::path_msg(path("p.utm")), "3, 4"));
+    read_file("p.utm",
+              "; Coordinates, UTM Zone = 15T, metres\r\nPT01              , 479814.4, 5039007.9\r\n"
+              "FAR               , 7441000, 5039007\r\nPOLE              , 479814, 28711000\r\n",
+              "CORPSCON", s);
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::wayp_anz, 0);
+    expect_near(0, "PT01", kPtLat, kPtLon, 2e-5);
+
+    reset_tables();
+    use(0, geo::datum_wgs);
+    test::Scripted s2;
+    expect_job(s2);
+    s2.box(core::lang_text(2535, 1, formats::path_msg(path("z.utm")), "2"));
+    read_file("z.utm", "; Coordinates, UTM Zone = 99T, metres\r\nPT01              , 479814.4, 5039007.9\r\n",
+              "CORPSCON", s2);
+    EXPECT_TRUE(s2.done());
+    EXPECT_EQ(core::wayp_anz, -1);
 }
 
 // A ".utm" file this program writes reads back to the same points, north and south of the

@@ -117,6 +117,60 @@ TEST_F(GridOracle, UtmPartExamples)
     EXPECT_NEAR(deg(p.lon), 3.0, 1e-6);
 }
 
+// What no UTM position can have gives no position where GeographicLib refuses it too: a zone
+// outside 1 to 60 (99 would land on zone 39), an easting outside 0 to 1000 km, a northing beyond
+// its hemisphere's range. The texts at the edges, and those of zones used wider than 6 degrees
+// (the Norwegian and Svalbard zones, a zone chosen in the zone list), read as GeoConvert reads them.
+TEST_F(GridOracle, UtmTextsBeyondTheGridGiveNoPositionAndTheEdgesRead)
+{
+    int refused = 0, read = 0;
+    std::istringstream is(test::read_fixture("geo/utm_range.txt"));
+    for (std::string line; std::getline(is, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        SCOPED_TRACE(line);
+        const std::vector<std::string> in = words(line.substr(0, line.find(" | ")));
+        const std::string answer = line.substr(line.rfind(" | ") + 3);
+        const bool mgrs = in[0] == "MGRS";
+        use(mgrs ? geo::fmt_mgrs : geo::fmt_utm);
+        const size_t o = mgrs ? 1 : 0;
+        const core::pos_rec before{123, 456};
+        core::pos_rec p = before;
+        const bool ok = geo::grid_text_to_pos(in[o], in[o + 1], in[o + 2], p);
+        const geo::PosTextFault fault = geo::pos_text_fault(in[o], in[o + 1], in[o + 2]);
+        if (answer.rfind("ERROR", 0) == 0) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(p, before);
+            // the text GeoConvert names is the one found at fault
+            const geo::PosTextFault named = answer.find("Easting") != std::string::npos    ? geo::PosTextFault::east
+                                            : answer.find("Northing") != std::string::npos ? geo::PosTextFault::north
+                                                                                           : geo::PosTextFault::zone;
+            EXPECT_EQ(fault, named);
+            ++refused;
+        } else {
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(fault, geo::PosTextFault::none);
+            const std::vector<std::string> ll = words(answer);
+            // the low-order series loses some metres far from the central meridian
+            EXPECT_LT(metres(p, pos(std::stod(ll[0]), std::stod(ll[1]))), 50.0);
+            ++read;
+        }
+    }
+    EXPECT_EQ(refused, 17);
+    EXPECT_EQ(read, 14);
+
+    // The program's own texts reach up to 88 degrees north (beyond GeoConvert's 9600 km): they
+    // read back (within the 32-bit floats of the conversions).
+    use(geo::fmt_utm);
+    for (double lat : {84.0, 86.5, 87.9}) {
+        SCOPED_TRACE(lat);
+        std::string z, e, n;
+        texts(pos(lat, 9.5), z, e, n);
+        core::pos_rec back{};
+        ASSERT_TRUE(geo::grid_text_to_pos(z, e, n, back));
+        EXPECT_LT(metres(back, pos(lat, 9.5)), 2.5);
+    }
+}
+
 TEST_F(GridOracle, MgrsPartExample)
 {
     use(geo::fmt_mgrs);

@@ -87,4 +87,31 @@ TEST(GeoProbe, DatumZoneAndKilometres)
     EXPECT_EQ(out[0], "");
 }
 
+// Texts no UTM position can have give an empty line; the edges of the grid give positions.
+// GeoConvert refuses the same inputs ("99n 500000 5000000", "0n ...", "61n ...", "75n ...",
+// "32n 7441000 5000000", "32n 500000 28711000" each piped to GeoConvert; tests/fixtures/geo/utm_range.txt).
+TEST(GeoProbe, ImpossibleUtmTextsGiveNoPosition)
+{
+    ROAMKIT_NEED_TOOL(probe_built(), "the probe geo_probe");
+    const std::string impossible =
+        "99U\t500.000\t5000.000\n"
+        "0U\t500.000\t5000.000\n"
+        "61U\t500.000\t5000.000\n"
+        "75U\t500.000\t5000.000\n"
+        "32U\t7441.000\t5000.000\n"
+        "32U\t500.000\t28711.000\n";
+    auto out = probe("--format 3 --inverse --km", impossible);
+    ASSERT_EQ(out.size(), 6u);
+    for (const std::string& l : out) EXPECT_EQ(l, "");
+    // GeoConvert: "32n 1000000 5000000" -> 44.97706124 15.34140834, "60n 500000 5000000" ->
+    // 45.15347718 177.00000000
+    out = probe("--format 3 --inverse --km", "32U\t1000.000\t5000.000\n60U\t500.000\t5000.000\n");
+    ASSERT_EQ(out.size(), 2u);
+    auto a = words(out[0]), b = words(out[1]);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_LT(metres(pos(std::stod(a[0]), std::stod(a[1])), pos(44.97706124, 15.34140834)), 50.0);
+    EXPECT_LT(metres(pos(std::stod(b[0]), std::stod(b[1])), pos(45.15347718, 177.0)), 1.5);
+}
+
 }   // namespace

@@ -130,10 +130,12 @@ TEST_F(Zones, UtmBandThatIsNoBandGivesNoPosition)
         EXPECT_EQ(p, pos(1, 2));
         EXPECT_EQ(s.beeps, 1) << z;
     }
+    // (560 km would lie beyond a southern band's range: GeoConvert refuses "32s 509730 560182"
+    // and reads "32s 509730 1560182" and "32n 509730 1560182")
     for (const char* z : {"32u", "32C", "32X", "32"}) {
         test::Scripted s;
         core::pos_rec p{};
-        EXPECT_TRUE(geo::grid_text_to_pos(z, "0509730", "0560182", p)) << z;
+        EXPECT_TRUE(geo::grid_text_to_pos(z, "0509730", "1560182", p)) << z;
         EXPECT_EQ(s.beeps, 0) << z;
     }
 }

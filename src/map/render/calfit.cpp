@@ -86,7 +86,7 @@ void cal_set(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m)
                         east /= 1000;
                         north /= 1000;
                     }
-                    geo::grid_text_to_pos(z2, grid_km_text(east), grid_km_text(north), out);
+                    geo::grid_text_to_pos(z2, grid_km_text(east), grid_km_text(north), out, geo::GridRead::plane);
                 };
                 corner(p1, e1, n1, 0, 0, K.corner1);
                 corner(p2, e2, n2, K.pic_w, K.pic_h, K.corner2);

@@ -59,7 +59,7 @@ bool xy_of(const std::string& zone, const std::string& first, const std::string&
            float& y)
 {
     x = y = no_xy;
-    if (!geo::grid_text_to_pos(zone, first, second, p)) return false;
+    if (!geo::grid_text_to_pos(zone, first, second, p, geo::GridRead::plane)) return false;
     wgs_to_xy(p, x, y, 0);
     return x != no_xy && y != no_xy;
 }

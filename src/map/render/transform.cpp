@@ -166,7 +166,7 @@ void xy_to_wgs(float x, float y, core::pos_rec& pos)
             north /= 1000;
         }
         geo::grid_text_to_pos(zone, geo::dec_point(vb::format(east, "#.000")),
-                              geo::dec_point(vb::format(north, "#.000")), pos);
+                              geo::dec_point(vb::format(north, "#.000")), pos, geo::GridRead::plane);
     } catch (const std::exception& ex) {
         platform::report_error(ex, "xy_to_wgs");
     }

@@ -260,7 +260,7 @@ void lat_Change(int index)
                 }
                 const std::string east = geo::dec_point(vb::format(grid_km_value(e) + fest_d1, "#.000"));
                 const std::string north = geo::dec_point(vb::format(grid_km_value(n) + fest_d2, "#.000"));
-                geo::grid_text_to_pos(z, east, north, p);
+                geo::grid_text_to_pos(z, east, north, p, geo::GridRead::plane);
             }
             std::string e2, n2;
             geo::pos_to_grid_text(p, z, e2, n2, fmt < 8 ? 1 : 0);
