@@ -1302,8 +1302,18 @@ void WAYPOINT::bear_Change()
 {
     guarded("bear_Change", [&] {
         if (own_write_ || !dist_typing) return;
-        edit_state = 2;
         if (!base_set()) wp_base = core::refp;
+        // Without a base point there is nothing to measure from: the typed distance and bearing
+        // are refused and the position stays as typed.
+        if (!base_set()) {
+            ++own_write_;
+            dist->clear();
+            bear->clear();
+            --own_write_;
+            platform::msgbox(core::lang_text(8820), platform::vbExclamation);
+            return;
+        }
+        edit_state = 2;
         geo::GetDistFields f;
         f.dist = text(dist);
         f.bear = text(bear);

@@ -331,6 +331,37 @@ TEST_F(WpFields, WithoutReferencePointNothingIsShown)
     });
 }
 
+// Without a reference point there is nothing to measure from: a typed distance or bearing is
+// refused with a message (once 0 N 0 E stood in for the base point), and the typed position stays.
+TEST_F(WpFields, WithoutReferencePointDistanceAndBearingAreRefused)
+{
+    geo::format_select(0);
+    test::Scripted s;
+    dlg().fill_new();
+    show(
+        s,
+        [](WAYPOINT& d) {
+            keys(d.nam, "NEW");
+            type(d.lat, "N47.5");
+            type(d.lon, "E8.5");
+            const std::string lat = txt(d.lat), lon = txt(d.lon);
+            d.pos_GotFocus(d.dist);
+            d.dist->setText("10");
+            d.pos_LostFocus(d.dist);
+            type(d.bear, "9");
+            EXPECT_EQ(txt(d.lat), lat);
+            EXPECT_EQ(txt(d.lon), lon);
+            EXPECT_EQ(txt(d.dist), "");
+            EXPECT_EQ(txt(d.bear), "");
+            d.OK->click();
+            EXPECT_FALSE(d.isVisible());
+        },
+        [](test::Scripted& s) { s.box_text(8820).box_text(8820); });
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_LT(metres(core::wayp[0].pos(), pos(47.5, 8.5)), 1.0);
+}
+
 TEST_F(WpFields, NearestWaypoints)
 {
     add_wp("FAR", pos(60, 8));
