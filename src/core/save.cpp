@@ -108,13 +108,21 @@ bool partial_replace_ok(bool asked, const std::string& current, const char* last
     }
 }
 
-// Runs the write job for selfil_name; true when it left "OK".
-bool write_job(const std::string& code)
+// What a write job came to: "OK" (the save is complete), and whether its file is in place.
+struct Written {
+    bool ok = false, placed = false;
+};
+
+// Runs the write job for selfil_name. A file in place keeps its backup, "OK" or not.
+Written write_job(const std::string& code)
 {
-    bool ok = core::job_run(code) == "OK";
-    backup_finish(ok);
-    if (ok) file_read_whole(selfil_name);   // the file now holds what the program has
-    return ok;
+    write_file_placed = false;
+    Written w;
+    w.ok = core::job_run(code) == "OK";
+    w.placed = w.ok || write_file_placed;
+    backup_finish(w.placed);
+    if (w.placed) file_read_whole(selfil_name);   // the file now holds what the program wrote
+    return w;
 }
 
 }   // namespace
@@ -155,9 +163,12 @@ bool Wayp_Datei_Speichern(int mode)
         if (!has(opts, "U") && !has(opts, "A") && !file_backup(selfil_name)) return false;
 
         if (selfil_name.find('|') == std::string::npos) {
-            result = write_job("W_C" + opts);
+            // Only a complete save of the own file, or any save of another format, counts as
+            // the list saved; a part of the list written to the own file leaves it unsaved.
+            const Written w = write_job("W_C" + opts);
+            result = w.ok;
             bool added = has(opts, "A") || has(opts, "U");
-            if (result && added) platform::msgbox(lang_text(1990, shown(selfil_name)), platform::vbExclamation);
+            if (w.placed && added) platform::msgbox(lang_text(1990, shown(selfil_name)), platform::vbExclamation);
             bool keep_name = (!wayp_file.empty() && has(opts, "WM")) || !has(opts, "W") || added;
             if (result && !keep_name) {
                 wayp_file = selfil_name;
@@ -170,7 +181,7 @@ bool Wayp_Datei_Speichern(int mode)
         std::string names = file_name(selfil_name);
         std::string folder = file_dir(selfil_name);
         int count = 0;
-        bool all_ok = true, cancelled = false;
+        bool all_ok = true, all_placed = true, cancelled = false;
         while (!names.empty()) {
             std::string name = str_token(names, '|');
             if (name.empty()) continue;
@@ -184,11 +195,13 @@ bool Wayp_Datei_Speichern(int mode)
                 cancelled = true;
                 break;
             }
-            if (!write_job("W_C" + opts)) all_ok = false;
+            const Written w = write_job("W_C" + opts);
+            all_ok = all_ok && w.ok;
+            all_placed = all_placed && w.placed;
             ++count;
         }
         result = count > 0 && all_ok && !cancelled;
-        if (count > 0 && all_ok) platform::msgbox(lang_text(1980), platform::vbExclamation);
+        if (count > 0 && all_placed) platform::msgbox(lang_text(1980), platform::vbExclamation);
     } catch (const std::exception& e) {
         backup_finish(false);
         platform::report_error_plain(e, "Wayp_Datei_Speichern");
@@ -205,7 +218,7 @@ bool track_datei_speichern(int mode)
         if (!target_choose(track_file, mode, "Last_T0", 1810, "T_C", "", track_fmt, opts, &asked)) return false;
         if (!partial_replace_ok(asked, track_file, "Last_T0", 1810, "T_C", "A", track_fmt, opts)) return false;
         if (!has(opts, "A") && !file_backup(selfil_name)) return false;
-        result = write_job("T_C" + opts);
+        result = write_job("T_C" + opts).ok;
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
             track_file = selfil_name;
             if (hooks.track_filnam) hooks.track_filnam(lang_text(1820, shown(file_name(track_file))));
@@ -226,9 +239,18 @@ void file_read_whole(const std::string& path) { partial_files.erase(file_id(path
 
 bool file_is_partial(const std::string& path) { return !path.empty() && partial_files.count(file_id(path)) > 0; }
 
+void write_placed(const std::string& counts)
+{
+    job_window().report(counts);
+    write_file_placed = true;
+}
+
+void write_cancelled() { job_window().report(lang_text(2500)); }
+
 void write_failed_box(const platform::AtomicFile& f, const std::string& path)
 {
     const int text = f.failure() == platform::AtomicFile::Fail::ReadOnly ? 8600 : 2505;
+    job_window().report(lang_text(text, shown(path)));
     platform::msgbox(lang_text(text, shown(path)), platform::vbCritical);
 }
 
@@ -236,6 +258,7 @@ void save_reset()
 {
     pending_backup.reset();
     partial_files.clear();
+    write_file_placed = false;
     wp_fmt.clear();
     track_file.clear();
     track_fmt.clear();

@@ -46,9 +46,21 @@ void file_read_partly(const std::string& path);
 void file_read_whole(const std::string& path);
 bool file_is_partial(const std::string& path);
 
+// The ends of a file write job. The job window's report line (the progress window, which stays
+// after the job) tells what came of it: the counts only once the file is in place, else why not.
+// write_placed: the file is in place; `counts` (text 2580 or 2490) goes to the report line and
+// write_file_placed is set, whether the save counts as complete ("OK") or not.
+void write_placed(const std::string& counts);
+// write_cancelled: the user stopped the save before the file was replaced; text 2500.
+void write_cancelled();
 // The critical box after a file write `f` to `path` failed: the file is read-only (text 8600), or it
-// could not be written (text 2505); either way it is unchanged.
+// could not be written (text 2505); either way it is unchanged. The same text goes to the report line.
 void write_failed_box(const platform::AtomicFile& f, const std::string& path);
+
+// Set by write_placed; the save commands clear it before each write job. A file in place keeps
+// the backup made for it also where the job leaves no "OK" (a save of a part of the list to the
+// own file, which does not count as the list saved).
+inline bool write_file_placed = false;
 
 // Back to the start: no files, no pending backup, hooks empty.
 void save_reset();

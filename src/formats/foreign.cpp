@@ -402,7 +402,8 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
     WpApplier a(job, steps, points);
     for (WpStep& it : d.items)
         if (!a.step(it)) break;
-    a.finish(std::move(d.bad), !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0);
+    a.finish(std::move(d.bad),
+             !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0);
 }
 
 void wp_apply_decoding(WpReadJob& job, const WpApplySteps& steps, size_t points,
@@ -585,11 +586,15 @@ std::vector<int> route_points(const core::rou_rec& r)
 
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)
 {
-    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
     // a cancelled save leaves the old file as it was (the save command has not removed it)
-    if (job.aborted || core::op_abort) return;
-    if (text_file_write(path, text)) core::job_window().set_result("OK");
+    if (job.aborted || core::op_abort) {
+        core::write_cancelled();
+        return;
+    }
+    if (!text_file_write(path, text)) return;
+    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::job_window().set_result("OK");
 }
 
 bool track_add(TrackReadJob& job, const TrackPoint& p)

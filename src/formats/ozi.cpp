@@ -97,10 +97,14 @@ void ozi_wp_write(WpWriteJob& job)
         failed = core::op_abort || !file.keep();
     }
 
-    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
-    // a cancelled save leaves the old files as they were
-    if (!failed && !job.aborted && !core::op_abort) core::job_window().set_result("OK");
+    // a cancelled save leaves the old files as they were; a failed one has shown why
+    if (job.aborted || core::op_abort) {
+        core::write_cancelled();
+    } else if (!failed) {
+        core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count));
+        core::job_window().set_result("OK");
+    }
 }
 
 // ---- reading -------------------------------------------------------------------------------------

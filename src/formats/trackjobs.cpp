@@ -203,24 +203,30 @@ bool TrackWriteJob::progress(int i)
 
 bool TrackWriteJob::finish(const std::string& bytes)
 {
-    core::job_window().report(core::lang_text(2490, count));
     pointer.busy(false);
-    if (aborted || core::op_abort) return false;   // a cancelled save leaves the old file as it was
+    if (aborted || core::op_abort) {   // a cancelled save leaves the old file as it was
+        core::write_cancelled();
+        return false;
+    }
     platform::AtomicFile f(core::selfil_name);
     if (!f.write(bytes) || !f.commit()) {
         core::write_failed_box(f, core::selfil_name);
         return false;
     }
+    core::write_placed(core::lang_text(2490, count));
     core::job_window().set_result("OK");
     return true;
 }
 
 bool TrackWriteJob::finish(TextOut& out)
 {
-    core::job_window().report(core::lang_text(2490, count));
     pointer.busy(false);
-    if (aborted || core::op_abort) return false;   // the temporary file goes with `out`
+    if (aborted || core::op_abort) {   // the temporary file goes with `out`
+        core::write_cancelled();
+        return false;
+    }
     if (!out.keep()) return false;
+    core::write_placed(core::lang_text(2490, count));
     core::job_window().set_result("OK");
     return true;
 }

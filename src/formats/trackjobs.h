@@ -75,9 +75,10 @@ struct TrackWriteJob {
     // After point i: at most once a second and at the last point the bar, text 2490 and pending
     // events; true when the user cancelled (text 2500 has been shown).
     bool progress(int i);
-    // Writes `bytes` to the chosen file atomically; on success text 2490 and "OK" in the job
-    // label; a failed write shows text 2505 and leaves the old file. A cancelled job writes
-    // nothing and leaves no "OK". True when the file was written.
+    // Writes `bytes` to the chosen file atomically; once it is in place text 2490 in the report
+    // line and "OK" in the job label; a failed write shows text 2505 and leaves the old file. A
+    // cancelled job writes nothing, reports text 2500 and leaves no "OK". True when the file was
+    // written.
     bool finish(const std::string& bytes);
     // The same for a text handed to its file piece by piece as it was made.
     bool finish(TextOut& out);

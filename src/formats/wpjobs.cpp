@@ -188,6 +188,9 @@ void D_W_Lesen()
         core::wayp_insert_reset();
         job_report(e, "D_W_Lesen");
     }
+    // A file added to a filled list makes a list that no file holds yet: it counts as changed,
+    // so that the questions before exit and open ask before it is lost.
+    if (job.had_list && (job.wp_count > 0 || job.rou_count > 0)) core::wayp_changed = true;
 }
 
 void wp_replace_now(WpReadJob& job)
@@ -496,18 +499,24 @@ void wp_binary_write(WpWriteJob& job)
         }
     }
 
-    core::job_window().report(core::lang_text(2580, job.wp_count, job.rou_count));
     job.pointer.busy(false);
-    if (job.aborted || core::op_abort) return;   // a cancelled save leaves the old file as it was
+    if (job.aborted || core::op_abort) {   // a cancelled save leaves the old file as it was
+        core::write_cancelled();
+        return;
+    }
     platform::AtomicFile f(path);
     if (!f.write(out) || !f.commit()) {
         core::write_failed_box(f, path);
         return;
     }
-    // "OK" tells the save command that the file is complete; only a save of everything makes
-    // the list count as saved
-    core::job_window().set_result("OK");
-    if (job.options == "WR") core::wayp_changed = false;
+    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count));
+    // "OK" tells the save command that the list is saved: only a save of everything, waypoints
+    // and routes in a file of their own, is; marked waypoints only, no routes, or a block added
+    // to a file leave it unsaved, and the questions before exit and open still ask
+    if (job.options == "WR") {
+        core::job_window().set_result("OK");
+        core::wayp_changed = false;
+    }
 }
 
 // ---- registration ------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // timer and Ctrl+F6.
 #include "cmds_support.h"
 
+#include "app/op2.h"
+
 #include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/save.h"
@@ -18,6 +20,7 @@
 #include "support/progdir.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -201,6 +204,71 @@ TEST_F(FileCmds, SaveAfterAPartialReadAsksBeforeReplacingTheFile)
         f->Wayp_Datei_Speich[0]->trigger();
         EXPECT_TRUE(s.done());
     }
+}
+
+// A file added to a saved list makes a list no file holds: Exit asks. Saving only the marked
+// waypoints to the own file then writes the file (keeping the backup of the file it replaces) but
+// does not count as the list saved: the program stays open, and the next Exit asks again.
+TEST_F(FileCmds, AnAddedFileAndAPartialSaveLeaveTheListUnsaved)
+{
+    formats::formats_register();
+    core::backup_on = true;
+    const int home = wp("HOME1", deg(1, 1));
+    wp("HOME2", deg(2, 2));
+    core::wayp_file = dir.file("list.wp").string();
+    core::wayp_changed = false;
+    dir.write("more.wp", test::read_fixture("formats/golden203.wp"));
+    dir.write("part.wp", "the file saved before");
+    {
+        test::Scripted s;
+        s.box_text(1290, vbYes);
+        s.modal("selfil", [this](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            EXPECT_EQ(d.akt_text(), "W_O");
+            d.set_filnam_text(dir.file("more.wp").string());
+            d.OK_Click(0);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        f->Wayp_Datei_lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 4);
+    EXPECT_TRUE(core::wayp_changed);
+
+    mark(home);   // with the waypoints the added file brought, which come marked
+    const std::vector<int> marked = marked_items();
+    ASSERT_EQ(marked.size(), 4u);
+    {
+        test::Scripted s;
+        s.box_text(1030, vbYes);
+        s.modal("selfil", [this](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            EXPECT_EQ(d.akt_text(), "W_C");
+            d.ausw_wm->setChecked(true);   // the marked waypoints only, no routes
+            d.ausw_r->setChecked(false);
+            d.set_filnam_text(dir.file("part.wp").string());
+            d.OK_Click(0);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        s.box_text(1050);   // not saved: the program stays open
+        f->Ende_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(core::wayp_changed);
+    EXPECT_EQ(dir.read("part.wpb"), "the file saved before");
+    const std::string part = dir.read("part.wp");
+    EXPECT_EQ(part.substr(0, 17), "Roamkit waypoints");
+    EXPECT_NE(part.find("WHOME1 "), std::string::npos);
+    EXPECT_EQ(part.find("WHOME2 "), std::string::npos);
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 4, 0));
+
+    test::Scripted s;
+    s.box_text(1030, vbNo);
+    EXPECT_THROW(f->Ende_Click(), test::ProgramEnded);
 }
 
 // A replacing open whose read stops before the first record (a foreign or damaged file) leaves

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <regex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,6 +138,63 @@ TEST_F(TextFmt, DatumOfAFileSelectsWgsTheFirstContainedNameOrAsks)
         formats::datum_lesen(c.file, c.spelling);
         EXPECT_EQ(lw.datum_i, c.want);
         EXPECT_EQ(geo::datum_sel, c.want);
+    }
+}
+
+// The text writers report their counts only once the file is in place: a read-only file or a
+// cancel leaves the file as it was, no "OK", and the progress window tells the failure.
+TEST_F(TextFmt, WritersReportTheCountOnlyOnceTheFileIsInPlace)
+{
+    add_wp("ALPHA", "", {semi(47.5), semi(8.5)});
+    add_wp("BRAVO", "", {semi(-33.5), semi(151.25)});
+    const struct {
+        const char* word;
+        const char* file;
+    } cases[] = {{"Roamkit", "r.txt"}, {"OziExplorer", "o.wpt"}, {"Waypoint+", "w.txt"}, {"Gardown", "g.gd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        core::wp_fmt = c.word;
+        const std::string file = path(c.file), shown = formats::path_msg(file);
+        dir().write(c.file, "old contents");
+
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        core::selfil_name = file;
+        {
+            test::Scripted s;
+            expect_job(s);
+            s.box(core::lang_text(8600, shown), platform::vbOK, true);
+            EXPECT_EQ(run_job("W_CW"), "");
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(dir().read(c.file), "old contents");
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(8600, shown));
+
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        core::selfil_name = file;
+        clock.on_read = [&] {
+            clock.t += 2;
+            core::op_abort = true;
+        };
+        {
+            test::Scripted s;
+            expect_job(s);
+            s.box_text(2500);
+            EXPECT_EQ(run_job("W_CW"), "");
+            EXPECT_TRUE(s.done());
+        }
+        clock.on_read = nullptr;
+        core::op_abort = false;
+        EXPECT_EQ(dir().read(c.file), "old contents");
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2500));
+
+        core::selfil_name = file;
+        {
+            test::Scripted s;
+            expect_job(s);
+            EXPECT_EQ(run_job("W_CW"), "OK");
+        }
+        EXPECT_NE(dir().read(c.file), "old contents");
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 2, 0));
     }
 }
 

@@ -517,6 +517,8 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
     }
     EXPECT_EQ(get(), "old track");
     EXPECT_TRUE(core::track_changed);
+    // the progress window tells the cancel, not a count of points never written
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2500));
 
     clock.on_read = nullptr;
     platform::fail_write_after = 10;
@@ -528,10 +530,12 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
     }
     EXPECT_EQ(get(), "old track");
     EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2505, path("run.t")));
 
     // a read-only file: its own message, the file as it was
     platform::fail_write_after.reset();
-    std::filesystem::permissions(path("run.t"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(path("run.t"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     {
         test::Scripted s;
         expect_job(s);
@@ -540,6 +544,7 @@ TEST_F(TrackFile, CancelledOrFailedWritesLeaveTheOldFileAndTheTrackChanged)
     }
     EXPECT_EQ(get(), "old track");
     EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(8600, path("run.t")));
 }
 
 TEST_F(TrackFile, UnknownFormatWordWritesNothing)

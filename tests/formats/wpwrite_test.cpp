@@ -129,7 +129,8 @@ TEST_F(WpWrite, MarkedWaypointsAndTheWaypointsOfEveryRoute)
     core::wayp_changed = true;
     test::Scripted s;
     expect_job(s);
-    EXPECT_EQ(run_write("WMR", s), "OK");   // written; only a save of everything clears the flag
+    // written, but only a save of everything counts as the list saved: no "OK", the flag stays
+    EXPECT_EQ(run_write("WMR", s), "");
     EXPECT_TRUE(core::wayp_changed);
     std::string out = dir().read("out.wp");
     int w = 0;
@@ -175,7 +176,7 @@ TEST_F(WpWrite, AppendAndMatchBlocksGoAfterTheFileAsItWas)
     {
         test::Scripted s;
         expect_job(s);
-        EXPECT_EQ(run_write("WRA", s), "OK");
+        EXPECT_EQ(run_write("WRA", s), "");   // a block added: the list is not saved by it
     }
     std::string out = dir().read("out.wp");
     ASSERT_GT(out.size(), before.size());
@@ -266,9 +267,32 @@ TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
     EXPECT_EQ(run_write("WR", s), "");
     EXPECT_EQ(dir().read("out.wp"), "old contents");
     EXPECT_TRUE(core::wayp_changed);
-    std::string summary = app::Op2::instance().anz_text();
-    EXPECT_TRUE(test::matches_text(2580, summary)) << summary;
-    EXPECT_NE(summary, core::lang_text(2580, 20, 1));
+    // no count of what was never written: the cancel stands in the progress window
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2500));
+}
+
+// Only a save of everything (waypoints and routes, no block added) counts as the list saved and
+// leaves "OK" for the save command; the other option sets write their file all the same.
+TEST_F(WpWrite, OnlyASaveOfEverythingCountsAsTheListSaved)
+{
+    golden_list();
+    list.marks = {true, false, false};
+    const struct {
+        const char* options;
+        bool saved;
+    } cases[] = {{"WR", true}, {"WMR", false}, {"W", false},   {"WM", false},
+                 {"R", false}, {"WRM", false}, {"WRA", false}, {"WRU", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::filesystem::remove(path("out.wp"));
+        core::wayp_changed = true;
+        test::Scripted s;
+        expect_job(s);
+        EXPECT_EQ(run_write(c.options, s), c.saved ? "OK" : "");
+        EXPECT_EQ(core::wayp_changed, !c.saved);
+        EXPECT_EQ(dir().read("out.wp").substr(0, 17), "Roamkit waypoints");
+        EXPECT_TRUE(test::matches_text(2580, app::Op2::instance().anz_text()));
+    }
 }
 
 TEST_F(WpWrite, FailedWriteLeavesTheOldFileAndNoOK)
@@ -283,6 +307,8 @@ TEST_F(WpWrite, FailedWriteLeavesTheOldFileAndNoOK)
     EXPECT_EQ(run_write("WR", s), "");
     EXPECT_EQ(dir().read("out.wp"), "old contents");
     EXPECT_TRUE(core::wayp_changed);
+    // the failure, not a count of what was not written, stands in the progress window
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2505, platform::utf8_to_1252(path("out.wp"))));
     for (const auto& e : std::filesystem::directory_iterator(dir().path()))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 
@@ -349,6 +375,7 @@ TEST_F(WpWrite, SavingOverALinkAGroupFileAndAReadOnlyFile)
         s.box(core::lang_text(8600, platform::utf8_to_1252(out.string())), platform::vbOK, true);
         EXPECT_EQ(run_write("WR", s), "");
         EXPECT_EQ(dir().read("out.wp"), "old contents");
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(8600, platform::utf8_to_1252(out.string())));
         struct stat st {};
         ASSERT_EQ(::stat(out.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
