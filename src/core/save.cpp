@@ -141,7 +141,8 @@ bool file_backup(const std::string& path)
     auto bytes = platform::read_file(p);
     std::unique_ptr<platform::AtomicFile> b;
     bool in_the_way = std::filesystem::exists(backup, ec) && !std::filesystem::is_regular_file(backup, ec);
-    if (!in_the_way) b = std::make_unique<platform::AtomicFile>(backup);
+    // the copy is as closed to others as the file it keeps: its mode, owner and group
+    if (!in_the_way) b = std::make_unique<platform::AtomicFile>(backup, p);
     if (in_the_way || !bytes || !b->write(*bytes)) {
         platform::msgbox(lang_text(1520, shown(path + "b")), platform::vbCritical);
         return false;

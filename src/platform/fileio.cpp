@@ -48,11 +48,11 @@ bool file_read_only(const std::filesystem::path& file)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return false;   // not there: nothing to protect
-    if (!S_ISREG(st.st_mode)) return false;              // the write fails on its own
+    if (!S_ISREG(st.st_mode)) return false;             // the write fails on its own
     return (st.st_mode & S_IWUSR) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target))
+AtomicFile::AtomicFile(std::filesystem::path target, const std::filesystem::path& like) : target_(std::move(target))
 {
     static std::mt19937_64 rng{std::random_device{}()};
     real_ = link_end(target_);
@@ -61,7 +61,9 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
         return;
     }
     struct stat old {};
-    const bool replaces = ::stat(real_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const std::filesystem::path& model = like.empty() ? real_ : like;
+    // the file replaced, or the one given to take after
+    const bool replaces = ::stat(model.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     auto dir = real_.parent_path();
     for (int i = 0; i < 20 && !f_; ++i) {
         temp_ = dir / ("." + real_.filename().string() + "." + std::to_string(rng() % 1000000000ULL) + ".tmp");

@@ -30,7 +30,9 @@ bool file_read_only(const std::filesystem::path& file);
 class AtomicFile {
 public:
     enum class Fail { None, ReadOnly, Other };
-    explicit AtomicFile(std::filesystem::path target);
+    // `like`: the file whose permission bits, owner and group the new file takes instead of those
+    // of the file it replaces (a backup copy takes those of the file it keeps).
+    explicit AtomicFile(std::filesystem::path target, const std::filesystem::path& like = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

@@ -10,7 +10,10 @@
 #include "platform/profile.h"
 
 #include <filesystem>
+#include <grp.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace core;
 using test::InsertTest;
@@ -118,6 +121,52 @@ TEST_F(Save, SavingOverAnExistingFileKeepsABackupBesideIt)
         EXPECT_EQ(wayp_file, path(file));
         EXPECT_EQ(temp_files(), 0);
     }
+}
+
+// A backup is as closed to others as the file it keeps: a file of mode 640 in another group gives
+// a backup of mode 640 in that group, also where an older backup of mode 644 stood.
+TEST_F(Save, ABackupTakesTheModeAndGroupOfTheFileItKeeps)
+{
+    gid_t group = 0;   // a group other than root's, where the system has one
+    for (const char* name : {"users", "daemon", "staff", "adm", "nogroup"})
+        if (const struct group* g = ::getgrnam(name); g && g->gr_gid != 0) {
+            group = g->gr_gid;
+            break;
+        }
+    backup_on = true;
+    for (const char* file : {"tour.wp", "run.t"})
+        for (bool older : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (older ? " over an older backup" : ""));
+            const std::string backup = std::string(file) + "b";
+            fs::remove(path(backup));
+            put(file, "old content");
+            ASSERT_EQ(::chmod(path(file).c_str(), 0640), 0);
+            if (group) ASSERT_EQ(::chown(path(file).c_str(), uid_t(-1), group), 0);
+            if (older) {
+                put(backup, "older content");
+                ASSERT_EQ(::chmod(path(backup).c_str(), 0644), 0);
+            }
+            struct stat kept {};
+            ASSERT_EQ(::stat(path(file).c_str(), &kept), 0);
+            {
+                test::Scripted s;
+                s.modal("op", app::Op::run_shown);
+                if (std::string(file) == "tour.wp") {
+                    wayp_file = path(file);
+                    EXPECT_TRUE(Wayp_Datei_Speichern(0));
+                } else {
+                    track_file = path(file);
+                    EXPECT_TRUE(track_datei_speichern(0));
+                }
+            }
+            EXPECT_EQ(get(backup), "old content");
+            struct stat b {};
+            ASSERT_EQ(::stat(path(backup).c_str(), &b), 0);
+            EXPECT_EQ(b.st_mode & 07777, 0640u);
+            EXPECT_EQ(b.st_gid, kept.st_gid);
+            EXPECT_EQ(b.st_uid, kept.st_uid);
+            if (group) EXPECT_EQ(b.st_gid, group);
+        }
 }
 
 TEST_F(Save, AWriteThatFailsPartWayLeavesTheOldFileAndTheOldBackup)
