@@ -84,18 +84,19 @@ const std::string* g_swallow = nullptr;
 int g_swallowed = 0;
 constexpr int want_swallow = -3;
 
-// A swallowing wait: copies of the packet and NAKs at the head of rx_buf are taken off; the first
-// other frame stays there for the next exchange.
+// A swallowing wait: copies of the packet, ACKs and NAKs at the head of rx_buf are taken off (more
+// answers to the exchange that just ended); the first other frame stays there for the next one.
 void rx_swallow()
 {
     for (;;) {
         std::string probe = rx_buf;
-        CutResult r = frame_cut(probe, true);
+        CutResult r = frame_cut(probe, false);
         if (r.kind != Cut::Good) break;
-        const bool nak = r.packet.size() >= 2 && static_cast<unsigned char>(r.packet[1]) == Pid_Nak_Byte;
-        if (!nak && r.packet != *g_swallow) break;
+        const int id = r.packet.size() >= 2 ? static_cast<unsigned char>(r.packet[1]) : -1;
+        const bool answer = id == Pid_Nak_Byte || id == Pid_Ack_Byte;
+        if (!answer && r.packet != *g_swallow) break;
         rx_buf = std::move(probe);
-        if (!nak) ++g_swallowed;
+        if (r.packet == *g_swallow) ++g_swallowed;
     }
 }
 
@@ -174,7 +175,7 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
         double gather_end = 0;   // a NAK came: the end of the time that gathers its fellows
         std::string again;       // the frame to send again at its end
         int retries = 0, resends = 0;
-        const long odd_before = gar_irregular;
+        const long odd_before = gar_irregular, quiet_before = gar_quiet_naks;
         rx_cut_all();   // frames that came in behind the previous reply
         for (;;) {
             // The receiver refused what is in flight. A damaged frame may draw more than one NAK
@@ -199,9 +200,13 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
             if (satisfied()) {
                 gar_last_fail.clear();
                 std::string reply = gar_rx;
+                // An ACK that answers a NAK sent after a silent wait may repeat the receiver's
+                // answer to the packet before (this one never reached it, and both name the same
+                // id): the packet does not count as acknowledged.
+                if (awaited == Pid_Ack_Byte && gar_quiet_naks != quiet_before && rx_id() == Pid_Ack_Byte) return "";
                 // after a NAK or a bad frame more copies of the reply may be on the way (the
                 // receiver's answers to each NAK): taken off the line before the next exchange
-                if (gar_irregular != odd_before && rx_id() != Pid_Ack_Byte) gar_swallow(reply, gar_nak_gather);
+                if (gar_irregular != odd_before) gar_swallow(reply, gar_nak_gather);
                 return reply;
             }
             if (rx_id() == Pid_Ack_Byte && stale_ack()) gar_rx.clear();

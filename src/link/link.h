@@ -115,8 +115,8 @@ inline std::string gar_send(int pid, const char* data, int awaited, bool questio
 // is left to the receiver's own time-out and the next request, which ends its wait.
 void gar_ack(int id, double refuse_wait = 0);
 
-// Waits `seconds` without sending and takes copies of `packet` (and NAKs) off the line as they
-// come; returns the number of copies. A receiver sends a new packet only after an ACK, so what
+// Waits `seconds` without sending and takes copies of `packet` (and ACKs and NAKs) off the line as
+// they come; returns the number of copies. A receiver sends a new packet only after an ACK, so what
 // comes before the next ACK is its last packet again (for a frame of the program it found
 // damaged, or on its own time-out): acknowledged once, it goes on with the next. The first other
 // frame stays for the next exchange.

@@ -7,8 +7,6 @@
 #include "platform/profile.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -499,7 +497,6 @@ void ReceiverSim::run()
 
 void ReceiverSim::queue_write(const std::string& raw, double delay)
 {
-    if (getenv("SIM_TRACE")) fprintf(stderr, "%8.3f unit> %s\n", now(), rec::to_hex(raw).substr(0, 30).c_str());
     const std::string bytes = line(noisy(raw, noise_host_), line_host_, line_rng_host_);
     if (bytes.empty()) return;
     double t = std::max(now(), last_due_) + delay;
@@ -565,8 +562,7 @@ void ReceiverSim::on_bytes(const std::string& bytes)
 
 void ReceiverSim::on_frame(const std::string& wire, const std::string& body, bool good)
 {
-    if (getenv("SIM_TRACE"))
-        fprintf(stderr, "%8.3f host> %s %s\n", now(), good ? "ok " : "BAD", rec::to_hex(wire).c_str());
+    fprintf(stderr, "%8.3f host> %s %s\n", now(), good ? "ok " : "BAD", rec::to_hex(wire).c_str());
     frames_.push_back(wire);
     cv_.notify_all();
     if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0) {
@@ -674,6 +670,10 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
         tries_ = 0;
         // the receiver's own time-out runs from here, also for a frame lost on the line
         resend_due_ = resend_timeout_ > 0 ? now() + resend_timeout_ : 0;
+    }
+    if (id == ACK || id == NAK) {
+        answer_ = {id, data};
+        have_answer_ = true;
     }
     int wire_id = to_wire(id);
     std::string f = rec::frame(wire_id, data);
@@ -819,7 +819,9 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         return;
     }
     if (id == NAK) {
-        resend_last();   // nothing waits for an ACK: the NAK asks for nothing
+        // the packet that waits for its ACK again; with none, the last answer (ACK or NAK) again
+        if (have_last_) resend_last();
+        else if (have_answer_) send(answer_.id, answer_.data);
         return;
     }
     if (id == ACK) {

@@ -13,7 +13,7 @@
 // Like a unit, it waits for the ACK of every packet it sends (any ACK, whatever id it names):
 // a NAK of the host or its own time-out (2 s) sends the packet again, three times at most, then it
 // gives the packet up (a download ends there). A NAK while no packet of its own waits for its ACK
-// asks for nothing and is passed over. A packet of the host that it took twice (the host sent it
+// brings its last answer (ACK or NAK) again. A packet of the host that it took twice (the host sent it
 // again) is stored twice, as a unit that keeps what it is given. A download whose Records packet
 // is not acknowledged is abandoned when the host sends anything else; an Xfer_Cmplt from the host
 // ends a transfer (and the next ACK is answered with Xfer_Cmplt, or with silence).
@@ -249,8 +249,10 @@ private:
     bool dl_done_ = false;   // Xfer_Cmplt sent
     bool await_product_ack_ = false;
     bool have_last_ = false;
-    SimPacket last_;                   // the packet that waits for its ACK (have_last_), sent again for a NAK
-    int tries_ = 0;                    // how often it went out again
+    SimPacket last_;   // the packet that waits for its ACK (have_last_), sent again for a NAK
+    int tries_ = 0;    // how often it went out again
+    bool have_answer_ = false;
+    SimPacket answer_;                 // its last ACK or NAK, sent again for a NAK when no packet waits
     std::vector<std::string> batch_;   // frames of the current answer, written together or one by one
     std::deque<Out> out_;
     double last_due_ = 0;
