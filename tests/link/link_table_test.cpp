@@ -34,8 +34,6 @@ using test::SimPacket;
 
 namespace {
 
-const std::vector<std::string> kProfile = {"P000", "L001", "A010", "A100", "D108", "A201",
-                                           "D201", "D108", "D210", "A301", "D310", "D301"};
 
 // ---- the records ---------------------------------------------------------------------------------
 
@@ -228,44 +226,16 @@ bool subsequence(const std::vector<std::string>& a, const std::vector<std::strin
     return true;
 }
 
-class LinkTable : public test::LinkTest {
+class LinkTable : public test::TransferRuns {
 protected:
-    void SetUp() override
-    {
-        test::transfer_reset();
-        test::LinkTest::SetUp();
-        core::track_reset();
-        formats::trackjobs_reset();
-        rlink::gar_retry = true;   // retries agreed earlier in the run: no question
-    }
-    void TearDown() override
-    {
-        formats::trackjobs_reset();
-        core::track_reset();
-        test::LinkTest::TearDown();
-        test::transfer_reset();
-    }
-
-    // A fresh receiver on port 3 and empty tables.
+    // A fresh receiver on port 3, empty tables and memory sizes that ask nothing.
     void fresh()
     {
-        rlink::gar_port_close();
-        rlink::rx_buf.clear();
-        sim.reset();
-        sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        test::transfer_reset();
-        core::track_reset();
-        formats::trackjobs_reset();
-        rlink::gar_port = 3;
-        rlink::gar_retry = true;
+        fresh_receiver(test::transfer_profile);
         core::max_wp = 1000;
         core::max_rou = 50;
         core::max_wp_rou = 100;
         core::max_track = 10000;
-        sim->set_protocols(kProfile);
-        app::Op2::instance().set_anz("");
     }
 
     static void add_wp(int k)
@@ -282,8 +252,6 @@ protected:
         core::wp_in_rec e;
         core::wayp_einfueg(e, 2);
     }
-    static std::string op2() { return app::Op2::instance().anz_text(); }
-
     Outcome run(Kind kind, Boxes& ui);
     void table(Kind kind, const char* name);
 };
@@ -505,6 +473,8 @@ TEST_F(LinkTable, EveryPacketTheReceiverSendsIsAcknowledged)
     app::job_run("W_L");
     EXPECT_NE(op2().find(core::lang_text(2000, 3)), std::string::npos) << op2();
     EXPECT_NE(rlink::gar_time(), 0);
-    clock.wait(10.0);   // the receiver's time-out (2 s) several times over
+    // the receiver's time-out (2 s) several times over (a wait moves the clock a step at a time)
+    const double end = clock.t + 10.0;
+    while (clock.t < end) clock.wait(end - clock.t);
     EXPECT_EQ(sim->resent(), 0);
 }
