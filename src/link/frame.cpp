@@ -95,7 +95,9 @@ CutResult frame_cut(std::string& buf, bool drop_ack)
         r.kind = Cut::Bad;
         if (s.kind == Scan::Broken || s.content.size() < 3) return r;
         size_t size = static_cast<unsigned char>(s.content[1]);
-        if (s.content.size() < size + 3) return r;   // fewer bytes than the size byte promises
+        // fewer or more bytes than the size byte promises: a byte lost or doubled on the line
+        // (a longer frame cut to its size would pass the checksum with every field shifted)
+        if (s.content.size() != size + 3) return r;
         std::string_view body(s.content.data(), size + 3);
         unsigned sum = 0;
         for (unsigned char c : body) sum += c;

@@ -29,8 +29,8 @@ struct CutResult {
 // followed by anything but DLE or ETX ends a broken frame just before it (it is taken as the
 // start of the next frame), and so does a frame that grows beyond any valid length.
 // With drop_ack, complete ACK frames at the head are removed unexamined first.
-// A complete frame is Good when its size byte and checksum agree (bytes beyond size + 6 before
-// its end are cut off), else Bad. Returns None, leaving the frame's bytes in `buf`, while no frame
+// A complete frame is Good when its content between DLE and DLE ETX is exactly as long as its
+// size byte says and its checksum agrees, else Bad. Returns None, leaving the frame's bytes in `buf`, while no frame
 // end has arrived.
 CutResult frame_cut(std::string& buf, bool drop_ack);
 

@@ -141,6 +141,8 @@ std::string gar_product(bool full)
     }
 
     std::string a = gar_send(Pid_Ack_Byte, Pid_Product_Data, Pid_Protocol_Array, false);
+    // the receiver waits for the ACK of its answer as of every packet
+    if (a.size() >= 2) gar_ack(static_cast<unsigned char>(a[1]));
     gar_prot(0, 2) = product_id;
     gar_prot(0, 3) = version;
     // Only a Protocol_Array counts as one: a repeated Product_Data in its place (the wait for

@@ -28,11 +28,27 @@ Wait g_wait;
 
 int rx_id() { return gar_rx.size() >= 2 ? static_cast<unsigned char>(gar_rx[1]) : -1; }
 
+// The id a received ACK or NAK names (the low byte of its data), -1 when it names none.
+int rx_named()
+{
+    if (gar_rx.size() < 7 || static_cast<unsigned char>(gar_rx[2]) < 1) return -1;
+    return static_cast<unsigned char>(gar_rx[3]);
+}
+
+// The id of the packet the running exchange sent, and of the one the exchange before sent: an ACK
+// or NAK naming the one before is a late answer to it.
+int g_sent_id = -1, g_prev_id = -1;
+
+// An ACK that names another packet than the one in flight answers an earlier packet (the receiver
+// acknowledged a copy twice, or the answer crossed a resend): it is no answer to this one.
+bool stale_ack() { return rx_id() == Pid_Ack_Byte && rx_named() >= 0 && rx_named() != g_sent_id; }
+
 bool satisfied()
 {
     if (!g_wait.active) return false;
     int got = rx_id();
     if (got < 0) return false;
+    if (got == Pid_Ack_Byte && g_wait.want == Pid_Ack_Byte && stale_ack()) return false;
     return got == g_wait.want || (g_wait.want == -1 && got > 0) || got == g_wait.alt;
 }
 
@@ -48,22 +64,54 @@ void write_quiet(const std::string& bytes)
     }
 }
 
+// The last frame the program wrote: what a NAK of the receiver that names no other asks for.
+std::string g_last_written;
+
 // Asks the receiver to send its last packet again.
 void write_nak()
 {
     ++gar_naks;
-    write_quiet(hex_to_bin(nak_frame_hex));
+    ++gar_irregular;
+    g_last_written = hex_to_bin(nak_frame_hex);
+    write_quiet(g_last_written);
 }
 
 // Cuts frames off rx_buf into the receive slot until the running wait has what it waits for or a
 // NAK (frames behind that stay for the next exchange) or no frame end is left. Outside a wait every
 // frame is cut, each overwriting the slot.
+// The packet whose copies a swallowing wait takes off the line (gar_swallow), and their number.
+const std::string* g_swallow = nullptr;
+int g_swallowed = 0;
+constexpr int want_swallow = -3;
+
+// A swallowing wait: copies of the packet, ACKs and NAKs at the head of rx_buf are taken off (more
+// answers to the exchange that just ended); the first other frame stays there for the next one.
+void rx_swallow()
+{
+    for (;;) {
+        std::string probe = rx_buf;
+        CutResult r = frame_cut(probe, false);
+        if (r.kind != Cut::Good) break;
+        const int id = r.packet.size() >= 2 ? static_cast<unsigned char>(r.packet[1]) : -1;
+        const bool answer = id == Pid_Nak_Byte || id == Pid_Ack_Byte;
+        if (!answer && r.packet != *g_swallow) break;
+        rx_buf = std::move(probe);
+        if (r.packet == *g_swallow) ++g_swallowed;
+    }
+}
+
 void rx_cut_all()
 {
+    if (g_wait.active && g_wait.want == want_swallow) {
+        rx_swallow();
+        garmin().RThreshold(1);
+        return;
+    }
     while (!satisfied() && !refused()) {
         CutResult r = frame_cut(rx_buf, gar_no_ack);
         if (r.kind == Cut::None) break;
         if (r.kind == Cut::Bad) {
+            ++gar_irregular;
             if (gar_retry) write_nak();
             gar_rx.clear();
         } else {
@@ -77,25 +125,29 @@ void rx_cut_all()
 }
 
 struct WaitScope {
+    // want -2: no packet ends the wait (only a NAK is looked at)
     explicit WaitScope(int want)
     {
         g_wait.active = true;
         g_wait.want = want;
-        g_wait.alt = (want == 253 || want == 255) ? 255 : 12;
+        g_wait.alt = want == -2 ? -2 : (want == 253 || want == 255) ? 255 : 12;
     }
     ~WaitScope() { g_wait.active = false; }
 };
 
-// How an exchange goes: the packet sent and sent again when the receiver refuses it; a download's
-// ACK, never sent again for a refusal (the refused frame may as well have been a NAK, and an ACK
-// too many makes the receiver skip a packet: the time-out's NAK sorts it out); or no packet, only
-// the wait for what comes next.
-enum class Exchange { Send, Ack, Listen };
+}   // namespace
 
-std::string send(int pid, std::string data, int awaited, bool question, Exchange how = Exchange::Send,
-                 double first_wait = gar_wait)
+int gar_swallow(const std::string& packet, double seconds);
+
+namespace {
+
+// How an exchange ends: at the awaited packet (or the link's time-out), or, for an ACK of a
+// received packet that awaits nothing, once the receiver had the time to refuse it.
+enum class Exchange { Reply, AckOnly, Listen };
+
+std::string send(int pid, std::string data, int awaited, bool question, Exchange how = Exchange::Reply,
+                 double ack_wait = 0)
 {
-    const bool listen = how == Exchange::Listen;
     if (gar_port == 0) return "";
     try {
         pid = pid_l002(pid);
@@ -106,62 +158,93 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
             if (c.CommPort() != gar_port) c.CommPort(gar_port);
             c.PortOpen(true);
         }
-        const std::string frame = listen ? std::string() : frame_build(pid, data);
+        const bool listen = how == Exchange::Listen;
+        const std::string frame = listen ? g_last_written : frame_build(pid, data);
+        if (!listen) {
+            g_last_written = frame;
+            g_prev_id = g_sent_id;
+            g_sent_id = pid;
+        }
         c.RThreshold(1);
         if (!listen) c.Output(frame);
         gar_rx.clear();
         gar_no_ack = awaited != Pid_Ack_Byte;
-        WaitScope scope(awaited);
+        WaitScope scope(how == Exchange::AckOnly ? -2 : awaited);
+        const double first_wait = how == Exchange::AckOnly ? ack_wait : gar_wait;
         double deadline = platform::mono_seconds() + first_wait;
+        double gather_end = 0;   // a NAK came: the end of the time that gathers its fellows
+        std::string again;       // the frame to send again at its end
         int retries = 0, resends = 0;
-        bool probed = false;
+        const long odd_before = gar_irregular, quiet_before = gar_quiet_naks;
         rx_cut_all();   // frames that came in behind the previous reply
         for (;;) {
-            // The receiver refused the packet: send it again, as often as the link asks for
-            // resends itself, then leave it to the time-out.
+            // The receiver refused what is in flight. A damaged frame may draw more than one NAK
+            // (it can fall apart into two frames); the NAKs that follow at once answer the same
+            // frame, so the frame goes out again once, after a short gathering. A NAK that names
+            // the packet of the exchange before is a late answer to that one.
             if (refused()) {
+                const int named = rx_named();
                 gar_rx.clear();
-                if (how == Exchange::Send && resends < gar_retries) {
-                    ++resends;
-                    deadline = platform::mono_seconds() + gar_wait;
-                    c.RThreshold(1);
-                    c.Output(frame);
+                ++gar_irregular;
+                const bool late = named >= 0 && named != g_sent_id && named == g_prev_id;
+                if (!late && gather_end == 0) {
+                    gather_end = platform::mono_seconds() + gar_nak_gather;
+                    // the refused frame: the one the NAK names, else the one written last
+                    again = named == g_sent_id      ? frame
+                            : named == Pid_Nak_Byte ? hex_to_bin(nak_frame_hex)
+                                                    : g_last_written;
                 }
                 rx_cut_all();
                 continue;
             }
             if (satisfied()) {
                 gar_last_fail.clear();
-                return gar_rx;
+                std::string reply = gar_rx;
+                // An ACK that answers a NAK sent after a silent wait may repeat the receiver's
+                // answer to the packet before (this one never reached it, and both name the same
+                // id): the packet does not count as acknowledged.
+                if (awaited == Pid_Ack_Byte && gar_quiet_naks != quiet_before && rx_id() == Pid_Ack_Byte) return "";
+                // after a NAK or a bad frame more copies of the reply may be on the way (the
+                // receiver's answers to each NAK): taken off the line before the next exchange
+                if (gar_irregular != odd_before) gar_swallow(reply, gar_nak_gather);
+                return reply;
             }
+            if (rx_id() == Pid_Ack_Byte && stale_ack()) gar_rx.clear();
             const double now = platform::mono_seconds();
-            if (now < deadline) {
-                platform::wait_events(deadline - now);
+            if (gather_end > 0 && now >= gather_end) {
+                gather_end = 0;
+                if (resends < gar_retries) {
+                    ++resends;
+                    ++gar_resends;
+                    deadline = platform::mono_seconds() + first_wait;
+                    c.RThreshold(1);
+                    g_last_written = again;
+                    c.Output(again);
+                }
+                rx_cut_all();
                 continue;
             }
-            // a NAK asks the receiver for its last packet once more, with a fresh wait
-            const auto ask_again = [&] {
-                deadline = platform::mono_seconds() + gar_wait;
-                gar_rx.clear();
-                c.RThreshold(1);
-                ++gar_naks;
-                ++gar_quiet_naks;
-                c.Output(hex_to_bin(nak_frame_hex));
-            };
-            // time-out; a silent line is what a listening download waits for: it asks the receiver
-            // for its last packet, without a question (a step of the transfer, not a retry)
-            const bool probe = listen && !probed && !core::op_abort;
-            probed = probed || listen;
-            if (probe) {
-                ask_again();
+            const double until = gather_end > 0 ? gather_end : deadline;
+            if (now < until) {
+                platform::wait_events(until - now);
                 continue;
             }
+            // nothing refused the ACK in its time: it arrived
+            if (how == Exchange::AckOnly) return "";
+            // time-out: a NAK asks the receiver for its answer once more, with a fresh wait
             if (question && !core::op_abort && !gar_retry)
                 gar_retry = platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) ==
                             platform::vbYes;
             if (gar_retry && retries < gar_retries && !core::op_abort) {
                 ++retries;
-                ask_again();
+                deadline = platform::mono_seconds() + gar_wait;
+                gar_rx.clear();
+                c.RThreshold(1);
+                ++gar_naks;
+                ++gar_quiet_naks;
+                ++gar_irregular;
+                g_last_written = hex_to_bin(nak_frame_hex);
+                c.Output(g_last_written);
                 continue;
             }
             if (question) c.Output(hex_to_bin(abort_frame_hex));
@@ -198,14 +281,32 @@ std::string gar_send(int pid, const std::string& data, int awaited, bool questio
     return send(pid, data, awaited, question);
 }
 
-std::string gar_listen(int awaited, bool question, double wait)
+int gar_swallow(const std::string& packet, double seconds)
 {
-    return send(0, std::string(), awaited, question, Exchange::Listen, wait);
+    if (gar_port == 0 || !garmin().PortOpen()) return 0;
+    g_swallow = &packet;
+    g_swallowed = 0;
+    {
+        WaitScope scope(want_swallow);
+        rx_cut_all();
+        const double end = platform::mono_seconds() + seconds;
+        for (double now = platform::mono_seconds(); now < end; now = platform::mono_seconds()) {
+            platform::wait_events(end - now);
+            rx_cut_all();
+        }
+    }
+    g_swallow = nullptr;
+    return g_swallowed;
 }
 
-std::string gar_ack(int id, int awaited)
+std::string gar_listen(int awaited, bool question)
 {
-    return send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(id)), awaited, true, Exchange::Ack);
+    return send(0, std::string(), awaited, question, Exchange::Listen);
+}
+
+void gar_ack(int id, double refuse_wait)
+{
+    send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(id)), -1, false, Exchange::AckOnly, refuse_wait);
 }
 
 std::string gar_send(int pid, int data, int awaited, bool question)
@@ -274,6 +375,10 @@ void link_reset()
     gar_last_fail.clear();
     gar_naks = 0;
     gar_quiet_naks = 0;
+    gar_irregular = 0;
+    gar_resends = 0;
+    g_sent_id = g_prev_id = -1;
+    g_last_written.clear();
     g_wait = Wait{};
     pie_quarter = false;
 }

@@ -72,11 +72,18 @@ inline std::string rx_buf;          // received bytes not yet cut into a packet
 inline std::string gar_last_fail;   // the last run-time failure text gar_send showed
 inline long gar_naks = 0;           // NAKs the link has sent (a download tells a resend by it)
 inline long gar_quiet_naks = 0;     // of these, the NAKs after a silent wait (none for a bad frame)
+inline long gar_irregular = 0;      // NAKs sent or received and bad frames received: a download tells
+                                    // an exchange in which the receiver may have sent a packet again
+inline long gar_resends = 0;        // frames sent again because the receiver refused them
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).
 constexpr double gar_wait = 1.0;
 constexpr int gar_retries = 3;
+// After a NAK of the receiver, the time in which further NAKs count as answers to the same frame
+// (a damaged frame may draw two); the frame goes out again once, at its end. Also the time an ACK
+// that awaits nothing gives the receiver to refuse it.
+constexpr double gar_nak_gather = 0.05;
 
 // The main window's serial control (one instance, created on first use, its receive event wired
 // to garmin_OnComm).
@@ -85,6 +92,10 @@ platform::Comm& garmin();
 void gar_port_close();
 
 // Sends one packet and returns the reply (DLE id size data checksum DLE ETX) or "".
+// A NAK of the receiver sends the frame in flight (the packet, or the NAK that asked for the
+// receiver's answer) again, once for the NAKs that come together, up to gar_retries times; a NAK
+// or an ACK that names the packet of the exchange before is passed over, as is an awaited ACK that
+// names another packet than this one.
 // `data` is a byte string of at most 255 bytes, or (second form) a command word that passes the
 // A011 map first and goes out as two bytes. `awaited` is the L001 id of the awaited packet, 6 for
 // an ACK, -1 for any packet. `question` lets a time-out ask text 1530 and makes a given-up exchange
@@ -97,17 +108,23 @@ inline std::string gar_send(int pid, const char* data, int awaited, bool questio
     return gar_send(pid, std::string(data ? data : ""), awaited, question);
 }
 
-// Waits, as gar_send does after sending, for the next packet without sending anything first.
-// When the line stays silent for the wait, a NAK asks the receiver for its last packet (without
-// the retry question: a download waits for this silence); after that the wait goes on as
-// gar_send's does, with the question, NAK retries and the abort frame.
-// `wait`: the time before that NAK (seconds).
-std::string gar_listen(int awaited, bool question, double wait = gar_wait);
-// A download's ACK of the packet with id `id` (as data) and the wait for the next packet, with the
-// retry question. Unlike gar_send it does not send the ACK again when the receiver answers with a
-// NAK: the receiver may have refused a NAK of the program, and a second ACK would make it skip a
-// packet. The wait then runs out, and the NAK after it brings the receiver's last packet.
-std::string gar_ack(int id, int awaited);
+// Acknowledges a received packet with id `id` (as on the wire) that no further packet answers
+// (the protocol array, date and time, a position, Xfer_Cmplt): a receiver waits for the ACK of
+// every packet it sends and sends it again until the ACK comes. With `refuse_wait` the ACK goes
+// out again when the receiver refuses it within that time (a transfer's end); without, a refusal
+// is left to the receiver's own time-out and the next request, which ends its wait.
+void gar_ack(int id, double refuse_wait = 0);
+
+// Waits `seconds` without sending and takes copies of `packet` (and ACKs and NAKs) off the line as
+// they come; returns the number of copies. A receiver sends a new packet only after an ACK, so what
+// comes before the next ACK is its last packet again (for a frame of the program it found
+// damaged, or on its own time-out): acknowledged once, it goes on with the next. The first other
+// frame stays for the next exchange.
+int gar_swallow(const std::string& packet, double seconds);
+
+// Waits, as gar_send does after sending, for the next packet without sending anything first (a
+// packet that came before the program answered the last one: the receiver went on without it).
+std::string gar_listen(int awaited, bool question);
 
 // The receive event of the serial control.
 void garmin_OnComm();

@@ -173,8 +173,8 @@ void G_R_Lesen()
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        result(!end_dl.broken && !end_dl.extra && stored == announced ? core::lang_text(2740, headers)
-                                                                      : core::lang_text(2730));
+        result(!end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced ? core::lang_text(2740, headers)
+                                                                                       : core::lang_text(2730));
         core::wp_count_show();
         if (hooks.route_sort) hooks.route_sort();
         core::route_list_map_fill();
@@ -272,8 +272,10 @@ void G_R_Schreiben()
                                      true);
                     }
                 }
+                // a packet counts as sent once the receiver acknowledged it
+                if (reply_id(r) != Pid_Ack_Byte) break;
                 ++sent;
-                if (r.empty() || sent > total || core::op_abort) break;
+                if (sent > total || core::op_abort) break;
             }
         }
         report(sent != total ? core::lang_text(2730) : core::lang_text(2810, routes));

@@ -148,7 +148,7 @@ void G_T_Lesen()
     // unsigned, unlike records_count: a count from 32768 on is not "nothing to receive"
     count = r.size() >= 5 ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
     if (count < 1) {
-        gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, true);
+        xfer::records_none(-1, true);
         result(core::lang_text(2670));
         closing();
         return;
@@ -166,41 +166,20 @@ void G_T_Lesen()
         diag_on = true;
     }
 
-    int lastid = Pid_Records;
+    // the packets first (every one acknowledged, copies of a resend dropped), then the points
+    std::vector<std::string> packets(static_cast<size_t>(count));
+    xfer::LoopEnd end;
+    const int got = xfer::download_loop(packets, count, -1, Cmnd_Transfer_Trk, end, [&](int k, const std::string& r) {
+        if (diag_on) diag += num(k) + "\r\n" + core::hex_dump(r) + "\r\n";
+    });
+    i = got;
+    if (end.broken) result(core::lang_text(2680));
+    else if (end.extra || end.doubt) result(core::lang_text(2730));
     bool stored = false, header_seen = false;
     std::string pending;
-    xfer::RepeatGuard guard(r);   // r: the Records packet
-    bool listen = false;
-    for (i = 0;; ++i) {
-        gar_pie(float(i) / float(count));
-        if (listen && !core::op_abort) {
-            guard.exchange();
-            r = gar_listen(-1, true, guard.listen_left());
-        } else {
-            if (core::op_abort) gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, -1, true);
-            guard.exchange();
-            r = gar_ack(pid_l002(lastid), -1);
-        }
-        listen = false;
-        if (diag_on) diag += num(i) + "\r\n" + core::hex_dump(r) + "\r\n";
+    for (int k = 0; k < got; ++k) {
+        const std::string& r = packets[size_t(k)];
         const int id = reply_id(r);
-        if (id == pid_l002(Pid_Xfer_Cmplt)) break;
-        if (r.empty()) {
-            result(core::lang_text(2680));
-            break;
-        }
-        // a packet the receiver sent again: stored once already, not counted
-        if (const auto act = guard.check(r); act != xfer::RepeatGuard::Act::Take) {
-            listen = act == xfer::RepeatGuard::Act::Listen;
-            --i;
-            continue;
-        }
-        lastid = Pid_Trk_Data;
-        if (i >= count) {
-            platform::msgbox(core::lang_text(2690), platform::vbCritical);
-            result(core::lang_text(2730));
-            break;
-        }
         const std::string d = reply_data(r);
         if (id == pid_l002(Pid_Trk_Hdr) && headers) {
             pending = core::str_cut_nul(d.size() > 2 ? d.substr(2) : "");

@@ -100,7 +100,7 @@ void G_W_lesen()
             return;
         }
         // what came is kept, but a count that disagrees with the announced one is no success
-        bool incomplete = end_wp.extra || stored != announced;
+        bool incomplete = end_wp.extra || end_wp.doubt || stored != announced;
         if (incomplete) result(core::lang_text(2730));
 
         // proximity waypoints
@@ -110,7 +110,7 @@ void G_W_lesen()
             if (r.empty()) {
                 platform::msgbox(core::lang_text(2880), platform::vbCritical);
             } else if (int pc = records_count(r); pc < 1) {
-                gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), Pid_Prx_Wpt_Data, true);
+                records_none(Pid_Prx_Wpt_Data, true);
             } else {
                 op.cls();
                 progress(core::lang_text(2890, pc));
@@ -120,13 +120,13 @@ void G_W_lesen()
                 LoopEnd end_prx;
                 {
                     platform::WaitCursor wait;
-                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx, r);
+                    got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx);
                 }
                 if (end_prx.broken) {
                     result(core::lang_text(2680));
                     return;
                 }
-                if (end_prx.extra || got != pc) {
+                if (end_prx.extra || end_prx.doubt || got != pc) {
                     incomplete = true;
                     result(core::lang_text(2730));
                 }

@@ -4,6 +4,7 @@
 #include "core/bytes.h"
 #include "core/globals.h"
 #include "core/lang.h"
+#include "link/frame.h"
 #include "link/ident.h"
 #include "link/link.h"
 #include "link/pie.h"
@@ -15,6 +16,7 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace rlink::xfer {
@@ -36,80 +38,152 @@ std::string job_start()
     return prod;
 }
 
-RepeatGuard::Act RepeatGuard::check(const std::string& r)
+Dedup drop_copies(const std::vector<std::string>& got, const std::vector<bool>& suspect, int announced)
 {
-    if (last_.empty() || r != last_) {
-        last_ = r;
-        listen_until_ = 0;
-        return Act::Take;
+    Dedup d;
+    const int n = int(got.size());
+    // runs of equal records: [first, first + len), with the suspects among the copies (all but the
+    // first of a run)
+    struct Run {
+        int first, len, sus;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && got[size_t(i)] == got[size_t(i - 1)]) {
+            ++runs.back().len;
+            if (size_t(i) < suspect.size() && suspect[size_t(i)]) ++runs.back().sus;
+        } else {
+            runs.push_back({i, 1, 0});
+        }
     }
-    // the answer to a NAK sent after a silent wait: the receiver still holds it as its last
-    if (gar_quiet_naks != quiet_before_) {
-        listen_until_ = 0;
-        return Act::AckAgain;
+    int sus = 0, plain = 0, runs_sus = 0, runs_plain = 0;
+    for (const Run& r : runs) {
+        sus += r.sus;
+        plain += r.len - 1 - r.sus;
+        runs_sus += r.sus > 0;
+        runs_plain += r.len - 1 - r.sus > 0;
     }
-    if (listen_until_ == 0) listen_until_ = platform::mono_seconds() + gar_wait;
-    return Act::Listen;
-}
-
-double RepeatGuard::listen_left() const
-{
-    if (listen_until_ == 0) return gar_wait;   // not listening after a copy: the link's whole wait
-    const double left = listen_until_ - platform::mono_seconds();
-    return left > 0 ? left : 0;
+    const int excess = n - announced;
+    std::vector<int> drop(runs.size(), 0);
+    if (excess <= 0) {
+        // nothing too many: every record stays; a short download keeps no copy at all (it is not
+        // complete anyway, and what it keeps is never doubled)
+        if (excess < 0)
+            for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].len - 1;
+        d.exact = excess == 0;
+    } else if (sus >= excess) {
+        if (sus == excess || runs_sus == 1) {
+            int left = excess;
+            for (size_t k = 0; k < runs.size(); ++k) {
+                drop[k] = std::min(runs[k].sus, left);
+                left -= drop[k];
+            }
+        } else {
+            for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].sus;
+            d.exact = false;
+        }
+    } else {
+        const int rest = excess - sus;
+        const bool told = plain == rest || runs_plain == 1;
+        int left = rest;
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const int p = runs[k].len - 1 - runs[k].sus;
+            drop[k] = runs[k].sus + (told ? std::min(p, left) : p);
+            if (told) left -= std::min(p, left);
+        }
+        d.exact = told && left == 0;
+    }
+    for (size_t k = 0; k < runs.size(); ++k) {
+        for (int j = 0; j < runs[k].len - drop[k]; ++j) d.kept.push_back(got[size_t(runs[k].first)]);
+        d.dropped += drop[k];
+    }
+    return d;
 }
 
 int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end,
-                  const std::string& records)
+                  const std::function<void(int, const std::string&)>& on_reply)
 {
     end = LoopEnd{};
-    int stored = 0;
-    int last = Pid_Records;
-    RepeatGuard guard(records);
-    bool listen = false;
-    int passed = 0;   // other packets in a row
+    std::vector<std::string> got;
+    std::vector<bool> suspect;
+    int copies = 0;                     // records equal to the one before
+    int last = pid_l002(Pid_Records);   // the id the next ACK names
+    int passed = 0;                     // other packets in a row
+    bool odd_last = false;              // the exchange before had a NAK, a bad frame or a long wait
     for (;;) {
-        gar_pie(announced > 0 ? float(stored) / float(announced) : 0.0f);
-        std::string r;
-        // Any packet ends the wait: a copy of the Records packet or of the last one must be seen
-        // to be answered; other packets than the awaited ones are passed over.
-        if (listen && !core::op_abort) {
-            guard.exchange();
-            r = gar_listen(-1, true, guard.listen_left());
-        } else {
-            if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
-            guard.exchange();
-            r = gar_ack(last, -1);
+        gar_pie(announced > 0 ? float(std::min(int(got.size()), announced)) / float(announced) : 0.0f);
+        if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
+        const long odd_before = gar_irregular;
+        const double t0 = platform::mono_seconds();
+        // the ACK of the packet taken last asks for the next one; any packet ends the wait. A frame
+        // that came before that ACK went out cannot answer it: the receiver sent it on its own (a
+        // copy) or took an earlier ACK for the packet taken last and went on; it is taken first.
+        const std::string r = frame_pending(rx_buf) && !core::op_abort
+                                  ? gar_listen(-1, true)
+                                  : gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(last)), -1, true);
+        const bool odd_now = gar_irregular != odd_before || platform::mono_seconds() - t0 > gar_wait / 2;
+        // a copy in the exchange after an odd one may answer that one's NAK
+        const bool odd = odd_now || odd_last;
+        odd_last = odd_now;
+        if (on_reply) on_reply(int(got.size()), r);
+        const int id = reply_id(r);
+        if (id == Pid_Xfer_Cmplt) {
+            gar_ack(id, gar_nak_gather);
+            break;
         }
-        listen = false;
-        if (reply_id(r) == Pid_Xfer_Cmplt) break;
         if (r.empty()) {
             end.broken = true;
             break;
         }
-        if (awaited != -1 && reply_id(r) != pid_l002(awaited) && !guard.is_copy(r)) {
+        last = id;                           // every good packet is acknowledged with its own id
+        if (id == pid_l002(Pid_Records)) {   // the Records packet again: not a record
+            gar_swallow(r, gar_nak_gather);
+            continue;
+        }
+        if (awaited != -1 && id != pid_l002(awaited)) {
             // as the link passes over such packets, until as many came as it would wait for
             if (++passed > gar_retries) {
                 end.broken = true;
                 break;
             }
-            listen = true;
             continue;
         }
         passed = 0;
-        const RepeatGuard::Act act = guard.check(r);
-        if (act == RepeatGuard::Act::Listen) listen = true;
-        if (act != RepeatGuard::Act::Take) continue;   // stored once already, uses no slot
-        if (stored >= announced) {
+        // After an exchange with a NAK or a bad frame, and after a copy, more copies of the same
+        // packet may be on the way, sent before the receiver has the next ACK: they are taken off
+        // the line before that ACK goes out (one ACK for them all).
+        if (!got.empty() && r == got.back()) gar_swallow(r, gar_nak_gather);
+        // a receiver that sends copy after copy for ever
+        if (int(got.size()) > 2 * announced + 4 * gar_retries) {
+            end.broken = true;
+            break;
+        }
+        const bool copy = !got.empty() && r == got.back();
+        got.push_back(r);
+        suspect.push_back(copy && odd);
+        copies += copy;
+        // more records than announced, and more than copies can account for: a record the
+        // receiver did not announce
+        if (int(got.size()) - announced > copies) {
             platform::msgbox(core::lang_text(2690), platform::vbCritical);
+            got.pop_back();
+            suspect.pop_back();
             end.extra = true;
             break;
         }
-        list.at(size_t(stored)) = r;
-        ++stored;
-        last = reply_id(r);
     }
+    Dedup d = drop_copies(got, suspect, announced);
+    end.doubt = !d.exact && int(got.size()) > announced;
+    const int stored = std::min(int(d.kept.size()), announced);
+    for (int i = 0; i < stored; ++i) list.at(size_t(i)) = std::move(d.kept[size_t(i)]);
     return stored;
+}
+
+void records_none(int awaited, bool question)
+{
+    const std::string r = gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(pid_l002(Pid_Records))), awaited,
+                                   question);
+    if (reply_id(r) == Pid_Xfer_Cmplt) gar_ack(Pid_Xfer_Cmplt, gar_nak_gather);
 }
 
 bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
@@ -119,14 +193,14 @@ bool download(int cmd, int count_text, const std::string& prod, std::vector<std:
     announced = records_count(r);
     progress(core::lang_text(count_text, prod, announced));
     if (announced < 1) {
-        gar_send(Pid_Ack_Byte, core::int_to_bin(Pid_Records), -1, false);
+        records_none(-1, false);
         result(core::lang_text(2670));
         return false;
     }
     list.assign(size_t(announced), std::string());
     platform::WaitCursor wait;
     core::wayp_changed = true;
-    stored = download_loop(list, announced, awaited, cmd, end, r);
+    stored = download_loop(list, announced, awaited, cmd, end);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "link/link.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -26,50 +27,39 @@ void progress(const std::string& text);
 struct LoopEnd {
     bool broken = false;   // the receiver fell silent
     bool extra = false;    // it sent more records than it announced
+    bool doubt = false;    // copies could not be told from records (drop_copies)
 };
 
-// Tells a packet the receiver sent again from a new one, and when the receiver waits for it to be
-// acknowledged once more. A packet byte-identical to the one taken last, arriving in place of the
-// next one, is a repeat: it is never stored and uses no slot. The receiver sends it again
-// - when the ACK for it reached the receiver garbled or not at all (a garbled ACK may even bring
-//   it twice, when the damage cuts the frame in two): the receiver then waits for an ACK;
-// - for a NAK of the program (after a bad frame or a time-out) or on its own time-out, while its
-//   answer to the ACK may already be on the way.
-// An ACK for a copy that was not waited for makes the receiver skip ahead by one packet, and the
-// next NAK then brings the packet after the damaged one in its place: the damaged one is lost. So
-// after a repeat the program listens without sending. Either the next packet comes, or the line
-// falls silent and the link's NAK asks the receiver for its last packet: a copy that answers this
-// NAK shows that the receiver still waits for the ACK, and only that copy is acknowledged again.
-// The listening lasts the link's wait from the first copy; further copies in that time do not
-// lengthen it (a receiver that resends on its own short timer never lets the line fall silent).
-class RepeatGuard {
-public:
-    enum class Act { Take, AckAgain, Listen };
-    // `records`: the Records packet that began the download (a copy of it is a repeat as well).
-    explicit RepeatGuard(std::string records) : last_(std::move(records)) {}
-    // Before each exchange (send or listen).
-    void exchange() { quiet_before_ = gar_quiet_naks; }
-    // What to do with the reply `r` of the exchange: take a new packet (it becomes the last one),
-    // acknowledge a repeat again, or listen for what follows.
-    Act check(const std::string& r);
-    // True for a copy of the packet taken last.
-    bool is_copy(const std::string& r) const { return r == last_; }
-    // The rest of the listening after a copy (seconds); the link's whole wait when there is none.
-    double listen_left() const;
-
-private:
-    std::string last_;
-    long quiet_before_ = 0;
-    double listen_until_ = 0;   // the end of the listening (0: not listening)
+// A packet the receiver sent again and a true record equal to the one before look alike on the
+// line: the receiver sends its last packet again when the program's ACK reached it garbled or not
+// at all, and a track standing still logs equal points one after the other. So a download
+// acknowledges every packet and keeps every record; only where more records came than the
+// Records packet announced are as many copies dropped as came too many, taken from the runs of
+// equal records that follow each other. A copy that came in an exchange with a NAK, a bad frame
+// or a long wait is "suspect" (most likely sent again); those go first. When the copies to drop
+// cannot be told (several runs could hold them), the download keeps none of the doubtful copies
+// and does not count as complete.
+struct Dedup {
+    std::vector<std::string> kept;
+    bool exact = true;   // the records kept are those the receiver announced, each once
+    int dropped = 0;
 };
+// `got`: the records in the order received, `suspect`: per record, whether it came in an odd
+// exchange; `announced`: the count of the Records packet.
+Dedup drop_copies(const std::vector<std::string>& got, const std::vector<bool>& suspect, int announced);
 
-// The download loop: acknowledges each packet (which asks for the next), stores the replies in
-// `list` (sized to `announced` by the caller) and returns the number stored; a repeated packet is
-// never stored (RepeatGuard). `records` is the Records packet that began the download. `awaited`
-// is the packet id to wait for (-1 any); with `cancel_cmd` >= 0 the cancel flag sends Xfer_Cmplt
-// with that command first.
+// The download loop: acknowledges each packet (which asks for the next), keeps the records and
+// drops the copies by drop_copies; stores them in `list` (sized to `announced` by the caller) and
+// returns the number stored. `awaited` is the packet id to wait for (-1 any; a copy of the
+// Records packet is acknowledged and never stored); with `cancel_cmd` >= 0 the cancel flag sends
+// Xfer_Cmplt with that command first. `on_reply`, when given, sees every reply with the number of
+// records kept before it.
 int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end,
-                  const std::string& records);
+                  const std::function<void(int, const std::string&)>& on_reply = {});
+
+// The answer to a Records packet that announced nothing: its ACK, and the ACK of the Xfer_Cmplt
+// that ends the empty transfer. `awaited` and `question` as for gar_send.
+void records_none(int awaited, bool question);
 
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
 // `count_text` (product description, count), and the download loop into `list`. Returns false

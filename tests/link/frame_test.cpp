@@ -75,13 +75,18 @@ TEST(Frame, BadFramesAreCutAloneAndTheRestSurvives)
     }
 }
 
-TEST(Frame, BytesBeyondTheSizeAreCutOff)
+// More bytes before DLE ETX than the size byte says: a byte doubled on the line. Cut to its size
+// the frame would pass the checksum (the first two here) with every later field shifted.
+TEST(Frame, BytesBeyondTheSizeMakeTheFrameBad)
 {
-    std::string buf = hex("10 FF 01 01 FF 41 42 10 03");
-    auto r = rlink::frame_cut(buf, false);
-    ASSERT_EQ(r.kind, rlink::Cut::Good);
-    EXPECT_EQ(to_hex(r.packet), "10 FF 01 01 FF 10 03");
-    EXPECT_TRUE(buf.empty());
+    for (const char* bytes : {"10 FF 01 01 FF FF 10 03",   // the checksum byte doubled
+                              "10 FF 01 01 01 FF 10 03",   // a data byte doubled
+                              "10 FF 01 01 FF 41 42 10 03"}) {
+        std::string buf = hex(bytes);
+        auto r = rlink::frame_cut(buf, false);
+        EXPECT_EQ(r.kind, rlink::Cut::Bad) << bytes;
+        EXPECT_TRUE(buf.empty()) << bytes;
+    }
 }
 
 TEST(Frame, AckFramesAtTheHeadAreDroppedWhileAnotherReplyIsAwaited)

@@ -217,7 +217,8 @@ TEST_F(LinkTest, ABadFrameIsAnsweredWithANakWhenRetriesAreOn)
     const double t0 = clock.t;
     std::string r = rlink::gar_send(10, 7, 27, false);
     EXPECT_EQ(to_hex(r), packet_hex(27, test::rec::u16(1)));
-    EXPECT_EQ(clock.t, t0);   // the NAK went out at once, not after a time-out
+    // the NAK went out at once, not after a time-out (the reply then waits a moment for more copies)
+    EXPECT_LE(clock.t - t0, rlink::gar_nak_gather + 1e-9);
     EXPECT_EQ(host_frames().at(1), rlink::nak_frame_hex);
 
     // without retries a bad frame is only dropped

@@ -42,7 +42,10 @@ TEST_F(LinkTest, ProtocolArrayFillsTheTableAndDerivesTheSettings)
     sim->set_protocols(
         {"P000", "L001", "A010", "A100", "D103", "A200", "D200", "D103", "A300", "D300", "A400", "D400"});
     EXPECT_EQ(rlink::gar_product(true), "GPS 12 Software Version 3.61");
-    EXPECT_EQ(host_frames(), (std::vector<std::string>{"10 FE 00 02 10 03", "10 06 02 FF 00 F9 10 03"}));
+    // the protocol array is acknowledged as every packet (the receiver waits for its ACK)
+    ASSERT_TRUE(sim->wait_frames(3));
+    EXPECT_EQ(host_frames(),
+              (std::vector<std::string>{"10 FE 00 02 10 03", "10 06 02 FF 00 F9 10 03", "10 06 02 FD 00 FB 10 03"}));
     expect_table({{0, 0, 1},
                   {0, 1, -1},
                   {0, 2, 77},

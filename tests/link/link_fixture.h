@@ -2,6 +2,7 @@
 // back to their start values, a fake clock, and a receiver simulator on port 3 that runs on it.
 #pragma once
 
+#include "app/op2.h"
 #include "app/shell.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -9,9 +10,11 @@
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/symbols.h"
+#include "core/track.h"
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "edit/einfueg_q.h"
+#include "formats/trackjobs.h"
 #include "link/link.h"
 #include "link/transfers.h"
 #include "support/fake_clock.h"
@@ -96,6 +99,50 @@ protected:
         for (const auto& f : sim->received_frames()) v.push_back(rec::to_hex(f));
         return v;
     }
+};
+
+// A receiver with D108 waypoints, A201 routes (D201 headers, D210 links) and an A301 track (D310
+// headers, D301 points).
+inline const std::vector<std::string> transfer_profile = {"P000", "L001", "A010", "A100", "D108", "A201",
+                                                          "D201", "D108", "D210", "A301", "D310", "D301"};
+
+// Transfers run as jobs against fresh receivers, one after the other in one test (the tables of
+// lines): the tables, the track and the result line empty at the start and for each receiver.
+class TransferRuns : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        test::transfer_reset();
+        LinkTest::SetUp();
+        core::track_reset();
+        formats::trackjobs_reset();
+        rlink::gar_retry = true;   // retries agreed earlier in the run: no question
+    }
+    void TearDown() override
+    {
+        formats::trackjobs_reset();
+        core::track_reset();
+        LinkTest::TearDown();
+        test::transfer_reset();
+    }
+    // A fresh receiver on port 3 with the protocols `profile`, the tables and the result line empty.
+    void fresh_receiver(const std::vector<std::string>& profile)
+    {
+        rlink::gar_port_close();
+        rlink::rx_buf.clear();
+        sim.reset();
+        sim = std::make_unique<test::ReceiverSim>();
+        sim->attach(clock, rlink::garmin());
+        sim->map_port(3);
+        test::transfer_reset();
+        core::track_reset();
+        formats::trackjobs_reset();
+        rlink::gar_port = 3;
+        rlink::gar_retry = true;
+        sim->set_protocols(profile);
+        app::Op2::instance().set_anz("");
+    }
+    static std::string op2() { return app::Op2::instance().anz_text(); }
 };
 
 }   // namespace test

@@ -20,8 +20,6 @@ using test::SimPacket;
 
 namespace {
 
-const std::vector<std::string> kD108 = {"P000", "L001", "A010", "A100", "D108", "A201",
-                                        "D201", "D108", "D210", "A301", "D310", "D301"};
 
 // Distinct positions and names: record k is told by its name and its position.
 int32_t lat_of(int k) { return (k + 1) * 40000; }
@@ -68,9 +66,8 @@ std::vector<Line> lines()
                          s.set_garbled_resend(true);
                          s.set_noise(0.004, 0.004, seed, 0.3);
                      }});
-        v.push_back({"0.4 % both ways, NAK, seed " + std::to_string(seed), [seed](ReceiverSim& s) {
-                         s.set_noise(0.004, 0.004, seed + 100, 0.3);
-                     }});
+        v.push_back({"0.4 % both ways, NAK, seed " + std::to_string(seed),
+                     [seed](ReceiverSim& s) { s.set_noise(0.004, 0.004, seed + 100, 0.3); }});
     }
     // a transfer that cannot complete: the receiver falls silent in the middle
     v.push_back({"0.4 % both ways, silent after 30 packets", [](ReceiverSim& s) {
@@ -91,40 +88,14 @@ struct NoRoutes : test::Scripted {
     }
 };
 
-class LinkNoise : public test::LinkTest {
+class LinkNoise : public test::TransferRuns {
 protected:
-    void SetUp() override
-    {
-        test::transfer_reset();
-        test::LinkTest::SetUp();
-        core::track_reset();
-        formats::trackjobs_reset();
-        rlink::gar_retry = true;   // retries agreed earlier in the run: no question
-    }
-    void TearDown() override
-    {
-        formats::trackjobs_reset();
-        core::track_reset();
-        test::LinkTest::TearDown();
-        test::transfer_reset();
-    }
     // A fresh receiver with the line of `line` on port 3, the tables and the result line empty.
     void fresh(const Line& line)
     {
-        rlink::gar_port_close();
-        sim.reset();
-        sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        test::transfer_reset();
-        core::track_reset();
-        rlink::gar_port = 3;
-        rlink::gar_retry = true;
-        sim->set_protocols(kD108);
+        fresh_receiver(test::transfer_profile);
         line.set(*sim);
-        app::Op2::instance().set_anz("");
     }
-    static std::string op2() { return app::Op2::instance().anz_text(); }
     // A run that did not keep everything says so.
     static void incomplete_said(const std::string& result)
     {

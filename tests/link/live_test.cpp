@@ -141,6 +141,7 @@ TEST_F(LiveTest, ThePositionRefreshesEveryTwoSecondsWithTheMarkerBlinkingAndTheV
     std::vector<std::string> p;
     for (int i = 0; i < 12; ++i) p.push_back(at(2000, 1000 + 200.0 * i));
     sim->set_positions(p);
+    sim->set_resend_timeout(0.5);   // a unit that is quick to send an unacknowledged packet again
     run_cycles(12);
 
     ASSERT_EQ(map.text_times.size(), 12u);
@@ -177,6 +178,8 @@ TEST_F(LiveTest, ThePositionRefreshesEveryTwoSecondsWithTheMarkerBlinkingAndTheV
     EXPECT_EQ(map.count("frame off"), 1);
     EXPECT_EQ(map.count("check off"), 1);
     EXPECT_EQ(map.calls.back().what, "titel");
+    // every position and time of day was acknowledged: none came again
+    EXPECT_EQ(sim->resent(), 0);
 }
 
 TEST_F(LiveTest, TheMenuEntryClickedAgainEndsTheRunAtTheNextCycle)

@@ -444,7 +444,10 @@ TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
     // the cancel button, once two packets are in (looked at whenever the job reads the clock)
     bool clicked = false;
     clock.on_read = [&] {
-        if (!clicked && rlink::wp_packets.size() == 12 && !rlink::wp_packets[1].empty()) {
+        if (clicked) return;
+        int acks = 0;   // of waypoint packets
+        for (const auto& p : sim->received()) acks += p.id == 6 && p.data == u16(35);
+        if (acks >= 2) {
             clicked = true;
             app::Op::instance().Abbr->click();
         }

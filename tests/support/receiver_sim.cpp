@@ -270,6 +270,34 @@ void ReceiverSim::set_resend_timeout(double seconds)
     std::lock_guard<std::mutex> l(m_);
     resend_timeout_ = seconds;
 }
+void ReceiverSim::set_resend_tries(int n)
+{
+    std::lock_guard<std::mutex> l(m_);
+    resend_tries_ = n;
+}
+void ReceiverSim::set_double_nak(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    double_nak_ = on;
+}
+void ReceiverSim::set_line(const Noise& to_rx, const Noise& to_host, unsigned seed)
+{
+    std::lock_guard<std::mutex> l(m_);
+    line_rx_ = to_rx;
+    line_host_ = to_host;
+    line_rng_rx_.seed(seed);
+    line_rng_host_.seed(seed ^ 0x9E3779B9u);
+}
+int ReceiverSim::resent() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return resent_;
+}
+int ReceiverSim::garbled_host_acknaks() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return garbled_host_;
+}
 void ReceiverSim::set_announce_delta(int delta)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -319,6 +347,28 @@ std::string ReceiverSim::noisy(const std::string& bytes, double p)
         }
         if (double(noise_rng_()) < noise_drop_ * scale) continue;
         out += static_cast<char>(c ^ static_cast<char>(1 + noise_rng_() % 255));
+    }
+    return out;
+}
+
+bool ReceiverSim::chance(double p, std::mt19937& rng) { return p > 0 && noise_on_ && double(rng()) < p * 4294967296.0; }
+
+std::string ReceiverSim::line(const std::string& bytes, const Noise& n, std::mt19937& rng)
+{
+    if (!noise_on_ || n.flip + n.drop + n.dup <= 0) return bytes;
+    std::string out;
+    for (char c : bytes) {
+        const double u = double(rng()) / 4294967296.0;
+        if (u < n.flip) {
+            out += static_cast<char>(c ^ static_cast<char>(1 + rng() % 255));
+        } else if (u < n.flip + n.drop) {
+            continue;
+        } else if (u < n.flip + n.drop + n.dup) {
+            out += c;
+            out += c;
+        } else {
+            out += c;
+        }
     }
     return out;
 }
@@ -447,7 +497,7 @@ void ReceiverSim::run()
 
 void ReceiverSim::queue_write(const std::string& raw, double delay)
 {
-    const std::string bytes = noisy(raw, noise_host_);
+    const std::string bytes = line(noisy(raw, noise_host_), line_host_, line_rng_host_);
     if (bytes.empty()) return;
     double t = std::max(now(), last_due_) + delay;
     if (pace_) {
@@ -467,7 +517,7 @@ void ReceiverSim::on_bytes(const std::string& bytes)
 {
     rx_raw_ += bytes;
     rx_count_ += static_cast<long long>(bytes.size());
-    in_ += noisy(bytes, noise_rx_);
+    in_ += line(noisy(bytes, noise_rx_), line_rx_, line_rng_rx_);
     for (;;) {
         size_t start = in_.find(DLE);
         if (start == std::string::npos) {
@@ -512,21 +562,32 @@ void ReceiverSim::on_bytes(const std::string& bytes)
 
 void ReceiverSim::on_frame(const std::string& wire, const std::string& body, bool good)
 {
+    fprintf(stderr, "%8.3f host> %s %s\n", now(), good ? "ok " : "BAD", rec::to_hex(wire).c_str());
     frames_.push_back(wire);
     cv_.notify_all();
-    if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0)
+    if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0) {
         good = false;
+        ++garbled_host_;
+    }
+    if (good && (static_cast<unsigned char>(body[0]) == ACK || static_cast<unsigned char>(body[0]) == NAK) &&
+        chance(line_rx_.garble_acknak, line_rng_rx_)) {
+        good = false;
+        ++garbled_host_;
+    }
     if (good) received_.push_back({static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3)});
     if (silent_ || !powered_) return;
     if (!good && garbled_resend_ && mode_ == Mode::Download && have_last_) {
         batch_.clear();
-        send(last_.id, last_.data, true);
+        resend_last();
         flush_batch();
         return;
     }
     if (!good) {
         batch_.clear();
-        send(NAK, rec::u16(body.empty() ? 0 : static_cast<unsigned char>(body[0])), true);
+        // the NAK names the id the frame seems to have
+        const std::string named = rec::u16(body.empty() ? 0 : static_cast<unsigned char>(body[0]));
+        send(NAK, named, true);
+        if (double_nak_) send(NAK, named, true);
         flush_batch();
         return;
     }
@@ -606,11 +667,17 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
     if (id != ACK && id != NAK) {
         last_ = {id, data};
         have_last_ = true;
+        tries_ = 0;
         // the receiver's own time-out runs from here, also for a frame lost on the line
-        if (resend_timeout_ > 0 && mode_ == Mode::Download && id != Xfer) resend_due_ = now() + resend_timeout_;
+        resend_due_ = resend_timeout_ > 0 ? now() + resend_timeout_ : 0;
+    }
+    if (id == ACK || id == NAK) {
+        answer_ = {id, data};
+        have_answer_ = true;
     }
     int wire_id = to_wire(id);
     std::string f = rec::frame(wire_id, data);
+    if ((id == ACK || id == NAK) && chance(line_host_.garble_acknak, line_rng_host_)) f = rec::frame(wire_id, data, 1);
     if (!clean) {
         for (auto it = faults_.begin(); it != faults_.end(); ++it) {
             bool match = it->id == -1 ? (id != ACK && id != NAK) : it->id == id;
@@ -718,30 +785,51 @@ void ReceiverSim::store_upload(int id, const std::string& data)
     else if (id == TrkHdr || id == Trk) track_.push_back({id, data});
 }
 
-// The receiver's own time-out: the last download packet again, as after a NAK.
+// The packet that waits for its ACK once more; after the last try it is given up (a download
+// ends there).
+void ReceiverSim::resend_last()
+{
+    if (!have_last_) return;
+    if (++tries_ > resend_tries_) {
+        have_last_ = false;
+        resend_due_ = 0;
+        if (mode_ == Mode::Download || mode_ == Mode::Aborted) mode_ = Mode::Idle;
+        return;
+    }
+    ++resent_;
+    batch_.push_back(rec::frame(to_wire(last_.id), last_.data));
+    resend_due_ = resend_timeout_ > 0 ? now() + resend_timeout_ : 0;
+}
+
+// The receiver's own time-out: the packet without ACK again, as after a NAK.
 void ReceiverSim::resend_check()
 {
     if (resend_due_ <= 0 || now() < resend_due_) return;
     resend_due_ = 0;
-    if (mode_ != Mode::Download || !have_last_) return;
-    send(last_.id, last_.data, true);
+    resend_last();
     flush_batch();
 }
 
 void ReceiverSim::handle(int wire_id, const std::string& data)
 {
     int id = from_wire(wire_id);
-    if (id == ACK || id == NAK) resend_due_ = 0;
     if (id != ACK && id != NAK && id != Cmd && id != ProductRqst && refuse_every_ > 0 &&
         ++host_data_ % refuse_every_ == 0) {
         send(NAK, rec::u16(wire_id), true);
         return;
     }
     if (id == NAK) {
-        if (have_last_) send(last_.id, last_.data, true);
+        // the packet that waits for its ACK again; with none, the last answer (ACK or NAK) again
+        if (have_last_) resend_last();
+        else if (have_answer_) send(answer_.id, answer_.data);
         return;
     }
     if (id == ACK) {
+        // as units do, it does not look at the id the ACK names: any ACK answers the packet that
+        // waits (so an ACK too many makes it go on to the next packet)
+        if (!have_last_) return;
+        have_last_ = false;
+        resend_due_ = 0;
         if (await_product_ack_) {
             await_product_ack_ = false;
             if (send_array_) send(ProtoArray, rec::protocol_array(protocols_));
@@ -755,6 +843,12 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
     }
     send_ack(wire_id);
     await_product_ack_ = false;
+    // a new request or transfer of the host: the packet that waited for its ACK is given up
+    if (id == ProductRqst || id == Cmd || id == Records) {
+        have_last_ = false;
+        resend_due_ = 0;
+    }
+    if (id == Xfer) resend_due_ = 0;
     switch (id) {
     case ProductRqst:
         mode_ = Mode::Idle;
@@ -793,7 +887,10 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         }
         break;
     }
-    case Records: mode_ = Mode::Upload; break;
+    case Records:
+        mode_ = Mode::Upload;
+        noise_on_ = true;
+        break;
     case Xfer: mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle; break;
     case Wpt:
     case Prx:

@@ -10,9 +10,13 @@
 // power-off command. Every good packet from the host is acknowledged (ACK with its id as a word),
 // a bad frame gets a NAK, and a NAK from the host brings the last packet again.
 //
-// It tolerates the host's habits: the protocol array is never acknowledged; a download whose
-// Records packet is not acknowledged is abandoned when the host sends anything else; an Xfer_Cmplt
-// from the host ends a transfer (and the next ACK is answered with Xfer_Cmplt, or with silence).
+// Like a unit, it waits for the ACK of every packet it sends (any ACK, whatever id it names):
+// a NAK of the host or its own time-out (2 s) sends the packet again, three times at most, then it
+// gives the packet up (a download ends there). A NAK while no packet of its own waits for its ACK
+// brings its last answer (ACK or NAK) again. A packet of the host that it took twice (the host sent it
+// again) is stored twice, as a unit that keeps what it is given. A download whose Records packet
+// is not acknowledged is abandoned when the host sends anything else; an Xfer_Cmplt from the host
+// ends a transfer (and the next ACK is answered with Xfer_Cmplt, or with silence).
 //
 // Link and command protocols (L001/L002, A010/A011) and the data types follow the protocol entries
 // set with set_protocols; packet ids in this interface are always those of L001.
@@ -101,9 +105,12 @@ public:
     // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) is dropped, sent with
     // a wrong checksum, or split into three writes; a resend after a NAK goes out clean.
     void fault(Fault f, int id = -1, int nth = 1);
-    // Resends the last download packet when the host has not answered it within `seconds`
-    // (0: never), as receivers do that keep their own time-out.
+    // The time-out after which a packet without ACK goes out again (0: never; 2 s at the start)
+    // and how often it goes out again before the receiver gives it up (3 at the start).
     void set_resend_timeout(double seconds);
+    void set_resend_tries(int n);
+    // A bad frame of the host is answered with two NAKs (as when the damage cut it in two).
+    void set_double_nak(bool on);
     // Every nth data packet of the host (not ACK, NAK or a command) is answered with a NAK and
     // not taken; its resend is taken (0: none).
     void refuse_every(int nth);
@@ -117,6 +124,18 @@ public:
     // probability `drop`, else changed to another value. The noise starts with the first
     // download (the identification before it runs clean).
     void set_noise(double to_rx, double to_host, unsigned seed, double drop = 0.0);
+    // A noisy line, each direction on its own (to_rx: the host's bytes towards the receiver,
+    // to_host: the receiver's bytes), the same for the same seed: per byte the probabilities that
+    // it is changed (one to eight bits flipped), lost, or doubled; per ACK or NAK frame the
+    // probability that it arrives garbled (a bad frame). From the first transfer on.
+    struct Noise {
+        double flip = 0, drop = 0, dup = 0, garble_acknak = 0;
+    };
+    void set_line(const Noise& to_rx, const Noise& to_host, unsigned seed);
+    // Packets of its own it sent again (after a NAK or its time-out, or for a garbled frame), and
+    // the host's ACK and NAK frames the line garbled.
+    int resent() const;
+    int garbled_host_acknaks() const;
     // Falls silent (as set_silent) once it has taken n data packets of uploads (0: never).
     void set_silent_after(int uploads);
     // Falls silent once it has sent the nth data packet of a download (0: never).
@@ -167,6 +186,7 @@ private:
     int type_after(int app) const;
     double now() const;
     void resend_check();
+    void resend_last();
     // FakeClock::Peer
     void time_is(double t) override;
     bool settled() override;
@@ -202,8 +222,15 @@ private:
     bool silent_ = false, powered_ = true, pace_ = false, ack_with_reply_ = false, answer_abort_ = true;
     int split_ = 1, split_gap_ms_ = 30;
     std::vector<FaultRule> faults_;
-    double resend_timeout_ = 0;
+    double resend_timeout_ = 2.0;
+    int resend_tries_ = 3;
     double resend_due_ = 0;   // 0: no resend pending
+    bool double_nak_ = false;
+    int resent_ = 0, garbled_host_ = 0;
+    Noise line_rx_, line_host_;
+    std::mt19937 line_rng_rx_, line_rng_host_;
+    std::string line(const std::string& bytes, const Noise& n, std::mt19937& rng);
+    bool chance(double p, std::mt19937& rng);
     int refuse_every_ = 0, host_data_ = 0;
     int announce_delta_ = 0;
     bool garbled_resend_ = false;
@@ -222,7 +249,10 @@ private:
     bool dl_done_ = false;   // Xfer_Cmplt sent
     bool await_product_ack_ = false;
     bool have_last_ = false;
-    SimPacket last_;                   // the last data packet sent (for a NAK)
+    SimPacket last_;   // the packet that waits for its ACK (have_last_), sent again for a NAK
+    int tries_ = 0;    // how often it went out again
+    bool have_answer_ = false;
+    SimPacket answer_;                 // its last ACK or NAK, sent again for a NAK when no packet waits
     std::vector<std::string> batch_;   // frames of the current answer, written together or one by one
     std::deque<Out> out_;
     double last_due_ = 0;

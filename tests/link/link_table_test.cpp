@@ -1,0 +1,480 @@
+// Transfers of every kind in both directions through the program's own jobs, against the receiver
+// simulator acting as a unit (it waits for the ACK of each packet it sends), over a seeded noisy
+// line: bits flipped, bytes lost or doubled, ACK and NAK frames garbled, each direction on its
+// own. Whatever the line does, a run ends either with its success text and every record on the
+// receiving side once, unchanged and in order, or with a failure text whose count is true and
+// nothing doubled or changed. On a clean line every record arrives (equal records that follow
+// each other included); with 10 % of the program's ACKs garbled every download completes.
+//
+// Records are compared field by field: downloads in the program's tables against the source
+// fields, uploads in the packets the receiver stored, read at the offsets of the published record
+// layouts (tests/support/garmin_records.h lays out the same fields by hand).
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/routes.h"
+#include "core/settings.h"
+#include "core/tokenizer.h"
+#include "core/track.h"
+#include "core/waypoints.h"
+#include "link/clock.h"
+#include "formats/trackjobs.h"
+#include "link_fixture.h"
+#include "platform/vb.h"
+#include "support/track_points.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+
+using namespace test::rec;
+using test::ReceiverSim;
+using test::SimPacket;
+
+namespace {
+
+
+// ---- the records ---------------------------------------------------------------------------------
+
+constexpr int kWpts = 16;
+std::string wname(int k)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "W%03d", k % 1000);
+    return b;
+}
+int32_t wlat(int k) { return (k + 1) * 52000; }
+int32_t wlon(int k) { return -(k + 1) * 41000; }
+std::string wcmnt(int k) { return "NOTE " + std::to_string(k); }
+
+Wpt wsrc(int k)
+{
+    Wpt w;
+    w.ident = wname(k);
+    w.lat = wlat(k);
+    w.lon = wlon(k);
+    w.cmnt = wcmnt(k);
+    w.smbl = 18;
+    w.color = 255;
+    return w;
+}
+
+// The track: a standing receiver logs equal points one after the other (three without a time,
+// two with the same position and time).
+struct Pt {
+    int32_t lat, lon;
+    uint32_t time;   // 0xFFFFFFFF: none
+    int alt;
+};
+std::vector<Pt> track_src()
+{
+    std::vector<Pt> v;
+    for (int k = 0; k < 24; ++k) v.push_back({(k + 1) * 61000, (k + 1) * 37000, 900000u + 10u * uint32_t(k), k});
+    for (int k : {11, 12}) v[size_t(k)] = {v[10].lat, v[10].lon, 0xFFFFFFFFu, v[10].alt};
+    v[10].time = 0xFFFFFFFFu;
+    v[21] = v[20];
+    return v;
+}
+
+// Routes: route points are waypoints of their own; the second route goes to one waypoint twice.
+struct Route {
+    std::string name;
+    std::vector<int> points;   // waypoint numbers
+};
+std::vector<Route> routes_src()
+{
+    return {{"TOUR1", {0, 1, 2, 3, 4}}, {"TOUR2", {5, 6, 6, 7}}, {"TOUR3", {8, 9, 10, 11}}};
+}
+
+// ---- signatures: a record as one text of its fields ------------------------------------------------
+
+std::string sig_wpt(const std::string& ident, int32_t lat, int32_t lon, const std::string& cmnt)
+{
+    return ident + "|" + std::to_string(lat) + "|" + std::to_string(lon) + "|" + cmnt;
+}
+int32_t s32_at(const std::string& d, size_t at)
+{
+    int32_t v = 0;
+    if (d.size() >= at + 4) std::memcpy(&v, d.data() + at, 4);
+    return v;
+}
+std::string cstr_at(const std::string& d, size_t at)
+{
+    if (at >= d.size()) return {};
+    return std::string(d.c_str() + at);
+}
+// D108: position at 24 and 28, the ident from 48, the comment after it.
+std::string sig_d108(const std::string& d)
+{
+    const std::string ident = cstr_at(d, 48);
+    return sig_wpt(ident, s32_at(d, 24), s32_at(d, 28), cstr_at(d, 48 + ident.size() + 1));
+}
+std::string sig_pt(int32_t lat, int32_t lon, int32_t time, int alt)
+{
+    return std::to_string(lat) + "|" + std::to_string(lon) + "|" + std::to_string(time) + "|" + std::to_string(alt);
+}
+
+// Answers No to the route question after a waypoint download; any other box is taken (and noted).
+struct Boxes : test::Scripted {
+    std::vector<std::string> seen;
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        (void)style;
+        (void)title;
+        seen.push_back(text);
+        if (test::matches_text(2910, text)) return platform::vbNo;
+        return platform::vbOK;
+    }
+};
+
+// ---- the noise -------------------------------------------------------------------------------------
+
+struct NoiseKind {
+    const char* what;
+    std::function<void(ReceiverSim&, unsigned)> set;
+    bool garbled_acks = false;   // the program's ACKs garbled: every download must complete
+    // the receiver resends for a garbled ACK without a NAK: such a copy and a true record equal to
+    // the one before cannot be told apart; a download with several runs of equal records may
+    // then end incomplete (truthfully), the others must complete
+    bool blind_resends = false;
+};
+
+std::vector<NoiseKind> noise_kinds()
+{
+    using N = ReceiverSim::Noise;
+    const double p = 0.003;
+    return {
+        {"clean line", [](ReceiverSim&, unsigned) {}},
+        {"bits flipped towards the receiver",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_line(N{p, 0, 0, 0}, N{}, k);
+         }},
+        {"bits flipped towards the program",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_line(N{}, N{p, 0, 0, 0}, k);
+         }},
+        {"bytes lost towards the receiver",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_line(N{0, p, 0, 0}, N{}, k);
+         }},
+        {"bytes lost towards the program",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_line(N{}, N{0, p, 0, 0}, k);
+         }},
+        {"bytes doubled towards the receiver",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_line(N{0, 0, p, 0}, N{}, k);
+         }},
+        {"bytes doubled towards the program",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_line(N{}, N{0, 0, p, 0}, k);
+         }},
+        {"10 % of the program's ACK/NAK frames garbled",
+         [](ReceiverSim& s, unsigned k) {
+             s.set_line(N{0, 0, 0, 0.1}, N{}, k);
+         },
+         true},
+        {"10 % of the receiver's ACK/NAK frames garbled",
+         [](ReceiverSim& s, unsigned k) {
+             s.set_line(N{}, N{0, 0, 0, 0.1}, k);
+         }},
+        {"10 % of the program's ACKs garbled, the receiver resends for them",
+         [](ReceiverSim& s, unsigned k) {
+             s.set_garbled_resend(true);
+             s.set_line(N{0, 0, 0, 0.1}, N{}, k);
+         },
+         true, true},
+        {"two NAKs for a damaged frame, bits flipped towards the receiver",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_double_nak(true);
+             s.set_line(N{p, 0, 0, 0}, N{}, k);
+         }},
+        {"all of it both ways",
+         [](ReceiverSim& s, unsigned k) {
+             s.set_line(N{0.001, 0.001, 0.001, 0.03}, N{0.001, 0.001, 0.001, 0.03}, k);
+         }},
+    };
+}
+constexpr unsigned kSeeds = 3;
+
+enum class Kind { WptDown, RteDown, TrkDown, WptUp, RteUp, TrkUp };
+
+// What one run left: its result line, the records on the receiving side and those sent.
+struct Outcome {
+    std::string text;
+    bool success = false;
+    std::vector<std::string> got, want;
+    int up_sent = -1;   // a broken-off waypoint upload: the count its failure text gives
+};
+
+// Tallies per kind and noise, for the closing line.
+struct Tally {
+    int runs = 0, completed = 0, failed = 0, wrong = 0;
+    long garbled = 0, resends = 0;
+};
+
+// True when `a` is `b` with records left out (none doubled, none changed, the order kept).
+bool subsequence(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    size_t j = 0;
+    for (const auto& x : a) {
+        while (j < b.size() && b[j] != x) ++j;
+        if (j == b.size()) return false;
+        ++j;
+    }
+    return true;
+}
+
+class LinkTable : public test::TransferRuns {
+protected:
+    // A fresh receiver on port 3, empty tables and memory sizes that ask nothing.
+    void fresh()
+    {
+        fresh_receiver(test::transfer_profile);
+        core::max_wp = 1000;
+        core::max_rou = 50;
+        core::max_wp_rou = 100;
+        core::max_track = 10000;
+    }
+
+    static void add_wp(int k)
+    {
+        core::wp_in_rec r;
+        r.name = wname(k);
+        r.comment = wcmnt(k);
+        r.pos = {wlat(k), wlon(k)};
+        r.alt = -32768;
+        core::wayp_einfueg(r, -1);
+    }
+    static void batch_end()
+    {
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+    }
+    Outcome run(Kind kind, Boxes& ui);
+    void table(Kind kind, const char* name);
+};
+
+Outcome LinkTable::run(Kind kind, Boxes& ui)
+{
+    Outcome o;
+    ui.modal("op", app::Op::run_shown);
+    switch (kind) {
+    case Kind::WptDown: {
+        std::vector<std::string> data;
+        for (int k = 0; k < kWpts; ++k) {
+            data.push_back(wpt(108, wsrc(k)));
+            o.want.push_back(sig_wpt(wname(k), wlat(k), wlon(k), wcmnt(k)));
+        }
+        sim->set_waypoints(data);
+        app::job_run("W_L");
+        for (int k = 0; k <= core::wayp_anz; ++k)
+            o.got.push_back(sig_wpt(vb::trim(core::wayp[k].name()), core::wayp[k].pos().lat, core::wayp[k].pos().lon,
+                                    core::wayp[k].comment()));
+        o.text = op2();
+        o.success = o.text.find(core::lang_text(2000, kWpts)) != std::string::npos;
+        break;
+    }
+    case Kind::RteDown: {
+        std::vector<SimPacket> packets;
+        int r = 0;
+        for (const Route& rt : routes_src()) {
+            packets.push_back({29, rte_hdr(201, ++r, rt.name)});
+            o.want.push_back("H" + rt.name);
+            for (size_t j = 0; j < rt.points.size(); ++j) {
+                if (j > 0) packets.push_back({98, rte_link(3, "")});
+                Wpt w = wsrc(rt.points[j]);
+                w.cmnt.clear();
+                packets.push_back({30, wpt(108, w)});
+                o.want.push_back("K" + vb::left(wname(rt.points[j]) + "      ", 6));
+            }
+        }
+        for (int k = 0; k <= 11; ++k) o.want.push_back(sig_wpt(wname(k), wlat(k), wlon(k), ""));
+        sim->set_routes(packets);
+        app::job_run("R_L");
+        for (int i = 0; i <= core::rou_anz; ++i) {
+            o.got.push_back("H" + vb::trim(core::rou[size_t(i)].name.str()));
+            for (core::Tokens t(core::rou[size_t(i)].keys, '$'); !t.empty();)
+                o.got.push_back("K" + std::string(t.next()));
+        }
+        for (int k = 0; k <= core::wayp_anz; ++k)
+            o.got.push_back(sig_wpt(vb::trim(core::wayp[k].name()), core::wayp[k].pos().lat, core::wayp[k].pos().lon,
+                                    core::wayp[k].comment()));
+        o.text = op2();
+        o.success = o.text == core::lang_text(2740, 3);
+        break;
+    }
+    case Kind::TrkDown: {
+        std::vector<SimPacket> packets = {{99, trk_hdr("LOG")}};
+        for (const Pt& p : track_src()) {
+            TrkPt t;
+            t.lat = p.lat;
+            t.lon = p.lon;
+            t.time = p.time;
+            t.alt = float(p.alt);
+            packets.push_back({34, trk_point(301, t)});
+            o.want.push_back(sig_pt(p.lat, p.lon, p.time == 0xFFFFFFFFu ? 0 : int32_t(p.time), p.alt));
+        }
+        sim->set_track(packets);
+        app::job_run("T_L");
+        for (int k = 0; k <= core::track_anz; ++k) {
+            const core::track_rec& p = core::track_pts[size_t(k)];
+            o.got.push_back(sig_pt(p.pos.lat, p.pos.lon, p.time, p.alt));
+        }
+        o.text = op2();
+        o.success = o.text == core::lang_text(2410, int(track_src().size()));
+        break;
+    }
+    case Kind::WptUp: {
+        for (int k = 0; k < kWpts; ++k) {
+            add_wp(k);
+            o.want.push_back(sig_wpt(wname(k), wlat(k), wlon(k), wcmnt(k)));
+        }
+        batch_end();
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+        app::job_run("W_S");
+        for (const auto& p : sim->uploads())
+            if (p.id == 35) o.got.push_back(sig_d108(p.data));
+        o.text = op2();
+        o.success = o.text == core::lang_text(2980, kWpts, kWpts);
+        // a broken-off upload names the number acknowledged: the receiver holds that many, or
+        // one more when only the ACK of the last was lost
+        for (int n : {int(o.got.size()), int(o.got.size()) - 1})
+            if (n >= 0 && o.text == core::lang_text(2970, n)) o.up_sent = n;
+        break;
+    }
+    case Kind::RteUp: {
+        for (int k = 0; k <= 11; ++k) add_wp(k);
+        batch_end();
+        int nr = 1;
+        for (const Route& rt : routes_src()) {
+            core::rou_rec rec;
+            rec.name = rt.name;
+            for (int k : rt.points) rec.keys += vb::left(wname(k) + "      ", 6) + "$";
+            rec.colour = 1;
+            core::rou.resize(size_t(core::rou_anz + 2));
+            core::rou[size_t(++core::rou_anz)] = rec;
+            o.want.push_back("H" + u8(nr++) + fixed(cstr(rt.name), 20));
+            for (size_t j = 0; j < rt.points.size(); ++j) {
+                if (j > 0) o.want.push_back("L" + rte_link(3, ""));
+                const int k = rt.points[j];
+                o.want.push_back("P" + sig_wpt(wname(k), wlat(k), wlon(k), wcmnt(k)));
+            }
+        }
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{false, false, true, false, {}, 1}; };
+        app::job_run("W_S");
+        for (const auto& p : sim->uploads()) {
+            if (p.id == 29) o.got.push_back("H" + p.data);
+            else if (p.id == 98) o.got.push_back("L" + p.data);
+            else if (p.id == 30) o.got.push_back("P" + sig_d108(p.data));
+        }
+        o.text = op2();
+        o.success = o.text == core::lang_text(2810, 3);
+        break;
+    }
+    case Kind::TrkUp: {
+        const std::vector<Pt> src = track_src();
+        o.want.push_back("H" + trk_hdr("LOG"));
+        for (size_t k = 0; k < src.size(); ++k) {
+            const Pt& p = src[k];
+            const int32_t time = p.time == 0xFFFFFFFFu ? 0 : int32_t(p.time);   // no time: 0 in the table
+            test::track_add(p.lat, p.lon, time, k == 0, k == 0 ? 1 : 0, k == 0 ? "LOG" : "", p.alt);
+            TrkPt t;
+            t.lat = p.lat;
+            t.lon = p.lon;
+            t.time = uint32_t(time);
+            t.alt = float(p.alt);
+            t.new_trk = k == 0;
+            o.want.push_back("T" + trk_point(301, t));
+        }
+        app::job_run("T_S");
+        for (const auto& p : sim->uploads()) o.got.push_back((p.id == 99 ? "H" : "T") + p.data);
+        o.text = op2();
+        o.success = o.text == core::lang_text(2830, int(src.size()));
+        break;
+    }
+    }
+    return o;
+}
+
+void LinkTable::table(Kind kind, const char* name)
+{
+    const bool down = kind == Kind::WptDown || kind == Kind::RteDown || kind == Kind::TrkDown;
+    for (const NoiseKind& nk : noise_kinds()) {
+        Tally t;
+        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+            SCOPED_TRACE(std::string(name) + ", " + nk.what + ", seed " + std::to_string(seed));
+            fresh();
+            nk.set(*sim, seed * 7919u + unsigned(kind));
+            const long host_resends = rlink::gar_resends;
+            Boxes ui;
+            const Outcome o = run(kind, ui);
+            ++t.runs;
+            t.garbled += sim->garbled_host_acknaks();
+            t.resends += sim->resent() + (rlink::gar_resends - host_resends);
+            bool right;
+            if (o.success) {
+                ++t.completed;
+                right = o.got == o.want;
+                EXPECT_EQ(o.got, o.want) << "success with a record missing, doubled or changed: " << o.text;
+                for (const auto& b : ui.seen) EXPECT_TRUE(test::matches_text(2910, b)) << b;
+            } else {
+                ++t.failed;
+                // a failure text of the transfer, with a true count, and nothing doubled or changed
+                std::vector<std::string> failures = {core::lang_text(2730), core::lang_text(2680),
+                                                     core::lang_text(1110)};
+                const bool known = std::find(failures.begin(), failures.end(), o.text) != failures.end() ||
+                                   o.up_sent >= 0;
+                EXPECT_TRUE(known) << "not a failure text, or a wrong count: \"" << o.text << "\" with " << o.got.size()
+                                   << " records on the receiving side";
+                const bool sub = subsequence(o.got, o.want);
+                EXPECT_TRUE(sub) << "a failed run doubled or changed a record: " << ::testing::PrintToString(o.got);
+                right = known && sub;
+                if (std::string(nk.what) == "clean line") ADD_FAILURE() << "a clean line failed: " << o.text;
+                if (nk.garbled_acks && down && !(nk.blind_resends && kind == Kind::TrkDown))
+                    ADD_FAILURE() << "a download with garbled ACKs failed: " << o.text;
+            }
+            t.wrong += right ? 0 : 1;
+        }
+        std::printf("[ table    ] %-15s %-68s runs %d, completed %d, failed with message %d, lost/doubled %d", name,
+                    nk.what, t.runs, t.completed, t.failed, t.wrong);
+        if (nk.garbled_acks && t.garbled > 0)
+            std::printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
+                        double(t.resends) / double(t.garbled));
+        std::printf("\n");
+        // a garbled ACK costs about one resend (the ACK again after the receiver's NAK, or the
+        // receiver's packet again), not the receiver's tries
+        if (nk.garbled_acks && t.garbled > 0) EXPECT_LE(double(t.resends) / double(t.garbled), 1.5) << nk.what;
+    }
+}
+
+}   // namespace
+
+TEST_F(LinkTable, WaypointDownloads) { table(Kind::WptDown, "waypoints down"); }
+TEST_F(LinkTable, RouteDownloads) { table(Kind::RteDown, "routes down"); }
+TEST_F(LinkTable, TrackDownloads) { table(Kind::TrkDown, "track down"); }
+TEST_F(LinkTable, WaypointUploads) { table(Kind::WptUp, "waypoints up"); }
+TEST_F(LinkTable, RouteUploads) { table(Kind::RteUp, "routes up"); }
+TEST_F(LinkTable, TrackUploads) { table(Kind::TrkUp, "track up"); }
+
+// A unit waits for the ACK of every packet it sends and sends it again until the ACK comes: the
+// protocol array at identification, date and time and the Xfer_Cmplt that ends a
+// download are acknowledged like the records, so that nothing comes again afterwards.
+TEST_F(LinkTable, EveryPacketTheReceiverSendsIsAcknowledged)
+{
+    fresh();
+    std::vector<std::string> data;
+    for (int k = 0; k < 3; ++k) data.push_back(wpt(108, wsrc(k)));
+    sim->set_waypoints(data);
+    sim->set_time(date_time(2025, 12, 9, 12, 0, 0));
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    EXPECT_NE(op2().find(core::lang_text(2000, 3)), std::string::npos) << op2();
+    EXPECT_NE(rlink::gar_time(), 0);
+    // the receiver's time-out (2 s) several times over (a wait moves the clock a step at a time)
+    const double end = clock.t + 10.0;
+    while (clock.t < end) clock.wait(end - clock.t);
+    EXPECT_EQ(sim->resent(), 0);
+}
