@@ -132,6 +132,7 @@ void read_stop_text(int text)
 {
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
+    core::wayp_box.settle();
     platform::msgbox(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
     if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
@@ -402,7 +403,8 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
     WpApplier a(job, steps, points);
     for (WpStep& it : d.items)
         if (!a.step(it)) break;
-    a.finish(std::move(d.bad), !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0);
+    a.finish(std::move(d.bad),
+             !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0);
 }
 
 void wp_apply_decoding(WpReadJob& job, const WpApplySteps& steps, size_t points,
