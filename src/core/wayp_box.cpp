@@ -99,13 +99,13 @@ void WaypListBox::set_list_index(int i)
     click();
 }
 
-int WaypListBox::add_item(const std::string& text, int data, bool marked)
+int WaypListBox::add_item(std::string text, int data, bool marked)
 {
     std::string key = platform::list_sort_key(text);
     if (batch_depth_ > 0) {
         const int pos = count();
         keys_.push_back(std::move(key));
-        lines_.push_back(text);
+        lines_.push_back(std::move(text));
         data_.push_back(data);
         marks_.push_back(marked);
         ++pending_;
@@ -117,7 +117,7 @@ int WaypListBox::add_item(const std::string& text, int data, bool marked)
     auto kit = std::upper_bound(keys_.begin(), keys_.end(), key);
     int pos = int(kit - keys_.begin());
     keys_.insert(kit, std::move(key));
-    lines_.insert(lines_.begin() + pos, text);
+    lines_.insert(lines_.begin() + pos, std::move(text));
     data_.insert(data_.begin() + pos, data);
     marks_.insert(marks_.begin() + pos, marked);
     if (marked) ++sel_count_;

@@ -59,7 +59,7 @@ public:
     // Adds a line at its place in the list's order (after equal lines); returns that place
     // (NewIndex). The current line stays on the same line. While a Batch lives the line is
     // appended at the end instead (its place is returned) and put in order when the batch ends.
-    int add_item(const std::string& text, int data = 0, bool marked = false);
+    int add_item(std::string text, int data = 0, bool marked = false);
     void remove_item(int i);
     void clear();
     // Replaces every line: sorted once in the list's order (equal lines keep their order).
