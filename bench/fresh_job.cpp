@@ -2,13 +2,21 @@
 // datum file, formats), the read of a file, optionally the write of what was read, the end. Timed
 // from outside (bench/fresh_jobs.sh), beside gpsbabel doing the same conversion.
 //
-//   fresh_job wpt IN.wpt OUT.wpt   OziExplorer waypoints read into an empty list and written
+//   fresh_job wpt IN.wpt OUT.wpt   OziExplorer waypoints read into the program's empty main list
+//                                  (the main window's list hooks: each line built by wayp_line and
+//                                  put in the list box's order, then the list re-sorted by name
+//                                  as after every read) and written from it in list order
+//   fresh_job wpt-bare IN.wpt OUT.wpt   the same with a plain vector of waypoint numbers in place
+//                                  of the list (no lines, no order, no re-sort)
 //   fresh_job plt IN.plt OUT.plt   an OziExplorer track read into the empty track and written
 //   fresh_job plt IN.plt           the track read only
 //   fresh_job none                 the start alone (the floor of every fresh-process figure)
 //
 // A message box is answered OK and its text written to stderr (the full track's message is one).
+#include "app/form1.h"
 #include "bench_app.h"
+#include "core/lang.h"
+#include "core/wayp_box.h"
 #include "core/hooks.h"
 #include "core/save.h"
 #include "core/track.h"
@@ -39,7 +47,8 @@ public:
 
 std::vector<int> lines;
 
-void main_list_install()
+// The list stand-in: waypoint numbers in the order they came.
+void bare_list_install()
 {
     core::main_list.count = [] { return int(lines.size()); };
     core::main_list.item = [](int l) { return l >= 0 && l < int(lines.size()) ? lines[size_t(l)] : -1; };
@@ -55,12 +64,21 @@ void main_list_install()
     core::main_list.remove = [](int l) { lines.erase(lines.begin() + l); };
 }
 
+// The program's own list, wired as the main window wires it; the re-sort after a read runs
+// directly (as inside a running job), sorted by name as a new list is.
+void main_list_install()
+{
+    app::form1_hooks_install();
+    core::hooks.wayp_sort = app::wayp_sort_do;
+    core::list_sort_text = core::lang_text(core::key_name);
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3 && !(argc == 2 && std::string(argv[1]) == "none")) {
-        std::fprintf(stderr, "usage: fresh_job wpt|plt IN [OUT]\n");
+        std::fprintf(stderr, "usage: fresh_job wpt|wpt-bare|plt IN [OUT]\n");
         return 2;
     }
     const std::string kind = argv[1], in = argc > 2 ? argv[2] : "", out = argc > 3 ? argv[3] : "";
@@ -82,9 +100,10 @@ int main(int argc, char** argv)
     formats::formats_register();
     formats::datum_choose(geo::datum_wgs);
     formats::posform_choose(0);
-    main_list_install();
+    if (kind == "wpt") main_list_install();
+    else bare_list_install();
 
-    if (kind == "wpt") {
+    if (kind == "wpt" || kind == "wpt-bare") {
         core::selfil_name = in;
         core::wp_fmt = "OziExplorer";
         formats::D_W_Lesen();

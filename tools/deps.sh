@@ -20,6 +20,8 @@ roamkit_deps() {
     echo "apt-get install failed"; exit 1; }
 }
 
+# roamkit_build DIR [CMAKE_OPTION...]: configures DIR once and builds it; with ROAMKIT_TARGET set
+# only that target and what it needs (./run: the program and its data), else everything.
 roamkit_build() {
   local dir="$1"; shift
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/roamkit-ccache}"
@@ -28,5 +30,5 @@ roamkit_build() {
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
   fi
-  cmake --build "$dir" -j "$(nproc)" || exit 1
+  cmake --build "$dir" -j "$(nproc)" ${ROAMKIT_TARGET:+--target "$ROAMKIT_TARGET"} || exit 1
 }

@@ -99,13 +99,25 @@ void WaypListBox::set_list_index(int i)
     click();
 }
 
-int WaypListBox::add_item(const std::string& text, int data, bool marked)
+int WaypListBox::add_item(std::string text, int data, bool marked)
 {
     std::string key = platform::list_sort_key(text);
+    if (batch_depth_ > 0) {
+        const int pos = count();
+        keys_.push_back(std::move(key));
+        lines_.push_back(std::move(text));
+        data_.push_back(data);
+        marks_.push_back(marked);
+        ++pending_;
+        if (marked) ++sel_count_;
+        if (observer) observer->line_inserted(pos);
+        return pos;
+    }
+    settle();
     auto kit = std::upper_bound(keys_.begin(), keys_.end(), key);
     int pos = int(kit - keys_.begin());
     keys_.insert(kit, std::move(key));
-    lines_.insert(lines_.begin() + pos, text);
+    lines_.insert(lines_.begin() + pos, std::move(text));
     data_.insert(data_.begin() + pos, data);
     marks_.insert(marks_.begin() + pos, marked);
     if (marked) ++sel_count_;
@@ -117,6 +129,7 @@ int WaypListBox::add_item(const std::string& text, int data, bool marked)
 void WaypListBox::remove_item(int i)
 {
     check(i);
+    if (size_t(i) >= lines_.size() - pending_) --pending_;
     if (marks_[size_t(i)]) --sel_count_;
     lines_.erase(lines_.begin() + i);
     keys_.erase(keys_.begin() + i);
@@ -133,9 +146,44 @@ void WaypListBox::clear()
     keys_.clear();
     data_.clear();
     marks_.clear();
+    pending_ = 0;
     sel_count_ = 0;
     current_ = -1;
     if (observer) observer->list_reset();
+}
+
+void WaypListBox::settle()
+{
+    if (pending_ == 0) return;
+    // The appended lines in a stable sort, then merged after the equal lines already in order:
+    // the places add_item's upper bound gives them one by one.
+    const size_t n = lines_.size(), head = n - pending_;
+    pending_ = 0;
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    auto less = [this](int a, int b) { return keys_[size_t(a)] < keys_[size_t(b)]; };
+    std::stable_sort(order.begin() + long(head), order.end(), less);
+    std::inplace_merge(order.begin(), order.begin() + long(head), order.end(), less);
+    auto permuted = [&order](auto& v) {
+        std::remove_reference_t<decltype(v)> out;
+        out.reserve(v.size());
+        for (int k : order) out.push_back(std::move(v[size_t(k)]));
+        v = std::move(out);
+    };
+    permuted(lines_);
+    permuted(keys_);
+    permuted(data_);
+    permuted(marks_);
+    if (current_ >= 0) current_ = int(std::find(order.begin(), order.end(), current_) - order.begin());
+    if (observer) observer->list_reset();
+}
+
+void WaypListBox::Batch::end()
+{
+    if (!box_) return;
+    WaypListBox& box = *box_;
+    box_ = nullptr;
+    if (--box.batch_depth_ == 0) box.settle();
 }
 
 void WaypListBox::assign(std::vector<Line> lines)
@@ -146,6 +194,7 @@ void WaypListBox::assign(std::vector<Line> lines)
     std::vector<int> order(lines.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    pending_ = 0;
     lines_.clear();
     keys_.clear();
     keys_.reserve(lines.size());

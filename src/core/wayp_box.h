@@ -57,8 +57,9 @@ public:
     int sel_count() const { return sel_count_; }
 
     // Adds a line at its place in the list's order (after equal lines); returns that place
-    // (NewIndex). The current line stays on the same line.
-    int add_item(const std::string& text, int data = 0, bool marked = false);
+    // (NewIndex). The current line stays on the same line. While a Batch lives the line is
+    // appended at the end instead (its place is returned) and put in order when the batch ends.
+    int add_item(std::string text, int data = 0, bool marked = false);
     void remove_item(int i);
     void clear();
     // Replaces every line: sorted once in the list's order (equal lines keep their order).
@@ -89,6 +90,25 @@ public:
     // Empties the list, heading and counts (the observer and the click handler stay).
     void reset();
 
+    // The lines added while a Batch lives (a file read) are appended; when the last batch ends
+    // they are sorted once and merged into the lines that were there: the same lines in the same
+    // order as added one by one, each after the equal lines before it, in n log n instead of a
+    // move of the list per line. Lines may be removed meanwhile; the current line follows its
+    // line. The view sees each appended line and one reset at the end.
+    class Batch {
+    public:
+        explicit Batch(WaypListBox& box) : box_(&box) { ++box.batch_depth_; }
+        ~Batch() { end(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch now (once; the destructor then does nothing).
+        void end();
+    private:
+        WaypListBox* box_;
+    };
+    // Puts the lines appended so far in order (a batch goes on appending).
+    void settle();
+
 private:
     void check(int i) const;
     void click();
@@ -98,6 +118,8 @@ private:
     std::vector<char> marks_;
     int sel_count_ = 0;
     int current_ = -1;
+    int batch_depth_ = 0;
+    size_t pending_ = 0;   // the last lines, appended in a batch and not yet in order
     std::string head_;
     std::string count_text_;
 };

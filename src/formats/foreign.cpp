@@ -132,6 +132,7 @@ void read_stop_text(int text)
 {
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
+    core::wayp_box.settle();
     platform::msgbox(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
     if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }

@@ -120,6 +120,7 @@ void JobPointer::busy(bool on)
 void WpReadJob::progress_now(long long pos)
 {
     g_progress_last = platform::mono_seconds();
+    core::wayp_box.settle();
     if (file_len > 0) job_bar(double(pos) / double(file_len));
     if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
@@ -138,6 +139,7 @@ bool WpReadJob::progress(long long pos)
 
 void WpReadJob::branch_end(int end_mode)
 {
+    list_order.end();
     core::JobWindow& p = core::job_window();
     p.report(core::lang_text(2530, wp_count, rou_count));
     pointer.busy(false);
@@ -212,6 +214,7 @@ void read_stop(WpReadJob& job, int text, const std::string& name)
 {
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
+    job.list_order.end();
     if (text == 2525) platform::msgbox(core::lang_text(2525, name, job.wp_count, job.rou_count), platform::vbCritical);
     else platform::msgbox(core::lang_text(text, name), platform::vbCritical);
     count_show();

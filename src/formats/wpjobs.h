@@ -5,6 +5,7 @@
 // "Waypoints") is built here, the other formats register their branches when they exist.
 #pragma once
 
+#include "core/wayp_box.h"
 #include "core/waypoints.h"
 
 #include <exception>
@@ -52,10 +53,13 @@ struct WpReadJob {
     int rou_count = 0;        // routes read
     long long file_len = 0;   // for the progress bar
     JobPointer pointer;
+    // The main list's lines are appended while the job reads and put in order once: at the
+    // branch's end, before a question and when the read stops.
+    core::WaypListBox::Batch list_order{core::wayp_box};
     // After each record: at most once a second the bar (by the byte position), text 2530 and
     // pending events; true when the user cancelled (text 2420 has been shown).
     bool progress(long long pos);
-    // Shows the bar and the counts at once (before a question).
+    // Shows the bar and the counts and puts the list in order at once (before a question).
     void progress_now(long long pos);
     // The end of a branch: text 2530 in the progress window, the insertion batch closed with
     // `end_mode` (1 own files, 2 foreign formats) and its summary shown, line 0 current.

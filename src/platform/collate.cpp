@@ -109,28 +109,25 @@ const Table& table()
 
 std::string list_sort_key(const std::string& text)
 {
+    // The three levels one after the other in one string, each ended by a 0 byte: the primary
+    // weights, the accent marks, the case marks.
     const Table& t = table();
-    std::string primary, accent, upper;
-    primary.reserve(text.size() + 2);
-    accent.reserve(text.size() + 2);
-    upper.reserve(text.size() + 2);
+    size_t n = 0;
+    for (unsigned char c : text) n += t.u[c].count;
+    std::string key(3 * n + 2, '\0');
+    char* primary = key.data();
+    char* accent = primary + n + 1;
+    char* upper = accent + n + 1;
     for (unsigned char c : text) {
         const Unit& x = t.u[c];
         for (int k = 0; k < x.count; ++k) {
-            primary += char(x.primary[k]);
+            *primary++ = char(x.primary[k]);
             // both units of an expansion carry the mark, so "ss" and "ß" differ at the accent level
-            accent += char(x.accent == 0 ? 1 : (x.accent == 0xFF ? 0xFF : x.accent + 1));
-            upper += char(1 + x.upper);
+            *accent++ = char(x.accent == 0 ? 1 : (x.accent == 0xFF ? 0xFF : x.accent + 1));
+            *upper++ = char(1 + x.upper);
         }
     }
     // Primary weights are never 0, so a text that is the start of another sorts first at every level.
-    std::string key;
-    key.reserve(primary.size() * 3 + 2);
-    key += primary;
-    key += '\0';
-    key += accent;
-    key += '\0';
-    key += upper;
     return key;
 }
 

@@ -1,0 +1,126 @@
+// The list box's batch: lines added while a batch lives are put in order once at its end, and
+// the list then equals the list built line by line: the same lines, marks and current line, also
+// when lines were removed meanwhile, and a view that follows the notifications has as many rows.
+#include "core/wayp_box.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A view's row count, kept from the notifications alone.
+class Rows : public core::WaypBoxObserver {
+public:
+    core::WaypListBox* box = nullptr;
+    int rows = 0;
+    void list_reset() override { rows = box->count(); }
+    void line_inserted(int pos) override
+    {
+        EXPECT_LE(pos, rows);
+        ++rows;
+    }
+    void line_removed(int pos) override
+    {
+        EXPECT_LT(pos, rows);
+        --rows;
+    }
+    void line_changed(int) override {}
+    void marks_changed(int, int) override {}
+    void current_changed(int) override {}
+    void head_changed() override {}
+    void count_changed() override {}
+};
+
+struct State {
+    std::vector<std::string> lines;
+    std::vector<int> data;
+    std::vector<bool> marks;
+    int current_data = -1;
+    int sel = 0;
+    bool operator==(const State&) const = default;
+};
+
+State state_of(const core::WaypListBox& b)
+{
+    State s;
+    for (int i = 0; i < b.count(); ++i) {
+        s.lines.push_back(b.line(i));
+        s.data.push_back(b.item_data(i));
+    }
+    s.marks = b.marks();
+    s.current_data = b.list_index() >= 0 ? b.item_data(b.list_index()) : -1;
+    s.sel = b.sel_count();
+    return s;
+}
+
+}   // namespace
+
+TEST(WaypBox, ABatchEndsWithTheListOfOneByOneInsertion)
+{
+    // Texts that sort alike but for case and accents ("Ecole" and "\xC9cole"), so that most
+    // lines have equal keys among the others.
+    const std::vector<std::string> texts = {"ecole 1",
+                                            "Ecole 1",
+                                            "\xC9"
+                                            "cole 1",
+                                            "ECOLE 1",
+                                            "alp",
+                                            "Alp",
+                                            "ALP",
+                                            "zug",
+                                            "Zug",
+                                            "12",
+                                            "_x"};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        core::WaypListBox plain, batched;
+        Rows rows;
+        rows.box = &batched;
+        batched.observer = &rows;
+        int next = 0;
+        auto add = [&](core::WaypListBox& b, const std::string& t, int d, bool m) { b.add_item(t, d, m); };
+        // Lines before the batch, one of them current and some marked.
+        for (int k = 0; k < 30; ++k) {
+            const std::string& t = texts[rng() % texts.size()];
+            const bool m = rng() % 3 == 0;
+            add(plain, t, next, m);
+            add(batched, t, next, m);
+            ++next;
+        }
+        const int cur = int(rng() % 30);
+        plain.set_list_index(plain.find_data(cur));
+        batched.set_list_index(batched.find_data(cur));
+        {
+            core::WaypListBox::Batch batch(batched);
+            for (int k = 0; k < 200; ++k) {
+                if (rng() % 5 == 0 && plain.count() > 0) {
+                    // a line removed by its waypoint, before or within the batch
+                    const int d = plain.item_data(int(rng() % unsigned(plain.count())));
+                    plain.remove_item(plain.find_data(d));
+                    batched.remove_item(batched.find_data(d));
+                    continue;
+                }
+                const std::string& t = texts[rng() % texts.size()];
+                const bool m = rng() % 2 == 0;
+                add(plain, t, next, m);
+                add(batched, t, next, m);
+                ++next;
+            }
+            if (seed % 2) batched.settle();   // in order halfway, and the batch goes on
+            for (int k = 0; k < 20; ++k) {
+                const std::string& t = texts[rng() % texts.size()];
+                add(plain, t, next, false);
+                add(batched, t, next, false);
+                ++next;
+            }
+        }
+        EXPECT_EQ(state_of(batched), state_of(plain)) << "seed " << seed;
+        EXPECT_EQ(rows.rows, batched.count()) << "seed " << seed;
+        // After the batch a single line goes to its place at once again.
+        EXPECT_EQ(batched.add_item("alp", next, false), plain.add_item("alp", next, false));
+        if (HasFailure()) return;
+    }
+}
