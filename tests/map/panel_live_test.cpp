@@ -156,7 +156,8 @@ TEST_F(PanelLive, UndoAfterRecordingKeepsTheRecordedPoints)
     const core::track_rec last = core::track_pts[size_t(recorded)];
     EXPECT_GT(last.pos.lat, maptest::semi(50.0));
     EXPECT_EQ(core::track_undo_anz, -1);
-    // "undo" now has nothing to put back: the recorded points stay.
+    // "undo" now has nothing to put back: it is grey, and the recorded points stay.
+    EXPECT_FALSE(p->loesch[6]->isEnabled());
     p->Edit_t->click();
     {
         test::Scripted ui;

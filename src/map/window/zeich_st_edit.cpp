@@ -373,6 +373,9 @@ void edit_track_panel_install()
         if (!p) return;
         p->punkt_index->setMaximum(std::max(track_anz, 0));
     };
+    core::hooks.track_undo_gone = [] {
+        if (zeich_st* p = panel_loaded()) p->loesch[6]->setEnabled(false);
+    };
     hook_st_menu_show = [](bool show) {
         if (zeich_st* p = panel_loaded()) p->st_menu_show(show);
     };
