@@ -198,8 +198,9 @@ void zeich_st::build_edit_track()
 
 void zeich_st::Edit_t_Click()
 {
-    zeich_pos->hide();
-    zeich_pu->show();   // in the selection frame's place
+    // In the selection frame's place; while the live position shows there, track edit is on
+    // behind it and its frame stays hidden (one frame at a time, the Stop button in view).
+    if (zeich_pos->isHidden()) zeich_pu->show();
     edit_mode = true;
     st_menu_show(true);
     punkt_index->setMaximum(std::max(track_anz, 0));
