@@ -115,6 +115,8 @@ struct Hooks {
     // The track's undo copy was dropped (a new track, recorded points, an undo): the panel's undo
     // item goes grey, as there is nothing left to undo.
     std::function<void()> track_undo_gone;
+    // The distance, speed or altitude unit changed: open displays show the new units.
+    std::function<void()> units_changed;
 
     // ---- language menu --------------------------------------------------------------------------
     // The main window's language menu gets one item per further language at the first load.

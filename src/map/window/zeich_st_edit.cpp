@@ -10,6 +10,7 @@
 #include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/routes.h"
+#include "core/settings.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/render/primitives.h"
@@ -373,6 +374,15 @@ void edit_track_panel_install()
         zeich_st* p = panel_loaded();
         if (!p) return;
         p->punkt_index->setMaximum(std::max(track_anz, 0));
+    };
+    // New units: the unit labels beside the limit fields and an open evaluation follow at once.
+    core::hooks.units_changed = [] {
+        zeich_st* p = panel_loaded();
+        if (!p) return;
+        p->gesch_e->setText(platform::to_q(core::speed_unit));
+        p->meil_e->setText(platform::to_q(core::dist_unit));
+        p->alt_e->setText(platform::to_q(core::alt_unit));
+        if (p->zeich_pu->isVisibleTo(p)) auswert_renew();
     };
     core::hooks.track_undo_gone = [] {
         if (zeich_st* p = panel_loaded()) p->loesch[6]->setEnabled(false);
