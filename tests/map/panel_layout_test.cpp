@@ -14,6 +14,7 @@
 #include "edit/routen.h"
 #include "map/render/transform.h"
 #include "platform/colors.h"
+#include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "support/scripted.h"
 
@@ -23,7 +24,15 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QAbstractTextDocumentLayout>
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QMenuBar>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -293,6 +302,36 @@ TEST_F(PanelLayout, TheCursorLabelFollowsTheMapAreaAfterEachDrawing)
     settle();
     if (map::zeich_busy) settle();
     label_at_map_corner();
+}
+
+// The evaluation box keeps a third of a line between the groups of the range evaluation: its
+// line of durations, the distances and the speeds.
+TEST_F(PanelLayout, TheEvaluationGroupsStandApart)
+{
+    track_with_pauses(40);
+    p->show();
+    settle();
+    p->Edit_t->click();
+    core::track_sel_from = 0, core::track_sel_to = 39;
+    map::auswert();
+    settle();
+    QTextDocument* doc = p->ausw->document();
+    const auto top_of = [&](int text) -> qreal {
+        const QString label = platform::to_q(core::lang_text(text));
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(label)) return doc->documentLayout()->blockBoundingRect(b).top();
+        ADD_FAILURE() << "no line " << text;
+        return 0;
+    };
+    const qreal line = top_of(4510) - top_of(4500);   // two lines of one group
+    ASSERT_GT(line, 0);
+    const qreal gap = QFontMetricsF(doc->defaultFont()).height() / 3;
+    ASSERT_GT(gap, 1);
+    EXPECT_NEAR(top_of(4500) - top_of(4490), line + gap, 0.5);   // durations | distances
+    EXPECT_NEAR(top_of(4520) - top_of(4510), line + gap, 0.5);   // distances | speeds
+    EXPECT_NEAR(top_of(4535) - top_of(4530), line + gap, 0.5);   // speeds | altitudes
+    EXPECT_NEAR(top_of(4536) - top_of(4535), line, 0.5);
+    EXPECT_EQ(p->ausw->verticalScrollBar()->maximum(), 0) << p->ausw->toPlainText().toStdString();
 }
 
 }   // namespace

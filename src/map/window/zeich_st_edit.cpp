@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextOption>
@@ -282,17 +283,23 @@ void eval_show(QTextEdit& box, const std::vector<EvalLine>& lines)
     QTextBlockFormat plain;
     QTextBlockFormat yellow;
     yellow.setBackground(platform::bgr(eval_bar_colour));
+    // A gap moves the next line down by a third of a line.
+    const qreal gap_height = QFontMetricsF(box.document()->defaultFont()).height() / 3;
     bool first = true, on_bar = false;
+    qreal gap = 0;
     const auto put = [&](const std::string& text) {
         if (!first) c.insertBlock();
         first = false;
-        c.setBlockFormat(on_bar ? yellow : plain);
+        QTextBlockFormat f = on_bar ? yellow : plain;
+        f.setTopMargin(gap);
+        c.setBlockFormat(f);
         c.insertText(platform::to_q(text));
         on_bar = false;
+        gap = 0;
     };
     for (const EvalLine& l : lines) {
-        if (l.kind == EvalLine::gap) continue;
-        if (l.kind == EvalLine::bar) on_bar = true;
+        if (l.kind == EvalLine::gap) gap += gap_height;
+        else if (l.kind == EvalLine::bar) on_bar = true;
         else put(l.kind == EvalLine::blank ? std::string() : eval_line_text(l));
     }
     if (on_bar) put(std::string());
