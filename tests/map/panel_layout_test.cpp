@@ -334,4 +334,49 @@ TEST_F(PanelLayout, TheEvaluationGroupsStandApart)
     EXPECT_EQ(p->ausw->verticalScrollBar()->maximum(), 0) << p->ausw->toPlainText().toStdString();
 }
 
+// After a drawing the cursor position label tells the position under the mouse in the new view,
+// or nothing; never the position of the old view.
+TEST_F(PanelLayout, TheCursorLabelIsTrueOrEmptyAfterEachDrawing)
+{
+    track_with_pauses(30);
+    map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
+    map::panel.massstab_akt = 0;
+    core::map_opts.quer_auto = 0;
+    core::map_opts.quer = 1;
+    core::map_opts.pos_zeig_on = 1;
+    core::map_opts.zeigen_diag = 0;
+    p->panel_put();
+    map::zeich& w = map::zeich::instance();
+    w.resize(500, 354);
+    w.move(available().topLeft() + QPoint(20, 20));
+    w.show();
+    p->OK_Click(0);
+    ASSERT_GT(map::zeich_scale, 0);
+    const QPoint in_map(int(map::draw_w / 2 * map::scale_ratio_x), int(map::draw_h / 2 * map::scale_ratio_y));
+    const auto move_to = [&](QPoint at) {
+        QMouseEvent moved(QEvent::MouseMove, QPointF(at), w.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&w, &moved);
+        return w.pos->text().toStdString();
+    };
+    move_to(in_map + QPoint(3, 3));
+    const std::string old_view = move_to(in_map);
+    ASSERT_FALSE(old_view.empty());
+    // The track moves a degree north: the next drawing shows another place under the same pixel.
+    for (core::track_rec& r : core::track_pts) r.pos.lat += maptest::semi(1.0);
+    // The mouse has left the window: nothing is shown.
+    QCursor::setPos(w.mapToGlobal(QPoint(-10, -10)));
+    p->OK_Click(0);
+    EXPECT_TRUE(w.pos->text().isEmpty()) << w.pos->text().toStdString();
+    // The mouse over the map: the position under it in the new view.
+    for (core::track_rec& r : core::track_pts) r.pos.lat += maptest::semi(1.0);
+    QCursor::setPos(w.mapToGlobal(in_map));
+    p->OK_Click(0);
+    const std::string shown = w.pos->text().toStdString();
+    move_to(in_map + QPoint(5, 5));
+    EXPECT_EQ(shown, move_to(in_map));
+    EXPECT_NE(shown, old_view);
+    EXPECT_TRUE(w.pos->isVisible());
+}
+
 }   // namespace
