@@ -304,6 +304,87 @@ TEST_F(PanelLayout, TheCursorLabelFollowsTheMapAreaAfterEachDrawing)
     label_at_map_corner();
 }
 
+// Nothing a click aims at moves when something beside it comes or goes: the print button after
+// a drawing, the sheet bars at a typed scale, the empty-sheets box under "every sheet", the
+// colour options of a section start, the text field; and every menu title stands in the menu bar.
+TEST_F(PanelLayout, ButtonsStayWhereTheyAre)
+{
+    test::Scripted ui;   // a question nobody expects fails the test
+    track_with_pauses(20);
+    map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
+    map::panel.massstab_akt = 0;
+    core::map_opts.quer_auto = 0;
+    core::map_opts.quer = 1;
+    p->panel_put();
+    p->show();
+    settle();
+    QToolButton* chevron = p->menus->findChild<QToolButton*>("qt_menubar_ext_button");
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_FALSE(chevron->isVisible());
+    const QPoint panel_at = p->pos();
+    const QSize panel_size = p->size();
+    const std::vector<QWidget*> watched = {p->OK[0], p->OK[1], p->schliess, p->OK_alle, p->OK_leer, p->Rahmen4};
+    std::vector<QRect> before;
+    for (QWidget* w : watched) before.push_back(place_in(w, p));
+    const auto unmoved = [&](const char* after) {
+        SCOPED_TRACE(after);
+        settle();
+        for (size_t k = 0; k < watched.size(); ++k)
+            EXPECT_EQ(place_in(watched[k], p), before[k]) << watched[k]->objectName().toStdString() << " " << k;
+        EXPECT_EQ(p->size(), panel_size);
+        EXPECT_EQ(p->pos(), panel_at);
+    };
+
+    map::zeich& w = map::zeich::instance();
+    w.resize(400, 283);
+    w.move(available().topLeft());
+    w.show();
+    ASSERT_FALSE(p->OK[1]->isVisible());
+    p->OK[0]->click();
+    ASSERT_GT(map::zeich_scale, 0);
+    ASSERT_TRUE(p->OK[1]->isVisible());   // the print button came
+    unmoved("a drawing");
+
+    // A typed scale finer than the overview: the sheet bars come.
+    p->Massstab_akt[1]->click();
+    p->Massstab_feld->setText("1 : 4 000");
+    p->Massstab_feld_LostFocus();
+    p->OK[0]->click();
+    ASSERT_TRUE(p->blatt_x->isVisible());
+    ASSERT_TRUE(p->OK_alle->isVisible());
+    unmoved("the sheet bars");
+    ASSERT_FALSE(p->OK_leer->isVisible());
+    p->OK_alle->click();
+    ASSERT_TRUE(p->OK_alle->isChecked());   // the click landed on the box
+    ASSERT_TRUE(p->OK_leer->isVisible());
+    unmoved("every sheet ticked");
+
+    // The Edit Track frame: a point with a section start shows the colour options, one without
+    // hides them; the buttons around stay, the menus too.
+    p->Edit_t->click();
+    settle();
+    EXPECT_FALSE(chevron->isVisible());
+    const std::vector<QWidget*> edit = {p->first[0], p->first[3],    p->first[5], p->Bearb[0],
+                                        p->Bearb[2], p->schliess_pu, p->ausw,     p->handz};
+    core::track_pts[10].section_col = 3;
+    current(10);
+    map::auswert();
+    settle();
+    ASSERT_TRUE(p->Farbe_box->isVisible());
+    std::vector<QRect> edit_before;
+    for (QWidget* e : edit) edit_before.push_back(place_in(e, p));
+    current(11);
+    map::auswert();
+    settle();
+    ASSERT_FALSE(p->Farbe_box->isVisible());
+    core::track_pts[11].text = "Gipfel";
+    map::auswert();
+    settle();
+    ASSERT_TRUE(p->beschr_feld->isVisible());
+    for (size_t k = 0; k < edit.size(); ++k)
+        EXPECT_EQ(place_in(edit[k], p), edit_before[k]) << edit[k]->objectName().toStdString() << " " << k;
+}
+
 // The evaluation box keeps a third of a line between the groups of the range evaluation: its
 // line of durations, the distances and the speeds.
 TEST_F(PanelLayout, TheEvaluationGroupsStandApart)

@@ -153,6 +153,11 @@ void zeich_st::build_edit_track()
     ph->addWidget(play_speed);
     ph->addWidget(play_stat);
     l->addLayout(ph, 8, 0, 1, 4);
+    // The colour options, the text field and the playback controls come and go with the point
+    // and the playback; the buttons around them keep their places.
+    for (QWidget* w : {static_cast<QWidget*>(Farbe_box), static_cast<QWidget*>(beschr_feld),
+                       static_cast<QWidget*>(play_speed), static_cast<QWidget*>(play_stat)})
+        keep_place(w);
     schliess_pu = tagged<QPushButton>(zeich_pu, "schliess_pu", "30");
     l->addWidget(schliess_pu, 9, 3);
 
