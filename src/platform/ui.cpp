@@ -296,6 +296,7 @@ public:
         }
         const Qt::WindowType type = w->windowType();
         if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) return false;
+        if (t != QEvent::Show) frame_margins(*w);   // a framed window tells the others' frames
         if (t == QEvent::Show) w->setProperty(placing_property, true);
         else if (!w->isVisible()) return false;
         // Shown, grown, or moved by the program; a move by the window system only while it places
