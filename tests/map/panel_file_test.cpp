@@ -262,14 +262,7 @@ TEST_F(PanelFile, AReadTrackLeavesNothingToUndo)
     make_track(10);
     p->Edit_t->click();
     EXPECT_FALSE(p->loesch[6]->isEnabled());
-    core::track_sel_from = 2, core::track_sel_to = 6;
-    {
-        test::Scripted ui;
-        ui.box_text(4810);
-        p->loesch[0]->trigger();
-    }
-    ASSERT_EQ(core::track_anz, 4);
-    ASSERT_TRUE(p->loesch[6]->isEnabled());
+    edit_and_delete(10, 2, 6);
     // A new track of 3 points read as the readers end.
     core::track_resize(2);
     formats::track_read_closing(0, true);

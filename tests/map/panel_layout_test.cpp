@@ -88,6 +88,24 @@ protected:
                       Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
+    // A track of 30 points drawn alone in a landscape map window at `at`, with the cursor label on.
+    map::zeich& track_drawn(QPoint at)
+    {
+        track_with_pauses(30);
+        map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
+        map::panel.massstab_akt = 0;
+        core::map_opts.quer_auto = 0;
+        core::map_opts.quer = 1;
+        core::map_opts.pos_zeig_on = 1;
+        core::map_opts.zeigen_diag = 0;
+        p->panel_put();
+        map::zeich& w = map::zeich::instance();
+        w.resize(500, 354);
+        w.move(at);
+        w.show();
+        p->OK_Click(0);
+        return w;
+    }
     // A track of n points with pauses and altitudes, so that its evaluation is the longest.
     static void track_with_pauses(int n)
     {
@@ -266,19 +284,7 @@ TEST_F(PanelLayout, EachRouteColourMarkStandsBesideItsLine)
 
 TEST_F(PanelLayout, TheCursorLabelFollowsTheMapAreaAfterEachDrawing)
 {
-    track_with_pauses(30);
-    map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
-    map::panel.massstab_akt = 0;
-    core::map_opts.quer_auto = 0;
-    core::map_opts.quer = 1;
-    core::map_opts.pos_zeig_on = 1;
-    core::map_opts.zeigen_diag = 0;
-    p->panel_put();
-    map::zeich& w = map::zeich::instance();
-    w.resize(500, 354);
-    w.move(available().topLeft());
-    w.show();
-    p->OK_Click(0);
+    map::zeich& w = track_drawn(available().topLeft());
     ASSERT_GT(map::zeich_scale, 0);
     // The cursor over the map shows the label in the map area's lower right corner.
     const QPointF in_map(map::draw_w / 2 * map::scale_ratio_x, map::draw_h / 2 * map::scale_ratio_y);
@@ -419,19 +425,7 @@ TEST_F(PanelLayout, TheEvaluationGroupsStandApart)
 // or nothing; never the position of the old view.
 TEST_F(PanelLayout, TheCursorLabelIsTrueOrEmptyAfterEachDrawing)
 {
-    track_with_pauses(30);
-    map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
-    map::panel.massstab_akt = 0;
-    core::map_opts.quer_auto = 0;
-    core::map_opts.quer = 1;
-    core::map_opts.pos_zeig_on = 1;
-    core::map_opts.zeigen_diag = 0;
-    p->panel_put();
-    map::zeich& w = map::zeich::instance();
-    w.resize(500, 354);
-    w.move(available().topLeft() + QPoint(20, 20));
-    w.show();
-    p->OK_Click(0);
+    map::zeich& w = track_drawn(available().topLeft() + QPoint(20, 20));
     ASSERT_GT(map::zeich_scale, 0);
     const QPoint in_map(int(map::draw_w / 2 * map::scale_ratio_x), int(map::draw_h / 2 * map::scale_ratio_y));
     const auto move_to = [&](QPoint at) {

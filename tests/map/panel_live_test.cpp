@@ -133,17 +133,7 @@ TEST_F(PanelLive, SwitchingRecordingOnDuringTheRunAsksAboutTheTrack)
 TEST_F(PanelLive, UndoAfterRecordingKeepsTheRecordedPoints)
 {
     // Track edit removes points 2..6 of ten, which keeps an undo copy of the ten.
-    make_track(10);
-    p->Edit_t->click();
-    ASSERT_TRUE(map::edit_mode);
-    core::track_sel_from = 2, core::track_sel_to = 6;
-    {
-        test::Scripted ui;
-        ui.box_text(4810);
-        p->loesch[0]->trigger();
-    }
-    ASSERT_EQ(core::track_anz, 4);
-    ASSERT_TRUE(p->loesch[6]->isEnabled());
+    edit_and_delete(10, 2, 6);
     // Live recording appends to that track.
     sim->set_positions(north(3));
     p->rec_interv->setCurrentIndex(1);   // "2 s"

@@ -109,6 +109,16 @@ protected:
         }
         core::track_changed = false;
     }
+    // A receiver on port 3 whose waypoints (D108) carry symbols and routes come as A201.
+    std::unique_ptr<test::ReceiverSim> receiver_with_symbols()
+    {
+        auto sim = std::make_unique<test::ReceiverSim>();
+        sim->attach(clock, rlink::garmin());
+        sim->map_port(3);
+        rlink::gar_port = 3;
+        sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A300", "D300"});
+        return sim;
+    }
     static int add_wp(const std::string& name, double lat, double lon)
     {
         core::wp_in_rec r;
@@ -284,11 +294,7 @@ TEST_F(CrossWindow, DeletedWaypointLeavesTheShownMap)
 // that the routes hold carry their route number and come first.
 TEST_F(CrossWindow, RouteDownloadSortsTheListSortedByRoute)
 {
-    auto sim = std::make_unique<test::ReceiverSim>();
-    sim->attach(clock, rlink::garmin());
-    sim->map_port(3);
-    rlink::gar_port = 3;
-    sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A300", "D300"});
+    auto sim = receiver_with_symbols();
     add_wp("AAAAAA", 1.0, 1.0);
     add_wp("ZZZZZZ", 2.0, 2.0);
     app::Form1& f = app::Form1::instance();
@@ -329,11 +335,7 @@ TEST_F(CrossWindow, RouteDownloadSortsTheListSortedByRoute)
 // waypoint symbols adds the symbol key (second place) at its first transfer.
 TEST_F(CrossWindow, TheSymbolSortKeyComesWithTheReceiversSymbols)
 {
-    auto sim = std::make_unique<test::ReceiverSim>();
-    sim->attach(clock, rlink::garmin());
-    sim->map_port(3);
-    rlink::gar_port = 3;
-    sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A300", "D300"});
+    auto sim = receiver_with_symbols();
     add_wp("AAAAAA", 1.0, 1.0);
     app::Form1& f = app::Form1::instance();
     ASSERT_EQ(core::gar_symb, 0);
