@@ -85,14 +85,16 @@ void sort_combo_fill()
 {
     if (!Form1::loaded()) return;
     VbCombo& s = *Form1::instance().sort;
-    const int keep = s.ListIndex();
+    const std::string symbol = core::lang_text(2330), prox = core::lang_text(2340);
+    // The chosen key stays chosen: an inserted or removed symbol key moves it by one place.
+    int keep = s.ListIndex();
+    const bool had_symbol = s.ListCount() > 1 && s.List(1) == symbol;
     std::vector<std::string> items;
     for (int n : {1650, 180, 2220, 2230, 1080, 2260}) items.push_back(core::lang_text(n));
     items.push_back("");
     items.push_back("");
     for (int n : {1450, 1090, 1100}) items.push_back(core::lang_text(n));
     s.set_items(items);
-    const std::string symbol = core::lang_text(2330), prox = core::lang_text(2340);
     if (s.List(1) != symbol && core::gar_symb > 0) s.AddItem(symbol, 1);
     else if (s.List(1) == symbol && core::gar_symb == 0) s.RemoveItem(1);
     if (s.List(s.ListCount() - 1) != prox && core::gar_prox) s.AddItem(prox);
@@ -101,6 +103,9 @@ void sort_combo_fill()
     const bool deg = Form1::instance().posform->ListIndex() < 3;
     s.set_List(first, core::lang_text(deg ? 930 : 960));
     s.set_List(first + 1, core::lang_text(deg ? 940 : 950));
+    const bool has_symbol = s.List(1) == symbol;
+    if (!had_symbol && has_symbol && keep >= 1) ++keep;
+    else if (had_symbol && !has_symbol && keep >= 1) keep = keep == 1 ? 0 : keep - 1;
     s.set_ListIndex(keep >= 0 && keep < s.ListCount() ? keep : 0);
 }
 

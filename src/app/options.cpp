@@ -42,6 +42,7 @@ void units_changed()
     core::units_apply();
     core::refp_dist_update();
     if (core::rou_win_open && core::hooks.route_edit_close) core::hooks.route_edit_close();
+    if (core::hooks.units_changed) core::hooks.units_changed();
 }
 
 // The current date and time as a UTC date value.

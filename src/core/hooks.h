@@ -112,6 +112,11 @@ struct Hooks {
     // The panel's point scroll bar follows the track table: called after track_anz changed, so
     // that its maximum becomes track_anz (its value only comes down to a smaller maximum).
     std::function<void()> track_anz_changed;
+    // The track's undo copy was dropped (a new track, recorded points, an undo): the panel's undo
+    // item goes grey, as there is nothing left to undo.
+    std::function<void()> track_undo_gone;
+    // The distance, speed or altitude unit changed: open displays show the new units.
+    std::function<void()> units_changed;
 
     // ---- language menu --------------------------------------------------------------------------
     // The main window's language menu gets one item per further language at the first load.

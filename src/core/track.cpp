@@ -59,6 +59,7 @@ void track_undo_clear()
     track_undo.clear();
     track_undo.shrink_to_fit();
     track_undo_anz = -1;
+    if (hooks.track_undo_gone) hooks.track_undo_gone();
 }
 
 void track_replaced() { track_undo_clear(); }

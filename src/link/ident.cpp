@@ -176,7 +176,11 @@ std::string gar_product(bool full)
         platform::msgbox(core::lang_text(1550, vb::str(product_id)), platform::vbCritical);
         return desc;
     }
-    if (gar_derive_settings()) settings_write();
+    if (gar_derive_settings()) {
+        settings_write();
+        // The sort keys follow the receiver's symbol set and proximity waypoints.
+        sort_combo_fill();
+    }
     return desc;
 }
 

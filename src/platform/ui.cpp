@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QInputDialog>
+#include <QMargins>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -218,39 +219,89 @@ void place_on_screen(QWidget& w, double left, double top)
     w.move(twips_to_px_x(left), twips_to_px_y(top));
 }
 
-void keep_on_screen(QWidget& w)
+QRect fit_on_screen(const QRect& inner, const QMargins& frame, const QRect& area, const QSize& min)
 {
-    if (!w.isWindow() || w.isMaximized() || w.isMinimized() || w.isFullScreen()) return;
-    const QRect f = w.frameGeometry();
-    QScreen* s = QGuiApplication::screenAt(f.center());
-    if (!s) s = w.screen() ? w.screen() : screen();
-    if (!s) return;
-    const QRect a = s->availableGeometry();
-    int x = f.x(), y = f.y();
-    if (x + f.width() > a.x() + a.width()) x = a.x() + a.width() - f.width();
-    if (y + f.height() > a.y() + a.height()) y = a.y() + a.height() - f.height();
-    x = std::max(x, a.x());
-    y = std::max(y, a.y());
-    if (x != f.x() || y != f.y()) w.move(x, y);   // a window's position is its frame's
+    const int extra_w = frame.left() + frame.right(), extra_h = frame.top() + frame.bottom();
+    QSize size = inner.size();
+    size.setWidth(std::max(std::min(size.width(), area.width() - extra_w), min.width()));
+    size.setHeight(std::max(std::min(size.height(), area.height() - extra_h), min.height()));
+    // The frame's corner, pulled in from the right and bottom first, then from the left and top.
+    int x = inner.x() - frame.left(), y = inner.y() - frame.top();
+    x = std::max(std::min(x, area.x() + area.width() - (size.width() + extra_w)), area.x());
+    y = std::max(std::min(y, area.y() + area.height() - (size.height() + extra_h)), area.y());
+    return QRect(QPoint(x + frame.left(), y + frame.top()), size);
 }
 
 namespace {
+
+QMargins g_frame_seen;   // the largest frame the window system has put around a window
+
+QMargins own_frame(const QWidget& w)
+{
+    const QRect f = w.frameGeometry(), g = w.geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+}   // namespace
+
+QMargins frame_margins(const QWidget& w)
+{
+    const QMargins m = own_frame(w);
+    if (!m.isNull()) {
+        g_frame_seen = QMargins(std::max(g_frame_seen.left(), m.left()), std::max(g_frame_seen.top(), m.top()),
+                                std::max(g_frame_seen.right(), m.right()), std::max(g_frame_seen.bottom(), m.bottom()));
+        return m;
+    }
+    return w.windowFlags().testFlag(Qt::FramelessWindowHint) ? m : g_frame_seen;
+}
+
+void keep_on_screen(QWidget& w)
+{
+    if (!w.isWindow() || w.isMaximized() || w.isMinimized() || w.isFullScreen()) return;
+    const QMargins m = frame_margins(w);
+    const QRect g = w.geometry();
+    QScreen* s = QGuiApplication::screenAt(g.marginsAdded(m).center());
+    if (!s) s = w.screen() ? w.screen() : screen();
+    if (!s) return;
+    const QRect r = fit_on_screen(g, m, s->availableGeometry(), w.minimumSize());
+    if (r.size() != g.size()) w.resize(r.size());
+    if (r.topLeft() != g.topLeft()) w.move(r.topLeft() - QPoint(m.left(), m.top()));   // moves the frame
+}
+
+namespace {
+
+// Set while a shown window may still be placed by the window system: until the user first
+// clicks or types into it.
+constexpr const char* placing_property = "roamkit_placing";
 
 class ScreenGuard : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        // Shown, grown, or moved by the program (a move by the user comes from the window
-        // system and stays where the user put it).
-        const QEvent::Type t = e->type();
-        if (t != QEvent::Show && t != QEvent::Resize && !(t == QEvent::Move && !e->spontaneous())) return false;
         if (!o->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow()) return false;
+        const QEvent::Type t = e->type();
+        switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::Hide: w->setProperty(placing_property, QVariant()); return false;
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::Move: break;
+        default: return false;
+        }
         const Qt::WindowType type = w->windowType();
         if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) return false;
-        if (t != QEvent::Show && !w->isVisible()) return false;
+        if (t != QEvent::Show) frame_margins(*w);   // a framed window tells the others' frames
+        if (t == QEvent::Show) w->setProperty(placing_property, true);
+        else if (!w->isVisible()) return false;
+        // Shown, grown, or moved by the program; a move by the window system only while it places
+        // the new window (a later one is the user's, who keeps the window where he put it).
+        if (t == QEvent::Move && e->spontaneous() && !w->property(placing_property).toBool()) return false;
         keep_on_screen(*w);
         return false;
     }

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+class QMargins;
 class QMessageBox;
+class QRect;
+class QSize;
 class QWidget;
 
 namespace platform {
@@ -130,12 +133,20 @@ double px_to_twips_y(int px);
 // never at a negative left or top.
 void place_on_screen(QWidget& w, double left, double top);
 
-// Moves a top-level window so that its frame lies wholly inside the available area of its screen
-// (the screen under its centre); a window larger than that area keeps its top-left corner inside.
+// The place of a top-level window whose inside is `inner` and whose frame (title bar and
+// borders) adds `frame` around it, so that the whole frame lies inside `area`: a window too
+// large for the area shrinks (to no less than `min`), then it moves in. Returns the inside.
+QRect fit_on_screen(const QRect& inner, const QMargins& frame, const QRect& area, const QSize& min);
+// The frame a top-level window has or will have: its own once the window system has framed it,
+// before that the largest frame seen on another window (none seen: no frame).
+QMargins frame_margins(const QWidget& w);
+// Moves and if need be shrinks a top-level window so that its frame lies wholly inside the
+// available area of its screen (the screen under its centre).
 void keep_on_screen(QWidget& w);
 // From now on every top-level window and message box is kept on the screen when it is shown,
-// when it grows and when the program moves it (popup menus and tooltips place themselves). Installed once; later calls do
-// nothing. Run by the program's install code.
+// when it grows, when the program moves it and when the window system places it after it was
+// shown (popup menus and tooltips place themselves; where the user drags a window later stays).
+// Installed once; later calls do nothing. Run by the program's install code.
 void windows_on_screen_install();
 
 // The application title used when a message box is given none.

@@ -225,8 +225,21 @@ TEST_F(ListSort, TheSortKeyBoxFollowsSymbolsProximityAndTheKindOfFormat)
     core::gar_prox = true;
     app::sort_combo_fill();
     EXPECT_EQ(texts(), (std::vector<int>{1650, 2330, 180, 2220, 2230, 1080, 2260, 930, 940, 1450, 1090, 1100, 2340}));
-    EXPECT_EQ(f->sort->ListIndex(), 4);   // the same place, now another key
-    EXPECT_EQ(core::list_sort_text, core::lang_text(2230));
+    EXPECT_EQ(f->sort->ListIndex(), 5);   // the same key, one place down
+    EXPECT_EQ(core::list_sort_text, core::lang_text(1080));
+    // Without symbols again the key moves back up; the symbol key itself gives way to the name.
+    core::gar_symb = 0;
+    app::sort_combo_fill();
+    EXPECT_EQ(f->sort->ListIndex(), 4);
+    EXPECT_EQ(core::list_sort_text, core::lang_text(1080));
+    core::gar_symb = 1;
+    app::sort_combo_fill();
+    f->sort->set_ListIndex(1);
+    core::gar_symb = 0;
+    app::sort_combo_fill();
+    EXPECT_EQ(f->sort->ListIndex(), 0);
+    core::gar_symb = 1;
+    app::sort_combo_fill();
 
     // A grid format names the coordinate keys for east and north, in their places.
     f->posform->set_items(geo::builtin_format_names());

@@ -14,6 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QThread>
@@ -412,6 +416,39 @@ TEST_F(Menus, HelpShowsThePageOfTheContextInTheUsersLanguage)
     f->Zeit_LH_Click();
     EXPECT_EQ(app::HelpWindow::instance().page, (dir.path() / "help" / "en" / "160.html").string());
     EXPECT_FALSE(app::HelpWindow::instance().browser->toPlainText().isEmpty());
+}
+
+// The help window of "Koordinatenformat..." lies wholly on the screen: where the window system
+// first puts it (here as low as a window manager put it, through the platform window as a window
+// manager's placement arrives), and when it is taller than the screen.
+TEST_F(Menus, TheHelpWindowOpensWhollyOnTheScreen)
+{
+    platform::windows_on_screen_install();   // as the program's install code does
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto settle = [] {
+        for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+    };
+    f->hilf_Click(2);
+    app::HelpWindow& h = app::HelpWindow::instance();
+    ASSERT_TRUE(h.isVisible());
+    settle();
+    h.windowHandle()->setFramePosition(QPoint(area.x() + 20, area.bottom() - 60));
+    settle();
+    EXPECT_TRUE(area.contains(h.frameGeometry())) << h.frameGeometry().y() << " " << h.frameGeometry().height();
+
+    h.hide();
+    h.resize(560, area.height() + 100);
+    f->hilf_Click(2);
+    settle();
+    EXPECT_TRUE(area.contains(h.frameGeometry())) << h.frameGeometry().y() << " " << h.frameGeometry().height();
+    // Later the user may put it where he likes, partly off the screen too.
+    h.windowHandle()->setFramePosition(QPoint(area.x() + 20, area.bottom() - 60));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), h.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&h, &press);
+    h.windowHandle()->setFramePosition(QPoint(area.x() + 30, area.bottom() - 60));
+    settle();
+    EXPECT_EQ(h.frameGeometry().topLeft(), QPoint(area.x() + 30, area.bottom() - 60));
 }
 
 TEST_F(Menus, TheHelpWindowGoesBackAndForward)

@@ -20,6 +20,7 @@
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "support/fake_clock.h"
+#include "support/scripted.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -86,6 +87,22 @@ protected:
         map::zeich_st::instance().punkt_index->setValue(0);
     }
     static void current(int i) { map::zeich_st::instance().punkt_index->setValue(i); }
+    // Track edit opened on a track of n points, and points from..to removed through the removal
+    // menu (the report answered OK), which keeps an undo copy.
+    void edit_and_delete(int n, int from, int to)
+    {
+        make_track(n);
+        p->Edit_t->click();
+        ASSERT_TRUE(map::edit_mode);
+        core::track_sel_from = from, core::track_sel_to = to;
+        {
+            test::Scripted ui;
+            ui.box_text(4810);
+            p->loesch[0]->trigger();
+        }
+        ASSERT_EQ(core::track_anz, n - 1 - (to - from + 1));
+        ASSERT_TRUE(p->loesch[6]->isEnabled());
+    }
 };
 
 }   // namespace paneltest

@@ -255,6 +255,20 @@ TEST_F(PanelFile, AReadTrackLocksPrintingUntilTheNextDrawing)
 
 // ---- closing --------------------------------------------------------------------------------------
 
+// The undo item is grey when there is nothing to undo: before any change, and again once a new
+// track has been read over the changed one.
+TEST_F(PanelFile, AReadTrackLeavesNothingToUndo)
+{
+    make_track(10);
+    p->Edit_t->click();
+    EXPECT_FALSE(p->loesch[6]->isEnabled());
+    edit_and_delete(10, 2, 6);
+    // A new track of 3 points read as the readers end.
+    core::track_resize(2);
+    formats::track_read_closing(0, true);
+    EXPECT_FALSE(p->loesch[6]->isEnabled());
+}
+
 TEST_F(PanelTest, ClosingTheMapWhileItIsNotShownStillEndsEverything)
 {
     p->show();

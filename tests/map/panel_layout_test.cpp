@@ -14,6 +14,7 @@
 #include "edit/routen.h"
 #include "map/render/transform.h"
 #include "platform/colors.h"
+#include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "support/scripted.h"
 
@@ -23,7 +24,15 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QAbstractTextDocumentLayout>
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QMenuBar>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -78,6 +87,24 @@ protected:
         QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
         QApplication::sendEvent(w, &e);
+    }
+    // A track of 30 points drawn alone in a landscape map window at `at`, with the cursor label on.
+    map::zeich& track_drawn(QPoint at)
+    {
+        track_with_pauses(30);
+        map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
+        map::panel.massstab_akt = 0;
+        core::map_opts.quer_auto = 0;
+        core::map_opts.quer = 1;
+        core::map_opts.pos_zeig_on = 1;
+        core::map_opts.zeigen_diag = 0;
+        p->panel_put();
+        map::zeich& w = map::zeich::instance();
+        w.resize(500, 354);
+        w.move(at);
+        w.show();
+        p->OK_Click(0);
+        return w;
     }
     // A track of n points with pauses and altitudes, so that its evaluation is the longest.
     static void track_with_pauses(int n)
@@ -257,19 +284,7 @@ TEST_F(PanelLayout, EachRouteColourMarkStandsBesideItsLine)
 
 TEST_F(PanelLayout, TheCursorLabelFollowsTheMapAreaAfterEachDrawing)
 {
-    track_with_pauses(30);
-    map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
-    map::panel.massstab_akt = 0;
-    core::map_opts.quer_auto = 0;
-    core::map_opts.quer = 1;
-    core::map_opts.pos_zeig_on = 1;
-    core::map_opts.zeigen_diag = 0;
-    p->panel_put();
-    map::zeich& w = map::zeich::instance();
-    w.resize(500, 354);
-    w.move(available().topLeft());
-    w.show();
-    p->OK_Click(0);
+    map::zeich& w = track_drawn(available().topLeft());
     ASSERT_GT(map::zeich_scale, 0);
     // The cursor over the map shows the label in the map area's lower right corner.
     const QPointF in_map(map::draw_w / 2 * map::scale_ratio_x, map::draw_h / 2 * map::scale_ratio_y);
@@ -293,6 +308,150 @@ TEST_F(PanelLayout, TheCursorLabelFollowsTheMapAreaAfterEachDrawing)
     settle();
     if (map::zeich_busy) settle();
     label_at_map_corner();
+}
+
+// Nothing a click aims at moves when something beside it comes or goes: the print button after
+// a drawing, the sheet bars at a typed scale, the empty-sheets box under "every sheet", the
+// colour options of a section start, the text field; and every menu title stands in the menu bar.
+TEST_F(PanelLayout, ButtonsStayWhereTheyAre)
+{
+    test::Scripted ui;   // a question nobody expects fails the test
+    track_with_pauses(20);
+    map::panel.zeigen_w = 0, map::panel.zeigen_t = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0;
+    map::panel.massstab_akt = 0;
+    core::map_opts.quer_auto = 0;
+    core::map_opts.quer = 1;
+    p->panel_put();
+    p->show();
+    settle();
+    QToolButton* chevron = p->menus->findChild<QToolButton*>("qt_menubar_ext_button");
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_FALSE(chevron->isVisible());
+    const QPoint panel_at = p->pos();
+    const QSize panel_size = p->size();
+    const std::vector<QWidget*> watched = {p->OK[0], p->OK[1], p->schliess, p->OK_alle, p->OK_leer, p->Rahmen4};
+    std::vector<QRect> before;
+    for (QWidget* w : watched) before.push_back(place_in(w, p));
+    const auto unmoved = [&](const char* after) {
+        SCOPED_TRACE(after);
+        settle();
+        for (size_t k = 0; k < watched.size(); ++k)
+            EXPECT_EQ(place_in(watched[k], p), before[k]) << watched[k]->objectName().toStdString() << " " << k;
+        EXPECT_EQ(p->size(), panel_size);
+        EXPECT_EQ(p->pos(), panel_at);
+    };
+
+    map::zeich& w = map::zeich::instance();
+    w.resize(400, 283);
+    w.move(available().topLeft());
+    w.show();
+    ASSERT_FALSE(p->OK[1]->isVisible());
+    p->OK[0]->click();
+    ASSERT_GT(map::zeich_scale, 0);
+    ASSERT_TRUE(p->OK[1]->isVisible());   // the print button came
+    unmoved("a drawing");
+
+    // A typed scale finer than the overview: the sheet bars come.
+    p->Massstab_akt[1]->click();
+    p->Massstab_feld->setText("1 : 4 000");
+    p->Massstab_feld_LostFocus();
+    p->OK[0]->click();
+    ASSERT_TRUE(p->blatt_x->isVisible());
+    ASSERT_TRUE(p->OK_alle->isVisible());
+    unmoved("the sheet bars");
+    ASSERT_FALSE(p->OK_leer->isVisible());
+    p->OK_alle->click();
+    ASSERT_TRUE(p->OK_alle->isChecked());   // the click landed on the box
+    ASSERT_TRUE(p->OK_leer->isVisible());
+    unmoved("every sheet ticked");
+
+    // The Edit Track frame: a point with a section start shows the colour options, one without
+    // hides them; the buttons around stay, the menus too.
+    p->Edit_t->click();
+    settle();
+    EXPECT_FALSE(chevron->isVisible());
+    const std::vector<QWidget*> edit = {p->first[0], p->first[3],    p->first[5], p->Bearb[0],
+                                        p->Bearb[2], p->schliess_pu, p->ausw,     p->handz};
+    core::track_pts[10].section_col = 3;
+    current(10);
+    map::auswert();
+    settle();
+    ASSERT_TRUE(p->Farbe_box->isVisible());
+    std::vector<QRect> edit_before;
+    for (QWidget* e : edit) edit_before.push_back(place_in(e, p));
+    current(11);
+    map::auswert();
+    settle();
+    ASSERT_FALSE(p->Farbe_box->isVisible());
+    core::track_pts[11].text = "Gipfel";
+    map::auswert();
+    settle();
+    ASSERT_TRUE(p->beschr_feld->isVisible());
+    for (size_t k = 0; k < edit.size(); ++k)
+        EXPECT_EQ(place_in(edit[k], p), edit_before[k]) << edit[k]->objectName().toStdString() << " " << k;
+}
+
+// The evaluation box keeps a third of a line between the groups of the range evaluation: its
+// line of durations, the distances and the speeds.
+TEST_F(PanelLayout, TheEvaluationGroupsStandApart)
+{
+    track_with_pauses(40);
+    p->show();
+    settle();
+    p->Edit_t->click();
+    core::track_sel_from = 0, core::track_sel_to = 39;
+    map::auswert();
+    settle();
+    QTextDocument* doc = p->ausw->document();
+    const auto top_of = [&](int text) -> qreal {
+        const QString label = platform::to_q(core::lang_text(text));
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(label)) return doc->documentLayout()->blockBoundingRect(b).top();
+        ADD_FAILURE() << "no line " << text;
+        return 0;
+    };
+    const qreal line = top_of(4510) - top_of(4500);   // two lines of one group
+    ASSERT_GT(line, 0);
+    const qreal gap = QFontMetricsF(doc->defaultFont()).height() / 3;
+    ASSERT_GT(gap, 1);
+    EXPECT_NEAR(top_of(4500) - top_of(4490), line + gap, 0.5);   // durations | distances
+    EXPECT_NEAR(top_of(4520) - top_of(4510), line + gap, 0.5);   // distances | speeds
+    EXPECT_NEAR(top_of(4535) - top_of(4530), line + gap, 0.5);   // speeds | altitudes
+    EXPECT_NEAR(top_of(4536) - top_of(4535), line, 0.5);
+    EXPECT_EQ(p->ausw->verticalScrollBar()->maximum(), 0) << p->ausw->toPlainText().toStdString();
+}
+
+// After a drawing the cursor position label tells the position under the mouse in the new view,
+// or nothing; never the position of the old view.
+TEST_F(PanelLayout, TheCursorLabelIsTrueOrEmptyAfterEachDrawing)
+{
+    map::zeich& w = track_drawn(available().topLeft() + QPoint(20, 20));
+    ASSERT_GT(map::zeich_scale, 0);
+    const QPoint in_map(int(map::draw_w / 2 * map::scale_ratio_x), int(map::draw_h / 2 * map::scale_ratio_y));
+    const auto move_to = [&](QPoint at) {
+        QMouseEvent moved(QEvent::MouseMove, QPointF(at), w.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&w, &moved);
+        return w.pos->text().toStdString();
+    };
+    move_to(in_map + QPoint(3, 3));
+    const std::string old_view = move_to(in_map);
+    ASSERT_FALSE(old_view.empty());
+    // The track moves a degree north: the next drawing shows another place under the same pixel.
+    for (core::track_rec& r : core::track_pts) r.pos.lat += maptest::semi(1.0);
+    // The mouse has left the window: nothing is shown.
+    QCursor::setPos(w.mapToGlobal(QPoint(-10, -10)));
+    p->OK_Click(0);
+    EXPECT_TRUE(w.pos->text().isEmpty()) << w.pos->text().toStdString();
+    // The mouse over the map: the position under it in the new view.
+    for (core::track_rec& r : core::track_pts) r.pos.lat += maptest::semi(1.0);
+    QCursor::setPos(w.mapToGlobal(in_map));
+    p->OK_Click(0);
+    const std::string shown = w.pos->text().toStdString();
+    move_to(in_map + QPoint(5, 5));
+    EXPECT_EQ(shown, move_to(in_map));
+    EXPECT_NE(shown, old_view);
+    EXPECT_TRUE(w.pos->isVisible());
 }
 
 }   // namespace

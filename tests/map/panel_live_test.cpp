@@ -17,11 +17,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextEdit>
 
 #include <cmath>
 #include <memory>
@@ -131,17 +133,7 @@ TEST_F(PanelLive, SwitchingRecordingOnDuringTheRunAsksAboutTheTrack)
 TEST_F(PanelLive, UndoAfterRecordingKeepsTheRecordedPoints)
 {
     // Track edit removes points 2..6 of ten, which keeps an undo copy of the ten.
-    make_track(10);
-    p->Edit_t->click();
-    ASSERT_TRUE(map::edit_mode);
-    core::track_sel_from = 2, core::track_sel_to = 6;
-    {
-        test::Scripted ui;
-        ui.box_text(4810);
-        p->loesch[0]->trigger();
-    }
-    ASSERT_EQ(core::track_anz, 4);
-    ASSERT_TRUE(p->loesch[6]->isEnabled());
+    edit_and_delete(10, 2, 6);
     // Live recording appends to that track.
     sim->set_positions(north(3));
     p->rec_interv->setCurrentIndex(1);   // "2 s"
@@ -156,7 +148,8 @@ TEST_F(PanelLive, UndoAfterRecordingKeepsTheRecordedPoints)
     const core::track_rec last = core::track_pts[size_t(recorded)];
     EXPECT_GT(last.pos.lat, maptest::semi(50.0));
     EXPECT_EQ(core::track_undo_anz, -1);
-    // "undo" now has nothing to put back: the recorded points stay.
+    // "undo" now has nothing to put back: it is grey, and the recorded points stay.
+    EXPECT_FALSE(p->loesch[6]->isEnabled());
     p->Edit_t->click();
     {
         test::Scripted ui;
@@ -213,6 +206,39 @@ TEST_F(PanelLive, ReadingTheTrackEndsTheLiveDisplay)
     map::panel_ctl.akt_pos->trigger();
     EXPECT_LT(clock.t - t0, 6.0);
     EXPECT_FALSE(rlink::pos_mode);
+}
+
+// With a track read and Edit Track open, the live position takes the frames' place alone: the
+// Edit Track frame and its controls are hidden while it runs, and after Stop the selection frame
+// returns (the run closes track edit as it ends).
+TEST_F(PanelLive, TheLiveFrameTakesThePlaceOfTheEditTrackFrame)
+{
+    make_track(5);
+    p->show();
+    p->Edit_t->click();
+    ASSERT_TRUE(p->zeich_pu->isVisible());
+    sim->set_positions(north(4));
+    std::vector<std::string> during;
+    clock.at(t0 + 1.5, [&] {
+        QCoreApplication::processEvents();
+        if (!p->zeich_pos->isVisible()) during.push_back("live frame hidden");
+        if (p->zeich_pu->isVisible()) during.push_back("Edit Track frame shown");
+        for (QWidget* c : {static_cast<QWidget*>(p->Bearb[0]), static_cast<QWidget*>(p->handz),
+                           static_cast<QWidget*>(p->Pause), static_cast<QWidget*>(p->ausw)})
+            if (c->isVisible()) during.push_back(c->objectName().toStdString() + " shown");
+        if (p->Rahmen1->isVisible()) during.push_back("selection frame shown");
+        // The live frame's own controls do not lie over others.
+        const QRect label = QRect(p->zeich_pos->findChild<QLabel*>("rec_label")->mapTo(p, QPoint()),
+                                  p->zeich_pos->findChild<QLabel*>("rec_label")->size());
+        QWidget* at = p->childAt(label.center());
+        if (at != p->zeich_pos->findChild<QLabel*>("rec_label")) during.push_back("label covered");
+    });
+    run_cycles(3);
+    EXPECT_EQ(during, std::vector<std::string>{});
+    EXPECT_FALSE(p->zeich_pos->isVisible());
+    EXPECT_FALSE(p->zeich_pu->isVisible());
+    EXPECT_TRUE(p->Rahmen1->isVisible());
+    EXPECT_FALSE(map::edit_mode);
 }
 
 }   // namespace

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -107,6 +108,16 @@ protected:
             r.alt = -32768;
         }
         core::track_changed = false;
+    }
+    // A receiver on port 3 whose waypoints (D108) carry symbols and routes come as A201.
+    std::unique_ptr<test::ReceiverSim> receiver_with_symbols()
+    {
+        auto sim = std::make_unique<test::ReceiverSim>();
+        sim->attach(clock, rlink::garmin());
+        sim->map_port(3);
+        rlink::gar_port = 3;
+        sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A300", "D300"});
+        return sim;
     }
     static int add_wp(const std::string& name, double lat, double lon)
     {
@@ -283,11 +294,7 @@ TEST_F(CrossWindow, DeletedWaypointLeavesTheShownMap)
 // that the routes hold carry their route number and come first.
 TEST_F(CrossWindow, RouteDownloadSortsTheListSortedByRoute)
 {
-    auto sim = std::make_unique<test::ReceiverSim>();
-    sim->attach(clock, rlink::garmin());
-    sim->map_port(3);
-    rlink::gar_port = 3;
-    sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A300", "D300"});
+    auto sim = receiver_with_symbols();
     add_wp("AAAAAA", 1.0, 1.0);
     add_wp("ZZZZZZ", 2.0, 2.0);
     app::Form1& f = app::Form1::instance();
@@ -322,6 +329,70 @@ TEST_F(CrossWindow, RouteDownloadSortsTheListSortedByRoute)
     EXPECT_NE(core::wayp_box.line(0).find("ZZZZZZ"), std::string::npos);
     EXPECT_EQ(core::wayp_box.line(1).substr(0, 3), "n  ");
     rlink::gar_port_close();
+}
+
+// The sort keys follow the receiver's capabilities as soon as it reports them: a receiver with
+// waypoint symbols adds the symbol key (second place) at its first transfer.
+TEST_F(CrossWindow, TheSymbolSortKeyComesWithTheReceiversSymbols)
+{
+    auto sim = receiver_with_symbols();
+    add_wp("AAAAAA", 1.0, 1.0);
+    app::Form1& f = app::Form1::instance();
+    ASSERT_EQ(core::gar_symb, 0);
+    const auto keys = [&] {
+        std::vector<std::string> v;
+        for (int i = 0; i < f.sort->ListCount(); ++i) v.push_back(f.sort->List(i));
+        return v;
+    };
+    const std::string symbol = core::lang_text(2330);
+    const std::vector<std::string> before = keys();
+    ASSERT_EQ(std::count(before.begin(), before.end(), symbol), 0);
+    test::rec::Wpt z;
+    z.ident = "AAAAAA";
+    z.lat = geotest::semi(1.0);
+    z.lon = geotest::semi(1.0);
+    sim->set_routes({{29, test::rec::rte_hdr(201, 1, "ONE")}, {30, test::rec::wpt(108, z)}});
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        app::job_run("R_L");
+    }
+    rlink::gar_port_close();
+    EXPECT_EQ(core::gar_symb, 2);
+    const std::vector<std::string> after = keys();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[1], symbol);
+}
+
+// An open evaluation shows the new units at once when the distance unit changes.
+TEST_F(CrossWindow, TheOpenEvaluationFollowsTheDistanceUnit)
+{
+    make_track(10);
+    map::zeich_st& p = draw(false, true);
+    p.Edit_t->click();
+    core::track_sel_from = 0, core::track_sel_to = 9;
+    map::auswert();
+    const auto box = [&] { return p.ausw->toPlainText().toStdString(); };
+    ASSERT_NE(box().find(" km "), std::string::npos) << box();
+    ASSERT_NE(box().find(" km/h"), std::string::npos) << box();
+    {
+        test::Scripted s;
+        s.box_text(746, platform::vbYes);   // the speed in mph as well
+        app::Form1::instance().einh_Click(1);
+    }
+    EXPECT_EQ(box().find("km"), std::string::npos) << box();
+    EXPECT_NE(box().find(" mi "), std::string::npos) << box();
+    EXPECT_NE(box().find(" mph"), std::string::npos) << box();
+    EXPECT_EQ(p.meil_e->text().toStdString(), "mi");
+    // The current point's evaluation too.
+    core::track_sel_from = -1, core::track_sel_to = -1;
+    map::auswert();
+    {
+        test::Scripted s;
+        s.box_text(745, platform::vbYes);
+        app::Form1::instance().einh_s_Click(0);
+    }
+    EXPECT_NE(box().find(" km/h"), std::string::npos) << box();
 }
 
 // The panel's map title: empty while no map was ever opened (not the program folder), and after

@@ -81,6 +81,8 @@ const std::map<std::string, std::function<bool()>>& filled()
         HOOK(core::hooks.selfil_show),
         HOOK(core::hooks.track_anz_changed),
         HOOK(core::hooks.track_filnam),
+        HOOK(core::hooks.track_undo_gone),
+        HOOK(core::hooks.units_changed),
         HOOK(core::hooks.wayp_filnam),
         HOOK(core::hooks.wayp_sort),
         HOOK(core::hooks.wp_count_show),

@@ -488,7 +488,10 @@ bool run_once(int16_t print_flag)
     store_painter = nullptr;
     if (painter.isActive()) painter.end();
     r.screen.reset();
-    if (draw_window) draw_window->store_changed();
+    if (draw_window) {
+        draw_window->store_changed();
+        draw_window->drawing_done();
+    }
     if (r.restart) {
         sheet_discard(r);
         zeich_busy = false;

@@ -100,6 +100,9 @@ public:
     virtual double logical_dpi() const = 0;
     // Hides the bare map picture that the blinking lays over the objects.
     virtual void bare_map_hide() {}
+    // A drawing finished (the view may have moved): what the window shows about the old view
+    // (the cursor position) is renewed or cleared.
+    virtual void drawing_done() {}
 };
 inline DrawWindow* draw_window = nullptr;
 // The running drawing's painter on the store while it holds it (a second painter cannot begin on

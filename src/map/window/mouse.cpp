@@ -30,6 +30,7 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <QCursor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -139,6 +140,23 @@ void cursor_label(float x, float y)
     pos->adjustSize();
     zeich::instance().pos_place();
 }
+
+}   // namespace
+
+void cursor_label_renew()
+{
+    if (!zeich::loaded()) return;
+    zeich& w = zeich::instance();
+    QLabel* pos = w.pos;
+    pos->clear();
+    pos->hide();
+    if (!core::map_opts.pos_zeig_on || !w.isVisible() || w.isMinimized()) return;
+    const QPoint at = w.mapFromGlobal(QCursor::pos());
+    if (!w.rect().contains(at)) return;
+    cursor_label(float(at.x()) / ratio_x(), float(at.y()) / ratio_y());
+}
+
+namespace {
 
 // ---- hand drawing -------------------------------------------------------------------------------
 

@@ -82,6 +82,9 @@ void mouse_attach(QWidget* w);
 
 // A Qt mouse event of the map window, in pixels, to the handlers above.
 void mouse_event(QMouseEvent* e);
+// After a drawing: the cursor position label shows the position under the mouse in the new
+// view, or nothing when the mouse is not over the sheet (its old text belonged to the old view).
+void cursor_label_renew();
 
 // Fills in the hooks the map panel serves today (the Edit Track frame).
 void mouse_install();

@@ -297,6 +297,13 @@ void auswert()
     }
 }
 
+void auswert_renew()
+{
+    if (pt_fill_busy) return;
+    g_view = View{};
+    auswert();
+}
+
 void track_eval_reset()
 {
     pt_fill_busy = false;

@@ -84,6 +84,8 @@ MenuState menu_state();
 // Evaluates the current point or the marked range and brings the panel in step. Does nothing
 // while another run fills the panel; the flag and the pointer are reset on every way out.
 void auswert();
+// The same, with a marked range evaluated afresh (its units or texts changed).
+void auswert_renew();
 
 // Back to the start: not busy, no remembered view, hooks empty.
 void track_eval_reset();

@@ -214,13 +214,16 @@ QSize zeich::screen() const
 {
     // The room for the drawing area: the screen's available area less the window's frame, so
     // that a window shaped and placed to fit it lies wholly on the screen.
+    // Before the window is first shown its frame is not known yet: that of the other windows.
     const QScreen* s = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
-    const QSize frame = frameGeometry().size() - size();
+    const QMargins m = platform::frame_margins(*this);
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
     return s ? s->availableGeometry().size() - frame : QSize(1024, 768);
 }
 QSize zeich::inner() const { return size(); }
 void zeich::close_window() { hide(); }
 void zeich::set_caption(const std::string& text) { setWindowTitle(platform::to_q(text)); }
+void zeich::drawing_done() { cursor_label_renew(); }
 double zeich::logical_dpi() const { return logicalDpiY(); }
 void zeich::bare_map_hide()
 {

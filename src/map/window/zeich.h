@@ -49,6 +49,7 @@ public:
         pos_place();
         update();
     }
+    void drawing_done() override;
     double logical_dpi() const override;
     void bare_map_hide() override;
 

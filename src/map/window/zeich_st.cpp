@@ -173,9 +173,14 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     g4->addWidget(blatt_x_num, 8, 1);
     g4->addWidget(blatt_y, 0, 2, 8, 1);
     g4->addWidget(blatt_y_num, 8, 2);
-    for (QWidget* w : {static_cast<QWidget*>(blatt_x), static_cast<QWidget*>(blatt_y),
-                       static_cast<QWidget*>(blatt_x_num), static_cast<QWidget*>(blatt_y_num)})
-        w->hide();   // shown by a drawing at a typed scale finer than the overview
+    // Shown by a drawing at a typed scale finer than the overview; their room is kept, so that
+    // the frame and the buttons below it stay where they are.
+    for (QWidget* w :
+         {static_cast<QWidget*>(blatt_x), static_cast<QWidget*>(blatt_y), static_cast<QWidget*>(blatt_x_num),
+          static_cast<QWidget*>(blatt_y_num), static_cast<QWidget*>(ueber), static_cast<QWidget*>(auto_pan)}) {
+        keep_place(w);
+        if (w != auto_pan && w != ueber) w->hide();
+    }
     top->addWidget(Rahmen4);
     const auto sheet_changed = [this] {
         if (scroll_busy) return;
@@ -189,22 +194,25 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     connect(blatt_x, &QScrollBar::valueChanged, this, sheet_changed);
     connect(blatt_y, &QScrollBar::valueChanged, this, sheet_changed);
 
-    // Buttons and status.
-    auto* buttons = new QHBoxLayout;
+    // Buttons and status: each in a slot of its own that it keeps while hidden, so that no button
+    // moves when another one comes or goes (draw, print, close; "every sheet" and "empty sheets"
+    // below them). The abort button takes the close button's place while a drawing runs.
+    auto* buttons = new QGridLayout;
     OK[0] = tagged<QPushButton>(this, "OK", "6000");
     OK[1] = tagged<QPushButton>(this, "OK", "380");
     OK_alle = tagged<QCheckBox>(this, "OK_alle", "5800");
     OK_leer = tagged<QCheckBox>(this, "OK_leer", "5790");
     schliess = tagged<QPushButton>(this, "schliess", "3120");
     Abbr = tagged<QPushButton>(this, "Abbr", "2350");
+    buttons->addWidget(OK[0], 0, 0);
+    buttons->addWidget(OK[1], 0, 1);
+    buttons->addWidget(schliess, 0, 2);
+    buttons->addWidget(Abbr, 0, 2);
+    buttons->addWidget(OK_alle, 1, 0);
+    buttons->addWidget(OK_leer, 1, 1, 1, 2);
     for (QWidget* w : {static_cast<QWidget*>(OK[0]), static_cast<QWidget*>(OK[1]), static_cast<QWidget*>(OK_alle),
-                       static_cast<QWidget*>(OK_leer)})
-        buttons->addWidget(w);
-    // The abort button takes the close button's place while a drawing runs.
-    auto* close_cell = new QGridLayout;
-    close_cell->addWidget(schliess, 0, 0);
-    close_cell->addWidget(Abbr, 0, 0);
-    buttons->addLayout(close_cell);
+                       static_cast<QWidget*>(OK_leer), static_cast<QWidget*>(schliess), static_cast<QWidget*>(Abbr)})
+        keep_place(w);
     top->addLayout(buttons);
     Abbr->hide();
     filnam = tagged<QLabel>(this, "filnam", nullptr);
@@ -228,6 +236,7 @@ void zeich_st::Form_Load()
     // The colour option of colour 5 keeps showing cyan, whatever the form's background is.
     platform::set_back_color(Farbe[5], 0xFFFF00);
     route_rows_fit();
+    menus_fit();
     zeich_st_loaded = true;
     std::string pos = core::ini_get("Main", "pos_mapc");
     adjustSize();
@@ -258,6 +267,18 @@ void zeich_st::Form_Load()
     // contents' changes while building reached it only in part).
     for (QGroupBox* f : {Rahmen_w, Rahmen_r, Rahmen_t, rahmen_k, Rahmen_diag}) f->updateGeometry();
     loading_ = false;
+}
+
+void zeich_st::menus_fit()
+{
+    // Wide enough for every menu title, the track menus' included, and the title field beside
+    // them: no title goes behind the menu bar's overflow button.
+    const bool track_menus = Bereich->menuAction()->isVisible();
+    st_menu_show(true);
+    menus->adjustSize();
+    const QMargins m = layout()->contentsMargins();
+    setMinimumWidth(menus->sizeHint().width() + m.left() + m.right());
+    st_menu_show(track_menus);
 }
 
 void zeich_st::Form_Activate()

@@ -149,6 +149,8 @@ public:
     void font_s_Click();
     void hilf_Click(int index);
     void print_controls_hide();   // OK(1) and OK_alle
+    // The panel at least as wide as its menu bar with every menu shown.
+    void menus_fit();
     // The route list five lines high and its colour marks one line high each, beside them.
     void route_rows_fit();
     // The stored options: controls from core::map_opts (running their handlers) and back.

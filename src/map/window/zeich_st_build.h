@@ -28,6 +28,15 @@ inline QAction* tagged_item(QMenu* m, const char* name, const char* tag)
     return a;
 }
 
+// A control that keeps its room in the layout while hidden: what stands beside or below it does
+// not move when it comes or goes.
+inline void keep_place(QWidget* w)
+{
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+}
+
 // A check box as the design has them: the program may grey it (value 2), a click by the user
 // only ticks or clears it (a grey box becomes unticked).
 class VbCheck : public QCheckBox {

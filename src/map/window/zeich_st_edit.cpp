@@ -10,6 +10,7 @@
 #include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/routes.h"
+#include "core/settings.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/render/primitives.h"
@@ -41,6 +42,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextOption>
@@ -151,6 +153,11 @@ void zeich_st::build_edit_track()
     ph->addWidget(play_speed);
     ph->addWidget(play_stat);
     l->addLayout(ph, 8, 0, 1, 4);
+    // The colour options, the text field and the playback controls come and go with the point
+    // and the playback; the buttons around them keep their places.
+    for (QWidget* w : {static_cast<QWidget*>(Farbe_box), static_cast<QWidget*>(beschr_feld),
+                       static_cast<QWidget*>(play_speed), static_cast<QWidget*>(play_stat)})
+        keep_place(w);
     schliess_pu = tagged<QPushButton>(zeich_pu, "schliess_pu", "30");
     l->addWidget(schliess_pu, 9, 3);
 
@@ -198,8 +205,9 @@ void zeich_st::build_edit_track()
 
 void zeich_st::Edit_t_Click()
 {
-    zeich_pos->hide();
-    zeich_pu->show();   // in the selection frame's place
+    // In the selection frame's place; while the live position shows there, track edit is on
+    // behind it and its frame stays hidden (one frame at a time, the Stop button in view).
+    if (zeich_pos->isHidden()) zeich_pu->show();
     edit_mode = true;
     st_menu_show(true);
     punkt_index->setMaximum(std::max(track_anz, 0));
@@ -280,17 +288,23 @@ void eval_show(QTextEdit& box, const std::vector<EvalLine>& lines)
     QTextBlockFormat plain;
     QTextBlockFormat yellow;
     yellow.setBackground(platform::bgr(eval_bar_colour));
+    // A gap moves the next line down by a third of a line.
+    const qreal gap_height = QFontMetricsF(box.document()->defaultFont()).height() / 3;
     bool first = true, on_bar = false;
+    qreal gap = 0;
     const auto put = [&](const std::string& text) {
         if (!first) c.insertBlock();
         first = false;
-        c.setBlockFormat(on_bar ? yellow : plain);
+        QTextBlockFormat f = on_bar ? yellow : plain;
+        f.setTopMargin(gap);
+        c.setBlockFormat(f);
         c.insertText(platform::to_q(text));
         on_bar = false;
+        gap = 0;
     };
     for (const EvalLine& l : lines) {
-        if (l.kind == EvalLine::gap) continue;
-        if (l.kind == EvalLine::bar) on_bar = true;
+        if (l.kind == EvalLine::gap) gap += gap_height;
+        else if (l.kind == EvalLine::bar) on_bar = true;
         else put(l.kind == EvalLine::blank ? std::string() : eval_line_text(l));
     }
     if (on_bar) put(std::string());
@@ -372,6 +386,18 @@ void edit_track_panel_install()
         zeich_st* p = panel_loaded();
         if (!p) return;
         p->punkt_index->setMaximum(std::max(track_anz, 0));
+    };
+    // New units: the unit labels beside the limit fields and an open evaluation follow at once.
+    core::hooks.units_changed = [] {
+        zeich_st* p = panel_loaded();
+        if (!p) return;
+        p->gesch_e->setText(platform::to_q(core::speed_unit));
+        p->meil_e->setText(platform::to_q(core::dist_unit));
+        p->alt_e->setText(platform::to_q(core::alt_unit));
+        if (p->zeich_pu->isVisibleTo(p)) auswert_renew();
+    };
+    core::hooks.track_undo_gone = [] {
+        if (zeich_st* p = panel_loaded()) p->loesch[6]->setEnabled(false);
     };
     hook_st_menu_show = [](bool show) {
         if (zeich_st* p = panel_loaded()) p->st_menu_show(show);

@@ -675,7 +675,9 @@ bool zeich_st::eventFilter(QObject* o, QEvent* e)
     if ((o == zeich_pu || o == zeich_pos || o == zeich_cal) &&
         (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
         // The selection frame shares its place with the Edit Track, live-position and
-        // calibration frames: it shows only while none of them does.
+        // calibration frames: it shows only while none of them does. The live position takes
+        // the place from the Edit Track frame, whose controls would otherwise lie under it.
+        if (o == zeich_pos && e->type() == QEvent::ShowToParent) zeich_pu->hide();
         Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden() && zeich_cal->isHidden());
         return false;
     }
