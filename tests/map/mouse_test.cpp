@@ -86,9 +86,8 @@ protected:
     }
 
     // Two waypoints framed by the overview at the panel's draw button, in landscape.
-    void draw(bool track_shown = false)
+    void draw(bool track_shown = false, core::pos_rec a = pos(47.0, 8.0), core::pos_rec b = pos(47.1, 8.3))
     {
-        const core::pos_rec a = pos(47.0, 8.0), b = pos(47.1, 8.3);
         core::wayp.resize(2);
         core::wayp[0].set_pos(a);
         core::wayp[0].set_name("ALPHA");
@@ -839,19 +838,7 @@ TEST_F(MouseTest, CentringCommandsPutThePointInTheFrameMiddleAtCoarseScales)
         double lat, span;
     } cases[] = {{40, 0.3}, {40, 5}, {40, 20}, {40, 80}, {-60, 40}, {-10, 60}};
     for (const Case& c : cases) {
-        const core::pos_rec a = pos(c.lat, 0.0), b = pos(c.lat + c.span * 0.6, c.span);
-        core::wayp.resize(2);
-        core::wayp[0].set_pos(a);
-        core::wayp[0].set_name("ALPHA");
-        core::wayp[1].set_pos(b);
-        core::wayp[1].set_name("BRAVO");
-        core::wayp_anz = 1;
-        map::zeich_st& p = map::zeich_st::instance();
-        map::panel.zeigen_w = 1, map::panel.zeigen_t = 0, map::panel.zeigen_r = 0, map::panel.massstab_akt = 0;
-        core::map_opts.quer = 1;
-        p.panel_put();
-        map::zeich::instance().resize(600, 300);
-        p.OK_Click(0);
+        draw(false, pos(c.lat, 0.0), pos(c.lat + c.span * 0.6, c.span));
         for (int command : {3, 0}) {
             SCOPED_TRACE(std::to_string(c.lat) + " " + std::to_string(c.span) + " command " + std::to_string(command));
             map::maus_x = map::sheet_off_x + 0.3f * map::sheet_scroll_x;

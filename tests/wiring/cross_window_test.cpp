@@ -119,6 +119,31 @@ protected:
         core::wayp_einfueg(e, 2);
         return core::wayp_anz;
     }
+    // Route 0 in red from `a` to `b`, as the only route.
+    static void red_route(const std::string& name, int a, int b)
+    {
+        core::rou_rec r;
+        r.name = name;
+        r.keys = core::wayp_name(a) + "$" + core::wayp_name(b) + "$";
+        r.colour = 4;
+        core::rou_add(r);
+        ASSERT_EQ(core::rou_anz, 0);
+    }
+    // Waypoints a and b with the red route "ROUTE" between them and c beside it, all routes drawn
+    // with or without their names.
+    struct Three {
+        int a, b, c;
+    };
+    Three route_and_spare(bool names)
+    {
+        const Three t{add_wp("AAAAAA", 48.10, 11.50), add_wp("BBBBBB", 48.10, 11.60), add_wp("CCCCCC", 48.16, 11.55)};
+        red_route("ROUTE", t.a, t.b);
+        map::zeich_st& p = draw(false, false, true);
+        map::check_set(p.zeigen_rm, 0);
+        map::check_set(p.zeigen_rn, names ? 1 : 0);
+        p.OK_Click(0);
+        return t;
+    }
 };
 
 }   // namespace
@@ -196,20 +221,8 @@ TEST_F(CrossWindow, PointEvaluationShowsTheSpeed)
 // painted over in white, the two new legs in the route's colour.
 TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
 {
-    const int a = add_wp("AAAAAA", 48.10, 11.50);
-    const int b = add_wp("BBBBBB", 48.10, 11.60);
-    const int c = add_wp("CCCCCC", 48.16, 11.55);
-    core::rou_rec r;
-    r.name = "ROUTE";
-    r.keys = core::wayp_name(a) + "$" + core::wayp_name(b) + "$";
-    r.colour = 4;
-    core::rou_add(r);
-    ASSERT_EQ(core::rou_anz, 0);
-    map::zeich_st& p = draw(false, false, true);
-    map::check_set(p.zeigen_rm, 0);
     // Without the route's name on the map the change is drawn in place.
-    map::check_set(p.zeigen_rn, 0);
-    p.OK_Click(0);
+    const auto [a, b, c] = route_and_spare(false);
     float ax, ay, bx, by, cx, cy;
     map::wp_xy(a, ax, ay);
     map::wp_xy(b, bx, by);
@@ -251,18 +264,8 @@ TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
 // along: the map then is what a fresh drawing of the route shows.
 TEST_F(CrossWindow, TheRouteNameMovesWithAPointInsertedIntoItsFirstLeg)
 {
-    const int a = add_wp("AAAAAA", 48.10, 11.50);
-    const int b = add_wp("BBBBBB", 48.10, 11.60);
-    const int c = add_wp("CCCCCC", 48.16, 11.55);
-    core::rou_rec r;
-    r.name = "ROUTE";
-    r.keys = core::wayp_name(a) + "$" + core::wayp_name(b) + "$";
-    r.colour = 4;
-    core::rou_add(r);
-    map::zeich_st& p = draw(false, false, true);
-    map::check_set(p.zeigen_rm, 0);
-    map::check_set(p.zeigen_rn, 1);
-    p.OK_Click(0);
+    const auto [a, b, c] = route_and_spare(true);
+    map::zeich_st& p = map::zeich_st::instance();
     const QImage before = store().copy();
 
     core::rou_akt = 0;
@@ -283,11 +286,7 @@ TEST_F(CrossWindow, ARouteDeletedInTheRouteEditorLeavesTheMap)
 {
     const int a = add_wp("AAAAAA", 48.10, 11.50);
     const int b = add_wp("BBBBBB", 48.10, 11.60);
-    core::rou_rec r;
-    r.name = "WEG";
-    r.keys = core::wayp_name(a) + "$" + core::wayp_name(b) + "$";
-    r.colour = 4;
-    core::rou_add(r);
+    red_route("WEG", a, b);
     map::zeich_st& p = draw(true, false, true);   // the waypoints keep the view when the route goes
     map::check_set(p.zeigen_rm, 0);
     p.OK_Click(0);
