@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -152,10 +153,12 @@ Op::Op()
 
     canvas_ = QImage(width(), height(), QImage::Format_RGB32);
     cls();
-    // the progress pie of the transfers: centred, as wide as the drawing area
+    // The progress pie of the transfers: round, centred, in the room between the text field and
+    // the cancel button (whose place it would otherwise share).
     pie_x = float(canvas_.width()) / 2;
     pie_y = float(canvas_.height()) / 2;
-    pie_r = float(canvas_.width()) / 2;
+    const float room = std::min({pie_x, pie_y - float(anz->geometry().bottom() + 1), float(Abbr->y()) - pie_y});
+    pie_r = std::max(room - 2, 1.0f);
 
     core::form_texts_set(this);
 }

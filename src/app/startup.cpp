@@ -181,6 +181,10 @@ void Form1::Form_Load()
 
     // The active profile's settings.
     core::settings_read();
+    // A first start has just created the profile "Standard": its entry is ticked too.
+    for (int n = 0; n <= core::profil_max && n < int(prof.size()); ++n)
+        prof[size_t(n)]->setChecked(
+            profile_name_equal(core::ini_get("Main", "Pr_" + std::to_string(n)), core::profil_akt));
 
     // The serial port: an older program-wide port moves into the profiles.
     const long old_port = platform::profile_get_int(core::ini_path(), "Main", "Port", 0);

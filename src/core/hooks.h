@@ -90,6 +90,8 @@ struct Hooks {
 
     // Draw the map again when the map window is shown (the map drawing with mode 0).
     std::function<void()> map_redraw;
+    // A route was deleted: the map draws again when it shows routes.
+    std::function<void()> route_map_deleted;
 
     // ---- duplicate dialog -----------------------------------------------------------------------
     // Settles a conflict between entry `old` and the incoming `neu` in the batch insertion

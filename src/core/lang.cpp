@@ -1,6 +1,7 @@
 #include "core/lang.h"
 
 #include <algorithm>
+#include <cctype>
 #include "core/lang_header.h"
 
 #include "core/globals.h"
@@ -130,6 +131,22 @@ void lang_reset()
     lang_build_mode = false;
 }
 
+namespace {
+
+// An empty argument (a file name not yet given, say) leaves its place out together with one
+// blank beside it, so that "Der Track # wurde" reads "Der Track wurde", not with two blanks.
+void placeholder_drop(std::string& r, size_t p)
+{
+    const bool blank_before = p > 0 && r[p - 1] == ' ';
+    const bool blank_after = p + 1 < r.size() && r[p + 1] == ' ';
+    const bool word_after = p + 1 < r.size() && std::isalnum(static_cast<unsigned char>(r[p + 1]));
+    if (blank_after && (blank_before || p == 0)) r.erase(p, 2);
+    else if (blank_before && !blank_after && !word_after) r.erase(p - 1, 2);   // before a stop or the end
+    else r.erase(p, 1);
+}
+
+}   // namespace
+
 std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const TextArg& a3)
 {
     if (!g.loaded || g.lang != lang_akt) load();
@@ -144,6 +161,10 @@ std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const Te
         auto p = r.find('#');
         if (p == std::string::npos) continue;
         if (!a->present) return missing();
+        if (a->s.empty()) {
+            placeholder_drop(r, p);
+            continue;
+        }
         r = r.substr(0, p) + a->s + r.substr(p + 1);
     }
     return r;

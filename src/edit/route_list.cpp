@@ -21,7 +21,13 @@ void over(std::string& line, int col, const std::string& text)
     for (size_t k = 0; k < text.size() && size_t(col - 1) + k < line.size(); ++k) line[size_t(col - 1) + k] = text[k];
 }
 
-std::string field7(double v) { return core::pad_left(vb::format(v, "0.0"), 7); }
+// A number right-aligned in 7 columns; a longer one (10 000 km and more) keeps a blank before it,
+// so that it never runs into the column to its left.
+std::string field7(double v)
+{
+    const std::string t = vb::format(v, "0.0");
+    return t.size() >= 7 ? " " + t : core::pad_left(t, 7);
+}
 
 }   // namespace
 

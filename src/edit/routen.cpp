@@ -492,6 +492,8 @@ void Routen::R_loesch_Click()
     core::route_list_map_fill();
     set_route_index(core::rou_akt);
     core::wayp_changed = true;
+    // The deleted route leaves the map at once.
+    if (core::hooks.route_map_deleted) core::hooks.route_map_deleted();
 }
 
 void Routen::hoch_Click()

@@ -11,12 +11,12 @@ namespace rlink {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr double aspect = 0.2;
 
-// A filled sector between two angles (radians, counter-clockwise from three o'clock).
+// A filled sector of the round pie between two angles (radians, counter-clockwise from three
+// o'clock).
 void sector(QPainter& p, const PieState& st, double a1, double a2)
 {
-    QRectF box(st.x - st.r, st.y - st.r * aspect, 2.0 * st.r, 2.0 * st.r * aspect);
+    QRectF box(st.x - st.r, st.y - st.r, 2.0 * st.r, 2.0 * st.r);
     int start = int(std::lround(a1 * 180.0 / pi * 16.0));
     int span = int(std::lround((a2 - a1) * 180.0 / pi * 16.0));
     p.drawPie(box, start, span);

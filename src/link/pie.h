@@ -1,5 +1,5 @@
-// Progress pie of a receiver transfer, drawn on the job window: an ellipse (height 0.2 of its
-// width) that fills clockwise from twelve o'clock. Drawing only ever adds sectors.
+// Progress pie of a receiver transfer, drawn on the job window: a round pie that fills
+// clockwise from twelve o'clock. Drawing only ever adds sectors.
 #pragma once
 
 #include <QColor>

@@ -17,7 +17,13 @@ void set_back_color(QWidget* w, int c)
 {
     w->setProperty("BackColor", c);
     QPalette p = w->palette();
-    p.setColor(w->backgroundRole(), bgr(c));
+    const QColor back = bgr(c);
+    p.setColor(w->backgroundRole(), back);
+    // A greyed caption stays readable on the colour: the style's light grey of disabled text
+    // would vanish on the program's light grey background.
+    const QColor grey = back.lightness() >= 128 ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, grey);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTreeView>
 
 namespace platform {
 
@@ -77,10 +78,40 @@ private:
     QLocale locale_;
 };
 
+// Qt names the file types by their MIME comments in the default locale's language (and asks for
+// them on a thread of its own while the dialog lists a folder): for the dialog's life the default
+// locale speaks the program's language. Elsewhere the default stays as it was, since the times
+// and dates are written in the regional settings' formats.
+class DialogLocale {
+public:
+    DialogLocale() : kept_(QLocale()) { QLocale::setDefault(ui_locale()); }
+    ~DialogLocale() { QLocale::setDefault(kept_); }
+    DialogLocale(const DialogLocale&) = delete;
+    DialogLocale& operator=(const DialogLocale&) = delete;
+
+private:
+    QLocale kept_;
+};
+
+// The size and type columns as wide as their contents, once the folder's entries are known (a
+// later resize by the user stays).
+void columns_fit(QFileDialog& d)
+{
+    auto* view = d.findChild<QTreeView*>("treeView");
+    auto* fs = d.findChild<QFileSystemModel*>();
+    if (!view || !fs) return;
+    const auto fit = [view] {
+        for (int c : {1, 2}) view->resizeColumnToContents(c);
+    };
+    QObject::connect(fs, &QFileSystemModel::directoryLoaded, view, fit, Qt::QueuedConnection);
+    QObject::connect(fs, &QAbstractItemModel::rowsInserted, view, fit, Qt::QueuedConnection);
+}
+
 }   // namespace
 
 FileAnswer Dialogs::file_dialog(const FileRequest& r)
 {
+    const DialogLocale language;
     MultiSaveDialog d(nullptr, to_q(r.title));
     d.setOption(QFileDialog::DontUseNativeDialog, r.save && r.multi);
     d.setOption(QFileDialog::DontConfirmOverwrite, true);   // the program's own window warns
@@ -116,6 +147,7 @@ FileAnswer Dialogs::file_dialog(const FileRequest& r)
             if (!t.empty()) d.setLabelText(label, to_q(t));
         }
     }
+    columns_fit(d);
     FileAnswer a;
     a.filter_index = r.filter_index;
     if (d.exec() != QDialog::Accepted) return a;

@@ -651,7 +651,10 @@ void op_Druck(const std::string&)
         platform::do_events();
         op.draw_bar(app::progress_w);
         op.refresh();
-        op2.set_anz(core::lang_text(2655, vb::str(doc->Page()), vb::str(job.wp_printed), vb::str(job.rou_printed)));
+        // One page is counted in the singular.
+        const int pages = doc->Page();
+        op2.set_anz(core::lang_text(pages == 1 ? 8900 : 2655, vb::str(pages), vb::str(job.wp_printed),
+                                    vb::str(job.rou_printed)));
         platform::do_events();
         if (!doc->EndDoc(core::lang_text(3837))) op2.set_anz(core::lang_text(2590));
     } catch (const std::exception& e) {

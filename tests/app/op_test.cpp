@@ -347,5 +347,8 @@ TEST_F(Jobs, TheWindowIsTextedAndKeepsThePieGeometry)
     EXPECT_EQ(op.Abbr->text().toStdString(), core::lang_text(2350));
     EXPECT_EQ(op.pie_x, float(op.canvas().width()) / 2);
     EXPECT_EQ(op.pie_y, float(op.canvas().height()) / 2);
-    EXPECT_EQ(op.pie_r, float(op.canvas().width()) / 2);
+    // The round pie lies between the text field and the cancel button.
+    EXPECT_GT(op.pie_r, 10.0f);
+    EXPECT_GT(op.pie_y - op.pie_r, float(op.anz->geometry().bottom()));
+    EXPECT_LT(op.pie_y + op.pie_r, float(op.Abbr->y()));
 }

@@ -89,8 +89,11 @@ TEST_F(Startup, FirstStartAsksTheLanguageOneOptionPerLanguageStackedOkNeedsAChoi
     EXPECT_NE(ini().find("Lang3= 2\r\n"), std::string::npos);
     EXPECT_TRUE(f.m_lang_sel[2]->isChecked());
     EXPECT_TRUE(f.isVisible());
-    // The first start made the profile "Standard".
+    // The first start made the profile "Standard", ticked in the profiles menu.
     EXPECT_EQ(ini_value("Main", "Pr_act"), "Standard");
+    ASSERT_EQ(f.prof.size(), 1u);
+    EXPECT_EQ(f.prof[0]->text().toStdString(), "Standard");
+    EXPECT_TRUE(f.prof[0]->isChecked());
 }
 
 TEST_F(Startup, TheWindowsComeUpInTheirOrderAndTheListHeadingShows)

@@ -29,6 +29,8 @@ const char* kTxt =
     "100\teins # zwei # drei #\tone # two # three #\r\n"
     "101\tx#y\t\r\n"
     "102\t\t\r\n"
+    "103\tDer Track # wurde ge\xe4ndert.\tTrack #changed (#).\r\n"
+    "104\t# Seiten, fertig\t# pages, done\r\n"
     "120\tKnopf\tButton\r\n"
     "130\tHinweis\tTip\r\n"
     "140\tFeld\tField\r\n"
@@ -68,6 +70,19 @@ TEST_F(Lang, PlaceholdersAreFilledInOrder)
     // a "#" brought in by an argument is the next one replaced
     lang_akt = 0;
     EXPECT_EQ(lang_text(101, "1#2", "Z"), "x1Z2y");
+}
+
+// An empty argument goes with one blank beside it: no double blank inside, none at either end.
+TEST_F(Lang, AnEmptyArgumentLeavesItsPlaceAndOneBlankOut)
+{
+    lang_akt = 1;
+    EXPECT_EQ(lang_text(100, "", "", ""), "one two three");
+    EXPECT_EQ(lang_text(100, "1", "", "3"), "one 1 two three 3");
+    EXPECT_EQ(lang_text(103, "", ""), "Track changed ().");
+    EXPECT_EQ(lang_text(104, ""), "pages, done");
+    lang_akt = 0;
+    EXPECT_EQ(lang_text(101, ""), "xy");
+    EXPECT_EQ(lang_text(103, ""), "Der Track wurde ge\xe4ndert.");
 }
 
 TEST_F(Lang, MissingTextsAndFallbackToLanguageZero)

@@ -98,6 +98,26 @@ protected:
 
 }   // namespace
 
+// Running distances of 10 000 km and more keep a blank between the course and the distance:
+// quarter turns of the equator, 6378137 m x pi / 2 = 10018.8 km each (worked by hand).
+TEST_F(RoutenTest, LongRunningDistancesStaySeparatedFromTheCourse)
+{
+    add_wp("E0", "", deg(0, 0));
+    add_wp("E90", "", deg(0, 90));
+    add_wp("E180", "", deg(0, 179.999));
+    routes({{"RUND", "E0    $E90   $E180  $"}});
+    open();
+    w().Sum->setChecked(true);
+    w().anz[1]->click();
+    const std::vector<std::string> l = lines();
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[1].substr(l[1].size() - 11), "90\xB0 10018.8") << l[1];
+    const size_t at = l[2].find('\xB0');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(l[2].substr(at + 1, 1), " ") << l[2];
+    EXPECT_GT(std::stod(l[2].substr(at + 1)), 20000.0) << l[2];
+}
+
 TEST_F(RoutenTest, OpensWithTheRoutesAndShowsTheChosenRoutesPoints)
 {
     routes({{"  EINS", "A     $B     $C     $"}, {"ZWEI", "B     $D     $"}});

@@ -80,7 +80,8 @@ TEST_F(GridOracle, UtmAgreesWithGeoConvert)
     EXPECT_GT(n, 25);
 }
 
-TEST_F(GridOracle, UtmPartExamples)
+// GeoConvert -u -p 0: 47.5 8.5 -> 32n 462343 5260851; -33.9 18.4 -> 34s 259583 6245888.
+TEST_F(GridOracle, UtmTextsOfKnownPlacesInMetresKilometresAndAChosenZone)
 {
     use(geo::fmt_utm);
     std::string z, e, n;
@@ -171,7 +172,9 @@ TEST_F(GridOracle, UtmTextsBeyondTheGridGiveNoPositionAndTheEdgesRead)
     }
 }
 
-TEST_F(GridOracle, MgrsPartExample)
+// GeoConvert -u -p 0: 47.5 8.5 -> 32n 462343 5260851, in square 32TMT (GeoConvert -m); the
+// program rounds to the metre where MGRS texts usually cut, so the northing ends in 851, not 850.
+TEST_F(GridOracle, MgrsSquareAndDigitsOfAKnownPlaceInMetresAndKilometres)
 {
     use(geo::fmt_mgrs);
     std::string z, e, n;

@@ -3,6 +3,8 @@
 #include "link/pie.h"
 #include "link_fixture.h"
 
+#include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 
@@ -27,7 +29,7 @@ protected:
         app::Op& op = app::Op::instance();
         double a = (90.0 - clock) * deg;
         int x = int(std::lround(op.pie_x + 0.5 * op.pie_r * std::cos(a)));
-        int y = int(std::lround(op.pie_y - 0.5 * 0.2 * op.pie_r * std::sin(a)));
+        int y = int(std::lround(op.pie_y - 0.5 * op.pie_r * std::sin(a)));
         return op.canvas().pixelColor(x, y) != op.canvas().pixelColor(0, 0);
     }
 };
@@ -54,6 +56,31 @@ TEST_F(PieTest, FillsClockwiseFromTwelve)
         for (double a : c.in) EXPECT_TRUE(drawn(a)) << c.fraction << " at " << a;
         for (double a : c.out) EXPECT_FALSE(drawn(a)) << c.fraction << " at " << a;
     }
+}
+
+// The full pie as the user sees it (a grab of the window, controls included): as high as it is
+// wide, and clear of the text field and the cancel button.
+TEST_F(PieTest, TheFullPieIsRoundOnTheWindow)
+{
+    app::Op& op = app::Op::instance();
+    op.cls();
+    rlink::gar_pie(0.0f);
+    rlink::gar_pie(1.0f);
+    const QImage shot = op.grab().toImage();
+    const QRgb fill = op.fill_color.rgb() & 0xFFFFFF;
+    int x0 = shot.width(), x1 = -1, y0 = shot.height(), y1 = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == fill) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, x0);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    EXPECT_GE(h, 20);
+    EXPECT_LE(std::abs(w - h), 2) << w << " x " << h;
+    EXPECT_GT(y0, op.anz->geometry().bottom());
+    EXPECT_LT(y1, op.Abbr->y());
 }
 
 TEST_F(PieTest, TheFirstQuarterIsDrawnOncePerPie)

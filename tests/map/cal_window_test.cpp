@@ -12,11 +12,13 @@
 #include "core/settings.h"
 #include "geo/textpos.h"
 #include "map/render/drawing.h"
+#include "map/render/calfile.h"
 #include "map/render/transform.h"
 #include "map/window/cal_popups.h"
 #include "map/window/mouse.h"
 #include "map/window/popups.h"
 #include "map/window/cal_state.h"
+#include "map/window/track_mark.h"
 #include "map/window/track_tools.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
@@ -751,13 +753,13 @@ TEST_F(CalWindow, OpeningWithEditTrackOnShowsTheCalibrationFrameAloneAndClearsTh
     EXPECT_TRUE(p.zeich_pu->isHidden());
     // A click on a control of the calibration frame lands on that control.
     p.adjustSize();
-    for (QWidget* w : {static_cast<QWidget*>(f->lat[0]), static_cast<QWidget*>(f->fest),
-                       static_cast<QWidget*>(f->cal_ok[1])}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(f->lat[0]), static_cast<QWidget*>(f->fest), static_cast<QWidget*>(f->cal_ok[1])}) {
         const QPoint at = w->mapTo(&p, w->rect().center());
         QWidget* hit = p.childAt(at);
         ASSERT_NE(hit, nullptr) << w->objectName().toStdString();
-        EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << w->objectName().toStdString() << " under "
-                                                       << hit->objectName().toStdString();
+        EXPECT_TRUE(hit == w || w->isAncestorOf(hit))
+            << w->objectName().toStdString() << " under " << hit->objectName().toStdString();
     }
     // The best-map box is clear and is stored so.
     EXPECT_EQ(map::check_value(p.zeigen_k_best), 0);
@@ -991,4 +993,169 @@ TEST_F(CalWindow, TheDrawingProbePutsTheThirdPointOnItsPixel)
     ASSERT_GT(std::fabs(pix_x), 0.01);
     EXPECT_LT(std::fabs(at["DRITT"].first - (at["ECKE1"].first + pix_x * k[2].px)), std::fabs(pix_x));
     EXPECT_LT(std::fabs(at["DRITT"].second - (at["ECKE1"].second + pix_y * k[2].py)), std::fabs(pix_y));
+}
+
+namespace {
+
+// A track of three points shown, Edit Track open (the panel shown, the map drawn).
+void edit_track_on(map::zeich_st& p)
+{
+    p.show();
+    map::track_resize(2);
+    for (int i = 0; i <= 2; ++i) map::track_pts[size_t(i)].pos = pos(49.6 + 0.01 * i, 9.0 + 0.01 * i);
+    map::check_set(p.zeigen_t, 1);
+    map::check_set(p.zeigen_diag, 1);
+    p.OK_Click(0);
+    map::m_edit_Click(0);
+    ASSERT_TRUE(map::edit_mode);
+}
+
+// Pixels of a widget as the user sees it that stand out from its background (the caption).
+int caption_pixels(QWidget* w)
+{
+    const QImage g = w->grab().toImage();
+    const int back = qGray(w->palette().color(w->backgroundRole()).rgb());
+    int n = 0;
+    for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x)
+            if (std::abs(qGray(g.pixel(x, y)) - back) > 40) ++n;
+    return n;
+}
+
+}   // namespace
+
+// The first left press into the map window while another window is active opens the point
+// menu: the map window comes to the front first, and the menu opens over it.
+TEST_F(CalWindow, TheFirstPressIntoTheInactiveMapWindowOpensThePointMenu)
+{
+    use(3);
+    map::zeich_st& p = map::zeich_st::instance();
+    p.show();
+    {
+        test::Scripted sc;
+        open_on(picture("first.bmp", 2000, 1500));
+    }
+    map::zeich& w = map::zeich::instance();
+    ASSERT_TRUE(w.isVisible());
+    p.activateWindow();
+    for (int i = 0; i < 10 && !p.isActiveWindow(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(p.isActiveWindow());
+    ASSERT_FALSE(w.isActiveWindow());
+    test::Scripted s;
+    std::vector<bool> active_when_shown;
+    s.modal("m_calp", [&](QWidget*) {
+        active_when_shown.push_back(w.isActiveWindow());
+        return int(platform::ModalRejected);
+    });
+    const QPointF at(w.width() / 2.0, w.height() / 2.0);
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, at, w.mapToGlobal(at), Qt::LeftButton,
+                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+    for (int i = 0; i < 20 && active_when_shown.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(active_when_shown.size(), 1u);
+    EXPECT_TRUE(active_when_shown[0]);
+    EXPECT_EQ(map::maus_x, -1.0f);   // the release of that press ended no gesture
+}
+
+// A new map's title box holds the placeholder (text 1330) until a title is typed: OK writes an
+// empty title line, and the drawing puts no title over the sheet; a typed title is both.
+TEST_F(CalWindow, TheUntitledPlaceholderIsNeitherWrittenNorDrawn)
+{
+    use(3);
+    const std::vector<Known> k = utm_corners();
+    const std::string pic = picture("titel.bmp", 2000, 1500);
+    map::zeich_st& p = map::zeich_st::instance();
+    p.show();
+    const auto top_ink = [] {
+        const QImage& img = map::zeich::instance().store();
+        const int rows = int(4 * map::scale_ratio_y);   // the title's line lies within the top 4 mm
+        int n = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < 200) ++n;
+            }
+        return n;
+    };
+    for (const std::string typed : {std::string(), std::string("Nordblatt")}) {
+        SCOPED_TRACE(typed);
+        {
+            test::Scripted sc;
+            open_on(pic);
+        }
+        EXPECT_EQ(from_q(f->karte_titel->text()), core::lang_text(1330));
+        for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
+        if (!typed.empty()) f->karte_titel->setText(to_q(typed));
+        {
+            test::Scripted s;
+            map::cal_ok_Click(0);
+        }
+        const std::vector<std::string> lines = lines_of(dir->read("titel.cal"));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[2], typed);
+        {
+            test::Scripted s;
+            p.OK_Click(0);
+        }
+        if (typed.empty()) EXPECT_EQ(top_ink(), 0);
+        else EXPECT_GT(top_ink(), 0);
+        // Read again, the empty line shows the placeholder once more.
+        map::cal_state = 0;
+        map::cal_read("", 0);
+        EXPECT_EQ(map::karte_titel, typed.empty() ? core::lang_text(1330) : typed);
+        std::filesystem::remove(dir->file("titel.cal"));
+    }
+}
+
+// Calibrating a new picture unticks "Tracks" and so greys the "Diagramm" box; its caption stays
+// readable on the panel's background.
+TEST_F(CalWindow, TheGreyedDiagramBoxKeepsItsCaptionAfterCalibrating)
+{
+    use(0);
+    map::zeich_st& p = map::zeich_st::instance();
+    edit_track_on(p);
+    const int before = caption_pixels(p.zeigen_diag);
+    ASSERT_GT(before, 20);
+    {
+        test::Scripted sc;
+        open_on(picture("diag.bmp", 400, 300));
+    }
+    for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "", i ? "9.1" : "9.0", i ? "49.7" : "49.6");
+    {
+        test::Scripted s;
+        map::cal_ok_Click(0);
+    }
+    ASSERT_FALSE(p.Rahmen1->isHidden());
+    EXPECT_EQ(map::check_value(p.zeigen_t), 0);
+    EXPECT_FALSE(p.zeigen_diag->isEnabled());
+    EXPECT_EQ(from_q(p.zeigen_diag->text()), core::lang_text(6470));
+    EXPECT_GT(caption_pixels(p.zeigen_diag), before / 2);
+}
+
+// A gesture of Edit Track under way (a selection frame, or a line from a track point) when the
+// calibration opens is taken off the picture.
+TEST_F(CalWindow, ASelectionFrameUnderWayLeavesThePictureWhenCalibrationOpens)
+{
+    use(0);
+    map::zeich_st& p = map::zeich_st::instance();
+    edit_track_on(p);
+    app::zeich_state = 2;
+    const float x0 = map::draw_w * 0.2f, y0 = map::draw_h * 0.2f;
+    map::Form_MouseDown(1, 0, x0, y0);
+    map::Form_MouseMove(1, 0, x0 + 30, y0 + 20);
+    ASSERT_TRUE(map::rubber_rect.visible || map::rubber_line.visible);   // a frame, or a line from a point
+    {
+        test::Scripted sc;
+        open_on(picture("frame.bmp", 400, 300));
+    }
+    EXPECT_FALSE(map::rubber_rect.visible);
+    EXPECT_FALSE(map::rubber_line.visible);
+    EXPECT_EQ(map::maus_x, -1.0f);
+    // Its release, should it come late, marks nothing.
+    float x = x0 + 30, y = y0 + 20;
+    map::Form_MouseUp(1, 0, x, y);
+    EXPECT_FALSE(map::rubber_rect.visible);
+    EXPECT_FALSE(map::rubber_line.visible);
 }

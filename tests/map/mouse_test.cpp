@@ -86,9 +86,8 @@ protected:
     }
 
     // Two waypoints framed by the overview at the panel's draw button, in landscape.
-    void draw(bool track_shown = false)
+    void draw(bool track_shown = false, core::pos_rec a = pos(47.0, 8.0), core::pos_rec b = pos(47.1, 8.3))
     {
-        const core::pos_rec a = pos(47.0, 8.0), b = pos(47.1, 8.3);
         core::wayp.resize(2);
         core::wayp[0].set_pos(a);
         core::wayp[0].set_name("ALPHA");
@@ -323,7 +322,7 @@ TEST_F(MouseTest, BackRestoresTheLandscapeBoxChangedSinceTheZoom)
     const float px = 120, py = 90;
     press(Qt::RightButton, px, py, Qt::ShiftModifier);   // zoom in: the view is remembered
     release(Qt::RightButton, px, py, Qt::ShiftModifier);
-    map::check_set(p.quer, 0);                            // then the user switches to portrait
+    map::check_set(p.quer, 0);   // then the user switches to portrait
     test::Scripted s;
     s.modal("m_mitte", [](QWidget*) {
         map::map_menus().m_zoom[5]->trigger();
@@ -827,3 +826,32 @@ TEST_F(WaypointMouseTest, NewWaypointAtTheCursorProposesTheNextFreeName)
 }
 
 }   // namespace
+
+// "Pan: centre the cursor position" and "Zoom: x2" put the pressed point in the middle of the
+// frame at every scale: at coarse scales the meridians converge, and a view centred on the point
+// in degrees put it east of the middle in the north (by 109 of 243 mm at 80 degrees of
+// longitude) and west of it in the south. Geometry: the point's drawing position against the
+// frame's middle, in millimetres of the sheet.
+TEST_F(MouseTest, CentringCommandsPutThePointInTheFrameMiddleAtCoarseScales)
+{
+    struct Case {
+        double lat, span;
+    } cases[] = {{40, 0.3}, {40, 5}, {40, 20}, {40, 80}, {-60, 40}, {-10, 60}};
+    for (const Case& c : cases) {
+        draw(false, pos(c.lat, 0.0), pos(c.lat + c.span * 0.6, c.span));
+        for (int command : {3, 0}) {
+            SCOPED_TRACE(std::to_string(c.lat) + " " + std::to_string(c.span) + " command " + std::to_string(command));
+            map::maus_x = map::sheet_off_x + 0.3f * map::sheet_scroll_x;
+            map::maus_y = map::draw_h - map::sheet_off_y - 0.6f * map::sheet_scroll_y;
+            core::pos_rec pressed;
+            map::xy_to_wgs(map::maus_x, map::maus_y, pressed);
+            if (command == 3) map::m_pan_Click(3);
+            else map::m_zoom_Click(0);
+            EXPECT_EQ(map::panel.massstab_akt, 2);
+            float x = 0, y = 0;
+            map::wgs_to_xy(pressed, x, y, -1);
+            EXPECT_NEAR(x, map::sheet_off_x + map::sheet_scroll_x / 2.0f, 0.5f);
+            EXPECT_NEAR(y, map::draw_h - map::sheet_off_y - map::sheet_scroll_y / 2.0f, 0.5f);
+        }
+    }
+}

@@ -139,7 +139,7 @@ TEST_F(PanelOptions, StoredOptionsRoundTripThroughTheProfileFile)
     EXPECT_EQ(key("Map_w"), "120");
 }
 
-// A profile without the keys: the defaults unpack as designed, and "best map" shows grey.
+// A profile without the keys: every option takes its default, and "best map" shows grey.
 TEST_F(PanelOptions, DefaultsOfAProfileWithoutKeys)
 {
     map::karte_dir = (dir->path() / "maps" / "a.bmp").string();

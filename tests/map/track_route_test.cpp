@@ -373,7 +373,9 @@ TEST_F(TrackRoute, SplitNamesAndCarriedPoints)
     EXPECT_EQ(int(z.size()), track_route_split_count(3, 0));
 }
 
-TEST_F(TrackRoute, TheLimitGrowsAsDesigned)
+// Too many points: the distance limit grows by the square root of the overshoot when the
+// points are more than twice the receiver's room, else by a fifth; from the 20th pass it doubles.
+TEST_F(TrackRoute, TheLimitGrowsByTheOvershootsRootOrAFifthAndDoublesFromThe20thPass)
 {
     EXPECT_FLOAT_EQ(track_route_enlarge(1.0f, 100, 30, 1), float(std::sqrt(100.0 / 30)));
     EXPECT_FLOAT_EQ(track_route_enlarge(1.0f, 40, 30, 5), 1.2f);

@@ -24,7 +24,9 @@ TEST_F(PrintTest, WaypointListPrintsTitleColumnsAndLines)
     wp("ALPHA ", "Upper Hut", 47.25, 8.5, 12.34f, 5, 1200);
     wp("BRAVO ", "", 46.75, 9.0, 3.0f, 270);
     const std::string msg = print_pdf();
-    EXPECT_EQ(msg, core::lang_text(2655, " 1", " 2", " 0"));
+    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 2", " 0"));
+    // One page in the singular, in either language.
+    EXPECT_NE(msg.find(core::lang_akt == 0 ? "1 Seite," : "1 page,"), std::string::npos) << msg;
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(pdf_pages(pdf), 1);
     const std::string t = pdf_text(pdf);
@@ -104,7 +106,7 @@ TEST_F(PrintTest, RouteLegsInTheirColumns)
     route("Ridge walk", "ALPHA $BRAVO $CHARLY$", "$5$4$", "$-10$$", "$$left$");
     route("Other", "CHARLY$ALPHA $", "", "", "", 3);
     const std::string msg = print_pdf();
-    EXPECT_EQ(msg, core::lang_text(2655, " 1", " 0", " 2"));
+    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 0", " 2"));
     const std::string t = pdf_text(pdf);
     EXPECT_TRUE(has_seq(t, {"Alpine tour", "Routen", "Grad", "WGS 84"})) << t;
     EXPECT_TRUE(has_seq(t, {"Route 01 Ridge walk"}));
@@ -187,7 +189,7 @@ TEST_F(PrintTest, RouteWithMissingWaypointPrintsQuestionMarkAndCompletes)
     wp("BRAVO ", "", 47.1, 8.0);
     route("Broken", "ALPHA $GHOST $BRAVO $", "$5$5$");
     const std::string msg = print_pdf();   // no error box expected
-    EXPECT_EQ(msg, core::lang_text(2655, " 1", " 0", " 1"));
+    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 0", " 1"));
     const auto lines = text_lines(pdf_text(pdf));
     bool ghost = false;
     for (const auto& l : lines)
@@ -389,7 +391,7 @@ TEST_F(PrintTest, InstructionOnAFullLineEndsTheLine)
         expect_choice(s, "Office Laser");
         if (c.size.size(QPageSize::Millimeter).width() < 150) s.box(core::lang_text(4890), platform::vbOK);
         run_job("DRU");
-        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2655, " 1", " 0", " 2")) << c.what;
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(8900, " 1", " 0", " 2")) << c.what;
         ASSERT_EQ(printers.submitted.size(), before + 1) << c.what;
         const auto pdf_file = printers.submitted.back();
         const std::string t = pdf_text(pdf_file);
@@ -449,8 +451,8 @@ TEST_F(PrintTest, WaypointTableStaysOnThePageWithItsColumnsApart)
             wp("AWAY  ", "", f.lat - 0.01, f.lon, 9999.9f, 90, 17);
             wp("BEYOND", "x", f.lat, f.lon - 0.01, 20380.0f, 359);
             platform::printer_reset();
-            printers.page = QPageLayout(pg.size, QPageLayout::Portrait, QMarginsF(pg.margin, pg.margin, pg.margin, pg.margin),
-                                        QPageLayout::Millimeter);
+            printers.page = QPageLayout(pg.size, QPageLayout::Portrait,
+                                        QMarginsF(pg.margin, pg.margin, pg.margin, pg.margin), QPageLayout::Millimeter);
             const size_t before = printers.submitted.size();
             Scripted s;
             expect_job(s);
@@ -472,7 +474,8 @@ TEST_F(PrintTest, WaypointTableStaysOnThePageWithItsColumnsApart)
             for (const char* bearing : {"005\xC2\xB0", "271\xC2\xB0", "090\xC2\xB0", "359\xC2\xB0"})
                 EXPECT_EQ(count(bearing), 1) << what << " " << bearing << "\n" << t;
             // Distances as words of their own, right-aligned in one column.
-            for (const char* dist : {"12.3", "4506.4", "9999.9", "9999??"}) EXPECT_EQ(count(dist), 1) << what << " " << dist;
+            for (const char* dist : {"12.3", "4506.4", "9999.9", "9999??"})
+                EXPECT_EQ(count(dist), 1) << what << " " << dist;
             EXPECT_NEAR(right_end(words, "NEAR", "km"), right_end(words, "FAR", "km"), 0.1) << what;
             EXPECT_NEAR(right_end(words, "NEAR", "km"), right_end(words, "BEYOND", "9999??"), 0.1) << what;
             // Every coordinate and zone a word (or words) of its own: none merged with a comment.
@@ -482,13 +485,14 @@ TEST_F(PrintTest, WaypointTableStaysOnThePageWithItsColumnsApart)
                 for (const std::string& cell : {zone, c1, c2}) {
                     if (vb::trim(cell).empty()) continue;
                     EXPECT_TRUE(has_seq(t, {" " + platform::to_q(vb::trim(cell)).toStdString()}))
-                        << what << " " << cell << "\n" << t;
+                        << what << " " << cell << "\n"
+                        << t;
                 }
             }
             // The comment and the altitude whole, in order, wrapped or not, each line starting
             // in one column.
-            const std::vector<std::string> kom = {"am",  "wegkreuz", "beim",    "alten", "brunnen",
-                                                  "unter", "der",    "grossen", "linde", "1200m"};
+            const std::vector<std::string> kom = {"am",    "wegkreuz", "beim",    "alten", "brunnen",
+                                                  "unter", "der",      "grossen", "linde", "1200m"};
             std::vector<PdfWord> found;
             for (const PdfWord& w : words)
                 if (std::find(kom.begin(), kom.end(), w.text) != kom.end()) found.push_back(w);
@@ -546,8 +550,8 @@ TEST_F(PrintTest, LongCommentsWrapAndKeepTheirWaypointOnOnePage)
         ASSERT_NE(f, std::string::npos) << i;
         at = f;
     }
-    EXPECT_EQ(static_cast<int>(std::count_if(words.begin(), words.end(),
-                                             [](const PdfWord& w) { return w.text == "brunnen"; })),
+    EXPECT_EQ(static_cast<int>(
+                  std::count_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "brunnen"; })),
               30 * 9);
 }
 
@@ -576,7 +580,8 @@ TEST_F(PrintTest, CommentFillingItsColumnKeepsABlankBeforeTheNext)
     EXPECT_EQ(layout_faults(pdf_file, 10), std::vector<std::string>{}) << t;
     // No word holds comment letters together with the zone or a coordinate.
     for (const PdfWord& w : pdf_words(pdf_file))
-        EXPECT_FALSE(w.text.find("wegkreuz") != std::string::npos && w.text.find_first_of("0123456789") != std::string::npos)
+        EXPECT_FALSE(w.text.find("wegkreuz") != std::string::npos &&
+                     w.text.find_first_of("0123456789") != std::string::npos)
             << w.text;
 }
 
@@ -619,7 +624,8 @@ TEST_F(PrintTest, RouteColumnsHoldTheirWidestValues)
         for (const auto& l : legs) {
             geo::dist_dir_int(core::wayp[l[0]].pos(), core::wayp[l[1]].pos(), d, b);
             sum += d;
-            EXPECT_TRUE(has_seq(t, {vb::format(d, "0.0"), "km", vb::format(b, "000") + "\xC2\xB0"})) << page << "\n" << t;
+            EXPECT_TRUE(has_seq(t, {vb::format(d, "0.0"), "km", vb::format(b, "000") + "\xC2\xB0"})) << page << "\n"
+                                                                                                     << t;
         }
         EXPECT_TRUE(has_seq(t, {"Summe", vb::format(sum, "0.0"), "km"})) << page << "\n" << t;
         // The fast leg's speed and the slow leg's days-long time, each a word of its own.

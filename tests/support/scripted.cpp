@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace test {
 
 Scripted::Scripted() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
@@ -85,28 +87,28 @@ Scripted::Step Scripted::next(Step::Kind kind, const std::string& what)
 
 bool matches_text(int n, const std::string& text)
 {
-    std::string pat = core::lang_text(n, "#", "#", "#");
-    // split the pattern at "#" and find the pieces in order
-    size_t pos = 0, start = 0;
-    bool first = true;
-    while (true) {
-        size_t h = pat.find('#', start);
-        std::string piece = pat.substr(start, h == std::string::npos ? std::string::npos : h - start);
-        if (first) {
-            if (text.compare(0, piece.size(), piece) != 0) return false;
-            pos = piece.size();
-            first = false;
-        } else if (h == std::string::npos) {
-            return text.size() >= pos + piece.size() &&
-                   text.compare(text.size() - piece.size(), piece.size(), piece) == 0;
-        } else {
-            size_t f = text.find(piece, pos);
-            if (f == std::string::npos) return false;
-            pos = f + piece.size();
+    // Each "#" stands for any text; an empty argument takes one blank beside it along (the
+    // blank before it, or after it at the start), so those blanks are optional.
+    const std::string pat = core::lang_text(n, "#", "#", "#");
+    std::string re;
+    for (size_t i = 0; i < pat.size(); ++i) {
+        const char c = pat[i];
+        if (c == '#') {
+            re += "[\\s\\S]*";
+            if (i == 0 && i + 1 < pat.size() && pat[i + 1] == ' ') {
+                re += " ?";
+                ++i;
+            }
+            continue;
         }
-        if (h == std::string::npos) return pos == text.size() || pat.find('#') != std::string::npos;
-        start = h + 1;
+        if (c == ' ' && i + 1 < pat.size() && pat[i + 1] == '#') {
+            re += " ?";
+            continue;
+        }
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) re += '\\';
+        re += c;
     }
+    return std::regex_match(text, std::regex(re));
 }
 
 int Scripted::msgbox(const std::string& text, int style, const std::string& title)

@@ -130,6 +130,31 @@ protected:
         core::wayp_einfueg(e, 2);
         return core::wayp_anz;
     }
+    // Route 0 in red from `a` to `b`, as the only route.
+    static void red_route(const std::string& name, int a, int b)
+    {
+        core::rou_rec r;
+        r.name = name;
+        r.keys = core::wayp_name(a) + "$" + core::wayp_name(b) + "$";
+        r.colour = 4;
+        core::rou_add(r);
+        ASSERT_EQ(core::rou_anz, 0);
+    }
+    // Waypoints a and b with the red route "ROUTE" between them and c beside it, all routes drawn
+    // with or without their names.
+    struct Three {
+        int a, b, c;
+    };
+    Three route_and_spare(bool names)
+    {
+        const Three t{add_wp("AAAAAA", 48.10, 11.50), add_wp("BBBBBB", 48.10, 11.60), add_wp("CCCCCC", 48.16, 11.55)};
+        red_route("ROUTE", t.a, t.b);
+        map::zeich_st& p = draw(false, false, true);
+        map::check_set(p.zeigen_rm, 0);
+        map::check_set(p.zeigen_rn, names ? 1 : 0);
+        p.OK_Click(0);
+        return t;
+    }
 };
 
 }   // namespace
@@ -207,17 +232,8 @@ TEST_F(CrossWindow, PointEvaluationShowsTheSpeed)
 // painted over in white, the two new legs in the route's colour.
 TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
 {
-    const int a = add_wp("AAAAAA", 48.10, 11.50);
-    const int b = add_wp("BBBBBB", 48.10, 11.60);
-    const int c = add_wp("CCCCCC", 48.16, 11.55);
-    core::rou_rec r;
-    r.name = "ROUTE";
-    r.keys = core::wayp_name(a) + "$" + core::wayp_name(b) + "$";
-    r.colour = 4;
-    core::rou_add(r);
-    ASSERT_EQ(core::rou_anz, 0);
-    map::zeich_st& p = draw(false, false, true);
-    map::check_set(p.zeigen_rm, 0);
+    // Without the route's name on the map the change is drawn in place.
+    const auto [a, b, c] = route_and_spare(false);
     float ax, ay, bx, by, cx, cy;
     map::wp_xy(a, ax, ay);
     map::wp_xy(b, bx, by);
@@ -253,6 +269,55 @@ TEST_F(CrossWindow, WaypointInsertedIntoARouteIsDrawnIntoTheMap)
 
     EXPECT_EQ(ink(ox, oy, 1), 0);                          // the old leg is gone
     EXPECT_GT(ink(nx, ny, 1, core::col_code_rgb(4)), 0);   // the new leg, in the route's colour
+}
+
+// With the route's name on the map, a point inserted into the named first leg moves the name
+// along: the map then is what a fresh drawing of the route shows.
+TEST_F(CrossWindow, TheRouteNameMovesWithAPointInsertedIntoItsFirstLeg)
+{
+    const auto [a, b, c] = route_and_spare(true);
+    map::zeich_st& p = map::zeich_st::instance();
+    const QImage before = store().copy();
+
+    core::rou_akt = 0;
+    app::Form1& f = app::Form1::instance();
+    f.Routen_akt->click();
+    edit::Routen::instance().W_Liste->setCurrentRow(1);
+    core::wayp_akt = c;
+    f.R_W_einfueg->click();
+    ASSERT_EQ(core::rou[0].keys, core::wayp_name(a) + "$" + core::wayp_name(c) + "$" + core::wayp_name(b) + "$");
+    const QImage inserted = store().copy();
+    EXPECT_NE(inserted, before);
+    p.OK_Click(0);   // a fresh drawing of the route as it now runs
+    EXPECT_EQ(inserted, store());
+}
+
+// A route deleted in the route editor leaves the shown map at once.
+TEST_F(CrossWindow, ARouteDeletedInTheRouteEditorLeavesTheMap)
+{
+    const int a = add_wp("AAAAAA", 48.10, 11.50);
+    const int b = add_wp("BBBBBB", 48.10, 11.60);
+    red_route("WEG", a, b);
+    map::zeich_st& p = draw(true, false, true);   // the waypoints keep the view when the route goes
+    map::check_set(p.zeigen_rm, 0);
+    p.OK_Click(0);
+    float ax, ay, bx, by;
+    map::wp_xy(a, ax, ay);
+    map::wp_xy(b, bx, by);
+    const float mx = (ax + bx) / 2, my = (ay + by) / 2;
+    ASSERT_GT(ink(mx, my, 1, core::col_code_rgb(4)), 0);   // the route's leg
+
+    core::rou_akt = 0;
+    app::Form1::instance().Routen_akt->click();
+    {
+        test::Scripted s;
+        s.box_text(3340, platform::vbOK);
+        edit::Routen::instance().R_loesch->click();
+        EXPECT_TRUE(s.done());
+    }
+    for (int i = 0; i <= core::rou_anz; ++i) ASSERT_NE(core::rou[size_t(i)].name.str().substr(0, 3), "WEG");
+    EXPECT_GE(app::zeich_state, 1);
+    EXPECT_EQ(ink(mx, my, 1, core::col_code_rgb(4)), 0);   // gone without another drawing
 }
 
 // Deleting waypoints from the main list while the map is shown draws the map again without them.

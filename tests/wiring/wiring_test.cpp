@@ -74,6 +74,7 @@ const std::map<std::string, std::function<bool()>>& filled()
         HOOK(core::hooks.refp_box_text),
         HOOK(core::hooks.route_combo_refill),
         HOOK(core::hooks.route_edit_close),
+        HOOK(core::hooks.route_map_deleted),
         HOOK(core::hooks.route_map_insert),
         HOOK(core::hooks.route_opt_set),
         HOOK(core::hooks.route_sel_point),

@@ -114,7 +114,9 @@ void cal_read(std::string name, int m)
 void cal_write(const std::string& path)
 {
     CalFile f;
-    f.title = karte_titel;
+    // The placeholder of a map without a title is no title: the file keeps the line empty, and
+    // reading it shows the placeholder again.
+    f.title = karte_titel == core::lang_text(1330) ? std::string() : karte_titel;
     const karte_rec& K = karte_at(0);
     f.pic_w = K.pic_w;
     f.pic_h = K.pic_h;

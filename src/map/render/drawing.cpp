@@ -770,7 +770,8 @@ Drag line_drag, rect_drag;
 
 void drag_line(float x, float y)
 {
-    if (!map_window_visible()) return;
+    // Taking the feedback away works whatever the window shows, so that none is left over.
+    if (x >= 0 && !map_window_visible()) return;
     if (x >= 0 && !line_drag.started) {
         line_drag = {x, y, true};
         return;
@@ -794,7 +795,7 @@ void drag_line(float x, float y)
 
 void drag_rect(float x, float y, int colour)
 {
-    if (!map_window_visible()) return;
+    if (x >= 0 && !map_window_visible()) return;
     if (x >= 0 && !rect_drag.started) {
         rect_drag = {x, y, true};
         return;

@@ -250,7 +250,7 @@ void point_texts(DrawRun& r, DrawPacer& pace)
 }
 
 // The title: the track's, else the shown routes' names or the list's, else the map's; a title
-// that still holds the new-list placeholder counts as none.
+// that still holds the placeholder of a new list or an untitled map counts as none.
 std::string drawing_title()
 {
     const std::string placeholder = text(1330);
@@ -259,7 +259,7 @@ std::string drawing_title()
     };
     std::string title = panel.zeigen_t != 0 ? fresh(formats::track_titel()) : std::string();
     if (title.empty()) title = fresh(!route_names_shown.empty() ? route_names_shown : formats::list_window().title());
-    if (title.empty() && panel.zeigen_k == 1) title = karte_titel;
+    if (title.empty() && panel.zeigen_k == 1) title = fresh(karte_titel);
     return title;
 }
 

@@ -170,6 +170,14 @@ void karte_kalibrieren_Click()
         if (rlink::live_hooks.schliess_pu) rlink::live_hooks.schliess_pu();
         edit_mode = false;
     }
+    // A gesture of Edit Track still under way (its selection frame or rubber line) ends here:
+    // on the picture only the calibration's marks are drawn.
+    drag_line(-1, 0);
+    drag_rect(-1, 0, 0);
+    drag_mode = 0;
+    tp_hit = -1;
+    wp_hit = -1;
+    maus_x = -1.0f;
     P.zeich_cal->show();
     P.Rahmen1->hide();
     if (rlink::pos_mode) rlink::pos_stop = true;

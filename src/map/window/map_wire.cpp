@@ -9,6 +9,7 @@
 #include "core/hooks.h"
 #include "core/map_settings.h"
 #include "core/routes.h"
+#include "core/tokenizer.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/render/primitives.h"
@@ -30,19 +31,42 @@ namespace map {
 
 namespace {
 
-// The route is drawn on the map now: the map window is open, the panel shows routes, and either
-// all routes are drawn or this one is selected in the panel's route list.
-bool route_shown(int route)
+// Routes are drawn on the map now: the map window is open and the panel shows routes.
+bool routes_shown()
 {
     if (app::zeich_state == 0 || zeich_scale <= 0 || !draw_window || draw_window->store().isNull()) return false;
-    int zeigen_r = panel.zeigen_r, zeigen_rm = core::map_opts.zeigen_rm;
-    if (zeich_st::loaded()) {
-        zeigen_r = check_value(zeich_st::instance().zeigen_r);
-        zeigen_rm = check_value(zeich_st::instance().zeigen_rm);
-    }
-    if (zeigen_r != 1) return false;
+    const int zeigen_r = zeich_st::loaded() ? check_value(zeich_st::instance().zeigen_r) : panel.zeigen_r;
+    return zeigen_r == 1;
+}
+
+// The route is drawn on the map now: routes are shown, and either all routes are drawn or this
+// one is selected in the panel's route list.
+bool route_shown(int route)
+{
+    if (!routes_shown()) return false;
+    const int zeigen_rm = zeich_st::loaded() ? check_value(zeich_st::instance().zeigen_rm) : core::map_opts.zeigen_rm;
     if (zeigen_rm != 1) return true;
     return hook_route_list_selected && hook_route_list_selected(route);
+}
+
+// Whether waypoint `wp`, inserted into the route, changed a leg that carries a text on the map:
+// the route's name stands on its first leg (between the first two points that exist), the legs'
+// own texts on every leg.
+bool route_text_moved(int route, int wp)
+{
+    const core::MapOptions& o = core::map_opts;
+    const bool leg_texts = ((o.zeigen_rd == 1 || o.zeigen_rs == 1) && (o.zeigen_rz == 1 || o.zeigen_rsum == 1)) ||
+                           o.zeigen_rt == 1;
+    if (leg_texts) return true;
+    if (o.zeigen_rn != 1) return false;
+    std::string keys = core::rou[route].keys;
+    for (int found = 0; !keys.empty() && found < 2;) {
+        const int w = core::route_key_find(core::str_token(keys, '$'));
+        if (w < 0) continue;
+        if (w == wp) return true;
+        ++found;
+    }
+    return false;
 }
 
 }   // namespace
@@ -50,6 +74,12 @@ bool route_shown(int route)
 void route_insert_draw(int route, int prev, int wp, int next)
 {
     if (route < 0 || route > core::rou_anz || !route_shown(route)) return;
+    // Texts of the old leg cannot be taken away in place: the map is drawn again, the texts
+    // where the route now runs.
+    if (route_text_moved(route, wp)) {
+        zeich_zeichnen0();
+        return;
+    }
     float px = 0, py = 0, wx = 0, wy = 0, nx = 0, ny = 0;
     if (prev >= 0) wp_xy(prev, px, py);
     wp_xy(wp, wx, wy);
@@ -83,6 +113,10 @@ void map_wire()
     // A deletion of waypoints draws the shown map again without them.
     core::hooks.map_redraw = [] {
         if (app::zeich_state >= 1 && zeich::loaded()) zeich_zeichnen0();
+    };
+    // So does the deletion of a route, when routes are shown.
+    core::hooks.route_map_deleted = [] {
+        if (routes_shown() && zeich::loaded()) zeich_zeichnen0();
     };
     // maus_x is above -1 while a mouse button is held down on the map window.
     app::hooks.map_button_held = [] { return maus_x > -1; };

@@ -605,6 +605,49 @@ int16_t track_pt_hit(float x, float y)
     return int16_t(best <= 4 || gap / 8 >= best ? idx : -1);
 }
 
+namespace {
+
+// A calibration popup asked for by a press into the map window while another window was active.
+struct PendingCalPopup {
+    bool due = false;
+    float x = 0, y = 0;
+};
+PendingCalPopup pending_cal_popup;
+
+void cal_popup_open(float x, float y)
+{
+    maus_x = x, maus_y = y;
+    if (mouse_hooks.cal_popup) mouse_hooks.cal_popup();
+    maus_x = -1.0f;
+    panel_front_later();
+}
+
+}   // namespace
+
+void cal_popup_at(float x, float y)
+{
+    QWidget* w = zeich::loaded() ? &zeich::instance() : nullptr;
+    if (!w || w->isActiveWindow() || !w->isVisible()) {
+        cal_popup_open(x, y);
+        return;
+    }
+    // The press went to a window that is not yet the active one: the window comes to the front
+    // first, and the popup opens once it is active (a popup opened before, under the window that
+    // comes up after it, would be lost, and the press with it). Its release ends no gesture.
+    maus_x = -1.0f;
+    pending_cal_popup = {true, x, y};
+    w->raise();
+    w->activateWindow();
+    QTimer::singleShot(300, w, [] { cal_popup_pending(); });   // a window manager that keeps it inactive
+}
+
+void cal_popup_pending()
+{
+    if (!pending_cal_popup.due) return;
+    pending_cal_popup.due = false;
+    if (cal_mode && !zeich_busy) cal_popup_open(pending_cal_popup.x, pending_cal_popup.y);
+}
+
 void Form_MouseDown(int button, int shift, float X, float Y)
 {
     (void)shift;
@@ -622,9 +665,7 @@ void Form_MouseDown(int button, int shift, float X, float Y)
         karte_b_hide();
         hover_stop();
         if (button == 1 && cal_mode) {
-            if (mouse_hooks.cal_popup) mouse_hooks.cal_popup();
-            maus_x = -1.0f;
-            panel_front_later();
+            cal_popup_at(X, Y);
             return;
         }
         const bool wp_gesture = (panel.zeigen_w == 1 || panel.zeigen_r == 1) && !edit_mode;

@@ -45,6 +45,10 @@ struct MouseLocal {
 inline MouseLocal mouse_local;
 
 void Form_MouseDown(int button, int shift, float x, float y);
+// The calibration popup of a left press at (x, y): at once in the active map window, else once
+// the window has become active (the window's activation calls cal_popup_pending).
+void cal_popup_at(float x, float y);
+void cal_popup_pending();
 void Form_MouseMove(int button, int shift, float x, float y);
 // x and y belong to the event and may be changed (the tooltip passes maus_x, maus_y).
 void Form_MouseUp(int button, int shift, float& x, float& y);

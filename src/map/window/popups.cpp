@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -81,6 +82,36 @@ void corners_around(const core::pos_rec& p, const core::pos_rec& e, double part)
     view_lat0 = nearest(p.lat - e.lat * part);
     view_lon1 = nearest(p.lon + e.lon * part);
     view_lat1 = nearest(p.lat + e.lat * part);
+}
+
+// The drawing measures the view in metres from its south-west corner and fills the frame by the
+// longer side. Where the meridians converge (at coarse scales) the view's southern edge is
+// wider than its northern one, so corners centred on p in degrees put p off the frame's middle
+// (east of it in the north). The corners are moved by the drawing's own measure until p is in
+// the middle of the frame.
+void centre_on(const core::pos_rec& p)
+{
+    if (sheet_scroll_x <= 0 || sheet_scroll_y <= 0) return;
+    constexpr double rad_per_unit = 3.14159265358979323846 / 2147483648.0;
+    const double c = std::cos(p.lat * rad_per_unit);
+    if (c < 1e-6) return;
+    for (int round = 0; round < 4; ++round) {
+        float xe = 0, ye = 0, xp = 0, yp = 0;
+        wgs_to_xy(core::pos_rec{view_lat1, view_lon1}, xe, ye, -2);
+        wgs_to_xy(p, xp, yp, -2);
+        if (xe == no_xy || ye == no_xy || xp == no_xy || yp == no_xy) return;
+        const double per_unit = std::max(double(xe) / sheet_scroll_x, double(ye) / sheet_scroll_y);
+        if (!(per_unit > 0)) return;
+        const double dx = xp - per_unit * sheet_scroll_x / 2, dy = yp - per_unit * sheet_scroll_y / 2;
+        // Within a quarter of a millimetre of the middle the corners stay as they are.
+        if (std::fabs(dx) < per_unit / 4 && std::fabs(dy) < per_unit / 4) return;
+        const double dlon = dx / (earth_r * c) / rad_per_unit, dlat = dy / earth_r / rad_per_unit;
+        const double lon0 = view_lon0 + dlon, lon1 = view_lon1 + dlon, lat0 = view_lat0 + dlat, lat1 = view_lat1 + dlat;
+        for (double v : {lon0, lon1, lat0, lat1})
+            if (!(v > -2147483648.0 && v < 2147483647.0)) return;
+        view_lon0 = nearest(lon0), view_lon1 = nearest(lon1);
+        view_lat0 = nearest(lat0), view_lat1 = nearest(lat1);
+    }
 }
 
 }   // namespace
@@ -220,6 +251,7 @@ void m_zoom_Click(int index)
                 view_lon0 = long_sum(int64_t(p.lon) - e.lon), view_lon1 = long_sum(int64_t(p.lon) + e.lon);
                 view_lat0 = long_sum(int64_t(p.lat) - e.lat), view_lat1 = long_sum(int64_t(p.lat) + e.lat);
             }
+            centre_on(p);
             break;
         case 2: {
             scale_mode_select(1);
@@ -290,6 +322,7 @@ void m_pan_Click(int index)
             }
             view_span(e);
             corners_around(p, e, 0.5);
+            centre_on(p);
         }
         redraw();
     });

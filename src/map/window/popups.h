@@ -15,7 +15,7 @@ class QMenu;
 
 namespace map {
 
-// The menus with their entries as designed; each entry's caption is the text number in its Tag.
+// The menus with their entries; each entry's caption is the text number in its Tag.
 struct MapMenus {
     QMenu* mm_wayp = nullptr;
     std::array<QAction*, 9> m_wayp{};   // 5 and 8 are separators

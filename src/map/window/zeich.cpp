@@ -304,7 +304,12 @@ void zeich::keyPressEvent(QKeyEvent* e)
 void zeich::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Form_Activate();
+        // A calibration popup waiting for this activation opens after the event.
+        QMetaObject::invokeMethod(
+            this, [] { cal_popup_pending(); }, Qt::QueuedConnection);
+    }
     if (e->type() == QEvent::WindowStateChange) Form_Resize();
 }
 

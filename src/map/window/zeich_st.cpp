@@ -260,7 +260,7 @@ void zeich_st::Form_Load()
         rec_interv->addItem(s);
     play_speed->setCurrentIndex(-1);
     rec_interv->setCurrentIndex(-1);
-    // The main boxes start as designed: waypoints on, routes, tracks and map off.
+    // The main boxes start with waypoints on, routes, tracks and map off.
     panel.zeigen_w = 1, panel.zeigen_r = 0, panel.zeigen_t = 0, panel.zeigen_k = 0;
     panel_put();
     // The option frames' place takes their sizes as built (the frames are hidden, so their
