@@ -56,15 +56,19 @@ void key_name_filter(std::string& key, bool allow_blank)
 
 std::string gar_name_conv(std::string_view text, int mode)
 {
-    std::string out(text);
+    // key_umlaut and key_name_filter on each character, without a text per character (a long
+    // file's names and comments pass through here).
+    std::string out = vb::ucase(text);
     bool seen = false;
     for (size_t i = 0; i < out.size(); ++i) {
         if (i == 0 && out[0] == '@') continue;
         if (out[i] != ' ') seen = true;
-        std::string key(1, out[i]), first;
-        key_umlaut(key, first);   // only the second letter is kept: the length stays
-        key_name_filter(key, mode == 1 ? true : mode == 2 ? seen : false);
-        out[i] = key[0];
+        unsigned char c = (unsigned char)out[i];
+        if (const char* two = spelt_out(c)) c = (unsigned char)two[1];   // only the second letter: the length stays
+        const bool allow_blank = mode == 1 ? true : mode == 2 ? seen : false;
+        const bool kept = c < ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                          (c == ' ' && allow_blank);
+        out[i] = kept ? char(c) : '-';
     }
     return out;
 }
