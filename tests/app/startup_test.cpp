@@ -67,6 +67,17 @@ public:
     }
 };
 
+// Runs a start-up that is to end the program: the code it ends with (0 when it did not end).
+int start_ending()
+{
+    try {
+        Form1::instance().Form_Load();
+    } catch (const test::ProgramEnded& e) {
+        return e.code;
+    }
+    return 0;
+}
+
 }   // namespace
 
 TEST_F(Startup, FirstStartAsksTheLanguageOneOptionPerLanguageStackedOkNeedsAChoice)
@@ -324,13 +335,7 @@ TEST_F(Startup, WithoutTheDatumFileTheProgramSaysSoAndEnds)
         test::Scripted s;
         expect_about(s);
         s.box_text(unreadable ? 8840 : 1010);
-        int code = 0;
-        try {
-            Form1::instance().Form_Load();
-        } catch (const test::ProgramEnded& e) {
-            code = e.code;
-        }
-        EXPECT_NE(code, 0);
+        EXPECT_NE(start_ending(), 0);
         ASSERT_EQ(s.shown.size(), 2u);
         EXPECT_EQ(s.shown.back(), core::lang_text(unreadable ? 8840 : 1010, "Datum.ini", dir.path().string()));
         EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
@@ -347,13 +352,7 @@ TEST_F(Startup, WithoutTheLanguageFileTheProgramSaysSoOnceAndEnds)
     std::filesystem::remove(dir.file("roamkit.res"));
     DesktopBoxes s;
     s.box("File roamkit.res not found in the folder " + dir.path().string(), vbOK, true);
-    int code = 0;
-    try {
-        Form1::instance().Form_Load();
-    } catch (const test::ProgramEnded& e) {
-        code = e.code;
-    }
-    EXPECT_NE(code, 0);
+    EXPECT_NE(start_ending(), 0);
     EXPECT_EQ(s.shown.size(), 1u);
     EXPECT_FALSE(Form1::loaded());   // it ended while the main window was being made
 }
