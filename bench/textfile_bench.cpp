@@ -3,6 +3,10 @@
 // writing job and read back by its reading job into an empty list or track, with every waypoint
 // inserted into the table and the main list's lines, the common end without a main window.
 // Positions in decimal degrees on WGS 84 (OziExplorer's own; the text list's default).
+// Two files of an unusual shape, read as the program reads them, for the time's growth with the
+// file's size: a map's calibration file whose title is one line of 1 or 10 MB (with the map panel
+// shown, whose label shows the title), and an OziExplorer
+// ".wpt" file that holds one waypoint record 20,000 or 200,000 times.
 #include "bench_app.h"
 #include "core/routes.h"
 #include "core/save.h"
@@ -16,6 +20,9 @@
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/select.h"
+#include "map/render/calfile.h"
+#include "map/render/mapstate.h"
+#include "map/window/zeich_st.h"
 #include "core/datum_file.h"
 #include "core/track.h"
 #include "platform/paths.h"
@@ -236,6 +243,86 @@ void BM_OziWpWrite30000(benchmark::State& st) { wp_write(st, "OziExplorer"); }
 void BM_OziWpRead30000(benchmark::State& st) { wp_read(st, "OziExplorer"); }
 void BM_OziTrackWrite30000(benchmark::State& st) { track_write(st, "OziExplorer"); }
 void BM_OziTrackRead30000(benchmark::State& st) { track_read(st, "OziExplorer"); }
+// A calibration file whose title is one line of st.range(0) bytes.
+void BM_CalTitleLine(benchmark::State& st)
+{
+    const size_t n = size_t(st.range(0));
+    const std::string path = (std::filesystem::temp_directory_path() / "roamkit_textbench_title.cal").string();
+    {
+        std::string cal = "Roamkit cal\r\n1\r\n" + std::string(n, 'T') + "\r\n2400 1800\r\n";
+        cal += "100.0 200.0 560000000 95000000 ALPHA \r\n2300.0 1700.0 559000000 96000000 BRAVO \r\n";
+        cal += "0.0\r\n300\r\n";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return st.SkipWithError("cannot write the file");
+        std::fwrite(cal.data(), 1, cal.size(), f);
+        std::fclose(f);
+    }
+    // the map panel shown, whose label shows the file's name and the title
+    map::map_window_install();
+    map::zeich_st::instance().show();
+    for (auto _ : st) {
+        map::cal_read(path, 0);
+        platform::do_events();   // the panel lays out and paints what it shows
+        if (map::cal_state != 3 || map::karte_titel.size() != n) {
+            st.SkipWithError("not read");
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+    if (no_boxes.boxes) st.SkipWithError("a message box was shown");
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(n));
+}
+
+// An OziExplorer waypoint file holding one record st.range(0) times: each repeat is the same
+// waypoint again, which the insertion leaves out.
+void BM_OziRepeatedRecords(benchmark::State& st)
+{
+    if (!setup()) return st.SkipWithError("Datum.ini not found");
+    const int n = int(st.range(0));
+    degrees_wgs84();
+    fill_waypoints();
+    core::wayp.resize(1);
+    core::wayp_anz = 0;
+    lines.assign(1, 0);
+    const std::string path = bench_path("OziExplorer", "_rep.wpt", "");
+    core::selfil_name = path;
+    core::wp_fmt = "OziExplorer";
+    formats::D_W_Schreiben("W");
+    {
+        std::string text;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buf[65536];
+            for (size_t k; (k = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, k);
+            std::fclose(f);
+        }
+        const size_t last = text.rfind("\r\n", text.size() - 3);
+        if (last == std::string::npos) return st.SkipWithError("no record written");
+        const std::string record = text.substr(last + 2);
+        for (int i = 1; i < n; ++i) text += record;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return st.SkipWithError("cannot write the file");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    for (auto _ : st) {
+        st.PauseTiming();
+        core::model_reset();
+        lines.clear();
+        main_list_install();
+        degrees_wgs84();
+        core::selfil_name = path;
+        core::wp_fmt = "OziExplorer";
+        st.ResumeTiming();
+        formats::D_W_Lesen();
+        if (core::wayp_anz != 0 || no_boxes.boxes) {
+            st.SkipWithError("not read as one waypoint");
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+    st.SetItemsProcessed(int64_t(st.iterations()) * n);
+}
+
 BENCHMARK(BM_TextWpWrite30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextWpRead30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextTrackWrite30000)->Unit(benchmark::kMillisecond);
@@ -244,6 +331,8 @@ BENCHMARK(BM_OziWpWrite30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OziWpRead30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OziTrackWrite30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OziTrackRead30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalTitleLine)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OziRepeatedRecords)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

@@ -40,32 +40,39 @@ namespace {
 struct Table {
     bool loaded = false;
     bool first_done = false;
+    bool loading = false;   // a load is under way: the table is neither the old nor the new one
     int lang = -1;
     std::vector<std::string> texts;
+    std::vector<bool> told;   // text numbers already told to stand twice (the file stays for the run)
 } g;
 
 const char* kKeyword = "$$$txt_mak$$$";
 
+// The language file is missing or damaged: one message, and the program ends with a failure
+// code. Nothing looks the texts up again meanwhile (the message box's own buttons included).
 [[noreturn]] void fatal(const std::string& msg)
 {
+    g.loaded = false;
     platform::msgbox(msg, platform::vbCritical);
-    platform::end_program(0);
+    platform::end_program(1);
 }
 
-void load()
+std::string folder_text(const std::filesystem::path& dir) { return platform::utf8_to_1252(dir.string()); }
+
+void load_table()
 {
     if (!g.first_done && platform::command_line() == kKeyword) lang_file_build();
     auto dir = platform::program_dir();
     auto path = platform::find_file_ci(dir, "roamkit.res");
-    if (!path) fatal("File roamkit.res not found");
+    if (!path) fatal("File roamkit.res not found in the folder " + folder_text(dir));
     auto bytes = platform::read_file(*path);
-    if (!bytes) fatal("File roamkit.res not found");
+    if (!bytes) fatal("File roamkit.res cannot be read in the folder " + folder_text(dir));
     std::string header;
     std::vector<LangRecord> recs;
     try {
         lang_decode(*bytes, header, recs);
     } catch (const std::exception&) {
-        fatal("res reading error");
+        fatal("res reading error: " + platform::utf8_to_1252(path->string()));
     }
     if (!g.first_done) {
         std::string h = header;
@@ -82,12 +89,19 @@ void load()
     int highest = 1000;
     for (const auto& r : recs) highest = std::max(highest, r.number);
     g.texts.assign(size_t(highest) + 101, std::string());
+    // Numbers that stand twice, in the order met: each is told once in the run (not again when the
+    // texts are loaded for another language), after the table is complete.
+    std::vector<int> doubles;
+    if (g.told.size() < g.texts.size()) g.told.resize(g.texts.size(), false);
     int last = 0;
     for (const auto& r : recs) {
         int n = r.number;
         last = n;
         if (n < 0) continue;
-        if (!g.texts[size_t(n)].empty()) platform::msgbox("Double text at " + std::to_string(n), platform::vbCritical);
+        if (!g.texts[size_t(n)].empty() && !g.told[size_t(n)]) {
+            g.told[size_t(n)] = true;
+            doubles.push_back(n);
+        }
         std::string t = token_n(r.text, '\t', lang_akt + 1);
         if (t.empty()) t = token_n(r.text, '\t', 1);
         g.texts[size_t(n)] = t;
@@ -96,17 +110,31 @@ void load()
     g.lang = lang_akt;
     g.loaded = true;
     g.first_done = true;
+    g.loading = false;
     platform::std_text = std_text_of;
     // Qt's own widgets speak the language too (text 8790 is its locale name).
     if (g.texts.size() > 8790) platform::ui_language_set(g.texts[8790]);
+    // The warnings come after the table is in place: a message box asks for its buttons' texts,
+    // which must find the new table and not load it once more.
+    for (int n : doubles) platform::msgbox("Double text at " + std::to_string(n), platform::vbCritical);
+}
+
+void load()
+{
+    struct Done {
+        ~Done() { g.loading = false; }
+    } done;
+    g.loading = true;
+    load_table();
 }
 
 }   // namespace
 
 std::string std_text_of(platform::StdText t)
 {
-    // Only from a loaded file: a message about a missing file must not look for it again.
-    if (!g.loaded) return "";
+    // Only from a loaded file: a message about a missing file must not look for it again, nor a
+    // message shown while the table is being loaded.
+    if (!g.loaded || g.loading) return "";
     using platform::StdText;
     switch (t) {
     case StdText::ok: return lang_text(7910);
@@ -149,8 +177,10 @@ void placeholder_drop(std::string& r, size_t p)
 
 std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const TextArg& a3)
 {
-    if (!g.loaded || g.lang != lang_akt) load();
     auto missing = [number] { return "Missing text " + std::to_string(number); };
+    // Asked again while the table is being loaded (by a message about the file): no second load.
+    if (g.loading) return missing();
+    if (!g.loaded || g.lang != lang_akt) load();
     std::string r;
     if (number >= 0 && number < int(g.texts.size())) r = g.texts[size_t(number)];
     if (r.empty()) {

@@ -12,6 +12,9 @@ namespace core {
 // `first` gets the first letter and `key` the second. Other keys leave `first` unchanged: the
 // caller clears it before the call.
 void key_umlaut(std::string& key, std::string& first);
+// The text spelt as key_umlaut spells each typed key (upper case, Ä Ö Ü ß Å Ø Æ with two
+// letters), into `out`.
+void spell_upper(std::string_view text, std::string& out);
 // Upper-cases a typed key and turns a character that names may not hold into "-". Control
 // keys (below the blank) pass; a blank passes only with allow_blank.
 void key_name_filter(std::string& key, bool allow_blank);

@@ -4,6 +4,7 @@
 #include "core/numparse.h"
 #include "core/settings.h"
 #include "core/tokenizer.h"
+#include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -72,7 +73,8 @@ void load_file()
     auto path = platform::find_file_ci(dir, name);
     auto bytes = path ? platform::read_file(*path) : std::nullopt;
     if (!bytes) {
-        platform::msgbox(lang_text(1010, name, dir.string()), platform::vbCritical);
+        platform::msgbox(lang_text(path ? 8840 : 1010, name, platform::utf8_to_1252(dir.string())),
+                         platform::vbCritical);
         symb_file.clear();
         return;
     }

@@ -165,7 +165,7 @@ int32_t date_parse(std::string_view text)
     }
     double date = vb::date_serial(year, month, 1) + std::nearbyint(day) - 1;
     double tod = (std::nearbyint(hour) * 3600 + std::nearbyint(minute) * 60 + std::nearbyint(sec)) / 86400.0;
-    return vb::clng((date + tod - time_base) * 86400.0);
+    return receiver_time_of(std::nearbyint((date + tod - time_base) * 86400.0));
 }
 
 int32_t date_parse_en(std::string_view text)

@@ -33,7 +33,8 @@ double time_to_date(int32_t t);
 // A duration as 8 characters: "    1:01", " 1d01:00" (seconds dropped).
 std::string dur_text(int32_t seconds);
 // "DD-MMM-YY hh:mm[:ss]" (month names in nine languages) taken as UTC -> receiver time; 0 when
-// the text is not such a date. Without seconds the time gets 10 seconds.
+// the text is not such a date or a receiver time cannot hold it (before 1990). Without seconds
+// the time gets 10 seconds.
 int32_t date_parse(std::string_view text);
 // "MM/DD/YYYY hh:mm:ss" -> receiver time; 0 for a month outside 1 to 12. First two characters
 // that are no number throw vb::Error 13 (the calling reader reports it).

@@ -118,8 +118,15 @@ void such::OK_Click()
     const bool add = mark->isChecked();
     OK->setVisible(false);
     core::wp_select_busy = true;
-    auto hit_in = [&](const std::string& t) {
-        return at_start ? t.compare(0, s.size(), s) == 0 && t.size() >= s.size() : t.find(s) != std::string::npos;
+    // The box spells what is typed in upper case with umlauts spelt out; names and comments are
+    // compared spelt the same way, so that a comment in mixed case ("Basel Münster", from another
+    // program's file) is found by "münster" as typed.
+    std::string want, spelt;
+    core::spell_upper(s, want);
+    auto hit_in = [&](const std::string& text) {
+        core::spell_upper(text, spelt);
+        return at_start ? spelt.compare(0, want.size(), want) == 0 && spelt.size() >= want.size()
+                        : spelt.find(want) != std::string::npos;
     };
     int hits = 0, last = 0;
     double tick = platform::mono_seconds();

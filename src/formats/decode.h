@@ -183,7 +183,7 @@ WpDecoded corpscon_decode(std::string_view bytes);
 // ---- shared pieces -------------------------------------------------------------------------------
 
 // A receiver time as an OLE day number and back (the time of day dropped when `whole_days`);
-// a day number whose time does not fit a receiver time reads as 0 (none).
+// a day number whose time does not fit a receiver time (before 1990, after 2057) reads as 0 (none).
 double ozi_date(int32_t t);
 int32_t ozi_time(double date, bool whole_days);
 // Altitude in metres (-32768 = none) <-> feet (-777 = none); a number that does not fit throws.

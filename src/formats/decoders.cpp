@@ -126,9 +126,7 @@ double ozi_date(int32_t t) { return double(t) / 86400.0 + core::time_base; }
 int32_t ozi_time(double date, bool whole_days)
 {
     double d = date - core::time_base;
-    double s = whole_days ? std::floor(d) * 86400.0 : std::nearbyint(d * 86400.0);
-    if (!(s >= -2147483648.0 && s <= 2147483647.0)) return 0;
-    return int32_t(s);
+    return core::receiver_time_of(whole_days ? std::floor(d) * 86400.0 : std::nearbyint(d * 86400.0));
 }
 
 std::string ozi_alt_text(int16_t alt)
@@ -1050,7 +1048,7 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
         const std::string lon = core::str_token(rest, ' ');
         coord(lat, "latitude");
         coord(lon, "longitude");
-        it.rec.time = i32(day_of(rest) * 86400.0 + 1, "date");
+        it.rec.time = core::receiver_time_of(day_of(rest) * 86400.0 + 1);
         it.rec.comment = vb::mid(rest, 16);
         it.pos = {"", lon, lat};
         d.items.push_back(std::move(it));
@@ -1069,7 +1067,7 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
     record_lines(d, lines, 1, [&](std::string& l, int line, long long end) {
         TrackStep it = track_item(line, end);
         const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
-        it.time = i32(std::floor(when * 86400.0 + 0.5), "date");
+        it.time = core::receiver_time_of(std::floor(when * 86400.0 + 0.5));
         it.pos = {"", vb::mid(l, 14, 12), vb::mid(l, 1, 12)};
         coord(it.pos.north, "latitude");
         coord(it.pos.east, "longitude");

@@ -123,9 +123,7 @@ int32_t fugawi_time(const std::string& date_field, const std::string& time_field
     }
     double v = date_text_value(text);
     if (std::isnan(v)) return 0;
-    double s = std::nearbyint((v - core::time_base) * 86400.0);
-    if (!(s >= -2147483648.0 && s <= 2147483647.0)) return 0;
-    return int32_t(s);
+    return core::receiver_time_of(std::nearbyint((v - core::time_base) * 86400.0));
 }
 
 namespace {

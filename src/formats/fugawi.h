@@ -18,7 +18,8 @@ void fugawi_wp_read(WpReadJob& job);
 void fugawi_wp_write(WpWriteJob& job);
 
 // The receiver time of a date field (and the time field that may follow it), 0 when the text is
-// no date: "dd.mm.yyyy" with the time field, "yyyymmdd", "yymmdd", or the user's short date.
+// no date or one a receiver time cannot hold (before 1990): "dd.mm.yyyy" with the time field,
+// "yyyymmdd", "yymmdd", or the user's short date.
 int32_t fugawi_time(const std::string& date_field, const std::string& time_field, bool with_time);
 
 // The track: "lat,lon,-10000000,date,time" a line; a gap of more than 300 s is a break.

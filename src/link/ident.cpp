@@ -162,7 +162,7 @@ std::string gar_product(bool full)
         if (!text) {
             // Without the table this receiver cannot be used: the job ends here, the program
             // (and whatever it holds) stays.
-            platform::msgbox(core::lang_text(1010, "Garmin.ini", platform::utf8_to_1252(dir.string())),
+            platform::msgbox(core::lang_text(file ? 8840 : 1010, "Garmin.ini", platform::utf8_to_1252(dir.string())),
                              platform::vbCritical);
             gar_prot.clear();
             return "";

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,6 +54,28 @@ void three_languages(const test::ProgramDir& dir)
         out += line + "\r\n";
     }
     dir.write("roamkit.res", core::lang_encode(out));
+}
+
+// Message boxes as the desktop shows them: built with their buttons in the program's language
+// (which asks the text table for their captions), then answered as scripted.
+class DesktopBoxes : public test::Scripted {
+public:
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        platform::msgbox_build(text, style, title, nullptr);
+        return Scripted::msgbox(text, style, title);
+    }
+};
+
+// Runs a start-up that is to end the program: the code it ends with (0 when it did not end).
+int start_ending()
+{
+    try {
+        Form1::instance().Form_Load();
+    } catch (const test::ProgramEnded& e) {
+        return e.code;
+    }
+    return 0;
 }
 
 }   // namespace
@@ -302,17 +325,75 @@ TEST_F(Startup, TheWindowPlaceOfTheLastRunIsMovedBackOntoTheScreen)
     }
 }
 
+// A missing datum file and one that is there but cannot be read (a folder of that name): one
+// message naming the file and the folder, and the program ends with a failure code.
 TEST_F(Startup, WithoutTheDatumFileTheProgramSaysSoAndEnds)
 {
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable);
+        reset_all();
+        settled_ini();
+        std::filesystem::remove_all(dir.file("Datum.ini"));
+        if (unreadable) std::filesystem::create_directory(dir.file("Datum.ini"));
+        test::Scripted s;
+        expect_about(s);
+        s.box_text(unreadable ? 8840 : 1010);
+        EXPECT_NE(start_ending(), 0);
+        ASSERT_EQ(s.shown.size(), 2u);
+        EXPECT_EQ(s.shown.back(), core::lang_text(unreadable ? 8840 : 1010, "Datum.ini", dir.path().string()));
+        EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
+        EXPECT_FALSE(Form1::instance().isVisible());
+        Form1::unload();
+    }
+}
+
+// Without the language file nothing can be said in the user's language: one message in plain
+// words naming the file and the folder, and the program ends with a failure code.
+TEST_F(Startup, WithoutTheLanguageFileTheProgramSaysSoOnceAndEnds)
+{
     settled_ini();
-    std::filesystem::remove(dir.file("Datum.ini"));
-    test::Scripted s;
+    std::filesystem::remove(dir.file("roamkit.res"));
+    DesktopBoxes s;
+    s.box("File roamkit.res not found in the folder " + dir.path().string(), vbOK, true);
+    EXPECT_NE(start_ending(), 0);
+    EXPECT_EQ(s.shown.size(), 1u);
+    EXPECT_FALSE(Form1::loaded());   // it ended while the main window was being made
+}
+
+// A text number that stands twice (text 30 three times, text 40 twice) is told once per number,
+// and the program goes on with the later text: at a start in language 1 (the texts are loaded
+// for language 0 first, then again for 1) and not again when a language switch loads them once
+// more. The message boxes are built as the desktop builds them, with their buttons in the
+// program's language, which looks the texts up while the table is being loaded.
+TEST_F(Startup, ATextNumberThatStandsTwiceIsToldOnceAndTheProgramGoesOn)
+{
+    std::string txt = dir.read("roamkit.txt"), out;
+    size_t pos = 0;
+    while (pos < txt.size()) {
+        size_t e = txt.find("\r\n", pos);
+        const std::string line = txt.substr(pos, e - pos);
+        pos = e == std::string::npos ? txt.size() : e + 2;
+        out += line + "\r\n";
+        if (line.rfind("30\t", 0) == 0) out += "30\tOK?\tOK?\r\n30\tOK!\tOK!\r\n";
+        if (line.rfind("40\t", 0) == 0) out += "40\tnein\tno\r\n";
+    }
+    dir.write("roamkit.res", core::lang_encode(out));
+    dir.write("roamkit.ini", "[Main]\r\nLang3= 1\r\nPr_act=Standard\r\nPr_0=Standard\r\n[Standard]\r\nPort= 1\r\n");
+    DesktopBoxes s;
+    s.box("Double text at 30", vbOK, true);
+    s.box("Double text at 40", vbOK, true);
     expect_about(s);
-    s.box_text(1010);
-    EXPECT_THROW(Form1::instance().Form_Load(), test::ProgramEnded);
-    EXPECT_NE(s.shown.back().find("Datum.ini"), std::string::npos);
-    EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
-    EXPECT_FALSE(Form1::instance().isVisible());
+    Form1& f = start(s);
+    EXPECT_EQ(s.shown, (std::vector<std::string>{"Double text at 30", "Double text at 40", "about"}));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(core::lang_text(30), "OK!");
+    EXPECT_EQ(core::lang_text(40), "no");
+
+    f.m_lang_sel_Click(0);
+    EXPECT_EQ(s.shown.size(), 3u);
+    EXPECT_EQ(core::lang_akt, 0);
+    EXPECT_EQ(core::lang_text(40), "nein");
+    EXPECT_EQ(f.datei->title().toStdString(), "&Datei");
 }
 
 TEST_F(Startup, ASecondInstanceIsAskedAboutAndCancelEnds)

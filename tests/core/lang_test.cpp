@@ -122,19 +122,28 @@ TEST_F(Lang, LanguageBeyondTheFileFallsBackToZero)
 
 TEST_F(Lang, MissingOrDamagedFilesGiveTheirMessages)
 {
+    // the program ends with a failure code
+    const auto ends_failing = [] {
+        try {
+            lang_text(120);
+        } catch (const test::ProgramEnded& e) {
+            return e.code != 0;
+        }
+        return false;
+    };
     {
         std::filesystem::remove(dir.file("roamkit.res"));
         test::Scripted s;
-        s.box("File roamkit.res not found", vbOK, true);
-        EXPECT_THROW(lang_text(120), test::ProgramEnded);
+        s.box("File roamkit.res not found in the folder " + dir.path().string(), vbOK, true);
+        EXPECT_TRUE(ends_failing());
     }
     {
         install(kTxt);
         std::string res = lang_encode(kTxt);
         dir.write("roamkit.res", res.substr(0, res.size() - 3));
         test::Scripted s;
-        s.box("res reading error", vbOK, true);
-        EXPECT_THROW(lang_text(120), test::ProgramEnded);
+        s.box("res reading error: " + dir.file("roamkit.res").string(), vbOK, true);
+        EXPECT_TRUE(ends_failing());
     }
     {
         install(kTxt);
@@ -154,8 +163,8 @@ TEST_F(Lang, MissingOrDamagedFilesGiveTheirMessages)
         install(kTxt);
         dir.write("roamkit.res", std::string("\xff\xff", 2));
         test::Scripted s;
-        s.box("res reading error", vbOK, true);
-        EXPECT_THROW(lang_text(120), test::ProgramEnded);
+        s.box("res reading error: " + dir.file("roamkit.res").string(), vbOK, true);
+        EXPECT_TRUE(ends_failing());
     }
 }
 

@@ -82,6 +82,17 @@ TEST(NameCharset, ConvertsWholeTextsKeepingTheLength)
         {"", 2, ""},
     };
     for (auto& c : cases) EXPECT_EQ(gar_name_conv(c.in, c.mode), c.out) << c.in << " mode " << c.mode;
+    // Every byte, after a blank and after a letter, in every mode: what the two key filters make
+    // of it as a typed key (the second letter of a spelt-out umlaut).
+    for (int mode = 0; mode <= 2; ++mode)
+        for (int b = 1; b < 256; ++b)
+            for (const char* before : {" ", "A"}) {
+                std::string key(1, char(b)), first;
+                key_umlaut(key, first);
+                key_name_filter(key, mode == 1 || (mode == 2 && (before[0] != ' ' || b != ' ')));
+                std::string want = gar_name_conv(before, mode) + key;
+                EXPECT_EQ(gar_name_conv(std::string(before) + char(b), mode), want) << b << " mode " << mode;
+            }
     // Typing the same characters into a name field spells the umlaut with two letters.
     EXPECT_EQ(typed("M\xFCller", false), "MUELLER");
     EXPECT_EQ(typed("Gro\xDF"

@@ -106,6 +106,20 @@ TEST_F(Symbols, MissingFileIsReportedOnce)
     EXPECT_EQ(s.styles, std::vector<int>{platform::vbCritical});
 }
 
+// A file of that name that cannot be read (here a folder) is named as one that cannot be read.
+TEST_F(Symbols, UnreadableFileIsReportedOnce)
+{
+    std::filesystem::remove(dir->file("SYMBOL_3.INI"));
+    std::filesystem::create_directory(dir->file("SYMBOL_3.INI"));
+    gar_symb = 2;
+    test::Scripted s;
+    s.box(lang_text(8840, "SYMBOL_3.INI", platform::program_dir().string()), platform::vbOK, true);
+    EXPECT_EQ(symb_abbr(0), "?");
+    EXPECT_EQ(symb_file, "");
+    EXPECT_EQ(symb_index_of(18), -1);
+    EXPECT_EQ(s.styles, std::vector<int>{platform::vbCritical});
+}
+
 TEST_F(Symbols, UnknownCodeIsAppendedAndFound)
 {
     write_set_file();

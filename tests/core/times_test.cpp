@@ -146,7 +146,9 @@ TEST_F(Times, DateParse)
         {"32-MAR-01 12:30", 0},
         {"05-MAR-x1 12:30", 0},
         {"05-MAR01 12:30", 0},
-        {"01-JUN-85 00:00", -144633590},   // before the base: a negative time
+        {"01-JUN-85 00:00", 0},    // before the base: no time (a negative one marks a mean waypoint)
+        {"31-DEC-89 00:00", 10},   // 10 seconds after the base
+        {"30-DEC-89 23:59", 0},
         {"31-DEC-57 23:59", 2146003150},
         {"", 0},
         {"12:30", 0},

@@ -3,6 +3,8 @@
 #include "wpdlg_fixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -60,8 +62,8 @@ TEST_F(Such, SearchesMarkTheHits)
     // At the beginning of names, new marking: only the two names beginning with AB.
     EXPECT_EQ(search("AB", true, true, false, false, "Suche nach \"AB\": 2 Treffer."), (V{0, 2}));
     EXPECT_EQ(core::wayp_akt, 2);
-    // Anywhere in names and comments; the lower-case comments never match.
-    EXPECT_EQ(search("AB", false, true, true, false, "Suche nach \"AB\": 3 Treffer."), (V{0, 1, 2}));
+    // Anywhere in names and comments, the lower-case comment "zab" as well.
+    EXPECT_EQ(search("AB", false, true, true, false, "Suche nach \"AB\": 4 Treffer."), (V{0, 1, 2, 3}));
     // Comments only, at the beginning.
     EXPECT_EQ(search("AB", true, false, true, false, "Suche nach \"AB\": 1 Treffer."), (V{1}));
     // Added to the existing marking.
@@ -91,4 +93,60 @@ TEST_F(Such, SearchTextKeysAndOptions)
     EXPECT_TRUE(d.OK->isVisibleTo(&d));
     d.Abbr_Click();
     EXPECT_TRUE(d.stop);
+}
+
+// Comments as other programs write them, in mixed case and with umlauts, are found by the search
+// text as the box spells it when typed: "münster" becomes MUENSTER, "straße" STRASSE.
+TEST_F(Such, MixedCaseCommentsAreFoundByTheTypedText)
+{
+    add_wp("BASEL", pos(47.55, 7.59), "Basel M\xFCnster");   // 4
+    add_wp("MUENST", pos(51.96, 7.63), "M\xDCNSTER Dom");    // 5
+    add_wp("HAUPT", pos(47.5, 8.5),
+           "Hauptstra\xDF"
+           "e 5");                                          // 6
+    add_wp("MUNSTR", pos(47.6, 7.3), "Munster (Elsass)");   // 7: no umlaut, no hit
+    const auto typed = [](const std::string& keys) {
+        return [keys](QWidget* w) {
+            auto& d = *static_cast<such*>(w);
+            d.Form_Activate();
+            d.stext->clear();
+            for (char c : keys) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, platform::to_q(std::string(1, c)));
+                QCoreApplication::sendEvent(d.stext, &press);
+            }
+            d.Anf[1]->setChecked(true);
+            d.nam[0]->setChecked(false);
+            d.nam[1]->setChecked(true);
+            d.mark->setChecked(false);
+            d.OK->click();
+            return platform::ModalAccepted;
+        };
+    };
+    const struct {
+        const char *keys, *spelt, *result;
+        std::vector<int> hits;
+    } cases[] = {
+        {"m\xFCnster", "MUENSTER", "Suche nach \"MUENSTER\": 2 Treffer.", {4, 5}},
+        {"stra\xDF"
+         "e",
+         "STRASSE",
+         "Suche nach \"STRASSE\": 1 Treffer.",
+         {6}},
+        {"basel", "BASEL", "Suche nach \"BASEL\": 1 Treffer.", {4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        test::Scripted s;
+        s.modal("such", typed(c.keys));
+        s.box(c.result, platform::vbOK, true);
+        platform::show_modal(&such::instance());
+        EXPECT_TRUE(s.done());
+        std::vector<int> r;
+        for (int l = 0; l < core::wayp_box.count(); ++l)
+            if (core::wayp_box.selected(l)) r.push_back(core::wayp_box.item_data(l));
+        std::sort(r.begin(), r.end());
+        EXPECT_EQ(r, c.hits);
+        // the box keeps the text as it spelt it
+        EXPECT_EQ(platform::from_q(such::instance().stext->text()), c.spelt);
+    }
 }

@@ -404,6 +404,51 @@ TEST_F(TextFmt, MeanWaypointsGetTheirRealDayInForeignFiles)
     }
 }
 
+// A date that a receiver time cannot hold (before 31 December 1989) is read as no time, not as
+// some other date (a negative time is the mark of a mean waypoint): 14 November 1984 (OLE day 31000)
+// and 1 January 1970 (other programs' "no date"). The other waypoint keeps 5 March 2004, 5178 days
+// after 1989-12-31: 447379200 s; Garlink's dates without a time of day are its date of reception
+// (one second more). python3: (date(2004,3,5) - date(1989,12,31)).days * 86400 and
+// (date(1984,11,14) - date(1899,12,30)).days.
+TEST_F(TextFmt, DatesBeforeTheReceiversTimeReadAsNoTime)
+{
+    const struct {
+        const char *word, *file, *input, *answer, *date, *old_date;
+        int32_t kept;
+    } cases[] = {
+        {"OziExplorer", "d.wpt", nullptr, nullptr, ", 38051,", ", 31000,", 447379200},
+        {"PCX5", "d.wpt", "PCX5", "2.08", "05-MAR-04", "14-NOV-84", 447379200},
+        {"Gardown", "d.gd", nullptr, nullptr, "Mar 05 00:00:00 2004", "Nov 14 00:00:00 1984", 447379200},
+        {"Waypoint+", "d.txt", nullptr, nullptr, "03/05/2004", "11/14/1984", 447379200},
+        {"Garlink", "d.swp", nullptr, nullptr, "04.03.05", "84.11.14", 447379201},
+        {"Fugawi", "d.txt", "Fugawi", "3", "20040305", "19700101", 447379200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        reset_tables();
+        add_wp("OLD", "old", {semi(47.5), semi(8.5)}, 447379200);
+        add_wp("NEW", "new", {semi(47.6), semi(8.6)}, 447379200);
+        write_list(c.word, c.file, "W", [&](test::Scripted& s) {
+            if (c.input) s.input(c.input, c.answer);
+        });
+        std::string text = dir().read(c.file);
+        const size_t line = text.find("OLD");
+        ASSERT_NE(line, std::string::npos) << text;
+        const size_t at = text.find(c.date, line);
+        ASSERT_LT(at, text.find('\n', line)) << text;
+        text.replace(at, std::string(c.date).size(), c.old_date);
+        reset_tables();
+        test::Scripted s;
+        expect_job(s);
+        if (std::string(c.word) == "Fugawi") s.box_text(2990);   // the file names no datum
+        read_file(c.file, text, c.word, s);
+        ASSERT_EQ(core::wayp_anz, 1) << text;
+        EXPECT_EQ(core::wayp[0].name(), "OLD   ");
+        EXPECT_EQ(core::wayp[0].time, 0) << text;
+        EXPECT_EQ(core::wayp[1].time, c.kept) << text;
+    }
+}
+
 TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
 {
     source_list();
@@ -1228,6 +1273,38 @@ TEST_F(TextTrack, FugawiTrack)
 }   // namespace
 
 namespace {
+
+// The same for track points: the first point's date moved to 14 November 1984 (or 1 January
+// 1970 for Fugawi) reads as no time; the others keep theirs (5 March 2004 14:31:00 = 447431460 s
+// after 1989-12-31, python3: (datetime(2004,3,5,14,31) - datetime(1989,12,31)).total_seconds()).
+TEST_F(TextTrack, DatesBeforeTheReceiversTimeReadAsNoTime)
+{
+    const struct {
+        const char *word, *file, *input, *answer, *date, *old_date;
+    } cases[] = {
+        {"OziExplorer", "d.plt", nullptr, nullptr, " 38051.", " 31000."},
+        {"PCX5", "d.trk", "PCX5", "", "05-MAR-04", "14-NOV-84"},
+        {"Waypoint+", "d.txt", nullptr, nullptr, "03/05/2004", "11/14/1984"},
+        {"Fugawi", "d.txt", "Fugawi", "3", "20040305", "19700101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        core::track_reset();
+        three_points();
+        std::string text = write_track(c.word, c.file, [&](test::Scripted& s) {
+            if (c.input) s.input(c.input, c.answer);
+        });
+        const size_t at = text.find(c.date);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, std::string(c.date).size(), c.old_date);
+        read_track(c.word, c.file, text, [&](test::Scripted& s) {
+            if (std::string(c.word) == "Fugawi") s.box_text(2990);
+        });
+        ASSERT_EQ(core::track_anz, 2) << text;
+        EXPECT_EQ(core::track_pts[0].time, 0) << text;
+        EXPECT_EQ(core::track_pts[1].time, 447431460) << text;
+    }
+}
 
 TEST_F(TextTrack, DamagedTrackFilesNeverBreakTheReader)
 {

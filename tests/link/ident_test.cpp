@@ -166,18 +166,23 @@ TEST_F(LinkTest, ARepeatedProductDataInPlaceOfTheArrayCountsAsNoArray)
     EXPECT_EQ(rlink::gar_prot(2, 1), 103);
 }
 
+// Missing, or there but unreadable (here a folder of that name): the message names the file and
+// the folder; the job ends, the program with whatever it holds stays.
 TEST_F(LinkTest, MissingProductTableEndsTheJobNotTheProgram)
 {
-    std::filesystem::remove(dir.file("Garmin.ini"));
-    sim->set_protocol_array(false);
-    test::Scripted ui;
-    ui.box_text(1010);
-    std::string desc;
-    EXPECT_NO_THROW(desc = rlink::gar_product(false));
-    EXPECT_EQ(desc, "");
-    EXPECT_EQ(ui.styles.at(0), platform::vbCritical);
-    EXPECT_NE(ui.shown.at(0).find("Garmin.ini"), std::string::npos);
-    expect_table({});
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable);
+        std::filesystem::remove_all(dir.file("Garmin.ini"));
+        if (unreadable) std::filesystem::create_directory(dir.file("Garmin.ini"));
+        sim->set_protocol_array(false);
+        test::Scripted ui;
+        ui.box(core::lang_text(unreadable ? 8840 : 1010, "Garmin.ini", dir.path().string()), platform::vbOK, true);
+        std::string desc;
+        EXPECT_NO_THROW(desc = rlink::gar_product(false));
+        EXPECT_EQ(desc, "");
+        EXPECT_EQ(ui.styles.at(0), platform::vbCritical);
+        expect_table({});
+    }
 }
 
 TEST_F(LinkTest, UnusableProtocolsAreReportedAndDeriveNothing)

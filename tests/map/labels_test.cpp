@@ -65,7 +65,8 @@ protected:
             }
             for (int layer = 0; layer < 2; ++layer)
                 for (int y = map::HitGrid::lb; y <= map::hit_grid.ub(2); ++y)
-                    for (int x = map::HitGrid::lb; x <= map::hit_grid.ub(1); ++x) cells.push_back(map::hit_grid.at(x, y, layer));
+                    for (int x = map::HitGrid::lb; x <= map::hit_grid.ub(1); ++x)
+                        cells.push_back(map::hit_grid.at(x, y, layer));
         };
         std::vector<int> want, got;
         std::vector<int16_t> want_cells, got_cells;
@@ -225,6 +226,39 @@ TEST_F(LabelTest, ARingFurtherOutGetsALeaderLine)
     EXPECT_EQ(at(23.5f, 20), black_px);   // leader from the point to the box's corner (27, 20)
 }
 
+// A point exactly on a half unit (y = 20.5): its leader line runs along the border of rows 20 and
+// 21 and is checked against both (and row 19), the cells it touches. Rounding each of its three
+// rows on its own, halves to even, would read rows 20, 20 and 22: row 21, right under the line,
+// would never be read, and row 20 would count twice. Everything is taken but the box of
+// candidate 1 on ring 8 (from x = 59) and a corridor of rows from the point to it.
+TEST_F(LabelTest, ALeaderOnAHalfUnitReadsTheRowsItTouches)
+{
+    const float x = 50, y = 20.5f;
+    const QSizeF b = box("ABC");
+    const int right = int(std::ceil(59 + b.width())) + 1, bottom = int(std::ceil(y + b.height())) + 2;
+    const struct {
+        const char* what;
+        int first_row, last_row;   // the corridor's free rows
+        bool waypoint;             // a waypoint in row 21 under the line
+        bool placed;
+    } cases[] = {
+        // rows 20, 20, 22 would find row 22 taken and refuse the free corridor
+        {"rows 19 to 21 free", 19, 21, false, true},
+        // rows 20, 20, 22 would find them free and draw the leader across the waypoint
+        {"rows 19 to 22 free but a waypoint in row 21", 19, 22, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface();
+        fill(0, 0, 99, 59, 1000);
+        fill(58, 19, right, bottom, 0);   // the box of ring 8 with its margin
+        fill(51, c.first_row, 58, c.last_row, 0);
+        if (c.waypoint) map::hit_grid.at(55, 21, 0) = 1000;
+        EXPECT_EQ(map::wp_symbol_draw(run, "ABC", "", x, y, 1, 0, 0), c.placed);
+        EXPECT_EQ(owner(60, 20), c.placed ? 1 : 0);
+    }
+}
+
 TEST_F(LabelTest, FirstPassStopsAtOneLineHeightSecondPassGoesFurther)
 {
     surface();
@@ -361,10 +395,13 @@ TEST_F(LabelTest, TheBitIndexPlacesEveryLabelAsTheCellByCellSearch)
         uint32_t seed = 5;
         auto rnd = [&](int n) { return int((seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFF) % n; };
         std::vector<std::pair<int, int>> dots;
-        for (int i = 0; i < sc.dots; ++i) dots.push_back({sc.x0 + rnd(sc.x1 - sc.x0 + 1), sc.y0 + rnd(sc.y1 - sc.y0 + 1)});
+        for (int i = 0; i < sc.dots; ++i)
+            dots.push_back({sc.x0 + rnd(sc.x1 - sc.x0 + 1), sc.y0 + rnd(sc.y1 - sc.y0 + 1)});
         for (int k = 0; k < sc.holes; ++k) {
             const int hx = rnd(int(sc.w)), hy = rnd(int(sc.h)), hw = 14 + rnd(20), hh = 6 + rnd(10);
-            std::erase_if(dots, [&](const auto& p) { return p.first >= hx && p.first < hx + hw && p.second >= hy && p.second < hy + hh; });
+            std::erase_if(dots, [&](const auto& p) {
+                return p.first >= hx && p.first < hx + hw && p.second >= hy && p.second < hy + hh;
+            });
         }
         std::vector<Label> labels;
         for (int i = 0; i < sc.labels; ++i) {
@@ -413,7 +450,8 @@ TEST_F(LabelTest, TheBitIndexFindsTheOneFreePlaceInEveryDirection)
         const float pi = 3.14159265f;
         for (size_t k = 0; k < holes.size(); ++k) {
             const float angle = float((int(k) + round) % 8) * pi / 4, dist = 20.f + 8.f * float(round);
-            const float x = holes[k].first + dist * std::cos(angle) + 0.37f, y = holes[k].second + dist * std::sin(angle) + 0.21f;
+            const float x = holes[k].first + dist * std::cos(angle) + 0.37f,
+                        y = holes[k].second + dist * std::sin(angle) + 0.21f;
             labels.push_back({k % 2 ? "W00017" : "Summit", k % 3 ? "by the lake" : "812 m", x, y});
         }
         const std::vector<int> want = place_both_ways(

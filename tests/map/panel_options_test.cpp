@@ -4,6 +4,7 @@
 #include "panel_fixture.h"
 
 #include "app/help.h"
+#include "map/render/calfile.h"
 #include "map/window/panel_cmds.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -597,4 +598,22 @@ TEST_F(PanelOptions, TheCoordinatesOptionHasItsOwnCaption)
         EXPECT_NE(p.zeigen_wc->text(), p.zeigen_r->text());
     }
     core::lang_akt = 0;
+}
+
+// A calibration file whose title is one line of 3 MB: the title is read whole, and the panel's map
+// label shows the file's name and the title's first 250 characters (laying out the whole line
+// took the label seconds per megabyte).
+TEST_F(PanelOptions, AMapTitleOfMegabytesIsReadWholeAndShownCut)
+{
+    map::zeich_st& p = panel();
+    std::string title;
+    for (int i = 0; title.size() < (3u << 20); ++i) title += "Blatt " + std::to_string(i) + " ";
+    dir->write("big.cal", "Roamkit cal\r\n201\r\n" + title +
+                              "\r\n2400 1800\r\n100.0 200.0 560000000 95000000 ALPHA \r\n"
+                              "2300.0 1700.0 559000000 96000000 BRAVO \r\n0.0\r\n300\r\n 0   0   0   0  \r\n");
+    map::cal_read(dir->file("big.cal").string(), 0);
+    ASSERT_EQ(map::cal_state, 3);
+    EXPECT_EQ(map::karte_titel, title);
+    EXPECT_EQ(map::karte_titel2, "big\r\n" + title);
+    EXPECT_EQ(platform::from_q(p.karte_titel2->text()), "big\r\n" + title.substr(0, 250) + "...");
 }

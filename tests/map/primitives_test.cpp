@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -68,6 +69,26 @@ TEST_F(Primitives, NumberTexts)
     for (const auto& [v, t] : mag) EXPECT_EQ(map::num_text_mag(v), t) << v;
     const std::pair<float, const char*> twenty[] = {{19.96f, "20.0 "}, {20, "20 "}, {3.25f, "3.3 "}, {150.5f, "151 "}};
     for (const auto& [v, t] : twenty) EXPECT_EQ(map::num_text_20(v), t) << v;
+}
+
+// The diagram's and the labels' number texts take the user's regional decimal separator, as the
+// date texts take the regional date form; without one of its own a locale keeps the point.
+TEST_F(Primitives, NumberTextsUseTheRegionalDecimalSeparator)
+{
+    struct Reset {
+        ~Reset() { QLocale::setDefault(QLocale::c()); }
+    } reset;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(map::num_text_mag(0.5f), "0,500");
+    EXPECT_EQ(map::num_text_mag(1), "1,00");
+    EXPECT_EQ(map::num_text_mag(123.46f), "123,5");
+    EXPECT_EQ(map::num_text_mag(-3), "-3,000");
+    EXPECT_EQ(map::num_text_20(3.25f), "3,3 ");
+    EXPECT_EQ(map::num_text_20(19.96f), "20,0 ");
+    EXPECT_EQ(map::num_text_20(1234.4f), "1234 ");   // no thousands separator
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(map::num_text_mag(0.5f), "0.500");
+    EXPECT_EQ(map::num_text_20(3.25f), "3.3 ");
 }
 
 TEST_F(Primitives, DiagramCursorLine)

@@ -37,12 +37,13 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string file(const std::string& name) const { return (dir / name).string(); }
 
-    // Runs the probe; its standard error is kept.
-    ProbeRun probe(const std::string& args) const
+    // Runs the probe, with its data files in `home` when one is given; its standard error is kept.
+    ProbeRun probe(const std::string& args, const fs::path& home = {}) const
     {
         ProbeRun r;
         const std::string err = file("stderr.txt");
-        const std::string cmd = "env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + args +
+        const std::string env = home.empty() ? "env -u ROAMKIT_HOME" : "env ROAMKIT_HOME=" + home.string();
+        const std::string cmd = env + " QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + args +
                                 " >/dev/null 2>" + err;
         const int st = std::system(cmd.c_str());
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -114,6 +115,41 @@ TEST_F(PrintProbe, BadCallsAndUnreadableFilesExitWithTwo)
     EXPECT_TRUE(fs::exists(file("out.pdf")));
 }
 
+// Started where its data files are missing, the probe says so once, naming the file and the
+// folder, and fails: no language file (the message about it used to look for the file again,
+// ten thousand times, until the stack ran out), no datum file.
+TEST_F(PrintProbe, AMissingDataFileIsToldOnceAndTheProbeFails)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe print_probe");
+    const std::string wp = hang_file();
+    const std::string args = "--wp " + wp + " --what both --format 0 --page A4 --orientation portrait --out " +
+                             file("out.pdf");
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+        return n;
+    };
+    {
+        const ProbeRun r = probe(args, home);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(count(r.err, "print_probe: "), 1u) << r.err;
+        EXPECT_NE(r.err.find("print_probe: File roamkit.res not found in the folder " + home.string() + "\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    fs::copy_file(fs::path(ROAMKIT_BUILD_DIR) / "roamkit.res", home / "roamkit.res");
+    {
+        const ProbeRun r = probe(args, home);
+        EXPECT_NE(r.status, 0) << r.err;
+        EXPECT_EQ(count(r.err, "print_probe: "), 1u) << r.err;
+        EXPECT_NE(r.err.find("Datum.ini"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(home.string()), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(file("out.pdf")));
+}
+
 // The route printout that used to freeze the program: B5 portrait (no page-size question),
 // degrees-minutes-seconds, and A5, whose page-size question is answered Yes.
 TEST_F(PrintProbe, PrintsTheRouteThatUsedToHang)
@@ -132,7 +168,10 @@ TEST_F(PrintProbe, PrintsTheRouteThatUsedToHang)
         EXPECT_TRUE(has_seq(t, {"Route 01 Ridge"})) << t;
         EXPECT_TRUE(has_seq(t, {"turn", "left", "at", "the", "chapel"})) << t;
         EXPECT_TRUE(has_seq(t, {"Route 02 Back"})) << t;
-        EXPECT_TRUE(has_seq(t, {"03", "CHARLY@ghi", "N", "47\xC2\xB0" "06'00.0\""})) << t;
+        EXPECT_TRUE(has_seq(t, {"03", "CHARLY@ghi", "N",
+                                "47\xC2\xB0"
+                                "06'00.0\""}))
+            << t;
         EXPECT_EQ(layout_faults(pdf, 10), std::vector<std::string>{}) << page << "\n" << t;
     }
 }
@@ -144,9 +183,12 @@ TEST_F(PrintProbe, ChooserAnswersAndSheet)
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe print_probe");
     ROAMKIT_NEED_TOOL(std::system("command -v pdftotext >/dev/null") == 0, "pdftotext");
     const std::string wp = hang_file(), pdf = file("out.pdf");
-    const ProbeRun r = probe("--wp " + wp + " --what both --marked --mark 1,3 --routes 2 --format 3 --datum \"DHDN Potsdam (Germany)\""
-                             " --page A4 --orientation landscape --margins 15 --font-sizes 8,8,8,8,6,5,6,6,6,6,12,12,2,2,1,3"
-                             " --out " + pdf);
+    const ProbeRun r = probe(
+        "--wp " + wp +
+        " --what both --marked --mark 1,3 --routes 2 --format 3 --datum \"DHDN Potsdam (Germany)\""
+        " --page A4 --orientation landscape --margins 15 --font-sizes 8,8,8,8,6,5,6,6,6,6,12,12,2,2,1,3"
+        " --out " +
+        pdf);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Papierformat"), std::string::npos) << r.err;   // landscape asked for, answered Yes
     const std::string info = run_tool("pdfinfo '" + pdf + "'");

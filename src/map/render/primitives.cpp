@@ -4,6 +4,7 @@
 #include "core/map_settings.h"
 #include "map/render/mapstate.h"
 #include "platform/colors.h"
+#include "platform/uilang.h"
 #include "platform/vb.h"
 
 #include <QPainter>
@@ -54,9 +55,12 @@ void draw_line(Surface& target, float x1, float y1, float x2, float y2, int colo
     target.line(x1, y1, x2, y2, colour);
 }
 
-std::string num_text_mag(float v) { return vb::format(v, v < 1 ? "0.000" : v < 10 ? "0.00" : "0.0"); }
+std::string num_text_mag(float v)
+{
+    return platform::decimal_regional(vb::format(v, v < 1 ? "0.000" : v < 10 ? "0.00" : "0.0"));
+}
 
-std::string num_text_20(float v) { return vb::format(v, v < 20 ? "0.0 " : "0 "); }
+std::string num_text_20(float v) { return platform::decimal_regional(vb::format(v, v < 20 ? "0.0 " : "0 ")); }
 
 void diag_cursor(float x, std::optional<int> colour, bool move_only)
 {

@@ -34,6 +34,8 @@ private:
 // edge test; a segment along an edge or wholly beside the area is not drawn).
 void draw_line(Surface& target, float x1, float y1, float x2, float y2, int colour);
 
+// Number texts of the diagram, the labels and the status lines, with the user's regional decimal
+// separator (platform::decimal_regional).
 std::string num_text_mag(float v);   // "0.000" below 1, "0.00" below 10, else "0.0"
 std::string num_text_20(float v);    // "0.0 " below 20, else "0 "
 

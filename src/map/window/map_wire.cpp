@@ -96,11 +96,30 @@ void route_insert_draw(int route, int prev, int wp, int next)
     });
 }
 
+// What the panel's map label shows of a text: each line up to 250 characters, a longer one cut
+// with "...". The label shows no more anyway, and laying out a line of megabytes (a calibration
+// file's title) took the label seconds per megabyte.
+static std::string label_lines(std::string_view text)
+{
+    constexpr size_t kMax = 250;
+    std::string out;
+    while (true) {
+        const size_t e = text.find('\n');
+        const std::string_view line = text.substr(0, e);
+        if (line.size() > kMax) out.append(line.substr(0, kMax)).append("...");
+        else out.append(line);
+        if (e == std::string_view::npos) break;
+        out += '\n';
+        text.remove_prefix(e + 1);
+    }
+    return out;
+}
+
 void titles_refresh()
 {
     if (!zeich_st::loaded()) return;
     zeich_st& st = zeich_st::instance();
-    st.karte_titel2->setText(platform::to_q(karte_titel2));
+    st.karte_titel2->setText(platform::to_q(label_lines(karte_titel2)));
     if (CalFrame* f = CalFrame::get()) f->karte_titel->setText(platform::to_q(karte_titel));
 }
 
