@@ -200,41 +200,47 @@ TEST_F(Readback, OwnTrackListReadsItsTitleLinesZoneField)
     job("T_O", "Roamkit", "old.txt");
     ASSERT_EQ(core::track_anz, 0);
     EXPECT_EQ(core::track_pts[0].text, "Bern");
-    EXPECT_NEAR(deg(core::track_pts[0].pos.lat), 46.951, 1e-3);   // the old origin at Bern
-    EXPECT_NEAR(deg(core::track_pts[0].pos.lon), 7.439, 1e-3);
+    // cs2cs -f "%.5f" EPSG:21781 EPSG:4326: 600000 200000 is 46.95108 7.43863
+    EXPECT_NEAR(deg(core::track_pts[0].pos.lat), 46.95108, 5e-5);
+    EXPECT_NEAR(deg(core::track_pts[0].pos.lon), 7.43863, 5e-5);
 }
 
 // Points a grid cannot name (south of the equator in Gauss-Krueger without a chosen zone, far
-// from New Zealand in its grid) are left out of the file, and the write says how many: a box with
-// the count and no "OK", so the list is not taken as saved. The file holds the others and reads
-// back without a complaint.
+// from Switzerland, France, Ireland or New Zealand in their grids) are left out of the file, and
+// the write says how many: a box with the count and no "OK", so the list or track is not taken as
+// saved. The file holds the others and reads back without a complaint.
 TEST_F(Readback, PointsOutsideTheGridAreCountedNotWrittenEmpty)
 {
-    use(5);
-    add_wp("IN", "", {semi(50.0), semi(9.0)});
-    add_wp("OUT1", "", {semi(-33.9), semi(151.2)});
-    add_wp("OUT2", "", {semi(-22.9), semi(-43.2)});
-    add_route("R", "IN    $");
-    const std::string box = core::lang_text(9400, 2, lw.posform[5], formats::path_msg(path("gk.txt")));
-    EXPECT_EQ(job("W_CWR", "Roamkit", "gk.txt", [&](test::Scripted& s) { s.box(box); }), "");
-    EXPECT_EQ(dir().read("gk.txt").find("OUT1  ;"), std::string::npos);
-    EXPECT_EQ(dir().read("gk.txt").find("OUT2"), std::string::npos);
-    reset_tables();
-    use(0);
-    job("W_O", "Roamkit", "gk.txt");
-    ASSERT_EQ(core::wayp_anz, 0);
-    EXPECT_EQ(core::wayp[0].name(), "IN    ");
+    for (int format : {5, 6, 7, 9, 10}) {
+        SCOPED_TRACE(format);
+        const Place in = places_of(format)[0];
+        const Place out = format == 10 ? Place{47.5, 8.25} : Place{-33.9, 151.2};
+        reset_tables();
+        use(format);
+        add_wp("IN", "", {semi(in.lat), semi(in.lon)});
+        add_wp("OUT1", "", {semi(out.lat), semi(out.lon)});
+        add_wp("OUT2", "", {semi(-22.9), semi(-43.2)});
+        add_route("R", "IN    $");
+        const std::string box = core::lang_text(9400, 2, lw.posform[size_t(format)], formats::path_msg(path("g.txt")));
+        EXPECT_EQ(job("W_CWR", "Roamkit", "g.txt", [&](test::Scripted& s) { s.box(box); }), "");
+        EXPECT_EQ(dir().read("g.txt").find("OUT"), std::string::npos);
+        reset_tables();
+        use(0);
+        job("W_O", "Roamkit", "g.txt");
+        ASSERT_EQ(core::wayp_anz, 0);
+        EXPECT_EQ(core::wayp[0].name(), "IN    ");
 
-    use(5);
-    core::track_reset();
-    test::track_add(semi(50.0), semi(9.0), 1, true, 1, "in", -32768);
-    test::track_add(semi(-33.9), semi(151.2), 2, false, 1, "out", -32768);
-    const std::string tbox = core::lang_text(9401, 1, lw.posform[5], formats::path_msg(path("gkt.txt")));
-    EXPECT_EQ(job("T_C", "Roamkit", "gkt.txt", [&](test::Scripted& s) { s.box(tbox); }), "");
-    core::track_reset();
-    job("T_O", "Roamkit", "gkt.txt");
-    ASSERT_EQ(core::track_anz, 0);
-    EXPECT_EQ(core::track_pts[0].text, "in");
+        use(format);
+        core::track_reset();
+        test::track_add(semi(in.lat), semi(in.lon), 1, true, 1, "in", -32768);
+        test::track_add(semi(out.lat), semi(out.lon), 2, false, 1, "out", -32768);
+        const std::string tbox = core::lang_text(9401, 1, lw.posform[size_t(format)], formats::path_msg(path("t.txt")));
+        EXPECT_EQ(job("T_C", "Roamkit", "t.txt", [&](test::Scripted& s) { s.box(tbox); }), "");
+        core::track_reset();
+        job("T_O", "Roamkit", "t.txt");
+        ASSERT_EQ(core::track_anz, 0);
+        EXPECT_EQ(core::track_pts[0].text, "in");
+    }
 }
 
 // Waypoint+: the comment is the last field of its line; commas in it are the comment's.
@@ -289,16 +295,24 @@ TEST_F(Readback, CorpsconFilesReadBackAsWritten)
 {
     dir().write("c_header.utm", "; CORPSCON, UTM Zone = ##\r\n");
     dir().write("c_header.geo", "; CORPSCON geographic\r\n");
-    // two southern points in zone 56 and one just north of the equator: the southern frame
+    // a first waypoint beyond UTM's reach, two southern points in zone 56 and one just north of
+    // the equator: the southern frame of zone 56
+    add_wp("POLE", "", {semi(89.0), semi(10.0)});
     add_wp("N1", "", {semi(0.2), semi(151.0)});
     add_wp("S1", "", {semi(-33.865), semi(151.209)});
     add_wp("S2", "", {semi(-30.0), semi(151.5)});
     // on the other side of the earth
     add_wp("FAR", "", {semi(45.5), semi(-93.26)});
-    const std::string box = core::lang_text(9402, 2, "56 S", formats::path_msg(path("m.utm")));
+    const std::string box = core::lang_text(9402, 3, "56 S", formats::path_msg(path("m.utm")));
     EXPECT_EQ(job("W_CW", "CORPSCON", "m.utm", [&](test::Scripted& s) { s.box(box); }), "");
     const std::string text = dir().read("m.utm");
     EXPECT_EQ(text.rfind("; CORPSCON, UTM Zone = 56\r\n; Hemisphere = South\r\n", 0), 0u) << text;
+    // GeoConvert -u -p 0: -33.865 151.209 is 56s 334334 6251369
+    const size_t s1 = text.find("S1    ");
+    ASSERT_NE(s1, std::string::npos);
+    std::string fields = text.substr(text.find(',', s1) + 1);
+    EXPECT_NEAR(vb::val(core::str_token(fields, ',')), 334334, 1.0);
+    EXPECT_NEAR(vb::val(fields), 6251369, 1.0);
     reset_tables();
     use(0);
     job("W_O", "CORPSCON", "m.utm");
@@ -314,7 +328,8 @@ TEST_F(Readback, CorpsconFilesReadBackAsWritten)
         "; South Fork survey, northern hemisphere\r\n; UTM Zone = 15\r\nP1                  ,  479687, 5038529\r\n");
     job("W_O", "CORPSCON", "fork.utm");
     ASSERT_EQ(core::wayp_anz, 0);
-    expect_at(deg(core::wayp[0].pos().lat), deg(core::wayp[0].pos().lon), {45.5, -93.26}, 2e-5);   // GeoConvert
+    // GeoConvert -u -d -p 1: "15n 479687 5038529" is 45d29'59.99"N 093d15'36.00"W
+    expect_at(deg(core::wayp[0].pos().lat), deg(core::wayp[0].pos().lon), {45.5, -93.26}, 2e-5);
 
     // ".geo" in all four quarters
     reset_tables();
