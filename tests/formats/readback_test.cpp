@@ -256,29 +256,50 @@ TEST_F(Readback, WaypointPlusCommentsKeepTheirCommas)
     EXPECT_EQ(core::wayp[1].comment(), "plain");
 }
 
-// BNA: commas in names and comments stay inside their quotes and read back; a quote, which the
-// format cannot hold inside a text, is written as an apostrophe rather than cutting the text; a
-// last record whose point line is missing is reported.
+// BNA, written and read in the position format the list shows: every format, both sides of the
+// equator and of Greenwich; commas in names and comments stay inside their quotes and read back;
+// a quote, which the format cannot hold inside a text, is written as an apostrophe rather than
+// cutting the text; a last record whose point line is missing is reported.
 TEST_F(Readback, BnaTextsAndRecordsReadBack)
 {
-    add_wp("A", "a, b", {semi(47.5), semi(8.25)});
-    add_wp("B", "say \"hi\", then go", {semi(-33.5), semi(-70.25)});
-    add_route("Up, down", "A     $B     $");
-    ASSERT_EQ(job("W_CWR", "Atlas", "a.bna"), "OK");
-    reset_tables();
-    job("W_O", "Atlas", "a.bna");
-    ASSERT_EQ(core::wayp_anz, 1);
-    EXPECT_EQ(core::wayp[0].comment(), "a, b");
-    EXPECT_EQ(core::wayp[1].comment(), "say 'hi', then go");
-    ASSERT_EQ(core::rou_anz, 0);
-    EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Up, down", 16));
-    EXPECT_EQ(core::rou[0].keys, "A     $B     $");
+    for (int format = 0; format <= 10; ++format) {
+        SCOPED_TRACE(format);
+        reset_tables();
+        use(format);
+        const std::vector<Place> places = places_of(format);
+        std::string keys;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const std::string name = "P" + std::to_string(i);
+            add_wp(name,
+                   i == 0   ? "a, b"
+                   : i == 1 ? "say \"hi\", then go"
+                            : "",
+                   {semi(places[i].lat), semi(places[i].lon)});
+            keys += core::pad_right(name, 6) + "$";
+        }
+        add_route("Up, down", keys);
+        ASSERT_EQ(job("W_CWR", "Atlas", "a.bna"), "OK");
+        reset_tables();
+        job("W_O", "Atlas", "a.bna");
+        ASSERT_EQ(core::wayp_anz, int(places.size()) - 1) << dir().read("a.bna");
+        for (size_t i = 0; i < places.size(); ++i)
+            expect_at(deg(core::wayp[int(i)].pos().lat), deg(core::wayp[int(i)].pos().lon), places[i], 3e-5);
+        EXPECT_EQ(core::wayp[0].comment(), "a, b");
+        EXPECT_EQ(core::wayp[1].comment(), "say 'hi', then go");
+        ASSERT_EQ(core::rou_anz, 0);
+        EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Up, down", 16));
+        EXPECT_EQ(core::rou[0].keys, keys);
+    }
 
     reset_tables();
+    use(0);
+    add_wp("A", "", {semi(47.5), semi(8.25)});
+    ASSERT_EQ(job("W_CW", "Atlas", "a.bna"), "OK");
+    reset_tables();
     dir().write("cut.bna", dir().read("a.bna") + "\"C     \",\"last\",1\r\n");
-    const std::string box = core::lang_text(2535, 1, formats::path_msg(path("cut.bna")), "8");
+    const std::string box = core::lang_text(2535, 1, formats::path_msg(path("cut.bna")), "3");
     job("W_O", "Atlas", "cut.bna", [&](test::Scripted& s) { s.box(box); });
-    EXPECT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(core::wayp_anz, 0);
 
     core::track_reset();
     dir().write("cut_t.bna", "\"Track\",\"Track\",-1 \r\n008.25000,47.50000\r\n\"Track\",\"Track\",-1 \r\n");
