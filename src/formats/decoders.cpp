@@ -201,28 +201,6 @@ std::string ozi_alt_text(int16_t alt)
 }
 
 namespace {
-bool is_number(std::string_view text);
-}
-
-int16_t ozi_alt_read(std::string_view field)
-{
-    // an altitude that cannot be used (no number, "NaN", beyond what an altitude in metres can
-    // hold) is no altitude, as -777 is: the waypoint or point itself is good
-    const std::string_view f = vb::trim_view(field);
-    if (f.empty() || !is_number(f)) return -32768;
-    double ft = 0;
-    try {
-        ft = vb::val(f);
-    } catch (const vb::Error&) {
-        return -32768;
-    }
-    if (ft == -777) return -32768;
-    const double m = ft * 0.3048;
-    if (!(m > -32767.5 && m < 32767.5)) return -32768;
-    return vb::cint(m);
-}
-
-namespace {
 
 // Why a line cannot be used; thrown while a line is taken apart.
 struct Unusable {
@@ -251,6 +229,28 @@ bool is_number(std::string_view text)
     }
     return i == t.size();
 }
+
+}   // namespace
+
+int16_t ozi_alt_read(std::string_view field)
+{
+    // an altitude that cannot be used (no number, "NaN", beyond what an altitude in metres can
+    // hold) is no altitude, as -777 is: the waypoint or point itself is good
+    const std::string_view f = vb::trim_view(field);
+    if (f.empty() || !is_number(f)) return -32768;
+    double ft = 0;
+    try {
+        ft = vb::val(f);
+    } catch (const vb::Error&) {
+        return -32768;
+    }
+    if (ft == -777) return -32768;
+    const double m = ft * 0.3048;
+    if (!(m > -32767.5 && m < 32767.5)) return -32768;
+    return vb::cint(m);
+}
+
+namespace {
 
 // A decimal degree field within +-limit.
 void degrees(std::string_view text, double limit, const char* what)
