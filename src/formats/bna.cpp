@@ -20,6 +20,8 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
+
 namespace formats {
 
 namespace {
@@ -37,6 +39,14 @@ std::string point_line(const core::pos_rec& p)
     return (zone.empty() ? std::string() : zone + ",") + east + "," + north;
 }
 
+// A text between the header's quotes: BNA has no way to write a quote inside one, so a quote
+// becomes an apostrophe (a comma inside the quotes is read back as part of the text).
+std::string quoted(std::string t)
+{
+    std::replace(t.begin(), t.end(), '"', '\'');
+    return "\"" + t + "\"";
+}
+
 }   // namespace
 
 void bna_wp_write(WpWriteJob& job)
@@ -46,13 +56,13 @@ void bna_wp_write(WpWriteJob& job)
     write_begin(job, "BNA file");
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        out += "\"" + w.name() + "\",\"" + vb::trim(w.comment()) + "\",1" + nl + point_line(w.pos()) + nl;
+        out += quoted(w.name()) + "," + quoted(vb::trim(w.comment())) + ",1" + nl + point_line(w.pos()) + nl;
     });
     for_chosen_routes(job, [&](int r) {
         // the count is that of the point lines that follow: a key that names no waypoint
         // writes none, and would otherwise take the next record's header for a point
         const std::vector<int> points = route_points(core::rou[size_t(r)]);
-        out += "\"Route" + vb::str(job.rou_count) + " \",\"" + core::rou[size_t(r)].name.str() + "\"," +
+        out += "\"Route" + vb::str(job.rou_count) + " \"," + quoted(core::rou[size_t(r)].name.str()) + "," +
                vb::str(-double(points.size())) + " " + nl;
         for (int k : points) out += point_line(core::wayp[k].pos()) + nl;
     });

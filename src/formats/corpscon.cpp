@@ -1,6 +1,8 @@
 #include "formats/corpscon.h"
 
 #include "core/globals.h"
+#include "core/hooks.h"
+#include "core/lang.h"
 #include "core/save.h"
 #include "core/tokenizer.h"
 #include "core/wayp_insert.h"
@@ -8,15 +10,22 @@
 #include "formats/foreign.h"
 #include "geo/postext.h"
 #include "geo/datum.h"
+#include "geo/select.h"
 #include "geo/textpos.h"
 #include "platform/fileio.h"
 #include "platform/vb.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 namespace formats {
 
 namespace {
+
+// The text up to its first "." (the reader drops the decimals).
+std::string whole_metres(const std::string& t) { return t.substr(0, t.find('.')); }
 
 // Removes the first "." of a text.
 std::string drop_point(std::string t)
@@ -25,10 +34,6 @@ std::string drop_point(std::string t)
     if (p != std::string::npos) t.erase(p, 1);
     return t;
 }
-
-}   // namespace
-
-namespace {
 
 }   // namespace
 
@@ -47,22 +52,123 @@ void corpscon_wp_read(WpReadJob& job)
     wp_apply(job, d, steps);
 }
 
+namespace {
+
+// The one UTM zone and hemisphere of a ".utm" file: its head names the zone without a band
+// letter, and a head line says when the points are southern.
+struct UtmFrame {
+    int zone = 0;
+    bool south = false;
+    bool operator==(const UtmFrame& o) const { return zone == o.zone && south == o.south; }
+};
+
+// The zone list's choice for the time of the writer.
+class ZoneChoice {
+public:
+    ZoneChoice() : saved_(geo::zone_sel) {}
+    ~ZoneChoice() { geo::zone_sel = saved_; }
+    ZoneChoice(const ZoneChoice&) = delete;
+    ZoneChoice& operator=(const ZoneChoice&) = delete;
+private:
+    int saved_;
+};
+
+// The easting and northing fields of a ".utm" data line in the frame (zone chosen), or false
+// when the point does not read back there: no text, or a text that names another place (the
+// other hemisphere, too far from the zone's meridian).
+bool utm_fields(const core::pos_rec& p, const UtmFrame& f, std::string& east, std::string& north)
+{
+    geo::zone_sel = f.zone;
+    std::string zone;
+    geo::pos_to_grid_text(p, zone, east, north, 0);
+    if (east.empty() || north.empty()) return false;
+    east = geo::dec_point(east);
+    north = geo::dec_point(north);
+    if (east[0] == '0') east[0] = ' ';
+    east = drop_point(east);
+    north = drop_point(north);
+    // read back as the reader reads the line: the whole metres in the zone and hemisphere
+    PosTexts t{vb::format(f.zone, "00") + (f.south ? "M" : "N"), whole_metres("0" + vb::trim(east)),
+               whole_metres(vb::trim(north))};
+    if (geo::pos_text_fault(t.zone, t.east, t.north) != geo::PosTextFault::none) return false;
+    core::pos_rec back = p;
+    if (!pos_from_texts(t, back)) return false;
+    const double k = 20003931.5 / 1073741824.0;   // metres of a semicircle unit along a meridian
+    const double dn = double(back.lat - p.lat) * k;
+    const double de = double(back.lon - p.lon) * k * std::cos(double(p.lat) / 1073741824.0 * M_PI / 2);
+    return std::hypot(dn, de) < 5.0;
+}
+
+// The frame that holds the most of the waypoints (the first of equals), out of the zones and
+// hemispheres the waypoints lie in; `misses` the waypoints it cannot hold.
+UtmFrame utm_frame(const std::vector<int>& points, int& misses)
+{
+    std::vector<UtmFrame> candidates;
+    for (int k : points) {
+        geo::zone_sel = 0;
+        std::string zone, east, north;
+        geo::pos_to_grid_text(core::wayp[k].pos(), zone, east, north, 0);
+        const UtmFrame f{int(vb::val(vb::left(zone, 2))), core::wayp[k].pos().lat < 0};
+        if (f.zone >= 1 && f.zone <= 60 && std::find(candidates.begin(), candidates.end(), f) == candidates.end())
+            candidates.push_back(f);
+    }
+    UtmFrame best;
+    misses = int(points.size());
+    for (const UtmFrame& f : candidates) {
+        int m = 0;
+        for (int k : points) {
+            std::string east, north;
+            if (!utm_fields(core::wayp[k].pos(), f, east, north) && ++m >= misses) break;
+        }
+        if (m < misses) {
+            misses = m;
+            best = f;
+        }
+        if (misses == 0) break;
+    }
+    return best;
+}
+
+}   // namespace
+
 void corpscon_wp_write(WpWriteJob& job)
 {
     const std::string ext = vb::lcase(vb::right(core::selfil_name, 4));
     const bool utm = ext == ".utm";
     posform_choose(utm ? 3 : 2);
     datum_choose(geo::datum_wgs);
+    ZoneChoice zone_kept;
     const std::string nl = core::crlf;
     std::string out;
-    int n = 0;
+    int n = 0, unwritable = 0;
+    UtmFrame frame;
+    if (utm) {
+        // one zone and hemisphere for the whole file, chosen before the first line
+        std::vector<int> points;
+        const int lines = core::main_list.count ? core::main_list_count() : core::wayp_anz + 1;
+        for (int i = 0; i < lines; ++i) {
+            const int k = core::main_list.item ? core::main_list_item(i) : i;
+            if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k)) points.push_back(k);
+        }
+        int misses = 0;
+        frame = utm_frame(points, misses);
+    }
     write_begin(job, "CORPSCON file");
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
         std::string zone, east, north;
-        geo::pos_to_grid_text(w.pos(), zone, east, north, n);
-        east = geo::dec_point(east);
-        north = geo::dec_point(north);
+        if (utm) {
+            if (frame.zone == 0 || !utm_fields(w.pos(), frame, east, north)) {
+                ++unwritable;
+                --job.wp_count;
+                return;
+            }
+            zone = vb::format(frame.zone, "00");
+        } else {
+            geo::pos_to_grid_text(w.pos(), zone, east, north, 0);
+            east = geo::dec_point(east);
+            north = geo::dec_point(north);
+        }
         if (n++ == 0) {
             // the head: the user's template, its first "##" of a line the zone
             const std::optional<std::string> head = platform::read_file("c_header" + ext);
@@ -75,17 +181,23 @@ void corpscon_wp_write(WpWriteJob& job)
             }
             // the zone the template carries has no band letter, and a zone without one reads
             // as northern: a file of southern points says so in a head line of its own
-            if (utm && w.pos().lat < 0) out += "; Hemisphere = South" + nl;
+            if (utm && frame.south) out += "; Hemisphere = South" + nl;
         }
         out += w.name() + std::string(14, ' ') + ",";
         if (utm) {
-            if (!east.empty() && east[0] == '0') east[0] = ' ';
-            out += " " + drop_point(east) + ", " + drop_point(north) + nl;
+            out += " " + east + ", " + north + nl;
         } else {
-            out += vb::mid(north, 3, 2) + " " + vb::mid(north, 6, 2) + " " + vb::mid(north, 9, 4) + "," +
-                   vb::mid(east, 2, 3) + " " + vb::mid(east, 6, 2) + " " + vb::mid(east, 9, 4) + nl;
+            // the longitude counts west; a southern latitude and an eastern longitude are negative
+            const bool south = !north.empty() && north[0] == 'S';
+            const bool east_side = !east.empty() && east[0] == 'E';
+            out += (south ? "-" : "") + vb::mid(north, 3, 2) + " " + vb::mid(north, 6, 2) + " " + vb::mid(north, 9, 4) +
+                   "," + (east_side ? "-" : "") + vb::mid(east, 2, 3) + " " + vb::mid(east, 6, 2) + " " +
+                   vb::mid(east, 9, 4) + nl;
         }
     });
+    if (unwritable > 0)
+        job.shortfall = core::lang_text(9402, unwritable, vb::format(frame.zone, "00") + (frame.south ? " S" : " N"),
+                                        path_msg(core::selfil_name));
     write_finish(job, core::selfil_name, out);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/waypoints.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -52,6 +53,28 @@ private:
     long long base_ = 0;
     bool at_end_ = false;
 };
+
+// The fields of a line of the own text lists, separated by `sep`. A field that holds the
+// separator (or begins with a quote) is written in double quotes with each quote inside doubled
+// (field_text), and read back whole here. A field that begins with a quote but does not close it
+// right before a separator or the end of the line is taken as it stands, up to the separator.
+class SepFields {
+public:
+    SepFields(std::string_view line, char sep) : s_(line), sep_(sep) {}
+    bool empty() const { return pos_ >= s_.size(); }
+    // The next field without its quotes (not trimmed); empty when nothing is left.
+    std::string next();
+    // What is left after the fields taken.
+    std::string_view rest() const { return s_.substr(std::min(pos_, s_.size())); }
+
+private:
+    std::string_view s_;
+    char sep_;
+    size_t pos_ = 0;
+};
+// A field as the own text lists write it: as it stands, or quoted when SepFields would otherwise
+// not read it back whole.
+std::string field_text(std::string_view text, char sep);
 
 // A line that could not be used: its number (from 1) and why.
 struct LineDiag {
@@ -144,9 +167,10 @@ struct TrackDecoded {
 
 // Own waypoint text list in position format `posform` (the job chose it from the title line).
 WpDecoded wptext_decode(std::string_view bytes, int posform);
-// Own track text list; `skip` holds the column titles whose lines are no points.
-TrackDecoded tracktext_decode(std::string_view bytes, int posform, const std::vector<std::string>& skip,
-                              TrackSink sink = {});
+// Own track text list. Its lines carry a zone field in the position formats with a zone text
+// (track_text_zone_format), or as its column title line shows.
+TrackDecoded tracktext_decode(std::string_view bytes, int posform, TrackSink sink = {});
+bool track_text_zone_format(int posform);
 // OziExplorer ".wpt" / ".rte" and ".plt".
 WpDecoded ozi_wp_decode(std::string_view bytes);
 WpDecoded ozi_wp_decode_to(LineCursor& lines, WpSink sink);

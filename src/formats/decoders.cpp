@@ -119,6 +119,71 @@ std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n)
     return r;
 }
 
+// ---- fields of the own text lists -------------------------------------------------------------
+
+namespace {
+
+// Where a quoted field that starts at `q` (its opening quote) ends: the position after its
+// closing quote when only blanks lie between that and the separator or the end; npos otherwise.
+size_t quoted_end(std::string_view s, size_t q, char sep, std::string* value)
+{
+    std::string v;
+    for (size_t i = q + 1; i < s.size(); ++i) {
+        if (s[i] != '"') {
+            v += s[i];
+            continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == '"') {   // a doubled quote stands for one
+            v += '"';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < s.size() && s[j] == ' ' && s[j] != sep) ++j;
+        if (j < s.size() && s[j] != sep) return std::string_view::npos;
+        if (value) *value = std::move(v);
+        return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+}   // namespace
+
+std::string SepFields::next()
+{
+    if (pos_ >= s_.size()) {
+        pos_ = s_.size() + 1;
+        return {};
+    }
+    size_t q = pos_;
+    while (q < s_.size() && s_[q] == ' ' && s_[q] != sep_) ++q;
+    if (q < s_.size() && s_[q] == '"') {
+        std::string value;
+        const size_t after = quoted_end(s_, q, sep_, &value);
+        if (after != std::string_view::npos) {
+            const size_t p = s_.find(sep_, after);
+            pos_ = p == std::string_view::npos ? s_.size() : p + 1;
+            return value;
+        }
+    }
+    const size_t p = s_.find(sep_, pos_);
+    std::string field(s_.substr(pos_, p == std::string_view::npos ? std::string_view::npos : p - pos_));
+    pos_ = p == std::string_view::npos ? s_.size() : p + 1;
+    return field;
+}
+
+std::string field_text(std::string_view text, char sep)
+{
+    const std::string_view t = vb::trim_view(text);
+    if (text.find(sep) == std::string_view::npos && (t.empty() || t[0] != '"')) return std::string(text);
+    std::string r = "\"";
+    for (char c : text) {
+        r += c;
+        if (c == '"') r += '"';
+    }
+    return r + '"';
+}
+
 // ---- times and numbers ---------------------------------------------------------------------------
 
 double ozi_date(int32_t t) { return double(t) / 86400.0 + core::time_base; }
@@ -133,15 +198,6 @@ std::string ozi_alt_text(int16_t alt)
 {
     if (alt == -32768) return " -777";
     return " " + vb::cstr(vb::clng(alt / 0.3048));
-}
-
-int16_t ozi_alt_read(std::string_view field)
-{
-    const std::string_view f = vb::trim_view(field);
-    if (f.empty()) return -32768;
-    double ft = vb::val(f);
-    if (ft == -777) return -32768;
-    return vb::cint(ft * 0.3048);
 }
 
 namespace {
@@ -173,6 +229,28 @@ bool is_number(std::string_view text)
     }
     return i == t.size();
 }
+
+}   // namespace
+
+int16_t ozi_alt_read(std::string_view field)
+{
+    // an altitude that cannot be used (no number, "NaN", beyond what an altitude in metres can
+    // hold) is no altitude, as -777 is: the waypoint or point itself is good
+    const std::string_view f = vb::trim_view(field);
+    if (f.empty() || !is_number(f)) return -32768;
+    double ft = 0;
+    try {
+        ft = vb::val(f);
+    } catch (const vb::Error&) {
+        return -32768;
+    }
+    if (ft == -777) return -32768;
+    const double m = ft * 0.3048;
+    if (!(m > -32767.5 && m < 32767.5)) return -32768;
+    return vb::cint(m);
+}
+
+namespace {
 
 // A decimal degree field within +-limit.
 void degrees(std::string_view text, double limit, const char* what)
@@ -381,7 +459,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
     }
     d.items.reserve(lines.size());
     char sep = 0;
-    auto field = [](core::Tokens& rest) { return std::string(rest.next()); };
+    auto field = [](SepFields& rest) { return rest.next(); };
     size_t li = 1;
     while (li < lines.size()) {
         const int number = int(li) + 1;
@@ -395,7 +473,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             else if (line.find(',') != std::string::npos) sep = ',';
             else continue;
         }
-        core::Tokens rest(line, sep);   // the fields in turn, nothing copied
+        SepFields rest(line, sep);
         std::string first = vb::trim(rest.next());
         if (first.empty()) continue;
 
@@ -417,7 +495,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                 const long long pend = lines[li].end;
                 ++li;
                 if (pl.empty()) continue;
-                core::Tokens pf(pl, sep);
+                SepFields pf(pl, sep);
                 std::string key = vb::trim(pf.next());
                 if (!key.empty() && key[0] == '<') break;
                 if (key.empty()) continue;
@@ -455,7 +533,38 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
 
 // ---- own track text list -------------------------------------------------------------------------
 
-TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<std::string>& skip, TrackSink sink)
+namespace {
+
+// The separator of a line of the own text lists: TAB, else ";", else ","; 0 for none.
+char line_separator(std::string_view line)
+{
+    if (line.find('\t') != std::string_view::npos) return '\t';
+    if (line.find(';') != std::string_view::npos) return ';';
+    if (line.find(',') != std::string_view::npos) return ',';
+    return 0;
+}
+
+// The column title line of a track text list, as the writer writes it: [Zone,] two coordinate
+// titles, then "Time", "Flag", "Descr." and "Alt". Its number of fields before "Time" tells
+// whether the lines carry a zone field (3) or not (2); 0 when the line is no title line.
+int track_title_fields(std::string_view line)
+{
+    const char sep = line_separator(line);
+    if (!sep) return 0;
+    std::vector<std::string> f;
+    for (core::Tokens t(line, sep); !t.empty();) f.push_back(vb::trim(t.next()));
+    if (f.size() < 6 || f.size() > 7) return 0;
+    const size_t n = f.size();
+    if (f[n - 4] != "Time" || f[n - 3] != "Flag" || f[n - 2] != "Descr." || f[n - 1] != "Alt") return 0;
+    if (n == 7 && f[0] != "Zone") return 0;
+    return int(n) - 4;
+}
+
+}   // namespace
+
+bool track_text_zone_format(int f) { return f == 3 || f == 4 || f == 7 || f == 8 || f == 9; }
+
+TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
 {
     TrackDecoded d;
     d.sink = std::move(sink);
@@ -466,28 +575,30 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, const std::vector<s
         d.recognised = false;
         return d;
     }
-    const bool has_zone = f == 3 || f == 6 || f == 7 || f == 8;
+    // the zone field: as the title line shows it (lists written before every format with a zone
+    // had one carry it as they were written), else by the position format
+    bool has_zone = track_text_zone_format(f);
     auto contains = [](std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; };
     char sep = 0;
     int number = 1;   // of the line in hand
     while (!d.stopped && lines.next(line, end)) {
         ++number;
-        // the column title line: the titles of every format are skipped, so that a list
-        // written in any language reads back without a point made of its titles
-        if (std::any_of(skip.begin(), skip.end(),
-                        [&](const std::string& t) { return !t.empty() && contains(line, t); }))
+        // the column title line (the titles are in the user's language and may be any words;
+        // the line is known by its fixed titles)
+        if (const int before = track_title_fields(line)) {
+            has_zone = before == 3;
+            if (!sep) sep = line_separator(line);
             continue;
+        }
         if (!sep) {
-            if (contains(line, "\t")) sep = '\t';
-            else if (contains(line, ";")) sep = ';';
-            else if (contains(line, ",")) sep = ',';
-            else continue;
+            sep = line_separator(line);
+            if (!sep) continue;
         }
         if (line.empty()) continue;
         take_line(d, number, [&] {
             TrackStep it = track_item(number, end);
-            core::Tokens rest(line, sep);   // the fields in turn, nothing copied
-            std::string zone = has_zone ? std::string(rest.next()) : "";
+            SepFields rest(line, sep);
+            std::string zone = has_zone ? vb::trim(rest.next()) : "";
             std::string c1 = vb::ucase(rest.next());
             std::string c2 = vb::ucase(rest.next());
             it.time = i32(vb::val(rest.next()), "time");
@@ -693,7 +804,9 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 it.pos = deg_pair(rest);
                 it.when = core::str_token(rest, ',') + " 00:00:00";
                 core::str_token(rest, ',');
-                it.rec.comment = vb::trim(core::str_token(rest, ','));
+                // the comment is the last field: the rest of the line, commas and all, as the
+                // writer writes it
+                it.rec.comment = vb::trim(rest);
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
             });
@@ -774,6 +887,26 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
 }
 
+// The record keys of a PCX5 file; a line with another key is no line of the format.
+bool pcx5_key(const std::string& key)
+{
+    return key == "H" || key == "I" || key == "M" || key == "U" || key == "W" || key == "R" || key == "T";
+}
+
+// The end of a PCX5 or Gardown decoding: a file without any line of the format is none of it;
+// otherwise the lines of other kinds are reported as unreadable.
+template <class D>
+void foreign_lines_end(D& d, bool any_known, std::vector<LineDiag> unknown)
+{
+    if (!any_known) {
+        d.recognised = false;
+        d.items.clear();
+        d.bad.clear();
+        return;
+    }
+    d.bad.insert(d.bad.end(), unknown.begin(), unknown.end());
+}
+
 }   // namespace
 
 WpDecoded pcx5_wp_decode(std::string_view bytes)
@@ -781,12 +914,15 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
     int system = -1;
-    bool named = false, keys = false;
+    bool named = false, keys = false, any_known = false;
+    std::vector<LineDiag> unknown;
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
         std::string rest = lines[li].text;
         const std::string key = core::str_token(rest, ' ');
+        if (pcx5_key(key)) any_known = true;
+        else if (!blank(lines[li].text)) unknown.push_back({number, "unknown record"});
         if (key == "M") {
             const std::string t = vb::trim(lines[li].text);
             d.items.push_back(wp_item(WpStep::Datum, number, end, t.size() > 2 ? t.substr(2) : std::string()));
@@ -822,6 +958,7 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
         }
     }
     d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size()));
+    foreign_lines_end(d, any_known, std::move(unknown));
     return d;
 }
 
@@ -829,10 +966,13 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    bool after_point = false;
+    bool after_point = false, any_known = false;
+    std::vector<LineDiag> unknown;
     for (size_t li = 0; li < lines.size(); ++li) {
         std::string rest = lines[li].text;
         const std::string key = core::str_token(rest, ' ');
+        if (pcx5_key(key)) any_known = true;
+        else if (!blank(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
         TrackStep it = track_item(int(li) + 1, lines[li].end);
         if (key == "M") {
             const std::string t = vb::trim(lines[li].text);
@@ -861,10 +1001,40 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
         });
         after_point = true;
     }
+    foreign_lines_end(d, any_known, std::move(unknown));
     return d;
 }
 
 // ---- Atlas GIS (BNA) -----------------------------------------------------------------------------
+
+namespace {
+
+// The fields of a BNA header: quoted texts (a comma inside quotes belongs to the text) and, last,
+// the unquoted count, separated by commas.
+std::vector<std::string> bna_fields(std::string_view h)
+{
+    std::vector<std::string> f;
+    size_t i = 0;
+    while (i <= h.size()) {
+        while (i < h.size() && h[i] == ' ') ++i;
+        std::string v;
+        if (i < h.size() && h[i] == '"') {
+            const size_t q = h.find('"', i + 1);
+            v = std::string(h.substr(i + 1, q == std::string_view::npos ? std::string_view::npos : q - i - 1));
+            i = q == std::string_view::npos ? h.size() : q + 1;
+            const size_t c = h.find(',', i);
+            i = c == std::string_view::npos ? h.size() + 1 : c + 1;
+        } else {
+            const size_t c = h.find(',', i);
+            v = std::string(h.substr(i, c == std::string_view::npos ? std::string_view::npos : c - i));
+            i = c == std::string_view::npos ? h.size() + 1 : c + 1;
+        }
+        f.push_back(std::move(v));
+    }
+    return f;
+}
+
+}   // namespace
 
 WpDecoded bna_wp_decode(std::string_view bytes)
 {
@@ -882,20 +1052,23 @@ WpDecoded bna_wp_decode(std::string_view bytes)
         return true;
     };
     while (li < lines.size()) {
-        std::string head = lines[li++].text;
+        const std::string head = lines[li++].text;
+        const int head_line = int(li);
         if (blank(head)) continue;   // a blank line is no record
-        const double kind = num_or_nan(core::token_n(head, ',', 3));
+        const std::vector<std::string> f = bna_fields(head);
+        const double kind = f.size() >= 3 ? num_or_nan(f[2]) : std::nan("");
         if (std::isnan(kind)) {
-            d.bad.push_back({int(li), "count does not fit"});
+            d.bad.push_back({head_line, "count does not fit"});
             continue;
         }
         if (kind == 1) {
-            WpStep it = point_item(int(li) + 1, 0);
-            core::str_token(head, '"');
-            it.rec.name = core::str_token(head, '"');
-            core::str_token(head, '"');
-            it.rec.comment = core::str_token(head, '"');
-            if (!next_point(it.pos)) break;
+            WpStep it = point_item(head_line + 1, 0);
+            it.rec.name = f[0];
+            it.rec.comment = f[1];
+            if (!next_point(it.pos)) {
+                d.bad.push_back({head_line, "record without its point line"});
+                break;
+            }
             it.end = lines[li - 1].end;
             take_line(d, int(li), [&] {
                 coord(it.pos.east, "first coordinate");
@@ -903,14 +1076,15 @@ WpDecoded bna_wp_decode(std::string_view bytes)
                 d.items.push_back(it);
             });
         } else {
-            core::str_token(head, ',');
-            core::str_token(head, '"');
-            d.items.push_back(wp_item(WpStep::RouteStart, int(li), lines[li - 1].end, core::str_token(head, '"')));
-            core::str_token(head, ',');
-            double n = -num_or_nan(head);
+            d.items.push_back(wp_item(WpStep::RouteStart, head_line, lines[li - 1].end, f[1]));
+            double n = -kind;
             do {
                 WpStep it = wp_item(WpStep::RoutePos, int(li) + 1, 0);
-                if (!next_point(it.pos)) break;
+                if (!next_point(it.pos)) {
+                    // the file ends before the record's point lines
+                    d.bad.push_back({head_line, "record without its point lines"});
+                    break;
+                }
                 it.end = lines[li - 1].end;
                 take_line(d, int(li), [&] {
                     coord(it.pos.east, "first coordinate");
@@ -946,7 +1120,10 @@ TrackDecoded bna_track_decode(std::string_view bytes)
                 left = 0;
                 continue;
             }
-            if (li >= lines.size()) break;
+            if (li >= lines.size()) {
+                d.bad.push_back({int(li), "record without its point line"});
+                break;
+            }
             line = lines[li++].text;
         }
         left -= 1;
@@ -1034,6 +1211,22 @@ double time_of_day(const std::string& field)
     return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
 }
 
+// A waypoint line as the writer lays it out: a name of 6 characters, a blank, then the latitude
+// "ddd°mm.mmm'N" (or S) from column 8.
+bool garlink_columns(const std::string& l)
+{
+    if (l.size() < 20 || l[6] != ' ' || l[0] == ' ') return false;
+    const std::string lat = l.substr(7, 12);
+    static const char* shape =
+        "ddd\xB0"
+        "dd.ddd'h";
+    for (size_t i = 0; i < 12; ++i) {
+        const char c = lat[i], want = shape[i];
+        if (want == 'd' ? !(c >= '0' && c <= '9') : want == 'h' ? !(c == 'N' || c == 'S') : c != want) return false;
+    }
+    return true;
+}
+
 }   // namespace
 
 WpDecoded garlink_wp_decode(std::string_view bytes)
@@ -1043,12 +1236,22 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
     d.datum = lines.empty() ? std::string() : lines[0].text;
     record_lines(d, lines, 1, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
-        it.rec.name = core::str_token(rest, ' ');
+        // a line laid out in the written columns (name in 1-6, the latitude from column 8) keeps
+        // a name with a blank whole; other lines name the waypoint by their first word
+        if (garlink_columns(rest)) {
+            it.rec.name = rest.substr(0, 6);
+            rest.erase(0, 7);
+        } else {
+            it.rec.name = core::str_token(rest, ' ');
+        }
         const std::string lat = core::str_token(rest, ' ');
         const std::string lon = core::str_token(rest, ' ');
         coord(lat, "latitude");
         coord(lon, "longitude");
-        it.rec.time = core::receiver_time_of(day_of(rest) * 86400.0 + 1);
+        // the day at 00:00:01; the day the receiver's time starts (1989-12-31) is the date
+        // written for no time, and reads as none
+        const double day = day_of(rest);
+        it.rec.time = day <= 0 ? 0 : core::receiver_time_of(day * 86400.0 + 1);
         it.rec.comment = vb::mid(rest, 16);
         it.pos = {"", lon, lat};
         d.items.push_back(std::move(it));
@@ -1109,18 +1312,27 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     pos = {"", lon, lat};
 }
 
+// The record types of a Gardown file.
+bool gardown_type(const std::string& t)
+{
+    return t == "D  " || t == "W  " || t == "R  " || t == "WR " || t == "E  " || t == "T  ";
+}
+
 }   // namespace
 
 WpDecoded gardown_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    bool named = false;
+    bool named = false, any_known = false;
+    std::vector<LineDiag> unknown;
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
         const std::string type = vb::left(lines[li].text, 3);
         std::string rest = vb::mid(lines[li].text, 4);
+        if (gardown_type(type)) any_known = true;
+        else if (!blank(lines[li].text)) unknown.push_back({number, "unknown record"});
         if (type == "D  ") {
             d.items.push_back(wp_item(WpStep::Datum, number, end, rest));
         } else if (type == "R  ") {
@@ -1145,6 +1357,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
             if (named) d.items.push_back(wp_item(WpStep::RouteKey, number, end, name));
         }
     }
+    foreign_lines_end(d, any_known, std::move(unknown));
     return d;
 }
 
@@ -1154,9 +1367,13 @@ TrackDecoded gardown_track_decode(std::string_view bytes)
     d.first_pause = false;
     d.gap_rule = true;
     const std::vector<TextLine> lines = text_lines(bytes);
+    bool any_known = false;
+    std::vector<LineDiag> unknown;
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::string type = vb::left(lines[li].text, 3);
         std::string rest = vb::mid(lines[li].text, 4);
+        if (gardown_type(type)) any_known = true;
+        else if (!blank(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
         TrackStep it = track_item(int(li) + 1, lines[li].end);
         if (type == "D  ") {
             it.kind = TrackStep::Datum;
@@ -1170,6 +1387,7 @@ TrackDecoded gardown_track_decode(std::string_view bytes)
             d.items.push_back(it);
         });
     }
+    foreign_lines_end(d, any_known, std::move(unknown));
     return d;
 }
 
@@ -1216,6 +1434,20 @@ std::string dms_text(std::string parts)
 // The text up to its first ".".
 std::string whole(const std::string& t) { return t.substr(0, t.find('.')); }
 
+// A head line's words in upper case, single blanks between them.
+std::string corpscon_words(const std::string& t)
+{
+    std::string r;
+    const std::string u = vb::ucase(vb::trim(t));
+    for (core::Tokens w(u, ' '); !w.empty();) {
+        const std::string_view word = w.next();
+        if (word.empty()) continue;
+        if (!r.empty()) r += ' ';
+        r += word;
+    }
+    return r;
+}
+
 }   // namespace
 
 WpDecoded corpscon_decode(std::string_view bytes)
@@ -1230,7 +1462,10 @@ WpDecoded corpscon_decode(std::string_view bytes)
             const int at = vb::instr(l, "UTM Zone");
             if (at > 0) zone = vb::trim(core::token_n(vb::mid(l, at + 11), ',', 1));
             // the hemisphere line this program adds to the head of a file of southern points
-            if (vb::instr(vb::ucase(l), "HEMISPHERE") > 0) south = vb::instr(vb::ucase(l), "SOUTH") > 0;
+            // (that line itself: other comments may name hemispheres as they like)
+            const std::string words = corpscon_words(l.substr(1));
+            if (words == "HEMISPHERE = SOUTH") south = true;
+            else if (words == "HEMISPHERE = NORTH") south = false;
             continue;
         }
         if (blank(l)) continue;   // a blank line is no waypoint
@@ -1253,8 +1488,14 @@ WpDecoded corpscon_decode(std::string_view bytes)
             it.rec.comment = name;
             coord(raw_first, "first coordinate");
             coord(second, "second coordinate");
-            if (zone.empty()) it.pos = {"", "W" + dms_text(second), dms_text(first)};
-            else it.pos = {zone, whole(first), whole(second)};
+            if (zone.empty()) {
+                // latitudes count north and longitudes west; a minus sign turns them south and east
+                const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';
+                it.pos = {"", (e_lon ? "E" : "W") + dms_text(e_lon ? second.substr(1) : second),
+                          (s_lat ? "S" : "N") + dms_text(s_lat ? raw_first.substr(1) : raw_first)};
+            } else {
+                it.pos = {zone, whole(first), whole(second)};
+            }
             d.items.push_back(std::move(it));
         });
     }

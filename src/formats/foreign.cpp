@@ -595,6 +595,11 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
     }
     if (!text_file_write(path, text)) return;
     core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count));
+    // a file that lacks records of the list is no save of the list
+    if (!job.shortfall.empty()) {
+        platform::msgbox(job.shortfall, platform::vbExclamation);
+        return;
+    }
     core::job_window().set_result("OK");
 }
 

@@ -1,6 +1,7 @@
 #include "formats/gardown.h"
 
 #include "core/globals.h"
+#include "core/lang.h"
 #include "core/routes.h"
 #include "core/save.h"
 #include "core/times.h"
@@ -12,6 +13,7 @@
 #include "geo/postext.h"
 #include "geo/textpos.h"
 #include "core/track.h"
+#include "platform/ui.h"
 #include "platform/vb.h"
 
 #include <algorithm>
@@ -78,6 +80,10 @@ void gardown_wp_read(WpReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
     WpDecoded d = gardown_wp_decode(bytes);
+    if (!d.recognised) {
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     WpApplySteps steps;
     steps.keep = &keep;
@@ -107,6 +113,11 @@ void gardown_track_read(TrackReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
     TrackDecoded d = gardown_track_decode(bytes);
+    if (!d.recognised) {
+        job.reached_end = false;
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     TrackApplySteps steps;
     steps.head = [&](const TrackStep& it) {

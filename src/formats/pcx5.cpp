@@ -135,6 +135,10 @@ void pcx5_wp_read(WpReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
     WpDecoded d = pcx5_wp_decode(bytes);
+    if (!d.recognised) {
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     Pcx5State st;
     st.keep_datum = list_window().datum_index();
@@ -180,6 +184,11 @@ void pcx5_track_read(TrackReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
     TrackDecoded d = pcx5_track_decode(bytes);
+    if (!d.recognised) {
+        job.reached_end = false;
+        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        return;
+    }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     Pcx5State st;
     st.keep_datum = list_window().datum_index();

@@ -214,6 +214,10 @@ bool TrackWriteJob::finish(const std::string& bytes)
         return false;
     }
     core::write_placed(core::lang_text(2490, count));
+    if (!shortfall.empty()) {
+        platform::msgbox(shortfall, platform::vbExclamation);
+        return true;
+    }
     core::job_window().set_result("OK");
     return true;
 }
@@ -227,6 +231,10 @@ bool TrackWriteJob::finish(TextOut& out)
     }
     if (!out.keep()) return false;
     core::write_placed(core::lang_text(2490, count));
+    if (!shortfall.empty()) {
+        platform::msgbox(shortfall, platform::vbExclamation);
+        return true;
+    }
     core::job_window().set_result("OK");
     return true;
 }

@@ -70,15 +70,19 @@ struct TrackWriteJob {
     int saved_posform = -1;
     int from = 0, to = -1;   // the range written
     int count = 0;
+    int unwritable = 0;   // points the branch could not write (counted by it, left out of the file)
     bool aborted = false;
+    // Set by a branch that left points out: the message shown once the file is in place; the job
+    // then leaves no "OK".
+    std::string shortfall;
     JobPointer pointer;
     // After point i: at most once a second and at the last point the bar, text 2490 and pending
     // events; true when the user cancelled (text 2500 has been shown).
     bool progress(int i);
     // Writes `bytes` to the chosen file atomically; once it is in place text 2490 in the report
     // line and "OK" in the job label; a failed write shows text 2505 and leaves the old file. A
-    // cancelled job writes nothing, reports text 2500 and leaves no "OK". True when the file was
-    // written.
+    // cancelled job writes nothing, reports text 2500 and leaves no "OK"; with a shortfall the
+    // file is written, the shortfall shown and no "OK" left. True when the file was written.
     bool finish(const std::string& bytes);
     // The same for a text handed to its file piece by piece as it was made.
     bool finish(TextOut& out);

@@ -21,8 +21,9 @@ namespace formats {
 
 namespace {
 
-// The position formats whose lines carry a zone field.
-bool has_zone(int f) { return f == 3 || f == 6 || f == 7 || f == 8; }
+// The position formats whose lines carry a zone field: those with a zone text (UTM, MGRS, Lambert,
+// British and Irish grids), as in the waypoint list.
+bool has_zone(int f) { return track_text_zone_format(f); }
 
 // A title over 12 blanks: cut to 12 and padded to 12.
 std::string col12(const std::string& s)
@@ -46,7 +47,8 @@ void track_text_write(TrackWriteJob& job)
 {
     ListWindow& lw = list_window();
     const int trenn = selfil_trenn_index();
-    const std::string sep = trenn == 1 ? ";" : trenn == 2 ? "," : "\t";
+    const char sepc = trenn == 1 ? ';' : trenn == 2 ? ',' : '\t';
+    const std::string sep(1, sepc);
     const int f = lw.posform_index();
     geo::posform_sel = f;
     geo::datum_sel = lw.datum_index();
@@ -64,21 +66,29 @@ void track_text_write(TrackWriteJob& job)
     platform::do_events();
     job.pointer.busy(true);
     for (int i = job.from; i <= job.to; ++i) {
-        ++job.count;
         const core::track_rec& r = core::track_pts[size_t(i)];
         std::string zone, first, second;
         geo::pos_to_grid_text(r.pos, zone, first, second, 0);
+        // a point outside the grid's area has no text: its line could not be read back
+        if (first.empty() || second.empty()) {
+            ++job.unwritable;
+            if (job.progress(i)) break;
+            continue;
+        }
+        ++job.count;
         std::string line;
         if (has_zone(f)) line += zone + sep;
         if (f <= 2) line += coord12(second) + sep + coord12(first) + sep;
         else line += coord12(first) + sep + coord12(second) + sep;
         line += print_num(r.time) + sep;
         line += print_num(2LL * r.section_col + (r.pause ? 1 : 0)) + sep;
-        line += r.text;
+        line += field_text(r.text, sepc);
         if (r.alt != -32768) line += sep + std::to_string(r.alt);
         out += line + crlf;
         if (job.progress(i)) break;
     }
+    if (job.unwritable > 0)
+        job.shortfall = core::lang_text(9401, job.unwritable, lw.posform_text(), path_msg(core::selfil_name));
     job.finish(out);
 }
 
@@ -99,12 +109,9 @@ void track_text_read(TrackReadJob& job)
     if (!text_title_format(line1)) return;
     if (keep_datum >= 0) datum_choose(keep_datum);
     datum_lesen(line1, "");
-    // the column title line: the grids' own title (960) is skipped as well, so that a grid list
-    // written in any language reads back without a point made of its titles
-    const std::vector<std::string> titles{core::lang_text(930), core::lang_text(2300), core::lang_text(960)};
     const int posform = lw.posform_index();
     track_apply_decoding(job, TrackDecoded{}, {},
-                         [&](TrackSink sink) { return tracktext_decode(bytes, posform, titles, std::move(sink)); });
+                         [&](TrackSink sink) { return tracktext_decode(bytes, posform, std::move(sink)); });
 }
 
 }   // namespace formats

@@ -74,6 +74,10 @@ struct WpWriteJob {
     int wp_count = 0;
     int rou_count = 0;
     bool aborted = false;
+    // Set by a branch that had to leave records out of the file (points its format cannot hold):
+    // the message shown once the file is in place; the job then leaves no "OK", as the file does
+    // not hold the whole list.
+    std::string shortfall;
     JobPointer pointer;
     // Whether the waypoint on list line `line` (table index k) is to be written.
     bool wp_chosen(int line, int k) const;

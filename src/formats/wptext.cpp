@@ -35,11 +35,13 @@ bool degree_format(int f) { return f >= 0 && f <= 2; }
 // A whole number as the line writer prints it: sign place and one blank after.
 std::string num_print(long long v) { return vb::str(double(v)) + " "; }
 
-// The zone (with its separator) and the two coordinate fields of a position.
-std::string coord_fields(const core::pos_rec& p, int fmt, char sep)
+// The zone (with its separator) and the two coordinate fields of a position; `ok` false when the
+// format has no text for it (a point outside the grid's area).
+std::string coord_fields(const core::pos_rec& p, int fmt, char sep, bool* ok = nullptr)
 {
     std::string zone, east, north;
     geo::pos_to_grid_text(p, zone, east, north, 0);
+    if (ok) *ok = !east.empty() && !north.empty();
     std::string r;
     if (zone_format(fmt)) r += zone + sep;
     const bool deg = degree_format(fmt);
@@ -70,7 +72,7 @@ void wp_text_write(WpWriteJob& job)
         for (int i = 0; i < lines; ++i) {
             int k = core::main_list.item ? core::main_list_item(i) : i;
             if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k))
-                width = std::max(width, vb::trim(core::wayp[k].comment()).size());
+                width = std::max(width, field_text(vb::trim(core::wayp[k].comment()), sep).size());
         }
     }
 
@@ -81,21 +83,32 @@ void wp_text_write(WpWriteJob& job)
     out += std::string(" Time    ") + sep + "Symbol" + sep + "Alt" + nl;
 
     write_begin(job, "TXT file");
+    int unwritable = 0;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        out += w.name() + sep + core::pad_right(vb::trim(w.comment()), width) + sep;
-        out += coord_fields(w.pos(), fmt, sep) + sep;
+        bool ok = true;
+        const std::string coords = coord_fields(w.pos(), fmt, sep, &ok);
+        // a waypoint outside the grid's area has no position text: its line could not be read back
+        if (!ok) {
+            ++unwritable;
+            --job.wp_count;
+            return;
+        }
+        out += field_text(w.name(), sep) + sep + core::pad_right(field_text(vb::trim(w.comment()), sep), width) + sep;
+        out += coords + sep;
         out += num_print(w.time) + sep + num_print(w.disp_mode * 256 + w.symb);
         if (w.alt != -32768) out += sep + vb::cstr(w.alt);
         out += nl;
     });
+    if (unwritable > 0)
+        job.shortfall = core::lang_text(9400, unwritable, lw.posform_text(), path_msg(core::selfil_name));
 
     bool first_route = true;
     for_chosen_routes(job, [&](int r) {
         if (first_route) out += nl;
         first_route = false;
         const core::rou_rec& ro = core::rou[size_t(r)];
-        out += nl + "Route " + vb::format(r + 1, "00") + sep + ro.name.str() + nl;
+        out += nl + "Route " + vb::format(r + 1, "00") + sep + field_text(ro.name.str(), sep) + nl;
         out += std::string(6, ' ') + sep + sep + (zone_format(fmt) ? std::string(1, sep) : "") + pad12("") + sep +
                pad12("") + sep + core::lang_text(2240) + sep + core::pad_left(core::dist_unit, 7) + sep + "   hh:mm" +
                sep + core::pad_left(core::speed_unit, 7) + nl;
@@ -105,7 +118,8 @@ void wp_text_write(WpWriteJob& job)
         for (int k : route_points(ro)) {
             ++n;
             const core::wayp_rec& w = core::wayp[k];
-            out += w.name() + sep + vb::trim(w.comment()) + sep + coord_fields(w.pos(), fmt, sep);
+            out += field_text(w.name(), sep) + sep + field_text(vb::trim(w.comment()), sep) + sep +
+                   coord_fields(w.pos(), fmt, sep);
             if (last >= 0) {
                 float dist = 0;
                 int16_t bear = 0;

@@ -77,10 +77,10 @@ TEST(Decode, WaypointFormatsKeepTheGoodLinesAndNameTheDamagedOnes)
          ozi_head + "1,A1,47.0,8.0,,0,1,3,0,0,c,0,0,0,0\r\n"
                     "2,B2,91.0,8.0,,0,1,3,0,0,c,0,0,0,0\r\n"
                     "3,C3,47.0,,,0,1,3,0,0,c,0,0,0,0\r\n"
-                    "4,D4,47.0,8.0,,0,1,3,0,0,c,0,0,0,99999999\r\n"
+                    "4,D4,47.0,8.0,,0,1,3,0,0,c,0,0,0,99999999\r\n"   // no altitude, the waypoint kept
                     "5,E5,-47.0,-8.0,,0,1,3,0,0,c,0,0,0,0\r\n",
-         {"A1    ", "E5    "},
-         {6, 7, 8}},
+         {"A1    ", "D4    ", "E5    "},
+         {6, 7}},
         {"Waypoint+",
          formats::wpplus_wp_decode,
          "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
@@ -160,8 +160,8 @@ TEST(Decode, TrackFormatsKeepTheGoodLinesAndNameTheDamagedOnes)
         std::vector<int> bad;
     } cases[] = {
         {"own track text list",
-         [](std::string_view b) { return formats::tracktext_decode(b, 0, {"Latitude"}); },
-         "Track hddd.ddddd\xB0 WGS 84\r\nLatitude;Longitude\r\n"
+         [](std::string_view b) { return formats::tracktext_decode(b, 0); },
+         "Track hddd.ddddd\xB0 WGS 84\r\nLatitude    ;Longitude   ; Time     ; Flag;Descr.;Alt\r\n"
          "N 47.5\xB0;E008.25\xB0; 5 ; 0 ;a\r\n"
          "N 47.5\xB0;E008.25\xB0; 5 ; 99999 ;b\r\n"
          "N 47.6\xB0;E008.35\xB0; 6 ; 0 ;c\r\n",
@@ -240,7 +240,7 @@ TEST(Decode, TrackFormatsKeepTheGoodLinesAndNameTheDamagedOnes)
 TEST(Decode, HeadsOfOtherFormatsAreNotRecognised)
 {
     EXPECT_FALSE(formats::wptext_decode("Track x\r\n", 0).recognised);
-    EXPECT_FALSE(formats::tracktext_decode("Waypoints x\r\n", 0, {}).recognised);
+    EXPECT_FALSE(formats::tracktext_decode("Waypoints x\r\n", 0).recognised);
     EXPECT_FALSE(formats::ozi_wp_decode("OziExplorer Track Point File Version 2.0\r\n").recognised);
     EXPECT_FALSE(formats::ozi_track_decode("OziExplorer Waypoint File Version 1.0\r\n").recognised);
     EXPECT_FALSE(formats::wpplus_wp_decode("").recognised);

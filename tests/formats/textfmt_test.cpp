@@ -568,18 +568,20 @@ TEST_F(TextFmt, OziDamagedLinesAreSkippedCountedAndReportedOnce)
         "4,HUGE  , 1.0, 1.0, 1e300 , 99999 , 1, 3, 0, 0,symbol, 0, 0, 0, 0\r\n"
         "5,FAR   , 4700000000000000000000.5, 8.0,, 0 , 1, 3, 0, 0,latitude, 0, 0, 0, 0\r\n"
         "6,WEST  , 47.0, -180.5,, 0 , 1, 3, 0, 0,longitude, 0, 0, 0, 0\r\n"
-        "7,HIGH  , 47.0, 8.0,, 0 , 1, 3, 0, 0,altitude, 0, 0, 0, 99999999\r\n"
+        "7,HIGH  , 47.1, 8.1,, 0 , 1, 3, 0, 0,altitude, 0, 0, 0, 99999999\r\n"
         "8,AFTER , -1.5, 1.0,, 0 , 1, 3, 0, 0,kept, 0, 0, 0, 0\r\n";
     test::Scripted s;
     expect_job(s);
-    s.box(core::lang_text(2535, 6, formats::path_msg(path("d.wpt")), "6, 7, 8, 9, 10, 11"));
+    s.box(core::lang_text(2535, 5, formats::path_msg(path("d.wpt")), "6, 7, 8, 9, 10"));
     read_file("d.wpt", text, "OziExplorer", s);
     EXPECT_TRUE(s.done());
-    ASSERT_EQ(core::wayp_anz, 1);
+    ASSERT_EQ(core::wayp_anz, 2);
     expect_near(0, "GOOD", 47.0, 8.0);
     EXPECT_EQ(core::wayp[0].time, 0);   // day 32873 is the time base: time of day dropped
     EXPECT_EQ(core::wayp[0].alt, 100);
-    expect_near(1, "AFTER", -1.5, 1.0);
+    expect_near(1, "HIGH", 47.1, 8.1);   // an altitude beyond any is no altitude, the waypoint stays
+    EXPECT_EQ(core::wayp[1].alt, -32768);
+    expect_near(2, "AFTER", -1.5, 1.0);
 }
 
 TEST_F(TextFmt, OziRejectsAForeignFirstLine)
@@ -641,7 +643,7 @@ TEST_F(TextFmt, WaypointPlusReaderRules)
     read_file("r.txt", text, "Waypoint+", s);
     ASSERT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::wayp[0].time, 0);   // month 13
-    EXPECT_EQ(core::wayp[0].comment(), "first");
+    EXPECT_EQ(core::wayp[0].comment(), "first, with comma");
     EXPECT_EQ(core::wayp[1].time, 279158400);
     EXPECT_EQ(core::wayp[2].name(), "LONE  ");
     ASSERT_EQ(core::rou_anz, 0);
@@ -1633,6 +1635,7 @@ TEST_F(TextFmt, GardownReaderRules)
     for (int i = 0; i < 40; ++i) add_wp("P" + std::to_string(i));
     test::Scripted s;
     expect_job(s);
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
     read_file("r.gd", text, "Gardown", s);   // no datum line: read in the format and datum now chosen
     ASSERT_EQ(core::wayp_anz, 40);
     bool found = false;

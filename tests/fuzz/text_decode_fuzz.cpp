@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (f == "wptext") {
         for (int fmt : {0, 1, 2, 3, 5, 7}) wp(formats::wptext_decode(b, fmt), b);
     } else if (f == "tracktext") {
-        for (int fmt : {0, 1, 3, 6}) track(formats::tracktext_decode(b, fmt, {"Latitude", "Easting"}), b);
+        for (int fmt : {0, 1, 3, 6}) track(formats::tracktext_decode(b, fmt), b);
     } else if (f == "ozi") {
         wp(formats::ozi_wp_decode(b), b);
         track(formats::ozi_track_decode(b), b);
