@@ -191,7 +191,6 @@ void loesch(int kind)
                 } else if (i % 2 == 1) {
                     const track_rec& p = track_undo[size_t(i - 1)];
                     const track_rec& q = track_undo[size_t(i)];
-                    // point i - 1 still holds its own record: j <= i - 1 and the pair is read first
                     if (i - 1 == 0 && i == last) {
                         track_pts[size_t(++j)] = p;
                         track_pts[size_t(++j)] = q;
