@@ -58,7 +58,6 @@ void titles_shown()
     if (hook_titles_shown) hook_titles_shown();
 }
 
-
 // Fills a point's waypoint list (item data = waypoint index) without choosing an item.
 void wayp_list_fill(QComboBox* c)
 {
