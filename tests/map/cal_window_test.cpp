@@ -31,6 +31,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -406,7 +409,7 @@ TEST_F(CalWindow, OkWritesTheFileAndTheMapPlacesAThirdPointWhereGeoConvertDoes)
     EXPECT_EQ(lines[1], "201");
     EXPECT_EQ(lines[2], "Blatt Nord");
     EXPECT_EQ(lines[3], "2000 1500");
-    const std::string name6 = (core::lang_text(6370) + "      ").substr(0, 6);
+    const std::string name6(6, ' ');   // typed by hand: no source waypoint
     for (size_t i = 0; i < 2; ++i) {
         std::istringstream is(lines[4 + i]);
         std::string px, py;
@@ -723,7 +726,7 @@ TEST_F(CalWindow, TypingIntoAWaypointListChangesNothing)
         test::Scripted sc;
         map::cal_ok_Click(0);
     }
-    EXPECT_EQ(map::cal_pkt[0].wp_name, core::lang_text(6370).substr(0, 6));
+    EXPECT_EQ(map::cal_pkt[0].wp_name, "      ");   // typed by hand: no source waypoint
     const std::string cal = dir->read("typed.cal");
     EXPECT_EQ(cal.find("ABC"), std::string::npos) << cal;
 }
@@ -876,12 +879,7 @@ TEST_F(CalWindow, EveryWayOutHidesTheFrameAndTheEdgeLines)
     const std::string pic = picture("aus.bmp", 400, 300);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"cancel", [] { map::cal_ok_Click(2); }},
-        {"panel closed",
-         [] {
-             test::Scripted s;
-             s.box_text(1220);
-             map::zeich_st::instance().schliess_Click();
-         }},
+        {"panel closed", [] { map::zeich_st::instance().schliess_Click(); }},   // nothing changed: no question
         {"position format changed", [] { app::hooks.hook_cal_end(); }},
     };
     for (const auto& [what, leave] : ways) {
@@ -1059,8 +1057,9 @@ TEST_F(CalWindow, TheFirstPressIntoTheInactiveMapWindowOpensThePointMenu)
     EXPECT_EQ(map::maus_x, -1.0f);   // the release of that press ended no gesture
 }
 
-// A new map's title box holds the placeholder (text 1330) until a title is typed: OK writes an
-// empty title line, and the drawing puts no title over the sheet; a typed title is both.
+// A new map's title box is empty until a title is typed (no placeholder of a new list in it or
+// in the panel's label): OK writes an empty title line, and the drawing puts no title over the
+// sheet; a typed title is both.
 TEST_F(CalWindow, TheUntitledPlaceholderIsNeitherWrittenNorDrawn)
 {
     use(3);
@@ -1085,7 +1084,8 @@ TEST_F(CalWindow, TheUntitledPlaceholderIsNeitherWrittenNorDrawn)
             test::Scripted sc;
             open_on(pic);
         }
-        EXPECT_EQ(from_q(f->karte_titel->text()), core::lang_text(1330));
+        EXPECT_EQ(from_q(f->karte_titel->text()), "");
+        EXPECT_EQ(from_q(p.karte_titel2->text()), "titel.bmp");
         for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
         if (!typed.empty()) f->karte_titel->setText(to_q(typed));
         {
@@ -1101,12 +1101,164 @@ TEST_F(CalWindow, TheUntitledPlaceholderIsNeitherWrittenNorDrawn)
         }
         if (typed.empty()) EXPECT_EQ(top_ink(), 0);
         else EXPECT_GT(top_ink(), 0);
-        // Read again, the empty line shows the placeholder once more.
+        // Read again, the empty line leaves the title empty and the label the map's name alone.
         map::cal_state = 0;
         map::cal_read("", 0);
-        EXPECT_EQ(map::karte_titel, typed.empty() ? core::lang_text(1330) : typed);
+        EXPECT_EQ(map::karte_titel, typed);
+        EXPECT_EQ(from_q(p.karte_titel2->text()), typed.empty() ? "titel" : "titel\r\n" + typed);
         std::filesystem::remove(dir->file("titel.cal"));
     }
+}
+
+// A title pasted with a line break stays on one line: the file keeps its nine lines and reads
+// back as written.
+TEST_F(CalWindow, APastedLineBreakInTheTitleBecomesABlank)
+{
+    use(3);
+    const std::vector<Known> k = utm_corners();
+    const std::string pic = picture("zeile.bmp", 2000, 1500);
+    {
+        test::Scripted s;
+        open_on(pic);
+    }
+    for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Blatt\r\nNord\nAlt"));
+    f->karte_titel->paste();
+    EXPECT_EQ(from_q(f->karte_titel->text()), "Blatt Nord Alt");
+    {
+        test::Scripted s;
+        map::cal_ok_Click(0);
+    }
+    const std::vector<std::string> lines = lines_of(dir->read("zeile.cal"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[2], "Blatt Nord Alt");
+    EXPECT_EQ(lines[3], "2000 1500");
+    map::cal_state = 0;
+    {
+        test::Scripted s;   // no box: the file is good
+        map::cal_read("", 0);
+    }
+    EXPECT_EQ(map::cal_state, 3);
+    EXPECT_EQ(map::karte_titel, "Blatt Nord Alt");
+}
+
+// Closing the panel during a calibration asks as the frame's cancel does; Cancel keeps panel and
+// calibration, OK drops the previewed points, and the next drawing shows the stored calibration.
+TEST_F(CalWindow, ClosingThePanelDuringACalibrationAsksAsCancelDoes)
+{
+    use(3);
+    const std::vector<Known> k = utm_corners();
+    const std::string pic = picture("zu.bmp", 2000, 1500);
+    map::zeich_st& p = map::zeich_st::instance();
+    p.show();
+    {
+        test::Scripted s;
+        open_on(pic);
+    }
+    for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
+    {
+        test::Scripted s;
+        map::cal_ok_Click(0);
+    }
+    const std::string stored = dir->read("zu.cal");
+    const std::array<map::cal_pkt_rec, 2> kept = map::cal_pkt;
+    {
+        test::Scripted s;
+        open_on(pic);
+    }
+    // Point 1 moved 1 km east and previewed: the map is drawn with it, nothing is written.
+    f->lon[0]->setText(QStringLiteral("%1").arg(std::stol(k[0].east) + 1000, 7, 10, QLatin1Char('0')));
+    {
+        test::Scripted s;
+        map::cal_ok_Click(1);
+    }
+    ASSERT_EQ(map::cal_changed, 2);
+    ASSERT_NE(map::cal_pkt[0].pos, kept[0].pos);
+    {
+        test::Scripted s;
+        s.box_text(7200, platform::vbCancel);
+        p.schliess_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(map::cal_mode);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(p.zeich_cal->isHidden());
+    EXPECT_EQ(map::cal_changed, 2);
+    {
+        test::Scripted s;
+        s.box_text(7200, platform::vbOK);
+        p.schliess_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(map::cal_mode);
+    EXPECT_FALSE(app::cal_mode);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(map::cal_state, 0);
+    EXPECT_EQ(dir->read("zu.cal"), stored);
+    // Shown and drawn again: the stored points, not the previewed ones.
+    p.show();
+    {
+        test::Scripted s;
+        p.OK_Click(0);
+    }
+    EXPECT_EQ(map::cal_state, 3);
+    EXPECT_EQ(map::cal_pkt[0].pos, kept[0].pos);
+    EXPECT_EQ(map::cal_pkt[1].pos, kept[1].pos);
+}
+
+// While calibrating, the blink timer shows point 1 (red) and point 2 (blue) in turn, each at
+// its place on the picture.
+TEST_F(CalWindow, TheBlinkTimerShowsBothPointsInTurn)
+{
+    use(3);
+    const std::string pic = picture("blink.bmp", 400, 300);
+    {
+        test::Scripted s;
+        open_on(pic);
+    }
+    map::mark_mode = 0;
+    std::map<int, std::pair<float, float>> seen;   // colour -> place of the frame
+    for (int tick = 0; tick < 4; ++tick) {
+        map::zeich::instance().blink_Timer();
+        ASSERT_TRUE(map::marker.k[0].visible);
+        seen[map::marker.k[0].colour] = {map::marker.k[0].x, map::marker.k[0].y};
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_TRUE(seen.count(0xFF));       // point 1, red
+    ASSERT_TRUE(seen.count(0xFF0000));   // point 2, blue
+    // Point 1 at the picture's lower left corner, point 2 at its upper right one.
+    EXPECT_LT(seen[0xFF].first, seen[0xFF0000].first);
+    EXPECT_GT(seen[0xFF].second, seen[0xFF0000].second);
+}
+
+// A point typed by hand has no source waypoint: its name in the file is blank, not the first
+// six letters of the list's "(von Hand)". A point from a waypoint keeps the waypoint's name,
+// and one whose waypoint has gone keeps the name it had.
+TEST_F(CalWindow, TheSourceWaypointNameIsAWaypointsOrNone)
+{
+    EXPECT_EQ(map::source_name(core::lang_text(6370), "NORD  "), "      ");
+    EXPECT_EQ(map::source_name("", "NORD  "), "      ");
+    EXPECT_EQ(map::source_name("SUED  ", "NORD  "), "SUED  ");
+    EXPECT_EQ(map::source_name("SUED", "      "), "SUED  ");
+    EXPECT_EQ(map::source_name("<NORD>", "NORD  "), "NORD  ");
+    use(0);
+    two_waypoints();
+    const std::string pic = picture("quelle.bmp", 400, 300);
+    {
+        test::Scripted s;
+        open_on(pic);
+    }
+    map::zeich_st::instance().show();
+    choose(f->wayp[0], 0);                                         // NORD
+    fields(f->zone[1], f->lon[1], f->lat[1], "", "9.3", "49.9");   // typed by hand
+    {
+        test::Scripted s;
+        map::cal_ok_Click(0);
+    }
+    const std::vector<std::string> lines = lines_of(dir->read("quelle.cal"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 7), " NORD  ");
+    EXPECT_EQ(lines[5].substr(lines[5].size() - 7), "       ");
 }
 
 // Calibrating a new picture unticks "Tracks" and so greys the "Diagramm" box; its caption stays

@@ -131,28 +131,34 @@ TEST_F(CalFile, BinaryFormLaidOutByHand)
     EXPECT_EQ(map::karte_titel, "Titel");
     EXPECT_EQ(map::map_stretch, 0);
     EXPECT_EQ(karte[0].edge, (std::array<double, 4>{0, 0, 0, 0}));
-    // an empty title shows the placeholder
+    // an empty title stays empty; a title with line breaks is read on one line
     dir->write("b.cal", binary_cal(17, 20, 15, 0, 0, ""));
     map::cal_read(path("b.cal"), 0);
     EXPECT_EQ(map::cal_state, 3);
-    EXPECT_EQ(map::karte_titel, core::lang_text(1330));
+    EXPECT_EQ(map::karte_titel, "");
+    dir->write("b.cal", binary_cal(17, 20, 15, 0, 9, "Ost\r\nWest"));
+    map::cal_read(path("b.cal"), 0);
+    EXPECT_EQ(map::karte_titel, "Ost West");
 }
 
 TEST_F(CalFile, NewerVersionsAndOtherFilesAreRefused)
 {
     test::Scripted s;
     s.box_text(2390).box_text(2390).box_text(4800);
-    dir->write("v.cal", text_cal("T", "10 10", "1 1 1 1 A", "2 2 2 2 B", "0", "0", ""));
-    std::string f = read("v.cal");
+    dir->write("v1.cal", text_cal("T", "10 10", "1 1 1 1 A", "2 2 2 2 B", "0", "0", ""));
+    std::string f = read("v1.cal");
     f.replace(f.find("201"), 3, "202");
-    dir->write("v.cal", f);
-    map::cal_read(path("v.cal"), 0);
+    dir->write("v1.cal", f);
+    map::cal_read(path("v1.cal"), 0);
     EXPECT_EQ(map::cal_state, 1);
-    dir->write("v.cal", binary_cal(202, 10, 10, 0, 0, ""));
-    map::cal_read(path("v.cal"), 0);
+    dir->write("v2.cal", binary_cal(202, 10, 10, 0, 0, ""));
+    map::cal_read(path("v2.cal"), 0);
     EXPECT_EQ(map::cal_state, 1);
-    dir->write("v.cal", "Roamkit cal.\r\n201\r\n");
-    map::cal_read(path("v.cal"), 0);
+    dir->write("v3.cal", "Roamkit cal.\r\n201\r\n");
+    map::cal_read(path("v3.cal"), 0);
+    EXPECT_EQ(map::cal_state, 1);
+    // Told once in the session: read again, the same file says nothing more.
+    map::cal_read(path("v3.cal"), 0);
     EXPECT_EQ(map::cal_state, 1);
     EXPECT_EQ(s.styles, (std::vector<int>{platform::vbExclamation, platform::vbExclamation, platform::vbCritical}));
 }
@@ -187,19 +193,23 @@ TEST_F(CalFile, UnusableValuesAreRefused)
         {"binary: cut in point 2", binary_cal(201, 2000, 1500, 150, 0, "").substr(0, 50), "Input past end"},
     };
     core::lang_akt = 1;   // English texts, to see the place in the message
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string name = "bad" + std::to_string(++n) + ".cal";   // each file told once
         karte[0].pic_w = 640;
         karte[0].pic_h = 480;
         karte[0].edge = {1, 2, 3, 4};
         cal_pkt[0].pos = pos(1, 1);
         map::map_stretch = 3;
-        dir->write("bad.cal", c.file);
+        dir->write(name, c.file);
         {
             test::Scripted s;
             s.box(c.box);
-            map::cal_read(path("bad.cal"), 0);
+            map::cal_read(path(name), 0);
             EXPECT_EQ(s.styles, std::vector<int>{platform::vbCritical});
+            ASSERT_EQ(s.shown.size(), 1u);
+            EXPECT_NE(s.shown[0].find(path(name)), std::string::npos) << s.shown[0];   // naming the file
         }
         EXPECT_EQ(map::cal_state, 1);
         EXPECT_EQ(karte[0].pic_w, 640);
@@ -217,7 +227,7 @@ TEST_F(CalFile, MissingFileTwoPicturesAndTheLastMap)
     karte[0].edge = {5, 5, 5, 5};
     map::cal_read(path("scan.cal"), 0);
     EXPECT_EQ(map::cal_state, 1);
-    EXPECT_EQ(map::karte_titel, core::lang_text(1330));
+    EXPECT_EQ(map::karte_titel, "");   // no title yet, and no placeholder of a new list
     EXPECT_EQ(map::karte_titel2, "scan.jpg");
     EXPECT_EQ(karte[0].edge[2], 0);
 
@@ -241,8 +251,7 @@ TEST_F(CalFile, MissingFileTwoPicturesAndTheLastMap)
     core::ini_put("Main", "Last_K0", path("two.jpg") + "|JPG");
     core::map_opts.zeigen_k_best = 1;
     {
-        test::Scripted s;
-        s.box_text(4781);
+        test::Scripted s;   // the two pictures were told once already
         map::cal_read("", 0);
     }
     EXPECT_EQ(map::karte_dir, path("two.jpg"));
@@ -262,9 +271,39 @@ TEST_F(CalFile, WritingIsAtomic)
     EXPECT_EQ(read("w.cal"), "old");
     map::karte_titel = "";
     map::cal_write(path("w.cal"));
-    // an empty title is written as an empty line and read back as the placeholder
+    // an empty title is written as an empty line and read back empty
     map::cal_read(path("w.cal"), 0);
-    EXPECT_EQ(map::karte_titel, core::lang_text(1330));
+    EXPECT_EQ(map::karte_titel, "");
+}
+
+// The writer keeps the title on its line and never puts down what the reader would refuse: a
+// good file stays as it was.
+TEST_F(CalFile, TheWriterKeepsTheTitleOnItsLineAndNeverWritesWhatTheReaderRefuses)
+{
+    karte[0].pic_w = 2000;
+    karte[0].pic_h = 1500;
+    cal_pkt[0].pos = pos(49.6, 9.0);
+    cal_pkt[1].pos = pos(49.7, 9.1);
+    cal_pkt[1].px = 2000, cal_pkt[1].py = 1500;
+    map::karte_titel = "Nord\r\nblatt\rOst\nWest";
+    map::cal_write(path("g.cal"));
+    const std::string good = read("g.cal");
+    EXPECT_EQ(good.substr(0, 50), "Roamkit cal\r\n201\r\nNord blatt Ost West\r\n2000 1500\r\n");
+    EXPECT_EQ(map::cal_title_line("a\r\n\r\nb"), "a  b");
+    {
+        test::Scripted s;
+        map::cal_read(path("g.cal"), 0);
+    }
+    EXPECT_EQ(map::cal_state, 3);
+    EXPECT_EQ(map::karte_titel, "Nord blatt Ost West");
+    // A picture without area, or a stretch of -100 %: the reader would refuse the file.
+    karte[0].pic_w = 0;
+    EXPECT_THROW(map::cal_write(path("g.cal")), std::exception);
+    EXPECT_EQ(read("g.cal"), good);
+    karte[0].pic_w = 2000;
+    map::map_stretch = -100;
+    EXPECT_THROW(map::cal_write(path("g.cal")), std::exception);
+    EXPECT_EQ(read("g.cal"), good);
 }
 
 }   // namespace

@@ -4,19 +4,25 @@
 
 #include "app/shell.h"
 #include "core/lang.h"
+#include "core/map_settings.h"
 #include "formats/listwin.h"
 #include "map/render/diagram.h"
 #include "map/window/track_tools.h"
 #include "map/render/drawing.h"
 #include "map/render/labels.h"
+#include "map/render/transform.h"
 #include "map/render/finish.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
 #include "platform/printer.h"
+#include "platform/vb.h"
 #include "support/scripted.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -214,6 +220,57 @@ protected:
     }
     map::zeich_st& panel() { return map::zeich_st::instance(); }
 };
+
+// A time-mark interval that is no number of minutes the drawing can use (empty, "2,5" pasted,
+// "abc", beyond 32767, below 1) is refused in its field, which takes its last good value again;
+// a drawing made while such a text stands leaves the time marks out and draws the rest.
+TEST_F(FinishTest, ATimeMarkIntervalThatIsNoNumberIsRefusedAndTheMapDrawsOn)
+{
+    map::zeich_st& p = panel();
+    QLineEdit* field = p.zeit_feld;
+    field->setText("15");
+    for (const char* bad : {"", "2,5", "abc", "99999", "0", "-5"}) {
+        SCOPED_TRACE(bad);
+        field->setText(bad);
+        test::Scripted s;
+        s.box(core::lang_text(8700, core::lang_text(5990), "1", "32767"), platform::vbOK, true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(platform::from_q(field->text()), "15");
+        EXPECT_EQ(core::map_opts.vals_text[0], "15");
+    }
+    {
+        field->setText("2.5");   // whole minutes: 2
+        test::Scripted s;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+    }
+    EXPECT_EQ(platform::from_q(field->text()), "2.5");
+
+    ten_point_track();
+    map::check_set(p.zeigen_w, 0);
+    map::check_set(p.zeigen_t, 1);
+    map::check_set(p.zeigen_zeit, 1);
+    map::check_set(p.zeigen_meil, 1);
+    p.meil_feld->setText("0.2");
+    // What the map shows without time marks; a text that gives none draws just that.
+    map::check_set(p.zeigen_zeit, 0);
+    p.OK_Click(0);
+    const QImage without = map::zeich::instance().store().copy();
+    map::check_set(p.zeigen_zeit, 1);
+    for (const char* text : {"abc", "99999", "2,5", ""}) {
+        SCOPED_TRACE(text);
+        core::map_opts.vals_text[0] = text;   // as a stored profile or a redraw while typing has it
+        test::Scripted s;                     // no box: the drawing goes on
+        p.OK_Click(0);
+        EXPECT_FALSE(map::zeich_busy);
+        EXPECT_TRUE(map::zeich::instance().store() == without);
+    }
+    core::map_opts.vals_text[0] = "15";
+    p.OK_Click(0);
+    EXPECT_FALSE(map::zeich::instance().store() == without);   // the marks themselves
+}
 
 TEST_F(FinishTest, TitleIsCentredAtTheTopOfTheSheet)
 {

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/wayp_box.h"
 #include "geo/grids.h"
+#include "core/lang.h"
+#include "map/render/calfile.h"
 #include "map/render/grid.h"
 #include "map/render/mapfind.h"
 #include "map/render/pictures.h"
@@ -462,8 +464,8 @@ protected:
     // pixels); each picture reaches a tenth of a tile (about 8.3 pixels) beyond its tile, and
     // there it is black; the edges crop that band away.
     struct Tiles {
-        double k = 0;                                    // longitude degrees per latitude degree
-        double e = 0;                                    // the band in pixels
+        double k = 0;                                  // longitude degrees per latitude degree
+        double e = 0;                                  // the band in pixels
         std::array<std::pair<double, double>, 4> sw;   // south-west corner of each tile
         std::array<QRgb, 4> colour;
     };
@@ -608,7 +610,8 @@ TEST_F(MapPictures, AfterTheMainWindowsMapButtonTheMouseOverAFormerTileReadsMapZ
         const QPointF c = in_map(m, 0.5, 0.5);
         ASSERT_EQ(map::hit_grid.at(int(std::lround(c.x())), int(std::lround(c.y())), 2), m + 1);
         const auto& K = map::karte_at(m);
-        centres.push_back({c, {(deg(K.corner1.lat) + deg(K.corner2.lat)) / 2, (deg(K.corner1.lon) + deg(K.corner2.lon)) / 2}});
+        centres.push_back(
+            {c, {(deg(K.corner1.lat) + deg(K.corner2.lat)) / 2, (deg(K.corner1.lon) + deg(K.corner2.lon)) / 2}});
     }
     struct Main {
         ~Main()
@@ -691,6 +694,37 @@ TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLas
     EXPECT_EQ(p.aktion->text(), platform::to_q(core::lang_text(7000, "b.bmp")));
     EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 255, 255));
     EXPECT_FALSE(map::zeich_busy);
+}
+
+// With "Beste Karte aus diesem Ordner" every drawing reads the folder's calibration files; a
+// damaged one (cut off after its size line) and one with two pictures are told once in the
+// session, naming the file, not at every drawing that follows (pan, zoom, live position).
+TEST_F(MapPictures, AFaultyCalibrationInTheFolderIsToldOnceNamingIt)
+{
+    picture("a.bmp");
+    cal("a.cal", 47.0, 8.0, 47.1, 8.15);
+    picture("d.bmp");
+    dir->write("d.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 100" + nl);
+    picture("e.bmp");
+    picture("e.jpg");
+    cal("e.cal", 47.0, 8.0, 47.1, 8.15);
+    draw("a.bmp");   // the folder's maps are found for the view of the drawing before
+    core::map_opts.zeigen_k_best = 1;
+    boxes->box(core::lang_text(9801, vb::error_text(vb::errInputPastEnd), "5", path("d.cal")), platform::vbOK, true);
+    boxes->box(core::lang_text(4781, "e"), platform::vbOK, true);
+    draw("a.bmp");
+    EXPECT_TRUE(boxes->done());
+    EXPECT_EQ(map::karte_anz, 1);   // a and e
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE(again);
+        map::zeich_st::instance().OK_Click(0);
+        EXPECT_TRUE(boxes->done());
+    }
+    // Opened by the user, the damaged map tells its fault again.
+    boxes->box(core::lang_text(9801, vb::error_text(vb::errInputPastEnd), "5", path("d.cal")), platform::vbOK, true);
+    map::cal_told_forget(path("d.cal"));
+    map::zeich_st::instance().OK_Click(0);
+    EXPECT_TRUE(boxes->done());
 }
 
 TEST_F(MapPictures, APictureOfAnotherSizeThanItsCalibrationIsNamedAndItsOwnSizeKept)

@@ -309,17 +309,59 @@ TEST_F(MapProbe, PointTextsOfATrackAreWrittenBesideTheirPoints)
     EXPECT_TRUE(has("Brunnen"));
 }
 
+// An empty sheet is not printed unless empty sheets are wanted: the probe then writes no PDF,
+// and says so with status 1 instead of ending as if it had written one.
 TEST_F(MapProbe, EmptySheetGivesNoPageUnlessEmptySheetsAreWanted)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
     ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
-    // A view far away from every object.
+    // A view far away from every object, and one of nothing at all.
     const std::string far = "--wp " + (fixtures / "tour.wpt").string() + " --track " +
                             (fixtures / "tour.plt").string() + " --format 0 --scale 25000 --center \"40 20\" ";
-    ASSERT_EQ(probe(far + "--out " + out("none.pdf")).status, 0);
-    EXPECT_FALSE(fs::exists(out("none.pdf")));
-    ASSERT_EQ(probe(far + "--options OK_leer=1 --out " + out("empty.pdf")).status, 0);
-    EXPECT_EQ(pdf_pages(out("empty.pdf")), 1);
+    const std::string nothing = "--format 0 --scale 25000 --center \"47 8\" ";
+    for (const std::string& view : {far, nothing}) {
+        SCOPED_TRACE(view);
+        const ShellRun r = sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + view +
+                              "--out " + out("none.pdf") + " 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("nothing was drawn on the sheet, so no PDF was written"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(out("none.pdf")));
+        ASSERT_EQ(probe(view + "--options OK_leer=1 --out " + out("empty.pdf")).status, 0);
+        EXPECT_EQ(pdf_pages(out("empty.pdf")), 1);
+        fs::remove(out("empty.pdf"));
+    }
+}
+
+// Fine scales draw around their centre in degree and grid formats alike: the program's own
+// positions there are whole metres (grid) or single-precision radians (degrees), and the
+// centre lies within two metres on the ground of the middle of the frame. A waypoint on the
+// centre is listed there.
+TEST_F(MapProbe, FineScalesDrawAroundTheCentre)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    const std::string nl = "\r\n";
+    {
+        std::ofstream wpt(dir / "c.wpt", std::ios::binary);
+        wpt << "OziExplorer Waypoint File Version 1.1" << nl << "WGS 84" << nl << "Reserved 2" << nl << "Reserved 3"
+            << nl << "1,MITTE,47.015000000,8.000000000,,0,1,3,0,65535,MITTE,0,0,0,-777,6,0,17" << nl;
+    }
+    for (const long scale : {500L, 1000L, 2000L})
+        for (const int format : {0, 1, 3, 5, 7}) {
+            SCOPED_TRACE(testing::Message() << "1 : " << scale << ", format " << format);
+            const ShellRun r = probe("--wp " + out("c.wpt") + " --format " + std::to_string(format) + " --scale " +
+                                     std::to_string(scale) + " --center \"47.015 8.0\" --out " + out("f.png") +
+                                     " --positions");
+            ASSERT_EQ(r.status, 0);
+            std::istringstream is(r.out);
+            std::string kind, name;
+            double x = 0, y = 0;
+            ASSERT_TRUE(is >> kind >> name >> x >> y) << r.out;
+            EXPECT_EQ(name, "MITTE");
+            const double allowed = std::max(0.5, 2000.0 / double(scale));
+            EXPECT_LE(std::hypot(x - 278.9 / 2, y - 197.4 / 2), allowed + 0.5);   // the sheet's middle, framed
+            EXPECT_TRUE(fs::exists(out("f.png")));
+            fs::remove(out("f.png"));
+        }
 }
 
 TEST_F(MapProbe, ATinyMilestoneStepEndsAndLabelsEachPointAtMostOnce)
@@ -372,8 +414,8 @@ TEST_F(MapProbe, UnusableMapPicturesAndViewsPastTheDateLineExitWithTwoAndSaySo)
     for (const char* n : {"missing", "folder", "junk"}) {
         std::ofstream cal(dir / (std::string(n) + ".cal"), std::ios::binary);
         cal << "Roamkit cal" << nl << "201" << nl << "T" << nl << "100 100" << nl << "0.0 0.0 " << semi(47.0) << " "
-            << semi(8.0) << " A" << nl << "100.0 100.0 " << semi(47.1) << " " << semi(8.15) << " B" << nl << "0.0"
-            << nl << "100" << nl << nl;
+            << semi(8.0) << " A" << nl << "100.0 100.0 " << semi(47.1) << " " << semi(8.15) << " B" << nl << "0.0" << nl
+            << "100" << nl << nl;
     }
     fs::create_directory(dir / "folder.bmp");
     std::ofstream(dir / "junk.jpg", std::ios::binary) << "not a picture";
@@ -392,8 +434,8 @@ TEST_F(MapProbe, UnusableMapPicturesAndViewsPastTheDateLineExitWithTwoAndSaySo)
         {wp + " --scale 100000000 --sheet 2000x2000 --center \"47 8\"", "1 : 100000000"},
     };
     for (const auto& c : cases) {
-        const ShellRun r =
-            sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + c.args + " 2>&1 >/dev/null");
+        const ShellRun r = sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + c.args +
+                              " 2>&1 >/dev/null");
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.out.find("map_probe: "), std::string::npos) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.args << "\n" << r.out;

@@ -78,8 +78,7 @@ TEST_F(MapFind, CoveringMapsNearestFirstInTheFolderOrder)
     EXPECT_EQ(karte[4].pic_path, p("E.BMP"));
 
     {
-        test::Scripted s;
-        s.box_text(4781).box_text(4782);
+        test::Scripted s;   // b's pictures and g's fault were told at the first search
         map::map_find(true);
     }
     // b's and d's boxes are centred on the view centre, E's 0.05 degrees and a's 0.2 away

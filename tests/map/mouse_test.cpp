@@ -4,10 +4,12 @@
 
 #include "app/shell.h"
 #include "core/globals.h"
+#include "core/hooks.h"
 #include "core/lang.h"
 #include "core/settings.h"
 #include "core/times.h"
 #include "core/wayp_box.h"
+#include "core/waypoints.h"
 #include "edit/waypoint.h"
 #include "map/render/drawing.h"
 #include "map/render/labels.h"
@@ -775,6 +777,60 @@ TEST_F(WaypointMouseTest, ADragMovesTheWaypointAfterTheQuestionAndTheMarkedOnesW
     EXPECT_EQ(core::time_text(core::wayp[0].time), core::time_text(utc_now));
     EXPECT_TRUE(core::wayp_changed);
     EXPECT_EQ(core::wayp_akt, -1);
+}
+
+// The list sorted by distance from the reference point, whose waypoint stands elsewhere than
+// the reference position (a reference kept from before): moving the marked waypoints moves the
+// reference point too, which sorts the list again. Every marked waypoint still moves once, by
+// the same offset.
+TEST_F(WaypointMouseTest, MarkedWaypointsMoveOnceWhenTheReferencePointSortsTheListAgain)
+{
+    const char* names[] = {"AA", "BB", "CC", "DD", "EE"};
+    const float y = 40;
+    core::wayp.resize(5);
+    for (int i = 0; i < 5; ++i) {
+        core::wayp[i].set_name(names[i]);
+        core::wayp[i].set_pos(at(30 + 20.0f * i, y));
+    }
+    core::wayp_anz = 4;
+    core::refp.name = core::wayp[2].name();   // CC, the reference point
+    core::refp_pos = at(5, y);                // kept from elsewhere, west of them all
+    const auto sort_by_distance = [] {
+        std::vector<char> marked(5, 0);
+        for (int i = 0; i < core::wayp_box.count(); ++i)
+            marked[size_t(core::wayp_box.item_data(i))] = core::wayp_box.selected(i);
+        std::vector<core::WaypListBox::Line> lines;
+        for (int i = 0; i <= core::wayp_anz; ++i)
+            lines.push_back(
+                {vb::format(core::wayp[i].dist, "000000.000") + core::wayp[i].name(), i, marked[size_t(i)] != 0});
+        core::wayp_box.assign(std::move(lines));
+    };
+    core::hooks.wayp_sort = sort_by_distance;
+    core::wayp_box.reset();
+    for (int i = 0; i <= core::wayp_anz; ++i) {
+        const auto [x, wy] = wp(i);
+        map::hit_grid_set(int(std::lround(x)), int(std::lround(wy)), int16_t(i + 1));
+        core::wayp_box.add_item(core::wayp[i].name(), i, true);   // all marked
+    }
+    core::refp_dist_update();
+    ASSERT_EQ(core::wayp_box.item_data(2), 2);   // CC in the middle of the list
+    std::vector<std::pair<float, float>> before;
+    for (int i = 0; i < 5; ++i) before.push_back(wp(i));
+    map::drag_line(-1, 0);
+    const auto [sx, sy] = wp(0);
+    test::Scripted s;
+    s.box_text(5500, platform::vbYes).box_text(5520, platform::vbYes);
+    drag(Qt::LeftButton, sx, sy, sx + 6, sy);
+    EXPECT_TRUE(s.done());
+    core::hooks.wayp_sort = nullptr;
+    const float dx = wp(0).first - before[0].first, dy = wp(0).second - before[0].second;
+    EXPECT_NEAR(dx, 6, 0.2);
+    for (int i = 1; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_NEAR(wp(i).first - before[size_t(i)].first, dx, 0.05);
+        EXPECT_NEAR(wp(i).second - before[size_t(i)].second, dy, 0.05);
+    }
+    EXPECT_EQ(core::refp_pos, core::wayp[2].pos());
 }
 
 TEST_F(WaypointMouseTest, DecliningTheMoveKeepsThePositionButMarksTheListChanged)

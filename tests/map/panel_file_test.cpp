@@ -8,6 +8,7 @@
 #include "core/save.h"
 #include "core/settings.h"
 #include "edit/routen.h"
+#include "map/window/cal_state.h"
 #include "platform/cp1252.h"
 #include "support/scripted.h"
 
@@ -285,16 +286,30 @@ TEST_F(PanelTest, ClosingTheMapWhileItIsNotShownStillEndsEverything)
     EXPECT_FALSE(core::ini_get("Test", "Map_w").empty());   // the settings were written
 }
 
-TEST_F(PanelTest, ClosingTheMapDuringCalibrationLeavesItWithTheMessage)
+// Closing the map during an unchanged calibration leaves it without a box (nothing is lost);
+// with unsaved changes the question of the calibration's own cancel comes first (the calibration
+// window tests take both answers).
+TEST_F(PanelTest, ClosingTheMapDuringCalibrationLeavesIt)
 {
     map::cal_mode = true;
     p->zeich_cal->show();
-    test::Scripted ui;
-    ui.box_text(1220);
-    map::panel_close();
+    {
+        test::Scripted ui;
+        map::panel_close();
+    }
     EXPECT_FALSE(map::cal_mode);
     EXPECT_FALSE(p->zeich_cal->isVisibleTo(p));
-    EXPECT_EQ(ui.styles.at(0) & platform::vbCritical, platform::vbCritical);
+    map::cal_mode = true;
+    map::cal_changed = 1;
+    p->zeich_cal->show();
+    {
+        test::Scripted ui;
+        ui.box_text(7200, platform::vbOK);
+        map::panel_close();
+        EXPECT_EQ(ui.styles.at(0) & platform::vbCritical, platform::vbCritical);
+    }
+    EXPECT_FALSE(map::cal_mode);
+    EXPECT_EQ(map::cal_changed, 0);
 }
 
 TEST_F(PanelTest, ClosingTheEditFramePutsTheRangeAside)

@@ -126,25 +126,31 @@ TEST_F(TrackDelete, Pauses)
     EXPECT_FALSE(track_pts[4].pause);
 }
 
+// Pairs merge into their midpoint, but the track's first point keeps its place and time, and
+// the last point, left without a partner, stays.
 TEST_F(TrackDelete, CompressMergesPairs)
 {
-    make_track(5);
+    make_track(7);
     track_pts[1].pause = true;
     track_pts[3].section_col = 4;
     track_pts[1].text = "second";
+    const track_rec last = track_pts[6];
     Scripted s;
     s.box(core::lang_text(4810, 3));
     loesch(del_compress);
-    ASSERT_EQ(track_anz, 1);
-    EXPECT_EQ(track_pts[0].pos.lon, 137200344 + 5965);   // halves to even: 5965
-    EXPECT_EQ(track_pts[0].time, 1000);                  // 1000.5 to even
+    ASSERT_EQ(track_anz, 3);
+    EXPECT_EQ(track_pts[0].pos.lon, 137200344);   // the first point's own
+    EXPECT_EQ(track_pts[0].time, 1000);
     EXPECT_TRUE(track_pts[0].pause);
     EXPECT_EQ(track_pts[0].section_col, 1);
     EXPECT_EQ(track_pts[0].text, "second");   // the first point had none
     EXPECT_EQ(track_pts[0].alt, 100);
-    EXPECT_EQ(track_pts[1].time, 1002);   // 1002.5 to even
+    EXPECT_EQ(track_pts[1].pos.lon, 137200344 + 2 * 11930 + 5965);   // halves to even: 5965
+    EXPECT_EQ(track_pts[1].time, 1002);                              // 1002.5 to even
     EXPECT_EQ(track_pts[1].section_col, 4);
     EXPECT_EQ(track_pts[1].alt, 102);
+    EXPECT_EQ(track_pts[2].time, 1004);   // 1004.5 to even
+    EXPECT_TRUE(same(track_pts[3], last));
 }
 
 TEST_F(TrackDelete, CompressMergesOnlyRealTimesAndWrapsLongitudes)

@@ -457,19 +457,82 @@ TEST_F(TrackRoute, TheRouteCommandBuildsTR1WritesTrackDistAndMarksTheNewWaypoint
     EXPECT_EQ(core::rou_anz, 0);
 }
 
-TEST_F(TrackRoute, TheModeAndNameComeAsTypedWhateverTheLimitText)
+// A limit that is no number above 0 is refused in the dialog, naming its field: at 0 every track
+// point would become a route point, and "build again larger" would stay at 0 for all its passes.
+// Nothing is built and nothing is kept in the profile; a good limit then builds the route with
+// the mode and the name as typed.
+TEST_F(TrackRoute, TheLimitMustBeANumberAboveZero)
 {
     set_track(l_shape());
     add_wp("CORNER", pos(50.0001, 8.0101));
+    for (const char* bad : {"0", "abc", "", "-1", "W1", "0,0", "1.2.3"}) {
+        SCOPED_TRACE(bad);
+        test::Scripted s;
+        s.modal("T_to_R", [&](QWidget* w) {
+            auto* d = static_cast<class T_to_R*>(w);
+            d->erzeug[1]->setChecked(true);
+            d->set_text(d->limit, bad);
+            d->OK_Click();   // refused: the dialog stays with the field marked
+            EXPECT_NE(d->result(), QDialog::Accepted);
+            EXPECT_EQ(d->text(d->nam), "TR-001");
+            return platform::ModalRejected;
+        });
+        s.box(core::lang_text(9800, core::lang_text(4140)), platform::vbOK, true);
+        neu_WP_run(2, 0);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(core::rou_anz, -1);
+        EXPECT_EQ(core::wayp_anz, 0);
+        EXPECT_EQ(core::ini_get("Test", "Track_dist"), "");
+    }
     test::Scripted s;
-    answer_dialog(s, false, "W1", "WEG 1 000", "TR-001");
+    answer_dialog(s, false, "0.05", "WEG 1 000", "TR-001");
     s.modal("op", app::Op::run_shown);
     neu_WP_run(2, 0);
     ASSERT_EQ(core::rou_anz, 0);
     EXPECT_EQ(vb::trim(core::rou[0].name.str()), "WEG 1 000");
-    // limit "W1" reads as 0: every track point a new waypoint, no existing one used
-    EXPECT_EQ(core::rou[0].keys.find("CORNER"), std::string::npos);
+    EXPECT_EQ(core::rou[0].keys, "TR-001$TR-002$TR-003$");   // no existing waypoint used
     EXPECT_FALSE(tr_params.wmode);
+    EXPECT_EQ(core::ini_get("Test", "Track_dist"), "0.05");
+}
+
+// Existing waypoints at the start of the section: the route starts there and still walks the
+// whole section, never back to the start for a new waypoint. A section of two points gives the
+// waypoint and the section's end; two waypoints beside the first point give both, then the track.
+TEST_F(TrackRoute, WaypointsAtTheStartKeepTheSectionsEnd)
+{
+    struct Case {
+        const char* what;
+        int to;
+        std::vector<std::pair<const char*, core::pos_rec>> wps;
+        const char* keys;
+    } const cases[] = {
+        {"two points, one waypoint", 1, {{"START", pos(49.99995, 8.0)}}, "START $TR-001$"},
+        {"two waypoints beside the first point",
+         20,
+         {{"AAA", pos(49.99995, 8.0)}, {"BBB", pos(50.00005, 8.0)}},
+         "AAA   $BBB   $TR-001$TR-002$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        core::profil_akt = "Test";
+        track_route_install();
+        core::datum_file_read();
+        geo::datum_select_start();
+        set_track(l_shape());
+        core::track_sel_to = c.to;
+        for (const auto& [n, p] : c.wps) add_wp(n, p);
+        test::Scripted s;
+        answer_dialog(s, true, "0.05", "R", "TR-001");
+        s.modal("op", app::Op::run_shown);
+        neu_WP_run(2, 0);
+        EXPECT_TRUE(s.done());
+        ASSERT_EQ(core::rou_anz, 0);
+        EXPECT_EQ(core::rou[0].keys, c.keys);
+        // No new waypoint stands on the first track point.
+        for (int i = int(c.wps.size()); i <= core::wayp_anz; ++i)
+            EXPECT_NE(core::wayp[i].pos(), core::track_pts[0].pos) << core::wayp[i].name();
+    }
 }
 
 TEST_F(TrackRoute, TooManyPointsSplitIntoTheDesignedRouteNames)

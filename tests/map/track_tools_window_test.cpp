@@ -186,6 +186,35 @@ TEST_F(TrackToolsWindow, TheCurrentPointStaysWhereItWasAfterADeletion)
     }
 }
 
+// Compressing the whole track from the removal menu merges pairs of points, but the track still
+// starts and ends where it did: a track of one point stays, an odd last point is kept, and a
+// pair holding the first or the last point keeps that point's place and time.
+TEST_F(TrackToolsWindow, CompressionKeepsTheTracksFirstAndLastPoint)
+{
+    struct Case {
+        int points, left;
+    } const cases[] = {{1, 1}, {2, 2}, {3, 2}, {5, 3}, {6, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        map::zeich_st& p = open(c.points);
+        const core::track_rec first = core::track_pts.front(), last = core::track_pts[size_t(c.points - 1)];
+        {
+            Scripted s;
+            s.box(core::lang_text(4810, c.points - c.left), platform::vbOK, true);
+            p.loesch[5]->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        ASSERT_EQ(core::track_anz + 1, c.left);
+        EXPECT_EQ(core::track_pts[0].pos, first.pos);
+        EXPECT_EQ(core::track_pts[0].time, first.time);
+        EXPECT_EQ(core::track_pts[size_t(core::track_anz)].pos, last.pos);
+        EXPECT_EQ(core::track_pts[size_t(core::track_anz)].time, last.time);
+        EXPECT_EQ(p.punkt_index->maximum(), core::track_anz);
+        check_set(p.handz, 0);
+        p.schliess_pu->click();
+    }
+}
+
 // ---- hand drawing ----------------------------------------------------------------------------------
 
 // A point drawn by hand is evaluated as it was filled in: its position, no altitude; and with
@@ -327,9 +356,9 @@ TEST_F(TrackToolsWindow, TheEvaluationBoxPutsItsNoticesOnYellowBars)
 {
     map::zeich_st& p = open(10);
     p.show();
-    core::track_pts[0].pause = true;     // as a read track has it
-    core::track_pts[4].pause = true;     // a break of a minute
-    core::track_pts[6].section_col = 1;  // a section starts
+    core::track_pts[0].pause = true;      // as a read track has it
+    core::track_pts[4].pause = true;      // a break of a minute
+    core::track_pts[6].section_col = 1;   // a section starts
     const std::string pause0 = core::lang_text(4630, "#"), pause = pause0.substr(0, pause0.find('#'));
     const struct {
         int point;

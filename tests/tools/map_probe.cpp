@@ -11,8 +11,10 @@
 // track_titel=Tour, ...). --positions prints one line per waypoint and track point that lies on the
 // drawing: "W<TAB>name<TAB>x_mm<TAB>y_mm" and "T<TAB>index<TAB>x_mm<TAB>y_mm".
 // A bad argument, an unreadable file (also a missing or unreadable map picture) or a view that
-// does not fit between 180 degrees west and east around its centre: a message on standard error
-// and exit status 2.
+// cannot be drawn around its centre (beyond 180 degrees west or east, beyond a pole, or with the
+// centre off the middle of the frame), each said as such: a message on standard error and exit
+// status 2. A drawing that fails, or a PDF sheet that is not written because nothing was drawn
+// on it (--options OK_leer=1 prints empty sheets): a message and exit status 1.
 #include "app/op.h"
 #include "platform/vecstate.h"
 #include "app/shell.h"
@@ -307,7 +309,8 @@ int main(int argc, char** argv)
                 if (pic.empty() && std::filesystem::exists(base + pic_ext)) pic = base + pic_ext;
                 if (!pic.empty()) break;
             }
-            if (pic.empty()) fail("no map picture \"" + base + ".bmp\", \".gif\" or \".jpg\" beside \"" + maps[m] + "\"");
+            if (pic.empty())
+                fail("no map picture \"" + base + ".bmp\", \".gif\" or \".jpg\" beside \"" + maps[m] + "\"");
             if (!std::filesystem::is_regular_file(pic) || QImageReader(QString::fromStdString(pic)).read().isNull())
                 fail("cannot read \"" + pic + "\"");
             map::karte_dir = map::karte[0].pic_path = pic;
@@ -357,23 +360,35 @@ int main(int argc, char** argv)
         core::pos_rec sw{};
         map::xy_to_wgs(map::sheet_off_x - map::sheet_scroll_x / 2.0f,
                        map::draw_h - map::sheet_off_y + map::sheet_scroll_y / 2.0f, sw);
-        // A view whose corners lie beyond the range of positions cannot be drawn around this
-        // centre; nor can one that the inverse had to stop at 180 degrees west: the centre
-        // would then not come out in the middle of the frame.
+        const std::string view = "the view of 1 : " + std::to_string(scale) + " around " + center;
+        if (dialogs.critical != critical) fail(view + " cannot be worked out: the drawing reported the error above");
+        // The north-east corner mirrors the south-west one about the centre; a corner beyond the
+        // range of positions cannot be drawn, nor can one that the inverse had to stop at 180
+        // degrees west (the range's lowest value).
         const int64_t lat1 = 2 * int64_t(c_lat) - sw.lat, lon1 = 2 * int64_t(c_lon) - sw.lon;
         const auto fits = [](int64_t v) { return v > INT32_MIN && v < INT32_MAX; };
-        bool ok = dialogs.critical == critical && fits(sw.lat) && fits(sw.lon) && fits(lat1) && fits(lon1);
-        if (ok) {
-            map::view_lat0 = sw.lat, map::view_lon0 = sw.lon;
-            map::view_lat1 = int32_t(lat1), map::view_lon1 = int32_t(lon1);
-            float x = 0, y = 0;
-            map::wgs_to_xy(core::pos_rec{c_lat, c_lon}, x, y, 0);
-            ok = dialogs.critical == critical && std::abs(x - (map::sheet_off_x + map::sheet_scroll_x / 2.0f)) < 0.5f &&
-                 std::abs(y - (map::draw_h - map::sheet_off_y - map::sheet_scroll_y / 2.0f)) < 0.5f;
+        if (!fits(sw.lat) || !fits(lat1) || std::abs(lat1) > (int64_t(1) << 30) ||
+            std::abs(int64_t(sw.lat)) > (int64_t(1) << 30))
+            fail(view + " reaches beyond 90 degrees north or south");
+        if (!fits(sw.lon) || !fits(lon1)) fail(view + " does not fit between 180 degrees west and east");
+        map::view_lat0 = sw.lat, map::view_lon0 = sw.lon;
+        map::view_lat1 = int32_t(lat1), map::view_lon1 = int32_t(lon1);
+        float x = 0, y = 0;
+        map::wgs_to_xy(core::pos_rec{c_lat, c_lon}, x, y, 0);
+        if (dialogs.critical != critical || x == map::no_xy)
+            fail(view + " cannot place its centre: the drawing reported the error above");
+        // The centre in the middle of the frame, as near as the program's own positions come at
+        // this scale: grid positions in whole metres, degree positions through single-precision
+        // radians (some decimetres), each also in the way back from the sheet to the corner. Two
+        // metres on the ground, or half a millimetre on the sheet where that is more.
+        const double off = std::hypot(double(x) - (map::sheet_off_x + map::sheet_scroll_x / 2.0),
+                                      double(y) - (map::draw_h - map::sheet_off_y - map::sheet_scroll_y / 2.0));
+        const double allowed = std::max(0.5, 2.0 * 1000.0 / double(scale));
+        if (!(off <= allowed)) {
+            char mm[64];
+            std::snprintf(mm, sizeof mm, "%.2f mm from the middle of the frame (%.2f mm allowed)", off, allowed);
+            fail(view + " puts the centre " + mm);
         }
-        if (!ok)
-            fail("the view of 1 : " + std::to_string(scale) + " around " + center +
-                 " does not fit between 180 degrees west and east");
     }
 
     const int critical_before = dialogs.critical;
@@ -385,6 +400,13 @@ int main(int argc, char** argv)
     map::zeich_zeichnen(print_flag);
     if (dialogs.critical != critical_before) return 1;
     if (print_flag == 0 && !window.image.save(QString::fromStdString(out))) fail("cannot write \"" + out + "\"");
+    // A printed sheet on which nothing was drawn is not printed (unless "also empty sheets"):
+    // no PDF, and the probe says so instead of ending as if it had written one.
+    if (print_flag && !std::filesystem::is_regular_file(out)) {
+        std::cerr << "map_probe: nothing was drawn on the sheet, so no PDF was written to \"" << out
+                  << "\" (--options OK_leer=1 prints an empty sheet)\n";
+        return 1;
+    }
 
     if (positions) {
         const auto on_sheet = [](float x, float y) {

@@ -229,10 +229,22 @@ CalFile cal_decode(std::string_view bytes)
     return f;
 }
 
+std::string cal_title_line(std::string_view title)
+{
+    std::string out;
+    out.reserve(title.size());
+    for (size_t i = 0; i < title.size(); ++i) {
+        const char c = title[i];
+        if (c == '\r' && i + 1 < title.size() && title[i + 1] == '\n') ++i;
+        out += c == '\r' || c == '\n' ? ' ' : c;
+    }
+    return out;
+}
+
 std::string cal_encode(const CalFile& f)
 {
     const std::string nl = "\r\n";
-    std::string out = "Roamkit cal" + nl + std::to_string(cal_version) + nl + f.title + nl;
+    std::string out = "Roamkit cal" + nl + std::to_string(cal_version) + nl + cal_title_line(f.title) + nl;
     out += std::to_string(f.pic_w) + " " + std::to_string(f.pic_h) + nl;
     for (const CalPoint& p : f.pts)
         out += vb::format(p.px, "0.0") + " " + vb::format(p.py, "0.0") + " " + std::to_string(p.lat) + " " +

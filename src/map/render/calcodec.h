@@ -44,6 +44,10 @@ struct CalFile {
 
 CalFile cal_decode(std::string_view bytes);
 // The text form of version 201 (lines ending CR LF); the status, form and fault are ignored.
+// The title is written on its one line (cal_title_line).
 std::string cal_encode(const CalFile& f);
+// A title on one line: each line break (CR LF, CR or LF) becomes one blank. A break inside the
+// title would end the title line early and shift every later line of the file.
+std::string cal_title_line(std::string_view title);
 
 }   // namespace map

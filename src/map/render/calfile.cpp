@@ -13,6 +13,8 @@
 #include "platform/vb.h"
 
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 
 namespace map {
 
@@ -39,13 +41,36 @@ void titles_show(const std::string& title, const std::string& label)
     if (hook_titles_shown) hook_titles_shown();
 }
 
+// What is wrong with a damaged file, naming it: the line (text form) or byte (binary form)
+// where reading failed, with the run-time error when there was one.
 std::string fault_text(const CalFile& f, const std::string& name)
 {
-    if (f.fault_error != 0) return vb::error_text(f.fault_error);
+    if (f.fault_error != 0)
+        return core::lang_text(f.binary ? 9802 : 9801, vb::error_text(f.fault_error), std::to_string(f.fault_at), name);
     return core::lang_text(f.binary ? 4783 : 4782, std::to_string(f.fault_at), name);
 }
 
+// What was said about which calibration file in this session ("path\ntext"). The search for
+// the best map reads every calibration file of the folder at each drawing, and a drawing
+// follows every pan, zoom and live position: a file's fault is told once, not at each of them.
+std::set<std::string> told;
+
+void tell(const std::string& path, const std::string& text, int style, const std::string& title = {})
+{
+    if (!told.insert(path + '\n' + text).second) return;
+    platform::msgbox(text, style, title);
+}
+
 }   // namespace
+
+void cal_told_forget(const std::string& path)
+{
+    const std::string prefix = path + '\n';
+    for (auto it = told.lower_bound(prefix); it != told.end() && it->compare(0, prefix.size(), prefix) == 0;)
+        it = told.erase(it);
+}
+
+void cal_told_reset() { told.clear(); }
 
 void cal_read(std::string name, int m)
 {
@@ -69,14 +94,15 @@ void cal_read(std::string name, int m)
         int pictures = 0;
         for (const char* ext : {".bmp", ".gif", ".jpg"})
             if (!file_found(base + ext).empty()) ++pictures;
-        if (pictures >= 2) platform::msgbox(core::lang_text(4781, core::file_name(base)), platform::vbOKOnly);
+        if (pictures >= 2) tell(name, core::lang_text(4781, core::file_name(base)), platform::vbOKOnly);
         cal_state = 1;
         for (cal_pkt_rec& p : cal_pkt) p.wp_name = std::string(6, ' ');
 
         const std::string path = file_found(name);
         if (path.empty()) {
-            titles_show(core::lang_text(1330),
-                        best_map_ticked() ? core::file_dir(karte_dir) : core::file_name(karte_dir));
+            // A map without a calibration has no title yet: the title box stays empty for one
+            // to be typed, and the label shows the picture alone.
+            titles_show(std::string(), best_map_ticked() ? core::file_dir(karte_dir) : core::file_name(karte_dir));
             K.edge = {};
             return;
         }
@@ -84,16 +110,16 @@ void cal_read(std::string name, int m)
         if (!bytes) vb::raise(vb::errPathFileAccess);
         const CalFile f = cal_decode(*bytes);
         switch (f.status) {
-        case CalStatus::NotCal: platform::msgbox(core::lang_text(4800, name), platform::vbCritical); return;
-        case CalStatus::TooNew: platform::msgbox(core::lang_text(2390, name), platform::vbExclamation); return;
-        case CalStatus::Damaged:
-            platform::msgbox(fault_text(f, name), platform::vbCritical, core::lang_text(4780));
-            return;
+        case CalStatus::NotCal: tell(name, core::lang_text(4800, name), platform::vbCritical); return;
+        case CalStatus::TooNew: tell(name, core::lang_text(2390, name), platform::vbExclamation); return;
+        case CalStatus::Damaged: tell(name, fault_text(f, name), platform::vbCritical, core::lang_text(4780)); return;
         case CalStatus::Ok: break;
         }
-        const std::string title = f.title.empty() ? core::lang_text(1330) : f.title;
+        const std::string title = cal_title_line(f.title);
+        const std::string file = core::file_name(core::file_strip_ext(name));
         titles_show(title, best_map_ticked() ? core::file_dir(karte_dir)
-                                             : core::file_name(core::file_strip_ext(name)) + core::crlf + title);
+                           : title.empty()   ? file
+                                             : file + core::crlf + title);
         K.pic_w = f.pic_w;
         K.pic_h = f.pic_h;
         for (size_t i = 0; i < 2; ++i) {
@@ -107,7 +133,7 @@ void cal_read(std::string name, int m)
         scan_dpi = f.dpi;
         K.edge = f.edge;
     } catch (const std::exception& e) {
-        platform::msgbox(e.what(), platform::vbCritical, core::lang_text(4780));
+        tell(name, core::lang_text(9803, e.what(), name), platform::vbCritical, core::lang_text(4780));
     }
 }
 
@@ -125,8 +151,13 @@ void cal_write(const std::string& path)
     f.stretch = map_stretch;
     f.dpi = scan_dpi;
     f.edge = K.edge;
+    // What the reader would refuse never replaces the file that is there.
+    const std::string bytes = cal_encode(f);
+    const CalFile back = cal_decode(bytes);
+    if (back.status != CalStatus::Ok) throw std::runtime_error(fault_text(back, path));
     platform::AtomicFile out{fs::path(path)};
-    if (!out.ok() || !out.write(cal_encode(f)) || !out.commit()) vb::raise(vb::errPathFileAccess);
+    if (!out.ok() || !out.write(bytes) || !out.commit()) vb::raise(vb::errPathFileAccess);
+    cal_told_forget(path);
 }
 
 }   // namespace map

@@ -10,13 +10,20 @@ namespace map {
 // map is known yet) into karte(m), cal_pkt, map_stretch, scan_dpi and cal_state, and shows the
 // map's title. A file that cannot be used is reported and leaves the points unread
 // (cal_state 1): text 4800 (no calibration file), 2390 (newer version), or a critical box
-// titled with text 4780 (a short or unreadable file, a value out of range).
+// titled with text 4780 (a short or unreadable file, a value out of range), each naming the file.
 void cal_read(std::string name, int m);
 
 // The text form of the current calibration (karte_titel, karte(0)'s size and edges, cal_pkt,
 // map_stretch, scan_dpi) written to `path` through a temporary file: a failed write leaves the
-// old file and throws vb::Error for the caller's handler.
+// old file and throws vb::Error for the caller's handler. Bytes that the reader would refuse
+// are not written: the old file stays and the fault is thrown as the reader would tell it.
 void cal_write(const std::string& path);
+
+// A file that cannot be used is told once per session (the search for the best map reads the
+// folder's files at every drawing); cal_told_forget(path) lets its faults be told again (the
+// user opened that map, or it was written anew), cal_told_reset() all of them (tests).
+void cal_told_forget(const std::string& path);
+void cal_told_reset();
 
 // The file at `path` (native), or the one in its folder whose name matches it without regard to
 // case; empty when there is none.

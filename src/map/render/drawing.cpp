@@ -756,7 +756,9 @@ void mark_show(float x, float y, bool dot, std::optional<int> colour, bool keep)
     }
     for (auto& l : marker.l) l.visible = true;
     marker.k[0].visible = marker.k[1].visible = cal_mode;
-    blink_phase = 1;
+    // While calibrating the blink timer shows point 1 and point 2 in turn by the phase: placing a
+    // point's marker keeps the phase, or every tick would start again at the same point.
+    if (!cal_mode || blink_phase < 1) blink_phase = 1;
     if (hook_overlay_changed) hook_overlay_changed();
 }
 

@@ -10,6 +10,7 @@
 #include "formats/listwin.h"
 #include "formats/trackjobs.h"
 #include "geo/sphere.h"
+#include "geo/vbmath.h"
 #include "map/render/diagram.h"
 #include "map/render/labels.h"
 #include "map/render/transform.h"
@@ -84,23 +85,6 @@ int64_t date_seconds(int32_t t) { return std::llround(core::time_to_date(t) * 86
 
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// The interval field as whole minutes: text that is no number is the run-time error of a
-// conversion; 0 or less counts as 1.
-int interval_minutes(const std::string& field)
-{
-    const std::string t = vb::trim(field);
-    size_t k = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-    bool digits = false, point = false;
-    for (; k < t.size(); ++k) {
-        if (t[k] >= '0' && t[k] <= '9') digits = true;
-        else if (t[k] == '.' && !point) point = true;
-        else break;
-    }
-    if (!digits || k != t.size()) vb::raise(13);
-    const int n = vb::cint(vb::val(t));
-    return n <= 0 ? 1 : n;
-}
-
 void time_marks(DrawRun& r, DrawPacer& pace)
 {
     const auto& T = core::track_pts;
@@ -115,7 +99,8 @@ void time_marks(DrawRun& r, DrawPacer& pace)
     const bool printing = r.print_flag == 1;
     int64_t next_mark = 0, start = 0, prev_raw = 0;
     bool marked = false;
-    const int interval = interval_minutes(core::map_opts.vals_text[0]);
+    int interval = 1;
+    if (!time_mark_interval(core::map_opts.vals_text[0], interval)) return;   // the field refuses it
     const int64_t iv = int64_t(interval) * 60;
     for (int i = 0; i <= n; ++i) {
         const core::track_rec& p = T[size_t(i)];
@@ -264,6 +249,23 @@ std::string drawing_title()
 }
 
 }   // namespace
+
+bool time_mark_interval(const std::string& field, int& minutes)
+{
+    const std::string t = vb::trim(field);
+    size_t k = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    bool digits = false, point = false;
+    for (; k < t.size(); ++k) {
+        if (t[k] >= '0' && t[k] <= '9') digits = true;
+        else if (t[k] == '.' && !point) point = true;
+        else return false;
+    }
+    if (!digits) return false;
+    const double v = geo::round_even(vb::val(t));
+    if (!(v <= time_mark_interval_max)) return false;
+    minutes = v < 1 ? 1 : int(v);
+    return true;
+}
 
 std::string point_text_wrap(const std::string& t)
 {

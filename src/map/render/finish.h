@@ -22,6 +22,12 @@ void drawing_finish(DrawRun& r);
 std::string point_text_wrap(const std::string& text);
 // The printed title line: the title, three blanks and the scale ("1 : 50 000").
 std::string title_caption(const std::string& title, int32_t scale);
+// The time-mark interval of the field `zeit_feld` in whole minutes: the text (blanks around it
+// allowed) a number with "." as its decimal point, rounded halves to even, 0 or less counting
+// as 1. False for a text that is no such number or beyond 32767 (a drawing then leaves the time
+// marks out and draws the rest; the field refuses it).
+bool time_mark_interval(const std::string& field, int& minutes);
+inline constexpr int time_mark_interval_max = 32767;
 // The smallest milestone step the milestones take (in the user's distance unit).
 inline constexpr float milestone_step_min = 0.01f;
 // The last multiple of step not above dist (0 when dist is 0).

@@ -1,5 +1,6 @@
 #include "map/render/mapstate.h"
 
+#include "map/render/calfile.h"
 #include "map/render/mapfind.h"
 
 #include "geo/vbmath.h"
@@ -73,6 +74,7 @@ void map_render_reset()
     scroll_busy = false;
     hook_sheet_scroll_show = nullptr;
     pic_slots_reset();
+    cal_told_reset();
 }
 
 }   // namespace map

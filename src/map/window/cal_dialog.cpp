@@ -15,6 +15,7 @@
 #include "geo/select.h"
 #include "geo/vbmath.h"
 #include "link/live.h"
+#include "map/render/calcodec.h"
 #include "map/render/calfile.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
@@ -57,13 +58,6 @@ void titles_shown()
     if (hook_titles_shown) hook_titles_shown();
 }
 
-// The question before unsaved changes of the calibration are thrown away: true to go on.
-bool changes_may_go()
-{
-    return cal_changed <= 0 ||
-           platform::msgbox(core::lang_text(7200), platform::vbOKCancel | platform::vbCritical) == platform::vbOK;
-}
-
 // Fills a point's waypoint list (item data = waypoint index) without choosing an item.
 void wayp_list_fill(QComboBox* c)
 {
@@ -102,6 +96,21 @@ void wayp_list_select(CalFrame& f, size_t i)
 
 }   // namespace
 
+bool changes_may_go()
+{
+    return cal_changed <= 0 ||
+           platform::msgbox(core::lang_text(7200), platform::vbOKCancel | platform::vbCritical) == platform::vbOK;
+}
+
+void cal_drop()
+{
+    if (cal_changed > 0) {
+        cal_state = 0;
+        cal_changed = 0;
+    }
+    cal_leave();
+}
+
 bool karte_oeffnen_Click()
 {
     try {
@@ -121,6 +130,7 @@ bool karte_oeffnen_Click()
         }
         karte_dir = core::selfil_name;
         cal_file = core::file_strip_ext(karte_dir) + ".cal";
+        cal_told_forget(cal_file);   // a map the user opens tells what is wrong with it again
         karte_titel2 = best_map_ticked() ? core::file_dir(karte_dir) : core::file_name(karte_dir);
         titles_shown();
         cal_state = 0;
@@ -291,17 +301,18 @@ void cal_ok_Click(int index)
                 cal_state = 0;
                 zeich_zeichnen0();
             }
-            cal_leave();
+            cal_drop();
             return;
         }
         cal_preview();
         if (index == 1) return;
-        karte_titel = platform::from_q(f->karte_titel->text());
+        karte_titel = cal_title_line(platform::from_q(f->karte_titel->text()));
         cal_write(cal_file);
         const std::string stretch = vb::format(map_stretch, "0.0");
         core::ini_put(core::profil_akt, "Scan", stretch + " " + std::to_string(scan_dpi));
-        karte_titel2 = best_map_ticked() ? core::file_dir(karte_dir)
-                                         : core::file_name(karte_dir) + core::crlf + karte_titel;
+        karte_titel2 = best_map_ticked()     ? core::file_dir(karte_dir)
+                       : karte_titel.empty() ? core::file_name(karte_dir)
+                                             : core::file_name(karte_dir) + core::crlf + karte_titel;
         titles_shown();
         cal_leave();
     } catch (const std::exception& e) {

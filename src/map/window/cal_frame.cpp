@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace map {
 
 namespace {
@@ -156,8 +158,19 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
     top->addLayout(stretch);
     connect(dehn_w, &QScrollBar::valueChanged, this, [] { dehn_w_Change(); });
 
-    karte_titel = tagged<TitleEdit>(this, "karte_titel", "1330");
+    karte_titel = tagged<TitleEdit>(this, "karte_titel", nullptr);
     top->addWidget(karte_titel);
+    // The title is one line of the calibration file: a pasted line break becomes a blank.
+    connect(karte_titel, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!t.contains(QLatin1Char('\r')) && !t.contains(QLatin1Char('\n'))) return;
+        QString one = t;
+        one.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        one.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const int caret = karte_titel->cursorPosition() - int(t.size() - one.size());
+        karte_titel->setText(one);
+        karte_titel->setCursorPosition(std::clamp(caret, 0, int(one.size())));
+    });
 
     auto* buttons = new QHBoxLayout;
     const char* ok_tags[] = {"30", "5610", "2350"};
@@ -252,8 +265,9 @@ void cal_frame_build(zeich_st& panel)
     mouse_hooks.cal_popup = [] { cal_popup_show(maus_x, maus_y); };
     hook_cal_pan_click = [](int i) { cal_pan_Click(i); };
     panel_command_hooks.karte_oeffnen = [] { karte_oeffnen_Click(); };
-    // A change of the position format in the main window ends a calibration.
-    app::hooks.hook_cal_end = [] { cal_leave(); };
+    // A change of the position format in the main window ends a calibration, unsaved points
+    // and all.
+    app::hooks.hook_cal_end = [] { cal_drop(); };
     QAction* open = panel.kart->addAction(QString());
     open->setObjectName("karte_oeffnen");
     open->setProperty("Tag", "7201");

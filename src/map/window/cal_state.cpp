@@ -135,6 +135,17 @@ void cal_check_frame()
     }
 }
 
+std::string source_name(const std::string& shown, const std::string& stored)
+{
+    // "<name>": the stored source, whose waypoint is gone or has moved since.
+    if (shown.size() >= 2 && shown.front() == '<' && shown.back() == '>') return stored;
+    // Typed by hand (text 6370), or nothing chosen: no source waypoint.
+    if (shown.empty() || shown == core::lang_text(6370)) return std::string(6, ' ');
+    std::string name = shown.substr(0, 6);
+    name.resize(6, ' ');
+    return name;
+}
+
 void cal_preview()
 {
     CalFrame* f = CalFrame::get();
@@ -142,9 +153,7 @@ void cal_preview()
     for (size_t i = 0; i < 2; ++i) {
         cal_pkt[i].px = pixel_label(platform::from_q(f->x[i]->text())).a;
         cal_pkt[i].py = pixel_label(platform::from_q(f->y[i]->text())).a;
-        std::string name = platform::from_q(f->wayp[i]->currentText()).substr(0, 6);
-        name.resize(6, ' ');
-        cal_pkt[i].wp_name = name;
+        cal_pkt[i].wp_name = source_name(platform::from_q(f->wayp[i]->currentText()), cal_pkt[i].wp_name);
         cal_pkt[i].pos = cal_pos_work[i];
     }
     map_stretch = float(f->dehn_w->value()) / 10;

@@ -102,12 +102,22 @@ struct PixelLabel {
     double a = 0, size = 0;
 };
 PixelLabel pixel_label(const std::string& caption);
+// The 6-character source waypoint name of a point from the text its waypoint list shows
+// (`stored`: the name the point had): a chosen waypoint's name; blanks for a point typed by
+// hand; the stored name while the list shows it in angle brackets.
+std::string source_name(const std::string& shown, const std::string& stored);
 // The points from the frame, the view placed on point 1 when it is away from the map, the map drawn.
 void cal_preview();
 // The check lines of the frame (rotation, scale) from its fields.
 void cal_check_frame();
 // Leaves calibration mode: markers, frame and map edge lines hidden.
 void cal_leave();
+// The question before unsaved changes of the calibration are thrown away (text 7200, as the
+// frame's cancel asks it): true to go on; no question without changes.
+bool changes_may_go();
+// Leaves calibration without saving: unsaved (previewed) points are dropped, cal_state 0, so
+// that the next drawing reads the stored calibration file again and not the previewed points.
+void cal_drop();
 
 // ---- coordinate entry ----------------------------------------------------------------------------
 // The key filter of a latitude (lat_field) or longitude field for position format `posform`:

@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace map {
 
@@ -362,22 +363,25 @@ void wp_move(float X, float Y)
                                    platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
     drag_line(-1, 0);
     if (a == platform::vbYes) {
+        // The marked waypoints that follow, taken before anything moves: moving the reference
+        // point sorts a list ordered by distance again, and walking its lines meanwhile would
+        // meet some waypoints twice and others not at all.
+        std::vector<int> others;
+        const core::WaypListBox& box = core::wayp_box;
+        for (int i = 0; i <= core::wayp_anz && i < box.count(); ++i) {
+            const int j = box.item_data(i);
+            if (box.selected(i) && j != hit) others.push_back(j);
+        }
         wp_place(hit, b);
         wp_xy(hit, X, Y);
         if (!on_surface(X, Y)) platform::msgbox(core::lang_text(5510), platform::vbCritical);
         else move_shown(sx, sy, X, Y);
         const float dx = X - maus_x, dy = Y - maus_y;
-        bool asked = false;
-        core::WaypListBox& box = core::wayp_box;
-        for (int i = 0; i <= core::wayp_anz && i < box.count(); ++i) {
-            const int j = box.item_data(i);
-            if (!box.selected(i) || j == hit) continue;
-            if (!asked) {
-                if (platform::msgbox(core::lang_text(5520), platform::vbYesNo | platform::vbQuestion |
-                                                                platform::vbDefaultButton2) != platform::vbYes)
-                    break;
-                asked = true;
-            }
+        if (!others.empty() &&
+            platform::msgbox(core::lang_text(5520),
+                             platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) != platform::vbYes)
+            others.clear();
+        for (const int j : others) {
             float ox = 0, oy = 0;
             wp_xy(j, ox, oy);
             core::pos_rec p;

@@ -41,6 +41,9 @@ void handz_clear()
 
 void panel_close()
 {
+    // A calibration in progress ends as its own cancel ends it: unsaved changes only after the
+    // question, and the panel stays open when the user keeps them.
+    if (cal_mode && !changes_may_go()) return;
     rlink::pos_stop = true;
     zeich_st& p = zeich_st::instance();
     p.print_controls_hide();
@@ -55,11 +58,7 @@ void panel_close()
     core::map_open = false;
     if (app::Op2::loaded()) app::Op2::instance().hide();
     core::map_settings_write();
-    if (cal_mode) {
-        // leaves the calibration without writing its file
-        cal_leave();
-        platform::msgbox(core::lang_text(1220), platform::vbCritical);
-    }
+    if (cal_mode) cal_drop();   // without writing its file; the next drawing reads the stored one
     app::zorder_wait(0, 0.5);
 }
 

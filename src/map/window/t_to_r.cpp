@@ -2,7 +2,9 @@
 
 #include "core/lang.h"
 #include "core/name_charset.h"
+#include "map/window/track_route.h"
 #include "platform/cp1252.h"
+#include "platform/ui.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -108,6 +110,15 @@ void T_to_R::set_text(QLineEdit* f, const std::string& s) { f->setText(platform:
 
 void T_to_R::OK_Click()
 {
+    // A limit that is no number above 0 is refused in its field: the dialog stays open with the
+    // text marked for a new one.
+    float v = 0;
+    if (!track_route_limit(text(limit), v)) {
+        platform::msgbox(core::lang_text(9800, platform::from_q(Label1->text())), platform::vbCritical);
+        limit->setFocus();
+        limit->selectAll();
+        return;
+    }
     hide();
     done(QDialog::Accepted);
 }

@@ -178,22 +178,40 @@ void loesch(int kind)
             }
             track_undo_anz = track_anz;
         } else {
-            // Pairs by absolute index: an odd index with its predecessor.
+            // Pairs by absolute index: an odd index with its predecessor. The track's first and
+            // last points stay where they are: a pair holding one of them takes its place and
+            // time, a pair holding both stays two points, and a last point left without a
+            // partner is kept (the track would otherwise end early, or a one-point track vanish).
+            const int last = track_anz;
             int j = -1;
             for (int i = 0; i <= track_anz; ++i) {
                 if (i < a || i > b) {
                     ++j;
                     if (j != i) track_pts[size_t(j)] = std::move(track_pts[size_t(i)]);
                 } else if (i % 2 == 1) {
+                    const track_rec& p = track_undo[size_t(i - 1)];
+                    const track_rec& q = track_undo[size_t(i)];
+                    if (i - 1 == 0 && i == last) {
+                        track_pts[size_t(++j)] = p;
+                        track_pts[size_t(++j)] = q;
+                        continue;
+                    }
+                    track_rec m = merged(p, q);
+                    const track_rec* end = i - 1 == 0 ? &p : i == last ? &q : nullptr;
+                    if (end) {
+                        m.pos = end->pos;
+                        m.time = end->time;
+                    }
+                    track_pts[size_t(++j)] = std::move(m);
+                } else if (i == last) {
                     ++j;
-                    // point i - 1 still holds its own record: j <= i - 1 and the pair is read first
-                    track_pts[size_t(j)] = merged(track_undo[size_t(i - 1)], track_undo[size_t(i)]);
+                    if (j != i) track_pts[size_t(j)] = track_undo[size_t(i)];
                 }
             }
             track_undo_anz = old_anz;
             track_resize(j);
             count = track_undo_anz - track_anz;
-            b = int(a + round_even((b - a) / 2.0));
+            b = b == last ? track_anz : std::min(int(a + round_even((b - a) / 2.0)), track_anz);
         }
 
         int answer = platform::vbOK;

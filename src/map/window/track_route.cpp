@@ -118,10 +118,11 @@ TrPass track_route_pass(const TrInput& in, const TrProgress& progress)
                 bd = d;
             }
         });
+        // The waypoint stands for the first point; the walk goes on from that point, so a
+        // section of two points still ends at its last one.
         if (chosen >= 0) {
             const int k = best_k[size_t(chosen)];
             if (k >= 0 && near[size_t(k - from)] == chosen) near[size_t(k - from)] = -1;
-            cur = from + 1;
         }
     }
 
@@ -199,11 +200,31 @@ TrPass track_route_pass(const TrInput& in, const TrProgress& progress)
             int e = a;
             for (; e >= cur + 1; --e)
                 if (stretch_ok(prev_pos, pt(e), cur, e)) break;
-            if (e < cur + 1) e = std::min(a, cur);
+            // No farther point fits: a new waypoint on the current point. The walk never goes
+            // back behind it (a candidate nearest to an earlier point is no reason to).
+            if (e < cur + 1) e = cur;
             cur = e;
         }
     }
     return out;
+}
+
+bool track_route_limit(const std::string& text, float& limit)
+{
+    std::string t = vb::trim(text);
+    for (char& c : t)
+        if (c == ',') c = '.';
+    size_t k = t.empty() || t[0] != '+' ? 0 : 1;
+    bool digits = false, point = false;
+    for (; k < t.size(); ++k) {
+        if (t[k] >= '0' && t[k] <= '9') digits = true;
+        else if (t[k] == '.' && !point) point = true;
+        else return false;
+    }
+    const float v = float(vb::val(t));
+    if (!digits || !(v > 0) || !std::isfinite(v)) return false;
+    limit = v;
+    return true;
 }
 
 int track_route_split_count(int n, int max_wp_rou)

@@ -58,6 +58,11 @@ struct TrInput {
 // (empty where a time is missing, day-only or the time does not grow).
 TrPass track_route_pass(const TrInput& in, const TrProgress& progress = {});
 
+// The distance limit as typed (a "," read as "."; blanks around it allowed): true, with
+// `limit` set, when the text is a decimal number above 0. Anything else (empty, "abc", "0",
+// "-1") is refused: at 0 every track point would become a route point.
+bool track_route_limit(const std::string& text, float& limit);
+
 // Number of routes a split into routes of at most max_wp_rou points gives (each further route
 // starts with the last point of the one before).
 int track_route_split_count(int n, int max_wp_rou);

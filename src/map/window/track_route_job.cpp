@@ -208,12 +208,15 @@ void new_route()
 
     const std::string nam = d.text(d.nam);
     if (nam.empty()) return;
+    // Only a limit that the dialog's OK accepts is used and kept in the profile.
+    float limit = 0;
+    if (!track_route_limit(d.text(d.limit), limit)) return;
     core::mid_name = vb::ucase(nam);
     core::wayp_name_unique(core::mid_name, "", -1);
     lim = vb::trim(geo::dec_point(d.text(d.limit)));
     core::ini_put(core::profil_akt, "Track_dist", lim);
 
-    tr_params = TrParams{d.erzeug[0]->isChecked(), float(vb::val(lim)), d.text(d.Rounam)};
+    tr_params = TrParams{d.erzeug[0]->isChecked(), limit, d.text(d.Rounam)};
     app::job_run("T_R" + std::string(tr_params.wmode ? "W" : "") + lim + " " + tr_params.route_name);
 }
 

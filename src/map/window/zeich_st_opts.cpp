@@ -14,7 +14,9 @@
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/tokenizer.h"
+#include "geo/vbmath.h"
 #include "map/render/drawing.h"
+#include "map/render/finish.h"
 #include "map/render/mapfind.h"
 #include "map/render/mapstate.h"
 #include "map/window/track_delete.h"
@@ -51,6 +53,13 @@
 namespace map {
 
 namespace {
+
+// A time-mark interval the field takes: whole minutes (rounded) from 1 to the largest one.
+bool interval_typed_ok(const std::string& text)
+{
+    int minutes = 0;
+    return time_mark_interval(text, minutes) && geo::round_even(vb::val(vb::trim(text))) >= 1;
+}
 
 constexpr int white = 0xFFFFFF;
 
@@ -317,6 +326,20 @@ void zeich_st::build_options(QGridLayout* g1)
             if (!loading_) zeigen_uhr_Click();
         });
     connect(zeit_feld, &QLineEdit::textChanged, this, [this] { print_controls_hide(); });
+    // The time-mark interval: a text that is no interval is refused when the field is left (or
+    // Enter is pressed) and the field takes its last good value again; a drawing meanwhile
+    // leaves the time marks out and draws the rest.
+    connect(zeit_feld, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (interval_typed_ok(platform::from_q(t))) zeit_feld->setProperty("good", t);
+    });
+    connect(zeit_feld, &QLineEdit::editingFinished, this, [this] {
+        if (interval_typed_ok(platform::from_q(zeit_feld->text()))) return;
+        const QVariant good = zeit_feld->property("good");
+        zeit_feld->setText(good.isValid() ? good.toString() : QStringLiteral("30"));
+        platform::msgbox(core::lang_text(8700, platform::from_q(zeigen_zeit->text()), "1",
+                                         std::to_string(time_mark_interval_max)),
+                         platform::vbCritical);
+    });
     connect(alt_feld, &QLineEdit::textChanged, this, [this] { print_controls_hide(); });
     connect(gesch_feld, &QLineEdit::textChanged, this, [this] { print_controls_hide(); });
 }
@@ -681,8 +704,8 @@ bool zeich_st::eventFilter(QObject* o, QEvent* e)
         Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden() && zeich_cal->isHidden());
         return false;
     }
-    if (e->type() == QEvent::LayoutRequest && (o == Rahmen_w || o == Rahmen_r || o == Rahmen_t || o == rahmen_k ||
-                                               o == Rahmen_diag)) {
+    if (e->type() == QEvent::LayoutRequest &&
+        (o == Rahmen_w || o == Rahmen_r || o == Rahmen_t || o == rahmen_k || o == Rahmen_diag)) {
         // A hidden option frame's contents changed: its place learns its new size now (a
         // hidden frame's own layout waits until it shows, and the place would change then).
         auto* frame = static_cast<QWidget*>(o);
