@@ -62,7 +62,7 @@ TEST_F(TrackRouteNames, PastedNamesPassTheFilterOfTypedKeys)
     test::Scripted s;
     bool shown = false;
     s.modal("T_to_R", [&](QWidget* w) {
-        auto* d = static_cast<map::T_to_R*>(w);
+        auto* d = static_cast<class map::T_to_R*>(w);
         paste(d->Rounam,
               "ab c\xE4"
               "d");
