@@ -202,24 +202,27 @@ TEST_F(WpInput, ANewListShowsNothingOfTheListThatIsGone)
 // text names no place, the labels used to show what the old pass had found so far.
 TEST_F(WpInput, ARestartedPassForATextThatNamesNoPlaceShowsNothing)
 {
-    for (int i = 0; i < 20; ++i) add_wp("W" + std::to_string(i), pos(47 + i * 0.001, 8));
+    // about 46.95 N 9 E, where "32T 0500000 5200000" lies (GeoConvert: 46.95 N 9.00 E)
+    for (int i = 0; i < 20; ++i) add_wp("W" + std::to_string(i), pos(46.95 + i * 0.001, 9));
+    geo::format_select(3);
     test::FakeClock clock;
     bool typed = false;
     clock.on_read = [&] {
         clock.t += 0.03;   // each look at the clock: the pass yields every other waypoint
-        if (typed || txt(dlg().lat) != "N47") return;
+        if (typed || txt(dlg().lat) != "5200000") return;
         typed = true;
-        // the user's next key arrives while the pass yields
+        // the user's next key arrives while the pass yields: zone 99 names no place
         QMetaObject::invokeMethod(
-            qApp, [] { paste(dlg().lat, "HLL"); }, Qt::QueuedConnection);
+            qApp, [] { paste(dlg().zone, "99T"); }, Qt::QueuedConnection);
     };
     test::Scripted s;
     dlg().fill_new();
     show(s, [&](WAYPOINT& d) {
-        paste(d.lon, "E8");
-        paste(d.lat, "N47");
+        paste(d.zone, "32T");
+        paste(d.lon, "0500000");
+        paste(d.lat, "5200000");
         EXPECT_TRUE(typed);
-        EXPECT_EQ(txt(d.lat), "HLL");
+        EXPECT_EQ(txt(d.zone), "99T");
         EXPECT_FALSE(nearest_shown(d));
         for (int k = 0; k < 3; ++k) EXPECT_EQ(d.naechst_key[k], "") << k;
         clock.on_read = nullptr;
