@@ -10,6 +10,7 @@
 #include "link/link.h"
 #include "link/port.h"
 #include "platform/cp1252.h"
+#include "platform/ui.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -307,12 +308,25 @@ void Form1::wire()
     for (QAction* a : {dotyes, back_b, backup, pc})
         connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
 
-    auto on = [this](QAction* a, void (Form1::*f)()) {
-        connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
+    // A run-time failure that a menu command does not catch itself is reported with the menu
+    // entry's caption: it never leaves the event loop, which would end the program with the
+    // list unsaved.
+    const auto menu_guarded = [](QAction* a, const auto& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            platform::report_error(e, platform::from_q(a->text().remove('&')));
+        }
     };
-    auto on_i = [this](const std::vector<QAction*>& v, void (Form1::*f)(int), int from = 0) {
-        for (int i = from; i < int(v.size()); ++i)
-            connect(v[size_t(i)], &QAction::triggered, this, [this, f, i] { (this->*f)(i); });
+    auto on = [this, menu_guarded](QAction* a, void (Form1::*f)()) {
+        connect(a, &QAction::triggered, this, [this, f, a, menu_guarded] { menu_guarded(a, [&] { (this->*f)(); }); });
+    };
+    auto on_i = [this, menu_guarded](const std::vector<QAction*>& v, void (Form1::*f)(int), int from = 0) {
+        for (int i = from; i < int(v.size()); ++i) {
+            QAction* a = v[size_t(i)];
+            connect(a, &QAction::triggered, this,
+                    [this, f, i, a, menu_guarded] { menu_guarded(a, [&] { (this->*f)(i); }); });
+        }
     };
     on(Wayp_Datei_lesen, &Form1::Wayp_Datei_lesen_Click);
     on_i(Wayp_Datei_Speich, &Form1::Wayp_Datei_Speich_Click);

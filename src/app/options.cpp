@@ -48,6 +48,15 @@ void units_changed()
 // The current date and time as a UTC date value.
 double utc_now() { return platform::clock().utc_date(); }
 
+// A zone typed into a time-zone box: an offset no zone has is refused, naming the zone that
+// stays in force.
+bool zone_typed_ok(const std::string& typed, const std::string& kept)
+{
+    if (typed.empty() || core::zone_offset_ok(typed)) return true;
+    platform::msgbox(core::lang_text(9601, typed, kept), platform::vbExclamation);
+    return false;
+}
+
 void zone_describe(const std::string& zone)
 {
     const std::string keep = core::zone_list;
@@ -122,6 +131,7 @@ void Form1::Zeit_LZ_Click(int k)
         core::zone_list = core::zone_presets[size_t(k)];
     } else {
         std::string z = geo::dec_point(platform::inputbox(core::lang_text(1360), "UTC +-", core::zone_list));
+        if (!zone_typed_ok(z, core::zone_list)) return;
         if (!z.empty()) core::zone_list = z;
     }
     list_zone_caption();
@@ -136,6 +146,7 @@ void Form1::Zeit_Z_Click(int k)
     } else {
         core::zone_text = core::ini_get(core::profil_akt, "Time");
         std::string z = geo::dec_point(platform::inputbox(core::lang_text(1380), "UTC +-", core::zone_text));
+        if (!zone_typed_ok(z, core::zone_text)) return;
         if (!z.empty()) core::zone_text = z;
     }
     Zeit_S->setTitle(platform::to_q(core::lang_text(1390, core::zone_text)));

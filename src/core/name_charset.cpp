@@ -54,6 +54,21 @@ void key_name_filter(std::string& key, bool allow_blank)
     key = "-";
 }
 
+std::string name_text_filter(std::string_view text, bool allow_blank)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        // a control character in a text (a pasted line break, a tab) is no editing key here
+        std::string key(1, (unsigned char)c < 0x20 || c == 0x7F ? '-' : c), first;
+        key_umlaut(key, first);
+        key_name_filter(key, allow_blank);
+        out += first;
+        out += key;
+    }
+    return out;
+}
+
 std::string gar_name_conv(std::string_view text, int mode)
 {
     // key_umlaut and key_name_filter on each character, without a text per character (a long

@@ -18,6 +18,9 @@ void spell_upper(std::string_view text, std::string& out);
 // Upper-cases a typed key and turns a character that names may not hold into "-". Control
 // keys (below the blank) pass; a blank passes only with allow_blank.
 void key_name_filter(std::string& key, bool allow_blank);
+// A whole text (a pasted name) through key_umlaut and key_name_filter, character by character,
+// as if it had been typed; control characters (a pasted line break) become "-" too.
+std::string name_text_filter(std::string_view text, bool allow_blank);
 // The text in the receiver's character set, character by character, with the same length.
 // A leading "@" stays. Mode 1: blanks stay everywhere; mode 2: blanks before the first
 // non-blank character become "-"; any other mode: every blank becomes "-".

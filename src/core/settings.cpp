@@ -9,6 +9,7 @@
 #include "core/waypoints.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/ui.h"
 #include "platform/vb.h"
 
 #include <array>
@@ -161,6 +162,12 @@ void settings_read()
         units_unpack(ini_get_num(p, "Units", -1, 0, 2147483647L));
         mem_sizes_unpack(ini_get(p, "Garmin"));
         zone_text = ini_get(p, "Time");
+        // An offset no zone has is refused as the time-zone boxes refuse it: the profile gets UTC.
+        if (!zone_offset_ok(zone_text)) {
+            platform::msgbox(lang_text(9601, zone_text, "+0"), platform::vbExclamation);
+            zone_text = "+0";
+            ini_put(p, "Time", zone_text);
+        }
         gar_port = int(ini_get_num(p, "Port", 0, 0, 32767));
         if (gar_port != 0 && settings_hooks.port_apply) settings_hooks.port_apply(gar_port);
         if (settings_hooks.port_menu_check) settings_hooks.port_menu_check(gar_port);

@@ -17,6 +17,11 @@ namespace core {
 namespace {
 
 bool write_warned = false;   // the symbol file could not be written (reported once a run)
+bool full_warned = false;    // the table had no free index for a new code (reported once a run)
+
+// A waypoint keeps its symbol as display mode * 256 + index in one word: an index above 255
+// would spill into the display mode.
+constexpr int kIndexMax = 255;
 
 std::string file_name_of(int set) { return "SYMBOL_" + std::to_string(set + 1) + ".INI"; }
 
@@ -195,11 +200,19 @@ int symb_add(int code, const std::string& name)
     ensure_loaded();
     if (symb_file.empty()) return -1;
     int slot = -1;
-    for (int i = 0; i <= symb_max; ++i)
+    for (int i = 0; i <= symb_max && i <= kIndexMax; ++i)
         if (symb_tab[size_t(i)].place == -1) {
             slot = i;
             break;
         }
+    if (slot < 0 && symb_max >= kIndexMax) {
+        // No index a waypoint can hold is free (the shipped larger set uses all of 0 to 255).
+        if (!full_warned) {
+            full_warned = true;
+            platform::msgbox(lang_text(9600, file_name(symb_file), vb::trim(name)), platform::vbExclamation);
+        }
+        return -1;
+    }
     if (slot < 0) {
         slot = ++symb_max;
         symb_tab.resize(size_t(symb_max) + 1);
@@ -280,6 +293,7 @@ void symbols_reset()
     symb_file.clear();
     symb_add_answer = 0;
     write_warned = false;
+    full_warned = false;
 }
 
 }   // namespace core

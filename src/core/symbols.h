@@ -36,7 +36,8 @@ int symb_at(int place);                // index at a place; -1
 int symb_index_of(int code);           // lowest index with that code; -1
 std::string symb_info();               // set and highest index: " 1 15"
 // Adds a receiver code the table lacks, named "<name>", and appends it to the symbol file;
-// returns the new index, -1 when no symbol file is loaded.
+// returns the new index, -1 when no symbol file is loaded or when no index from 0 to 255 is free
+// (said once a run: a waypoint's word holds no larger index).
 int symb_add(int code, const std::string& name);
 
 // One entry for all of the above: mode 0, 1, 11, 2, 3, 31, 32, 4 (other modes give an
@@ -45,7 +46,8 @@ std::variant<std::string, int> symb_ext(int value, int mode);
 int symb_ext(int code, const std::string& name);
 
 // A received symbol code and display value -> display mode * 256 + symbol index. Offers once
-// per run to add codes the table lacks.
+// per run to add codes the table lacks; a code that cannot be added gets symbol 0 with its
+// display mode.
 int symb_from_gar(int code, int display, const std::string& wp_name);
 
 // " + Name" for display mode 0, " + Comment" for 2, empty otherwise.

@@ -7,6 +7,8 @@
 #include "platform/vb.h"
 
 #include <cmath>
+#include <set>
+#include <tuple>
 
 namespace core {
 
@@ -15,14 +17,40 @@ namespace {
 // Rounds halves to even without the overflow check (an absurd offset must not throw).
 double round_even(double x) { return std::nearbyint(x); }
 
+// The faults already told, by zone text, year and message: the dates are computed anew whenever
+// the year changes (a list whose times alternate between two years), the message comes once.
+std::set<std::tuple<std::string, int, int>> told;
+
+void tell_once(int text, const std::string& arg, const std::string& arg2 = {})
+{
+    if (!told.emplace(dst_state.zone, dst_state.year, text).second) return;
+    platform::msgbox(arg2.empty() ? lang_text(text, arg) : lang_text(text, arg, arg2), platform::vbCritical);
+}
+
+// The leading number of a zone text; a number beyond the range of numbers is NaN here.
+double zone_hours(const std::string& zone)
+{
+    std::string z = zone;
+    try {
+        return vb::val(str_token(z, ' '));
+    } catch (const vb::Error&) {
+        return std::nan("");
+    }
+}
+
 // The Sunday a rule names in `year`; false (and the message) for a rule without a valid month.
 bool rule_date(const std::string& rule, int year, double& date)
 {
     std::string r = vb::trim(rule);
-    double m = vb::val(vb::mid(r, 2));
+    double m = 0;
+    try {
+        m = vb::val(vb::mid(r, 2));
+    } catch (const vb::Error&) {
+        m = 0;   // beyond the range of numbers: no month
+    }
     double month = std::fabs(m) < 1e6 ? round_even(m) : 0;
     if (r.empty() || month < 1 || month > 12) {
-        platform::msgbox(lang_text(1830, rule), platform::vbCritical);
+        tell_once(1830, rule);
         return false;
     }
     char letter = vb::ucase(vb::left(r, 1))[0];
@@ -49,7 +77,16 @@ void compute(double date)
     s.year = vb::year(date);
     s.mode = 0;
     std::string z = zone_list;
-    s.hours = float(vb::val(str_token(z, ' ')));
+    const double hours = zone_hours(z);
+    str_token(z, ' ');
+    // An offset no zone has ("+1e39" would be an infinite float and every time text an
+    // overflow) counts as UTC, without summer time.
+    if (!zone_offset_ok(zone_list)) {
+        s.hours = 0;
+        tell_once(9601, zone_list, "+0");
+        return;
+    }
+    s.hours = float(hours);
     std::string start_rule = str_token(z, ' ');
     if (vb::trim(start_rule).empty()) return;
     double start, end;
@@ -101,6 +138,12 @@ void describe(double date, bool summer)
 
 }   // namespace
 
+bool zone_offset_ok(const std::string& zone)
+{
+    const double h = zone_hours(zone);
+    return h >= zone_hours_min && h <= zone_hours_max;
+}
+
 std::string zone_hours_text(float hours)
 {
     std::string t = vb::cstr_single(hours);
@@ -121,6 +164,7 @@ void timezones_reset()
     zone_text.clear();
     zone_list.clear();
     dst_state = DstState{};
+    told.clear();
 }
 
 }   // namespace core

@@ -32,6 +32,12 @@ inline const std::array<std::string, 5> zone_presets = {"+0", "+1 L3 L10", "+0 L
 // the user in a message box.
 double summer_time(double date, int msg_flag = 0);
 
+// The standard offsets that zones have, in hours.
+constexpr double zone_hours_min = -12, zone_hours_max = 14;
+// The zone text's standard offset (its leading number) lies within them. A zone whose offset does
+// not is refused where it is typed or read; summer_time takes it as "+0" and says so once.
+bool zone_offset_ok(const std::string& zone);
+
 // The zone text's standard offset in hours as the description shows it ("+1", "-5", "+5.5").
 std::string zone_hours_text(float hours);
 

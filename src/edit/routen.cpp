@@ -600,7 +600,9 @@ void Routen::R_W_loesch_Click()
 {
     if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
     const std::vector<bool> sel = selection();
-    const int selected = int(std::count(sel.begin(), sel.end(), true));
+    // The list's last line is the value for the next leg, no point: it is never removed and does
+    // not count.
+    const int selected = sel.empty() ? 0 : int(std::count(sel.begin(), sel.end() - 1, true));
     if (selected > 1 && platform::msgbox(core::lang_text(1695, selected),
                                          platform::vbOKCancel | platform::vbExclamation) == platform::vbCancel)
         return;

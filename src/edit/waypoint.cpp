@@ -631,12 +631,18 @@ void WAYPOINT::ok_store()
     core::wayp_rec& w = wayp[akt];
     w.set_name(d.name.str());
     w.set_comment(d.comment);
-    int pv = std::clamp<int>(prox_val, 0, 999);
-    w.prox = int16_t(Prox_akt->isChecked() ? pv : -pv);
+    // What the user did not touch keeps its value: the proximity of a receiver type without
+    // proximity (the dialog shows none, and its value would be one left from an earlier opening),
+    // and a symbol the current symbol set lacks (the list then has no entry chosen).
+    if (core::gar_prox && (prox_changed || is_new)) {
+        int pv = std::clamp<int>(prox_val, 0, 999);
+        w.prox = int16_t(Prox_akt->isChecked() ? pv : -pv);
+    }
     w.alt = d.alt;
     if (core::gar_symb != 0) {
-        w.symb = int16_t(symb->currentIndex() >= 0 ? symb->currentData().toInt() : 0);
-        w.disp_mode = int16_t(Symbmode[1]->isChecked() ? 1 : Symbmode[2]->isChecked() ? 2 : 0);
+        if (symb_changed || is_new) w.symb = int16_t(symb->currentIndex() >= 0 ? symb->currentData().toInt() : 0);
+        if (mode_changed || is_new)
+            w.disp_mode = int16_t(Symbmode[1]->isChecked() ? 1 : Symbmode[2]->isChecked() ? 2 : 0);
     }
 
     // Only a changed position is stored, with its distance and bearing from the reference point and
@@ -848,8 +854,33 @@ void WAYPOINT::zone_KeyPress(std::string& key)
 
 void WAYPOINT::nam_Change()
 {
-    if (own_write_) return;
+    if (own_write_) {
+        nam_prev_ = text(nam);
+        return;
+    }
+    // A pasted text passes the filter of typed keys as well (upper case, umlauts spelt out,
+    // "-" for a blank and every character a name cannot hold); the characters that were there
+    // before stay as they are.
     std::string t = text(nam);
+    {
+        const std::string& was = nam_prev_;
+        size_t head = 0;
+        while (head < t.size() && head < was.size() && t[head] == was[head]) ++head;
+        size_t tail = 0;
+        while (tail < t.size() - head && tail < was.size() - head &&
+               t[t.size() - 1 - tail] == was[was.size() - 1 - tail])
+            ++tail;
+        const std::string added = t.substr(head, t.size() - head - tail);
+        const std::string filtered = core::name_text_filter(added, false);
+        if (filtered != added) {
+            t = t.substr(0, head) + filtered + t.substr(t.size() - tail);
+            ++own_write_;
+            set_text(nam, t);
+            nam->setCursorPosition(int(head + filtered.size()));
+            --own_write_;
+        }
+        nam_prev_ = t;
+    }
     if (t.size() > 6) {
         ++own_write_;
         if (text(kom).empty()) {
@@ -918,11 +949,19 @@ void WAYPOINT::Prox_feld_Change()
         OK->setEnabled(true);
         int c = kWhite;
         if (prox_typing) {
-            const double v = vb::val(geo::dec_point(text(Prox_feld)));
+            // A number beyond any range ("1e400") counts as too large (or too small), as 120 km
+            // does: the field turns red and OK stores the limit, never the value it held before.
+            const std::string t = geo::dec_point(text(Prox_feld));
+            double v;
+            try {
+                v = vb::val(t);
+            } catch (const vb::Error&) {
+                v = vb::trim(t).rfind('-', 0) == 0 ? -HUGE_VAL : HUGE_VAL;
+            }
             const double pv = mm_mode() ? v * double(core::massstab) / 100000.0 : v * core::einh_fak / 100.0;
-            const long r = vb::clng(pv);
+            const long r = vb::clng(std::clamp(pv, -32768.0, 32767.0));
             if (r < 0 || r > 999) c = kRed;
-            prox_val = int16_t(std::clamp<long>(r, -32768, 32767));
+            prox_val = int16_t(r);
         }
         platform::set_back_color(Prox_feld, c);
         prox_changed = true;
@@ -944,6 +983,21 @@ void WAYPOINT::wp_show_prox()
 bool WAYPOINT::pos_parse(core::pos_rec& out)
 {
     return geo::grid_text_to_pos(text(zone), text(lon) + kTab + text(lon_rel), text(lat) + kTab + text(lat_rel), out);
+}
+
+bool WAYPOINT::typed_pos(core::pos_rec& out)
+{
+    if (text(lat).empty() || text(lon).empty()) return false;
+    if (geo::pos_text_fault(text(zone), text(lon) + kTab + text(lon_rel), text(lat) + kTab + text(lat_rel)) !=
+        geo::PosTextFault::none)
+        return false;
+    return pos_parse(out);
+}
+
+void WAYPOINT::nearest_hide()
+{
+    for (int k = 0; k < 3; ++k) naechst_key[k].clear();
+    for (QLabel* l : naechst) l->setVisible(false);
 }
 
 // Writes a position into the fields, split at the default prefixes when relative entry is on.
@@ -973,6 +1027,12 @@ void WAYPOINT::hint_renew_zone()
     const int f = geo::posform_sel;
     std::string h;
     if (f == 3 || f == 4) {
+        // A zone text that names no zone (empty, 0, 99) has no meridian to show.
+        if (geo::pos_text_fault(text(zone), text(lon) + kTab + text(lon_rel), text(lat) + kTab + text(lat_rel)) ==
+            geo::PosTextFault::zone) {
+            zone_halt->clear();
+            return;
+        }
         const double z = vb::val(vb::left(text(zone), 2));
         h = core::lang_text(4240) + " " + vb::cstr(z) + " : " + vb::cstr(z * 6 - 183) + kDeg + " " + kPlusMinus + "3" +
             kDeg;
@@ -991,6 +1051,12 @@ void WAYPOINT::hint_renew_zone()
 void WAYPOINT::hint_renew_gk()
 {
     if (geo::posform_sel != 5) return;
+    // An easting that is no number has no zone digit.
+    if (geo::pos_text_fault(text(zone), text(lon) + kTab + text(lon_rel), text(lat) + kTab + text(lat_rel)) ==
+        geo::PosTextFault::east) {
+        zone_halt->clear();
+        return;
+    }
     const double z = vb::val(vb::left(text(lon), 1));
     std::string h = core::lang_text(4240) + " " + vb::cstr(z) + " : " + vb::cstr(z * 3) + kDeg + " " + kPlusMinus +
                     "1.5" + kDeg;
@@ -1198,12 +1264,26 @@ void WAYPOINT::pos_LostFocus(QLineEdit* f)
 void WAYPOINT::wp_show_relpos()
 {
     guarded("wp_show_relpos", [&] {
+        // Nothing is shown from a base point that is gone (a new, empty list has none) or for
+        // texts that name no place.
+        const auto show_nothing = [this] {
+            ++own_write_;
+            dist->clear();
+            bear->clear();
+            --own_write_;
+        };
         if (!base_set()) wp_base = core::refp;
-        if (!base_set()) return;
+        if (!base_set()) {
+            refp->setTitle(platform::to_q(core::lang_text(4209)));
+            show_nothing();
+            return;
+        }
         refp->setTitle(platform::to_q(core::lang_text(2610, wp_base.name.str())));
-        if (text(lat).empty() || text(lon).empty()) return;
         core::pos_rec p{};
-        if (!pos_parse(p)) return;
+        if (!typed_pos(p)) {
+            show_nothing();
+            return;
+        }
         float d = 0, b = 0;
         geo::dist_dir(p, wp_base.pos, d, b);
         ++own_write_;
@@ -1217,7 +1297,10 @@ void WAYPOINT::wp_show_relpos()
 
 void WAYPOINT::wp_show_nearest()
 {
-    if (text(lat).empty() || text(lon).empty()) return;
+    if (text(lat).empty() || text(lon).empty()) {
+        nearest_hide();
+        return;
+    }
     if (nearest_running_) {
         nearest_restart_ = true;
         return;
@@ -1230,12 +1313,14 @@ void WAYPOINT::wp_show_nearest()
         int idx[3] = {-1, -1, -1};
         do {
             nearest_restart_ = false;
-            core::pos_rec p{};
-            if (!pos_parse(p)) break;
+            // A pass restarted for a text that names no place shows nothing, not what the
+            // earlier pass had found so far.
             for (int k = 0; k < 3; ++k) {
                 best[k] = 1e9f;
                 idx[k] = -1;
             }
+            core::pos_rec p{};
+            if (!typed_pos(p)) break;
             double last = platform::mono_seconds();
             for (int i = 0; i <= core::wayp_anz && !nearest_restart_; ++i) {
                 if (i == core::wayp_akt && edit_state < 2) continue;
@@ -1411,6 +1496,7 @@ void WAYPOINT::naechst_DblClick(int index)
         edit_state = -1;
         fill(j);
         edit_state = saved < 1 ? saved : 1;
+        symb_changed = mode_changed = prox_changed = false;
         break;
     }
     OK->setEnabled(false);

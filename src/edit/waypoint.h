@@ -167,6 +167,9 @@ public:
     // The position of the texts (zone, lon + TAB + lon_rel, lat + TAB + lat_rel); false when
     // they name no place.
     bool pos_parse(core::pos_rec& out);
+    // The same when the texts name a place as OK would take them (geo::pos_text_fault); false,
+    // with nothing to show, for empty texts and texts OK refuses.
+    bool typed_pos(core::pos_rec& out);
     // The keys of the waypoints shown in naechst(0..2).
     std::string naechst_key[3];
 
@@ -196,10 +199,12 @@ private:
     static bool base_set();
     void frames_place();
     void blocks_place(bool lat_first);
+    void nearest_hide();
 
     int own_write_ = 0;        // > 0 while the dialog rewrites its own texts
     bool rel_guard_ = false;   // the "+" put in front of a second part
     bool kom_two_lines_ = false;
+    std::string nam_prev_;   // the name's text after its last change
     bool nearest_running_ = false;
     bool nearest_restart_ = false;
     std::string full_lon_, full_lat_, full_zone_;   // whole texts while relative entry is on

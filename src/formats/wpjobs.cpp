@@ -265,7 +265,9 @@ void wp_binary_read(WpReadJob& job)
         if (list_started) return;
         list_started = true;
         if (wp_replace_pending) wp_replace_now(job);
-        if (!h.has_zone) {
+        if (!h.has_zone || !core::zone_offset_ok(h.zone)) {
+            // a zone whose offset no zone has is refused: the list takes the home zone
+            if (h.has_zone) platform::msgbox(core::lang_text(9601, h.zone, core::zone_text), platform::vbExclamation);
             core::zone_list = core::zone_text;
         } else {
             core::zone_list = h.zone;

@@ -367,29 +367,105 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
     return true;
 }
 
+namespace {
+
+// A number as a coordinate's digits are typed: blanks around, a sign, digits with at most one
+// decimal point ("," counts as one); no exponent, no letters.
+bool plain_number(std::string_view t)
+{
+    t = vb::trim_view(t);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    bool digit = false, point = false;
+    for (const char c : t) {
+        if (is_digit(c)) digit = true;
+        else if ((c == '.' || c == ',') && !point) point = true;
+        else return false;
+    }
+    return digit;
+}
+
+// The relative part after a TAB (map millimetres): empty, a lone sign still being typed, or a
+// number.
+bool rel_part_readable(const std::string& text)
+{
+    const auto tab = text.find('\t');
+    if (tab == std::string::npos) return true;
+    const std::string_view rest = vb::trim_view(std::string_view(text).substr(tab + 1));
+    return rest.empty() || rest == "+" || rest == "-" || plain_number(rest);
+}
+
+bool has_rel_value(const std::string& text)
+{
+    const auto tab = text.find('\t');
+    if (tab == std::string::npos) return false;
+    const std::string_view rest = vb::trim_view(std::string_view(text).substr(tab + 1));
+    return !rest.empty() && rest != "+" && rest != "-";
+}
+
+// A degree text names degrees: besides one hemisphere letter it holds a number and no other
+// letter ("HLL", "E8" as a latitude, a lone "N" or "WET" name none and would read as 0). A bare
+// hemisphere letter is the fixed part of a relative entry when an offset follows it.
+bool degrees_named(const std::string& text, const std::string& letters)
+{
+    if (!rel_part_readable(text)) return false;
+    std::string t = main_part(text);
+    for (char& c : t) c = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    size_t p = t.find(letters[0]);
+    if (p == std::string::npos) p = t.find(letters[1]);
+    if (p != std::string::npos) t.erase(p, 1);
+    t = vb::trim(t);
+    if (t.empty()) return has_rel_value(text);
+    bool digit = false;
+    for (const char c : t) {
+        if (c >= 'A' && c <= 'Z') return false;
+        digit = digit || is_digit(c);
+    }
+    return digit;
+}
+
+// A grid number names a number ("ABC" would read as 0 m); an empty fixed part of a relative entry
+// counts with its offset.
+bool grid_number_named(const std::string& text)
+{
+    if (!rel_part_readable(text)) return false;
+    const std::string m = main_part(text);
+    if (vb::trim(m).empty()) return has_rel_value(text);
+    return plain_number(m);
+}
+
+}   // namespace
+
 PosTextFault pos_text_fault(const std::string& zone, const std::string& east, const std::string& north)
 {
     const int format = posform_sel;
     if (is_degree_format(format)) {
         // Each coordinate on its own, so that the fault names its field.
-        bool bad = false;
+        bool bad = !degrees_named(north, "NS");
         deg_value(north, "NS", bad);
         if (bad) return PosTextFault::north;
+        bad = !degrees_named(east, "EW");
         deg_value(east, "EW", bad);
         if (bad) return PosTextFault::east;
         return PosTextFault::none;
     }
-    // A grid: its numbers must lead to a latitude on the earth (a northing far beyond the pole or
-    // an overflowing sum gives none).
+    // A grid: the zone first, then texts that are no numbers, then numbers that lead to no
+    // latitude on the earth (a northing far beyond the pole or an overflowing sum gives none).
     float phi = 0, lam = 0;
     long long de = 0, dn = 0;
+    PosTextFault f = PosTextFault::none;
+    bool overflow = false;
     try {
-        if (const PosTextFault f = texts_to_angles(zone, east, north, phi, lam, de, dn, GridRead::text);
-            f != PosTextFault::none)
-            return f;
+        f = texts_to_angles(zone, east, north, phi, lam, de, dn, GridRead::text);
     } catch (const vb::Error&) {
-        return PosTextFault::north;   // a sum beyond the 32-bit range of metres
+        overflow = true;   // a sum beyond the 32-bit range of metres
     }
+    if (f == PosTextFault::zone) return f;
+    // Gauss-Krueger's easting begins with the zone digit; the British and Irish grids' square
+    // letters stand in the zone text.
+    if (!grid_number_named(east)) return PosTextFault::east;
+    if (!grid_number_named(north)) return PosTextFault::north;
+    if (f != PosTextFault::none) return f;
+    if (overflow) return PosTextFault::north;
     if (!std::isfinite(phi) || !(abs_d(phi) <= 90.0000001 * degree)) return PosTextFault::north;
     if (!std::isfinite(lam)) return PosTextFault::east;
     return PosTextFault::none;

@@ -26,8 +26,10 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
 // Which text of a position makes it impossible: a latitude beyond 90 degrees or a longitude
 // beyond 180 (or a degree part that is no number) in the degree formats; grid numbers that lead
 // to no latitude on the earth (the north text) or to no longitude (the east text), and a UTM
-// easting or northing out of the grid's range; a zone that names no zone or band. A grid number's
-// relative offset after a TAB counts with it; a degree value is checked without its offset.
+// easting or northing out of the grid's range; a zone that names no zone or band; a text that
+// holds no number ("HLL", "N" alone, an easting "ABC": they would read as 0). A grid number's
+// relative offset after a TAB counts with it; a degree value is checked without its offset, which
+// must be a number too.
 enum class PosTextFault { none, zone, east, north };
 PosTextFault pos_text_fault(const std::string& zone, const std::string& east, const std::string& north);
 

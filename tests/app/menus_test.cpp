@@ -194,6 +194,56 @@ TEST_F(Menus, HomeZoneIsStoredAndTheListZoneStays)
     EXPECT_EQ(core::zone_text, "-2");
 }
 
+// An offset typed beyond the float range ("+1e39") ended the program through an "Overflow"
+// thrown out of the menu (the list unsaved), and for the home zone went into the profile first.
+// The boxes refuse offsets that no zone has and keep the zone in force.
+TEST_F(Menus, ZoneBoxesRefuseOffsetsNoZoneHas)
+{
+    core::zone_list = "+1 L3 L10";
+    core::wayp_changed = false;
+    for (const char* typed : {"+1e39", "+15", "-13 L3 L10"}) {
+        SCOPED_TRACE(typed);
+        test::Scripted s;
+        s.input("", typed);
+        s.box(core::lang_text(9601, typed, "+1 L3 L10"), platform::vbOK, true);
+        f->Zeit_LZ[5]->trigger();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(core::zone_list, "+1 L3 L10");
+        EXPECT_FALSE(core::wayp_changed);
+    }
+    const std::string home = core::zone_text;
+    {
+        test::Scripted s;
+        s.input("", "+1e39");
+        s.box(core::lang_text(9601, "+1e39", home), platform::vbOK, true);
+        f->Zeit_Z[5]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::zone_text, home);
+    EXPECT_EQ(ini_value("Standard", "Time"), home);
+    {
+        test::Scripted s;
+        s.input("", "+14");
+        s.box_text(1880);
+        f->Zeit_LZ[5]->trigger();
+    }
+    EXPECT_EQ(core::zone_list, "+14");
+}
+
+// A run-time failure that a menu command does not catch is reported with the entry's caption and
+// never leaves the event loop (which ends the program with the list unsaved).
+TEST_F(Menus, AFailureInAMenuCommandIsReportedAndTheProgramGoesOn)
+{
+    core::wayp_changed = false;
+    core::hooks.main_list_clear = [] { vb::raise(vb::errOverflow); };
+    test::Scripted s;
+    s.box("Overflow in ");
+    EXPECT_NO_THROW(f->wayp_neu->trigger());
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(s.shown.size(), 1u);
+    EXPECT_NE(s.shown[0].find(platform::from_q(f->wayp_neu->text().remove('&'))), std::string::npos);
+}
+
 TEST_F(Menus, ProfilesAreCreatedSwitchedAndDeleted)
 {
     core::ini_put("Standard", "Empty", "");

@@ -143,6 +143,20 @@ TEST_F(Settings, ProfileReadSetsGlobalsAndWindows)
     EXPECT_TRUE(st_sel2);
 }
 
+// A home zone whose offset no zone has, in the profile from an earlier run, is refused as the
+// zone box refuses it: the profile gets UTC.
+TEST_F(Settings, AProfileZoneNoZoneHasBecomesUtc)
+{
+    dir->write("roamkit.ini", "[Main]\r\nPr_act=P\r\n\r\n[P]\r\nTime=+1e39\r\n");
+    profil_akt = "P";
+    test::Scripted s;
+    s.box(lang_text(9601, "+1e39", "+0"), platform::vbOK, true);
+    settings_read();
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(zone_text, "+0");
+    EXPECT_EQ(ini_get("P", "Time"), "+0");
+}
+
 TEST_F(Settings, ReadingAProfileMeasuresTheListInItsUnits)
 {
     model_reset();

@@ -166,6 +166,43 @@ TEST_F(Zones, BadRulesAreReportedOncePerZoneAndYear)
                                           platform::vbCritical}));
 }
 
+// A list whose times alternate between two years computes the dates anew at every change of
+// year; the message of a bad rule came each time (100 boxes for 100 waypoints). Once per zone and
+// year now.
+TEST_F(Zones, ABadRuleIsToldOncePerZoneAndYearWhateverTheOrderOfTheDates)
+{
+    test::Scripted s;
+    s.box(lang_text(1830, "L13"), platform::vbOK, true).box(lang_text(1830, "L13"), platform::vbOK, true);
+    zone_list = "+1 L3 L13";
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(offset_s(at(2001 + i % 2, 7, 1, 12, 0)), 3600);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(s.shown.size(), 2u);
+}
+
+// An offset beyond the float range ("+1e39") became an infinite offset, and every time text an
+// "Overflow" (sorting by age emptied the list). Offsets outside -12 to +14 hours are no zone's:
+// such a zone counts as UTC and is told once per zone and year.
+TEST_F(Zones, OffsetsNoZoneHasCountAsUtcAndAreToldOnce)
+{
+    struct Case {
+        const char* zone;
+        bool ok;
+    } cases[] = {{"+1e39", false}, {"1e400 L3 L10", false}, {"+15", false}, {"-12.5", false}, {"+14.5 L3 L10", false},
+                 {"-12", true},    {"+14", true},           {"+5.5", true}, {"", true},       {"Berlin", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        EXPECT_EQ(zone_offset_ok(c.zone), c.ok);
+        if (c.ok) continue;
+        test::Scripted s;
+        s.box(lang_text(9601, c.zone, "+0"), platform::vbOK, true);
+        zone_list = c.zone;
+        EXPECT_EQ(offset_s(at(2001, 7, 1, 12, 0)), 0);
+        EXPECT_EQ(offset_s(at(2001, 1, 1, 12, 0)), 0);
+        EXPECT_EQ(dst_state.mode, 0);
+        EXPECT_TRUE(s.done());
+    }
+}
+
 TEST_F(Zones, DescriptionOfTheZone)
 {
     test::Scripted s;

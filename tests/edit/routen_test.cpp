@@ -749,3 +749,30 @@ TEST_F(RouteLegTest, TheInsertButtonShowsOnlyWhenTheRouteCanTakeAPoint)
     f->Routen_akt->click();
     EXPECT_TRUE(f->R_W_einfueg->isHidden());
 }
+
+// The question before removing points counted the list's last line, which holds the value for the
+// next leg and is never removed: "4 Punkte" for a whole route of three.
+TEST_F(RouteLegTest, RemovingPointsCountsOnlyThePoints)
+{
+    open_with({keys("A B C"), "$5$5$5$", "", ""});
+    select({1}, 1);
+    w().alle_GotFocus();
+    w().alle->click();   // the whole route: its three points and the last line
+    ASSERT_EQ(w().W_Liste->selectedItems().size(), 4);
+    {
+        test::Scripted s;
+        s.box("3 Punkte aus der Route entfernen?", platform::vbCancel, true);
+        w().R_W_loesch->click();
+        EXPECT_TRUE(s.done());
+    }
+    w().alle_LostFocus();
+    EXPECT_EQ(now().keys, keys("A B C"));
+
+    // One point and the last line: one point, removed without a question.
+    select({1, 3}, 3);
+    {
+        test::Scripted s;
+        w().R_W_loesch->click();
+    }
+    EXPECT_EQ(now().keys, keys("A C"));
+}

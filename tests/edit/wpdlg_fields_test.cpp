@@ -320,13 +320,15 @@ TEST_F(WpFields, DistanceAndBearingFromTheReferencePoint)
     });
 }
 
+// Without a reference point the frame names no base point (it kept the name of one shown
+// before, from a list that may be gone) and no distance is shown.
 TEST_F(WpFields, WithoutReferencePointNothingIsShown)
 {
     with_new([](WAYPOINT& d) {
-        d.refp->setTitle("unchanged");
+        d.refp->setTitle("from an earlier opening");
         type(d.lat, "N47");
         type(d.lon, "E8");
-        EXPECT_EQ(platform::from_q(d.refp->title()), "unchanged");
+        EXPECT_EQ(platform::from_q(d.refp->title()), core::lang_text(4209));
         EXPECT_EQ(txt(d.dist), "");
     });
 }

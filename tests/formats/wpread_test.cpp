@@ -93,6 +93,23 @@ TEST_F(WpRead, FileIntoEmptyListSetsHeaderValuesAndFillsTheTables)
     EXPECT_FALSE(core::wp_select_busy);
 }
 
+// A list zone whose offset no zone has ("+1e39" made every time text an "Overflow") is refused
+// when the file is read: the list takes the home zone, and the user is told.
+TEST_F(WpRead, AListZoneNoZoneHasGivesTheHomeZone)
+{
+    Bytes b = test::wp_head203("WGS 84", "Grad", "+1e39", 3, "BASE", 111, 222, 25000, "Huts");
+    test::wp_w203(b, "HUT1", "", 1000, 2000, 3000, 0, 0, 1200);
+    write("z.wp", b);
+    test::Scripted s;
+    expect_job(s);
+    s.box(core::lang_text(9601, "+1e39", "+1 L3 L10"), platform::vbOK, true);
+    run_job("W_O");
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::wayp_anz, 0);
+    EXPECT_EQ(core::zone_list, "+1 L3 L10");
+    EXPECT_EQ(lw.zone_caption, core::lang_text(1370, "+1 L3 L10"));
+}
+
 TEST_F(WpRead, FileIntoFilledListKeepsReferencePointSortKeyAndJoinsTheTitles)
 {
     add_wp("OLD");

@@ -497,3 +497,46 @@ TEST_F(XferTest, ReceivesFromAnL002Receiver)
     // the command went out as A011's 21 in an L002 Command_Data (11)
     EXPECT_TRUE(host_sent(11, u16(21)));
 }
+
+// The larger symbol set's file uses every index from 0 to 255. A received code it lacks was added
+// at 256, which a waypoint's word (display mode * 256 + index) cannot hold: the waypoint got
+// symbol 0 and a display mode one too high, the next missing code symbol 1 and a mode two too
+// high. Now such a code is not added: the waypoint keeps its display mode with symbol 0, and the
+// user is told once.
+TEST_F(XferTest, ReceivedSymbolsTheFullTableLacksGetSymbolZeroWithTheirDisplayMode)
+{
+    core::gar_symb = 2;
+    ASSERT_EQ(core::symb_index_of(30000), -1);
+    const std::string file = core::symb_file;
+    const std::string before = platform::read_file(file).value_or("");
+    Wpt a = w108("SYMA", 1000, 2000), b = w108("SYMB", 3000, 4000), c = w108("KNOWN", 5000, 6000);
+    a.smbl = 30000;
+    a.dspl = 1;   // symbol only
+    b.smbl = 30001;
+    b.dspl = 2;   // symbol and comment
+    c.dspl = 2;   // code 18, in the table
+    sim->set_waypoints({wpt(108, a), wpt(108, b), wpt(108, c)});
+    sim->set_proximity({});
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    ui.box_text(1780, platform::vbYes).box_text(1790).box_text(9600);
+    ui.box_text(2910, platform::vbNo);
+    run("W_L", ui);
+    EXPECT_TRUE(ui.done());
+
+    ASSERT_EQ(core::wayp_anz, 2);
+    struct Want {
+        const char* name;
+        int symb, mode;
+    } want[] = {{"SYMA  ", 0, 1}, {"SYMB  ", 0, 2}, {"KNOWN ", core::symb_index_of(18), 2}};
+    for (const Want& w : want) {
+        SCOPED_TRACE(w.name);
+        int i = 0;
+        while (i <= core::wayp_anz && core::wayp[i].name() != w.name) ++i;
+        ASSERT_LE(i, core::wayp_anz);
+        EXPECT_EQ(core::wayp[i].symb, w.symb);
+        EXPECT_EQ(core::wayp[i].disp_mode, w.mode);
+    }
+    EXPECT_EQ(core::symb_max, 255);
+    EXPECT_EQ(platform::read_file(file).value_or(""), before);   // nothing appended
+}

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace map {
 
 namespace {
@@ -91,6 +93,18 @@ T_to_R::T_to_R()
     nam->setMaxLength(6);
     Rounam->installEventFilter(this);
     nam->installEventFilter(this);
+    // A pasted text passes the same filter as typed keys (the key filter sees no paste).
+    for (QLineEdit* f : {nam, Rounam}) {
+        const bool blank = f == Rounam;
+        connect(f, &QLineEdit::textEdited, this, [f, blank](const QString& q) {
+            const std::string t = platform::from_q(q);
+            const std::string filtered = core::name_text_filter(t, blank);
+            if (filtered == t) return;
+            const int caret = f->cursorPosition() + int(filtered.size()) - int(t.size());
+            f->setText(platform::to_q(filtered));
+            f->setCursorPosition(std::clamp(caret, 0, int(f->text().size())));
+        });
+    }
 
     OK = button(this, "OK", "30", 250, 200);
     OK->setDefault(true);
