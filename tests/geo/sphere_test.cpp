@@ -155,7 +155,8 @@ TEST_F(Sphere, AngleNorm)
 
 TEST_F(Sphere, DistDirIntRoundsHalvesToEven)
 {
-    // A target a hair west of north: the bearing is about 359.6-359.9 and rounds up to 360.
+    // A target a hair west of north: the bearing is about 359.6-359.9 and rounds up to north, 0
+    // (it used to be printed as 360 degrees).
     core::pos_rec origin = pos(47.0, 8.0);
     core::pos_rec target = pos(48.0, 7.995);
     float d, b;
@@ -163,7 +164,15 @@ TEST_F(Sphere, DistDirIntRoundsHalvesToEven)
     geo::dist_dir(target, origin, d, b);
     ASSERT_GT(b, 359.5f);
     geo::dist_dir_int(target, origin, d, bi);
-    EXPECT_EQ(bi, 360);
+    EXPECT_EQ(bi, 0);
+    // Due north of 47.0/8.0 as a typed 47.1/8.0 is stored (a few centimetres west of the
+    // meridian after the datum's float steps): the list printout said 360.
+    core::pos_rec north = pos(47.1, 8.0);
+    north.lon -= 300;   // 4 cm
+    geo::dist_dir(north, origin, d, b);
+    ASSERT_GT(b, 359.5f);
+    geo::dist_dir_int(north, origin, d, bi);
+    EXPECT_EQ(bi, 0);
 }
 
 TEST_F(Sphere, DistToWgsFlatStepBelowOneUnit)
