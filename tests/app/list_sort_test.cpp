@@ -1,10 +1,13 @@
 // The list sort: the rebuild as the job "SOR" with its marking and current line kept, the
 // cancel that leaves the short list, the sort-key box and its handlers, and the spatial indexes
 // of the distance keys against the plain scans.
+#include "core/datum_file.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "app/wayplist.h"
+#include "geo/datum.h"
 #include "geo/grids.h"
+#include "geo/select.h"
 #include "mainwin_support.h"
 #include "platform/vb.h"
 
@@ -384,6 +387,8 @@ TEST_F(ListSort, AChosenMgrsZoneKeepsEveryLineAndShowsNoError)
         double lat, lon;
     } places[] = {{"KAUAI", 22.0, -159.5}, {"ZURICH", 47.4, 8.5},   {"SYDNEY", -33.9, 151.2},
                   {"WEST", 20.0, -168.0},  {"NORTH", 60.0, -140.0}, {"EQ", 0.0, -159.0}};
+    core::datum_file_read();
+    geo::datum_select_start();
     for (const auto& p : places) {
         const int i = add_wp(p.name, "", deg(p.lat, p.lon));
         core::wayp_box.add_item(core::wayp_line(i, false), i);

@@ -297,7 +297,9 @@ TEST_F(TextFmt, OwnTextListInAChosenZoneReadsBack)
         geo::zone_sel = c.zone;
         write_list("Roamkit", "zone.txt", "WR");
         const std::string text = dir().read("zone.txt");
-        if (c.format == 3) EXPECT_NE(text.find("32U"), std::string::npos) << text;
+        if (c.format == 3) {
+            EXPECT_NE(text.find("32U"), std::string::npos) << text;
+        }
         reset_tables();
         use(0, geo::datum_wgs);
         geo::zone_sel = 0;

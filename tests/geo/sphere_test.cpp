@@ -212,6 +212,16 @@ TEST_F(Sphere, DistToWgsBearingsAndPoleFold)
     geo::dist_to_wgs(333.9585f, 0, polar, over);   // 3 degrees of arc
     EXPECT_NEAR(deg(over.lat), 88.0, 0.001);
     EXPECT_NEAR(deg(over.lon), -170.0, 0.001);
+    // The short flat step (under one unit) past either pole folds the same way: it used to leave
+    // the South Pole's latitude beyond -90 degrees.
+    for (const double lat : {89.9999, -89.9999}) {
+        SCOPED_TRACE(lat);
+        core::pos_rec near = pos(lat, 10.0), past{};
+        geo::dist_to_wgs(0.5f, lat > 0 ? 0 : 180, near, past);
+        EXPECT_LE(std::fabs(deg(past.lat)), 90.0);
+        EXPECT_NEAR(std::fabs(deg(past.lat)), 90 - (0.5 / 111.195 - 0.0001), 1e-4);
+        EXPECT_NEAR(deg(past.lon), -170.0, 0.001);
+    }
     // Due east along the equator: the sine rule meets the edge of its domain.
     core::pos_rec eq = pos(0, 0), east{};
     geo::dist_to_wgs(1500.0f, 90, eq, east);
