@@ -191,9 +191,9 @@ double e_atanh(double e2, double x)
 // tan of the conformal latitude from tan of the latitude.
 double conformal_tan(double e2, double tau)
 {
-    const double tau1 = std::hypot(1.0, tau);
+    const double tau1 = std::sqrt(1 + tau * tau);
     const double sig = std::sinh(e_atanh(e2, tau / tau1));
-    return std::hypot(1.0, sig) * tau - sig * tau1;
+    return std::sqrt(1 + sig * sig) * tau - sig * tau1;
 }
 
 // Its inverse by Newton's method (two or three rounds to the last bit).
@@ -205,24 +205,32 @@ double latitude_tan(double e2, double taup)
     for (int round = 0; round < 8; ++round) {
         const double taupa = conformal_tan(e2, tau);
         const double dtau = (taup - taupa) * (1 + e2m * tau * tau) /
-                            (e2m * std::hypot(1.0, tau) * std::hypot(1.0, taupa));
+                            (e2m * std::sqrt(1 + tau * tau) * std::sqrt(1 + taupa * taupa));
         tau += dtau;
         if (!(std::fabs(dtau) >= tol)) break;
     }
     return tau;
 }
 
-// z + sum c[j] sin(2 j z) over j = 1..6 (z complex), by Clenshaw's recurrence.
+// z + sign * sum c[j] sin(2 j z) over j = 1..6 (z = x + i y complex), by Clenshaw's recurrence
+// (worked in real parts: b = c[j] + 2 cos(2z) b1 - b2).
 std::complex<double> krueger_sum(const std::array<double, 7>& c, std::complex<double> z, double sign)
 {
-    const std::complex<double> two_cos = 2.0 * std::cos(2.0 * z);
-    std::complex<double> b1 = 0, b2 = 0;
+    // sin 2z and cos 2z from one sine, cosine, hyperbolic sine and cosine each
+    const double s2 = std::sin(2 * z.real()), c2 = std::cos(2 * z.real());
+    const double sh = std::sinh(2 * z.imag()), ch = std::cosh(2 * z.imag());
+    const double ar = 2 * c2 * ch, ai = -2 * s2 * sh;   // 2 cos 2z
+    double b1r = 0, b1i = 0, b2r = 0, b2i = 0;
     for (int j = 6; j >= 1; --j) {
-        const std::complex<double> b0 = c[static_cast<size_t>(j)] + two_cos * b1 - b2;
-        b2 = b1;
-        b1 = b0;
+        const double br = c[static_cast<size_t>(j)] + ar * b1r - ai * b1i - b2r;
+        const double bi = ar * b1i + ai * b1r - b2i;
+        b2r = b1r;
+        b2i = b1i;
+        b1r = br;
+        b1i = bi;
     }
-    return z + sign * b1 * std::sin(2.0 * z);
+    const double sr = s2 * ch, si = c2 * sh;   // sin 2z
+    return {z.real() + sign * (b1r * sr - b1i * si), z.imag() + sign * (b1r * si + b1i * sr)};
 }
 
 // Longitude difference wrapped to -pi .. pi.
