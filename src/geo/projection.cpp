@@ -196,12 +196,13 @@ double conformal_tan(double e2, double tau)
     return std::sqrt(1 + sig * sig) * tau - sig * tau1;
 }
 
-// Its inverse by Newton's method (two or three rounds to the last bit).
+// Its inverse by Newton's method (two rounds to the last bit).
 double latitude_tan(double e2, double taup)
 {
     const double e2m = 1 - e2;
     double tau = std::fabs(taup) > 70 ? taup * std::exp(e_atanh(e2, 1.0)) : taup / e2m;
-    const double tol = 1e-15 * std::max(1.0, std::fabs(taup));
+    // quadratic convergence: a step below sqrt(eps)/10 leaves an error far below eps
+    const double tol = 1.5e-9 * std::max(1.0, std::fabs(taup));
     for (int round = 0; round < 8; ++round) {
         const double taupa = conformal_tan(e2, tau);
         const double dtau = (taup - taupa) * (1 + e2m * tau * tau) /
@@ -270,8 +271,17 @@ bool tm_forward(double phi, double lam, float lam0_deg, double& X, double& Y)
 
 double tm_meridian_arc(double phi)
 {
+    // the grids ask for their latitude of origin at every call: the last one is kept
+    static struct {
+        bool valid = false;
+        double phi = 0, arc = 0;
+        float a = 0, f = 0;
+    } last;
+    const datum_rec& d = datum_akt();
+    if (last.valid && last.phi == phi && last.a == d.a && last.f == d.f) return last.arc;
     double X, Y;
     tm_forward(phi, 0, 0, X, Y);
+    last = {true, phi, X, d.a, d.f};
     return X;
 }
 
