@@ -732,7 +732,15 @@ std::string wayp_line(int index, bool marked)
     case Key::first:
     case Key::second: {
         std::string zone, east, north;
-        geo::pos_to_grid_text(w.pos(), zone, east, north, 0);
+        try {
+            geo::pos_to_grid_text(w.pos(), zone, east, north, 0);
+        } catch (const vb::Error&) {
+            // A position the conversion fails on keeps its line, without the coordinate: one
+            // such line must not leave the whole list empty.
+            zone.clear();
+            east.clear();
+            north.clear();
+        }
         const bool first = g_head.key == Key::first;
         const std::string& c = first ? east : north;
         const std::string coord = vb::trim(zone + " " + c);

@@ -1095,21 +1095,24 @@ void WAYPOINT::main_change(QLineEdit* field)
     }
     // Relative entry: the typed text is a new prefix; the position stays.
     core::pos_rec p{};
+    bool have = false;
     if (edit_state == 3) {
         edit_state = 2;
-        geo::grid_text_to_pos(geo::wp_default_zone, geo::wp_default_lon + kTab + text(lon_rel),
-                              geo::wp_default_lat + kTab + text(lat_rel), p);
+        have = geo::grid_text_to_pos(geo::wp_default_zone, geo::wp_default_lon + kTab + text(lon_rel),
+                                     geo::wp_default_lat + kTab + text(lat_rel), p);
         geo::wp_relativ = 0;
-        geo::pos_to_grid_text(p, full_zone_, full_lon_, full_lat_, 0);
+        if (have) geo::pos_to_grid_text(p, full_zone_, full_lon_, full_lat_, 0);
         geo::wp_relativ = 1;
     } else {
         geo::wp_relativ = 0;
-        geo::grid_text_to_pos(full_zone_, full_lon_, full_lat_, p);
+        have = geo::grid_text_to_pos(full_zone_, full_lon_, full_lat_, p);
         geo::wp_relativ = 1;
     }
     if (field == lat) geo::wp_default_lat = text(lat);
     else if (field == lon) geo::wp_default_lon = text(lon);
     else geo::wp_default_zone = text(zone);
+    // A kept position that names no place gives nothing to measure from (never from 0/0).
+    if (!have) return;
     std::string z, lo, la, m, r;
     geo::pos_to_grid_text(p, z, lo, la, 0);
     ++own_write_;

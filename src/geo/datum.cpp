@@ -230,6 +230,12 @@ void datum_shift_from_wgs(const pos_rec& pos, float& lat, float& lon)
                        Z + static_cast<double>(d.ep2) * d.b * st * st * st));
 }
 
+bool datum_akt_is_wgs()
+{
+    const datum_rec& d = datum_akt();
+    return d.dx == 0 && d.dy == 0 && d.dz == 0 && d.a == 6378137.0f && d.f == static_cast<float>(0.003352810665);
+}
+
 void geo_reset()
 {
     datum.clear();

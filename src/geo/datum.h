@@ -81,6 +81,11 @@ void datum_shift_to_wgs(float lat, float lon, pos_rec& out, bool formula_only = 
 // Semicircles on WGS 84 -> radians on the datum in effect.
 void datum_shift_from_wgs(const pos_rec& p, float& lat, float& lon);
 
+// Whether the datum in effect is WGS 84 itself: no shift and the WGS 84 ellipsoid (as its floats
+// hold it). Texts on it are made from the stored position's angles whole and read back to them,
+// without the shift's float steps (which move a position by up to a metre).
+bool datum_akt_is_wgs();
+
 // Empties the tables and resets every selection and remembered value of the geodesy.
 void geo_reset();
 

@@ -8,13 +8,13 @@
 
 namespace geo {
 
-std::string deg_text(float angle, const std::string& letter)
+std::string deg_text(double angle, const std::string& letter)
 {
     const bool north = letter == "N";
     std::string out = angle < 0 ? (north ? "S" : "W") : letter;
     const int16_t d = vb::to_i16(static_cast<long long>(std::trunc(angle)));
     int D = std::abs(d);
-    float m = sng(abs_d(static_cast<double>(angle) - d) * 60.0);
+    float m = sng(abs_d(angle - d) * 60.0);
     if (m > 59.9994f) {
         ++D;
         m = 0;

@@ -83,6 +83,9 @@ int lambert_auto_zone(float lat, float lon)
 
 std::string utm_band(float lat)
 {
+    // Band X reaches to 84 degrees; the texts go on to 88 (and the datum's latitude may lie a
+    // little beyond that of the stored position): X up to the pole.
+    if (lat >= 72) return "X";
     const long pos = static_cast<long>(std::floor(lat / 8.0)) + 13;
     if (pos < 1 || pos > static_cast<long>(band_letters.size())) return "?";
     return band_letters.substr(static_cast<size_t>(pos - 1), 1);

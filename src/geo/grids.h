@@ -39,10 +39,13 @@ inline const std::string square_letters = "VWXYZQRSTULMNOPFGHJKABCDE";   // 100 
 inline const std::string british_500 = "STNOHJ";
 
 // What a UTM (or MGRS) text may hold and still name a place: zones 1 to 60; an easting (false
-// easting included) of 0 to 1000 km; a northing of -9100 km to 10000 km in a northern band (past
-// 10000 km the pole lies behind), the same plus the false northing of 10000 km in a southern one.
+// easting included) within 2000 km of the zone's meridian (-1500 to 2500 km: a zone chosen in
+// the zone list writes positions that far from its meridian, `utm_reach`); a northing of -9100 km
+// to 10000 km in a northern band (past 10000 km the pole lies behind), the same plus the false
+// northing of 10000 km in a southern one.
 constexpr int utm_zone_min = 1, utm_zone_max = 60;
-constexpr long long utm_east_min = 0, utm_east_max = 1000000;
+constexpr double utm_reach = 2000000;
+constexpr long long utm_east_min = 500000 - 2000000, utm_east_max = 500000 + 2000000;
 constexpr long long utm_north_min = -9100000, utm_north_max = 10000000;
 constexpr long long utm_south_false_northing = 10000000;
 
@@ -66,7 +69,7 @@ int utm_zone_of_meridian(float meridian_deg);
 float gk_auto_meridian(float lon_deg);   // 0..15
 int lambert_auto_zone(float lat_rad, float lon_rad);
 
-// UTM latitude band letter ("?" south of 80 S).
+// UTM latitude band letter ("?" south of 80 S; X from 72 N to the pole, as far as the texts go).
 std::string utm_band(float lat_deg);
 
 // Digit counts of grid numbers (easting, northing) for the format.

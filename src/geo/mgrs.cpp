@@ -3,6 +3,8 @@
 #include "geo/grids.h"
 #include "platform/vb.h"
 
+#include <cmath>
+
 namespace geo {
 
 namespace {
@@ -35,6 +37,27 @@ std::string mgrs_square_letters(int zone, double easting, double northing)
     if (col_pos >= 1 && size_t(col_pos) <= mgrs_cols.size() && row + 1 >= 1 && size_t(row + 1) <= mgrs_rows_make.size())
         return std::string{mgrs_cols[size_t(col_pos - 1)], mgrs_rows_make[size_t(row)]};
     return vb::mid(mgrs_cols, col_pos, 1) + vb::mid(mgrs_rows_make, row + 1, 1);
+}
+
+bool mgrs_square_known(const std::string& text)
+{
+    int bound;
+    if (text.size() != 5 || !mgrs_band_lower_bound(text[2], bound)) return false;
+    if (!(text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9')) return false;
+    const int zone = (text[0] - '0') * 10 + (text[1] - '0');
+    if (zone < 1 || zone > 60) return false;
+    const std::string set = mgrs_cols.substr(static_cast<size_t>((zone - 1) % 3) * 8, 8);
+    return set.find(text[3]) != std::string::npos && mgrs_rows_odd.find(text[4]) != std::string::npos;
+}
+
+bool mgrs_square_holds(const std::string& text, double easting, double northing)
+{
+    if (!mgrs_square_known(text)) return false;
+    // in whole metres, as the letters and the digits are written
+    easting = std::round(easting);
+    northing = std::round(northing);
+    return std::floor(easting / 100000) == mgrs_col_index(text) &&
+           std::floor(northing / 100000) == mgrs_row_northing(text);
 }
 
 int16_t mgrs_col_index(const std::string& text)

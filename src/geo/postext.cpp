@@ -51,13 +51,22 @@ bool rel_southern(const std::string& zone, long pos)
 void arm_degrees(const pos_rec& p, float phi, float lam, bool rel, std::string& zone, std::string& east,
                  std::string& north)
 {
-    const float lat = sng(phi / degree), lon = sng(lam / degree);
     if (!rel) {
-        east = deg_text(lon, "E");
-        north = deg_text(lat, "N");
+        // On WGS 84 itself the stored semicircles are the degrees (the shift's float steps
+        // would move the fifth decimal); on another datum the shifted angles.
+        const bool wgs = datum_akt_is_wgs();
+        constexpr double semi_deg = 180.0 / 2147483648.0;
+        east = deg_text(wgs ? p.lon * semi_deg : lam / degree, "E");
+        north = deg_text(wgs ? p.lat * semi_deg : phi / degree, "N");
     } else {
+        // Measured from the default point: no text when its texts name no place.
         pos_rec def{};
-        grid_text_to_pos(wp_default_zone, wp_default_lon, wp_default_lat, def);
+        if (!grid_text_to_pos(wp_default_zone, wp_default_lon, wp_default_lat, def)) {
+            east.clear();
+            north.clear();
+            zone.clear();
+            return;
+        }
         float d, b;
         dist_dir_flat(p, def, d, b);
         const double m = static_cast<double>(d) * einh_fak;
@@ -68,7 +77,7 @@ void arm_degrees(const pos_rec& p, float phi, float lam, bool rel, std::string& 
     zone.clear();
 }
 
-void arm_utm(int format, float phi, float lam, bool rel, bool keep, std::string& zone, std::string& east,
+void arm_utm(int format, double phi, double lam, bool rel, bool keep, std::string& zone, std::string& east,
              std::string& north)
 {
     const bool mgrs = format == fmt_mgrs;
@@ -77,48 +86,76 @@ void arm_utm(int format, float phi, float lam, bool rel, bool keep, std::string&
     if (grid_zone_last > 0 && grid_zone_last <= 60) lam0 = sng(grid_zone_last * 6.0 - 183);
     else if (rel) lam0 = sng(vb::val(vb::left(wp_default_zone, 2)) * 6 - 183);
     else lam0 = utm_auto_meridian(lat, lon);
-    float X, Y;
-    tm_forward(phi, lam, lam0, X, Y);
-    X = sng(X * 0.9996);
-    Y = sng(Y * 0.9996);
+    double X, Y;
+    const bool on = tm_forward(phi, lam, lam0, X, Y);
+    X *= 0.9996;
+    Y *= 0.9996;
     grid_zone_last = vb::cint((static_cast<double>(lam0) + 183) / 6);
-    zone = vb::format(grid_zone_last, "00") + utm_band(lat);
+    // More than 2000 km from the meridian (with a chosen zone) there is no easting.
+    const bool reach = on && std::fabs(Y) <= utm_reach;
+    if (!on) {
+        east.clear();
+        north.clear();
+        return;
+    }
+    const std::string band = utm_band(lat);
+    // A text must read back: no text south of the bands (80 degrees south), nor where the
+    // northing lies beyond the readable range (south of about 82 degrees, or past the pole).
+    if (!keep && !rel && (band == "?" || X < utm_north_min || X > utm_north_max)) {
+        east.clear();
+        north.clear();
+        return;
+    }
+    std::string zone_text = vb::format(grid_zone_last, "00") + band;
     if (mgrs) {
         if (keep) {
         } else if (rel) {
             grid_square_last = wp_default_zone;
         } else {
-            const double n = X < 0 ? static_cast<double>(X) + 10000000 : X;
-            grid_square_last = zone + mgrs_square_letters(grid_zone_last, static_cast<double>(Y) + 500000, n);
+            // The squares of a zone name eastings of 100 to 900 km only: a chosen zone cannot
+            // name a position farther from its meridian (nor a band beyond 80 degrees south).
+            const double e = Y + 500000, n = X < 0 ? X + 10000000 : X;
+            const bool columns = e >= 100000 && e < 900000 && n >= 0 && n < 10000000;
+            const std::string square = columns ? zone_text + mgrs_square_letters(grid_zone_last, e, n) : std::string();
+            if (!columns || !mgrs_square_holds(square, e, n)) {
+                east.clear();
+                north.clear();
+                return;
+            }
+            grid_square_last = square;
         }
-        zone = grid_square_last;
+        zone_text = grid_square_last;
     }
     const int digits = mgrs ? 5 : 7;
     if (rel) {
         const int c = mgrs ? mgrs_col_index(grid_square_last) : 0;
         const int r = mgrs ? mgrs_row_northing(grid_square_last) : 0;
-        east = rel_text(wp_default_lon, static_cast<double>(Y) + 500000 - c * 100000.0, digits);
+        east = rel_text(wp_default_lon, Y + 500000 - c * 100000.0, digits);
         double def_n = grid_num_parse(wp_default_lat, digits);
         const bool south = mgrs ? rel_southern(wp_default_zone, 3)
                                 : rel_southern(wp_default_zone, static_cast<long>(wp_default_zone.size()));
         if (south) def_n -= 10000000;
-        north = rel_text_from(wp_default_lat, static_cast<double>(X) - r * 100000.0, def_n);
+        north = rel_text_from(wp_default_lat, X - r * 100000.0, def_n);
         zone = wp_default_zone;
         return;
     }
-    if (X < 0) X = sng(X + 10000000.0);
+    zone = zone_text;
+    // whole metres, as written (and never a "-0" on the meridian)
+    X = std::round(X) + 0.0;
+    Y = std::round(Y) + 0.0;
+    if (X < 0) X += 10000000.0;
     if (mgrs) {
-        X = sng(X - mgrs_row_northing(grid_square_last) * 100000.0);
-        Y = sng(Y - mgrs_col_index(grid_square_last) * 100000.0);
+        X -= mgrs_row_northing(grid_square_last) * 100000.0;
+        Y -= mgrs_col_index(grid_square_last) * 100000.0;
     }
     north = grid_value_text(X, digits);
-    east = grid_value_text(static_cast<double>(Y) + 500000, digits);
-    if (abs_d(Y) > 2000000) east.clear();
+    if (reach) east = grid_value_text(Y + 500000, digits);
+    else east.clear();
 }
 
 // South of the equator without a chosen zone there is no Gauss-Krueger text: both texts are
 // then empty and the zone text is left as it was.
-void arm_gk(float phi, float lam, bool rel, std::string& zone, std::string& east, std::string& north)
+void arm_gk(double phi, double lam, bool rel, std::string& zone, std::string& east, std::string& north)
 {
     float lam0;
     if (grid_zone_last > 0 && grid_zone_last <= 5) {
@@ -134,18 +171,21 @@ void arm_gk(float phi, float lam, bool rel, std::string& zone, std::string& east
             return;
         }
     }
-    float X, Y;
-    tm_forward(phi, lam, lam0, X, Y);
+    double X, Y;
+    const bool on = tm_forward(phi, lam, lam0, X, Y);
     grid_zone_last = vb::cint(lam0 / 3.0);
+    if (!on) {
+        east.clear();
+        north.clear();
+        return;
+    }
     if (rel) {
-        east = rel_text_from(wp_default_lon, static_cast<double>(Y) + 500000,
-                             grid_num_parse(vb::mid(wp_default_lon, 2), 6));
+        east = rel_text_from(wp_default_lon, Y + 500000, grid_num_parse(vb::mid(wp_default_lon, 2), 6));
         north = rel_text(wp_default_lat, X, 7);
     } else {
         const std::string digit = vb::cstr(lam0 / 3.0);
-        east = digit + grid_value_text(static_cast<double>(Y) + 500000, 6);
+        east = abs_d(Y) > 500000 ? std::string() : digit + grid_value_text(Y + 500000, 6);
         north = grid_value_text(X, 7);
-        if (abs_d(Y) > 500000) east.clear();
     }
     zone.clear();
 }
@@ -190,15 +230,19 @@ void arm_lambert(float phi, float lam, bool rel, std::string& zone, std::string&
     zone = vb::format(z, "#");
 }
 
-void arm_british_irish(int format, float phi, float lam, bool rel, bool keep, std::string& zone, std::string& east,
+void arm_british_irish(int format, double phi, double lam, bool rel, bool keep, std::string& zone, std::string& east,
                        std::string& north)
 {
     const bool gb = format == fmt_british;
-    float X, Y;
-    tm_forward(phi, lam, gb ? -2.0f : -8.0f, X, Y);
+    double X, Y;
+    if (!tm_forward(phi, lam, gb ? -2.0f : -8.0f, X, Y)) {
+        east.clear();
+        north.clear();
+        return;
+    }
     const double k0 = gb ? 0.9996 : 1.000035;
-    X = sng((static_cast<double>(X) - tm_meridian_arc(sng((gb ? 49.0 : 53.5) * degree))) * k0);
-    Y = sng(Y * k0);
+    X = (X - tm_meridian_arc(sng((gb ? 49.0 : 53.5) * degree))) * k0;
+    Y *= k0;
     float Nk = sng(X / 1000.0 + (gb ? -100 : 250));
     float Ek = sng(Y / 1000.0 + (gb ? 400 : 200));
     Nk = sng(Nk + 0.0005);
@@ -269,23 +313,26 @@ void arm_nz(float phi, float lam, bool rel, std::string& zone, std::string& east
     zone.clear();
 }
 
-void arm_user(int format, float phi, float lam, bool rel, std::string& zone, std::string& east, std::string& north)
+void arm_user(int format, double phi, double lam, bool rel, std::string& zone, std::string& east, std::string& north)
 {
     const user_grid_rec& g = user_grid[static_cast<size_t>(format - fmt_user)];
-    float X, Y;
-    tm_forward(phi, lam, g.central_meridian, X, Y);
-    X = sng((static_cast<double>(X) - tm_meridian_arc(sng(g.lat_origin * degree))) * g.scale);
-    Y = sng(static_cast<double>(Y) * g.scale);
-    const float Nk = sng((static_cast<double>(X) + g.false_northing) / 1000);
-    const float Ek = sng((static_cast<double>(Y) + g.false_easting) / 1000);
-    if (rel) {
-        east = rel_text(wp_default_lon, Ek * 1000.0, 7);
-        north = rel_text(wp_default_lat, Nk * 1000.0, 7);
-    } else {
-        east = grid_value_text(Ek * 1000.0, 7);
-        north = grid_value_text(Nk * 1000.0, 7);
-    }
+    double X, Y;
     zone.clear();
+    // Beyond the projection's reach there is no text.
+    if (!tm_forward(phi, lam, g.central_meridian, X, Y)) {
+        east.clear();
+        north.clear();
+        return;
+    }
+    const double N = (X - tm_meridian_arc(g.lat_origin * degree)) * g.scale + g.false_northing;
+    const double E = Y * g.scale + g.false_easting;
+    if (rel) {
+        east = rel_text(wp_default_lon, E, 7);
+        north = rel_text(wp_default_lat, N, 7);
+    } else {
+        east = grid_value_text(E, 7);
+        north = grid_value_text(N, 7);
+    }
 }
 
 }   // namespace
@@ -302,6 +349,11 @@ void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, st
     }
     float phi, lam;
     datum_shift_from_wgs(p, phi, lam);
+    // The transverse Mercator grids on WGS 84 itself take the stored angles whole.
+    const bool tm_grid = format == fmt_utm || format == fmt_mgrs || format == fmt_gk || format == fmt_british ||
+                         format == fmt_irish || format >= fmt_user;
+    const bool whole = tm_grid && datum_akt_is_wgs();
+    const double phi_d = whole ? p.lat * semi_rad : phi, lam_d = whole ? p.lon * semi_rad : lam;
     if (format >= fmt_utm && std::abs(static_cast<long long>(p.lat)) > polar_limit) {
         east.clear();
         north.clear();
@@ -312,14 +364,14 @@ void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, st
     case fmt_deg_min:
     case fmt_deg_min_sec: arm_degrees(p, phi, lam, rel, zone, east, north); break;
     case fmt_utm:
-    case fmt_mgrs: arm_utm(format, phi, lam, rel, keep, zone, east, north); break;
-    case fmt_gk: arm_gk(phi, lam, rel, zone, east, north); break;
+    case fmt_mgrs: arm_utm(format, phi_d, lam_d, rel, keep, zone, east, north); break;
+    case fmt_gk: arm_gk(phi_d, lam_d, rel, zone, east, north); break;
     case fmt_swiss: arm_swiss(phi, lam, rel, zone, east, north); break;
     case fmt_lambert: arm_lambert(phi, lam, rel, zone, east, north); break;
     case fmt_british:
-    case fmt_irish: arm_british_irish(format, phi, lam, rel, keep, zone, east, north); break;
+    case fmt_irish: arm_british_irish(format, phi_d, lam_d, rel, keep, zone, east, north); break;
     case fmt_nz: arm_nz(phi, lam, rel, zone, east, north); break;
-    default: arm_user(format, phi, lam, rel, zone, east, north); break;
+    default: arm_user(format, phi_d, lam_d, rel, zone, east, north); break;
     }
     // a decimal comma becomes a point (as dec_point, in place)
     for (std::string* t : {&east, &north})

@@ -7,53 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <complex>
 #include <cmath>
 #include <cstring>
 
 namespace geo {
 
 namespace {
-
-// Meridian-arc coefficients of the forward series, for the a and b they were made from.
-struct ArcCache {
-    bool valid = false;
-    float a = 0, b = 0, alpha = 0, beta = 0, gamma = 0;
-};
-ArcCache arc_cache;
-// Footpoint coefficients of the inverse.
-ArcCache foot_cache;
-
-// Refills a cache when the datum in effect has another ellipsoid than the one it was made for;
-// `beta` and `gamma` give the two series coefficients from the third flattening n.
-template <class Beta, class Gamma>
-const ArcCache& coefficients(ArcCache& c, Beta beta, Gamma gamma)
-{
-    const datum_rec& d = datum_akt();
-    if (!c.valid || c.a != d.a || c.b != d.b) {
-        const double n = d.n;
-        c.alpha = sng((static_cast<double>(d.a) + d.b) / 2 * (1 + n * n / 4 + std::pow(n, 4) / 64));
-        c.beta = sng(beta(n));
-        c.gamma = sng(gamma(n));
-        c.a = d.a;
-        c.b = d.b;
-        c.valid = true;
-    }
-    return c;
-}
-
-const ArcCache& arc_coefficients()
-{
-    return coefficients(
-        arc_cache, [](double n) { return -3 * n / 2 + 9 * std::pow(n, 3) / 16 - 3 * std::pow(n, 5) / 32; },
-        [](double n) { return 15 * n * n / 16 - 15 * std::pow(n, 4) / 32; });
-}
-
-const ArcCache& foot_coefficients()
-{
-    return coefficients(
-        foot_cache, [](double n) { return 3 * n / 2 - 27 * std::pow(n, 3) / 32 + 269 * std::pow(n, 5) / 512; },
-        [](double n) { return 21 * n * n / 16 - 55 * std::pow(n, 4) / 32; });
-}
 
 // tan(pi/4 + x/2) and the isometric factor ((1 - e sin x) / (1 + e sin x))^(k).
 double iso_factor(double e, double x, double k)
@@ -170,60 +130,179 @@ struct ArcTangent {
 
 }   // namespace
 
-void projection_cache_reset()
-{
-    arc_cache = ArcCache{};
-    foot_cache = ArcCache{};
-}
+namespace {
 
-float tm_meridian_arc(float phi)
-{
-    const ArcCache& c = arc_coefficients();
-    return sng(c.alpha * (phi + c.beta * sin_d(2.0 * phi) + c.gamma * sin_d(4.0 * phi)));
-}
+// Transverse Mercator by Krueger's series in the third flattening n to the sixth order (as
+// Karney, "Transverse Mercator with an accuracy of a few nanometers", J. Geodesy 2011, gives
+// them): through the conformal latitude and the rectifying sphere, exact to millimetres within
+// 4000 km of the central meridian. Worked in 64-bit; only the results are stored as floats.
+struct TmCoefficients {
+    bool valid = false;
+    float a = 0, f = 0;                   // the ellipsoid they were made for
+    double e2 = 0;                        // first eccentricity squared
+    double A = 0;                         // radius of the rectifying sphere
+    std::array<double, 7> alp{}, bet{};   // forward and inverse series, index 1..6
+};
+TmCoefficients tm_cache;
 
-void tm_forward(float phi, float lam, float lam0_deg, float& X, float& Y)
+const TmCoefficients& tm_coefficients()
 {
     const datum_rec& d = datum_akt();
-    const float M = tm_meridian_arc(phi);
-    const double c = cos_d(phi);
-    const float eta2 = sng(d.ep2 * c * c);
-    const float t = sng(tan_d(phi));
-    const float l = sng(lam - lam0_deg * degree);
-    const float N = sng(static_cast<double>(d.a) * d.a / (d.b * vsqrt(1.0 + eta2)));
-    const double lc = static_cast<double>(l) * c;
-    const double t2 = static_cast<double>(t) * t;
-    X = sng(M + N * t / 2.0 * lc * lc + N * t / 24.0 * std::pow(lc, 4) * (5 - t2 + 9.0 * eta2 + 4.0 * eta2 * eta2));
-    Y = sng(N * lc + N / 6.0 * std::pow(lc, 3) * (1 - t2 + eta2));
+    TmCoefficients& c = tm_cache;
+    if (c.valid && c.a == d.a && c.f == d.f) return c;
+    const double f = d.f, n = f / (2 - f);
+    const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
+    c.e2 = f * (2 - f);
+    c.A = static_cast<double>(d.a) / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
+    c.alp = {0,
+             n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180 - 127 * n5 / 288 + 7891 * n6 / 37800,
+             13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440 + 281 * n5 / 630 - 1983433 * n6 / 1935360,
+             61 * n3 / 240 - 103 * n4 / 140 + 15061 * n5 / 26880 + 167603 * n6 / 181440,
+             49561 * n4 / 161280 - 179 * n5 / 168 + 6601661 * n6 / 7257600,
+             34729 * n5 / 80640 - 3418889 * n6 / 1995840,
+             212378941 * n6 / 319334400};
+    c.bet = {0,
+             n / 2 - 2 * n2 / 3 + 37 * n3 / 96 - n4 / 360 - 81 * n5 / 512 + 96199 * n6 / 604800,
+             n2 / 48 + n3 / 15 - 437 * n4 / 1440 + 46 * n5 / 105 - 1118711 * n6 / 3870720,
+             17 * n3 / 480 - 37 * n4 / 840 - 209 * n5 / 4480 + 5569 * n6 / 90720,
+             4397 * n4 / 161280 - 11 * n5 / 504 - 830251 * n6 / 7257600,
+             4583 * n5 / 161280 - 108847 * n6 / 3991680,
+             20648693 * n6 / 638668800};
+    c.a = d.a;
+    c.f = d.f;
+    c.valid = true;
+    return c;
 }
 
-float tm_meridian_arc_origin(float phi0)
+// e atanh(e x), also for an ellipsoid drawn out along its axis (e2 < 0) and for the sphere.
+double e_atanh(double e2, double x)
 {
-    const datum_rec& d = datum_akt();
-    const double n = d.n;
-    const float A = sng((static_cast<double>(d.a) + d.b) / 2 * (1 + n * n / 4 + std::pow(n, 4) / 64));
-    const float B = sng(-1.5 * n + 9.0 / 16 * std::pow(n, 3) - 3.0 / 32 * std::pow(n, 5));
-    const float C = sng(15.0 / 16 * n * n);
-    return sng(A * (phi0 + B * sin_d(2.0 * phi0) + C * sin_d(4.0 * phi0)));
+    if (e2 > 0) {
+        const double e = std::sqrt(e2);
+        return e * std::atanh(e * x);
+    }
+    if (e2 < 0) {
+        const double e = std::sqrt(-e2);
+        return -e * std::atan(e * x);
+    }
+    return 0;
 }
 
-void tm_inverse(float x, float y, float lam0_deg, float& phi, float& lam)
+// tan of the conformal latitude from tan of the latitude.
+double conformal_tan(double e2, double tau)
 {
+    const double tau1 = std::sqrt(1 + tau * tau);
+    const double sig = std::sinh(e_atanh(e2, tau / tau1));
+    return std::sqrt(1 + sig * sig) * tau - sig * tau1;
+}
+
+// Its inverse by Newton's method (two rounds to the last bit).
+double latitude_tan(double e2, double taup)
+{
+    const double e2m = 1 - e2;
+    double tau = std::fabs(taup) > 70 ? taup * std::exp(e_atanh(e2, 1.0)) : taup / e2m;
+    // quadratic convergence: a step below sqrt(eps)/10 leaves an error far below eps
+    const double tol = 1.5e-9 * std::max(1.0, std::fabs(taup));
+    for (int round = 0; round < 8; ++round) {
+        const double taupa = conformal_tan(e2, tau);
+        const double dtau = (taup - taupa) * (1 + e2m * tau * tau) /
+                            (e2m * std::sqrt(1 + tau * tau) * std::sqrt(1 + taupa * taupa));
+        tau += dtau;
+        if (!(std::fabs(dtau) >= tol)) break;
+    }
+    return tau;
+}
+
+// z + sign * sum c[j] sin(2 j z) over j = 1..6 (z = x + i y complex), by Clenshaw's recurrence
+// (worked in real parts: b = c[j] + 2 cos(2z) b1 - b2).
+std::complex<double> krueger_sum(const std::array<double, 7>& c, std::complex<double> z, double sign)
+{
+    // sin 2z and cos 2z from one sine, cosine, hyperbolic sine and cosine each
+    const double s2 = std::sin(2 * z.real()), c2 = std::cos(2 * z.real());
+    const double sh = std::sinh(2 * z.imag()), ch = std::cosh(2 * z.imag());
+    const double ar = 2 * c2 * ch, ai = -2 * s2 * sh;   // 2 cos 2z
+    double b1r = 0, b1i = 0, b2r = 0, b2i = 0;
+    for (int j = 6; j >= 1; --j) {
+        const double br = c[static_cast<size_t>(j)] + ar * b1r - ai * b1i - b2r;
+        const double bi = ar * b1i + ai * b1r - b2i;
+        b2r = b1r;
+        b2i = b1i;
+        b1r = br;
+        b1i = bi;
+    }
+    const double sr = s2 * ch, si = c2 * sh;   // sin 2z
+    return {z.real() + sign * (b1r * sr - b1i * si), z.imag() + sign * (b1r * si + b1i * sr)};
+}
+
+// Longitude difference wrapped to -pi .. pi.
+double lon_diff(double lam, double lam0)
+{
+    double l = std::remainder(lam - lam0, 2 * M_PI);
+    if (l == -M_PI) l = M_PI;
+    return l;
+}
+
+}   // namespace
+
+void projection_cache_reset() { tm_cache = TmCoefficients{}; }
+
+bool tm_forward(double phi, double lam, float lam0_deg, double& X, double& Y)
+{
+    const TmCoefficients& c = tm_coefficients();
+    const double l = lon_diff(lam, lam0_deg * degree);
+    // (the float nearest a right angle lies beyond it: its tangent would change sign)
+    const double tau = std::fabs(phi) < M_PI / 2 ? std::tan(phi) : std::copysign(1e100, phi);
+    const double taup = conformal_tan(c.e2, tau);
+    const double cl = std::cos(l), r = std::hypot(taup, cl);
+    // At the equator 90 degrees from the meridian the plane has no place (the easting is
+    // infinite); the series holds to a distance of about 4000 km from the meridian. Beyond 90
+    // degrees of longitude (near the poles, behind them) the grids give no text either.
+    const double etap = r > 0 ? std::asinh(std::sin(l) / r) : std::copysign(HUGE_VAL, l);
+    if (!(std::fabs(etap) <= tm_eta_limit) || cl < 0) {
+        X = 0;
+        Y = std::copysign(HUGE_VAL, l);
+        return false;
+    }
+    const std::complex<double> z = krueger_sum(c.alp, {std::atan2(taup, cl), etap}, 1);
+    X = c.A * z.real();
+    Y = c.A * z.imag();
+    return true;
+}
+
+double tm_meridian_arc(double phi)
+{
+    // the grids ask for their latitude of origin at every call: the last one is kept
+    static struct {
+        bool valid = false;
+        double phi = 0, arc = 0;
+        float a = 0, f = 0;
+    } last;
     const datum_rec& d = datum_akt();
-    const ArcCache& c = foot_coefficients();
-    const float mu = sng(y / static_cast<double>(c.alpha));
-    const float phif = sng(mu + c.beta * sin_d(2.0 * mu) + c.gamma * sin_d(4.0 * mu));
-    const double cf = cos_d(phif);
-    const float eta2 = sng(d.ep2 * cf * cf);
-    const float t = sng(tan_d(phif));
-    const float Nf = sng(static_cast<double>(d.a) * d.a / (d.b * vsqrt(1.0 + eta2)));
-    const double t2 = static_cast<double>(t) * t;
-    const double e2 = eta2, e4 = static_cast<double>(eta2) * eta2;
-    // whole powers by multiplication (pow costs a third of the conversion)
-    const double x2 = static_cast<double>(x) * x, nf2 = static_cast<double>(Nf) * Nf;
-    lam = sng(lam0_deg * degree + vdiv(x, Nf * cf) + (-1 - 2 * t2 - e2) * (x2 * x) / (6.0 * (nf2 * Nf) * cf));
-    phi = sng(phif + (t / 2.0) * (-1 - e2) * x * static_cast<double>(x) / (static_cast<double>(Nf) * Nf) +
-              (t / 24.0) * (5 + 3 * t2 + 6 * e2 - 6 * t2 * e2 - 3 * e4 - 9 * t2 * e4) * (x2 * x2) / (nf2 * nf2));
+    if (last.valid && last.phi == phi && last.a == d.a && last.f == d.f) return last.arc;
+    double X, Y;
+    tm_forward(phi, 0, 0, X, Y);
+    last = {true, phi, X, d.a, d.f};
+    return X;
+}
+
+void tm_inverse(double x, double y, float lam0_deg, double& phi, double& lam)
+{
+    const TmCoefficients& c = tm_coefficients();
+    const std::complex<double> zp = krueger_sum(c.bet, {y / c.A, x / c.A}, -1);
+    const double xip = zp.real(), etap = zp.imag();
+    const double s = std::sinh(etap), cx = std::cos(xip), r = std::hypot(s, cx);
+    double p, l;
+    if (r > 0) {
+        l = std::atan2(s, cx);
+        p = std::atan(latitude_tan(c.e2, std::sin(xip) / r));
+        // A northing beyond the pole gives a latitude beyond 90 degrees: no place.
+        if (std::fabs(xip) > M_PI / 2) p = std::copysign(M_PI, p) - p;
+    } else {
+        l = 0;
+        p = std::copysign(pi / 2, std::sin(xip));
+    }
+    phi = p;
+    lam = lam0_deg * degree + l;
 }
 
 namespace {

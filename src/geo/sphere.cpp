@@ -149,7 +149,9 @@ void dist_dir_int(const pos_rec& p1, const pos_rec& p2, float& dist, int16_t& be
 {
     float b = 0;
     dist_dir(p1, p2, dist, b);
+    // a bearing just below 360 rounds to north, 0
     bear = vb::cint(b);
+    if (bear >= 360) bear = static_cast<int16_t>(bear - 360);
 }
 
 void dist_dir_flat(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear)
@@ -227,8 +229,12 @@ void dist_to_wgs_dir(float d, float b, const pos_rec& p, pos_rec& out)
         const float dlam = sng(vdiv(arc_sin(sin_d(delta) * sin_d(A)), cos_d(phi + dphi / 2.0)));
         double phi2 = static_cast<double>(phi) + dphi;
         double lam2 = static_cast<double>(lam) + dlam;
+        // A step past either pole comes down on the far side of it.
         if (phi2 > pi_half) {
             phi2 = pi - phi2;
+            lam2 += pi;
+        } else if (phi2 < -pi_half) {
+            phi2 = -pi - phi2;
             lam2 += pi;
         }
         while (lam2 > pi) lam2 -= two_pi;

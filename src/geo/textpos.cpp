@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -56,6 +57,8 @@ bool is_numeric(std::string_view text)
 
 // A float sum of grid values in metres (32-bit integer sums, overflow is an error).
 float grid_sum(long long v) { return static_cast<float>(vb::to_i32(v)); }
+// The same sum whole (the transverse Mercator grids: a float holds 20000 km to 2 m only).
+double grid_sum_exact(long long v) { return vb::to_i32(v); }
 
 // A coordinate text's grid number less the grid's origin plus its map-millimetre offset.
 float grid_value(const std::string& text, int digits, long long origin, long long offset)
@@ -211,9 +214,9 @@ namespace {
 // The position texts of the selected format as angles on the selected datum (radians) and the
 // map-millimetre offsets of a relative entry in metres. The fault names the text that gives no
 // place: an MGRS band letter that names no band, a UTM zone outside 1 to 60, and, when texts are
-// read (not the map's own plane), a UTM easting outside 0 to 1000 km or a northing outside its
-// hemisphere's range.
-PosTextFault texts_to_angles(std::string zone, std::string east, std::string north, float& phi, float& lam,
+// read (not the map's own plane), a UTM easting more than 2000 km from the meridian or a northing
+// outside its hemisphere's range, MGRS, British or Irish square letters the grid does not have.
+PosTextFault texts_to_angles(std::string zone, std::string east, std::string north, double& phi, double& lam,
                              long long& de, long long& dn, GridRead how)
 {
     const datum_rec& d = datum_akt();
@@ -221,7 +224,8 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
     const int format = posform_sel;
     if (format < 0 || format >= format_count()) vb::raise(vb::errSubscript);
 
-    if (zone == "org") {
+    const bool org = zone == "org";
+    if (org) {
         const OrgPoint o = org_point(format);
         if (o.zone_changes) zone = o.zone;
         east = o.east + east;
@@ -241,7 +245,8 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
         break;
     case fmt_utm:
     case fmt_mgrs: {
-        std::string z = zone;
+        // Letters in either case.
+        std::string z = vb::ucase(vb::trim(zone));
         // A one-digit zone (also a zone text of one character: its empty second character is
         // found in any text) gets its leading zero.
         if (vb::instr(mgrs_cols, vb::mid(z, 2, 1)) > 0) z = "0" + z;
@@ -257,6 +262,10 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
             int bound;
             if (!mgrs_band_lower_bound(vb::ucase(vb::mid(z, 3, 1))[0], bound)) return PosTextFault::zone;
         }
+        // An MGRS text names its 100 km square by a column letter of the zone's set and a row
+        // letter; without them (or with letters of no square) it names no place. (The fixed
+        // point "org" is a UTM zone without squares.)
+        if (format == fmt_mgrs && how == GridRead::text && !org && !mgrs_square_known(z)) return PosTextFault::zone;
         // Easting and northing in metres, the false easting included.
         long long e_m, n_m;
         if (format == fmt_mgrs) {
@@ -273,17 +282,17 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
             const long long shift = south ? utm_south_false_northing : 0;
             if (n_m < utm_north_min + shift || n_m > utm_north_max + shift) return PosTextFault::north;
         }
-        const float E = grid_sum(e_m - 500000);
-        float N = grid_sum(n_m);
-        if (south) N = sng(N - 10000000.0);
-        tm_inverse(sng(E / 0.9996), sng(N / 0.9996), lam0, phi, lam);
+        const double E = grid_sum_exact(e_m - 500000);
+        double N = grid_sum_exact(n_m);
+        if (south) N -= 10000000.0;
+        tm_inverse(E / 0.9996, N / 0.9996, lam0, phi, lam);
         break;
     }
     case fmt_gk: {
         const std::string m = main_part(vb::trim(east));
         const float lam0 = sng(vb::val(vb::left(m, 1)) * 3);
-        const float E = grid_value(vb::mid(vb::trim(east), 2), 6, 500000, de);
-        const float N = grid_value(north, 7, 0, dn);
+        const double E = grid_sum_exact(grid_num_parse(vb::mid(vb::trim(east), 2), 6) - 500000LL + de);
+        const double N = grid_sum_exact(grid_num_parse(north, 7) + dn);
         tm_inverse(E, N, lam0, phi, lam);
         break;
     }
@@ -292,7 +301,15 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
         const bool gb = format == fmt_british;
         long long E = grid_num_parse(east, 5) - (gb ? 400000LL : 200000LL) + de;
         long long N = grid_num_parse(north, 5) + (gb ? 100000LL : -250000LL) + dn;
-        const std::string z = vb::ucase(zone);
+        const std::string z = vb::ucase(vb::trim(zone));
+        // The square letters as the grid has them (British: one of its six 500 km squares and
+        // a 100 km letter; Irish: a 100 km letter), in either case; others name no place.
+        const auto known = [&](size_t at, const std::string& set) {
+            return z.size() > at && set.find(z[at]) != std::string::npos;
+        };
+        const bool letters_known = gb ? z.size() == 2 && known(0, british_500) && known(1, square_letters)
+                                      : z.size() == 1 && known(0, square_letters);
+        if (how == GridRead::text && !letters_known) return PosTextFault::zone;
         long j;
         if (gb) {
             const long i = vb::instr(british_500, vb::mid(z, 1, 1)) - 1;
@@ -304,17 +321,18 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
         }
         E += (j % 5) * 100000LL;
         N += (j / 5) * 100000LL;
-        const float k0 = gb ? 0.9996f : 1.000035f;
-        const float Ef = grid_sum(E), Nf = grid_sum(N);
-        const float M0 = tm_meridian_arc_origin(sng((gb ? 49.0 : 53.5) * degree));
-        tm_inverse(sng(Ef / static_cast<double>(k0)), sng(Nf / static_cast<double>(k0) + M0), gb ? -2.0f : -8.0f, phi,
-                   lam);
+        const double k0 = gb ? 0.9996 : 1.000035;
+        const double M0 = tm_meridian_arc(sng((gb ? 49.0 : 53.5) * degree));
+        tm_inverse(grid_sum_exact(E) / k0, grid_sum_exact(N) / k0 + M0, gb ? -2.0f : -8.0f, phi, lam);
         break;
     }
     case fmt_swiss: {
         const float y = grid_value(east, 6, 600000, de);
         const float x = grid_value(north, 6, 200000, dn);
-        swiss_inverse(y, x, phi, lam);
+        float p, l;
+        swiss_inverse(y, x, p, l);
+        phi = p;
+        lam = l;
         break;
     }
     case fmt_lambert: {
@@ -323,22 +341,27 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
         const LambertZone& lz = lambert_zone(z);
         const double x = static_cast<double>(grid_num_parse(east, 7)) - lz.false_easting + de;
         const double y = static_cast<double>(grid_num_parse(north, 7)) - lz.false_northing + dn;
-        lambert_inverse(z, x, y, phi, lam);
+        float p, l;
+        lambert_inverse(z, x, y, p, l);
+        phi = p;
+        lam = l;
         break;
     }
     case fmt_nz: {
         const float E = grid_value(east, 7, 2510000, de);
         const float N = grid_value(north, 7, 6023150, dn);
-        nzmg_to_geo(E, N, lam, phi);
+        float p, l;
+        nzmg_to_geo(E, N, l, p);
+        phi = p;
+        lam = l;
         break;
     }
     default: {
         const user_grid_rec& g = user_grid[static_cast<size_t>(format - fmt_user)];
-        const float E = grid_value(east, 7, g.false_easting, de);
-        const float N = grid_value(north, 7, g.false_northing, dn);
-        const float M0 = tm_meridian_arc_origin(sng(g.lat_origin * degree));
-        tm_inverse(sng(E / static_cast<double>(g.scale)), sng(N / static_cast<double>(g.scale) + M0),
-                   g.central_meridian, phi, lam);
+        const double E = grid_sum_exact(grid_num_parse(east, 7) - static_cast<long long>(g.false_easting) + de);
+        const double N = grid_sum_exact(grid_num_parse(north, 7) - static_cast<long long>(g.false_northing) + dn);
+        const double M0 = tm_meridian_arc(g.lat_origin * degree);
+        tm_inverse(vdiv(E, g.scale), vdiv(N, g.scale) + M0, g.central_meridian, phi, lam);
         break;
     }
     }
@@ -349,7 +372,7 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
 
 bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out, GridRead how)
 {
-    float phi = 0, lam = 0;
+    double phi = 0, lam = 0;
     long long de = 0, dn = 0;
     if (texts_to_angles(std::move(zone), std::move(east), std::move(north), phi, lam, de, dn, how) !=
         PosTextFault::none) {
@@ -357,8 +380,22 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
         return false;
     }
     const int format = posform_sel;
+    // Grid numbers that lead to no latitude on the earth (a northing beyond the pole) name no place.
+    if (how == GridRead::text && !is_degree_format(format) && !(abs_d(phi) <= 90.0000001 * degree)) {
+        platform::beep();
+        return false;
+    }
     pos_rec p;
-    datum_shift_to_wgs(phi, lam, p);
+    // The transverse Mercator grids on WGS 84 itself give the angles whole (as their texts are
+    // made from them); every other reading goes through the shift's floats.
+    const bool tm_grid = format == fmt_utm || format == fmt_mgrs || format == fmt_gk || format == fmt_british ||
+                         format == fmt_irish || format >= fmt_user;
+    if (tm_grid && datum_akt_is_wgs()) {
+        p.lat = rad_to_semi_lat(std::clamp(phi, -pi / 2, pi / 2));
+        p.lon = rad_to_semi_lon(std::remainder(lam, two_pi));
+    } else {
+        datum_shift_to_wgs(sng(phi), sng(lam), p);
+    }
     if (is_degree_format(format)) {
         if (de != 0) dist_to_wgs_dir(sng(de / static_cast<double>(einh_fak)), 90, p, p);
         if (dn != 0) dist_to_wgs_dir(sng(dn / static_cast<double>(einh_fak)), 0, p, p);
@@ -450,7 +487,7 @@ PosTextFault pos_text_fault(const std::string& zone, const std::string& east, co
     }
     // A grid: the zone first, then texts that are no numbers, then numbers that lead to no
     // latitude on the earth (a northing far beyond the pole or an overflowing sum gives none).
-    float phi = 0, lam = 0;
+    double phi = 0, lam = 0;
     long long de = 0, dn = 0;
     PosTextFault f = PosTextFault::none;
     bool overflow = false;

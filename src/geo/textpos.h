@@ -18,7 +18,8 @@ enum class GridRead { text, plane };
 
 // Writes the position and returns true; a text that names no place (a UTM zone outside 1 to 60,
 // an MGRS band letter that belongs to no band, a UTM easting or northing out of the grid's range:
-// see grids.h) beeps, leaves `out` as it was and returns false. Arithmetic failures and a
+// see grids.h; MGRS, British or Irish square letters the grid does not have, in either case;
+// grid numbers that lead to no latitude on the earth) beeps, leaves `out` as it was and returns false. Arithmetic failures and a
 // missing datum or format selection are run-time errors (vb::Error) for the caller's handler.
 bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out,
                       GridRead how = GridRead::text);

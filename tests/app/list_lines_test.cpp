@@ -129,6 +129,28 @@ TEST_F(ListLines, APositionOutsideTheGridLeavesTheCoordinateEmptyAndSaysSoInTheH
     EXPECT_EQ(east, "");
 }
 
+// A position whose text fails (here a relative offset beyond the 32-bit range of map
+// millimetres) keeps its line without the coordinate, as one outside the grid does.
+TEST_F(ListLines, ALineWhoseCoordinateFailsIsKeptWithoutIt)
+{
+    const int i = add_wp("ZURICH", "", deg(47.4, 8.5));
+    geo::posform_sel = 3;
+    geo::zone_sel = 0;
+    geo::wp_relativ = 1;
+    geo::wp_default_zone = "32T";
+    geo::wp_default_lon = "05";
+    geo::wp_default_lat = "0";
+    const long scale = core::massstab;
+    core::massstab = 1;
+    key(960);
+    std::string line;
+    EXPECT_NO_THROW(line = wayp_line(i, false));
+    geo::wp_relativ = 0;
+    core::massstab = scale;
+    EXPECT_EQ(head(), core::lang_text(2310));
+    EXPECT_EQ(line.substr(line.size() - 25), "ZURICH " + std::string(18, ' '));
+}
+
 TEST_F(ListLines, CommentsAndDistancesAtTheirLimits)
 {
     key(1650);

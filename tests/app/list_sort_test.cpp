@@ -1,16 +1,20 @@
 // The list sort: the rebuild as the job "SOR" with its marking and current line kept, the
 // cancel that leaves the short list, the sort-key box and its handlers, and the spatial indexes
 // of the distance keys against the plain scans.
+#include "core/datum_file.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "app/wayplist.h"
+#include "geo/datum.h"
 #include "geo/grids.h"
+#include "geo/select.h"
 #include "mainwin_support.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <map>
 #include <random>
 
 using namespace mainwin;
@@ -369,5 +373,43 @@ TEST_F(ListSort, TheIndexedRouteDistancesMatchAlongWalksAtEveryLatitude)
                                    int32_t(pa.lon + t * (double(pb.lon) - pa.lon) - off)});
         }
         expect_same_distance_lines({1090});
+    }
+}
+
+// MGRS with Zone 4 chosen and the list sorted by a coordinate: waypoints the zone cannot name
+// (Europe, Australia, 400 km and more from the zone's meridian) keep their lines with an empty
+// coordinate; those in the zone show their squares. The sort used to stop with "Invalid procedure
+// call or argument in wayp_sort_do" and leave the list empty.
+TEST_F(ListSort, AChosenMgrsZoneKeepsEveryLineAndShowsNoError)
+{
+    const struct {
+        const char* name;
+        double lat, lon;
+    } places[] = {{"KAUAI", 22.0, -159.5}, {"ZURICH", 47.4, 8.5},   {"SYDNEY", -33.9, 151.2},
+                  {"WEST", 20.0, -168.0},  {"NORTH", 60.0, -140.0}, {"EQ", 0.0, -159.0}};
+    core::datum_file_read();
+    geo::datum_select_start();
+    for (const auto& p : places) {
+        const int i = add_wp(p.name, "", deg(p.lat, p.lon));
+        core::wayp_box.add_item(core::wayp_line(i, false), i);
+    }
+    f->posform->set_items(geo::builtin_format_names());
+    f->posform->set_ListIndex(geo::fmt_mgrs);
+    geo::zone_sel = 4;
+    app::sort_combo_fill();
+    for (int key : {950, 960}) {
+        SCOPED_TRACE(key);
+        choose_key(key);
+        ASSERT_EQ(core::wayp_box.count(), 6);
+        std::map<std::string, std::string> line;
+        int in_zone = 0;
+        for (const std::string& whole : lines()) {
+            const std::string l = vb::trim(whole);
+            const std::string first = l.substr(0, l.find(' '));
+            if (first.size() == 5 && first.rfind("04", 0) == 0) ++in_zone;
+            else line[first] = l;
+        }
+        EXPECT_EQ(in_zone, 2) << "KAUAI and EQ in their squares";
+        for (const char* name : {"ZURICH", "SYDNEY", "WEST", "NORTH"}) EXPECT_EQ(line.count(name), 1u) << name;
     }
 }

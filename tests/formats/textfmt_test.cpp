@@ -272,6 +272,56 @@ TEST_F(TextFmt, OwnTextListRoundTripWithEverySeparatorAndFormat)
     }
 }
 
+// UTM with zone 32 chosen in the zone list: the own text list holds eastings far from the zone's
+// meridian (50 N 25 E lies 1150 km east of its 1000 km edge) and reads every one back within 2 m
+// (the reader used to refuse everything outside 0 to 1000 km). Gauss-Krueger zone 3 likewise, to
+// its 500 km from the meridian.
+TEST_F(TextFmt, OwnTextListInAChosenZoneReadsBack)
+{
+    struct Pt {
+        const char* name;
+        double lat, lon;
+    };
+    struct Case {
+        int format, zone;
+        std::vector<Pt> pts;
+    } cases[] = {
+        {3, 32, {{"FAR", 50, 25}, {"HOME", 47.5, 8.5}, {"WEST", 60, -5}, {"CAPE", -33.9, 18.4}, {"NORTH", 70, 30}}},
+        {5, 3, {{"EAST", 50, 14}, {"HOME", 47.5, 8.5}, {"WEST", 52, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        reset_tables();
+        for (const Pt& p : c.pts) add_wp(p.name, "", {semi(p.lat), semi(p.lon)});
+        use(c.format, geo::datum_wgs);
+        geo::zone_sel = c.zone;
+        write_list("Roamkit", "zone.txt", "WR");
+        const std::string text = dir().read("zone.txt");
+        if (c.format == 3) {
+            EXPECT_NE(text.find("32U"), std::string::npos) << text;
+        }
+        reset_tables();
+        use(0, geo::datum_wgs);
+        geo::zone_sel = 0;
+        core::selfil_name = path("zone.txt");
+        core::wp_fmt = "Roamkit";
+        {
+            test::Scripted s;
+            expect_job(s);
+            run_job("W_O");
+        }
+        ASSERT_EQ(core::wayp_anz + 1, int(c.pts.size())) << text;
+        for (size_t i = 0; i < c.pts.size(); ++i) {
+            const Pt& p = c.pts[i];
+            SCOPED_TRACE(p.name);
+            EXPECT_EQ(core::wayp[int(i)].name(), core::pad_right(p.name, 6));
+            const double dlat = (deg(core::wayp[int(i)].pos().lat) - p.lat) * 111320;
+            const double dlon = (deg(core::wayp[int(i)].pos().lon) - p.lon) * 111320 * std::cos(p.lat * M_PI / 180);
+            EXPECT_LT(std::hypot(dlat, dlon), 2.0);
+        }
+    }
+}
+
 TEST_F(TextFmt, OwnTextListReaderRules)
 {
     const std::string text =

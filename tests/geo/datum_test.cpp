@@ -50,6 +50,35 @@ TEST_F(DatumFile, DerivedValues)
     EXPECT_EQ(d.dz, 431);
 }
 
+// Every datum of the shipped file has its ellipsoid as PROJ's database gives it for that datum
+// (axis and flattening within what the floats they are kept in hold), and its
+// shift is one of PROJ's translations to WGS 84 for it, within the whole metres the file keeps
+// (tests/fixtures/geo/datum_ellipsoids.txt names the query). Viti Levu 1912 had the axis of its
+// Clarke 1880 in feet (da -14548065), Schwarzeck the Bessel axis where its datum has the Namibian
+// one (87 m longer).
+TEST_F(DatumFile, ShippedDatumsHaveTheirEllipsoidAndShiftAsProjHasThem)
+{
+    std::map<std::string, std::vector<std::string>> ref;
+    for (const Row& r : rows("datum_ellipsoids.txt", '\t')) ref[r.in[0]] = r.in;
+    int shifts = 0;
+    for (const geo::datum_rec& d : geo::datum) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(ref.count(d.name));
+        const std::vector<std::string>& r = ref[d.name];
+        ASSERT_EQ(r.size(), 6u);
+        ASSERT_NE(r[1], "-") << "PROJ has no datum of this name";
+        EXPECT_NEAR(d.a, std::stod(r[2]), 0.01 + d.a * 6e-8) << r[1];   // a float holds the axis to 0.25 m
+        EXPECT_NEAR(d.f, std::stod(r[3]), 3e-10) << r[1];               // and the flattening to 2e-10
+        if (r[4] == "-") continue;   // DHDN's mean shift, WGS 72's rotation: no translation in PROJ
+        const std::vector<std::string> t = words(r[4]);
+        EXPECT_LE(std::fabs(d.dx - std::stod(t[0])), 1.0) << r[5];
+        EXPECT_LE(std::fabs(d.dy - std::stod(t[1])), 1.0) << r[5];
+        EXPECT_LE(std::fabs(d.dz - std::stod(t[2])), 1.0) << r[5];
+        ++shifts;
+    }
+    EXPECT_GT(shifts, 150);
+}
+
 struct ParseCase {
     const char* what;
     std::string file;

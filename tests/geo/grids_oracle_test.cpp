@@ -119,9 +119,11 @@ TEST_F(GridOracle, UtmTextsOfKnownPlacesInMetresKilometresAndAChosenZone)
 }
 
 // What no UTM position can have gives no position where GeographicLib refuses it too: a zone
-// outside 1 to 60 (99 would land on zone 39), an easting outside 0 to 1000 km, a northing beyond
-// its hemisphere's range. The texts at the edges, and those of zones used wider than 6 degrees
-// (the Norwegian and Svalbard zones, a zone chosen in the zone list), read as GeoConvert reads them.
+// outside 1 to 60 (99 would land on zone 39), an easting more than 2000 km from the meridian (a
+// zone chosen in the zone list writes that far; GeoConvert's own range ends at 0 and 1000 km), a
+// northing beyond its hemisphere's range. The texts at the edges, and those of zones used wider
+// than 6 degrees (the Norwegian and Svalbard zones, a zone chosen in the zone list), read as
+// GeoConvert reads them.
 TEST_F(GridOracle, UtmTextsBeyondTheGridGiveNoPositionAndTheEdgesRead)
 {
     int refused = 0, read = 0;
@@ -151,8 +153,7 @@ TEST_F(GridOracle, UtmTextsBeyondTheGridGiveNoPositionAndTheEdgesRead)
             ASSERT_TRUE(ok);
             EXPECT_EQ(fault, geo::PosTextFault::none);
             const std::vector<std::string> ll = words(answer);
-            // the low-order series loses some metres far from the central meridian
-            EXPECT_LT(metres(p, pos(std::stod(ll[0]), std::stod(ll[1]))), 50.0);
+            EXPECT_LT(metres(p, pos(std::stod(ll[0]), std::stod(ll[1]))), 2.0);
             ++read;
         }
     }

@@ -85,6 +85,22 @@ TEST_F(PosText, DegreeFormats)
     }
 }
 
+// Decimal degrees on WGS 84 are the stored position's own, to the fifth decimal: 47.1 N was
+// written "N 47.10001" (the datum shift's float steps), and a float cannot hold longitudes beyond
+// 128 degrees to five decimals (150.1 E came out as 150.10001).
+TEST_F(PosText, DecimalDegreesOnWgs84AreExact)
+{
+    use(0);
+    for (const double v : {47.1, 47.10001, -33.86785, 8.0, 0.00001, 89.99999}) {
+        EXPECT_NEAR(deg_value(text(pos(v, 8.0)).north), v, 1e-9) << text(pos(v, 8.0)).north;
+    }
+    for (const double v : {150.1, -179.99999, 128.00001, -151.20930, 8.25432}) {
+        EXPECT_NEAR(deg_value(text(pos(47.0, v)).east), v, 1e-9) << text(pos(47.0, v)).east;
+    }
+    EXPECT_EQ(text(pos(47.1, 150.1)).north, "N 47.10000\xB0");
+    EXPECT_EQ(text(pos(47.1, 150.1)).east, "E150.10000\xB0");
+}
+
 TEST_F(PosText, PolarLimitAndEmptyTexts)
 {
     for (int f = 3; f < geo::format_count(); ++f) {

@@ -110,7 +110,7 @@ TEST(GeoProbe, ImpossibleUtmTextsGiveNoPosition)
     auto a = words(out[0]), b = words(out[1]);
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_LT(metres(pos(std::stod(a[0]), std::stod(a[1])), pos(44.97706124, 15.34140834)), 50.0);
+    EXPECT_LT(metres(pos(std::stod(a[0]), std::stod(a[1])), pos(44.97706124, 15.34140834)), 2.0);
     EXPECT_LT(metres(pos(std::stod(b[0]), std::stod(b[1])), pos(45.15347718, 177.0)), 1.5);
 }
 

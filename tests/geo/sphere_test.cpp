@@ -155,7 +155,8 @@ TEST_F(Sphere, AngleNorm)
 
 TEST_F(Sphere, DistDirIntRoundsHalvesToEven)
 {
-    // A target a hair west of north: the bearing is about 359.6-359.9 and rounds up to 360.
+    // A target a hair west of north: the bearing is about 359.6-359.9 and rounds up to north, 0
+    // (it used to be printed as 360 degrees).
     core::pos_rec origin = pos(47.0, 8.0);
     core::pos_rec target = pos(48.0, 7.995);
     float d, b;
@@ -163,7 +164,15 @@ TEST_F(Sphere, DistDirIntRoundsHalvesToEven)
     geo::dist_dir(target, origin, d, b);
     ASSERT_GT(b, 359.5f);
     geo::dist_dir_int(target, origin, d, bi);
-    EXPECT_EQ(bi, 360);
+    EXPECT_EQ(bi, 0);
+    // Due north of 47.0/8.0 as a typed 47.1/8.0 is stored (a few centimetres west of the
+    // meridian after the datum's float steps): the list printout said 360.
+    core::pos_rec north = pos(47.1, 8.0);
+    north.lon -= 300;   // 4 cm
+    geo::dist_dir(north, origin, d, b);
+    ASSERT_GT(b, 359.5f);
+    geo::dist_dir_int(north, origin, d, bi);
+    EXPECT_EQ(bi, 0);
 }
 
 TEST_F(Sphere, DistToWgsFlatStepBelowOneUnit)
@@ -203,6 +212,16 @@ TEST_F(Sphere, DistToWgsBearingsAndPoleFold)
     geo::dist_to_wgs(333.9585f, 0, polar, over);   // 3 degrees of arc
     EXPECT_NEAR(deg(over.lat), 88.0, 0.001);
     EXPECT_NEAR(deg(over.lon), -170.0, 0.001);
+    // The short flat step (under one unit) past either pole folds the same way: it used to leave
+    // the South Pole's latitude beyond -90 degrees.
+    for (const double lat : {89.9999, -89.9999}) {
+        SCOPED_TRACE(lat);
+        core::pos_rec near = pos(lat, 10.0), past{};
+        geo::dist_to_wgs(0.5f, lat > 0 ? 0 : 180, near, past);
+        EXPECT_LE(std::fabs(deg(past.lat)), 90.0);
+        EXPECT_NEAR(std::fabs(deg(past.lat)), 90 - (0.5 / 111.195 - 0.0001), 1e-4);
+        EXPECT_NEAR(deg(past.lon), -170.0, 0.001);
+    }
     // Due east along the equator: the sine rule meets the edge of its domain.
     core::pos_rec eq = pos(0, 0), east{};
     geo::dist_to_wgs(1500.0f, 90, eq, east);

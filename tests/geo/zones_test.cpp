@@ -36,8 +36,8 @@ TEST_F(Zones, BandLetters)
         float lat;
         const char* band;
     } cases[] = {
-        {0, "N"},  {7.9f, "N"}, {-0.1f, "M"}, {-8, "M"},  {-80, "C"},   {-72.1f, "C"},
-        {84, "X"}, {72, "X"},   {85, "X"},    {-85, "?"}, {47.5f, "T"},
+        {0, "N"},  {7.9f, "N"}, {-0.1f, "M"}, {-8, "M"},    {-80, "C"}, {-72.1f, "C"},   {84, "X"},
+        {72, "X"}, {85, "X"},   {-85, "?"},   {47.5f, "T"}, {88, "X"},  {88.0001f, "X"},
     };
     for (auto c : cases) EXPECT_EQ(geo::utm_band(c.lat), c.band) << c.lat;
 }
@@ -97,10 +97,12 @@ TEST_F(Zones, MgrsAgreesWithGeoConvert)
         const int dn = std::stoi(north) - std::stoi(m.substr(10, 5));
         EXPECT_TRUE(de >= -1 && de <= 2) << east;
         EXPECT_TRUE(dn >= -1 && dn <= 2) << north;
-        // And back: GeoConvert's square and digits name a point within 1.5 m of the position.
+        // And back: GeoConvert's square and digits name a point within 2 m of the position (its
+        // truncated digits name the corner of the metre's cell, up to 1.41 m away; the float
+        // steps of the conversion add some decimetres).
         core::pos_rec back{};
         ASSERT_TRUE(geo::grid_text_to_pos(m.substr(0, 5), m.substr(5, 5), m.substr(10, 5), back));
-        EXPECT_LT(metres(back, pos(std::stod(r.in[0]), std::stod(r.in[1]))), 1.5);
+        EXPECT_LT(metres(back, pos(std::stod(r.in[0]), std::stod(r.in[1]))), 2.0);
     }
 }
 
@@ -119,10 +121,11 @@ TEST_F(Zones, MgrsBandWithoutBoundGivesNoPosition)
 TEST_F(Zones, UtmBandThatIsNoBandGivesNoPosition)
 {
     use(geo::fmt_utm);
-    // 85 degrees south is written with the band "?"; reading it back must not land in the north.
-    std::string zone, east, north;
+    // 85 degrees south has no band: it gets no text (a text with the band "?" would be refused),
+    // and a "?" band read must not land in the north.
+    std::string zone = "kept", east, north;
     geo::pos_to_grid_text(pos(-85, 10), zone, east, north, 0);
-    EXPECT_EQ(zone, "32?");
+    EXPECT_EQ(zone + "|" + east + "|" + north, "kept||");
     for (const char* z : {"32?", "32A", "32Z", "32I", "05?"}) {
         test::Scripted s;
         core::pos_rec p = pos(1, 2);
@@ -138,6 +141,101 @@ TEST_F(Zones, UtmBandThatIsNoBandGivesNoPosition)
         EXPECT_TRUE(geo::grid_text_to_pos(z, "0509730", "1560182", p)) << z;
         EXPECT_EQ(s.beeps, 0) << z;
     }
+}
+
+// Up to the polar limit (88 degrees, also exactly there) the texts have a band and read back.
+TEST_F(Zones, TextsUpToThePolarLimitReadBack)
+{
+    for (int format : {geo::fmt_utm, geo::fmt_mgrs}) {
+        use(format);
+        for (double lat : {84.0, 87.99, 88.0}) {
+            SCOPED_TRACE(testing::Message() << format << " " << lat);
+            std::string z, e, n;
+            geo::pos_to_grid_text(pos(lat, 5), z, e, n, 0);
+            EXPECT_EQ(z.substr(0, 3), "31X");
+            core::pos_rec back{};
+            ASSERT_TRUE(geo::grid_text_to_pos(z, e, n, back)) << z << " " << e << " " << n;
+            EXPECT_LT(metres(back, pos(lat, 5)), 2.0);
+        }
+    }
+}
+
+// MGRS with a zone chosen: a position whose easting lies outside the zone's eight columns (more
+// than about 400 km from its meridian) or whose northing no row of its band names gets empty
+// texts; every other one reads back. Nothing raises an error (zone 1 used to fail with "Invalid
+// procedure call" 400 km west of its meridian and wrote "01TMH" with eight-digit northings).
+TEST_F(Zones, MgrsWithAChosenZoneNamesWhatItCanAndNothingElse)
+{
+    use(geo::fmt_mgrs);
+    for (int zone : {1, 4, 32, 60}) {
+        geo::zone_sel = zone;
+        int named = 0, unnamed = 0;
+        for (double lat = -80; lat <= 88; lat += 8) {
+            for (double lon = -180; lon < 180; lon += 1.5) {
+                SCOPED_TRACE(testing::Message() << "zone " << zone << " at " << lat << " " << lon);
+                std::string z = "kept", e = "x", n = "x";
+                ASSERT_NO_THROW(geo::pos_to_grid_text(pos(lat, lon), z, e, n, 0));
+                if (e.empty() || n.empty()) {
+                    EXPECT_EQ(z + e + n, "kept");
+                    ++unnamed;
+                    continue;
+                }
+                ++named;
+                ASSERT_EQ(z.size(), 5u);
+                EXPECT_EQ(std::stoi(z.substr(0, 2)), zone);
+                EXPECT_EQ(e.size(), 5u);
+                EXPECT_EQ(n.size(), 5u);
+                core::pos_rec back{};
+                ASSERT_TRUE(geo::grid_text_to_pos(z, e, n, back)) << z << " " << e << " " << n;
+                EXPECT_LT(metres(back, pos(lat, lon)), 2.0) << z << " " << e << " " << n;
+            }
+        }
+        EXPECT_GT(named, 60);
+        EXPECT_GT(unnamed, 2000);
+    }
+}
+
+// Letters read in either case; letters the grid does not have, or missing square letters, name
+// no place (with a beep) instead of a place far away.
+TEST_F(Zones, SquareLettersInEitherCaseOrNoPlace)
+{
+    struct Case {
+        int format;
+        const char* zone;
+        bool reads;
+    } cases[] = {
+        {geo::fmt_mgrs, "32tmt", true},   {geo::fmt_mgrs, "32TmT", true},   {geo::fmt_mgrs, "32T", false},
+        {geo::fmt_mgrs, "32TM", false},   {geo::fmt_mgrs, "32TAT", false},  {geo::fmt_mgrs, "32TMW", false},
+        {geo::fmt_mgrs, "32TMTX", false}, {geo::fmt_mgrs, "", false},       {geo::fmt_british, "tq", true},
+        {geo::fmt_british, "TI", false},  {geo::fmt_british, "AQ", false},  {geo::fmt_british, "T", false},
+        {geo::fmt_british, "", false},    {geo::fmt_british, "TQQ", false}, {geo::fmt_irish, "o", true},
+        {geo::fmt_irish, "I", false},     {geo::fmt_irish, "", false},      {geo::fmt_irish, "OO", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " '" << c.zone << "'");
+        use(c.format);
+        test::Scripted s;
+        core::pos_rec p = pos(1, 2);
+        EXPECT_EQ(geo::grid_text_to_pos(c.zone, "12345", "12345", p), c.reads);
+        EXPECT_EQ(geo::pos_text_fault(c.zone, "12345", "12345"),
+                  c.reads ? geo::PosTextFault::none : geo::PosTextFault::zone);
+        if (!c.reads) {
+            EXPECT_EQ(p, pos(1, 2));
+        }
+        EXPECT_EQ(s.beeps, c.reads ? 0 : 1);
+    }
+    // The lower-case texts read as the upper-case ones: 32TMT 62343 60851 is 47.5 N 8.5 E
+    // (GeoConvert -u -p 0 gives 32n 462343 5260851 there).
+    use(geo::fmt_mgrs);
+    core::pos_rec upper{}, lower{};
+    ASSERT_TRUE(geo::grid_text_to_pos("32TMT", "62343", "60851", upper));
+    ASSERT_TRUE(geo::grid_text_to_pos("32tmt", "62343", "60851", lower));
+    EXPECT_EQ(lower, upper);
+    EXPECT_LT(metres(lower, pos(47.5, 8.5)), 1.5);
+    use(geo::fmt_british);
+    ASSERT_TRUE(geo::grid_text_to_pos("TQ", "30000", "80000", upper));
+    ASSERT_TRUE(geo::grid_text_to_pos("tq", "30000", "80000", lower));
+    EXPECT_EQ(lower, upper);
 }
 
 TEST_F(Zones, NewZealandMapGrid)

@@ -177,12 +177,28 @@ TEST_F(CalFit, CheckOfThePanelPage)
     EXPECT_EQ(page.tip[3], core::lang_text(4750, geo::scale_text(39500)));
     EXPECT_EQ(karte[0].rotation, 3);   // only shown, not kept
 
+    const std::string lat1 = page.lat[1];
     page.lat[1].clear();   // incomplete
     map::cal_check(page);
     EXPECT_EQ(page.tip[1], core::lang_text(3541));
     EXPECT_EQ(page.tip1_back, 0xFFFF);
     EXPECT_EQ(page.tip[3], "");
     EXPECT_FALSE(page.ok_enabled);
+
+    // A point whose texts name no place (zone 99, an easting 3000 km from the meridian) leaves
+    // the check incomplete as well: it was taken as 0 N 0 E and checked.
+    page.lat[1] = lat1;
+    for (const auto& [zone, east] :
+         {std::pair<std::string, std::string>{"99U", page.lon[1]}, {page.zone[1], "3500000"}}) {
+        SCOPED_TRACE(zone + " " + east);
+        map::CalPage bad = page;
+        bad.zone[1] = zone;
+        bad.lon[1] = east;
+        map::cal_check(bad);
+        EXPECT_EQ(bad.tip[1], core::lang_text(3541));
+        EXPECT_EQ(bad.tip[3], "");
+        EXPECT_FALSE(bad.ok_enabled);
+    }
 }
 
 }   // namespace

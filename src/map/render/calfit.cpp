@@ -140,12 +140,15 @@ void cal_check(CalPage& page)
                 auto before_slash = [](const std::string& s) { return geo::dec_point(s.substr(0, s.find('/'))); };
                 pts[i].px = vb::val(before_slash(page.x[i]));
                 pts[i].py = vb::val(before_slash(page.y[i]));
-                geo::grid_text_to_pos(page.zone[i], page.lon[i], page.lat[i], pts[i].pos);
+                // A point whose texts name no place leaves the check incomplete (never 0/0).
+                if (!geo::grid_text_to_pos(page.zone[i], page.lon[i], page.lat[i], pts[i].pos)) complete = false;
             }
-            const float kept = karte_at(0).rotation;
-            cal_set(pts[0], pts[1], scale, -1);
-            rot = karte_at(0).rotation;
-            karte_at(0).rotation = kept;
+            if (complete) {
+                const float kept = karte_at(0).rotation;
+                cal_set(pts[0], pts[1], scale, -1);
+                rot = karte_at(0).rotation;
+                karte_at(0).rotation = kept;
+            }
         }
         if (!complete || scale == 0) {
             page.tip[1] = core::lang_text(3541);
