@@ -578,8 +578,10 @@ TEST_F(XferTest, ADamagedCopyBehindAWholeOneIsAnsweredWithTheAck)
     rlink::xfer::LoopEnd end;
     rlink::xfer::download_loop(list, 1, 35, -1, end);
     EXPECT_EQ(list[0], unstuffed(35, rec1));
-    // the ACK of the Records packet, the ACK of the record, then NAKs into the silence that follows
+    // the ACK of the Records packet, the ACK of the record, then NAKs into the silence that
+    // follows and the abort frame
     const std::string nak = rlink::nak_frame_hex;
-    EXPECT_EQ(host_frames(),
-              (std::vector<std::string>{to_hex(frame(6, u16(27))), to_hex(frame(6, u16(35))), nak, nak, nak}));
+    ASSERT_TRUE(sim->wait_frames(6));
+    EXPECT_EQ(host_frames(), (std::vector<std::string>{to_hex(frame(6, u16(27))), to_hex(frame(6, u16(35))), nak, nak,
+                                                       nak, rlink::abort_frame_hex}));
 }
