@@ -330,7 +330,7 @@ void gar_ack(const std::string& packet, bool answer_copies)
     for (int k = 0; k <= gar_retries; ++k) {
         const std::string again = send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(id)), id, false,
                                        Exchange::AckOnly, window);
-        if (again != packet) return;
+        if (!answer_copies || again != packet) return;
     }
 }
 
