@@ -585,3 +585,13 @@ TEST_F(XferTest, ADamagedCopyBehindAWholeOneIsAnsweredWithTheAck)
     EXPECT_EQ(host_frames(), (std::vector<std::string>{to_hex(frame(6, u16(27))), to_hex(frame(6, u16(35))), nak, nak,
                                                        nak, rlink::abort_frame_hex}));
 }
+
+// The count of a count command's reply is read only from a Records packet: an Xfer_Cmplt (which
+// also ends the wait for Records) carries a command word, not a count.
+TEST_F(XferTest, OnlyARecordsPacketGivesACount)
+{
+    EXPECT_EQ(rlink::records_count(unstuffed(27, u16(12))), 12);
+    EXPECT_EQ(rlink::records_count(unstuffed(12, u16(7))), 0);
+    EXPECT_EQ(rlink::records_count(unstuffed(35, u16(5))), 0);
+    EXPECT_EQ(rlink::records_count(""), 0);
+}
