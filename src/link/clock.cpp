@@ -27,7 +27,7 @@ bool pc_set(double date) { return platform::clock().set_local_date(date); }
 bool read_time(double& date)
 {
     std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Time, Pid_Date_Time_Data, false);
-    if (r.size() >= 2) gar_ack(static_cast<unsigned char>(r[1]));   // the receiver waits for it
+    gar_ack(r, false);   // the receiver waits for it
     if (r.size() < 14 || static_cast<unsigned char>(r[1]) != pid_l002(Pid_Date_Time_Data)) return false;
     auto b = [&](size_t i) { return static_cast<unsigned char>(r[i]); };
     int year = core::bin_to_int(r.substr(5, 2));

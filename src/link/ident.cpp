@@ -121,6 +121,28 @@ bool gar_derive_settings()
     return changed;
 }
 
+std::optional<std::string> gar_protocol_array(const std::string& product)
+{
+    // The ACK of the product data asks for the array. A receiver that got that ACK garbled sends
+    // its product data again (the wait for the array ends on it too): acknowledged once more, the
+    // array follows. Only a receiver that sends nothing after its product data came once has no
+    // array; one that sent it again and then fell silent is not identified.
+    std::string a;
+    bool again = false;
+    for (int k = 0; k <= gar_retries; ++k) {
+        a = gar_send(Pid_Ack_Byte, Pid_Product_Data, Pid_Protocol_Array, false);
+        if (a != product) break;
+        again = true;
+    }
+    if (a.size() < 2 || static_cast<unsigned char>(a[1]) != Pid_Protocol_Array) {
+        if (again) return std::nullopt;
+        return std::string();
+    }
+    // the receiver waits for the ACK of the array as of every packet
+    gar_ack(a);
+    return a;
+}
+
 std::string gar_product(bool full)
 {
     if (gar_port == 0) return "";
@@ -140,14 +162,15 @@ std::string gar_product(bool full)
         if (p > 1) desc = vb::left(desc, p - 1);
     }
 
-    std::string a = gar_send(Pid_Ack_Byte, Pid_Product_Data, Pid_Protocol_Array, false);
-    // the receiver waits for the ACK of its answer as of every packet
-    if (a.size() >= 2) gar_ack(static_cast<unsigned char>(a[1]));
+    const std::optional<std::string> array = gar_protocol_array(r);
+    if (!array) {
+        gar_prot.clear();
+        return "";
+    }
+    const std::string& a = *array;
     gar_prot(0, 2) = product_id;
     gar_prot(0, 3) = version;
-    // Only a Protocol_Array counts as one: a repeated Product_Data in its place (the wait for
-    // the array also ends on that) means the receiver has none.
-    if (a.size() >= 6 && static_cast<unsigned char>(a[1]) == Pid_Protocol_Array) {
+    if (!a.empty()) {
         gar_prot(0, 1) = -1;
         size_t n = static_cast<unsigned char>(a[2]);
         std::string data = a.substr(3, n);

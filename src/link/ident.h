@@ -5,13 +5,20 @@
 
 #include "link/link.h"
 
+#include <optional>
 #include <string>
 
 namespace rlink {
 
 // Identifies the receiver on gar_port and fills gar_prot. Returns the product description ("" when
-// no receiver answered); without `full` it is cut before "Software", "Version" or two blanks.
+// no receiver answered, or it fell silent during the identification); without `full` it is cut before "Software", "Version" or two blanks.
 std::string gar_product(bool full);
+
+// After the product data `product` came: acknowledges it, which asks for the protocol array, and
+// acknowledges the array. Returns the array; "" when the receiver sent none; nothing when it sent
+// its product data again and then no array (it took the ACKs for garbled and gave up: whether it
+// has an array is not known).
+std::optional<std::string> gar_protocol_array(const std::string& product);
 
 // Applies one protocol entry (tag letter and number) to gar_prot; `col` and `row` carry the
 // current column and row between calls (both start at 0).

@@ -12,17 +12,29 @@
 #include "platform/vb.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdlib>
 
 namespace rlink {
 
 namespace {
 
+// What ends the wait of the running exchange besides a packet id: any packet, or nothing (a
+// swallowing wait that takes copies off the line until its time is up).
+constexpr int want_any = -1;
+constexpr int want_swallow = -2;
+// The other id that ends a wait: Xfer_Cmplt ends every wait, Product_Data a wait for the
+// protocol array.
+int alt_for(int want)
+{
+    return want == Pid_Protocol_Array || want == Pid_Product_Data ? Pid_Product_Data : Pid_Xfer_Cmplt;
+}
+
 // The wait of the running gar_send: which packet ends it.
 struct Wait {
     bool active = false;
-    int want = 0;   // mapped awaited id, -1 = any
-    int alt = 12;   // the other id that ends the wait
+    int want = 0;   // mapped awaited id, or want_any / want_swallow
+    int alt = Pid_Xfer_Cmplt;
 };
 Wait g_wait;
 
@@ -49,7 +61,7 @@ bool satisfied()
     int got = rx_id();
     if (got < 0) return false;
     if (got == Pid_Ack_Byte && g_wait.want == Pid_Ack_Byte && stale_ack()) return false;
-    return got == g_wait.want || (g_wait.want == -1 && got > 0) || got == g_wait.alt;
+    return got == g_wait.want || (g_wait.want == want_any && got > 0) || got == g_wait.alt;
 }
 
 // The receiver refused the packet of the running wait.
@@ -64,25 +76,33 @@ void write_quiet(const std::string& bytes)
     }
 }
 
-// The last frame the program wrote: what a NAK of the receiver that names no other asks for.
+// The last frame the program wrote (what a NAK of the receiver that names no other asks for) and
+// when it went out.
 std::string g_last_written;
+double g_written_at = 0;
+
+void write_frame(const std::string& frame, bool quiet = false)
+{
+    g_last_written = frame;
+    g_written_at = platform::mono_seconds();
+    if (quiet) write_quiet(frame);
+    else garmin().Output(frame);
+}
+
+// NAKs sent or received and bad frames received (an exchange in which the receiver may have sent
+// its answer more than once), and of these the NAKs the program sent after a silent wait.
+long g_irregular = 0, g_quiet_naks = 0;
 
 // Asks the receiver to send its last packet again.
 void write_nak()
 {
-    ++gar_naks;
-    ++gar_irregular;
-    g_last_written = hex_to_bin(nak_frame_hex);
-    write_quiet(g_last_written);
+    ++g_irregular;
+    write_frame(hex_to_bin(nak_frame_hex), true);
 }
 
-// Cuts frames off rx_buf into the receive slot until the running wait has what it waits for or a
-// NAK (frames behind that stay for the next exchange) or no frame end is left. Outside a wait every
-// frame is cut, each overwriting the slot.
 // The packet whose copies a swallowing wait takes off the line (gar_swallow), and their number.
 const std::string* g_swallow = nullptr;
 int g_swallowed = 0;
-constexpr int want_swallow = -3;
 
 // A swallowing wait: copies of the packet, ACKs and NAKs at the head of rx_buf are taken off (more
 // answers to the exchange that just ended); the first other frame stays there for the next one.
@@ -100,6 +120,9 @@ void rx_swallow()
     }
 }
 
+// Cuts frames off rx_buf into the receive slot until the running wait has what it waits for or a
+// NAK (frames behind that stay for the next exchange) or no frame end is left. Outside a wait every
+// frame is cut, each overwriting the slot.
 void rx_cut_all()
 {
     if (g_wait.active && g_wait.want == want_swallow) {
@@ -111,7 +134,7 @@ void rx_cut_all()
         CutResult r = frame_cut(rx_buf, gar_no_ack);
         if (r.kind == Cut::None) break;
         if (r.kind == Cut::Bad) {
-            ++gar_irregular;
+            ++g_irregular;
             if (gar_retry) write_nak();
             gar_rx.clear();
         } else {
@@ -125,24 +148,18 @@ void rx_cut_all()
 }
 
 struct WaitScope {
-    // want -2: no packet ends the wait (only a NAK is looked at)
     explicit WaitScope(int want)
     {
         g_wait.active = true;
         g_wait.want = want;
-        g_wait.alt = want == -2 ? -2 : (want == 253 || want == 255) ? 255 : 12;
+        g_wait.alt = alt_for(want);
     }
     ~WaitScope() { g_wait.active = false; }
 };
 
-}   // namespace
-
-int gar_swallow(const std::string& packet, double seconds);
-
-namespace {
-
 // How an exchange ends: at the awaited packet (or the link's time-out), or, for an ACK of a
-// received packet that awaits nothing, once the receiver had the time to refuse it.
+// received packet, once the receiver had the time to refuse it or to send the packet again (the
+// awaited id is then the packet's id as on the wire).
 enum class Exchange { Reply, AckOnly, Listen };
 
 std::string send(int pid, std::string data, int awaited, bool question, Exchange how = Exchange::Reply,
@@ -151,7 +168,7 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
     if (gar_port == 0) return "";
     try {
         pid = pid_l002(pid);
-        if (awaited != -1) awaited = pid_l002(awaited);
+        if (awaited != -1 && how != Exchange::AckOnly) awaited = pid_l002(awaited);
         if (data.size() > 255) throw vb::Error(vb::errIllegalCall, "Packet data longer than 255 bytes");
         auto& c = garmin();
         if (!c.PortOpen()) {
@@ -161,38 +178,39 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
         const bool listen = how == Exchange::Listen;
         const std::string frame = listen ? g_last_written : frame_build(pid, data);
         if (!listen) {
-            g_last_written = frame;
             g_prev_id = g_sent_id;
             g_sent_id = pid;
         }
         c.RThreshold(1);
-        if (!listen) c.Output(frame);
+        if (!listen) write_frame(frame);
         gar_rx.clear();
         gar_no_ack = awaited != Pid_Ack_Byte;
-        WaitScope scope(how == Exchange::AckOnly ? -2 : awaited);
+        WaitScope scope(awaited);
         const double first_wait = how == Exchange::AckOnly ? ack_wait : gar_wait;
         double deadline = platform::mono_seconds() + first_wait;
         double gather_end = 0;   // a NAK came: the end of the time that gathers its fellows
         std::string again;       // the frame to send again at its end
         int retries = 0, resends = 0;
-        const long odd_before = gar_irregular, quiet_before = gar_quiet_naks;
+        const long odd_before = g_irregular, quiet_before = g_quiet_naks;
         rx_cut_all();   // frames that came in behind the previous reply
         for (;;) {
             // The receiver refused what is in flight. A damaged frame may draw more than one NAK
-            // (it can fall apart into two frames); the NAKs that follow at once answer the same
-            // frame, so the frame goes out again once, after a short gathering. A NAK that names
-            // the packet of the exchange before is a late answer to that one.
+            // (it can fall apart into two frames, each refused when it ends): the NAKs that come
+            // until the whole frame and one more NAK had the time to cross the line answer the
+            // same frame, so the frame goes out again once, at the end of that time. A NAK that
+            // names the packet of the exchange before is a late answer to that one.
             if (refused()) {
                 const int named = rx_named();
                 gar_rx.clear();
-                ++gar_irregular;
+                ++g_irregular;
                 const bool late = named >= 0 && named != g_sent_id && named == g_prev_id;
                 if (!late && gather_end == 0) {
-                    gather_end = platform::mono_seconds() + gar_nak_gather;
                     // the refused frame: the one the NAK names, else the one written last
                     again = named == g_sent_id      ? frame
                             : named == Pid_Nak_Byte ? hex_to_bin(nak_frame_hex)
                                                     : g_last_written;
+                    gather_end = g_written_at + gar_line_time(g_last_written.size() + gar_answer_bytes);
+                    gather_end = std::max(gather_end, platform::mono_seconds() + gar_line_time(gar_answer_bytes));
                 }
                 rx_cut_all();
                 continue;
@@ -203,10 +221,13 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                 // An ACK that answers a NAK sent after a silent wait may repeat the receiver's
                 // answer to the packet before (this one never reached it, and both name the same
                 // id): the packet does not count as acknowledged.
-                if (awaited == Pid_Ack_Byte && gar_quiet_naks != quiet_before && rx_id() == Pid_Ack_Byte) return "";
+                if (awaited == Pid_Ack_Byte && g_quiet_naks != quiet_before && rx_id() == Pid_Ack_Byte) return "";
                 // after a NAK or a bad frame more copies of the reply may be on the way (the
-                // receiver's answers to each NAK): taken off the line before the next exchange
-                if (gar_irregular != odd_before) gar_swallow(reply, gar_nak_gather);
+                // receiver's answers to each NAK or to each copy of the frame it took): taken off
+                // the line until the last frame written and an answer to it had the time to cross
+                if (g_irregular != odd_before)
+                    gar_swallow(reply, g_written_at + gar_line_time(g_last_written.size() + reply.size()) -
+                                           platform::mono_seconds());
                 return reply;
             }
             if (rx_id() == Pid_Ack_Byte && stale_ack()) gar_rx.clear();
@@ -218,8 +239,7 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                     ++gar_resends;
                     deadline = platform::mono_seconds() + first_wait;
                     c.RThreshold(1);
-                    g_last_written = again;
-                    c.Output(again);
+                    write_frame(again);
                 }
                 rx_cut_all();
                 continue;
@@ -240,11 +260,9 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                 deadline = platform::mono_seconds() + gar_wait;
                 gar_rx.clear();
                 c.RThreshold(1);
-                ++gar_naks;
-                ++gar_quiet_naks;
-                ++gar_irregular;
-                g_last_written = hex_to_bin(nak_frame_hex);
-                c.Output(g_last_written);
+                ++g_quiet_naks;
+                ++g_irregular;
+                write_frame(hex_to_bin(nak_frame_hex));
                 continue;
             }
             if (question) c.Output(hex_to_bin(abort_frame_hex));
@@ -304,9 +322,16 @@ std::string gar_listen(int awaited, bool question)
     return send(0, std::string(), awaited, question, Exchange::Listen);
 }
 
-void gar_ack(int id, double refuse_wait)
+void gar_ack(const std::string& packet, bool answer_copies)
 {
-    send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(id)), -1, false, Exchange::AckOnly, refuse_wait);
+    if (packet.size() < 2) return;
+    const int id = static_cast<unsigned char>(packet[1]);
+    const double window = answer_copies ? gar_line_time(gar_answer_bytes + packet.size()) : 0;
+    for (int k = 0; k <= gar_retries; ++k) {
+        const std::string again = send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(id)), id, false,
+                                       Exchange::AckOnly, window);
+        if (!answer_copies || again != packet) return;
+    }
 }
 
 std::string gar_send(int pid, int data, int awaited, bool question)
@@ -373,10 +398,10 @@ void link_reset()
     gar_no_ack = false;
     gar_retry = false;
     gar_last_fail.clear();
-    gar_naks = 0;
-    gar_quiet_naks = 0;
-    gar_irregular = 0;
+    g_quiet_naks = 0;
+    g_irregular = 0;
     gar_resends = 0;
+    g_written_at = 0;
     g_sent_id = g_prev_id = -1;
     g_last_written.clear();
     g_wait = Wait{};

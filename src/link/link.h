@@ -70,20 +70,21 @@ inline bool gar_no_ack = false;     // a reply other than ACK is awaited: ACK fr
 inline bool gar_retry = false;      // the user agreed to retries (text 1530); kept for the whole run
 inline std::string rx_buf;          // received bytes not yet cut into a packet
 inline std::string gar_last_fail;   // the last run-time failure text gar_send showed
-inline long gar_naks = 0;           // NAKs the link has sent (a download tells a resend by it)
-inline long gar_quiet_naks = 0;     // of these, the NAKs after a silent wait (none for a bad frame)
-inline long gar_irregular = 0;      // NAKs sent or received and bad frames received: a download tells
-                                    // an exchange in which the receiver may have sent a packet again
 inline long gar_resends = 0;        // frames sent again because the receiver refused them
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).
 constexpr double gar_wait = 1.0;
 constexpr int gar_retries = 3;
-// After a NAK of the receiver, the time in which further NAKs count as answers to the same frame
-// (a damaged frame may draw two); the frame goes out again once, at its end. Also the time an ACK
-// that awaits nothing gives the receiver to refuse it.
-constexpr double gar_nak_gather = 0.05;
+
+// The port's speed: 10 bits a byte (start, 8 data, stop) at 9600 baud.
+constexpr double gar_byte_time = 10.0 / 9600.0;
+// The time `bytes` take on the line, plus a margin for the receiver's answer to start: the
+// windows that wait for more answers to one exchange (a second NAK for a frame the receiver saw
+// as two, a copy the receiver sends for a garbled ACK) run this long.
+constexpr double gar_line_time(size_t bytes) { return double(bytes) * gar_byte_time + 0.05; }
+// The unstuffed length of an ACK or NAK frame (a word of data).
+constexpr size_t gar_answer_bytes = 8;
 
 // The main window's serial control (one instance, created on first use, its receive event wired
 // to garmin_OnComm).
@@ -108,12 +109,14 @@ inline std::string gar_send(int pid, const char* data, int awaited, bool questio
     return gar_send(pid, std::string(data ? data : ""), awaited, question);
 }
 
-// Acknowledges a received packet with id `id` (as on the wire) that no further packet answers
-// (the protocol array, date and time, a position, Xfer_Cmplt): a receiver waits for the ACK of
-// every packet it sends and sends it again until the ACK comes. With `refuse_wait` the ACK goes
-// out again when the receiver refuses it within that time (a transfer's end); without, a refusal
-// is left to the receiver's own time-out and the next request, which ends its wait.
-void gar_ack(int id, double refuse_wait = 0);
+// Acknowledges a received packet (as gar_send returned it) that no further packet answers (the
+// product data, the protocol array, date and time, a position, Xfer_Cmplt): a receiver waits for
+// the ACK of every packet it sends and sends it again until the ACK comes. The ACK goes out again
+// when the receiver refuses it or sends the packet again (the ACK reached it garbled) within the
+// time the line needs for that, up to gar_retries times. Without `answer_copies` the ACK goes out
+// once and nothing is awaited (the position and the time: the next request follows at once and
+// ends the receiver's wait as well).
+void gar_ack(const std::string& packet, bool answer_copies = true);
 
 // Waits `seconds` without sending and takes copies of `packet` (and ACKs and NAKs) off the line as
 // they come; returns the number of copies. A receiver sends a new packet only after an ACK, so what

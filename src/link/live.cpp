@@ -83,7 +83,7 @@ End live_loop()
 
     while (!pos_stop) {
         const std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Posn, Pid_Position_Data, false);
-        if (r.size() >= 2) gar_ack(static_cast<unsigned char>(r[1]));   // the receiver waits for it
+        gar_ack(r, false);   // the receiver waits for it
         // Without a position the time is not asked for: the cycle is lost anyway, and a port that
         // just failed is not tried (and reported) a second time.
         const int32_t t = r.empty() ? 0 : gar_time();

@@ -240,7 +240,7 @@ void G_R_Schreiben()
 
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
         const bool links = gar_prot(3, 3) == 210 && proto == 201;
-        int sent = 0, ri = -1;
+        int sent = 0, ri = -1, cuts = 0;
         // copies of the route being sent and the fields still to send
         std::string keys, instr;
         core::Tokens key_tokens({}, '$'), instr_tokens({}, '$');
@@ -265,7 +265,9 @@ void G_R_Schreiben()
                     const std::string k(key_tokens.next());
                     int wi = key_index(k);
                     if (wi < 0) break;   // the waypoint went away since the check
-                    r = gar_send(Pid_Rte_Wpt_Data, gar_wpt_encode(core::wayp[wi], wtype), Pid_Ack_Byte, true);
+                    bool cut = false;
+                    r = gar_send(Pid_Rte_Wpt_Data, gar_wpt_encode(core::wayp[wi], wtype, &cut), Pid_Ack_Byte, true);
+                    cuts += cut;
                     if (!key_tokens.empty() && links && reply_id(r) == Pid_Ack_Byte) {
                         ++sent;
                         r = gar_send(Pid_Rte_Link_Data, link_data(std::string(instr_tokens.next())), Pid_Ack_Byte,
@@ -278,7 +280,9 @@ void G_R_Schreiben()
                 if (sent > total || core::op_abort) break;
             }
         }
-        report(sent != total ? core::lang_text(2730) : core::lang_text(2810, routes));
+        std::string text = sent != total ? core::lang_text(2730) : core::lang_text(2810, routes);
+        if (cuts > 0) text += " " + core::lang_text(9101, cuts);
+        report(text);
         core::wp_count_show();
         gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Rte, Pid_Ack_Byte, true);
     } catch (const std::exception& e) {

@@ -146,7 +146,7 @@ void G_T_Lesen()
     if (track_types_refused(prot, ptype)) return;
     std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records, false);
     // unsigned, unlike records_count: a count from 32768 on is not "nothing to receive"
-    count = r.size() >= 5 ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
+    count = r.size() >= 5 && reply_id(r) == pid_l002(Pid_Records) ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
     if (count < 1) {
         xfer::records_none(-1, true);
         result(core::lang_text(2670));
@@ -154,6 +154,8 @@ void G_T_Lesen()
         return;
     }
     if (core::track_anz + count >= core::track_max_index) {
+        // the receiver waits for the answer to its Records packet: the transfer is ended
+        xfer::records_refuse(Cmnd_Transfer_Trk, r);
         platform::msgbox(core::lang_text(2400), platform::vbCritical);
         return;
     }

@@ -23,7 +23,7 @@ void G_W_schreiben();
 void G_R_Lesen();
 void G_R_Schreiben();
 
-// The count of a Records reply (0 when the reply is too short).
+// The count of a Records reply (0 when the reply is no Records packet).
 int records_count(const std::string& reply);
 
 // Back to the start (tests).

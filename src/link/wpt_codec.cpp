@@ -390,8 +390,9 @@ core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype)
 
 // ---- encoding -----------------------------------------------------------------------------------
 
-std::string gar_wpt_encode(const core::wayp_rec& w, int dtype)
+std::string gar_wpt_encode(const core::wayp_rec& w, int dtype, bool* cut)
 {
+    if (cut) *cut = false;
     const std::string symb_low1 = u8s(core::symb_code(w.symb));
     const std::string symb2 = u16s(core::symb_code(w.symb));
     const std::string dist = single_to_bin(double(w.prox) * 100.0);
@@ -439,6 +440,10 @@ std::string gar_wpt_encode(const core::wayp_rec& w, int dtype)
             if (!sent.empty() && sent.back() == '&') sent.pop_back();
         }
         sent = vb::trim(core::gar_name_conv(sent, 1));
+        if (sent.size() > d108_comment_max) {
+            sent.resize(d108_comment_max);
+            if (cut) *cut = true;
+        }
         std::string alt = w.alt == -32768 ? no_value_bytes : single_to_bin(w.alt);
         return u8s(k.cls) + u8s(colour) + u8s(mode) + u8s(0x60) + symb2 + std::string(6, '\0') +
                std::string(12, '\xFF') + lat + lon + alt + no_value_bytes + dist + "  " + k.cc + trimmed_name +

@@ -22,8 +22,12 @@ namespace rlink {
 // Rte_Wpt_Data or Prx_Wpt_Data frame gives the all-zero record.
 core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype);
 
-// One waypoint -> the data of one packet of data type `dtype` (the framing is gar_send's).
-std::string gar_wpt_encode(const core::wayp_rec& w, int dtype);
+// One waypoint -> the data of one packet of data type `dtype` (the framing is gar_send's). A
+// comment longer than the data type holds is cut to its length; `cut`, when given, is set then.
+std::string gar_wpt_encode(const core::wayp_rec& w, int dtype, bool* cut = nullptr);
+
+// The longest comment a D108 record holds (its other types have a field of fixed size).
+constexpr size_t d108_comment_max = 51;
 
 // Receiver time of a waypoint: the 4-byte time field (or "" / blanks for none), else a date in
 // the comment, else the first second of today.

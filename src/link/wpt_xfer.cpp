@@ -46,30 +46,39 @@ std::vector<int> list_items(bool only_marked)
     return v;
 }
 
+// How an upload loop ended.
+struct Sent {
+    int acked = 0;          // packets the receiver acknowledged
+    bool pending = false;   // the last packet went out without an ACK: the receiver may hold it
+    int cut = 0;            // comments cut to what the receiver's data type holds
+};
+
 // Sends the waypoints `items` (at most `count`) as packets `pid` of data type `dtype`, each
-// after an ACK of the one before (`r` holds the last reply); returns the number the receiver
-// acknowledged (a packet without an ACK may not have been stored). An empty reply becomes two
-// blanks, so that the next ACK check stops the loop.
-int upload_loop(const std::vector<int>& items, int count, int pid, int dtype, std::string& r)
+// after an ACK of the one before (`r` holds the last reply). An empty reply becomes two blanks,
+// so that the next ACK check stops the loop.
+Sent upload_loop(const std::vector<int>& items, int count, int pid, int dtype, std::string& r)
 {
     platform::WaitCursor wait;
-    int sent = 0;
+    Sent s;
     for (int i : items) {
-        if (reply_id(r) != Pid_Ack_Byte || sent >= count) break;
-        gar_pie(float(sent + 1) / float(count));
-        r = gar_send(pid, gar_wpt_encode(core::wayp[i], dtype), Pid_Ack_Byte, true);
+        if (reply_id(r) != Pid_Ack_Byte || s.acked >= count) break;
+        gar_pie(float(s.acked + 1) / float(count));
+        bool cut = false;
+        r = gar_send(pid, gar_wpt_encode(core::wayp[i], dtype, &cut), Pid_Ack_Byte, true);
+        s.cut += cut;
         if (r.empty()) r = "  ";
-        if (reply_id(r) == Pid_Ack_Byte) ++sent;
+        if (reply_id(r) == Pid_Ack_Byte) ++s.acked;
+        else s.pending = true;
         if (core::op_abort) break;
     }
-    return sent;
+    return s;
 }
 
 }   // namespace
 
 int records_count(const std::string& reply)
 {
-    if (reply.size() < 5) return 0;
+    if (reply.size() < 5 || reply_id(reply) != pid_l002(Pid_Records)) return 0;
     return core::bin_to_int(reply.substr(3, 2));
 }
 
@@ -190,8 +199,11 @@ void G_W_schreiben()
         if (prod.empty()) return;
         if (protocol_refused(gar_prot(2, 0), {100})) return;
         if (wpt_type_refused(gar_prot(2, 1)) || (gar_prot(5, 0) == 400 && prx_type_refused(gar_prot(5, 1)))) return;
+        // the count before: the receiver starts a download with its Records packet, which is
+        // ended at once
         std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
         const int before = records_count(r);
+        records_refuse(Cmnd_Transfer_Wpt, r);
 
         if (gar_prot(5, 0) == 400) {
             std::vector<int> items;
@@ -204,6 +216,7 @@ void G_W_schreiben()
                 if (r.empty()) {
                     platform::msgbox(core::lang_text(2880), platform::vbCritical);
                 } else {
+                    records_refuse(Cmnd_Transfer_Prx, r);
                     r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(count)), Pid_Ack_Byte, false);
                     if (r.empty()) {
                         result(core::lang_text(1110));
@@ -217,6 +230,7 @@ void G_W_schreiben()
                         result(core::lang_text(1110));
                         return;
                     }
+                    records_refuse(Cmnd_Transfer_Prx, r);
                     if (core::op_abort) return;
                 }
             }
@@ -236,18 +250,22 @@ void G_W_schreiben()
             result(core::lang_text(2870));
             return;
         }
-        const int sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
-        if (sent < count) {
-            result(core::lang_text(2970, sent));
+        const Sent sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
+        if (sent.acked < count) {
+            // a packet without its ACK may still have been stored (only the ACK was lost)
+            result(core::lang_text(sent.pending ? 9100 : 2970, sent.acked));
             return;
         }
         r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
-        if (r.empty()) {
+        if (reply_id(r) != pid_l002(Pid_Records)) {
             result(core::lang_text(1110));
         } else {
             const int after = records_count(r);
-            gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Wpt, Pid_Ack_Byte, false);
-            result(core::lang_text(2980, after, after - before));
+            // its Xfer_Cmplt ends the upload and the download the count command started
+            records_refuse(Cmnd_Transfer_Wpt, r);
+            std::string text = core::lang_text(2980, after, after - before);
+            if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
+            result(text);
         }
     } catch (const std::exception& e) {
         platform::report_error(e, "G_W_schreiben");

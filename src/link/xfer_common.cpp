@@ -38,60 +38,37 @@ std::string job_start()
     return prod;
 }
 
-Dedup drop_copies(const std::vector<std::string>& got, const std::vector<bool>& suspect, int announced)
+Dedup drop_copies(const std::vector<std::string>& got, int announced)
 {
     Dedup d;
     const int n = int(got.size());
-    // runs of equal records: [first, first + len), with the suspects among the copies (all but the
-    // first of a run)
+    // runs of equal records: [first, first + len)
     struct Run {
-        int first, len, sus;
+        int first, len;
     };
     std::vector<Run> runs;
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && got[size_t(i)] == got[size_t(i - 1)]) {
-            ++runs.back().len;
-            if (size_t(i) < suspect.size() && suspect[size_t(i)]) ++runs.back().sus;
-        } else {
-            runs.push_back({i, 1, 0});
-        }
+        if (i > 0 && got[size_t(i)] == got[size_t(i - 1)]) ++runs.back().len;
+        else runs.push_back({i, 1});
     }
-    int sus = 0, plain = 0, runs_sus = 0, runs_plain = 0;
+    int pairs = 0, runs_with_pairs = 0;
     for (const Run& r : runs) {
-        sus += r.sus;
-        plain += r.len - 1 - r.sus;
-        runs_sus += r.sus > 0;
-        runs_plain += r.len - 1 - r.sus > 0;
+        pairs += r.len - 1;
+        runs_with_pairs += r.len > 1;
     }
     const int excess = n - announced;
+    // how many of each run's repeats go
     std::vector<int> drop(runs.size(), 0);
-    if (excess <= 0) {
-        // nothing too many: every record stays; a short download keeps no copy at all (it is not
-        // complete anyway, and what it keeps is never doubled)
-        if (excess < 0)
-            for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].len - 1;
-        d.exact = excess == 0;
-    } else if (sus >= excess) {
-        if (sus == excess || runs_sus == 1) {
-            int left = excess;
-            for (size_t k = 0; k < runs.size(); ++k) {
-                drop[k] = std::min(runs[k].sus, left);
-                left -= drop[k];
-            }
-        } else {
-            for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].sus;
-            d.exact = false;
-        }
+    if (excess == 0) {
+        // as many as announced: every record is a true one
+    } else if (excess > 0 && (excess == pairs || (runs_with_pairs == 1 && excess < pairs))) {
+        // the copies are told by the counts: every repeat, or that many of the one run's
+        for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].len > 1 ? std::min(runs[k].len - 1, excess) : 0;
     } else {
-        const int rest = excess - sus;
-        const bool told = plain == rest || runs_plain == 1;
-        int left = rest;
-        for (size_t k = 0; k < runs.size(); ++k) {
-            const int p = runs[k].len - 1 - runs[k].sus;
-            drop[k] = runs[k].sus + (told ? std::min(p, left) : p);
-            if (told) left -= std::min(p, left);
-        }
-        d.exact = told && left == 0;
+        // too few, or copies that several runs could hold: no repeat is kept (what is kept is never
+        // doubled) and the download is not complete
+        for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].len - 1;
+        d.exact = false;
     }
     for (size_t k = 0; k < runs.size(); ++k) {
         for (int j = 0; j < runs[k].len - drop[k]; ++j) d.kept.push_back(got[size_t(runs[k].first)]);
@@ -105,39 +82,38 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
 {
     end = LoopEnd{};
     std::vector<std::string> got;
-    std::vector<bool> suspect;
     int copies = 0;                     // records equal to the one before
     int last = pid_l002(Pid_Records);   // the id the next ACK names
     int passed = 0;                     // other packets in a row
-    bool odd_last = false;              // the exchange before had a NAK, a bad frame or a long wait
+    bool resending = false;             // the packet taken last came again
     for (;;) {
         gar_pie(announced > 0 ? float(std::min(int(got.size()), announced)) / float(announced) : 0.0f);
         if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
-        const long odd_before = gar_irregular;
-        const double t0 = platform::mono_seconds();
         // the ACK of the packet taken last asks for the next one; any packet ends the wait. A frame
         // that came before that ACK went out cannot answer it: the receiver sent it on its own (a
         // copy) or took an earlier ACK for the packet taken last and went on; it is taken first.
+        // While the receiver sends the packet taken last again, a damaged frame there is one more
+        // copy: dropped without a NAK (which would only bring the packet again and cost the
+        // receiver one of its tries), the ACK answers it.
+        if (resending)
+            for (std::string probe = rx_buf; frame_cut(probe, false).kind == Cut::Bad; probe = rx_buf) rx_buf = probe;
         const std::string r = frame_pending(rx_buf) && !core::op_abort
                                   ? gar_listen(-1, true)
                                   : gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(last)), -1, true);
-        const bool odd_now = gar_irregular != odd_before || platform::mono_seconds() - t0 > gar_wait / 2;
-        // a copy in the exchange after an odd one may answer that one's NAK
-        const bool odd = odd_now || odd_last;
-        odd_last = odd_now;
         if (on_reply) on_reply(int(got.size()), r);
         const int id = reply_id(r);
         if (id == Pid_Xfer_Cmplt) {
-            gar_ack(id, gar_nak_gather);
+            gar_ack(r);
             break;
         }
         if (r.empty()) {
             end.broken = true;
             break;
         }
-        last = id;                           // every good packet is acknowledged with its own id
+        last = id;   // every good packet is acknowledged with its own id
+        resending = (id == pid_l002(Pid_Records) && got.empty()) || (!got.empty() && r == got.back());
         if (id == pid_l002(Pid_Records)) {   // the Records packet again: not a record
-            gar_swallow(r, gar_nak_gather);
+            gar_swallow(r, gar_line_time(gar_answer_bytes + r.size()));
             continue;
         }
         if (awaited != -1 && id != pid_l002(awaited)) {
@@ -152,7 +128,7 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
         // After an exchange with a NAK or a bad frame, and after a copy, more copies of the same
         // packet may be on the way, sent before the receiver has the next ACK: they are taken off
         // the line before that ACK goes out (one ACK for them all).
-        if (!got.empty() && r == got.back()) gar_swallow(r, gar_nak_gather);
+        if (!got.empty() && r == got.back()) gar_swallow(r, gar_line_time(gar_answer_bytes + r.size()));
         // a receiver that sends copy after copy for ever
         if (int(got.size()) > 2 * announced + 4 * gar_retries) {
             end.broken = true;
@@ -160,19 +136,17 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
         }
         const bool copy = !got.empty() && r == got.back();
         got.push_back(r);
-        suspect.push_back(copy && odd);
         copies += copy;
         // more records than announced, and more than copies can account for: a record the
         // receiver did not announce
         if (int(got.size()) - announced > copies) {
             platform::msgbox(core::lang_text(2690), platform::vbCritical);
             got.pop_back();
-            suspect.pop_back();
             end.extra = true;
             break;
         }
     }
-    Dedup d = drop_copies(got, suspect, announced);
+    Dedup d = drop_copies(got, announced);
     end.doubt = !d.exact && int(got.size()) > announced;
     const int stored = std::min(int(d.kept.size()), announced);
     for (int i = 0; i < stored; ++i) list.at(size_t(i)) = std::move(d.kept[size_t(i)]);
@@ -183,7 +157,16 @@ void records_none(int awaited, bool question)
 {
     const std::string r = gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(pid_l002(Pid_Records))), awaited,
                                    question);
-    if (reply_id(r) == Pid_Xfer_Cmplt) gar_ack(Pid_Xfer_Cmplt, gar_nak_gather);
+    if (reply_id(r) == Pid_Xfer_Cmplt) gar_ack(r);
+}
+
+void records_refuse(int cmd, const std::string& records)
+{
+    if (reply_id(records) != pid_l002(Pid_Records)) return;
+    gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, false);
+    const std::string r = gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(pid_l002(Pid_Records))), -1,
+                                   false);
+    if (reply_id(r) == Pid_Xfer_Cmplt) gar_ack(r);
 }
 
 bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
@@ -234,10 +217,9 @@ void diag_write(const std::string& name, const std::vector<std::string>& packets
 {
     platform::msgbox(core::lang_text(2710, vb::ucase(name)), platform::vbCritical);
     std::string out;
-    std::string r = gar_send(Pid_Product_Rqst, "", Pid_Product_Data, false);
+    const std::string r = gar_send(Pid_Product_Rqst, "", Pid_Product_Data, false);
     out += core::hex_dump(r) + core::crlf;
-    r = gar_send(Pid_Ack_Byte, Pid_Product_Data, Pid_Protocol_Array, false);
-    out += core::hex_dump(r) + core::crlf;
+    out += core::hex_dump(r.empty() ? r : gar_protocol_array(r).value_or("")) + core::crlf;
     for (int i = 0; i < n && i < int(packets.size()); ++i)
         out += num(i) + " " + core::crlf + core::hex_dump(packets[size_t(i)]) + core::crlf;
     for (int i = 0; i < n_extra && i < int(extra.size()); ++i)

@@ -33,20 +33,18 @@ struct LoopEnd {
 // A packet the receiver sent again and a true record equal to the one before look alike on the
 // line: the receiver sends its last packet again when the program's ACK reached it garbled or not
 // at all, and a track standing still logs equal points one after the other. So a download
-// acknowledges every packet and keeps every record; only where more records came than the
-// Records packet announced are as many copies dropped as came too many, taken from the runs of
-// equal records that follow each other. A copy that came in an exchange with a NAK, a bad frame
-// or a long wait is "suspect" (most likely sent again); those go first. When the copies to drop
-// cannot be told (several runs could hold them), the download keeps none of the doubtful copies
-// and does not count as complete.
+// acknowledges every packet and keeps every record, and the counts alone decide which repeats
+// are copies: with as many records as the Records packet announced, none; with more, as many as
+// came too many when that is every repeat, or when all repeats stand in one run of equal records
+// (where it does not matter which of them go). Any other case (several runs could hold the
+// copies, or fewer records than announced) keeps no repeat at all and does not count as complete.
 struct Dedup {
     std::vector<std::string> kept;
     bool exact = true;   // the records kept are those the receiver announced, each once
     int dropped = 0;
 };
-// `got`: the records in the order received, `suspect`: per record, whether it came in an odd
-// exchange; `announced`: the count of the Records packet.
-Dedup drop_copies(const std::vector<std::string>& got, const std::vector<bool>& suspect, int announced);
+// `got`: the records in the order received; `announced`: the count of the Records packet.
+Dedup drop_copies(const std::vector<std::string>& got, int announced);
 
 // The download loop: acknowledges each packet (which asks for the next), keeps the records and
 // drops the copies by drop_copies; stores them in `list` (sized to `announced` by the caller) and
@@ -60,6 +58,13 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
 // The answer to a Records packet that announced nothing: its ACK, and the ACK of the Xfer_Cmplt
 // that ends the empty transfer. `awaited` and `question` as for gar_send.
 void records_none(int awaited, bool question);
+
+// Ends a download the program asked for only to learn its count, or cannot take (`records`, the
+// Records reply to the command `cmd`): Xfer_Cmplt with the command tells the receiver to stop, the
+// ACK of its Records packet then draws its Xfer_Cmplt, which is acknowledged. A plain ACK alone
+// would start the transfer; no answer at all would leave the receiver sending its Records packet
+// again. Nothing happens for a reply that is no Records packet.
+void records_refuse(int cmd, const std::string& records);
 
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
 // `count_text` (product description, count), and the download loop into `list`. Returns false

@@ -218,7 +218,7 @@ TEST_F(LinkTest, ABadFrameIsAnsweredWithANakWhenRetriesAreOn)
     std::string r = rlink::gar_send(10, 7, 27, false);
     EXPECT_EQ(to_hex(r), packet_hex(27, test::rec::u16(1)));
     // the NAK went out at once, not after a time-out (the reply then waits a moment for more copies)
-    EXPECT_LE(clock.t - t0, rlink::gar_nak_gather + 1e-9);
+    EXPECT_LE(clock.t - t0, rlink::gar_line_time(2 * rlink::gar_answer_bytes) + 1e-9);
     EXPECT_EQ(host_frames().at(1), rlink::nak_frame_hex);
 
     // without retries a bad frame is only dropped

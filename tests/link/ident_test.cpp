@@ -154,13 +154,32 @@ TEST_F(LinkTest, WithoutProtocolArrayTheProductTableRowIsUsed)
     }
 }
 
-TEST_F(LinkTest, ARepeatedProductDataInPlaceOfTheArrayCountsAsNoArray)
+// A unit whose ACK of the product data came garbled sends the product data again: that copy is
+// acknowledged once more and the array that follows fills the table (the product table, which
+// lists this product with other types, is not used).
+TEST_F(LinkTest, ARepeatedProductDataIsAcknowledgedAndTheArrayAwaited)
 {
     sim->set_silent(true);
     rlink::garmin().CommPort(3);
     rlink::garmin().PortOpen(true);
-    std::string pd = frame(255, test::rec::product(77, 361, "GPS 12"));
-    sim->send_raw(pd + pd);
+    const std::string pd = frame(255, test::rec::product(77, 361, "GPS 12"));
+    sim->send_raw(pd + pd + frame(253, test::rec::protocol_array({"P000", "L001", "A010", "A100", "D108"})));
+    EXPECT_EQ(rlink::gar_product(true), "GPS 12");
+    EXPECT_EQ(rlink::gar_prot(0, 1), -1);   // from the array
+    EXPECT_EQ(rlink::gar_prot(2, 1), 108);
+    // the request, the product data acknowledged twice, the array acknowledged
+    ASSERT_TRUE(sim->wait_frames(4));
+    EXPECT_EQ(host_frames(), (std::vector<std::string>{"10 FE 00 02 10 03", "10 06 02 FF 00 F9 10 03",
+                                                       "10 06 02 FF 00 F9 10 03", "10 06 02 FD 00 FB 10 03"}));
+}
+
+// Only a unit that sends nothing after the ACK of its product data has no array.
+TEST_F(LinkTest, WithoutAnArrayAfterTheProductDataTheProductTableIsUsed)
+{
+    sim->set_silent(true);
+    rlink::garmin().CommPort(3);
+    rlink::garmin().PortOpen(true);
+    sim->send_raw(frame(255, test::rec::product(77, 361, "GPS 12")));
     EXPECT_EQ(rlink::gar_product(true), "GPS 12");
     EXPECT_EQ(rlink::gar_prot(0, 1), 0);   // from the product table
     EXPECT_EQ(rlink::gar_prot(2, 1), 103);

@@ -206,8 +206,9 @@ TEST_F(LinkFaults, WaypointUploads)
     const Row rows[] = {
         {"every tenth packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(10); }, 20,
          core::lang_text(2980, 20, 20), ""},
-        // the seventh packet is never acknowledged: it does not count as sent
-        {"silent after six", kD108, [](ReceiverSim& s) { s.set_silent_after(6); }, 6, core::lang_text(2970, 6), ""},
+        // the seventh packet is never acknowledged: it does not count as sent, and may have been
+        // stored for all the program knows
+        {"silent after six", kD108, [](ReceiverSim& s) { s.set_silent_after(6); }, 6, core::lang_text(9100, 6), ""},
         {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 110")},
     };
     for (const Row& row : rows) {

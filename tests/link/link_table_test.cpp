@@ -1,10 +1,11 @@
 // Transfers of every kind in both directions through the program's own jobs, against the receiver
 // simulator acting as a unit (it waits for the ACK of each packet it sends), over a seeded noisy
 // line: bits flipped, bytes lost or doubled, ACK and NAK frames garbled, each direction on its
-// own. Whatever the line does, a run ends either with its success text and every record on the
-// receiving side once, unchanged and in order, or with a failure text whose count is true and
-// nothing doubled or changed. On a clean line every record arrives (equal records that follow
-// each other included); with 10 % of the program's ACKs garbled every download completes.
+// own, paced at 9600 baud, from the identification on. Whatever the line does, a run ends either
+// with its success text and every record on the receiving side once, unchanged and in order, or
+// with a failure text whose count is true and nothing doubled or changed; each row names how many
+// of its runs must complete (all of them on a clean line, and every download with garbled ACKs
+// that the receiver refuses).
 //
 // Records are compared field by field: downloads in the program's tables against the source
 // fields, uploads in the packets the receiver stored, read at the offsets of the published record
@@ -130,14 +131,19 @@ struct Boxes : test::Scripted {
 
 // ---- the noise -------------------------------------------------------------------------------------
 
+// One row of the table: what the line (and the receiver) does, and how many runs of it must
+// complete (percent of the seeds, per direction; a floor below 100 where the line may break a
+// transfer off or leave copies that cannot be told from true records).
 struct NoiseKind {
     const char* what;
     std::function<void(ReceiverSim&, unsigned)> set;
-    bool garbled_acks = false;   // the program's ACKs garbled: every download must complete
-    // the receiver resends for a garbled ACK without a NAK: such a copy and a true record equal to
-    // the one before cannot be told apart; a download with several runs of equal records may
-    // then end incomplete (truthfully), the others must complete
-    bool blind_resends = false;
+    int floor_down = 100, floor_up = 100;
+    // the track download, whose records include equal neighbours (-1: as floor_down)
+    int floor_track_down = -1;
+    bool garbled_acks = false;   // the program's ACKs garbled: a garbled ACK costs about one resend
+    // seeds, that is runs of each kind of transfer: enough to meet the rare combinations (a light
+    // row meets damage in a few runs out of ten)
+    unsigned seeds = 24;
 };
 
 std::vector<NoiseKind> noise_kinds()
@@ -149,56 +155,107 @@ std::vector<NoiseKind> noise_kinds()
         {"bits flipped towards the receiver",
          [p](ReceiverSim& s, unsigned k) {
              s.set_line(N{p, 0, 0, 0}, N{}, k);
-         }},
+         },
+         90, 75, 70},
         {"bits flipped towards the program",
          [p](ReceiverSim& s, unsigned k) {
              s.set_line(N{}, N{p, 0, 0, 0}, k);
-         }},
+         },
+         85, 65, 90},
         {"bytes lost towards the receiver",
          [p](ReceiverSim& s, unsigned k) {
              s.set_line(N{0, p, 0, 0}, N{}, k);
-         }},
+         },
+         90, 65, 65},
         {"bytes lost towards the program",
          [p](ReceiverSim& s, unsigned k) {
              s.set_line(N{}, N{0, p, 0, 0}, k);
-         }},
+         },
+         85, 60, 90},
         {"bytes doubled towards the receiver",
          [p](ReceiverSim& s, unsigned k) {
              s.set_line(N{0, 0, p, 0}, N{}, k);
-         }},
+         },
+         90, 80, 85},
         {"bytes doubled towards the program",
          [p](ReceiverSim& s, unsigned k) {
              s.set_line(N{}, N{0, 0, p, 0}, k);
-         }},
+         },
+         85, 80, 90},
         {"10 % of the program's ACK/NAK frames garbled",
          [](ReceiverSim& s, unsigned k) {
              s.set_line(N{0, 0, 0, 0.1}, N{}, k);
          },
-         true},
+         100, 90, -1, true},
         {"10 % of the receiver's ACK/NAK frames garbled",
          [](ReceiverSim& s, unsigned k) {
              s.set_line(N{}, N{0, 0, 0, 0.1}, k);
-         }},
+         },
+         90, 90},
+        // such a copy and a true record equal to the one before cannot be told apart: a track
+        // download (equal points in three places) ends incomplete, truthfully, whenever a copy
+        // falls among its records; the others must complete
         {"10 % of the program's ACKs garbled, the receiver resends for them",
          [](ReceiverSim& s, unsigned k) {
              s.set_garbled_resend(true);
              s.set_line(N{0, 0, 0, 0.1}, N{}, k);
          },
-         true, true},
+         100, 90, 0, true},
         {"two NAKs for a damaged frame, bits flipped towards the receiver",
          [p](ReceiverSim& s, unsigned k) {
              s.set_double_nak(true);
              s.set_line(N{p, 0, 0, 0}, N{}, k);
-         }},
+         },
+         90, 75, 70},
         {"all of it both ways",
          [](ReceiverSim& s, unsigned k) {
              s.set_line(N{0.001, 0.001, 0.001, 0.03}, N{0.001, 0.001, 0.001, 0.03}, k);
-         }},
+         },
+         90, 40, 75},
+        // a unit that resends at once for a garbled reply, with damage towards the program as
+        // well: copies and damaged copies among records with equal neighbours
+        {"the receiver resends for 10 % garbled ACKs, bytes damaged towards the program",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_garbled_resend(true);
+             s.set_line(N{0, 0, 0, 0.1}, N{p, p / 2, 0, 0}, k);
+         },
+         70, 60, 0},
+        // 9600 baud both ways: a damaged frame of the program falls apart in two, and the second
+        // NAK comes only when the rest of the frame has crossed the line (60-130 ms later)
+        {"9600 baud both ways, a damaged frame NAKed once per piece",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_pace(true);
+             s.set_pace_in(true);
+             s.set_split_damage(true);
+             s.set_line(N{p, 0, 0, 0}, N{}, k);
+         },
+         90, 50, 25, false, 8},   // fewer runs: paced bytes make a run take long
+        // the identification on a noisy line: a garbled ACK of the product data brings the product
+        // data again, not a missing protocol array; the product is one the product table lists
+        // with other data types
+        {"30 % garbled ACKs during the identification, the receiver resends for them",
+         [](ReceiverSim& s, unsigned k) {
+             s.set_noisy_identification(true);
+             s.set_garbled_resend(true);
+             s.set_line(N{0, 0, 0, 0.3}, N{}, k);
+         },
+         85, 85, 90, true},
     };
 }
-constexpr unsigned kSeeds = 3;
 
 enum class Kind { WptDown, RteDown, TrkDown, WptUp, RteUp, TrkUp };
+const char* kind_name(Kind k)
+{
+    switch (k) {
+    case Kind::WptDown: return "waypoints down";
+    case Kind::RteDown: return "routes down";
+    case Kind::TrkDown: return "track down";
+    case Kind::WptUp: return "waypoints up";
+    case Kind::RteUp: return "routes up";
+    case Kind::TrkUp: return "track up";
+    }
+    return "";
+}
 
 // What one run left: its result line, the records on the receiving side and those sent.
 struct Outcome {
@@ -253,7 +310,7 @@ protected:
         core::wayp_einfueg(e, 2);
     }
     Outcome run(Kind kind, Boxes& ui);
-    void table(Kind kind, const char* name);
+    void table(Kind kind, const NoiseKind& nk);
 };
 
 Outcome LinkTable::run(Kind kind, Boxes& ui)
@@ -338,10 +395,11 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
             if (p.id == 35) o.got.push_back(sig_d108(p.data));
         o.text = op2();
         o.success = o.text == core::lang_text(2980, kWpts, kWpts);
-        // a broken-off upload names the number acknowledged: the receiver holds that many, or
-        // one more when only the ACK of the last was lost
+        // a broken-off upload names the number acknowledged: the receiver holds that many, or,
+        // when the text says so, one more (only the ACK of the last was lost)
+        if (o.text == core::lang_text(2970, int(o.got.size()))) o.up_sent = int(o.got.size());
         for (int n : {int(o.got.size()), int(o.got.size()) - 1})
-            if (n >= 0 && o.text == core::lang_text(2970, n)) o.up_sent = n;
+            if (n >= 0 && o.text == core::lang_text(9100, n)) o.up_sent = n;
         break;
     }
     case Kind::RteUp: {
@@ -398,65 +456,80 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
     return o;
 }
 
-void LinkTable::table(Kind kind, const char* name)
+void LinkTable::table(Kind kind, const NoiseKind& nk)
 {
     const bool down = kind == Kind::WptDown || kind == Kind::RteDown || kind == Kind::TrkDown;
-    for (const NoiseKind& nk : noise_kinds()) {
-        Tally t;
-        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-            SCOPED_TRACE(std::string(name) + ", " + nk.what + ", seed " + std::to_string(seed));
-            fresh();
-            nk.set(*sim, seed * 7919u + unsigned(kind));
-            const long host_resends = rlink::gar_resends;
-            Boxes ui;
-            const Outcome o = run(kind, ui);
-            ++t.runs;
-            t.garbled += sim->garbled_host_acknaks();
-            t.resends += sim->resent() + (rlink::gar_resends - host_resends);
-            bool right;
-            if (o.success) {
-                ++t.completed;
-                right = o.got == o.want;
-                EXPECT_EQ(o.got, o.want) << "success with a record missing, doubled or changed: " << o.text;
-                for (const auto& b : ui.seen) EXPECT_TRUE(test::matches_text(2910, b)) << b;
-            } else {
-                ++t.failed;
-                // a failure text of the transfer, with a true count, and nothing doubled or changed
-                std::vector<std::string> failures = {core::lang_text(2730), core::lang_text(2680),
-                                                     core::lang_text(1110)};
-                const bool known = std::find(failures.begin(), failures.end(), o.text) != failures.end() ||
-                                   o.up_sent >= 0;
-                EXPECT_TRUE(known) << "not a failure text, or a wrong count: \"" << o.text << "\" with " << o.got.size()
-                                   << " records on the receiving side";
-                const bool sub = subsequence(o.got, o.want);
-                EXPECT_TRUE(sub) << "a failed run doubled or changed a record: " << ::testing::PrintToString(o.got);
-                right = known && sub;
-                if (std::string(nk.what) == "clean line") ADD_FAILURE() << "a clean line failed: " << o.text;
-                if (nk.garbled_acks && down && !(nk.blind_resends && kind == Kind::TrkDown))
-                    ADD_FAILURE() << "a download with garbled ACKs failed: " << o.text;
-            }
-            t.wrong += right ? 0 : 1;
+    const char* name = kind_name(kind);
+    Tally t;
+    for (unsigned seed = 1; seed <= nk.seeds; ++seed) {
+        SCOPED_TRACE(std::string(name) + ", " + nk.what + ", seed " + std::to_string(seed));
+        fresh();
+        nk.set(*sim, seed * 7919u + unsigned(kind));
+        const long host_resends = rlink::gar_resends;
+        Boxes ui;
+        const Outcome o = run(kind, ui);
+        ++t.runs;
+        t.garbled += sim->garbled_host_acknaks();
+        t.resends += sim->resent() + (rlink::gar_resends - host_resends);
+        bool right;
+        if (o.success) {
+            ++t.completed;
+            right = o.got == o.want;
+            EXPECT_EQ(o.got, o.want) << "success with a record missing, doubled or changed: " << o.text;
+            for (const auto& b : ui.seen) EXPECT_TRUE(test::matches_text(2910, b)) << b;
+        } else {
+            ++t.failed;
+            // a failure text of the transfer, with a true count, and nothing doubled or changed
+            std::vector<std::string> failures = {core::lang_text(2730), core::lang_text(2680), core::lang_text(1110)};
+            const bool known = std::find(failures.begin(), failures.end(), o.text) != failures.end() || o.up_sent >= 0;
+            EXPECT_TRUE(known) << "not a failure text, or a wrong count: \"" << o.text << "\" with " << o.got.size()
+                               << " records on the receiving side";
+            const bool sub = subsequence(o.got, o.want);
+            EXPECT_TRUE(sub) << "a failed run doubled or changed a record: " << ::testing::PrintToString(o.got);
+            right = known && sub;
         }
-        std::printf("[ table    ] %-15s %-68s runs %d, completed %d, failed with message %d, lost/doubled %d", name,
-                    nk.what, t.runs, t.completed, t.failed, t.wrong);
-        if (nk.garbled_acks && t.garbled > 0)
-            std::printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
-                        double(t.resends) / double(t.garbled));
-        std::printf("\n");
-        // a garbled ACK costs about one resend (the ACK again after the receiver's NAK, or the
-        // receiver's packet again), not the receiver's tries
-        if (nk.garbled_acks && t.garbled > 0) EXPECT_LE(double(t.resends) / double(t.garbled), 1.5) << nk.what;
+        t.wrong += right ? 0 : 1;
     }
+    std::printf("[ table    ] %-15s %-82s runs %d, completed %d, failed with a true count %d, wrong %d", name, nk.what,
+                t.runs, t.completed, t.failed, t.wrong);
+    if (nk.garbled_acks && t.garbled > 0)
+        std::printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
+                    double(t.resends) / double(t.garbled));
+    std::printf("\n");
+    const int floor = !down                                               ? nk.floor_up
+                      : kind == Kind::TrkDown && nk.floor_track_down >= 0 ? nk.floor_track_down
+                                                                          : nk.floor_down;
+    EXPECT_GE(t.completed * 100, floor * t.runs) << "too few runs completed: " << nk.what;
+    // a garbled ACK costs about one resend (the ACK again after the receiver's NAK, or the
+    // receiver's packet again), not the receiver's tries
+    if (nk.garbled_acks && t.garbled > 0) EXPECT_LE(double(t.resends) / double(t.garbled), 1.5) << nk.what;
 }
 
-}   // namespace
+// One test per kind of transfer and row of the table, so that the rows run side by side.
+struct Row {
+    Kind kind;
+    size_t noise;
+};
+class LinkNoise : public LinkTable, public ::testing::WithParamInterface<Row> {};
 
-TEST_F(LinkTable, WaypointDownloads) { table(Kind::WptDown, "waypoints down"); }
-TEST_F(LinkTable, RouteDownloads) { table(Kind::RteDown, "routes down"); }
-TEST_F(LinkTable, TrackDownloads) { table(Kind::TrkDown, "track down"); }
-TEST_F(LinkTable, WaypointUploads) { table(Kind::WptUp, "waypoints up"); }
-TEST_F(LinkTable, RouteUploads) { table(Kind::RteUp, "routes up"); }
-TEST_F(LinkTable, TrackUploads) { table(Kind::TrkUp, "track up"); }
+TEST_P(LinkNoise, EveryRunIsExactOrFailsWithATrueCount) { table(GetParam().kind, noise_kinds().at(GetParam().noise)); }
+
+std::vector<Row> all_rows()
+{
+    std::vector<Row> v;
+    for (Kind k : {Kind::WptDown, Kind::RteDown, Kind::TrkDown, Kind::WptUp, Kind::RteUp, Kind::TrkUp})
+        for (size_t n = 0; n < noise_kinds().size(); ++n) v.push_back({k, n});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkNoise, ::testing::ValuesIn(all_rows()), [](const ::testing::TestParamInfo<Row>& i) {
+    std::string n = kind_name(i.param.kind);
+    for (char& c : n)
+        if (c == ' ') c = '_';
+    return n + "_" + std::to_string(i.param.noise);
+});
+
+}   // namespace
 
 // A unit waits for the ACK of every packet it sends and sends it again until the ACK comes: the
 // protocol array at identification, date and time and the Xfer_Cmplt that ends a

@@ -227,4 +227,43 @@ TEST_F(TrackXfer, ABrokenDownloadKeepsThePointsAndWritesTheDiagnosisFile)
     EXPECT_EQ(diag.substr(diag.size() - tail.size()), tail);
 }
 
+// A track that does not fit the table: nothing is stored, and the receiver's Records packet is
+// answered and the transfer ended (Xfer_Cmplt, the ACK of Records, the ACK of its Xfer_Cmplt), so
+// that it neither starts sending nor waits for an answer.
+TEST_F(TrackXfer, ATrackThatDoesNotFitIsRefusedAndTheTransferEnded)
+{
+    a300();
+    sim->set_track({pt(300, 1, 1, 100), pt(300, 2, 2, 160), pt(300, 3, 3, 220)});
+    core::track_pts.resize(size_t(core::track_max_index - 1));
+    core::track_anz = core::track_max_index - 2;
+    no_boxes.box(core::lang_text(2400));
+    rlink::G_T_Lesen();
+    EXPECT_EQ(core::track_anz, core::track_max_index - 2);
+    std::vector<std::string> tail;
+    for (const auto& p : sim->received()) tail.push_back(std::to_string(p.id) + ":" + rec::to_hex(p.data));
+    ASSERT_GE(tail.size(), 4u);
+    tail.erase(tail.begin(), tail.end() - 4);
+    EXPECT_EQ(tail, (std::vector<std::string>{"10:06 00", "12:06 00", "6:1B 00", "6:0C 00"}));
+    EXPECT_TRUE(sim->track().size() == 3u);
+    EXPECT_EQ(sim->resent(), 0);
+}
+
+// The receiver got the ACK of its Xfer_Cmplt garbled and sends Xfer_Cmplt again at once: the
+// copy is acknowledged too, so the receiver does not go on sending it until its tries run out.
+TEST_F(TrackXfer, AnXferCmpltSentAgainAfterAGarbledAckIsAnswered)
+{
+    a300();
+    sim->set_track({pt(300, 1, 1, 100)});
+    sim->set_garbled_resend(true);
+    sim->garble_acks(5);   // product data, array, Records, the point, then Xfer_Cmplt's ACK
+    rlink::G_T_Lesen();
+    EXPECT_EQ(result(), core::lang_text(2410, 1));
+    const double end = clock.t + 10.0;   // the receiver's time-out several times over
+    while (clock.t < end) clock.wait(end - clock.t);
+    EXPECT_EQ(sim->resent(), 1);
+    int acks = 0;
+    for (const auto& p : sim->received()) acks += p.id == 6 && p.data == rec::u16(12);
+    EXPECT_EQ(acks, 1);   // the second; the first reached it garbled
+}
+
 }   // namespace

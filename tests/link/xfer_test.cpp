@@ -10,11 +10,14 @@
 #include "edit/einfueg_q.h"
 #include "link/transfers.h"
 #include "link/wpt_codec.h"
+#include "link/xfer_common.h"
+#include "platform/comm.h"
 #include "core/insert_fixture.h"   // test::FakeList, the main list
 #include "link_fixture.h"
 #include "platform/fileio.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 
 using namespace test::rec;
@@ -223,6 +226,9 @@ TEST_F(XferTest, DiagnosisFileOfAWaypointDownload)
     EXPECT_NE(text->find("\r\nP 0 \r\n"), std::string::npos);
     EXPECT_EQ(text->substr(text->size() - 5), "End\r\n");
     EXPECT_EQ(core::wayp_anz, 0);
+    // the identification of the file acknowledges the protocol array as the job's own did
+    const auto frames = host_frames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), to_hex(frame(6, u16(253)))), 2);
 }
 
 TEST_F(XferTest, SendsWaypointsAndReportsTheReceiversCount)
@@ -539,4 +545,96 @@ TEST_F(XferTest, ReceivedSymbolsTheFullTableLacksGetSymbolZeroWithTheirDisplayMo
     }
     EXPECT_EQ(core::symb_max, 255);
     EXPECT_EQ(platform::read_file(file).value_or(""), before);   // nothing appended
+}
+
+// The counts before and after an upload come as the Records packet of a download the program does
+// not take: each is ended (Xfer_Cmplt with the command, the ACK of the Records packet, the ACK of
+// the receiver's Xfer_Cmplt), so the receiver neither waits for an answer nor starts sending.
+TEST_F(XferTest, TheCountCommandsOfAnUploadAreAnsweredAndEnded)
+{
+    sim->set_waypoints({wpt(108, w108("THERE", 9, 9))});
+    add_wp("ONE", "", 100 << 12, 200 << 12);
+    choose(true, false, false, false);
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_S", ui);
+    EXPECT_EQ(op2(), core::lang_text(2980, 2, 1));
+    std::vector<std::string> sent;
+    for (const auto& p : sim->received()) sent.push_back(std::to_string(p.id) + ":" + to_hex(p.data));
+    const std::vector<std::string> want = {"254:",     "6:FF 00",  "6:FD 00",
+                                           "10:07 00", "12:07 00", "6:1B 00",
+                                           "6:0C 00",  "27:01 00", "35:" + to_hex(sim->waypoints().at(1)),
+                                           "10:07 00", "12:07 00", "6:1B 00",
+                                           "6:0C 00"};
+    EXPECT_EQ(sent, want);
+    EXPECT_EQ(sim->resent(), 0);
+}
+
+// A packet whose ACK never came may still be stored: the result says what is known.
+TEST_F(XferTest, AnUploadBrokenOffAfterAMissingAckSaysOneMoreMayBeStored)
+{
+    add_wp("ONE", "", 100 << 12, 200 << 12);
+    add_wp("TWO", "", 300 << 12, 400 << 12);
+    add_wp("THREE", "", 500 << 12, 600 << 12);
+    // its ACKs: the product request, the count command, its Xfer_Cmplt, Records, ONE, TWO: the
+    // ACK of TWO is lost, and the ACK it sends again for the program's NAK may be that of ONE
+    sim->fault(test::ReceiverSim::Fault::Drop, 6, 6);
+    rlink::gar_retry = true;
+    choose(true, false, false, false);
+    test::Scripted ui;
+    ui.modal("op", app::Op::run_shown);
+    run("W_S", ui);
+    EXPECT_EQ(uploads_of(35).size(), 2u);
+    EXPECT_EQ(op2(), core::lang_text(9100, 1));
+}
+
+// A comment longer than a D108 record holds is cut to its length, the rest is sent, and the result
+// line says so.
+TEST_F(XferTest, ALongCommentIsCutAndTheUploadGoesOn)
+{
+    const std::string long_comment(300, 'C');
+    add_wp("ONE", long_comment, 100 << 12, 200 << 12);
+    add_wp("TWO", "short", 300 << 12, 400 << 12);
+    choose(true, false, false, false);
+    test::Scripted ui;   // no box
+    ui.modal("op", app::Op::run_shown);
+    run("W_S", ui);
+    const auto sent = uploads_of(35);
+    ASSERT_EQ(sent.size(), 2u);
+    // D108: 48 bytes of fixed fields, the ident and its NUL, then the comment
+    EXPECT_EQ(sent[0].data.substr(48 + 4, 52), std::string(51, 'C') + std::string(1, '\0'));
+    EXPECT_EQ(op2(), core::lang_text(2980, 2, 2) + " " + core::lang_text(9101, 1));
+}
+
+// The receiver sends a record again (its ACK reached it garbled), once whole and once damaged: the
+// damaged copy is not refused (a NAK would only bring the record once more and cost the receiver a
+// try); the ACK answers the record.
+TEST_F(XferTest, ADamagedCopyBehindAWholeOneIsAnsweredWithTheAck)
+{
+    rlink::gar_retry = true;
+    sim->set_silent(true);
+    rlink::garmin().CommPort(3);
+    rlink::garmin().PortOpen(true);
+    const std::string rec1 = wpt(108, w108("ONE", 1, 1));
+    sim->send_raw(frame(35, rec1) + frame(35, rec1) + frame(35, rec1, 1));
+    std::vector<std::string> list(1);
+    rlink::xfer::LoopEnd end;
+    rlink::xfer::download_loop(list, 1, 35, -1, end);
+    EXPECT_EQ(list[0], unstuffed(35, rec1));
+    // the ACK of the Records packet, the ACK of the record, then NAKs into the silence that
+    // follows and the abort frame
+    const std::string nak = rlink::nak_frame_hex;
+    ASSERT_TRUE(sim->wait_frames(6));
+    EXPECT_EQ(host_frames(), (std::vector<std::string>{to_hex(frame(6, u16(27))), to_hex(frame(6, u16(35))), nak, nak,
+                                                       nak, rlink::abort_frame_hex}));
+}
+
+// The count of a count command's reply is read only from a Records packet: an Xfer_Cmplt (which
+// also ends the wait for Records) carries a command word, not a count.
+TEST_F(XferTest, OnlyARecordsPacketGivesACount)
+{
+    EXPECT_EQ(rlink::records_count(unstuffed(27, u16(12))), 12);
+    EXPECT_EQ(rlink::records_count(unstuffed(12, u16(7))), 0);
+    EXPECT_EQ(rlink::records_count(unstuffed(35, u16(5))), 0);
+    EXPECT_EQ(rlink::records_count(""), 0);
 }

@@ -119,6 +119,7 @@ bool ReceiverSim::settled()
     if (stop_) return true;
     if (rx_count_ < host_->bytes_written() - written_base_) return false;   // not all taken yet
     if (!out_.empty() && out_.front().due <= fake_now_) return false;       // due, not written
+    if (!in_q_.empty() && in_q_.front().due <= fake_now_) return false;     // arrived, not taken
     if (resend_due_ > 0 && resend_due_ <= fake_now_) return false;
     if (host_->PortOpen() && tx_count_ > host_->bytes_received() - received_base_) return false;   // on the line
     return true;
@@ -131,6 +132,7 @@ double ReceiverSim::next_due()
     std::lock_guard<std::mutex> l(m_);
     double d = std::numeric_limits<double>::infinity();
     if (!out_.empty()) d = out_.front().due;
+    if (!in_q_.empty()) d = std::min(d, in_q_.front().due);
     if (resend_due_ > 0) d = std::min(d, resend_due_);
     return d;
 }
@@ -255,6 +257,22 @@ void ReceiverSim::set_pace(bool on)
     std::lock_guard<std::mutex> l(m_);
     pace_ = on;
 }
+void ReceiverSim::set_pace_in(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    pace_in_ = on;
+}
+void ReceiverSim::set_split_damage(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    split_damage_ = on;
+}
+void ReceiverSim::set_noisy_identification(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    ident_noise_ = on;
+    noise_on_ = on;
+}
 void ReceiverSim::set_ack_with_reply(bool on)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -360,7 +378,8 @@ std::string ReceiverSim::line(const std::string& bytes, const Noise& n, std::mt1
     for (char c : bytes) {
         const double u = double(rng()) / 4294967296.0;
         if (u < n.flip) {
-            out += static_cast<char>(c ^ static_cast<char>(1 + rng() % 255));
+            const char changed = static_cast<char>(c ^ static_cast<char>(1 + rng() % 255));
+            out += split_damage_ && c != DLE ? DLE : changed;
         } else if (u < n.flip + n.drop) {
             continue;
         } else if (u < n.flip + n.drop + n.dup) {
@@ -464,6 +483,7 @@ void ReceiverSim::run()
         {
             std::lock_guard<std::mutex> l(m_);
             if (stop_) return;
+            feed_due();
             resend_check();
             // write what is due
             double t = now();
@@ -478,8 +498,9 @@ void ReceiverSim::run()
                 if (!o.bytes.empty()) break;   // the line is full: try again shortly
                 out_.pop_front();
             }
-            if (!out_.empty()) {
-                double wait = out_.front().due - now();
+            if (!out_.empty() || !in_q_.empty()) {
+                double wait = std::min(out_.empty() ? 1.0 : out_.front().due - now(),
+                                       in_q_.empty() ? 1.0 : in_q_.front().due - now());
                 timeout_ms = wait <= 0 || clock_ ? 1 : std::min(5, int(wait * 1000.0) + 1);
             }
         }
@@ -517,7 +538,34 @@ void ReceiverSim::on_bytes(const std::string& bytes)
 {
     rx_raw_ += bytes;
     rx_count_ += static_cast<long long>(bytes.size());
-    in_ += line(noisy(bytes, noise_rx_), line_rx_, line_rng_rx_);
+    const std::string arrived = line(noisy(bytes, noise_rx_), line_rx_, line_rng_rx_);
+    if (!pace_in_) {
+        in_ += arrived;
+        cut_frames();
+        return;
+    }
+    double t = std::max(now(), in_free_);
+    for (char c : arrived) {
+        t += byte_time;
+        in_q_.push_back({t, c});
+    }
+    in_free_ = t;
+    feed_due();
+}
+
+// The paced bytes of the host that have arrived by now, each taken as it comes.
+void ReceiverSim::feed_due()
+{
+    const double t = now();
+    while (!in_q_.empty() && in_q_.front().due <= t) {
+        in_ += in_q_.front().c;
+        in_q_.pop_front();
+        cut_frames();
+    }
+}
+
+void ReceiverSim::cut_frames()
+{
     for (;;) {
         size_t start = in_.find(DLE);
         if (start == std::string::npos) {
@@ -562,7 +610,6 @@ void ReceiverSim::on_bytes(const std::string& bytes)
 
 void ReceiverSim::on_frame(const std::string& wire, const std::string& body, bool good)
 {
-    fprintf(stderr, "%8.3f host> %s %s\n", now(), good ? "ok " : "BAD", rec::to_hex(wire).c_str());
     frames_.push_back(wire);
     cv_.notify_all();
     if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0) {
@@ -576,7 +623,7 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
     }
     if (good) received_.push_back({static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3)});
     if (silent_ || !powered_) return;
-    if (!good && garbled_resend_ && mode_ == Mode::Download && have_last_) {
+    if (!good && garbled_resend_ && have_last_) {
         batch_.clear();
         resend_last();
         flush_batch();
@@ -745,7 +792,7 @@ void ReceiverSim::start_download(int cmd_wire, int kind)
     default: break;
     }
     mode_ = Mode::Download;
-    noise_on_ = true;
+    noise_on_ = !ident_noise_;
     dl_cmd_wire_ = cmd_wire;
     dl_next_ = 0;
     dl_done_ = false;
@@ -889,7 +936,7 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
     }
     case Records:
         mode_ = Mode::Upload;
-        noise_on_ = true;
+        noise_on_ = !ident_noise_;
         break;
     case Xfer: mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle; break;
     case Wpt:

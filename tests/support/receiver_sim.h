@@ -97,7 +97,13 @@ public:
     void set_silent(bool on);    // reads and records, answers nothing
     void set_powered(bool on);   // off: as silent (the power-off command turns it off)
     bool powered() const;
-    void set_pace(bool on);                        // bytes at 9600 baud (about 1.04 ms each)
+    void set_pace(bool on);   // bytes at 9600 baud (about 1.04 ms each)
+    // The host's bytes reach it at 9600 baud as well: a frame is taken when its last byte has come.
+    void set_pace_in(bool on);
+    // A byte of the host that the line changes becomes a DLE: the frame falls apart in two bad
+    // frames, each refused with a NAK when it ends (with set_pace_in, the second NAK comes when
+    // the rest of the frame has crossed the line).
+    void set_split_damage(bool on);
     void set_ack_with_reply(bool on);              // an ACK and the packet that follows it in one write
     void set_split(int pieces, int gap_ms = 30);   // every frame in pieces, gap_ms apart (1 = whole)
     void set_answer_abort(bool on);   // after a host Xfer_Cmplt, answer the next ACK with Xfer_Cmplt (default on)
@@ -114,9 +120,13 @@ public:
     // Every nth data packet of the host (not ACK, NAK or a command) is answered with a NAK and
     // not taken; its resend is taken (0: none).
     void refuse_every(int nth);
-    // A bad frame of the host during a download brings the last packet again instead of a NAK
-    // (a receiver that takes a garbled ACK for a lost one).
+    // A bad frame of the host while a packet of its own waits for its ACK (the product data, the
+    // protocol array, a download's packets) brings that packet again at once instead of a NAK (a
+    // receiver that takes a garbled ACK for a lost one).
     void set_garbled_resend(bool on);
+    // The noise of set_line and set_noise during the identification only (off from the first
+    // transfer on).
+    void set_noisy_identification(bool on);
     // Every nth ACK frame of the host reaches the receiver garbled (0: none).
     void garble_acks(int nth);
     // A noisy line, the same for the same seed: each byte towards the receiver (to_rx) and
@@ -240,6 +250,15 @@ private:
     bool noise_on_ = false;
     std::mt19937 noise_rng_;
     std::string noisy(const std::string& bytes, double p);
+    bool pace_in_ = false, split_damage_ = false, ident_noise_ = false;
+    struct InByte {
+        double due;
+        char c;
+    };
+    std::deque<InByte> in_q_;   // paced bytes of the host on their way
+    double in_free_ = 0;        // when the line towards the receiver is free again
+    void feed_due();
+    void cut_frames();
 
     // protocol state
     Mode mode_ = Mode::Idle;

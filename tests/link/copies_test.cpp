@@ -1,0 +1,54 @@
+// Which received records a download keeps: a copy the receiver sent again and a true record equal
+// to the one before look alike, so only the counts decide. Records are single letters here; the
+// announced count is that of the Records packet.
+#include "link/xfer_common.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> letters(const std::string& s)
+{
+    std::vector<std::string> v;
+    for (char c : s) v.emplace_back(1, c);
+    return v;
+}
+
+struct Case {
+    const char* got;
+    int announced;
+    const char* kept;
+    bool exact;
+    const char* why;
+};
+
+}   // namespace
+
+TEST(DropCopies, TheCountsAloneDecide)
+{
+    const Case cases[] = {
+        {"", 0, "", true, "nothing announced, nothing came"},
+        {"ABCD", 4, "ABCD", true, "no repeats"},
+        {"AABC", 4, "AABC", true, "as many as announced: an equal neighbour is a true record"},
+        {"AAABBC", 6, "AAABBC", true, "as many as announced, several runs"},
+        {"AABC", 3, "ABC", true, "one too many and one repeat"},
+        {"AABBCC", 3, "ABC", true, "as many too many as repeats, in three runs"},
+        {"AAABC", 4, "AABC", true, "one too many, every repeat in one run"},
+        {"AAAA", 2, "AA", true, "two too many, one run"},
+        // a true equal record in one place and a copy in another: which pair holds the copy
+        // cannot be told, however the exchanges went
+        {"AABBCD", 5, "ABCD", false, "one too many, repeats in two runs"},
+        {"ABBCDDE", 6, "ABCDE", false, "a copy and a true equal point, apart"},
+        {"AAABBB", 4, "AB", false, "two too many of four repeats in two runs"},
+        // fewer than announced: incomplete anyway, and no repeat is kept that could be a copy
+        {"ABC", 4, "ABC", false, "one missing"},
+        {"AABC", 5, "ABC", false, "one missing, a repeat that may be a copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.got) + " announced " + std::to_string(c.announced) + ": " + c.why);
+        const rlink::xfer::Dedup d = rlink::xfer::drop_copies(letters(c.got), c.announced);
+        EXPECT_EQ(d.kept, letters(c.kept));
+        EXPECT_EQ(d.exact, c.exact);
+        EXPECT_EQ(d.dropped, int(std::string(c.got).size() - std::string(c.kept).size()));
+    }
+}
