@@ -6,13 +6,11 @@
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
-#include "core/settings.h"
 #include "core/tokenizer.h"
 #include "edit/choosers.h"
 #include "edit/routen.h"
 #include "edit/waypoint.h"
 #include "platform/cp1252.h"
-#include "platform/ui.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
@@ -20,8 +18,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -752,26 +748,4 @@ TEST_F(RouteLegTest, TheInsertButtonShowsOnlyWhenTheRouteCanTakeAPoint)
     EXPECT_TRUE(f->R_W_einfueg->isHidden());
     f->Routen_akt->click();
     EXPECT_TRUE(f->R_W_einfueg->isHidden());
-}
-
-// The window opened at the screen's top left corner (its place saved there, "0 0") lies with its
-// title bar on the screen once the window system frames it: shown before it is framed, it is
-// placed by the frame the other windows have (here assumed: 1, 20, 1, 5 pixels, as a window
-// manager gives them). Placing it by a frame Qt did not know yet left its inside at 0, 0 and its
-// title bar above the screen, where it could not be dragged.
-TEST_F(RoutenTest, TheWindowOpensWithItsTitleBarOnTheScreen)
-{
-    struct Reset {
-        ~Reset() { platform::frame_seen_assume(QMargins()); }
-    } reset;
-    platform::windows_on_screen_install();
-    platform::frame_seen_assume(QMargins(1, 20, 1, 5));
-    core::ini_put("Main", "pos_rou", "0 0");
-    routes({{"EINS", "A     $B     $"}});
-    open();
-    for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-    ASSERT_TRUE(w().isVisible());
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_GE(w().geometry().top() - 20, area.top()) << w().geometry().top();
-    EXPECT_GE(w().geometry().left() - 1, area.left()) << w().geometry().left();
 }

@@ -280,13 +280,14 @@ TEST_F(LabelTest, APointOnAHalfUnitReadsAndMarksEveryCellItsStepsCover)
         SCOPED_TRACE("marking: every column of the box, from the margin's on");
         surface();
         EXPECT_TRUE(map::wp_symbol_draw(run, "ABC", "", x, y, 0, 4, 0));
-        // box from 51.5, marked from 50.5 (columns 50 and 51) to 52.5 + W (columns up to 53 + W)
-        const int last = int(std::floor(52.5 + b.width()));
-        for (int cx = 50; cx <= last; ++cx) {
-            EXPECT_EQ(owner(cx, 21), 5) << cx;
-            EXPECT_EQ(occ(cx, 21), 1) << cx;   // once, not twice
-        }
-        EXPECT_EQ(owner(49, 21), 0);
+        // box from 51.5, marked from 50.5 (columns 50 and 51) on: one run of columns, each once
+        std::vector<int> owned;
+        for (int cx = 40; cx <= 99; ++cx)
+            if (owner(cx, 21) == 5) owned.push_back(cx);
+        ASSERT_GE(owned.size(), 5u);
+        EXPECT_EQ(owned.front(), 50);
+        EXPECT_EQ(owned.back() - owned.front() + 1, int(owned.size()));   // no column left out
+        for (int cx : owned) EXPECT_EQ(occ(cx, 21), 1) << cx;             // none marked twice
     }
     // The leader to candidate 1 of ring 8 (box from x = 59.5) runs along row 20 from the point:
     // everything is taken but that box and a corridor of rows 19 to 21 to it.

@@ -310,6 +310,8 @@ TEST_F(PanelLive, TheRangeAndRemovalMenusRestWhileTheDisplayRuns)
     run_cycles(2);
     EXPECT_FALSE(menus_open);
     EXPECT_EQ(sel_to, 0);
+    p->Edit_t->click();   // Edit Track again: its menus in the bar, open
+    EXPECT_TRUE(p->Bereich->menuAction()->isVisible());
     EXPECT_TRUE(p->Bereich->menuAction()->isEnabled());
     EXPECT_TRUE(p->loeschen->menuAction()->isEnabled());
 }

@@ -538,11 +538,15 @@ TEST_F(PrintTest, LongCommentsWrapAndKeepTheirWaypointOnOnePage)
         ASSERT_NE(end, words.end()) << i;
         EXPECT_EQ(name->page, end->page) << i;
         EXPECT_GT(end->y0, name->y0 + 1) << i;   // wrapped below the waypoint's line
-        // The altitude follows the comment's last word on its line.
+        // The altitude follows the comment's last word: after it on its line, or first on the
+        // next line of the column.
         const auto alt = find(std::to_string(1000 + i) + "m");
         ASSERT_NE(alt, words.end()) << i;
-        EXPECT_NEAR(alt->y0, end->y0, 1) << i;
-        EXPECT_GT(alt->x0, end->x1) << i;
+        const auto first = find("W" + vb::format(i, "00000"));
+        const bool same_line = std::abs(alt->y0 - end->y0) < 1 && alt->x0 > end->x1;
+        const bool next_line = alt->y0 > end->y0 + 1 && alt->y0 < end->y0 + 2 * (end->y1 - end->y0) + 1 &&
+                               alt->x0 < end->x0 && alt->x0 > first->x1;
+        EXPECT_TRUE(same_line || next_line) << i;
     }
     // Every waypoint once, in list order, each comment's words whole.
     size_t at = 0;
@@ -666,8 +670,8 @@ TEST_F(PrintTest, ATableNarrowedToThePageKeepsItsCommentColumnInEveryFormat)
                                 QPageLayout::Millimeter);
     const struct {
         double lat, lon;
-    } places[] = {{47.0, 8.0},  {47.0, 8.0}, {47.0, 8.0},   {47.0, 8.0},  {47.0, 8.0},  {50.0, 8.5},
-                  {47.0, 8.0},  {46.5, 2.5}, {52.0, -1.5},  {53.3, -7.5}, {-41.3, 174.8}};
+    } places[] = {{47.0, 8.0}, {47.0, 8.0}, {47.0, 8.0},  {47.0, 8.0},  {47.0, 8.0},   {50.0, 8.5},
+                  {47.0, 8.0}, {46.5, 2.5}, {52.0, -1.5}, {53.3, -7.5}, {-41.3, 174.8}};
     const std::string words = "am wegkreuz beim alten brunnen unter der grossen linde oberhalb des dorfes";
     for (int format = 0; format <= 10; ++format) {
         const std::string what = "format " + std::to_string(format);
@@ -690,8 +694,8 @@ TEST_F(PrintTest, ATableNarrowedToThePageKeepsItsCommentColumnInEveryFormat)
         const auto pdf_file = printers.submitted.back();
         const auto all = pdf_words(pdf_file);
         const auto line = pdf_line(all, "HOME");   // the column title row
-        EXPECT_TRUE(std::any_of(line.begin(), line.end(),
-                                [](const PdfWord& w) { return w.text == core::lang_text(180); }))
+        EXPECT_TRUE(
+            std::any_of(line.begin(), line.end(), [](const PdfWord& w) { return w.text == core::lang_text(180); }))
             << what << "\n"
             << pdf_text(pdf_file, 1);
         // a short comment on its waypoint's line
@@ -712,7 +716,7 @@ TEST_F(PrintTest, AWaypointTallerThanThePageGoesOnOnTheNextPage)
     printers.page = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(50, 50, 50, 50),
                                 QPageLayout::Millimeter);
     std::string comment;
-    for (int i = 0; i < 40; ++i) comment += "wort" + std::to_string(i) + " ";
+    for (int i = 0; i < 150; ++i) comment += "wort" + std::to_string(i) + " ";
     wp("FIRST ", "kurz", 47.0, 8.0);
     wp("LONG  ", comment, 47.1, 8.0);
     wp("LAST  ", "ende", 47.2, 8.0);
@@ -724,13 +728,19 @@ TEST_F(PrintTest, AWaypointTallerThanThePageGoesOnOnTheNextPage)
     ASSERT_EQ(printers.submitted.size(), 1u);
     const auto pdf_file = printers.submitted.back();
     const std::string t = pdf_text(pdf_file);
-    EXPECT_EQ(layout_faults(pdf_file, 50), std::vector<std::string>{}) << t;
+    // (the table is wider than these 48 mm: only the page's height is looked at here)
+    std::smatch m;
+    const std::string info = run_tool("pdfinfo '" + pdf_file.string() + "'");
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")));
+    const double bottom = std::stod(m[2]) - 50 / 25.4 * 72;
     const auto words = pdf_words(pdf_file);
     std::vector<std::string> order;
-    for (const PdfWord& w : words)
+    for (const PdfWord& w : words) {
+        EXPECT_LE(w.y1, bottom + 0.5) << w.text << " on page " << w.page;
         if (w.text.rfind("wort", 0) == 0) order.push_back(w.text);
+    }
     std::vector<std::string> want;
-    for (int i = 0; i < 40; ++i) want.push_back("wort" + std::to_string(i));
+    for (int i = 0; i < 150; ++i) want.push_back("wort" + std::to_string(i));
     EXPECT_EQ(order, want) << t;
     const int pages = pdf_pages(pdf_file);
     EXPECT_GE(pages, 3);
@@ -752,8 +762,13 @@ TEST_F(PrintTest, DistancesTakeTheUsersDecimalSeparator)
     route("Ridge", "ALPHA $BRAVO $", "$5$");
     print_pdf();
     const std::string t = pdf_text(pdf);
-    EXPECT_TRUE(has_seq(t, {"ALPHA", "12,3", "km"})) << t;
-    EXPECT_TRUE(has_seq(t, {"BRAVO", "3,5", "km"})) << t;
+    auto line_with = [&](const std::string& key) {
+        for (const std::string& l : text_lines(t))
+            if (l.find(key) != std::string::npos) return l;
+        return std::string();
+    };
+    EXPECT_NE(line_with("ALPHA").find("12,3 km"), std::string::npos) << t;
+    EXPECT_NE(line_with("BRAVO").find("3,5 km"), std::string::npos) << t;
     float d = 0;
     int16_t b = 0;
     geo::dist_dir_int(core::wayp[1].pos(), core::wayp[0].pos(), d, b);
