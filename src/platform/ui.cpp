@@ -272,8 +272,6 @@ void keep_on_screen(QWidget& w)
     else w.move(r.topLeft() - QPoint(m.left(), m.top()));
 }
 
-void frame_seen_assume(const QMargins& m) { g_frame_seen = m; }
-
 namespace {
 
 // Set while a shown window may still be placed by the window system: until the user first

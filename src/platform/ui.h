@@ -140,8 +140,6 @@ QRect fit_on_screen(const QRect& inner, const QMargins& frame, const QRect& area
 // The frame a top-level window has or will have: its own once the window system has framed it,
 // before that the largest frame seen on another window (none seen: no frame).
 QMargins frame_margins(const QWidget& w);
-// Tests: as if a framed window had shown the frame `m` (the offscreen platform frames none).
-void frame_seen_assume(const QMargins& m);
 // Moves and if need be shrinks a top-level window so that its frame lies wholly inside the
 // available area of its screen (the screen under its centre).
 void keep_on_screen(QWidget& w);
