@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/vbcombo.h"
 #include "core/lang.h"
+#include "core/routes.h"
 #include "link/hooks.h"
 #include "platform/cp1252.h"
 #include "app/op.h"
@@ -22,10 +23,18 @@ void link_wire()
     };
     hooks.serial_close = rlink::gar_port_close;
     hooks.bring_to_front = window_to_front;
-    // After a route download the main list is sorted again when it is sorted by the route key.
+    // After a route download the main list is sorted again when it is sorted by the route key,
+    // or by the distance to routes: the lines of the new routes' points were made before their
+    // routes existed. Routes added since the routes were chosen for that key count as chosen.
     rlink::hooks.route_sort = [] {
-        if (Form1::loaded() && platform::from_q(Form1::instance().sort->currentText()) == core::lang_text(1450))
+        if (!Form1::loaded()) return;
+        const std::string key = platform::from_q(Form1::instance().sort->currentText());
+        if (key == core::lang_text(1090)) {
+            if (int(core::rou_sel.size()) < core::rou_anz + 1) core::rou_sel.resize(size_t(core::rou_anz + 1), '1');
             wayp_sort_do();
+        } else if (key == core::lang_text(1450)) {
+            wayp_sort_do();
+        }
     };
 }
 

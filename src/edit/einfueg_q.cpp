@@ -34,12 +34,12 @@ constexpr int kYellow = 0x00FFFF;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kMargin = 12;
 
-// The label text of a waypoint as the map writes it: the trimmed text, then the altitude in the
-// user's altitude unit when there is one.
+// The comment and altitude of a waypoint: the trimmed text, then, a blank apart, the altitude in
+// the user's altitude unit when there is one.
 std::string label_text(const std::string& text, int alt)
 {
     std::string s = vb::trim(text);
-    if (alt != -32768) s += vb::format(alt / core::alt_fak, "0") + " " + core::alt_unit;
+    if (alt != -32768) s += (s.empty() ? "" : " ") + vb::format(alt / core::alt_fak, "0") + " " + core::alt_unit;
     return s;
 }
 

@@ -1,6 +1,8 @@
 #include "formats/listwin.h"
 
+#include "core/lang.h"
 #include "core/wayp_box.h"
+#include "platform/vb.h"
 
 namespace formats {
 
@@ -61,5 +63,14 @@ ListWindow& list_window() { return g_window ? *g_window : g_main ? *g_main : g_n
 void set_main_list_window(ListWindow* w) { g_main = w; }
 
 void set_list_window(ListWindow* w) { g_window = w; }
+
+std::string title_join(const std::string& old_title, const std::string& file_title)
+{
+    const std::string none = core::lang_text(1330);
+    auto blank = [&](const std::string& t) { return vb::trim(t).empty() || vb::trim(t) == none; };
+    if (blank(old_title)) return blank(file_title) ? none : file_title;
+    if (blank(file_title)) return old_title;
+    return old_title + " & " + file_title;
+}
 
 }   // namespace formats

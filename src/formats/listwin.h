@@ -84,4 +84,9 @@ void set_list_window(ListWindow* w);   // nullptr: back to the main window
 // during the program's static start-up; without it the boxes are empty.
 void set_main_list_window(ListWindow* w);
 
+// The title of a list or track that a file was added to: the old title, " & " and the file's
+// title; a part that is blank or the new-list placeholder (text 1330) is left out, and both
+// blank give the placeholder.
+std::string title_join(const std::string& old_title, const std::string& file_title);
+
 }   // namespace formats

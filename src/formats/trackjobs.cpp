@@ -144,7 +144,7 @@ void track_binary_read(TrackReadJob& job)
         else platform::msgbox(core::lang_text(2430, name), platform::vbCritical);
         return;
     }
-    std::string title = job.had_track ? track_titel() + " & " + r.title : r.title;
+    std::string title = job.had_track ? title_join(track_titel(), r.title) : r.title;
     if (vb::trim(title).empty()) title = core::lang_text(1330);
     track_titel_set(title);
 

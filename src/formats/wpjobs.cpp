@@ -280,7 +280,7 @@ void wp_binary_read(WpReadJob& job)
             if (core::hooks.refp_box_set) core::hooks.refp_box_set(core::refp.name.str());
         }
         core::massstab = h.massstab;
-        std::string title = job.had_list ? lw.title() + " & " + h.title : h.title;
+        std::string title = job.had_list ? title_join(lw.title(), h.title) : h.title;
         if (vb::trim(title).empty()) title = core::lang_text(1330);
         lw.set_title(title);
     };

@@ -36,16 +36,18 @@ void xy_of(const core::pos_rec& p, float& x, float& y)
 }
 
 // Text 1290: add to the present track? Anything but Yes empties it, so that recording starts a
-// new track.
-void ask_keep_track()
+// new track; a changed track is first offered for saving, as every replacing command does. False
+// when that question was cancelled: the track stays as it is and nothing is recorded.
+bool ask_keep_track()
 {
-    if (core::track_anz < 0) return;
+    if (core::track_anz < 0) return true;
     const int a = platform::msgbox(core::lang_text(1290),
                                    platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
-    if (a != platform::vbYes) {
-        core::track_resize(-1);
-        core::track_replaced();
-    }
+    if (a == platform::vbYes) return true;
+    if (!core::track_save_before_replace()) return false;
+    core::track_resize(-1);
+    core::track_replaced();
+    return true;
 }
 
 // The position as the panel shows it, in the main window's position format.
@@ -220,7 +222,13 @@ void rec_interv_Click(const std::string& text)
 {
     rec_seconds = int16_t(rec_interval_seconds(text));
     if (pos_mode && rec_seconds > 0 && g_rec_prev == 0) {
-        ask_keep_track();
+        if (!ask_keep_track()) {
+            // The track is kept unsaved: recording stays off, and the list says so.
+            rec_seconds = 0;
+            g_rec_prev = 0;
+            call(live_hooks.rec_off);
+            return;
+        }
         g_run_start = true;
     }
     if (rec_seconds == 0) call(live_hooks.ausw_clear);
@@ -242,12 +250,14 @@ void akt_pos_Click()
         call(live_hooks.edit_t);
         if (core::track_sel_from >= 0 && core::track_sel_to >= 1) call(live_hooks.mark_click, 5);
         call(live_hooks.ausw_clear);
-        if (rec_seconds > 0) ask_keep_track();
-        pos_stop = false;
-        call(live_hooks.zeich_pos_show, true);
-        pos_mode = true;
-        g_run_start = true;
-        why = live_loop();
+        // A cancelled save question leaves the track as it is, and the display does not start.
+        if (rec_seconds <= 0 || ask_keep_track()) {
+            pos_stop = false;
+            call(live_hooks.zeich_pos_show, true);
+            pos_mode = true;
+            g_run_start = true;
+            why = live_loop();
+        }
     } catch (const std::exception& e) {
         platform::report_error(e, "akt_pos");
     }

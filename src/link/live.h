@@ -56,6 +56,7 @@ struct LiveHooks {
     std::function<void(int index)> mark_click;             // marking menu entry run
     std::function<void()> schliess_pu;                     // track edit frame closed
     std::function<void()> track_titel_show;                // track title shown
+    std::function<void()> rec_off;                         // interval list back to "no recording"
 };
 inline LiveHooks live_hooks;
 

@@ -160,7 +160,7 @@ void G_T_Lesen()
         return;
     }
     core::track_pts.reserve(size_t(core::track_anz + 1 + count));
-    progress(core::lang_text(2660, desc, count));
+    progress(core::lang_text(2660, vb::rtrim(desc), count));   // the name without the blank before "Software"
     gar_pie(0);
     pointer.emplace();
     if (diag_once) {

@@ -174,7 +174,7 @@ bool download(int cmd, int count_text, const std::string& prod, std::vector<std:
 {
     std::string r = gar_send(Pid_Command_Data, cmd, Pid_Records, false);
     announced = records_count(r);
-    progress(core::lang_text(count_text, prod, announced));
+    progress(core::lang_text(count_text, vb::rtrim(prod), announced));   // the name without the blank before "Software"
     if (announced < 1) {
         records_none(-1, false);
         result(core::lang_text(2670));

@@ -265,7 +265,11 @@ void keep_on_screen(QWidget& w)
     if (!s) return;
     const QRect r = fit_on_screen(g, m, s->availableGeometry(), w.minimumSize());
     if (r.size() != g.size()) w.resize(r.size());
-    if (r.topLeft() != g.topLeft()) w.move(r.topLeft() - QPoint(m.left(), m.top()));   // moves the frame
+    if (r.topLeft() == g.topLeft()) return;
+    // A framed window moves by its frame's corner. One shown but not framed yet moves by its
+    // inside (Qt knows no frame to add): its frame, when it comes, lands on the screen too.
+    if (own_frame(w).isNull()) w.move(r.topLeft());
+    else w.move(r.topLeft() - QPoint(m.left(), m.top()));
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
+#include "platform/uilang.h"
 #include "platform/vb.h"
 #include "print/selprinter.h"
 
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -43,6 +45,13 @@ std::string wp_label(int k)
 namespace {
 
 const std::string deg = "\xB0";
+
+// True when `need` (mm) is wider than `room` (mm) by a twip or more: widths summed in floating
+// point stray from their exact sum by an ulp or so, which must not count as too wide.
+bool wider(double need, double room) { return std::llround(need * 1440 / 25.4) > std::llround(room * 1440 / 25.4); }
+
+// A printed number: the pattern's text with the decimal separator of the user's locale.
+std::string num(double v, const char* pattern) { return platform::decimal_regional(vb::format(v, pattern)); }
 
 // Raised by the cancel test: the job leaves for its cancel path.
 struct Cancelled {};
@@ -188,7 +197,7 @@ public:
             geo::pos_to_grid_text(w.pos(), c.zone, t1, t2, 0);
             c.c1 = degrees ? t2 : t1;
             c.c2 = degrees ? t1 : t2;
-            c.dist = w.dist < 10000 ? vb::format(w.dist, "0.0 ") + core::dist_unit : "9999??";
+            c.dist = w.dist < 10000 ? num(w.dist, "0.0 ") + core::dist_unit : "9999??";
             c.dir = vb::format(w.bear, "000") + deg;
             return c;
         };
@@ -199,7 +208,7 @@ public:
         double w_sy = d_.TextWidth("Sy"), w_name = d_.TextWidth(core::lang_text(1650)),
                w_kom = d_.TextWidth(core::lang_text(180)), w_zone = zoned ? d_.TextWidth("Zone") : 0,
                w_c1 = d_.TextWidth(title1), w_c2 = d_.TextWidth(title2),
-               w_dist = d_.TextWidth(vb::format(0, "0.0 ") + core::dist_unit), w_dir = d_.TextWidth("000" + deg);
+               w_dist = d_.TextWidth(num(0, "0.0 ") + core::dist_unit), w_dir = d_.TextWidth("000" + deg);
         for (int i = 0; i < lines; ++i) {
             if (printed(i)) {
                 const int k = core::main_list.item(i);
@@ -235,9 +244,9 @@ public:
         // place to the page's right edge, under a title row of its own.
         auto table_w = [&] { return w_sy + w_name + w_kom + w_zone + w_c1 + w_c2 + w_dist + w_dir; };
         bool stacked = false;
-        if (d_.ScaleWidth() < table_w()) {
+        if (wider(table_w(), d_.ScaleWidth())) {
             w_kom = std::max(d_.TextWidth(core::lang_text(180)) + col_gap, w_kom + d_.ScaleWidth() - table_w());
-            if (d_.ScaleWidth() < table_w()) {
+            if (wider(table_w(), d_.ScaleWidth())) {
                 stacked = true;
                 w_kom = 0;
             }
@@ -283,8 +292,9 @@ public:
                 ++wp_printed;
                 const int k = core::main_list.item(i);
                 const core::wayp_rec& w = core::wayp[k];
-                // The comment in its column, on as many lines as it needs; a waypoint is never
-                // split across pages.
+                // The comment in its column, on as many lines as it needs; a waypoint is not split
+                // across pages unless it is taller than a page: such a block starts where it is
+                // and goes on at the top of the next page.
                 const std::string kom = vb::lcase(wp_label(k));
                 std::vector<std::string> kom_lines;
                 if (stacked) {
@@ -295,14 +305,17 @@ public:
                 }
                 const size_t first_kom = stacked ? 1 : 0;   // the comment's first line in the block
                 const size_t block = std::max<size_t>(1, first_kom + kom_lines.size());
-                if (d_.CurrentY + double(block - 1) * line_h >= line_limit) {
+                const bool taller_than_page = double(block + 1) * line_h >= line_limit;
+                if (taller_than_page ? d_.CurrentY >= line_limit
+                                     : d_.CurrentY + double(block - 1) * line_h >= line_limit) {
                     wp_update(i);
                     cancel_test();
                     new_page();
                     progress_time = platform::mono_seconds();
                 }
                 top = d_.CurrentY;
-                if (red_marks && core::main_list.marked(i)) d_.set_fore_color(QColor(255, 0, 0));
+                const bool red = red_marks && core::main_list.marked(i);
+                if (red) d_.set_fore_color(QColor(255, 0, 0));
                 if (symb) {
                     d_.CurrentX = left_x;
                     d_.print(symb_text(k), false);
@@ -315,13 +328,23 @@ public:
                 at(x_c2, c.c2);
                 at(x_dir - d_.TextWidth(c.dist) - col_gap, c.dist);
                 at(x_dir, c.dir);
+                double y = top + double(first_kom) * line_h;
+                bool broken = false;
                 for (size_t l = 0; l < kom_lines.size(); ++l) {
+                    if (y >= line_limit) {
+                        d_.set_fore_color(Qt::black);   // the page's head line
+                        new_page();
+                        if (red) d_.set_fore_color(QColor(255, 0, 0));
+                        y = d_.CurrentY;
+                        broken = true;
+                    }
                     d_.CurrentX = x_kom;
-                    d_.CurrentY = top + double(first_kom + l) * line_h;
+                    d_.CurrentY = y;
                     d_.print(kom_lines[l]);
+                    y += line_h;
                 }
                 d_.CurrentX = 0;
-                d_.CurrentY = top + double(block) * line_h;
+                d_.CurrentY = broken ? y : top + double(block) * line_h;
                 d_.set_fore_color(Qt::black);
             }
             if (timed(i == lines - 1)) {
@@ -374,7 +397,7 @@ public:
     RouteBlock route_block(int i, double& zone_w, double& coord_w)
     {
         const core::rou_rec& r = core::rou[size_t(i)];
-        auto dist_text = [](float v) { return vb::format(v, "0.0 ") + core::dist_unit; };
+        auto dist_text = [](float v) { return num(v, "0.0 ") + core::dist_unit; };
         auto dir_text = [](int v) { return vb::format(v, "000") + deg; };
         RouteBlock b;
         std::string keys = r.keys, speeds = r.speeds, corrs = r.corrections, instrs = r.instructions;
@@ -419,7 +442,7 @@ public:
                         const float t = dist / v * core::einh_fak / 1000 * 3600;
                         if (sum_time >= 0) sum_time += t;
                         l.time = vb::trim(core::dur_text(vb::clng(t)));
-                        l.speed = vb::format(v * 1000 / core::speed_fak, "##0.0 ") + core::speed_unit;
+                        l.speed = num(v * 1000 / core::speed_fak, "##0.0 ") + core::speed_unit;
                     } else {
                         sum_time = -1;
                     }
@@ -509,9 +532,9 @@ public:
         // Every place moves with the left edge: a line too wide moves left by its excess, as far
         // as the page's edge.
         auto fits = [&] {
-            if (places() <= d_.ScaleWidth()) return true;
+            if (!wider(places(), d_.ScaleWidth())) return true;
             left_x = std::max(0.0, left_x - (places() - d_.ScaleWidth()));
-            return places() <= d_.ScaleWidth();
+            return !wider(places(), d_.ScaleWidth());
         };
         const double left0 = left_x;
         if (!fits()) {

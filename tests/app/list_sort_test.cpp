@@ -4,6 +4,8 @@
 #include "core/datum_file.h"
 #include "core/lang.h"
 #include "core/routes.h"
+#include "link/hooks.h"
+#include "app/shell.h"
 #include "app/wayplist.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <map>
 #include <random>
+#include <tuple>
 
 using namespace mainwin;
 using app::Form1;
@@ -277,6 +280,34 @@ TEST_F(ListSort, TheRouteKeyTakesTheChosenRoutes)
     choose_key(1090);
     EXPECT_EQ(caption, core::lang_text(3840));
     EXPECT_EQ(core::rou_sel, "101");
+}
+
+// Routes read from the receiver into a list sorted by the distance to routes: the route download
+// ends by sorting the list again (as for the route key), and the routes it added count as chosen.
+// The points of the new route showed "9999??" (their lines were made before the route existed)
+// until the user sorted again.
+TEST_F(ListSort, RoutesReadFromTheReceiverCountInTheDistanceToRoutes)
+{
+    auto semi = [](double d) { return int32_t(std::lround(d / 180 * 2147483648.0)); };
+    for (const auto& [name, lat, lon] : {std::tuple{"A", 47.0, 8.0}, {"B", 47.1, 8.0}, {"C", 47.05, 8.01}}) {
+        const int i = add_wp(name, "", {semi(lat), semi(lon)});
+        core::wayp_box.add_item(core::wayp_line(i, false), i);
+    }
+    choose_key(1090);   // no routes yet: none chosen
+    for (const std::string& l : lines()) EXPECT_EQ(l.substr(0, 6), "9999??");
+    // what the download leaves: a new route over A and B, the lines as they were
+    core::rou.resize(1);
+    core::rou[0].keys = core::wayp_name(0) + "$" + core::wayp_name(1) + "$";
+    core::rou_anz = 0;
+    app::link_wire();
+    ASSERT_TRUE(rlink::hooks.route_sort);
+    rlink::hooks.route_sort();
+    EXPECT_EQ(core::rou_sel, "1");
+    const std::vector<std::string> l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].substr(0, 6), "   0.0") << l[0];
+    EXPECT_EQ(l[1].substr(0, 6), "   0.0") << l[1];
+    EXPECT_NE(l[2].substr(0, 6), "9999??") << l[2];   // C, beside the leg
 }
 
 // The distance keys measure through spatial indexes while the whole list is built; single lines

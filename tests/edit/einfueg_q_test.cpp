@@ -146,8 +146,9 @@ TEST_F(Dialog, CaptionDistanceAndDescriptions)
         auto* d = static_cast<einfueg_q*>(w);
         EXPECT_EQ(platform::from_q(d->windowTitle()), lang_text(2170, "OLD   "));
         EXPECT_EQ(platform::from_q(d->entf->text()), lang_text(2110, "2.50", "km"));
-        // The symbol text and the time texts as the symbol table and the time module give them.
-        EXPECT_EQ(platform::from_q(d->beschr_a->text()), "OLD comment text250 m / Prox 0.5 km " +
+        // The comment and the altitude a blank apart; the symbol text and the time texts as the
+        // symbol table and the time module give them.
+        EXPECT_EQ(platform::from_q(d->beschr_a->text()), "OLD comment text 250 m / Prox 0.5 km " +
                                                              vb::trim(symb_text(7)) + "'' / " + time_kind_text(86400) +
                                                              ": " + time_text(86400));
         EXPECT_EQ(platform::from_q(d->beschr_n->text()),

@@ -146,6 +146,34 @@ TEST_F(WpRead, EmptyTitleBecomesTheUntitledText)
     EXPECT_EQ(lw.datum_i, 0);
 }
 
+// A file added to a list joins its title to the list's with " & " only where both have one: a
+// blank title on either side (or the untitled text) is left out, and nothing of a lone "&" stays.
+TEST_F(WpRead, AnAddedFileJoinsItsTitleOnlyWhereBothHaveOne)
+{
+    const struct {
+        std::string old_title, file_title, want;
+    } cases[] = {
+        {"", "   ", core::lang_text(1330)},
+        {"My list", "   ", "My list"},
+        {"", "Alpine huts", "Alpine huts"},
+        {core::lang_text(1330), "Alpine huts", "Alpine huts"},
+        {"My list", "Alpine huts", "My list & Alpine huts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.old_title + " / " + c.file_title);
+        core::model_reset();
+        list.clear();
+        list.install();
+        add_wp("OLD");
+        lw.titel = c.old_title;
+        write("a.wp", test::wp_head203("", "", "", 0, "", 0, 0, 0, c.file_title));
+        test::Scripted s;
+        expect_job(s);
+        run_job("W_O");
+        EXPECT_EQ(lw.titel, c.want);
+    }
+}
+
 TEST_F(WpRead, OldFilesGiveFormatAndDatumByIndexCorrectedForFormatsAddedLater)
 {
     struct Case {

@@ -2,6 +2,8 @@
 // headers, dropped repeats, the chooser, and the packets of an upload.
 #include "app/op2.h"
 #include "core/bytes.h"
+#include "core/lang.h"
+#include "core/progress.h"
 #include "core/times.h"
 #include "formats/trackjobs.h"
 #include "link/track_xfer.h"
@@ -92,6 +94,18 @@ TEST_F(TrackXfer, A300SplitsAtTimeJumpsAndTheChooserKeepsTheLastSection)
     EXPECT_EQ(result(), core::lang_text(2410, 5) + " " + core::lang_text(2030, 2));
     EXPECT_TRUE(core::track_changed);
     EXPECT_EQ(read_done, 1);
+}
+
+// The receiver's name in the count line stands without the blank that preceded "Software" in its
+// description: "GPS 12XL: 2 ...", not "GPS 12XL : 2 ...".
+TEST_F(TrackXfer, TheCountLineNamesTheReceiverWithoutATrailingBlank)
+{
+    sim->set_product(77, 361, "GPS 12XL Software Version 4.53");
+    a300();
+    sim->set_track({pt(300, 100, 200, 1000), pt(300, 110, 210, 1060)});
+    rlink::G_T_Lesen();
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::job_window().status_text(), core::lang_text(2660, "GPS 12XL", 2));
 }
 
 TEST_F(TrackXfer, A301HeadersNameTheSectionsAndNoTimeSplitIsMade)

@@ -28,6 +28,7 @@
 #include "support/need_tool.h"
 #include "support/scripted.h"
 
+#include <QLocale>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -340,6 +341,11 @@ TEST_F(CalWindow, PixelTextsAndTheStretchBar)
     EXPECT_NEAR(clock->t - t0, 0.5, 0.06);
     f->dehn_w->setValue(0);
     EXPECT_EQ(from_q(f->dehn_t->text()), core::lang_text(5630));
+    // with the decimal separator of the user's number settings
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    f->dehn_w->setValue(15);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(from_q(f->dehn_t->text()), "+1,5%");
 }
 
 // Lines "pixel x, pixel y, east, north | latitude, longitude" of the GeoConvert fixture.

@@ -259,6 +259,51 @@ TEST_F(LabelTest, ALeaderOnAHalfUnitReadsTheRowsItTouches)
     }
 }
 
+// A point exactly on a half unit of the grid (x = 50.5): every step of its box test, its leader's
+// walk and its marking lies on a cell border and covers the cells on both sides. Rounding each
+// step alone, halves to even, reads columns 52, 52, 54, 54, ... and never 53: a label went over a
+// waypoint there, a leader across it, and a click on every other column of a label found nothing.
+TEST_F(LabelTest, APointOnAHalfUnitReadsAndMarksEveryCellItsStepsCover)
+{
+    const float x = 50.5f, y = 20;
+    const QSizeF b = box("ABC");
+    {
+        SCOPED_TRACE("box test: a waypoint in column 53 of the box right of the point");
+        surface();
+        map::hit_grid.at(53, 21, 0) = 1000;
+        EXPECT_TRUE(map::wp_symbol_draw(run, "ABC", "", x, y, 0, 4, 0));
+        EXPECT_EQ(owner(52, 21), 0);   // not on the right, over the waypoint
+        EXPECT_EQ(owner(48, 21), 5);   // on the left
+        EXPECT_EQ(occ(53, 21), 1000);
+    }
+    {
+        SCOPED_TRACE("marking: every column of the box, from the margin's on");
+        surface();
+        EXPECT_TRUE(map::wp_symbol_draw(run, "ABC", "", x, y, 0, 4, 0));
+        // box from 51.5, marked from 50.5 (columns 50 and 51) on: one run of columns, each once
+        std::vector<int> owned;
+        for (int cx = 40; cx <= 99; ++cx)
+            if (owner(cx, 21) == 5) owned.push_back(cx);
+        ASSERT_GE(owned.size(), 5u);
+        EXPECT_EQ(owned.front(), 50);
+        EXPECT_EQ(owned.back() - owned.front() + 1, int(owned.size()));   // no column left out
+        for (int cx : owned) EXPECT_EQ(occ(cx, 21), 1) << cx;             // none marked twice
+    }
+    // The leader to candidate 1 of ring 8 (box from x = 59.5) runs along row 20 from the point:
+    // everything is taken but that box and a corridor of rows 19 to 21 to it.
+    const int right = int(std::ceil(60.5 + b.width())) + 1, bottom = int(std::ceil(y + b.height())) + 2;
+    for (const bool waypoint : {false, true}) {
+        SCOPED_TRACE(waypoint ? "leader: a waypoint in column 53 under the line" : "leader: the corridor free");
+        surface();
+        fill(0, 0, 99, 59, 1000);
+        fill(58, 19, right, bottom, 0);
+        fill(51, 19, 58, 21, 0);
+        if (waypoint) map::hit_grid.at(53, 20, 0) = 1000;
+        EXPECT_EQ(map::wp_symbol_draw(run, "ABC", "", x, y, 1, 0, 0), !waypoint);
+        EXPECT_EQ(owner(61, 20), waypoint ? 0 : 1);
+    }
+}
+
 TEST_F(LabelTest, FirstPassStopsAtOneLineHeightSecondPassGoesFurther)
 {
     surface();

@@ -419,11 +419,27 @@ TEST_F(MouseTest, CursorPositionShowsInsideTheFrameOnly)
     draw();
     core::map_opts.pos_zeig_on = 1;
     QLabel* label = map::zeich::instance().pos;
+    // With a reference point: its name, the distance and the bearing in front of the position.
+    core::refp.name = "HOME  ";
+    core::refp_pos = core::wayp[0].pos();
     move(Qt::NoButton, mid_x(), mid_y());
     EXPECT_TRUE(label->isVisibleTo(&map::zeich::instance()));
-    const std::string text = platform::from_q(label->text());
-    EXPECT_EQ(text.rfind(core::lang_text(2610, core::refp.name.str()) + " ", 0), 0u) << text;
-    EXPECT_NE(text.find(core::dist_unit), std::string::npos);
+    std::string text = platform::from_q(label->text());
+    EXPECT_EQ(text.rfind(core::lang_text(2610, "HOME  ") + " ", 0), 0u) << text;
+    EXPECT_NE(text.find(" " + core::dist_unit + " "), std::string::npos) << text;
+    // Without one (a new list's "??????", an emptied list's blanks) the label measures from
+    // nowhere (not from 0 N 0 E): the position alone.
+    for (const char* none : {"??????", "      "}) {
+        core::refp.name = none;
+        core::refp_pos = core::pos_rec{};
+        move(Qt::NoButton, mid_x() + 2, mid_y());
+        move(Qt::NoButton, mid_x(), mid_y());
+        text = platform::from_q(label->text());
+        EXPECT_EQ(text.find(vb::trim(core::lang_text(2610, ""))), std::string::npos) << text;
+        EXPECT_EQ(text.find(" " + core::dist_unit + " "), std::string::npos) << text;
+        EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << text;
+        EXPECT_NE(text[0], ' ') << text;
+    }
     move(Qt::NoButton, 1, 1);
     EXPECT_FALSE(label->isVisibleTo(&map::zeich::instance()));
     // Movements of less than a unit are not handled.

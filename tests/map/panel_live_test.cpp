@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -239,6 +240,80 @@ TEST_F(PanelLive, TheLiveFrameTakesThePlaceOfTheEditTrackFrame)
     EXPECT_FALSE(p->zeich_pu->isVisible());
     EXPECT_TRUE(p->Rahmen1->isVisible());
     EXPECT_FALSE(map::edit_mode);
+}
+
+// A changed track (read from the receiver and not saved) that the live display would replace:
+// "Nein" to text 1290 first offers it for saving (text 1060). Cancel there, as Escape answers,
+// keeps the track and starts nothing; "Nein" there replaces it, and recording starts a new track.
+TEST_F(PanelLive, ReplacingAnUnsavedTrackForRecordingAsksToSaveItFirst)
+{
+    make_track(5);
+    core::track_changed = true;
+    sim->set_positions(north(3));
+    p->rec_interv->setCurrentIndex(1);   // "2 s"
+    {
+        test::Scripted ui;
+        ui.box_text(1290, platform::vbNo);
+        ui.box_text(1060, platform::vbCancel);
+        map::panel_ctl.akt_pos->trigger();   // returns at once
+    }
+    EXPECT_EQ(core::track_anz, 4);
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(sim->position_requests(), 0);
+    EXPECT_FALSE(rlink::pos_mode);
+    EXPECT_FALSE(map::panel_ctl.akt_pos->isChecked());
+    EXPECT_FALSE(p->zeich_pos->isVisibleTo(p));
+
+    t0 = clock.t;
+    {
+        test::Scripted ui;
+        ui.box_text(1290, platform::vbNo);
+        ui.box_text(1060, platform::vbNo);   // not saved: the track goes
+        run_cycles(3);
+    }
+    EXPECT_EQ(core::track_anz, 2);   // the points of the three cycles on a new track
+    EXPECT_EQ(core::track_pts[0].section_col, 2);
+    EXPECT_GT(core::track_pts[0].pos.lat, maptest::semi(49.9));
+}
+
+// The same question when recording is switched on during the run: Cancel keeps the track
+// unchanged and leaves recording off, the interval list saying so.
+TEST_F(PanelLive, SwitchingRecordingOnKeepsAnUnsavedTrackWhenTheSaveQuestionIsCancelled)
+{
+    make_track(4);
+    core::track_changed = true;
+    sim->set_positions(north(10));
+    test::Scripted ui;
+    ui.box_text(1290, platform::vbNo);
+    ui.box_text(1060, platform::vbCancel);
+    clock.at(t0 + 1, [this] { p->rec_interv->setCurrentIndex(1); });   // "2 s"
+    run_cycles(4);
+    EXPECT_EQ(core::track_anz, 3);
+    EXPECT_EQ(core::track_pts[3].pos.lon, maptest::semi(8.0 + 0.001 * 3));
+    EXPECT_EQ(rlink::rec_seconds, 0);
+    EXPECT_EQ(p->rec_interv->currentIndex(), 0);
+}
+
+// While the live display records into the track, the range and removal menus of Edit Track are
+// closed, their keys included; after Stop they are open again.
+TEST_F(PanelLive, TheRangeAndRemovalMenusRestWhileTheDisplayRuns)
+{
+    make_track(6);
+    sim->set_positions(north(3));
+    bool menus_open = true;
+    int sel_to = -1;
+    clock.at(t0 + 1.5, [&] {
+        menus_open = p->Bereich->menuAction()->isEnabled() || p->loeschen->menuAction()->isEnabled();
+        p->mark[4]->trigger();   // "whole track" by its key
+        sel_to = core::track_sel_to;
+    });
+    run_cycles(2);
+    EXPECT_FALSE(menus_open);
+    EXPECT_EQ(sel_to, 0);
+    p->Edit_t->click();   // Edit Track again: its menus in the bar, open
+    EXPECT_TRUE(p->Bereich->menuAction()->isVisible());
+    EXPECT_TRUE(p->Bereich->menuAction()->isEnabled());
+    EXPECT_TRUE(p->loeschen->menuAction()->isEnabled());
 }
 
 }   // namespace

@@ -4,6 +4,9 @@
 #include "platform/vb.h"
 #include "support/progdir.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -107,6 +110,31 @@ TEST_F(TrackEval, RangeAgreesWithGeodSolveAndGpsbabel)
     EXPECT_EQ(line_of(4500)->value, vb::format(s.total_dist, "0.0 ") + "km");
     EXPECT_EQ(line_of(4520)->value, vb::format(s.speed, "0.0 ") + "km/h");
     EXPECT_FALSE(has_line(4535));   // no altitudes
+}
+
+// Under German number settings every number of the box carries the decimal comma: distances,
+// speeds and the direct line's bearing alike ("45.0°" stood beside "3,1 km").
+TEST_F(TrackEval, TheBoxsNumbersTakeTheUsersDecimalSeparator)
+{
+    struct Reset {
+        ~Reset() { QLocale::setDefault(QLocale::c()); }
+    } reset;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    put_track(load_fixture());
+    track_sel_from = 0;
+    track_sel_to = 5;
+    auswert();
+    const RangeStats s = range_stats(0, 5);
+    const auto comma = [](std::string t) {
+        std::replace(t.begin(), t.end(), '.', ',');
+        return t;
+    };
+    ASSERT_NE(line_of(4510), nullptr);
+    EXPECT_EQ(line_of(4500)->value, comma(vb::format(s.total_dist, "0.0 ")) + "km");
+    EXPECT_EQ(line_of(4510)->value,
+              comma(vb::format(s.direct_dist, "0.0 ")) + "km " + comma(vb::format(s.direct_bear, "0.0")) + "\xB0");
+    EXPECT_EQ(line_of(4520)->value, comma(vb::format(s.speed, "0.0 ")) + "km/h");
+    EXPECT_NE(line_of(4510)->value.find(','), std::string::npos);
 }
 
 TEST_F(TrackEval, PointsWithoutTimeGiveNoDurations)

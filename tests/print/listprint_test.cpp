@@ -25,8 +25,9 @@ TEST_F(PrintTest, WaypointListPrintsTitleColumnsAndLines)
     wp("BRAVO ", "", 46.75, 9.0, 3.0f, 270);
     const std::string msg = print_pdf();
     EXPECT_EQ(msg, core::lang_text(8900, " 1", " 2", " 0"));
-    // One page in the singular, in either language.
+    // One page in the singular, in either language, one blank before each number.
     EXPECT_NE(msg.find(core::lang_akt == 0 ? "1 Seite," : "1 page,"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("  "), std::string::npos) << msg;
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(pdf_pages(pdf), 1);
     const std::string t = pdf_text(pdf);
@@ -537,11 +538,15 @@ TEST_F(PrintTest, LongCommentsWrapAndKeepTheirWaypointOnOnePage)
         ASSERT_NE(end, words.end()) << i;
         EXPECT_EQ(name->page, end->page) << i;
         EXPECT_GT(end->y0, name->y0 + 1) << i;   // wrapped below the waypoint's line
-        // The altitude follows the comment's last word on its line.
+        // The altitude follows the comment's last word: after it on its line, or first on the
+        // next line of the column.
         const auto alt = find(std::to_string(1000 + i) + "m");
         ASSERT_NE(alt, words.end()) << i;
-        EXPECT_NEAR(alt->y0, end->y0, 1) << i;
-        EXPECT_GT(alt->x0, end->x1) << i;
+        const auto first = find("W" + vb::format(i, "00000"));
+        const bool same_line = std::abs(alt->y0 - end->y0) < 1 && alt->x0 > end->x1;
+        const bool next_line = alt->y0 > end->y0 + 1 && alt->y0 < end->y0 + 2 * (end->y1 - end->y0) + 1 &&
+                               alt->x0 < end->x0 && alt->x0 > first->x1;
+        EXPECT_TRUE(same_line || next_line) << i;
     }
     // Every waypoint once, in list order, each comment's words whole.
     size_t at = 0;
@@ -650,6 +655,126 @@ TEST(PrintLabel, CommentTrimmedWithAltitude)
     core::wayp[0].alt = -32768;
     EXPECT_EQ(print::wp_label(0), "");
     core::model_reset();
+}
+
+// A list of 160 waypoints whose comments are too wide for A4 portrait, in every position format:
+// the comment column is narrowed to the room left, and the table then fills the printable width
+// exactly. Its width, summed in floating point, came out an ulp above the page's (190.00000000000006
+// mm against 190) and the whole table fell into its stacked layout, every comment on lines of its
+// own below its waypoint. The column titles stand on one line, the comments beside their names.
+TEST_F(PrintTest, ATableNarrowedToThePageKeepsItsCommentColumnInEveryFormat)
+{
+    choose(true, false, false, false);
+    lw.posform = geo::posform_texts();
+    printers.page = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                QPageLayout::Millimeter);
+    const struct {
+        double lat, lon;
+    } places[] = {{47.0, 8.0}, {47.0, 8.0}, {47.0, 8.0},  {47.0, 8.0},  {47.0, 8.0},   {50.0, 8.5},
+                  {47.0, 8.0}, {46.5, 2.5}, {52.0, -1.5}, {53.3, -7.5}, {-41.3, 174.8}};
+    const std::string words = "am wegkreuz beim alten brunnen unter der grossen linde oberhalb des dorfes";
+    for (int format = 0; format <= 10; ++format) {
+        const std::string what = "format " + std::to_string(format);
+        core::model_reset();
+        list.clear();
+        list.install();
+        core::refp.name = "HOME  ";
+        geo::format_select(format);
+        lw.posform_i = format;
+        for (int i = 0; i < 160; ++i)
+            wp("W" + vb::format(i, "00000"), words.substr(0, size_t(10 + i * 7 % 60)), places[format].lat + i * 1e-4,
+               places[format].lon + i * 1e-4, 12.3f + float(i), int16_t(i), int16_t(400 + i));
+        platform::printer_reset();
+        const size_t before = printers.submitted.size();
+        Scripted s;
+        expect_job(s);
+        expect_choice(s, "Office Laser");
+        run_job("DRU");
+        ASSERT_EQ(printers.submitted.size(), before + 1) << what;
+        const auto pdf_file = printers.submitted.back();
+        const auto all = pdf_words(pdf_file);
+        const auto line = pdf_line(all, "HOME");   // the column title row
+        EXPECT_TRUE(
+            std::any_of(line.begin(), line.end(), [](const PdfWord& w) { return w.text == core::lang_text(180); }))
+            << what << "\n"
+            << pdf_text(pdf_file, 1);
+        // a short comment on its waypoint's line
+        const auto first = pdf_line(all, "W00000");
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const PdfWord& w) { return w.text == "wegkreuz"; }))
+            << what << "\n"
+            << pdf_text(pdf_file, 1);
+        EXPECT_EQ(layout_faults(pdf_file, 10), std::vector<std::string>{}) << what;
+    }
+}
+
+// A waypoint whose comment needs more lines than a page holds (A5 with 50 mm margins: about
+// eleven lines of 48 mm) is not put on a page of its own where it runs off the paper: it goes on
+// at the top of the next page, every word inside the printable area, in order.
+TEST_F(PrintTest, AWaypointTallerThanThePageGoesOnOnTheNextPage)
+{
+    choose(true, false, false, false);
+    printers.page = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(50, 50, 50, 50),
+                                QPageLayout::Millimeter);
+    std::string comment;
+    for (int i = 0; i < 150; ++i) comment += "wort" + std::to_string(i) + " ";
+    wp("FIRST ", "kurz", 47.0, 8.0);
+    wp("LONG  ", comment, 47.1, 8.0);
+    wp("LAST  ", "ende", 47.2, 8.0);
+    Scripted s;
+    expect_job(s);
+    expect_choice(s, "Office Laser");
+    s.box(core::lang_text(4890), platform::vbOK);
+    run_job("DRU");
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    const auto pdf_file = printers.submitted.back();
+    const std::string t = pdf_text(pdf_file);
+    // (the table is wider than these 48 mm: only the page's height is looked at here)
+    std::smatch m;
+    const std::string info = run_tool("pdfinfo '" + pdf_file.string() + "'");
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")));
+    const double bottom = std::stod(m[2]) - 50 / 25.4 * 72;
+    const auto words = pdf_words(pdf_file);
+    std::vector<std::string> order;
+    for (const PdfWord& w : words) {
+        EXPECT_LE(w.y1, bottom + 0.5) << w.text << " on page " << w.page;
+        if (w.text.rfind("wort", 0) == 0) order.push_back(w.text);
+    }
+    std::vector<std::string> want;
+    for (int i = 0; i < 150; ++i) want.push_back("wort" + std::to_string(i));
+    EXPECT_EQ(order, want) << t;
+    const int pages = pdf_pages(pdf_file);
+    EXPECT_GE(pages, 3);
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2655, vb::str(pages), " 3", " 0"));
+}
+
+// Under German number settings every distance of the printout carries the decimal comma, those of
+// the waypoint table and of the route legs alike, whatever the C library's locale.
+TEST_F(PrintTest, DistancesTakeTheUsersDecimalSeparator)
+{
+    struct Reset {
+        ~Reset() { QLocale::setDefault(QLocale::c()); }
+    } reset;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    choose(true, false, true, false);
+    core::refp.name = "HOME  ";
+    wp("ALPHA ", "", 47.0, 8.0, 12.34f, 5);
+    wp("BRAVO ", "", 47.1, 8.0, 3.5f, 270);
+    route("Ridge", "ALPHA $BRAVO $", "$5$");
+    print_pdf();
+    const std::string t = pdf_text(pdf);
+    auto line_with = [&](const std::string& key) {
+        for (const std::string& l : text_lines(t))
+            if (l.find(key) != std::string::npos) return l;
+        return std::string();
+    };
+    EXPECT_NE(line_with("ALPHA").find("12,3 km"), std::string::npos) << t;
+    EXPECT_NE(line_with("BRAVO").find("3,5 km"), std::string::npos) << t;
+    float d = 0;
+    int16_t b = 0;
+    geo::dist_dir_int(core::wayp[1].pos(), core::wayp[0].pos(), d, b);
+    const std::string leg = vb::format(d, "0.0");
+    EXPECT_TRUE(has_seq(t, {leg.substr(0, leg.find('.')) + "," + leg.substr(leg.find('.') + 1), "km"})) << t;
+    EXPECT_EQ(t.find(leg + " km"), std::string::npos) << t;
 }
 
 }   // namespace

@@ -735,6 +735,50 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
 }
 
 
+// Under German number settings the printed diagram's numbers all carry the decimal comma: the
+// distance ticks (written through the C library's "%.6g", they followed that library's locale and
+// read "0.2" beside a total of "1,1") as well as the total; and so do the track's milestones.
+TEST_F(MapSheetsTest, TheDiagramAndTheMilestonesTakeTheUsersDecimalSeparator)
+{
+    struct Reset {
+        ~Reset() { QLocale::setDefault(QLocale::c()); }
+    } reset;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // ten points 0.001 degrees apart northwards: about 1.1 km
+    core::track_resize(9);
+    for (int i = 0; i <= 9; ++i) {
+        core::track_rec& t = core::track_pts[size_t(i)];
+        t.pos = pos(47.0 + i * 0.001, 8.0);
+        t.time = 1000000000 + 60 * i;
+        t.alt = int16_t(400 + 10 * i);
+    }
+    core::track_pts[0].pause = true;
+    map::zeich_st& p = panel();
+    p.meil_feld->setText("0.5");   // milestones every 0.5 km
+    p.zeigen_meil->setChecked(true);
+    core::map_opts.vals_check[1] = 1;
+    core::map_opts.vals_text[1] = "0.5";
+    p.zeigen_diag->setChecked(true);
+    map::zeich::instance().resize(600, 300);
+    {
+        Scripted s;
+        expect_choice(s, "Office Laser");
+        p.OK[1]->click();
+    }
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    ASSERT_GT(map::diag_band_h, 0);
+    const std::string t = pdf_text(printers.submitted[0]);
+    const std::regex comma("^[0-9]+,[0-9]+$"), point("^[0-9]+\\.[0-9]+$");
+    int commas = 0;
+    for (const PdfWord& w : pdf_words(printers.submitted[0])) {
+        commas += std::regex_match(w.text, comma);
+        // (the scale bar's "0.1" is a fixed text, not a number the drawing formats)
+        if (w.text != "0.1") EXPECT_FALSE(std::regex_match(w.text, point)) << w.text << "\n" << t;
+    }
+    EXPECT_GE(commas, 4) << t;   // ticks, the total, milestones
+    EXPECT_TRUE(has_seq(t, {"0,5"})) << t;
+}
+
 // Printed waypoint and route labels in their own printer sizes (font dialog: waypoint 1, route 3,
 // second text 5), measured on the page: pdftotext's word boxes grow with the font size, so their
 // heights stand to each other as the sizes do, and the lines of a label follow each other by the

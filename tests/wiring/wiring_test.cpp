@@ -208,6 +208,7 @@ const std::map<std::string, std::function<bool()>>& filled()
         HOOK(rlink::live_hooks.punkt_index),
         HOOK(rlink::live_hooks.quer),
         HOOK(rlink::live_hooks.quer_auto),
+        HOOK(rlink::live_hooks.rec_off),
         HOOK(rlink::live_hooks.redraw),
         HOOK(rlink::live_hooks.schliess_pu),
         HOOK(rlink::live_hooks.track_line),

@@ -12,10 +12,12 @@
 #include "platform/ui.h"
 #include "platform/colors.h"
 #include "platform/vb.h"
+#include "platform/uilang.h"
 
 #include <QPainter>
 
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -58,12 +60,14 @@ struct Pens {
     }
 };
 
-// A distance as a plain number in its shortest form.
+// A distance as a plain number in its shortest form (six significant digits), with the decimal
+// separator of the user's locale like the diagram's other numbers; the C library's locale plays
+// no part.
 std::string plain_number(double v)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return platform::decimal_regional(std::string(buf, r.ptr));
 }
 
 std::string value_text(double v)

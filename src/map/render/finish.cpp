@@ -17,6 +17,7 @@
 #include "platform/colors.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "platform/uilang.h"
 
 #include <QDate>
 #include <QPainter>
@@ -192,8 +193,9 @@ void milestones(DrawRun& r, DrawPacer& pace)
             next_ms = milestone_floor(dist, step);
             std::string fmt = plain_format;
             if (dist > 0 && boundary) fmt = decimals ? "0.00" : "0.0";
+            // (the drawing's numbers carry the user's decimal separator, as the diagram's do)
             std::string label = fmt == "0" ? vb::format(std::trunc(next_ms), "0")
-                                           : vb::format(boundary ? dist : next_ms, fmt);
+                                           : platform::decimal_regional(vb::format(boundary ? dist : next_ms, fmt));
             if (boundary) label += " " + core::dist_unit;
             float x = 0, y = 0;
             track_pt_xy(i, x, y);
@@ -204,7 +206,8 @@ void milestones(DrawRun& r, DrawPacer& pace)
                     const double elapsed = double(p.time) - double(start);
                     if (elapsed > 0) {
                         const float speed = float(moved / elapsed * 3600 / core::speed_fak * core::einh_fak);
-                        speed_text = vb::format(speed, speed >= 20 ? "0 " : "0.0 ") + core::speed_unit;
+                        speed_text = platform::decimal_regional(vb::format(speed, speed >= 20 ? "0 " : "0.0 ")) +
+                                     core::speed_unit;
                     }
                 }
                 start = p.time;

@@ -36,6 +36,38 @@ inline int cell(float v)
     return v > 0 ? 1 << 24 : -(1 << 24);
 }
 
+// The cells a loop step at v covers. A value on an exact half lies on the border of two cells and
+// covers both (rounding it alone, halves to even, would read every other cell of a row of such
+// steps twice and its neighbour never); any other value covers the cell it rounds to.
+inline bool on_half(float v) { return v - std::floor(v) == 0.5f; }
+inline int cell_lo(float v) { return on_half(v) ? int(std::floor(v)) : cell(v); }
+inline int cell_hi(float v) { return on_half(v) ? int(std::floor(v)) + 1 : cell(v); }
+// A step of a walk away from the point: of the two cells of a half, the one ahead (the one behind
+// was the previous step's, or the point's own).
+inline int step_cell(float v, float s) { return on_half(v) ? int(std::floor(v)) + (s > 0 ? 1 : 0) : cell(v); }
+
+// The cells that the loop "for (v = v0; v <= v1; v += 1)" in float covers, from the first step's
+// lowest to the last step's highest (consecutive steps cover adjacent or shared cells, so there
+// are no gaps); with skip, the cells of the step equal to p are left out (when there is one).
+// Steps outside 0 .. vmax count only with keep_all.
+struct Span {
+    int lo = 0, hi = -1;   // empty when lo > hi
+    int skip_lo = 0, skip_hi = -1;
+    bool has(int c) const { return c >= lo && c <= hi && !(c >= skip_lo && c <= skip_hi); }
+};
+Span span_of(float v0, float v1, float p, bool skip, float vmax, bool keep_all)
+{
+    Span s;
+    bool first = true;
+    for (float v = v0; v <= v1; v += 1) {
+        if (!keep_all && (v < 0 || v > vmax)) continue;
+        if (first) s.lo = cell_lo(v), first = false;
+        s.hi = cell_hi(v);
+        if (skip && v == p) s.skip_lo = cell_lo(p), s.skip_hi = cell_hi(p);
+    }
+    return s;
+}
+
 // The first point of point i's speed window and the window's length in seconds.
 void speed_window(int i, int& j, int64_t& dt)
 {
@@ -178,13 +210,12 @@ void ring(float d, float w, float h, Candidate (&c)[12])
 
 LabelIndex* active_index = nullptr;
 
-// The cells one side of the box scan visits: the loop "for (v = v0; v <= v1; v += 1) if (v != p)
-// read cell(v)" in float, given as runs of whole cells. Below the next power of two every v + m
-// is exact, so a stretch there is a run cell(v) .. cell(v) + n - 1 (less the cell where v + m
-// equals p); where the sum passes a power of two it is rounded once, as the float addition
-// rounds it, and the next stretch starts there. False when a stretch starts on an exact half
-// (rounding halves to even makes the cells skip) or the runs do not fit: the caller then reads
-// cell by cell.
+// The cells one side of the box scan visits: those that the loop "for (v = v0; v <= v1; v += 1)"
+// in float covers (span_of), less those of the step where v equals p, given as runs of whole
+// cells. Below the next power of two every v + m is exact; where the sum passes a power of two it
+// is rounded once, as the float addition rounds it, and the next stretch starts there: walking
+// the stretches finds the last step and whether p is one. False when the values leave the range
+// where this holds: the caller then reads cell by cell.
 struct Runs {
     int n;   // set by axis_runs
     int lo[12], hi[12];
@@ -204,7 +235,10 @@ struct Runs {
 };
 
 // The next power of two above v (1 <= v < 2^24), from the float's exponent bits.
-inline double pow2_above(float v) { return double(std::bit_cast<float>(((std::bit_cast<uint32_t>(v) >> 23) + 1) << 23)); }
+inline double pow2_above(float v)
+{
+    return double(std::bit_cast<float>(((std::bit_cast<uint32_t>(v) >> 23) + 1) << 23));
+}
 // floor and ceil of a value 0 <= a < 2^31.
 inline int64_t floor_pos(double a) { return int64_t(a); }
 inline int64_t ceil_pos(double a)
@@ -216,26 +250,25 @@ inline int64_t ceil_pos(double a)
 bool axis_runs(float v0, float v1, float p, Runs& out)
 {
     out.n = 0;
+    if (!(v0 <= v1)) return true;
     float v = v0;
+    double last = v0;
+    bool hit = false;
     while (v <= v1) {
         if (!(v >= 0) || v >= 4e6f) return false;
         const double dv = v;
         const double top = dv < 1 ? 1.0 : pow2_above(v);
         const int64_t steps = ceil_pos(top - dv);   // v + m stays below top for m < steps
         const int64_t n = std::min(steps, floor_pos(double(v1) - dv) + 1);
-        if (dv - double(floor_pos(dv)) == 0.5 && n > 1) return false;
-        const int c0 = cell(v), cn = c0 + int(n) - 1;
         const double q = double(p) - dv;
-        if (q >= 0 && q < double(n) && q == double(floor_pos(q))) {
-            const int cq = c0 + int(q);
-            if (!out.add(c0, cq - 1) || !out.add(cq + 1, cn)) return false;
-        } else if (!out.add(c0, cn)) {
-            return false;
-        }
-        if (n < steps) break;                        // the end came before the power of two
-        v = float(dv + double(steps));               // the one rounded sum
+        if (q >= 0 && q < double(n) && q == double(floor_pos(q))) hit = true;
+        last = dv + double(n - 1);       // exact below the power of two
+        if (n < steps) break;            // the end came before the power of two
+        v = float(dv + double(steps));   // the one rounded sum
     }
-    return true;
+    const int lo = cell_lo(v0), hi = cell_hi(float(last));
+    if (!hit) return out.add(lo, hi);
+    return out.add(lo, cell_lo(p) - 1) && out.add(cell_hi(p) + 1, hi);
 }
 
 // Any bit a .. b of a row set.
@@ -250,8 +283,9 @@ bool row_any(const uint64_t* row, int a, int b)
     return (row[wb] & mb) != 0;
 }
 
-// Places refused without reading their box. Unless the point lies near an exact half (where
-// rounding to even makes the cells skip), every place's box reads a whole rectangle of at least
+// Places refused without reading their box. Unless the point lies near an exact half (where the
+// box's steps cover two cells each and the point's row and column two), every place's box reads a
+// whole rectangle of at least
 // wq x hq cells: one cell per step from cell(v0) on, less the point's row and column, which lie
 // within one cell of the box's edge; so its top-left cell is at most two cells right of and below
 // the box's first cell. The index's table for height hq gives, for that first cell, the longest
@@ -345,11 +379,13 @@ struct QuickRefusal {
 
 struct Search {
     Search(float x_, float y_, float w_, float h_, int xmax_, int ymax_)
-        : x(x_), y(y_), w(w_), h(h_), xmax(xmax_), ymax(ymax_) {}
+        : x(x_), y(y_), w(w_), h(h_), xmax(xmax_), ymax(ymax_)
+    {
+    }
     float x, y, w, h;
     int xmax, ymax;
-    const LabelIndex* index = nullptr;   // the bits of layer 0, when good for this grid
-    const QuickRefusal* quick = nullptr;  // the label's quick refusals, once it has a table
+    const LabelIndex* index = nullptr;     // the bits of layer 0, when good for this grid
+    const QuickRefusal* quick = nullptr;   // the label's quick refusals, once it has a table
     // The cell runs of the ring's x and y offsets, worked out when first needed: state 0 not
     // yet, 1 worked out, 2 read cell by cell.
     Runs xr[4], yr[4];
@@ -386,13 +422,13 @@ struct Search {
                 return true;
             }
         }
-        // Row by row (the values are never negative, so the order of the reads does not
-        // change the answer).
-        for (float cy = y0; cy <= y1; cy += 1) {
-            if (cy == y) continue;
-            const int16_t* row = cells + cell(cy) * stride;
-            for (float cx = x0; cx <= x1; cx += 1)
-                if (cx != x && row[cell(cx)] != 0) return false;
+        // Cell by cell: every cell the box's steps cover, less the row and the column of the point.
+        const Span sx = span_of(x0, x1, x, true, 0, true), sy = span_of(y0, y1, y, true, 0, true);
+        for (int cy = sy.lo; cy <= sy.hi; ++cy) {
+            if (!sy.has(cy)) continue;
+            const int16_t* row = cells + cy * stride;
+            for (int cx = sx.lo; cx <= sx.hi; ++cx)
+                if (sx.has(cx) && row[cx] != 0) return false;
         }
         return true;
     }
@@ -443,7 +479,7 @@ struct Search {
             const float sx = lx > x ? 1.f : -1.f, sy = ly > y ? 1.f : -1.f;
             float cy = y + sy;
             for (float cx = x + sx; sx > 0 ? cx <= lx : cx >= lx; cx += sx) {
-                const int a = cell(cx), b = cell(cy);
+                const int a = step_cell(cx, sx), b = step_cell(cy, sy);
                 if (!on_grid(a, b)) return false;
                 sum += occ(a, b) + occ(a + 1, b) + occ(a - 1, b) + occ(a, b + 1) + occ(a, b - 1);
                 if (sum > d) return false;
@@ -453,7 +489,7 @@ struct Search {
             const float sx = lx > x ? 1.f : -1.f;
             const int b = cell(y);
             for (float cx = x + sx; sx > 0 ? cx <= lx : cx >= lx; cx += sx) {
-                const int a = cell(cx);
+                const int a = step_cell(cx, sx);
                 if (!on_grid(a, b)) return false;
                 sum += occ(a, b) + occ(a, b + 1) + occ(a, b - 1);
                 if (sum > d) return false;
@@ -463,7 +499,7 @@ struct Search {
             const float sy = ly > y ? 1.f : -1.f;
             const int a = cell(x);
             for (float cy = y + sy; sy > 0 ? cy <= ly : cy >= ly; cy += sy) {
-                const int b = cell(cy);
+                const int b = step_cell(cy, sy);
                 if (!on_grid(a, b)) return false;
                 sum += occ(a, b) + occ(a + 1, b) + occ(a - 1, b);
                 if (sum > d) return false;
@@ -478,12 +514,12 @@ struct Search {
     // The sums only grow along a walk (no cell is negative), so a leader is free when the walk's
     // sum up to its corner is at most d, as path_free finds cell by cell.
     enum class Leader : uint8_t { free, taken, never };   // never: nor on any later ring
-    struct Walk {   // set up at its first question (a label asks only some of them)
-        float v, u;       // the next step's loop value (x; y going down) and its other coordinate
-        float last;       // the loop value of the last step taken
+    struct Walk {     // set up at its first question (a label asks only some of them)
+        float v, u;   // the next step's loop value (x; y going down) and its other coordinate
+        float last;   // the loop value of the last step taken
         int steps;
         long sum;
-        float asked_end;  // the last question and its answer (two places of a ring share one)
+        float asked_end;   // the last question and its answer (two places of a ring share one)
         int asked_d;
         Leader answer;
     };
@@ -492,16 +528,16 @@ struct Search {
 
     // One step of walk k: false when it leaves the grid.
     template <int kind>
-    bool take(Walk& k, float sy)
+    bool take(Walk& k, float step, float sy)
     {
         int a, b;
         long add;
         if constexpr (kind == 0) {
-            a = cell(k.v), b = cell(k.u);
+            a = step_cell(k.v, step), b = step_cell(k.u, sy);
         } else if constexpr (kind == 1) {
-            a = cell(k.v), b = cell(y);
+            a = step_cell(k.v, step), b = cell(y);
         } else {
-            a = cell(x), b = cell(k.v);
+            a = cell(x), b = step_cell(k.v, step);
         }
         if (!on_grid(a, b)) return false;   // (asked again, the step is worked out again)
         const int16_t* p = cells + b * stride + a;
@@ -524,13 +560,13 @@ struct Search {
     {
         if (step > 0) {
             while (k.v <= end) {
-                if (!take<kind>(k, sy)) return Leader::never;
+                if (!take<kind>(k, step, sy)) return Leader::never;
                 k.v += step;
                 if (k.sum > d) return k.sum > cap ? Leader::never : Leader::taken;
             }
         } else {
             while (k.v >= end) {
-                if (!take<kind>(k, sy)) return Leader::never;
+                if (!take<kind>(k, step, sy)) return Leader::never;
                 k.v += step;
                 if (k.sum > d) return k.sum > cap ? Leader::never : Leader::taken;
             }
@@ -624,8 +660,8 @@ bool label_box(DrawRun& r, std::string_view t1, std::string_view t2, bool printi
     return true;
 }
 
-bool wp_symbol_draw(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int mode,
-                    int index, int16_t print_flag)
+bool wp_symbol_draw(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int mode, int index,
+                    int16_t print_flag)
 {
     if (t1.empty() && t2.empty()) return false;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
@@ -729,19 +765,19 @@ bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int 
     const bool near_grid = bx + W + 1 >= 0 && bx - 1 <= float(s.xmax) && by + H + 1 >= 0 && by <= float(s.ymax);
     int16_t* const layer0 = near_grid && !hit_grid.empty() ? &hit_grid.at(0, 0, 0) : nullptr;
     int16_t* const layer1 = layer0 ? &hit_grid.at(0, 0, 1) : nullptr;
-    for (float cx = bx - 1; layer0 && cx <= bx + W + 1; cx += 1) {
-        if (cx < 0 || cx > float(s.xmax)) continue;
-        const int ix = cell(cx);
-        for (float cy = by; cy <= by + H + 1; cy += 1) {
-            if (cy < 0 || cy > float(s.ymax)) continue;
-            const size_t at = size_t(cell(cy)) * size_t(s.stride) + size_t(ix);
+    // Every cell the steps cover is marked once, so that a click anywhere on the box finds it.
+    const Span cols = layer0 ? span_of(bx - 1, bx + W + 1, 0, false, float(s.xmax), false) : Span{};
+    const Span rows = layer0 ? span_of(by, by + H + 1, 0, false, float(s.ymax), false) : Span{};
+    for (int ix = cols.lo; ix <= cols.hi; ++ix) {
+        for (int iy = rows.lo; iy <= rows.hi; ++iy) {
+            const size_t at = size_t(iy) * size_t(s.stride) + size_t(ix);
             int16_t& o = layer0[at];
             if (o < 32767) ++o;
             layer1[at] = int16_t(index + 1);
             if (s.index) {
                 const int bit = ix + 2;
-                active_index->bits[size_t(cell(cy) + 2) * size_t(s.index->words) + size_t(bit >> 6)] |=
-                    uint64_t(1) << (bit & 63);
+                active_index->bits[size_t(iy + 2) * size_t(s.index->words) + size_t(bit >> 6)] |= uint64_t(1)
+                                                                                                  << (bit & 63);
             }
         }
     }

@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/vb.h"
+#include "platform/uilang.h"
 
 #include <QPainter>
 #include <QPen>
@@ -352,7 +353,8 @@ void route_layer(DrawRun& r)
                         const float t = d / v * core::einh_fak / 1000 * 3600;
                         if (o.zeigen_rz == 1) {
                             l1 = vb::trim(core::dur_text(vb::clng(t)));
-                            l2 = vb::format(v * 1000 / core::speed_fak, "0.0 ") + core::speed_unit;
+                            l2 = platform::decimal_regional(vb::format(v * 1000 / core::speed_fak, "0.0 ")) +
+                                 core::speed_unit;
                         }
                         if (run_dur >= 0) {
                             run_dur += t;
@@ -367,12 +369,12 @@ void route_layer(DrawRun& r)
                     run_dist += d;
                     if (o.zeigen_rz == 1) {
                         if (!l1.empty()) l1 += " ";
-                        l1 += vb::format(d, "0.0 ") + core::dist_unit +
+                        l1 += platform::decimal_regional(vb::format(d, "0.0 ")) + core::dist_unit +
                               vb::format(geo::angle_norm(bear, c_tok), " 000") + "\xB0";
                     }
                     if (o.zeigen_rsum == 1) {
                         if (!total.empty()) total += " ";
-                        total += vb::format(run_dist, "0.0 ") + core::dist_unit;
+                        total += platform::decimal_regional(vb::format(run_dist, "0.0 ")) + core::dist_unit;
                     }
                 }
                 if (o.zeigen_rt == 1) l2 = l2.empty() ? i_tok : l2 + core::lang_sep + i_tok;

@@ -26,6 +26,7 @@
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "platform/uilang.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -325,7 +326,8 @@ void dehn_w_Change()
     CalFrame* f = CalFrame::get();
     if (!f) return;
     const int v = f->dehn_w->value();
-    const std::string t = v == 0 ? core::lang_text(5630) : (v > 0 ? "+" : "") + vb::format(v / 10.0, "0.0") + "%";
+    const std::string t = v == 0 ? core::lang_text(5630)
+                                 : (v > 0 ? "+" : "") + platform::decimal_regional(vb::format(v / 10.0, "0.0")) + "%";
     f->dehn_t->setText(platform::to_q(t));
     cal_panel_state();
     // The bar rests briefly at every whole percent (a move during the rest starts no second one).

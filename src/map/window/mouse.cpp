@@ -120,13 +120,20 @@ void cursor_label(float x, float y)
     xy_to_wgs(x, y, p);
     std::string zone, a, b;
     geo::pos_to_grid_text(p, zone, a, b, 0);
-    float d = 0;
-    int16_t bear = 0;
-    geo::dist_dir_int(p, core::refp_pos, d, bear);
     // In the degree formats the first coordinate is the latitude.
     if (geo::posform_sel <= 2) std::swap(a, b);
-    std::string s = core::lang_text(2610, core::refp.name.str()) + " " + num_text_mag(d) + " " + core::dist_unit + " " +
-                    std::to_string(bear) + "\xB0   " + zone + "  " + a + "  " + b + " ";
+    const std::string coords = zone + "  " + a + "  " + b + " ";
+    std::string s = vb::ltrim(coords);
+    // Distance and bearing only from a reference point that is set (a new or emptied list has
+    // none, and its stored position, 0 N 0 E, is no place to measure from).
+    const std::string& ref = core::refp.name.str();
+    if (ref != std::string(6, '\0') && !vb::trim(ref).empty() && ref != "??????") {
+        float d = 0;
+        int16_t bear = 0;
+        geo::dist_dir_int(p, core::refp_pos, d, bear);
+        s = core::lang_text(2610, ref) + " " + num_text_mag(d) + " " + core::dist_unit + " " + std::to_string(bear) +
+            "\xB0   " + coords;
+    }
     int cx = 0, cy = 0;
     if (karte_anz >= 1 && core::map_opts.zeigen_k_best && core::map_opts.zeigen_k_best4 && grid_cell(x, y, cx, cy)) {
         const int k = hit_grid.at(cx, cy, 2);

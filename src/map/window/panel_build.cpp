@@ -181,6 +181,19 @@ void live_hooks_fill()
     h.track_titel_show = [] {
         if (zeich_st* p = panel_loaded()) p->track_titel->show();
     };
+    h.rec_off = [] {
+        if (zeich_st* p = panel_loaded()) p->rec_interv->setCurrentIndex(0);
+    };
+}
+
+// The range and removal menus of Edit Track: closed to the user while the live display records
+// into the track (the display itself marks and clears the range through the handlers).
+void track_menus_enable(bool on)
+{
+    zeich_st* p = panel_loaded();
+    if (!p) return;
+    p->Bereich->menuAction()->setEnabled(on);
+    p->loeschen->menuAction()->setEnabled(on);
 }
 
 // The live position: the map's flag follows the loop's.
@@ -191,8 +204,10 @@ void akt_pos_menu()
         return;
     }
     pos_mode = true;
+    track_menus_enable(false);
     rlink::akt_pos_Click();
     pos_mode = false;
+    track_menus_enable(true);
 }
 
 }   // namespace
@@ -223,10 +238,15 @@ void panel_cmds_build(zeich_st& p)
     const QKeySequence mark_keys[] = {{}, {}, Qt::Key_F9, Qt::CTRL | Qt::Key_F9, Qt::Key_F11, {}};
     for (int i = 0; i < 6; ++i) {
         if (!mark_keys[i].isEmpty()) p.mark[size_t(i)]->setShortcut(mark_keys[i]);
-        QObject::connect(p.mark[size_t(i)], &QAction::triggered, &p, [i] { mark_Click(i); });
+        // (their keys too are dead while the live display runs)
+        QObject::connect(p.mark[size_t(i)], &QAction::triggered, &p, [i] {
+            if (!pos_mode) mark_Click(i);
+        });
     }
     for (int i : {0, 1, 3, 4, 5, 6})   // there is no kind 2
-        QObject::connect(p.loesch[size_t(i)], &QAction::triggered, &p, [i] { loesch_Click(i); });
+        QObject::connect(p.loesch[size_t(i)], &QAction::triggered, &p, [i] {
+            if (!pos_mode) loesch_Click(i);
+        });
     for (int i = 0; i < 3; ++i)
         QObject::connect(p.neu_WP[size_t(i)], &QAction::triggered, &p, [i] { neu_WP_Click(i); });
     c.Track_datei_lesen = item(p.datei, "Track_datei_lesen", "350", Qt::Key_F6);

@@ -13,6 +13,7 @@
 #include "map/window/track_delete.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "platform/uilang.h"
 
 #include <algorithm>
 #include <optional>
@@ -38,8 +39,10 @@ EvalLine gap() { return EvalLine{EvalLine::gap, {}, {}, {}}; }
 EvalLine bar() { return EvalLine{EvalLine::bar, {}, {}, {}}; }
 
 std::string t(int n) { return core::lang_text(n); }
-std::string dist_text(float d) { return vb::format(d, "0.0 ") + core::dist_unit; }
-std::string speed_text(float v) { return vb::format(v, "0.0 ") + core::speed_unit; }
+// The box's numbers carry the decimal separator of the user's locale, as num_text_mag does.
+std::string dist_text(float d) { return platform::decimal_regional(vb::format(d, "0.0 ")) + core::dist_unit; }
+std::string speed_text(float v) { return platform::decimal_regional(vb::format(v, "0.0 ")) + core::speed_unit; }
+std::string bear_text(double b) { return platform::decimal_regional(vb::format(b, "0.0")) + "\xB0"; }
 std::string alt_text(int alt) { return vb::format(alt / core::alt_fak, "0 ") + core::alt_unit; }
 std::string dur(long s) { return vb::trim(core::dur_text(int32_t(s))); }
 
@@ -154,7 +157,7 @@ std::vector<EvalLine> point_lines(int i, int& pauses, int& short_pauses)
     pos += geo::posform_sel <= 2 ? north + "  " + east : east + "  " + north;
     out.push_back(line(t(4600), pos + " "));
     out.push_back(line(core::lang_text(4610, vb::trim(core::refp.name.str())),
-                       num_text_mag(d) + " " + core::dist_unit + " " + vb::format(bear, "0.0") + "\xB0"));
+                       num_text_mag(d) + " " + core::dist_unit + " " + bear_text(bear)));
     if (p.alt != -32768) {
         out.push_back(blank());
         out.push_back(line(t(4538), alt_text(p.alt)));
@@ -207,7 +210,7 @@ std::vector<EvalLine> range_lines(const MenuState& m, RangeStats& s)
     if (s.times_usable()) out.push_back(line(t(4490), dur(s.total_time), p ? dur(s.moving_time) : ""));
     out.push_back(gap());
     out.push_back(line(t(4500), dist_text(s.total_dist), p ? dist_text(s.moving_dist) : ""));
-    out.push_back(line(t(4510), dist_text(s.direct_dist) + " " + vb::format(s.direct_bear, "0.0") + "\xB0"));
+    out.push_back(line(t(4510), dist_text(s.direct_dist) + " " + bear_text(s.direct_bear)));
     out.push_back(gap());
     if (s.times_usable()) {
         out.push_back(line(t(4520), speed_text(s.speed), p ? speed_text(s.moving_speed) : ""));
