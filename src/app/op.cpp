@@ -237,8 +237,8 @@ void Op::Form_Activate()
     progress_h = float(canvas_.height());
     anz->clear();
     Op2& p = Op2::instance();
+    p.set_anz("");
     p.set_lines(1);
-    p.anz->clear();
     p.anz2->clear();
     place(job);
 

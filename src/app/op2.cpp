@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace app {
 
@@ -25,6 +26,7 @@ Op2::Op2()
 
     anz = new QLabel(this);
     anz->setGeometry(8, 8, 280, 24);
+    anz->setWordWrap(true);
     anz->setMouseTracking(true);
     anz->installEventFilter(this);
     anz2 = new QLabel(this);
@@ -39,12 +41,34 @@ Op2::Op2()
     core::form_texts_set(this);
 }
 
-std::string Op2::anz_text() const { return platform::from_q(anz->text()); }
-void Op2::set_anz(const std::string& s) { anz->setText(platform::to_q(s)); }
+std::string Op2::anz_text() const { return anz_text_; }
+
+void Op2::set_anz(const std::string& s)
+{
+    anz_text_ = s;
+    // A path has no blanks to wrap at: a zero-width break point after each folder separator.
+    QString q = platform::to_q(s);
+    q.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    anz->setText(q);
+    anz_extra_ = s.empty() ? 0 : std::max(0, anz->heightForWidth(anz->width()) - 24);
+    fit();
+}
+
 std::string Op2::anz2_text() const { return platform::from_q(anz2->text()); }
 void Op2::set_anz2(const std::string& s) { anz2->setText(platform::to_q(s)); }
 
-void Op2::set_lines(int lines) { resize(width(), int(lines > 1 ? 1.7f * op2_height : op2_height)); }
+void Op2::set_lines(int lines)
+{
+    lines_ = lines;
+    fit();
+}
+
+void Op2::fit()
+{
+    anz->setGeometry(anz->x(), anz->y(), anz->width(), 24 + anz_extra_);
+    anz2->move(anz2->x(), 40 + anz_extra_);
+    resize(width(), int(lines_ > 1 ? 1.7f * op2_height : op2_height) + anz_extra_);
+}
 
 void Op2::OK_Click()
 {

@@ -23,6 +23,8 @@ public:
     QPushButton* OK = nullptr;
 
     std::string anz_text() const;
+    // The first line is shown whole: a text wider than the line wraps (a long path between its
+    // folders), and the window grows by the lines it takes.
     void set_anz(const std::string& s);
     std::string anz2_text() const;
     void set_anz2(const std::string& s);
@@ -40,6 +42,10 @@ protected:
 private:
     Op2();
     void double_move(double& last);
+    std::string anz_text_;   // the first line's text as set (the label shows it with break points)
+    int lines_ = 1;          // the height set by set_lines
+    int anz_extra_ = 0;      // what a wrapped first line adds to the height
+    void fit();
     double form_move_ = 0;   // time of the last recorded movement over the window
     double anz_move_ = 0;    // ... over the first line
 };

@@ -7,11 +7,47 @@
 #include "platform/fileio.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "platform/vb.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace core {
+
+namespace {
+
+// A line of the file other than the first with all its fields: a datum has six (name, da, df,
+// dx, dy, dz), a user grid ("#") seven, a further name ("=") two.
+bool line_complete(const std::string& line)
+{
+    const auto commas = std::count(line.begin(), line.end(), ',');
+    if (!line.empty() && line[0] == '#') return commas >= 6;
+    if (!line.empty() && line[0] == '=') return commas >= 1;
+    return commas >= 5;
+}
+
+// Whether the bytes read as the datum file can serve: text (no control bytes but tab, CR and
+// LF), its last line not cut within its fields, and the datum WGS 84 (a named datum whose shifts
+// are all 0) among those read. Without WGS 84 no position can be shown or read; a file emptied,
+// cut short or overwritten with other bytes gives none or made-up datums.
+bool datum_file_usable(const std::string& bytes)
+{
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    if (!bytes.empty() && bytes.back() != '\n') {
+        const size_t nl = bytes.rfind('\n');
+        if (nl != std::string::npos && !line_complete(bytes.substr(nl + 1))) return false;
+    }
+    if (geo::datum_wgs < 0 || size_t(geo::datum_wgs) >= geo::datum.size()) return false;
+    const geo::datum_rec& zero = geo::datum[size_t(geo::datum_wgs)];
+    return std::any_of(geo::datum.begin(), geo::datum.end(), [&](const geo::datum_rec& d) {
+        return !vb::trim(d.name).empty() && d.a == zero.a && d.f == zero.f && d.dx == 0 && d.dy == 0 && d.dz == 0;
+    });
+}
+
+}   // namespace
 
 void datum_file_read()
 {
@@ -32,6 +68,10 @@ void datum_file_read()
     const std::string& bytes = *read;
     std::vector<geo::SkippedLine> skipped;
     geo::datum_table_parse(bytes, &skipped);
+    if (!datum_file_usable(bytes)) {
+        platform::msgbox(core::lang_text(9302, "Datum.ini", folder), platform::vbCritical);
+        platform::end_program(1);
+    }
     if (!skipped.empty()) {
         std::string text;
         const size_t shown = std::min<size_t>(skipped.size(), 20);
@@ -42,7 +82,6 @@ void datum_file_read()
         if (shown < skipped.size()) text += core::crlf + "...";
         platform::msgbox(text, platform::vbExclamation);
     }
-    if (geo::datum_wgs == -1) platform::msgbox(core::lang_text(1020), platform::vbCritical);
 }
 
 }   // namespace core

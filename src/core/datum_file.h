@@ -5,9 +5,10 @@
 namespace core {
 
 // Start-up step: "Datum.ini" in the current folder (found without regard to case) fills the
-// tables; missing, it shows text 1010 and ends the program; skipped lines are reported (text
-// 1021); without an all-zero datum text 1020 warns. Fills no list: the main window fills its
-// format and datum lists from the tables.
+// tables; missing, it shows text 1010 and ends the program; a file that cannot serve (empty, cut
+// short within its last line, not text, or without the datum WGS 84) does the same with text 9302;
+// skipped lines are reported (text 1021). Fills no list: the main window fills its format and
+// datum lists from the tables.
 void datum_file_read();
 
 }   // namespace core

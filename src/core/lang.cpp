@@ -79,12 +79,14 @@ void load_table()
         if (str_token(h, '\t') != "203") platform::msgbox("Wrong res file for 203", platform::vbCritical);
         str_token(h, '\t');
         lang_anz = token_count(h, '\t');
-        if (lang_akt > lang_anz || lang_akt < 0) lang_akt = 0;
         for (int i = 1; i <= lang_anz; ++i) {
             std::string cap = str_token(h, '\t');
             if (hooks.lang_menu_add) hooks.lang_menu_add(i, cap);
         }
     }
+    // A language the file does not have is the first one, at every load: the number may come
+    // from the settings file after the first load, and each text's field is looked for by it.
+    if (lang_akt > lang_anz || lang_akt < 0) lang_akt = 0;
     // sized once for the highest number (growing it step by step moved every text again each time)
     int highest = 1000;
     for (const auto& r : recs) highest = std::max(highest, r.number);
@@ -93,10 +95,8 @@ void load_table()
     // texts are loaded for another language), after the table is complete.
     std::vector<int> doubles;
     if (g.told.size() < g.texts.size()) g.told.resize(g.texts.size(), false);
-    int last = 0;
     for (const auto& r : recs) {
         int n = r.number;
-        last = n;
         if (n < 0) continue;
         if (!g.texts[size_t(n)].empty() && !g.told[size_t(n)]) {
             g.told[size_t(n)] = true;
@@ -106,7 +106,9 @@ void load_table()
         if (t.empty()) t = token_n(r.text, '\t', 1);
         g.texts[size_t(n)] = t;
     }
-    g.texts.resize(size_t(std::max(last, 0)) + 1);
+    // every text stays, also when a record with a lower number comes last (a file put together
+    // out of order)
+    g.texts.resize(size_t(highest) + 1);
     g.lang = lang_akt;
     g.loaded = true;
     g.first_done = true;
@@ -116,7 +118,10 @@ void load_table()
     if (g.texts.size() > 8790) platform::ui_language_set(g.texts[8790]);
     // The warnings come after the table is in place: a message box asks for its buttons' texts,
     // which must find the new table and not load it once more.
-    for (int n : doubles) platform::msgbox("Double text at " + std::to_string(n), platform::vbCritical);
+    for (int n : doubles)
+        platform::msgbox("Double text at " + std::to_string(n) + " in the file " +
+                             platform::utf8_to_1252(path->filename().string()) + " in the folder " + folder_text(dir),
+                         platform::vbCritical);
 }
 
 void load()

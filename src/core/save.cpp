@@ -164,8 +164,9 @@ bool Wayp_Datei_Speichern(int mode)
         if (!has(opts, "U") && !has(opts, "A") && !file_backup(selfil_name)) return false;
 
         if (selfil_name.find('|') == std::string::npos) {
-            // Only a complete save of the own file, or any save of another format, counts as
-            // the list saved; a part of the list written to the own file leaves it unsaved.
+            // Only a save of the whole list counts as the list saved; a part of it (marked
+            // waypoints, chosen routes, routes a format cannot hold, a block added to the own
+            // file) is written but leaves the list unsaved.
             const Written w = write_job("W_C" + opts);
             result = w.ok;
             bool added = has(opts, "A") || has(opts, "U");
@@ -246,11 +247,18 @@ void write_placed(const std::string& counts)
     write_file_placed = true;
 }
 
-void write_cancelled() { job_window().report(lang_text(2500)); }
+// The job window's status line counts what was made ready to write; a file that is not in place
+// holds none of it, so the count goes before the reason is told.
+void write_cancelled()
+{
+    job_window().status("");
+    job_window().report(lang_text(2500));
+}
 
 void write_failed_box(const platform::AtomicFile& f, const std::string& path)
 {
     const int text = f.failure() == platform::AtomicFile::Fail::ReadOnly ? 8600 : 2505;
+    job_window().status("");
     job_window().report(lang_text(text, shown(path)));
     platform::msgbox(lang_text(text, shown(path)), platform::vbCritical);
 }

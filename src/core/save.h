@@ -1,7 +1,8 @@
 // The save commands of the waypoint list and of the track, and the backup copies of the own
 // files. The commands decide whether the file dialog is needed, prepare the backup and run the
 // file job through the job runner ("W_C" / "T_C" with the dialog's option letters); the job
-// writes the file atomically and leaves "OK" in the job label when it completed.
+// writes the file atomically and leaves "OK" in the job label when the whole list (or the whole
+// track) went into it.
 #pragma once
 
 #include "core/hooks.h"
@@ -26,11 +27,11 @@ inline std::string selfil_name;
 // hooks.wayp_filnam, hooks.track_filnam).
 
 // Saves the waypoint list with its routes: mode 1 under a new name (the dialog always), 0 where
-// it came from (the dialog only when there is no file yet). True when it was written to one
-// file, or when every file of a several-files save was written; false after Cancel, a failed
-// backup or a write that did not complete (the old file is then as it was).
+// it came from (the dialog only when there is no file yet). True when the whole list was written
+// to one file, or to every file of a several-files save; false after Cancel, a failed backup, a
+// write that did not complete (the old file is then as it was) or a save of a part of the list.
 bool Wayp_Datei_Speichern(int mode);
-// The same for the track ("T_C").
+// The same for the track ("T_C"); the marked section alone is a part of the track.
 bool track_datei_speichern(int mode);
 
 // Clears the way for writing `path`; true when the write may go on. The old file stays in place

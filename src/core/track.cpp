@@ -28,7 +28,7 @@ int track_col_section(int c, int section_col)
 
 int track_col_limit(double value, double limit) { return value > limit ? 4 : 3; }
 
-bool track_range_shown() { return track_sel_from >= 0 && track_sel_to > 0; }
+bool track_range_shown() { return track_sel_from >= 0 && track_sel_to > 0 && track_sel_from <= track_sel_to; }
 
 void track_range_hide()
 {
@@ -44,6 +44,7 @@ void track_range_show()
         track_sel_to = -track_sel_to;
     }
     track_sel_to = std::min(track_sel_to, std::max(track_anz, 0));
+    if (track_sel_from > track_sel_to) track_range_clear();   // an end before the start is no range
 }
 
 void track_range_clear()

@@ -50,11 +50,12 @@ int track_col_section(int c, int section_col);
 // Colouring by a speed or altitude limit: red above the limit, else blue.
 int track_col_limit(double value, double limit);
 
-// The marked range: shown when from >= 0 and to > 0; 0..0 is nothing; a hidden range keeps
-// both ends negated.
+// The marked range: shown when from >= 0, to > 0 and from <= to; 0..0 is nothing, and so is an
+// end before the start; a hidden range keeps both ends negated.
 bool track_range_shown();
-void track_range_hide();    // negates a shown range
-void track_range_show();    // negates a hidden range back, its end limited to track_anz
+void track_range_hide();   // negates a shown range
+// Negates a hidden range back, its end limited to track_anz; 0..0 when that puts it before its start.
+void track_range_show();
 void track_range_clear();   // 0..0
 // A range that the deletion accepts: shown, starting before the last point, ending within it.
 bool track_range_deletable();

@@ -229,36 +229,56 @@ void read_records_begin(WpReadJob& job)
     core::wp_select_busy = true;
 }
 
-void read_insert(WpReadJob& job, core::wp_in_rec& rec)
+// False when the table is full (the job has said so): the read ends.
+bool read_insert(WpReadJob& job, core::wp_in_rec& rec)
 {
     list_start(job);
     ++job.wp_count;
-    int mode = job.had_list ? -3 : -1;
-    core::wayp_einfueg(rec, mode);
+    return job.insert(rec, job.had_list ? -3 : -1);
 }
 
-// The route a reader collects: handed to rou_add (and counted) when it holds points.
+// The route a reader collects: handed to rou_add (and counted) when it holds points. A route
+// keeps at most max_wp_rou points; the routes cut to that are remembered with the number of
+// points the file gave them.
 struct RouteCollector {
     WpReadJob& job;
     core::rou_rec route;
+    int offered = 0, kept = 0;   // points the file gave the route, and those it holds
+    std::vector<std::pair<std::string, int>> cut;
     explicit RouteCollector(WpReadJob& j) : job(j) { route.name = ""; }
     void give()
     {
         if (route.keys.empty()) return;
         list_start(job);
         ++job.rou_count;
+        // named as the route table shows it ("_" a blank, a route without a name without one)
+        if (offered > kept) cut.emplace_back(vb::trim(vb::replace(route.name.str(), "_", " ")), offered);
         core::rou_add(route);
         route.keys.clear();
+        offered = kept = 0;
     }
     void start(const std::string& name)
     {
         route = core::rou_rec{};
         route.name = name;
+        offered = kept = 0;
     }
     // the trimmed name and "$", up to max_wp_rou keys
     void add_key(const std::string& name)
     {
-        if (core::token_count(route.keys, '$') < core::max_wp_rou) route.keys += vb::trim(name) + "$";
+        ++offered;
+        if (kept >= core::max_wp_rou) return;
+        route.keys += vb::trim(name) + "$";
+        ++kept;
+    }
+    // Once at the end of the read: the first route cut short by name with its number of points
+    // (text 9300), and how many more were (text 9301).
+    void report_cut() const
+    {
+        if (cut.empty()) return;
+        std::string text = core::lang_text(9300, cut.front().first, cut.front().second, core::max_wp_rou);
+        if (cut.size() > 1) text += core::crlf + core::lang_text(9301, int(cut.size() - 1));
+        platform::msgbox(text, platform::vbExclamation);
     }
 };
 
@@ -290,7 +310,7 @@ std::string route_point_name(WpReadJob& job, RouteCollector& route, const core::
     rec.prox = 0;
     rec.symb_disp = 0;
     rec.alt = -32768;
-    read_insert(job, rec);
+    if (!read_insert(job, rec)) return "";
     return rec.name.str();
 }
 
@@ -333,7 +353,12 @@ public:
                 bad_.push_back({it.line, "position"});
                 break;
             }
-            route_.add_key(route_point_name(job_, route_, p));
+            const std::string name = route_point_name(job_, route_, p);
+            if (job_.table_full) {
+                go_on = false;
+                break;
+            }
+            route_.add_key(name);
             break;
         }
         case WpStep::Point: {
@@ -352,7 +377,10 @@ public:
             }
             const std::string old_key = core::wayp_key(rec.name.str(), rec.comment);
             const std::string passed = rec.name.str();
-            read_insert(job_, rec);
+            if (!read_insert(job_, rec)) {
+                go_on = false;
+                break;
+            }
             // stored under another name: route keys that name it follow
             const std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
             if (rec.name.str() != passed && new_key != old_key) renamed_.emplace(old_key, new_key);
@@ -375,6 +403,7 @@ public:
         if (stop_text_) {
             read_stop_text(stop_text_);
             report_unusable(std::move(decoder_bad));
+            route_.report_cut();
             return;
         }
         if (ended_early_ && closes_last_route) route_.give();
@@ -382,6 +411,7 @@ public:
         if (steps_.keep) steps_.keep->restore();
         wp_read_common_end();
         report_unusable(std::move(decoder_bad));
+        route_.report_cut();
     }
 
 private:
@@ -600,7 +630,7 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
         platform::msgbox(job.shortfall, platform::vbExclamation);
         return;
     }
-    core::job_window().set_result("OK");
+    if (job.complete()) core::job_window().set_result("OK");
 }
 
 bool track_add(TrackReadJob& job, const TrackPoint& p)

@@ -141,7 +141,7 @@ void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn);
 // The waypoints a route's keys name, in order; keys without a waypoint are left out.
 std::vector<int> route_points(const core::rou_rec& r);
 // The end of a writing branch: unless cancelled (text 2500 reported) the file written atomically,
-// then text 2580 and "OK".
+// then text 2580, and "OK" when the whole list went into it (WpWriteJob::complete).
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text);
 
 // ---- the track parts -------------------------------------------------------------------------

@@ -103,7 +103,7 @@ void ozi_wp_write(WpWriteJob& job)
         core::write_cancelled();
     } else if (!failed) {
         core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count));
-        core::job_window().set_result("OK");
+        if (job.complete()) core::job_window().set_result("OK");
     }
 }
 

@@ -338,7 +338,7 @@ void selfil::Form_Activate()
     });
     ausw->setVisible(sel_kind == "W" && sel_write);
     ausw_b->setVisible(sel_kind == "T" && sel_write);
-    ausw_b->setEnabled(core::track_sel_from >= 0 && core::track_sel_to > 0);
+    ausw_b->setEnabled(core::track_range_shown());
     if (sel_write) {
         ausw_w->setChecked(true);
         ausw_r->setChecked(true);

@@ -1,6 +1,7 @@
 #include "formats/trackfile.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace formats {
 
@@ -171,11 +172,9 @@ TrackRead track_read(std::string_view bytes, int room, const TrackProgress& prog
     // The first pass keeps where each record began: a later pass that switches the layout at
     // record L reads records 1 .. L-1 exactly as the first pass did, so it starts at record L.
     std::vector<std::pair<size_t, int>> starts;
-    std::vector<TrackPoint> first_pass;
-    int limit = -1;
     std::vector<TrackPoint>& pts = r.points;
-    for (;;) {
-        bool bad = false;
+    // One pass from the cursor on, its points appended to pts; true when it met a bad record.
+    auto pass = [&](int limit) {
         for (;;) {
             if (limit < 0) starts.emplace_back(c.pos, c.version);
             const int count = int(pts.size());
@@ -188,48 +187,90 @@ TrackRead track_read(std::string_view bytes, int room, const TrackProgress& prog
                 else r.status = TrackStatus::Full;
                 if (k == Rec::BadLetter) r.status = TrackStatus::Damaged;
                 if (k == Rec::TooNew) r.status = TrackStatus::TooNew;
-                break;
+                return false;
             }
             TrackPoint p;
             Rec k = read_record(c, limit == count + 1, count == 0, p);
-            if (k == Rec::End) {
-                r.status = TrackStatus::End;
-                break;
-            }
-            if (k == Rec::BadLetter) {
-                r.status = TrackStatus::Damaged;
-                break;
-            }
-            if (k == Rec::TooNew) {
-                r.status = TrackStatus::TooNew;
-                break;
-            }
-            if (k == Rec::Bad) {
-                bad = true;
-                break;
+            switch (k) {
+            case Rec::End: r.status = TrackStatus::End; return false;
+            case Rec::BadLetter: r.status = TrackStatus::Damaged; return false;
+            case Rec::TooNew: r.status = TrackStatus::TooNew; return false;
+            case Rec::Bad: return true;
+            case Rec::Point: break;
             }
             pts.push_back(std::move(p));
             if (progress && progress(c.pos, int(pts.size()))) {
                 r.status = TrackStatus::Cancelled;
-                break;
+                return false;
             }
         }
-        if (!bad) return r;
-        // the bad record counts as the pass's last point
-        const int count = int(pts.size()) + 1;
-        if (limit < 0) first_pass = pts;
-        limit = limit < 0 ? count - 1 : limit - 1;
-        if (limit <= 0) {
-            // a pass without a switch reads like the first one
-            r.status = TrackStatus::Damaged;
-            r.points = first_pass;
-            return r;
+    };
+    if (!pass(-1)) return r;
+
+    // A bad record: the passes that switch the layout one record earlier each time are tried
+    // without keeping their points. After its switch a pass reads only the layout without letters
+    // and altitude, whose records follow from the byte where they start alone: what such a run
+    // comes to (its number of records, and whether a bad record or the file's end stops it) is
+    // found once per starting byte and shared by every pass that reaches that byte, so that the
+    // trial of all passes takes time in step with the file. Only the pass that holds is read.
+    const std::vector<TrackPoint> first_pass = std::move(pts);
+    pts.clear();
+    struct Run {
+        int records = 0;
+        bool bad = false;
+    };
+    std::unordered_map<size_t, Run> runs;
+    auto run_from = [&](size_t at) {
+        std::vector<size_t> walked;
+        Run tail;
+        for (size_t pos = at;;) {
+            if (auto f = runs.find(pos); f != runs.end()) {
+                tail = f->second;
+                break;
+            }
+            Cursor k(bytes);
+            k.pos = pos;
+            k.version = 200;
+            TrackPoint unused;
+            const Rec rec = read_record(k, false, false, unused);
+            if (rec != Rec::Point) {
+                tail.bad = rec == Rec::Bad;
+                runs.emplace(pos, tail);
+                break;
+            }
+            walked.push_back(pos);
+            pos = k.pos;
         }
+        for (auto w = walked.rbegin(); w != walked.rend(); ++w) {
+            ++tail.records;
+            runs.emplace(*w, tail);
+        }
+        return tail;
+    };
+    // The bad record counts as the first pass's last point: the first switch is at the record
+    // before it.
+    for (int limit = int(first_pass.size()); limit > 0; --limit) {
         ++r.passes;
+        // records 1 .. limit-1 as in the first pass (the table had room for them), then record
+        // `limit` with the switch
+        Cursor k(bytes);
+        k.pos = starts[size_t(limit - 1)].first;
+        k.version = starts[size_t(limit - 1)].second;
+        TrackPoint p;
+        if (read_record(k, true, limit == 1, p) != Rec::Point) continue;
+        const Run run = run_from(k.pos);
+        // a pass that fills the table before its bad record ends there as full
+        if (run.bad && limit + run.records < room) continue;
         pts.assign(first_pass.begin(), first_pass.begin() + (limit - 1));
         c.pos = starts[size_t(limit - 1)].first;
         c.version = starts[size_t(limit - 1)].second;
+        if (!pass(limit)) return r;
+        break;   // (cannot happen: the same bytes read the same way)
     }
+    // no earlier switch is left: a pass without a switch reads like the first one
+    r.status = TrackStatus::Damaged;
+    r.points = first_pass;
+    return r;
 }
 
 }   // namespace formats

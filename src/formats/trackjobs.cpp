@@ -177,9 +177,11 @@ void D_T_Lesen_click()
         if (core::track_anz < 0) core::track_resize(-1);
         run_branch(job, track_binary_read, read_branches());
     } catch (const std::exception& e) {
-        core::file_read_partly(core::selfil_name);
         job.reached_end = false;
-        job_report(e, "D_T_Lesen_click");
+        if (!job_file_missing(e, core::selfil_name)) {
+            core::file_read_partly(core::selfil_name);
+            job_report(e, "D_T_Lesen_click");
+        }
     }
     job.pointer.busy(false);
     track_read_closing(0, job.reached_end);
@@ -196,10 +198,13 @@ bool TrackWriteJob::progress(int i)
     if (i > 1) core::job_window().status(core::lang_text(2490, count));
     platform::do_events();
     if (!core::op_abort) return false;
+    core::job_window().status("");   // nothing of the count reaches the file
     platform::msgbox(core::lang_text(2500), platform::vbCritical);
     aborted = true;
     return true;
 }
+
+bool TrackWriteJob::whole() const { return from <= 0 && to >= core::track_anz && !aborted && !core::op_abort; }
 
 bool TrackWriteJob::finish(const std::string& bytes)
 {
@@ -218,7 +223,7 @@ bool TrackWriteJob::finish(const std::string& bytes)
         platform::msgbox(shortfall, platform::vbExclamation);
         return true;
     }
-    core::job_window().set_result("OK");
+    if (whole()) core::job_window().set_result("OK");
     return true;
 }
 
@@ -235,7 +240,7 @@ bool TrackWriteJob::finish(TextOut& out)
         platform::msgbox(shortfall, platform::vbExclamation);
         return true;
     }
-    core::job_window().set_result("OK");
+    if (whole()) core::job_window().set_result("OK");
     return true;
 }
 
@@ -264,7 +269,7 @@ void track_binary_write(TrackWriteJob& job)
         out += track_point_bytes(p);
         if (job.progress(i)) break;
     }
-    if (job.finish(out)) core::track_changed = false;
+    if (job.finish(out) && job.whole()) core::track_changed = false;
 }
 
 void D_T_Schreiben(const std::string& options)

@@ -79,10 +79,15 @@ struct TrackWriteJob {
     // After point i: at most once a second and at the last point the bar, text 2490 and pending
     // events; true when the user cancelled (text 2500 has been shown).
     bool progress(int i);
+    // The range is the whole track: only a save of every point counts as the track saved; the
+    // marked section alone leaves it unsaved, so that the questions before exit and before the
+    // track is replaced still ask.
+    bool whole() const;
     // Writes `bytes` to the chosen file atomically; once it is in place text 2490 in the report
-    // line and "OK" in the job label; a failed write shows text 2505 and leaves the old file. A
-    // cancelled job writes nothing, reports text 2500 and leaves no "OK"; with a shortfall the
-    // file is written, the shortfall shown and no "OK" left. True when the file was written.
+    // line and, for the whole track, "OK" in the job label; a failed write shows text 2505 and
+    // leaves the old file. A cancelled job writes nothing, reports text 2500 and leaves no "OK";
+    // with a shortfall the file is written, the shortfall shown and no "OK" left. True when the
+    // file was written.
     bool finish(const std::string& bytes);
     // The same for a text handed to its file piece by piece as it was made.
     bool finish(TextOut& out);

@@ -21,6 +21,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace formats {
@@ -91,6 +92,40 @@ void job_report(const std::exception& e, const char* proc)
     auto* ve = dynamic_cast<const vb::Error*>(&e);
     if (ve && ve->number() == 32755) return;
     platform::report_error(e, proc);
+}
+
+bool job_file_missing(const std::exception& e, const std::string& path)
+{
+    auto* ve = dynamic_cast<const vb::Error*>(&e);
+    if (!ve || ve->number() != vb::errFileNotFound) return false;
+    std::error_code ec;
+    const std::filesystem::path p(path);
+    const bool there = std::filesystem::exists(p, ec);
+    const std::string folder = job_path_text(p.parent_path().string());
+    platform::msgbox(core::lang_text(there ? 8840 : 1010, job_path_text(p.filename().string()), folder),
+                     platform::vbCritical);
+    return true;
+}
+
+namespace {
+constexpr int wayp_max_index = 32767;   // the waypoint table's highest index (a 16-bit number)
+}   // namespace
+
+bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
+{
+    try {
+        core::wayp_einfueg(rec, mode);
+        return true;
+    } catch (const vb::Error& e) {
+        // the table's last index is taken: the insertion changed nothing
+        if (e.number() != vb::errOverflow || core::wayp_anz < wayp_max_index) throw;
+    }
+    --wp_count;
+    table_full = true;
+    core::file_read_partly(core::selfil_name);
+    list_order.end();
+    platform::msgbox(core::lang_text(9303, wayp_max_index + 1, wp_count), platform::vbCritical);
+    return false;
 }
 
 // ---- the main list -----------------------------------------------------------------------------
@@ -186,9 +221,11 @@ void D_W_Lesen()
         job.saved_posform = lw.posform_index();
         if (!run_branch(job, wp_binary_read, read_branches(), "W_O")) wp_read_common_end();
     } catch (const std::exception& e) {
-        core::file_read_partly(core::selfil_name);
         core::wayp_insert_reset();
-        job_report(e, "D_W_Lesen");
+        if (!job_file_missing(e, core::selfil_name)) {
+            core::file_read_partly(core::selfil_name);
+            job_report(e, "D_W_Lesen");
+        }
     }
     // A file added to a filled list makes a list that no file holds yet: it counts as changed,
     // so that the questions before exit and open ask before it is lost.
@@ -308,7 +345,10 @@ void wp_binary_read(WpReadJob& job)
             rec.symb_disp = w.symb_disp;
             rec.alt = w.alt;
             const std::string old_key = core::wayp_key(rec.name.str(), w.comment);
-            core::wayp_einfueg(rec, job.had_list ? -2 : 0);
+            if (!job.insert(rec, job.had_list ? -2 : 0)) {
+                reading = false;
+                break;
+            }
             // stored under another name (and the comment the user gave): routes follow it
             std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
             if (rec.name.str() != w.name && new_key != old_key) renamed.emplace(old_key, new_key);
@@ -396,6 +436,11 @@ bool WpWriteJob::wp_chosen(int line, int k) const
     return false;
 }
 
+bool WpWriteJob::complete() const
+{
+    return !aborted && !core::op_abort && wp_count >= core::wayp_anz + 1 && rou_count >= core::rou_anz + 1;
+}
+
 bool WpWriteJob::progress(int line, int last)
 {
     double now = platform::mono_seconds();
@@ -405,6 +450,7 @@ bool WpWriteJob::progress(int line, int last)
     if (wp_count > 1) core::job_window().status(core::lang_text(2570, wp_count));
     platform::do_events();
     if (!core::op_abort) return false;
+    core::job_window().status("");   // nothing of the count reaches the file
     platform::msgbox(core::lang_text(2500), platform::vbCritical);
     aborted = true;
     return true;

@@ -28,6 +28,10 @@ std::string job_path_text(const std::string& p);
 void job_bar(double share);
 // Reports a run-time error of a job ("<text> in <proc>"), except the cancelled system file dialog.
 void job_report(const std::exception& e, const char* proc);
+// A read job's file that cannot be opened (a name typed in the file dialog that names no file):
+// the message names the file and its folder (text 1010, or 8840 for a file that is there but
+// cannot be read) in place of the error's; true when `e` was that.
+bool job_file_missing(const std::exception& e, const std::string& path);
 
 // ---- the frame the branches share ------------------------------------------------------------
 
@@ -64,6 +68,11 @@ struct WpReadJob {
     // The end of a branch: text 2530 in the progress window, the insertion batch closed with
     // `end_mode` (1 own files, 2 foreign formats) and its summary shown, line 0 current.
     void branch_end(int end_mode);
+    // Inserts one record counted in wp_count (wayp_einfueg with `mode`). False when the table is
+    // full: the record is not counted, the message says how many of the file's waypoints were
+    // taken (text 9303), the file counts as read in part, and the branch ends its read there.
+    bool insert(core::wp_in_rec& rec, int mode);
+    bool table_full = false;
 };
 
 // State of one writing job.
@@ -86,6 +95,11 @@ struct WpWriteJob {
     // After list line `line` of `last`: at most once a second (and at the last line) the bar,
     // text 2570 and pending events; true when the user cancelled (text 2500 has been shown).
     bool progress(int line, int last);
+    // The whole list went into the file: every waypoint and every route it holds. Only such a
+    // save counts as the list saved ("OK" in the job label); the marked waypoints only, the
+    // chosen routes only, or a format that holds no routes leave the list unsaved, so that the
+    // questions before exit, a new list and open still ask.
+    bool complete() const;
     std::vector<std::string> route_keys;   // keys of the chosen routes, sorted, unique
 };
 

@@ -10,6 +10,7 @@
 #include "core/map_settings.h"
 #include "core/save.h"
 #include "core/settings.h"
+#include "core/tokenizer.h"
 #include "formats/formats.h"
 #include "formats/selfil.h"
 #include "formats/wpjobs.h"
@@ -688,4 +689,211 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
     top = 0;
     f->wayp_big_timer_Timer();
     EXPECT_EQ(marks, 5);
+}
+
+// A save in another format counts as the list saved only when the whole list went into it: the
+// marked waypoints alone, or a list with routes saved in a format that holds none, are written,
+// but Exit then says the data were not saved and stays open, and a new list asks again. The
+// whole list (OziExplorer with its routes) lets the program close.
+TEST_F(FileCmds, AForeignSaveOfAPartOfTheListLeavesItUnsaved)
+{
+    formats::formats_register();
+    const struct {
+        const char* what;
+        const char* format;
+        const char* file;
+        bool marked_only, saved;
+    } cases[] = {
+        {"OziExplorer, marked waypoints only", "OziExplorer", "part.wpt", true, false},
+        {"PCX5 holds no routes", "PCX5", "pcx.wpt", false, false},
+        {"Fugawi holds no routes", "Fugawi", "part.txt", false, false},
+        {"OziExplorer, everything", "OziExplorer", "all.wpt", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::wayp_anz = -1;
+        core::rou_anz = -1;
+        core::rou.clear();
+        core::wayp_box.clear();
+        const int alpha = wp("ALPHA", deg(1, 1));
+        wp("BRAVO", deg(2, 2));
+        wp("CHARLY", deg(3, 3));
+        wp("DELTA", deg(4, 4));   // in no route
+        core::rou_rec r;
+        r.name = "R1";
+        r.keys = "BRAVO $CHARLY$";
+        core::rou_add(r);
+        ASSERT_EQ(core::rou_anz, 0);
+        core::wayp_file.clear();   // a new list: the save asks for a file
+        core::wayp_changed = true;
+        mark(alpha);
+
+        test::Scripted s;
+        s.box_text(1030, vbYes);
+        s.modal("selfil", [&](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            EXPECT_EQ(d.akt_text(), "W_C");
+            for (int i = 0; i < d.filform->count(); ++i)
+                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == c.format)
+                    d.filform->setCurrentIndex(i);
+            d.ausw_wm->setChecked(c.marked_only);
+            d.set_filnam_text(dir.file(c.file).string());
+            d.OK_Click(0);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        // the version its head names
+        if (std::string(c.format) == "PCX5") s.input("PCX5", "2.08");
+        if (std::string(c.format) == "Fugawi") s.input("Fugawi", "3");
+        if (c.saved) {
+            EXPECT_THROW(f->Ende_Click(), test::ProgramEnded);
+            EXPECT_TRUE(s.done());
+            continue;
+        }
+        s.box_text(1050);   // not saved: the program stays open
+        f->Ende_Click();
+        EXPECT_TRUE(s.done());
+        EXPECT_TRUE(core::wayp_changed);
+        const std::string text = dir.read(c.file);
+        EXPECT_NE(text.find("ALPHA"), std::string::npos);
+        EXPECT_EQ(text.find("DELTA") != std::string::npos, !c.marked_only);
+        // a new list asks again
+        test::Scripted s2;
+        s2.box_text(2080, vbCancel);
+        f->wayp_neu_Click();
+        EXPECT_TRUE(s2.done());
+        EXPECT_EQ(core::wayp_anz, 3);
+    }
+}
+
+// Saving the marked section of the track writes it, but the track is not saved: Exit says so and
+// stays open. The whole track lets the program close.
+TEST_F(FileCmds, SavingTheMarkedSectionOfTheTrackLeavesTheTrackUnsaved)
+{
+    formats::formats_register();
+    const struct {
+        const char* what;
+        const char* format;
+        const char* file;
+        bool section;
+    } cases[] = {
+        {"own file, marked section", "Track", "part.t", true},
+        {"OziExplorer, marked section", "OziExplorer", "part.plt", true},
+        {"own file, whole track", "Track", "all.t", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::track_resize(9);
+        for (int i = 0; i <= 9; ++i) core::track_pts[size_t(i)].pos = deg(47 + 0.01 * i, 8);
+        core::track_file.clear();
+        core::track_changed = true;
+        core::track_sel_from = 2;
+        core::track_sel_to = 5;
+
+        test::Scripted s;
+        s.box_text(1060, vbYes);
+        s.modal("selfil", [&](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            EXPECT_EQ(d.akt_text(), "T_C");
+            for (int i = 0; i < d.filform->count(); ++i)
+                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == c.format)
+                    d.filform->setCurrentIndex(i);
+            EXPECT_TRUE(d.ausw_b->isEnabled());
+            d.ausw_b->setChecked(c.section);
+            d.set_filnam_text(dir.file(c.file).string());
+            d.OK_Click(0);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        if (!c.section) {
+            EXPECT_THROW(f->Ende_Click(), test::ProgramEnded);
+            EXPECT_TRUE(s.done());
+            continue;
+        }
+        s.box_text(1070);   // not saved: the program stays open
+        f->Ende_Click();
+        EXPECT_TRUE(s.done());
+        EXPECT_TRUE(core::track_changed);
+        EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 4));
+        EXPECT_TRUE(std::filesystem::exists(dir.file(c.file)));
+    }
+}
+
+// A save that fails (its folder removed) tells why, and nothing behind the box counts waypoints as
+// written; the reason stands whole in the progress window, wrapped within its line.
+TEST_F(FileCmds, AFailedSaveShowsNoCountAndItsReasonWhole)
+{
+    formats::formats_register();
+    for (int i = 0; i < 6; ++i) wp("WP" + std::to_string(i), deg(1 + i, 1));
+    const std::filesystem::path folder = dir.file("a rather long folder name/with another one inside");
+    std::filesystem::create_directories(folder);
+    core::wayp_file = (folder / "a.wp").string();
+    core::wp_fmt = "Waypoints";
+    core::wayp_changed = true;
+    std::filesystem::remove_all(dir.file("a rather long folder name"));
+
+    // the job window's status line as it stands while each box is shown
+    struct Boxes : test::Scripted {
+        std::vector<std::string> status;
+        int msgbox(const std::string& text, int style, const std::string& title) override
+        {
+            status.push_back(app::Op::instance().anz_text());
+            return Scripted::msgbox(text, style, title);
+        }
+    } s;
+    job(s);
+    const std::string reason = core::lang_text(2505, platform::utf8_to_1252(core::wayp_file));
+    s.box(reason, vbOK, true);
+    f->Wayp_Datei_Speich_Click(0);
+    EXPECT_TRUE(s.done());
+    ASSERT_EQ(s.status.size(), 1u);
+    EXPECT_FALSE(test::matches_text(2570, s.status[0])) << s.status[0];
+    EXPECT_TRUE(core::wayp_changed);
+
+    app::Op2& p = app::Op2::instance();
+    EXPECT_EQ(p.anz_text(), reason);
+    // the label is tall enough for its wrapped text, no word is wider than it, and it lies
+    // inside the window
+    EXPECT_GE(p.anz->height(), p.anz->heightForWidth(p.anz->width()));
+    EXPECT_LE(p.anz->minimumSizeHint().width(), p.anz->width());
+    EXPECT_LE(p.anz->geometry().bottom(), p.height());
+    EXPECT_GT(p.anz->height(), 24);   // more than one line
+}
+
+// A name typed in the open dialog that names no file: the message names the file and its folder
+// (not a procedure of the program), and the list stays as it was.
+TEST_F(FileCmds, OpeningAFileThatIsNotThereNamesTheFileAndKeepsTheList)
+{
+    formats::formats_register();
+    for (const auto& [format, name] :
+         {std::pair<const char*, const char*>{"Waypoints", "not there.wp"}, {"OziExplorer", "not there.wpt"}}) {
+        SCOPED_TRACE(format);
+        core::wayp_anz = -1;
+        core::wayp_box.clear();
+        changed_list();
+        f->filnam->setText("list.wp");
+        const std::string missing = dir.file(name).string();
+        test::Scripted s;
+        s.box_text(1030, vbNo).box_text(1290, vbNo);
+        s.modal("selfil", [&](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            for (int i = 0; i < d.filform->count(); ++i)
+                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == format)
+                    d.filform->setCurrentIndex(i);
+            d.set_filnam_text(missing);
+            d.OK_Click(0);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        s.box(core::lang_text(1010, name, dir.path().string()), vbOK, true);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(core::wayp_anz, 1);
+        EXPECT_TRUE(core::wayp_changed);
+        EXPECT_EQ(core::wayp_file, "/data/list.wp");
+        EXPECT_EQ(filnam(), "list.wp");
+    }
 }

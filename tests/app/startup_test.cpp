@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <random>
 
 using namespace mainwin;
 using app::Form1;
@@ -347,6 +348,46 @@ TEST_F(Startup, WithoutTheDatumFileTheProgramSaysSoAndEnds)
     }
 }
 
+// A datum file that cannot serve is told as a missing one is: emptied, cut short before its WGS 84
+// line or within its last line, without its WGS 84 line, or overwritten with other bytes. One
+// message names it and its folder, and the program ends with a failure code.
+TEST_F(Startup, ADamagedDatumFileIsToldAndEndsTheProgram)
+{
+    const std::string good = dir.read("Datum.ini");
+    const std::string wgs_line = "\r\nWGS 84,0,0,0,0,0\r\n";
+    const size_t wgs = good.find(wgs_line);
+    ASSERT_NE(wgs, std::string::npos);
+    std::string random;
+    std::mt19937 gen(7);
+    for (int i = 0; i < 4000; ++i) random += char(gen() & 0xFF);
+    const std::string upto_wgs = good.substr(0, wgs + wgs_line.size());
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut before its WGS 84 line", good.substr(0, wgs / 2)},
+        {"cut within a datum line after it", upto_wgs + "Adindan (Bur"},
+        {"without its WGS 84 line", good.substr(0, wgs) + good.substr(wgs + wgs_line.size() - 2)},
+        {"random bytes", random},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        settled_ini();
+        dir.write("Datum.ini", c.bytes);
+        test::Scripted s;
+        expect_about(s);
+        const std::string told = core::lang_text(9302, "Datum.ini", dir.path().string());
+        s.box(told, vbOK, true);
+        EXPECT_EQ(start_ending(), 1);
+        ASSERT_EQ(s.shown.size(), 2u);
+        EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
+        EXPECT_FALSE(Form1::instance().isVisible());
+        Form1::unload();
+    }
+}
+
 // Without the language file nothing can be said in the user's language: one message in plain
 // words naming the file and the folder, and the program ends with a failure code.
 TEST_F(Startup, WithoutTheLanguageFileTheProgramSaysSoOnceAndEnds)
@@ -379,12 +420,14 @@ TEST_F(Startup, ATextNumberThatStandsTwiceIsToldOnceAndTheProgramGoesOn)
     }
     dir.write("roamkit.res", core::lang_encode(out));
     dir.write("roamkit.ini", "[Main]\r\nLang3= 1\r\nPr_act=Standard\r\nPr_0=Standard\r\n[Standard]\r\nPort= 1\r\n");
+    // the box names the file and its folder
+    const std::string where = " in the file roamkit.res in the folder " + dir.path().string();
     DesktopBoxes s;
-    s.box("Double text at 30", vbOK, true);
-    s.box("Double text at 40", vbOK, true);
+    s.box("Double text at 30" + where, vbOK, true);
+    s.box("Double text at 40" + where, vbOK, true);
     expect_about(s);
     Form1& f = start(s);
-    EXPECT_EQ(s.shown, (std::vector<std::string>{"Double text at 30", "Double text at 40", "about"}));
+    EXPECT_EQ(s.shown, (std::vector<std::string>{"Double text at 30" + where, "Double text at 40" + where, "about"}));
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(core::lang_text(30), "OK!");
     EXPECT_EQ(core::lang_text(40), "no");

@@ -120,6 +120,21 @@ TEST_F(Lang, LanguageBeyondTheFileFallsBackToZero)
     EXPECT_EQ(lang_akt, 0);
 }
 
+// The number from the settings file comes after the first load (the main window is texted while
+// it is made): it is taken back to the first language before a text is looked up with it, as a
+// field number that each text's fields would be walked for.
+TEST_F(Lang, ALanguageBeyondTheFileAfterTheFirstLoadFallsBackBeforeTheLookup)
+{
+    lang_akt = 0;
+    EXPECT_EQ(lang_text(120), "Knopf");
+    lang_akt = 1000000;
+    EXPECT_EQ(lang_text(120), "Knopf");
+    EXPECT_EQ(lang_akt, 0);
+    lang_akt = -5;
+    EXPECT_EQ(lang_text(120), "Knopf");
+    EXPECT_EQ(lang_akt, 0);
+}
+
 TEST_F(Lang, MissingOrDamagedFilesGiveTheirMessages)
 {
     // the program ends with a failure code
@@ -156,7 +171,7 @@ TEST_F(Lang, MissingOrDamagedFilesGiveTheirMessages)
         install(kTxt);
         dir.write("roamkit.res", lang_encode("203\tDeutsch\r\n120\tKnopf\r\n120\tTaste\r\n"));
         test::Scripted s;
-        s.box("Double text at 120", vbOK, true);
+        s.box("Double text at 120 in the file roamkit.res in the folder " + dir.path().string(), vbOK, true);
         EXPECT_EQ(lang_text(120), "Taste");
     }
     {
@@ -179,11 +194,13 @@ TEST_F(Lang, LongRecordsAndEveryByteDecode)
     EXPECT_EQ(lang_text(200), bytes);
 }
 
-TEST_F(Lang, TextsAboveTheLastRecordAreDropped)
+// A file whose records are not in order keeps every text: the table reaches the highest number.
+TEST_F(Lang, TextsAboveTheLastRecordAreKept)
 {
     install("203\tDeutsch\r\n5000\thoch\r\n12\tniedrig\r\n");
     EXPECT_EQ(lang_text(12), "niedrig");
-    EXPECT_EQ(lang_text(5000), "Missing text 5000");
+    EXPECT_EQ(lang_text(5000), "hoch");
+    EXPECT_EQ(lang_text(5001), "Missing text 5001");
 }
 
 TEST_F(Lang, WindowsAreTextedFromTheirTags)

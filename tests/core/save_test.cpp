@@ -201,6 +201,7 @@ TEST_F(Save, ABackupThatCannotBeMadeStopsTheSave)
     s.box_text(1520);
     EXPECT_FALSE(Wayp_Datei_Speichern(0));
     EXPECT_EQ(s.styles[0] & 0x70, platform::vbCritical);
+    EXPECT_NE(s.shown[0].find(path("tour.wpb")), std::string::npos) << s.shown[0];   // which copy
     EXPECT_TRUE(jobs.empty());
     EXPECT_EQ(get("tour.wp"), "old content");
 }

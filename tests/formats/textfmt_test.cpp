@@ -2,6 +2,7 @@
 // OziExplorer waypoint and route files, against files gpsbabel wrote and read
 // (tests/fixtures/formats/README.md names the commands).
 #include "core/routes.h"
+#include "core/save.h"
 #include "core/wayp_box.h"
 #include "core/settings.h"
 #include "formats/foreign.h"
@@ -80,16 +81,16 @@ protected:
         return run_job("W_O");
     }
     // Writes the list with the format word and options into `file`; `more` scripts the boxes of
-    // the branch. The job must report "OK".
+    // the branch. The job must report "OK" when the whole list goes into the file, else nothing.
     void write_list(const std::string& word, const std::string& file, const std::string& options,
-                    const std::function<void(test::Scripted&)>& more = {})
+                    const std::function<void(test::Scripted&)>& more = {}, bool whole = true)
     {
         core::selfil_name = path(file);
         core::wp_fmt = word;
         test::Scripted s;
         expect_job(s);
         if (more) more(s);
-        EXPECT_EQ(run_job("W_C" + options), "OK");
+        EXPECT_EQ(run_job("W_C" + options), whole ? "OK" : "");
     }
     void expect_near(int i, const std::string& name, double lat, double lon, double tol = 2e-5)
     {
@@ -567,12 +568,92 @@ TEST_F(TextFmt, OziRouteRules)
     core::max_wp_rou = 2;
     test::Scripted s;
     expect_job(s);
+    s.box(core::lang_text(9300, "", 3, 2), platform::vbOK, true);   // a route without a name
     read_file("r.rte", text, "OziExplorer", s);
+    EXPECT_TRUE(s.done());
     ASSERT_EQ(core::wayp_anz, 3);   // every point inserted, the blank line ends the file
     EXPECT_EQ(core::wayp[3].symb, 7);
     ASSERT_EQ(core::rou_anz, 0);
     EXPECT_NE(core::rou[0].name.str()[0], '_');   // "_" is given a name by the route table check
     EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
+}
+
+// A route longer than a route may be keeps its first max_wp_rou points, and the read says so once,
+// naming the first route cut with the number of points the file gave it, and how many more were
+// cut; every point is taken as a waypoint.
+TEST_F(TextFmt, RoutesCutToTheLimitAreToldByNameAndCount)
+{
+    core::max_wp_rou = 30;
+    const auto route = [](int number, const std::string& name, int points, int& next) {
+        std::string t = "R," + std::to_string(number) + " ," + name + ",\r\n";
+        for (int i = 1; i <= points; ++i, ++next)
+            t += "W," + std::to_string(number) + " ," + std::to_string(i) + " , " + std::to_string(next) + " ,P" +
+                 std::to_string(next) + "    , " + std::to_string(10 + next * 0.001) +
+                 ", 008.00000, 32873 , 0 , 1, 0, 0, 0,x, 0, 0\r\n";
+        return t;
+    };
+    const std::string head = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, int>> routes;
+        std::string message;
+    } cases[] = {
+        {"one point too many", {{"WALK", 31}}, core::lang_text(9300, "WALK", 31, 30)},
+        {"two cut, one whole",
+         {{"SHORT", 30}, {"LONG", 5000}, {"WALK", 31}},
+         core::lang_text(9300, "LONG", 5000, 30) + "\r\n" + core::lang_text(9301, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::wayp_anz = -1;
+        core::rou_anz = -1;
+        core::rou.clear();
+        std::string text = head;
+        int next = 1, number = 0, points = 0;
+        for (const auto& [name, n] : c.routes) {
+            text += route(number++, name, n, next);
+            points += n;
+        }
+        test::Scripted s;
+        expect_job(s);
+        s.box(c.message, platform::vbOK, true);
+        read_file("long.rte", text, "OziExplorer", s);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(core::wayp_anz + 1, points);
+        ASSERT_EQ(core::rou_anz + 1, int(c.routes.size()));
+        for (int r = 0; r <= core::rou_anz; ++r)
+            EXPECT_EQ(core::token_count(core::rou[size_t(r)].keys, '$'), std::min(c.routes[size_t(r)].second, 30));
+    }
+}
+
+// A file with more waypoints than the table can still take: the read stops when the table is
+// full, says so with the number of the file's waypoints it took, and keeps them.
+TEST_F(TextFmt, AFullWaypointTableSaysHowManyWereTaken)
+{
+    const struct {
+        const char* word;
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"Waypoints", "g.wp", test::read_fixture("formats/golden203.wp")},
+        {"OziExplorer", "g.wpt", test::read_fixture("formats/ozi_gpsbabel.wpt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        core::rou_anz = -1;
+        core::rou.clear();
+        core::wayp.resize(32767);   // room for one more
+        for (int i = 0; i < 32767; ++i) core::wayp[i].set_name("X" + std::to_string(i));
+        core::wayp_anz = 32766;
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(9303, 32768, 1), platform::vbOK, true);
+        read_file(c.file, c.bytes, c.word, s);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
+        EXPECT_EQ(core::wayp_anz, 32767);
+        EXPECT_TRUE(core::file_is_partial(path(c.file)));
+    }
 }
 
 // The waypoints are taken while the file is read: a cancel keeps the route's points so far as
@@ -1686,7 +1767,9 @@ TEST_F(TextFmt, GardownReaderRules)
     test::Scripted s;
     expect_job(s);
     s.box(core::lang_text(2535, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
+    s.box(core::lang_text(9300, "Forty", 40, 30), platform::vbOK, true);
     read_file("r.gd", text, "Gardown", s);   // no datum line: read in the format and datum now chosen
+    EXPECT_TRUE(s.done());
     ASSERT_EQ(core::wayp_anz, 40);
     bool found = false;
     for (int i = 0; i <= core::wayp_anz; ++i) {
@@ -1906,7 +1989,7 @@ TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)
     EXPECT_EQ(dir().read("o.utm"), "; UTM Zone = 15\r\nPT01                ,  479814, 5039007\r\n");
     EXPECT_EQ(lw.posform_i, 3);
     // no line marked: an empty file, not even the template
-    write_list("CORPSCON", "m.geo", "WM");
+    write_list("CORPSCON", "m.geo", "WM", {}, false);   // written, but not the list
     EXPECT_EQ(dir().read("m.geo"), "");
     // no template: the job's error, the old file kept
     dir().write("x.abc", "old");

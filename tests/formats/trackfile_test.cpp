@@ -285,14 +285,17 @@ TEST_F(TrackFile, MarkedSectionWritesExactlyItsPoints)
     for (int i = 0; i < 20; ++i) add_pt(i, i, i, i == 0, i == 0, "", i);
     core::track_sel_from = 10;
     core::track_sel_to = 12;
-    EXPECT_EQ(write("B"), "OK");
+    // written, but a part of the track: no "OK", and the track stays changed
+    core::track_changed = true;
+    EXPECT_EQ(write("B"), "");
+    EXPECT_TRUE(core::track_changed);
     Bytes b = head(203, "");
     for (int i = 10; i <= 12; ++i) t203(b, i, i, i, 0, "", i);
     EXPECT_EQ(get(), b.str());
 
     // one marked point: written, no bar (span 0), the summary says 1
     core::track_sel_from = core::track_sel_to = 5;
-    EXPECT_EQ(write("B"), "OK");
+    EXPECT_EQ(write("B"), "");
     EXPECT_EQ(get().size(), head(203, "").size() + 18);   // one record without text
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 1));
 }
@@ -320,6 +323,37 @@ TEST_F(TrackFile, ALayoutChangeInsideTheFileIsFoundByReadingAgain)
     EXPECT_EQ(core::track_pts[2].text, "\xFF");
     EXPECT_EQ(core::track_pts[3].time, 400);
     EXPECT_EQ(core::track_pts[3].text, "four");
+}
+
+// A long file whose last record is cut within its text: every earlier switch of the layout is
+// tried and none holds, so the points before the damaged record stay, with text 2430. (Such a file
+// reads in time in step with its length: bench/track_read_bench.cpp.)
+TEST_F(TrackFile, ADamagedLastRecordOfALongFileKeepsEveryPointBeforeIt)
+{
+    Bytes b = head(203, "long");
+    for (int i = 0; i < 3000; ++i) t203(b, i, -i, 100 + i, 0, "point " + std::to_string(i), i % 700);
+    b.ch('T').i32(0x01010101).i32(0x01010101).i32(0x01010101).ch(1).i16(50);
+    std::string bytes = b.str() + "cut";
+    const formats::TrackRead r = formats::track_read(bytes, 32761);
+    EXPECT_EQ(r.status, formats::TrackStatus::Damaged);
+    EXPECT_EQ(r.passes, 3001);
+    ASSERT_EQ(r.points.size(), 3000u);
+
+    put(bytes);
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(2430, path("run.t")));
+        run_job("T_O");
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::track_anz, 2999);
+    for (int i : {0, 1, 1500, 2999}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(core::track_pts[size_t(i)].pos.lon, -i);
+        EXPECT_EQ(core::track_pts[size_t(i)].text, "point " + std::to_string(i));
+        EXPECT_EQ(core::track_pts[size_t(i)].alt, i % 700);
+    }
 }
 
 TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)

@@ -312,7 +312,7 @@ TEST_F(WpRead, ForeignNewerMissingAndDamagedFilesAreReportedAndTheListKept)
     core::selfil_name = path("missing.wp");
     test::Scripted s;
     expect_job(s);
-    s.box("File not found in D_W_Lesen");
+    s.box(core::lang_text(1010, "missing.wp", dir().path().string()), platform::vbOK, true);   // named, with its folder
     run_job("W_O");
     EXPECT_EQ(core::wayp_anz, 0);
 }

@@ -162,21 +162,18 @@ TEST_F(DatumFile, OutOfRangeLinesAreSkippedAndNamed)
     EXPECT_EQ(geo::datum_of_format.size(), 11u);
 }
 
-TEST_F(DatumFile, EmptyAndOneLineFilesWarnThatWgs84IsMissing)
+// Without the datum WGS 84 no position can be shown or read: such a file, like a missing one, is
+// told with the file and its folder, and the program ends.
+TEST_F(DatumFile, FilesWithoutWgs84EndTheProgram)
 {
-    for (const char* content : {"", "WGS 84,WGS 84\r\n", "WGS 84"}) {
+    for (const char* content :
+         {"", "WGS 84,WGS 84\r\n", "WGS 84", "WGS 84\r\nd1,0,0,1,1,1\r\n", "WGS 84\r\nd1,0,0,1,1,1\r\n\r\n"}) {
+        SCOPED_TRACE(content);
         dir->write("Datum.ini", content);
         test::Scripted s;
-        s.box_text(1020);
-        core::datum_file_read();
-        EXPECT_TRUE(geo::datum.empty());
-        EXPECT_EQ(geo::datum_wgs, -1);
-        EXPECT_EQ(geo::datum_of_format.size(), 11u);
-        geo::datum_select_start();
-        EXPECT_EQ(geo::datum_sel, -1);
-        // Conversions then fail as a missing datum selection, for the caller's handler.
-        float lat, lon;
-        EXPECT_THROW(geo::datum_shift_from_wgs(pos(1, 1), lat, lon), vb::Error);
+        s.box(core::lang_text(9302, "Datum.ini", dir->path().string()), platform::vbOK, true);
+        EXPECT_THROW(core::datum_file_read(), test::ProgramEnded);
+        EXPECT_TRUE(s.done());
     }
 }
 

@@ -2,7 +2,12 @@
 // fake clock.
 #include "panel_cmds_fixture.h"
 
+#include "app/op.h"
+#include "app/op2.h"
 #include "core/lang.h"
+#include "formats/formats.h"
+#include "formats/selfil.h"
+#include "map/window/track_delete.h"
 #include "map/render/transform.h"
 #include "platform/cp1252.h"
 #include "support/scripted.h"
@@ -65,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"whole track", 3, 4, 7, 4, 0, 11},
                       MarkCase{"show hides a shown range", 3, 7, 0, 5, -3, -7},
                       MarkCase{"show shows a hidden range", -3, -7, 0, 5, 3, 7},
-                      MarkCase{"a hidden end beyond a shorter track is cut", -3, -20, 0, 5, 3, 11}));
+                      MarkCase{"a hidden end beyond a shorter track is cut", -3, -20, 0, 5, 3, 11},
+                      MarkCase{"a hidden range wholly beyond a shorter track is none", -15, -20, 0, 5, 0, 0}));
 
 TEST_F(PanelTest, BetweenPausesOnATrackWithoutPausesMarksTheWholeTrack)
 {
@@ -75,6 +81,49 @@ TEST_F(PanelTest, BetweenPausesOnATrackWithoutPausesMarksTheWholeTrack)
     map::mark_Click(2);
     EXPECT_EQ(core::track_sel_from, 0);
     EXPECT_EQ(core::track_sel_to, 5);
+}
+
+// The marked range at the track's end deleted, then "show the range": its end would now lie
+// before its start, which is no range. The save dialog offers no "marked section only", and the
+// save writes the whole track.
+TEST_F(PanelTest, ARangeWhoseEndFellBeforeItsStartIsNoRange)
+{
+    formats::formats_register();
+    make_track(101);
+    map::track_edit_enter();
+    current(95);
+    p->mark[0]->trigger();   // from the current point to the end
+    ASSERT_EQ(core::track_sel_from, 95);
+    ASSERT_EQ(core::track_sel_to, 100);
+    {
+        test::Scripted s;
+        s.box_text(4810, platform::vbOK);   // "6 points deleted"
+        p->loesch[map::del_range]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::track_anz, 94);
+    p->mark[5]->trigger();
+    EXPECT_EQ(core::track_sel_from, 0);
+    EXPECT_EQ(core::track_sel_to, 0);
+    EXPECT_FALSE(core::track_range_shown());
+
+    const std::string out = dir->file("run.t").string();
+    core::track_file.clear();
+    test::Scripted s;
+    s.modal("selfil", [&](QWidget* w) {
+        w->show();
+        auto& d = *static_cast<formats::selfil*>(w);
+        EXPECT_EQ(d.akt_text(), "T_C");
+        EXPECT_FALSE(d.ausw_b->isEnabled());
+        d.set_filnam_text(out);
+        d.OK_Click(0);
+        return platform::ModalAccepted;
+    });
+    s.modal("op", app::Op::run_shown);
+    map::panel_ctl.Track_Datei_speich[1]->trigger();
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 95));
+    EXPECT_FALSE(core::track_changed);
 }
 
 TEST_F(PanelTest, MarkingWithoutATrackChangesNothing)
@@ -214,7 +263,7 @@ TEST_F(PanelTest, TheMeanWaypointOfAnEmptyRangeBeeps)
     core::track_sel_from = 3;
     core::track_sel_to = 2;
     test::Scripted ui;
-    p->Edit_t->click();   // the evaluation sets the menus
+    p->Edit_t->click();                        // the evaluation sets the menus
     EXPECT_FALSE(p->neu_WP[1]->isEnabled());   // no range: the menu offers it not
     map::neu_WP_Click(1);
     EXPECT_EQ(ui.beeps, 1);

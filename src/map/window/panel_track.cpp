@@ -107,9 +107,10 @@ void mark_Click(int index)
             // completed towards the track's end
             if (index == 1) from = 0;
             else to = n;
-        } else if (from == to) {
-            from = to = 0;   // a single point is no range
         }
+        // a single point is no range, nor one whose end lies before its start (the end cut back
+        // to a shorter track)
+        if (from == to || (to >= 0 && from > to)) from = to = 0;
         if (app::zeich_state != 0) {
             marker_off();
             mark_bereich(1, from, to);
