@@ -124,7 +124,7 @@ TEST_F(WpFields, ZoneHints)
         {3, 0, &WAYPOINT::zone, "32U",
          "Zone 32 : 9\xB0 \xB1"
          "3\xB0"},
-        {4, 0, &WAYPOINT::zone, "33T",
+        {4, 0, &WAYPOINT::zone, "33TWN",
          "Zone 33 : 15\xB0 \xB1"
          "3\xB0"},
         {7, 0, &WAYPOINT::zone, "2", "Zone 2 Centrale"},
