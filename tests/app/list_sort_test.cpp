@@ -464,11 +464,15 @@ TEST_F(ListSort, ABatchOfInsertionsAndTheDeletionInOneStepLeaveTheListOfTheLineB
 
             std::optional<core::WaypListBox::Batch> batch;
             if (batched) batch.emplace(core::wayp_box);
+            core::pos_rec moved_to = near_here();
             for (int k = 0; k < 150; ++k) {
                 const int kind = int(u(rng) * 4);
                 if (kind == 0) {   // the same waypoint at a moved position (A3 and A9 are route points)
                     const int a = int(u(rng) * 60);
-                    r = rec_of("A" + std::to_string(a), near_here());
+                    moved_to = near_here();
+                    r = rec_of("A" + std::to_string(a), moved_to);
+                } else if (kind == 1) {   // a new one right beside the waypoint moved last
+                    r = rec_of("B" + std::to_string(k), {moved_to.lat + 20000, moved_to.lon - 20000});
                 } else {   // a new one (B7 comes into a route)
                     r = rec_of("B" + std::to_string(k), near_here());
                 }
