@@ -167,6 +167,10 @@ void form1_hooks_install()
         core::wayp_box.add_item(core::wayp_line(item, marked), item, marked);
     };
     core::main_list.remove = [](int line) { core::wayp_box.remove_item(line); };
+    core::main_list.replace = [](int line, int item, bool marked) {
+        core::wayp_box.replace_item(line, core::wayp_line(item, marked), item, marked);
+    };
+    core::main_list.remove_lines = [](const std::vector<int>& lines) { core::wayp_box.remove_items(lines); };
     core::hooks.refp_box_text = [] { return Form1::loaded() ? Form1::instance().refp->List(0) : std::string(); };
     core::hooks.refp_box_set = [](const std::string& name) {
         if (!Form1::loaded()) return;

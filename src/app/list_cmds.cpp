@@ -117,7 +117,9 @@ void Form1::B_einfueg_Click()
     if (copy_max < 0 || copy_buf.empty()) return;   // nothing copied yet
     {
         SelectBusy busy;
+        core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i <= copy_max; ++i) core::wayp_einfueg(copy_buf[size_t(i)], -2);
+        list_order.end();
         // The end of the batch hands its summary back in the record's comment.
         core::wp_in_rec& first = copy_buf[0];
         const std::string comment = first.comment;

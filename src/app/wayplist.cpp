@@ -50,7 +50,7 @@ void WaypListModel::push_marks(int first, int last)
         run = end + 1;
     }
     ++echo_;
-    if (!off.isEmpty()) sm->select(off, QItemSelectionModel::Deselect);
+    if (!off.isEmpty() && sm->hasSelection()) sm->select(off, QItemSelectionModel::Deselect);
     if (!on.isEmpty()) sm->select(on, QItemSelectionModel::Select);
     --echo_;
 }
@@ -71,7 +71,9 @@ void WaypListModel::line_inserted(int pos)
     beginInsertRows({}, pos, pos);
     endInsertRows();
     --echo_;
-    push_marks(pos, pos);
+    // In a batch the marks reach the view with the reset at its end, all in one selection: one
+    // selection per line would make Qt compare the whole selection each time.
+    if (!core::wayp_box.batching()) push_marks(pos, pos);
 }
 
 void WaypListModel::line_removed(int pos)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -29,6 +30,11 @@ struct MainList {
     // Builds the line of entry `item` (wayp_line) and adds it with that item number.
     std::function<void(int item, bool marked)> add;
     std::function<void(int line)> remove;
+    // Line `line` gives way to the line of entry `item` (built as `add` builds it): the list ends
+    // as after remove(line) and add(item, marked).
+    std::function<void(int line, int item, bool marked)> replace;
+    // Removes the lines at these places (places before the removal) in one step.
+    std::function<void(const std::vector<int>& lines)> remove_lines;
 };
 inline MainList main_list;
 inline int main_list_count() { return main_list.count ? main_list.count() : 0; }

@@ -21,8 +21,13 @@
 #include <memory>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace core {
+
+namespace {
+void live_reset();
+}
 
 // ---- the list ----------------------------------------------------------------------------------
 
@@ -51,6 +56,10 @@ int WaypListBox::item_data(int i) const
 void WaypListBox::set_item_data(int i, int data)
 {
     check(i);
+    if (data_[size_t(i)] != data) {
+        index_drop(data_[size_t(i)], i);
+        index_add(data, i);
+    }
     data_[size_t(i)] = data;
     if (observer) observer->line_changed(i);
 }
@@ -108,6 +117,8 @@ int WaypListBox::add_item(std::string text, int data, bool marked)
         lines_.push_back(std::move(text));
         data_.push_back(data);
         marks_.push_back(marked);
+        seq_.push_back(++next_seq_);
+        index_add(data, pos);
         ++pending_;
         if (marked) ++sel_count_;
         if (observer) observer->line_inserted(pos);
@@ -120,6 +131,8 @@ int WaypListBox::add_item(std::string text, int data, bool marked)
     lines_.insert(lines_.begin() + pos, std::move(text));
     data_.insert(data_.begin() + pos, data);
     marks_.insert(marks_.begin() + pos, marked);
+    seq_.insert(seq_.begin() + pos, 0);
+    index_ok_ = false;
     if (marked) ++sel_count_;
     if (current_ >= pos) ++current_;
     if (observer) observer->line_inserted(pos);
@@ -129,15 +142,82 @@ int WaypListBox::add_item(std::string text, int data, bool marked)
 void WaypListBox::remove_item(int i)
 {
     check(i);
-    if (size_t(i) >= lines_.size() - pending_) --pending_;
+    if (seq_[size_t(i)]) --pending_;
     if (marks_[size_t(i)]) --sel_count_;
     lines_.erase(lines_.begin() + i);
     keys_.erase(keys_.begin() + i);
     data_.erase(data_.begin() + i);
     marks_.erase(marks_.begin() + i);
+    seq_.erase(seq_.begin() + i);
+    index_ok_ = false;
     if (current_ == i) current_ = -1;
     else if (current_ > i) --current_;
     if (observer) observer->line_removed(i);
+}
+
+void WaypListBox::replace_item(int i, std::string text, int data, bool marked)
+{
+    check(i);
+    if (batch_depth_ == 0) {
+        remove_item(i);
+        add_item(std::move(text), data, marked);
+        return;
+    }
+    // The line is taken out and a new one added last: in a batch it keeps the place until the
+    // batch's lines are put in order, where its number says it came after every line before it.
+    const size_t k = size_t(i);
+    if (!seq_[k]) ++pending_;
+    seq_[k] = ++next_seq_;
+    sel_count_ += (marked ? 1 : 0) - (marks_[k] ? 1 : 0);
+    marks_[k] = marked;
+    keys_[k] = platform::list_sort_key(text);
+    lines_[k] = std::move(text);
+    if (data_[k] != data) {
+        index_drop(data_[k], i);
+        index_add(data, i);
+        data_[k] = data;
+    }
+    if (observer) observer->line_changed(i);
+    if (current_ == i) {
+        current_ = -1;
+        if (observer) observer->current_changed(-1);
+    }
+}
+
+void WaypListBox::remove_items(std::vector<int> places)
+{
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    if (places.empty()) return;
+    for (int p : places) check(p);
+    size_t out = 0, gone = 0;
+    int cur = current_;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (gone < places.size() && places[gone] == int(i)) {
+            ++gone;
+            if (seq_[i]) --pending_;
+            if (marks_[i]) --sel_count_;
+            if (current_ == int(i)) cur = -1;
+            else if (current_ > int(i)) --cur;
+            continue;
+        }
+        if (out != i) {
+            lines_[out] = std::move(lines_[i]);
+            keys_[out] = std::move(keys_[i]);
+            data_[out] = data_[i];
+            marks_[out] = marks_[i];
+            seq_[out] = seq_[i];
+        }
+        ++out;
+    }
+    lines_.resize(out);
+    keys_.resize(out);
+    data_.resize(out);
+    marks_.resize(out);
+    seq_.resize(out);
+    current_ = cur;
+    index_ok_ = false;
+    if (observer) observer->list_reset();
 }
 
 void WaypListBox::clear()
@@ -146,21 +226,31 @@ void WaypListBox::clear()
     keys_.clear();
     data_.clear();
     marks_.clear();
+    seq_.clear();
+    index_.clear();
+    index_ok_ = false;
     pending_ = 0;
     sel_count_ = 0;
     current_ = -1;
+    if (this == &wayp_box) live_reset();
     if (observer) observer->list_reset();
 }
 
 void WaypListBox::settle()
 {
     if (pending_ == 0) return;
-    // The appended lines in a stable sort, then merged after the equal lines already in order:
-    // the places add_item's upper bound gives them one by one.
-    const size_t n = lines_.size(), head = n - pending_;
+    // The lines in order first, then the batch's lines in the order they were added, sorted
+    // stably and merged after the equal lines in order: the places add_item's upper bound gives
+    // them one by one.
+    const size_t n = lines_.size();
     pending_ = 0;
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> order;
+    order.reserve(n);
+    std::vector<int> added;
+    for (size_t i = 0; i < n; ++i) (seq_[i] ? added : order).push_back(int(i));
+    const size_t head = order.size();
+    std::sort(added.begin(), added.end(), [this](int a, int b) { return seq_[size_t(a)] < seq_[size_t(b)]; });
+    order.insert(order.end(), added.begin(), added.end());
     auto less = [this](int a, int b) { return keys_[size_t(a)] < keys_[size_t(b)]; };
     std::stable_sort(order.begin() + long(head), order.end(), less);
     std::inplace_merge(order.begin(), order.begin() + long(head), order.end(), less);
@@ -174,6 +264,8 @@ void WaypListBox::settle()
     permuted(keys_);
     permuted(data_);
     permuted(marks_);
+    std::fill(seq_.begin(), seq_.end(), 0);
+    index_ok_ = false;
     if (current_ >= 0) current_ = int(std::find(order.begin(), order.end(), current_) - order.begin());
     if (observer) observer->list_reset();
 }
@@ -183,7 +275,10 @@ void WaypListBox::Batch::end()
     if (!box_) return;
     WaypListBox& box = *box_;
     box_ = nullptr;
-    if (--box.batch_depth_ == 0) box.settle();
+    if (--box.batch_depth_ == 0) {
+        box.settle();
+        if (&box == &wayp_box) live_reset();
+    }
 }
 
 void WaypListBox::assign(std::vector<Line> lines)
@@ -212,15 +307,50 @@ void WaypListBox::assign(std::vector<Line> lines)
         marks_.push_back(l.marked);
         sel_count_ += l.marked ? 1 : 0;
     }
+    seq_.assign(lines_.size(), 0);
+    index_ok_ = false;
     current_ = -1;
     if (observer) observer->list_reset();
 }
 
+void WaypListBox::index_build() const
+{
+    index_.clear();
+    for (size_t i = 0; i < data_.size(); ++i) index_[data_[i]].push_back(int(i));
+    index_ok_ = true;
+}
+
+void WaypListBox::index_add(int data, int line) const
+{
+    if (!index_ok_) return;
+    std::vector<int>& v = index_[data];
+    v.insert(std::upper_bound(v.begin(), v.end(), line), line);
+}
+
+void WaypListBox::index_drop(int data, int line) const
+{
+    if (!index_ok_) return;
+    auto it = index_.find(data);
+    if (it == index_.end()) return;
+    std::vector<int>& v = it->second;
+    auto at = std::lower_bound(v.begin(), v.end(), line);
+    if (at != v.end() && *at == line) v.erase(at);
+    if (v.empty()) index_.erase(it);
+}
+
 int WaypListBox::find_data(int data, int from) const
 {
-    for (int i = std::max(from, 0); i < count(); ++i)
-        if (data_[size_t(i)] == data) return i;
-    return -1;
+    from = std::max(from, 0);
+    if (count() - from <= 32) {
+        for (int i = from; i < count(); ++i)
+            if (data_[size_t(i)] == data) return i;
+        return -1;
+    }
+    if (!index_ok_) index_build();
+    auto it = index_.find(data);
+    if (it == index_.end()) return -1;
+    auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
+    return at == it->second.end() ? -1 : *at;
 }
 
 void WaypListBox::set_head(const std::string& h)
@@ -455,10 +585,33 @@ constexpr double leg_safe_angle = 1.0e5 / 6378137.0;
 constexpr int32_t leg_safe_lat = 894784853;     // 75 degrees in semicircles
 constexpr int32_t query_safe_lat = 954437177;   // 80 degrees in semicircles
 
+// point_limit of a best distance that a search lowers: its sine is worked out once per change.
+class PointLimit {
+public:
+    explicit PointLimit(const float& best) : best_(best) {}
+    double operator()()
+    {
+        if (best_ != of_) {
+            of_ = best_;
+            limit_ = point_limit(best_);
+        }
+        return limit_;
+    }
+private:
+    const float& best_;
+    float of_ = -1.0f;
+    double limit_ = 3.0;
+};
+
 // The indexes of one rebuild of the list.
 struct BuildCtx {
     int depth = 0;
     bool near_ready = false, track_ready = false, route_ready = false, rte_ready = false;
+    // The distances found so far to the track and to the legs, by position: a position measured
+    // again (also by the rebuild after a batch that measured it on the same track or legs) costs
+    // one look-up.
+    std::unordered_map<uint64_t, float> track_memo, route_memo;
+    static uint64_t pos_key(const pos_rec& p) { return uint64_t(uint32_t(p.lat)) << 32 | uint32_t(p.lon); }
     BoxTree near_tree, track_tree, leg_tree;
     std::vector<Vec3> wp_vec;
     std::vector<Leg> legs;
@@ -486,15 +639,14 @@ struct BuildCtx {
         near_prepare();
         float best = 1000000000.0f;
         const pos_rec& p = wayp[i].pos();
-        near_tree.search(
-            unit_vec(p), [&] { return point_limit(best); },
-            [&](int j) {
-                if (j == i) return;
-                float d;
-                int16_t b;
-                geo::dist_dir_int(wayp[j].pos(), p, d, b);
-                if (d < best) best = d;
-            });
+        PointLimit limit(best);
+        near_tree.search(unit_vec(p), limit, [&](int j) {
+            if (j == i) return;
+            float d;
+            int16_t b;
+            geo::dist_dir_int(wayp[j].pos(), p, d, b);
+            if (d < best) best = d;
+        });
         return best;
     }
 
@@ -503,23 +655,34 @@ struct BuildCtx {
         if (!track_ready) {
             track_ready = true;
             std::vector<BoxTree::Item> items;
+            items.reserve(size_t(std::max(core::track_anz + 1, 0)));
             for (int k = 0; k <= core::track_anz && k < int(core::track_pts.size()); ++k)
                 items.push_back(point_item(core::track_pts[size_t(k)].pos, k));
             track_tree.build(std::move(items));
         }
+        auto [memo, fresh] = track_memo.try_emplace(pos_key(p), 0.0f);
+        if (!fresh) return memo->second;
         float best = 10000.0f;
-        track_tree.search(
-            unit_vec(p), [&] { return point_limit(best); },
-            [&](int k) {
-                float d;
-                int16_t b;
-                geo::dist_dir_int(core::track_pts[size_t(k)].pos, p, d, b);
-                if (d < best) best = d;
-            });
+        PointLimit limit(best);
+        track_tree.search(unit_vec(p), limit, [&](int k) {
+            float d;
+            int16_t b;
+            geo::dist_dir_int(core::track_pts[size_t(k)].pos, p, d, b);
+            if (d < best) best = d;
+        });
+        memo->second = best;
         return best;
     }
 
     float route(const pos_rec& p)
+    {
+        auto [memo, fresh] = route_memo.try_emplace(pos_key(p), 0.0f);
+        if (!fresh) return memo->second;
+        memo->second = route_measure(p);
+        return memo->second;
+    }
+
+    float route_measure(const pos_rec& p)
     {
         if (!route_ready) {
             route_ready = true;
@@ -593,6 +756,265 @@ struct BuildCtx {
 };
 
 BuildCtx* g_ctx = nullptr;
+
+// The routes as the route keys last saw them: every route's key list and the chosen routes.
+struct RouteSnap {
+    int anz = -2;
+    std::string sel;
+    std::vector<std::string> keys;
+
+    bool same() const
+    {
+        if (anz != rou_anz || sel != rou_sel) return false;
+        const int last = std::min(rou_anz, int(rou.size()) - 1);
+        if (int(keys.size()) != last + 1) return false;
+        for (int r = 0; r <= last; ++r)
+            if (std::as_const(rou)[r].keys != keys[size_t(r)]) return false;
+        return true;
+    }
+    void take()
+    {
+        anz = rou_anz;
+        sel = rou_sel;
+        const int last = std::min(rou_anz, int(rou.size()) - 1);
+        keys.resize(size_t(std::max(last + 1, 0)));
+        for (int r = 0; r <= last; ++r) keys[size_t(r)].assign(std::as_const(rou)[r].keys);
+    }
+};
+
+// The measures of the distance keys while a batch adds lines to the list (a file read, a
+// download): each line gets the value the plain scan gives at that moment, over the table as it
+// stands then, but through indexes kept up to date as waypoints come, instead of a scan per line.
+struct LiveCtx {
+    // ---- nearest other waypoint: the last few waypoints in a short list, the others in trees
+    // of 64, 128, 256 ... waypoints (a full short list joins the trees not larger than itself);
+    // each entry keeps the position it was indexed at: a waypoint that moved is indexed again
+    // and its older entry no longer counts.
+    struct Entry {
+        int j;
+        pos_rec pos;
+        Vec3 v;
+    };
+    struct Level {
+        BoxTree tree;
+        std::vector<int> ids;
+    };
+    static constexpr size_t recent_max = 64;
+    std::vector<Entry> entries;
+    std::vector<int> latest;   // waypoint -> its entry, -1 none
+    std::vector<Level> levels;
+    std::vector<int> recent;   // entries in no tree yet
+    int near_upto = -1;        // waypoints 0..near_upto are indexed
+
+    void near_reset()
+    {
+        entries.clear();
+        latest.clear();
+        levels.clear();
+        recent.clear();
+        near_upto = -1;
+    }
+    bool live(int id) const
+    {
+        const Entry& e = entries[size_t(id)];
+        return e.j <= wayp_anz && latest[size_t(e.j)] == id;
+    }
+    int entry_new(int j)
+    {
+        const int id = int(entries.size());
+        const pos_rec& p = std::as_const(wayp)[j].pos();
+        entries.push_back({j, p, unit_vec(p)});
+        if (int(latest.size()) <= j) latest.resize(size_t(j) + 1, -1);
+        latest[size_t(j)] = id;
+        return id;
+    }
+    void level_push(std::vector<int> ids)
+    {
+        while (!levels.empty() && levels.back().ids.size() <= ids.size()) {
+            for (int k : levels.back().ids)
+                if (live(k)) ids.push_back(k);
+            levels.pop_back();
+        }
+        std::vector<BoxTree::Item> items;
+        items.reserve(ids.size());
+        for (int k : ids) items.push_back({entries[size_t(k)].v, entries[size_t(k)].v, k});
+        Level l;
+        l.tree.build(std::move(items));
+        l.ids = std::move(ids);
+        levels.push_back(std::move(l));
+    }
+    void near_add(int j)
+    {
+        recent.push_back(entry_new(j));
+        if (recent.size() < recent_max) return;
+        std::vector<int> ids;
+        for (int k : recent)
+            if (live(k)) ids.push_back(k);
+        recent.clear();
+        level_push(std::move(ids));
+    }
+    // Every waypoint of the table in one tree (the first line of a batch).
+    void near_add_all()
+    {
+        std::vector<int> ids;
+        ids.reserve(size_t(wayp_anz) + 1);
+        for (int j = 0; j <= wayp_anz; ++j) ids.push_back(entry_new(j));
+        level_push(std::move(ids));
+        near_upto = wayp_anz;
+    }
+    void near_moved(int j)
+    {
+        if (j > near_upto) return;
+        const int id = j < int(latest.size()) ? latest[size_t(j)] : -1;
+        if (id < 0 || !(entries[size_t(id)].pos == std::as_const(wayp)[j].pos())) near_add(j);
+    }
+    float near(int i)
+    {
+        if (wayp_anz < near_upto) near_reset();   // waypoints went: indexed anew
+        if (levels.empty() && recent.empty() && wayp_anz > near_upto + 1) near_add_all();
+        while (near_upto < wayp_anz) near_add(++near_upto);
+        near_moved(i);
+        float best = 1000000000.0f;
+        const pos_rec& p = std::as_const(wayp)[i].pos();
+        const Vec3 q = unit_vec(p);
+        auto take = [&](int id) {
+            const int j = entries[size_t(id)].j;
+            if (j == i || !live(id)) return;
+            float d;
+            int16_t b;
+            geo::dist_dir_int(std::as_const(wayp)[j].pos(), p, d, b);
+            if (d < best) best = d;
+        };
+        PointLimit limit(best);
+        for (const Level& l : levels) l.tree.search(q, limit, take);
+        for (int id : recent)
+            if (chord(q, entries[size_t(id)].v) <= limit()) take(id);
+        return best;
+    }
+
+    // ---- track, routes: the rebuild's indexes, made again when what they cover changed.
+    std::unique_ptr<BuildCtx> track_ctx, route_ctx, member_ctx;
+    int track_anz_seen = -2;
+    const void* track_data_seen = nullptr;
+    size_t track_size_seen = 0;
+    RouteSnap leg_snap, member_snap;
+    std::unordered_set<std::string> leg_keys;   // every key of the chosen routes
+    int legs_upto = -1;                         // waypoints 0..legs_upto were looked at
+
+    float track(const pos_rec& p)
+    {
+        if (!track_ctx || track_anz_seen != track_anz || track_data_seen != track_pts.data() ||
+            track_size_seen != track_pts.size()) {
+            track_ctx = std::make_unique<BuildCtx>();
+            track_anz_seen = track_anz;
+            track_data_seen = track_pts.data();
+            track_size_seen = track_pts.size();
+        }
+        return track_ctx->track(p);
+    }
+
+    void legs_drop() { route_ctx.reset(); }
+    // A waypoint that came or moved: the legs change when a chosen route names it.
+    void legs_touch(int j)
+    {
+        if (route_ctx && leg_keys.count(wayp_name(j))) legs_drop();
+    }
+    float route(const pos_rec& p)
+    {
+        if (route_ctx && wayp_anz < legs_upto) legs_drop();
+        for (; legs_upto < wayp_anz; ++legs_upto) legs_touch(legs_upto + 1);
+        if (route_ctx && !leg_snap.same()) legs_drop();
+        if (!route_ctx) {
+            route_ctx = std::make_unique<BuildCtx>();
+            leg_snap.take();
+            leg_keys.clear();
+            for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
+                if (vb::mid(rou_sel, r + 1, 1) != "1") continue;
+                for (Tokens t(std::as_const(rou)[r].keys, '$'); !t.empty();) leg_keys.insert(std::string(t.next()));
+            }
+            legs_upto = wayp_anz;
+        }
+        return route_ctx->route(p);
+    }
+
+    // Route membership: the table of keys once the routes stood still between two lines; while
+    // they change from line to line (a route download), the scan.
+    std::string member(const std::string& key)
+    {
+        if (!member_snap.same()) {
+            member_snap.take();
+            member_ctx.reset();
+            return rte_scan(key);
+        }
+        if (!member_ctx) member_ctx = std::make_unique<BuildCtx>();
+        return member_ctx->route_member(key);
+    }
+};
+
+LiveCtx* g_live = nullptr;
+
+// What a batch measured on the track and on the legs, for the rebuild that follows it (the
+// common end of a file read): taken only when the track and the legs are still the same.
+struct Handover {
+    std::unique_ptr<BuildCtx> track, route;
+    std::vector<pos_rec> track_pts;   // the track it was measured on
+};
+Handover g_hand;
+
+std::vector<pos_rec> track_positions()
+{
+    std::vector<pos_rec> v;
+    for (int k = 0; k <= track_anz && k < int(track_pts.size()); ++k) v.push_back(track_pts[size_t(k)].pos);
+    return v;
+}
+
+void live_reset()
+{
+    if (!g_live) return;
+    if (g_live->track_ctx && g_live->track_ctx->track_ready) {
+        g_hand.track = std::move(g_live->track_ctx);
+        g_hand.track_pts = track_positions();
+    }
+    if (g_live->route_ctx && g_live->route_ctx->route_ready) g_hand.route = std::move(g_live->route_ctx);
+    delete g_live;
+    g_live = nullptr;
+}
+
+// A rebuild takes what the last batch measured when it still holds.
+void hand_take(BuildCtx& c)
+{
+    if (g_hand.track && g_hand.track_pts == track_positions()) {
+        BuildCtx& h = *g_hand.track;
+        c.track_ready = true;
+        c.track_tree = std::move(h.track_tree);
+        c.track_memo = std::move(h.track_memo);
+    }
+    if (g_hand.route) {
+        BuildCtx& h = *g_hand.route;
+        const std::vector<Leg> now = chosen_legs();
+        bool same = now.size() == h.legs.size();
+        for (size_t k = 0; same && k < now.size(); ++k) same = now[k].a == h.legs[k].a && now[k].b == h.legs[k].b;
+        if (same) {
+            c.route_ready = true;
+            c.legs = std::move(h.legs);
+            c.unsafe_legs = std::move(h.unsafe_legs);
+            c.leg_tree = std::move(h.leg_tree);
+            c.route_memo = std::move(h.route_memo);
+        }
+    }
+    g_hand = Handover{};
+}
+
+// The batch's measures while the main list's batch lives and no rebuild runs.
+LiveCtx* live()
+{
+    if (g_ctx || !wayp_box.batching()) return nullptr;
+    if (!g_live) {
+        g_hand = Handover{};
+        g_live = new LiveCtx;
+    }
+    return g_live;
+}
 
 std::string age_text(int32_t t)
 {
@@ -711,7 +1133,8 @@ std::string wayp_line(int index, bool marked)
         }
         break;
     case Key::near: {
-        float d = g_ctx ? g_ctx->near(index) : near_scan(index);
+        LiveCtx* lv = live();
+        float d = g_ctx ? g_ctx->near(index) : lv ? lv->near(index) : near_scan(index);
         line = dist_text(d) + "  " + nc;
         if (write_head) {
             head_put(h, 5, unit);
@@ -767,8 +1190,12 @@ std::string wayp_line(int index, bool marked)
             head_put(h, lnc + lsym + 1, "    " + unit);
         }
         break;
-    case Key::route:
-        line = (g_ctx ? g_ctx->route_member(wayp_name(index)) : rte_scan(wayp_name(index))) + "  " + nc + dist;
+    case Key::route: {
+        LiveCtx* lv = live();
+        line = (g_ctx ? g_ctx->route_member(wayp_name(index))
+                : lv  ? lv->member(wayp_name(index))
+                      : rte_scan(wayp_name(index))) +
+               "  " + nc + dist;
         if (write_head) {
             head_put(h, 1, "Rte");
             head_put(h, 6, T(1650));
@@ -776,11 +1203,14 @@ std::string wayp_line(int index, bool marked)
             head_put(h, lnc + 10, unit);
         }
         break;
+    }
     case Key::route_dist:
     case Key::track_dist: {
         float d;
-        if (g_head.key == Key::route_dist) d = g_ctx ? g_ctx->route(w.pos()) : legs_scan(chosen_legs(), w.pos());
-        else d = g_ctx ? g_ctx->track(w.pos()) : track_scan(w.pos());
+        LiveCtx* lv = live();
+        if (g_head.key == Key::route_dist)
+            d = g_ctx ? g_ctx->route(w.pos()) : lv ? lv->route(w.pos()) : legs_scan(chosen_legs(), w.pos());
+        else d = g_ctx ? g_ctx->track(w.pos()) : lv ? lv->track(w.pos()) : track_scan(w.pos());
         line = dist_text(d) + "  " + nc + sym;
         if (write_head) {
             head_put(h, 5, unit);
@@ -820,7 +1250,10 @@ std::string wayp_line(int index, bool marked)
 
 ListBuild::ListBuild()
 {
-    if (!g_ctx) g_ctx = new BuildCtx;
+    if (!g_ctx) {
+        g_ctx = new BuildCtx;
+        hand_take(*g_ctx);
+    }
     ++g_ctx->depth;
 }
 
@@ -830,6 +1263,13 @@ ListBuild::~ListBuild()
         delete g_ctx;
         g_ctx = nullptr;
     }
+}
+
+void wayp_line_moved(int index)
+{
+    if (!g_live) return;
+    g_live->near_moved(index);
+    if (index <= g_live->legs_upto) g_live->legs_touch(index);
 }
 
 void wayp_line_reset() { g_head = HeadCache{}; }

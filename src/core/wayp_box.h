@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace core {
@@ -61,11 +62,19 @@ public:
     // appended at the end instead (its place is returned) and put in order when the batch ends.
     int add_item(std::string text, int data = 0, bool marked = false);
     void remove_item(int i);
+    // Line i gives way to a new line: the list ends as after remove_item(i) and add_item(text,
+    // data, marked). While a Batch lives the new line stands in line i's place until the batch's
+    // lines are put in order, where it counts as added last (nothing in the list moves).
+    void replace_item(int i, std::string text, int data, bool marked);
+    // Removes the lines at the places given (list places before the removal, each once) in one
+    // pass; the view sees one reset.
+    void remove_items(std::vector<int> places);
     void clear();
     // Replaces every line: sorted once in the list's order (equal lines keep their order).
     void assign(std::vector<Line> lines);
 
-    // First line at or after `from` whose item data is `data`; -1 when none.
+    // First line at or after `from` whose item data is `data`; -1 when none. The lines of each
+    // item are kept in an index, so a search costs no walk over the list.
     int find_data(int data, int from = 0) const;
     // Marks lines first..last (clipped to the list) on or off in one step.
     void select_range(int first, int last, bool on);
@@ -90,11 +99,13 @@ public:
     // Empties the list, heading and counts (the observer and the click handler stay).
     void reset();
 
-    // The lines added while a Batch lives (a file read) are appended; when the last batch ends
-    // they are sorted once and merged into the lines that were there: the same lines in the same
-    // order as added one by one, each after the equal lines before it, in n log n instead of a
-    // move of the list per line. Lines may be removed meanwhile; the current line follows its
-    // line. The view sees each appended line and one reset at the end.
+    // The lines added while a Batch lives (a file read, a download, a paste) are appended; when
+    // the last batch ends they are sorted once and merged into the lines that were there: the
+    // same lines in the same order as added one by one, each after the equal lines before it, in
+    // n log n instead of a move of the list per line. Lines may be removed or replaced meanwhile;
+    // the current line follows its line. The view sees each appended line (its marking comes
+    // with the reset) and one reset at the end. While the main list's batch lives, the distance
+    // and route keys measure each line through indexes kept for the batch (see wayp_line).
     class Batch {
     public:
         explicit Batch(WaypListBox& box) : box_(&box) { ++box.batch_depth_; }
@@ -108,18 +119,31 @@ public:
     };
     // Puts the lines appended so far in order (a batch goes on appending).
     void settle();
+    // True while a Batch lives.
+    bool batching() const { return batch_depth_ > 0; }
 
 private:
     void check(int i) const;
     void click();
+    void index_build() const;
+    void index_add(int data, int line) const;
+    void index_drop(int data, int line) const;
     std::vector<std::string> lines_;
     std::vector<std::string> keys_;   // each line's platform::list_sort_key
     std::vector<int> data_;
     std::vector<char> marks_;
+    // 0 for a line in order; for a line added in a batch and not yet in order, the number of its
+    // addition (later additions higher): the order in which the batch's lines count as added.
+    std::vector<int> seq_;
+    int next_seq_ = 0;
     int sel_count_ = 0;
     int current_ = -1;
     int batch_depth_ = 0;
-    size_t pending_ = 0;   // the last lines, appended in a batch and not yet in order
+    size_t pending_ = 0;   // lines added in a batch and not yet in order
+    // Item data -> its lines in ascending order; built when first asked for, kept up to date while
+    // lines are appended or change their data, built again after lines moved.
+    mutable std::unordered_map<int, std::vector<int>> index_;
+    mutable bool index_ok_ = false;
     std::string head_;
     std::string count_text_;
 };
@@ -163,6 +187,10 @@ public:
     ListBuild(const ListBuild&) = delete;
     ListBuild& operator=(const ListBuild&) = delete;
 };
+
+// A waypoint's position changed while a batch adds lines to the list (an overwrite): the measures
+// that the batch keeps for the distance keys take the new position.
+void wayp_line_moved(int index);
 
 // Forgets the heading cache (program start, tests).
 void wayp_line_reset();

@@ -125,13 +125,18 @@ void wayp_loesch(int i)
         // Lines go; the entries are marked as holes by their index, not by their name (a kept
         // waypoint may well be named with six blanks).
         std::vector<char> hole(size_t(wayp_anz + 1), 0);
+        std::vector<int> lines;
         for (int e : gone) {
             if (wayp_akt == e) wayp_akt = -1;
             int line = main_list_find(e);
-            if (line >= 0 && main_list.remove) main_list.remove(line);
+            if (line >= 0) {
+                if (main_list.remove_lines) lines.push_back(line);
+                else if (main_list.remove) main_list.remove(line);
+            }
             wayp[e].set_name("      ");
             hole[size_t(e)] = 1;
         }
+        if (!lines.empty()) main_list.remove_lines(lines);
         int old_anz = wayp_anz;
         wayp_anz -= int(gone.size());
 

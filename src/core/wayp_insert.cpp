@@ -5,6 +5,7 @@
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/tokenizer.h"
+#include "core/wayp_box.h"
 #include "geo/sphere.h"
 #include "core/name_charset.h"
 #include "platform/ui.h"
@@ -134,6 +135,8 @@ void insert_one(wp_in_rec& rec, int mode)
             }
             if (ask) {
                 NormalCursor cursor;
+                // the user sees the list in order while deciding
+                if (hooks.einfueg_q) wayp_box.settle();
                 m = hooks.einfueg_q ? hooks.einfueg_q(wayp[idx], rec, batch.match ? -2 : -1) : 0;
             }
             wayp_rec& ent = wayp[idx];
@@ -197,12 +200,17 @@ void insert_one(wp_in_rec& rec, int mode)
         refp_dist_update();
     }
     store(target, rec);
+    wayp_line_moved(target);
     std::string new_key = wayp_name(target);
     if (kind == 1 && new_key != old_key) routes_rename(old_key, new_key);
     int line = main_list_find(target);
     if (line >= 0) {
-        if (main_list.remove) main_list.remove(line);
-        add_line(target, mode < -1);
+        if (main_list.replace) {
+            main_list.replace(line, target, mode < -1);
+        } else {
+            if (main_list.remove) main_list.remove(line);
+            add_line(target, mode < -1);
+        }
     }
     if (kind == 1) ++batch.n_pos;
     else ++batch.n_repl;

@@ -137,6 +137,8 @@ void G_R_Lesen()
         core::rou_rec* cur = &rec;
         bool cur_is_0 = false;
         int headers = 0;
+        // The route points' lines are appended and put in order once, as in a file read.
+        core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i < stored; ++i) {
             const std::string& p = rou_packets[size_t(i)];
             const int id = reply_id(p);
@@ -169,6 +171,7 @@ void G_R_Lesen()
         core::rou_add(rec);
         core::rou_add(rec0);
         core::route_table_check();
+        list_order.end();
         core::wp_in_rec end;
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());

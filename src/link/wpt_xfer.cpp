@@ -158,6 +158,8 @@ void G_W_lesen()
         if (prox)
             for (int k = 0; k < prx_kept; ++k) prx.push_back(gar_wpt_decode(prx_packets[size_t(k)], ptype));
         const int mode = had_waypoints ? -3 : -1;
+        // The list's lines are appended and put in order once, as in a file read.
+        core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i < stored; ++i) {
             core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype);
             for (const auto& p : prx) {
@@ -168,6 +170,7 @@ void G_W_lesen()
             }
             core::wayp_einfueg(w, mode);
         }
+        list_order.end();
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job

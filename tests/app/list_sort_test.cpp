@@ -3,9 +3,11 @@
 // of the distance keys against the plain scans.
 #include "core/datum_file.h"
 #include "core/lang.h"
+#include "core/hooks.h"
 #include "core/routes.h"
 #include "link/hooks.h"
 #include "app/shell.h"
+#include "core/wayp_insert.h"
 #include "app/wayplist.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
@@ -17,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <map>
+#include <optional>
 #include <random>
 #include <tuple>
 
@@ -442,5 +445,143 @@ TEST_F(ListSort, AChosenMgrsZoneKeepsEveryLineAndShowsNoError)
         }
         EXPECT_EQ(in_zone, 2) << "KAUAI and EQ in their squares";
         for (const char* name : {"ZURICH", "SYDNEY", "WEST", "NORTH"}) EXPECT_EQ(line.count(name), 1u) << name;
+// Lines added in a batch (a file read, a download, a paste) are measured through indexes kept up
+// to date as waypoints come; without a batch each line scans. Both must end with the same list:
+// the same lines (every value as the scan gives it at the moment the line is added), marks and
+// current line, for every key, with new waypoints added to a filled list, waypoints of the same
+// name read again at moved positions (also route points), routes that come and change meanwhile.
+// The deletion of the marked lines in one step then leaves the list and the table that deleting
+// them line by line leaves.
+namespace {
+
+struct Scene {
+    std::vector<std::string> lines;
+    std::vector<int> items;
+    std::vector<bool> marks;
+    int current = -1;
+    std::vector<std::string> table;   // key and position of every waypoint in table order
+    std::vector<std::string> routes;
+    bool operator==(const Scene&) const = default;
+};
+
+Scene scene_now()
+{
+    Scene s;
+    for (int i = 0; i < core::wayp_box.count(); ++i) {
+        s.lines.push_back(core::wayp_box.line(i));
+        s.items.push_back(core::wayp_box.item_data(i));
+    }
+    s.marks = core::wayp_box.marks();
+    s.current = core::wayp_box.list_index() >= 0 ? core::wayp_box.item_data(core::wayp_box.list_index()) : -1;
+    for (int i = 0; i <= core::wayp_anz; ++i) {
+        const core::pos_rec p = core::wayp[i].pos();
+        s.table.push_back(core::wayp_name(i) + " " + std::to_string(p.lat) + " " + std::to_string(p.lon));
+    }
+    for (int r = 0; r <= core::rou_anz; ++r) s.routes.push_back(core::rou[r].keys);
+    return s;
+}
+
+}   // namespace
+
+TEST_F(ListSort, ABatchOfInsertionsAndTheDeletionInOneStepLeaveTheListOfTheLineByLineWay)
+{
+    auto rec_of = [](const std::string& name, core::pos_rec p) {
+        core::wp_in_rec r;
+        r.name = name;
+        r.comment = "c";
+        r.pos = p;
+        r.alt = -32768;
+        return r;
+    };
+    for (int key : {core::key_name, core::key_near, core::key_route, core::key_route_dist, core::key_track_dist,
+                    core::key_dist}) {
+        SCOPED_TRACE(key);
+        Scene inserted[2], deleted[2];
+        for (int batched = 0; batched < 2; ++batched) {
+            core::model_reset();
+            core::track_reset();
+            core::wayp_box.clear();
+            app::form1_hooks_install();
+            core::hooks.refp_box_text = [] { return std::string(); };   // the first waypoint is the reference
+            if (!batched) {
+                // the line-by-line way: each line removed and added singly
+                core::main_list.replace = nullptr;
+                core::main_list.remove_lines = nullptr;
+            }
+            core::list_sort_text = core::lang_text(key);
+            std::mt19937 rng(5);
+            std::uniform_real_distribution<double> u(0, 1);
+            auto near_here = [&] { return deg(47 + u(rng) * 0.3, 8 + u(rng) * 0.4); };
+            // 60 waypoints in the list, a track beside them, two routes through old and coming
+            // waypoints, all chosen
+            core::wp_in_rec r;
+            for (int k = 0; k < 60; ++k) {
+                r = rec_of("A" + std::to_string(k), near_here());
+                core::wayp_einfueg(r, -1);
+            }
+            core::wayp_einfueg(r, 3);
+            core::track_resize(299);
+            for (int k = 0; k <= core::track_anz; ++k) core::track_pts[size_t(k)].pos = deg(47.1 + k * 0.0005, 8.2);
+            core::rou.resize(2);
+            core::rou[0].keys = core::wayp_key("A3    ", "c") + "$" + core::wayp_key("B7    ", "c") + "$" +
+                                core::wayp_key("A9    ", "c") + "$";
+            core::rou[1].keys = core::wayp_key("A9    ", "c") + "$" + core::wayp_key("A12   ", "c") + "$";
+            core::rou_anz = 1;
+            core::rou_sel = "11";
+            for (int k = 0; k < 60; k += 7) core::wayp_box.set_selected(core::wayp_box.find_data(k), true);
+            core::wayp_box.set_list_index(core::wayp_box.find_data(20));
+            core::hooks.einfueg_q = [](const core::wayp_rec&, core::wp_in_rec&, int) { return 4; };   // new, always
+
+            std::optional<core::WaypListBox::Batch> batch;
+            if (batched) batch.emplace(core::wayp_box);
+            core::pos_rec moved_to = near_here();
+            for (int k = 0; k < 150; ++k) {
+                const int kind = int(u(rng) * 4);
+                if (kind == 0) {   // the same waypoint at a moved position (A3 and A9 are route points)
+                    const int a = int(u(rng) * 60);
+                    moved_to = near_here();
+                    r = rec_of("A" + std::to_string(a), moved_to);
+                } else if (kind == 1) {   // a new one right beside the waypoint moved last
+                    r = rec_of("B" + std::to_string(k), {moved_to.lat + 20000, moved_to.lon - 20000});
+                } else {   // a new one (B7 comes into a route)
+                    r = rec_of("B" + std::to_string(k), near_here());
+                }
+                core::wayp_einfueg(r, -3);
+                if (k == 90) {   // a route read meanwhile
+                    core::rou.resize(3);
+                    core::rou[2].keys = core::wayp_key("B30   ", "c") + "$" + core::wayp_key("A20   ", "c") + "$";
+                    core::rou_anz = 2;
+                    core::rou_sel = "111";
+                }
+                if (k == 60 && batched) core::wayp_box.settle();   // a question halfway
+            }
+            if (batch) batch->end();
+            core::wayp_einfueg(r, 3);
+            inserted[batched] = scene_now();
+            if (batched && (key == core::key_route_dist || key == core::key_track_dist)) {
+                // The rebuild after the batch takes what the batch measured only while the track
+                // and the legs are the same: here the legs are, a track point has moved.
+                if (key == core::key_track_dist) core::track_pts[7].pos.lat += 3000;
+                expect_same_distance_lines({key});
+                if (key == core::key_track_dist) core::track_pts[7].pos.lat -= 3000;
+                core::list_sort_text = core::lang_text(key);
+            }
+            EXPECT_GT(std::count(inserted[batched].marks.begin(), inserted[batched].marks.end(), true), 60);
+
+            // the marked lines deleted, another line current
+            core::wayp_box.set_list_index(core::wayp_box.find_data(30));
+            core::wayp_loesch(-2);
+            deleted[batched] = scene_now();
+            EXPECT_LT(deleted[batched].lines.size(), 150u);
+        }
+        for (const Scene* sc : {inserted, deleted}) {
+            EXPECT_EQ(sc[1].lines, sc[0].lines);
+            EXPECT_EQ(sc[1].items, sc[0].items);
+            EXPECT_EQ(sc[1].marks, sc[0].marks);
+            EXPECT_EQ(sc[1].current, sc[0].current);
+            EXPECT_EQ(sc[1].table, sc[0].table);
+            EXPECT_EQ(sc[1].routes, sc[0].routes);
+            if (HasFailure()) return;
+        }
     }
 }

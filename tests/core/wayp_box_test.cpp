@@ -1,6 +1,7 @@
 // The list box's batch: lines added while a batch lives are put in order once at its end, and
 // the list then equals the list built line by line: the same lines, marks and current line, also
-// when lines were removed meanwhile, and a view that follows the notifications has as many rows.
+// when lines were removed or replaced meanwhile, and a view that follows the notifications has as
+// many rows. Lines removed in one step leave the list that removing them singly leaves.
 #include "core/wayp_box.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ TEST(WaypBox, ABatchEndsWithTheListOfOneByOneInsertion)
                     batched.remove_item(batched.find_data(d));
                     continue;
                 }
+                if (rng() % 4 == 0 && plain.count() > 0) {
+                    // a waypoint read again: its line gives way to a new one (marked or not, its
+                    // text another or the same)
+                    const int d = plain.item_data(int(rng() % unsigned(plain.count())));
+                    const std::string& t = texts[rng() % texts.size()];
+                    const bool m = rng() % 2 == 0;
+                    plain.remove_item(plain.find_data(d));
+                    add(plain, t, d, m);
+                    batched.replace_item(batched.find_data(d), t, d, m);
+                    continue;
+                }
                 const std::string& t = texts[rng() % texts.size()];
                 const bool m = rng() % 2 == 0;
                 add(plain, t, next, m);
@@ -117,6 +129,23 @@ TEST(WaypBox, ABatchEndsWithTheListOfOneByOneInsertion)
                 ++next;
             }
         }
+        EXPECT_EQ(state_of(batched), state_of(plain)) << "seed " << seed;
+        EXPECT_EQ(rows.rows, batched.count()) << "seed " << seed;
+        // Every item is found where a walk over the list finds it.
+        for (int d = -1; d <= next; ++d) {
+            int walk = -1;
+            for (int i = 0; i < batched.count() && walk < 0; ++i)
+                if (batched.item_data(i) == d) walk = i;
+            ASSERT_EQ(batched.find_data(d), walk) << "seed " << seed << " item " << d;
+        }
+        // Scattered lines removed in one step, as one by one from the last.
+        std::vector<int> places;
+        for (int i = 0; i < plain.count(); ++i)
+            if (rng() % 3 == 0) places.push_back(i);
+        if (!places.empty() && seed % 3 == 0) plain.set_list_index(places[0]);
+        batched.set_list_index(plain.list_index());
+        for (auto it = places.rbegin(); it != places.rend(); ++it) plain.remove_item(*it);
+        batched.remove_items(places);
         EXPECT_EQ(state_of(batched), state_of(plain)) << "seed " << seed;
         EXPECT_EQ(rows.rows, batched.count()) << "seed " << seed;
         // After the batch a single line goes to its place at once again.

@@ -1,8 +1,10 @@
 // A file read into the main list through the job "W_O" with the real main window: the lines the
 // read leaves in the list (before the re-sort that follows it) stand exactly as if each had been
 // put at its place as it came, after the equal lines before it, for every sort key the list has,
-// with files in random order full of lines that sort alike.
+// with files in random order full of lines that sort alike, read into an empty list, added to a
+// filled one and read again over themselves at moved positions.
 #include "app/mainwin_support.h"
+#include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "formats/formats.h"
@@ -44,6 +46,9 @@ public:
     std::optional<std::vector<Line>> before;
     std::vector<Line> added;
     int removed = 0;
+    // A waypoint read again: its line changed in place stands for the line removed and added.
+    bool record_changes = false;
+    std::vector<int> replaced;
 
     void line_inserted(int pos) override
     {
@@ -65,6 +70,10 @@ public:
     }
     void line_changed(int pos) override
     {
+        if (record_changes) {
+            replaced.push_back(core::wayp_box.item_data(pos));
+            added.push_back({core::wayp_box.line(pos), core::wayp_box.item_data(pos), core::wayp_box.selected(pos)});
+        }
         if (next) next->line_changed(pos);
     }
     void marks_changed(int first, int last) override
@@ -114,7 +123,7 @@ int ties(const std::vector<Line>& list)
 // rounding of their texts), the same time, symbol and proximity, and two of them the same
 // longitude, one the same latitude; each stands in a position cell of its own. `variant` gives
 // another file with further members of the same groups.
-std::string ozi_file(int variant, unsigned seed)
+std::string ozi_file(int variant, unsigned seed, double moved = 0)
 {
     struct Wp {
         std::string name, comment;
@@ -144,9 +153,10 @@ std::string ozi_file(int variant, unsigned seed)
     std::string out = "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
     int n = 0;
     for (const Wp& w : wps) {
+        const double mv = w.name == "HOME" ? 0 : moved;   // the reference point stays
         char line[200];
         std::snprintf(line, sizeof line, "%d,%s, %.6f, %.6f,, 0, 1, 3, 0, 65535,%s, 0, 0, 0, -777\r\n", ++n,
-                      w.name.c_str(), w.lat, w.lon, w.comment.c_str());
+                      w.name.c_str(), w.lat + mv, w.lon - mv, w.comment.c_str());
         out += line;
     }
     return out;
@@ -188,13 +198,21 @@ protected:
     }
     // Reads `file` with the job "W_O" and compares the list the read left (before the re-sort)
     // with the same lines put in one by one.
-    void read_and_compare(const std::string& file)
+    // `again`: the file holds the list's waypoints at other positions (each conflict answered
+    // "the new waypoint"); the list before is the one the read starts from, unmarked.
+    void read_and_compare(const std::string& file, bool again = false)
     {
         dir.write("in.wpt", file);
         core::selfil_name = dir.file("in.wpt").string();
         core::wp_fmt = "OziExplorer";
         rec.before.reset();
         rec.added.clear();
+        rec.replaced.clear();
+        rec.record_changes = again;
+        if (again) {
+            rec.before = list_now();
+            for (Line& l : *rec.before) l.marked = false;
+        }
         std::optional<std::vector<Line>> read;
         auto sort = core::hooks.wayp_sort;
         core::hooks.wayp_sort = [&] {
@@ -209,9 +227,16 @@ protected:
         }
         core::hooks.wayp_sort = sort;
         if (!read) read = list_now();   // sorted by route membership: no re-sort follows
+        rec.record_changes = false;
         ASSERT_TRUE(rec.before);
         EXPECT_EQ(rec.removed, 0);
-        const std::vector<Line> expected = one_by_one(*rec.before, rec.added);
+        std::vector<Line> start = *rec.before;
+        for (int d : rec.replaced) {
+            auto it = std::find_if(start.begin(), start.end(), [d](const Line& l) { return l.data == d; });
+            ASSERT_NE(it, start.end());
+            start.erase(it);
+        }
+        const std::vector<Line> expected = one_by_one(start, rec.added);
         ASSERT_EQ(read->size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ((*read)[i], expected[i]) << "line " << i;
@@ -243,6 +268,13 @@ TEST_P(ListRead, AFileReadPutsEveryLineWhereTheLineByLineInsertionPutIt)
     // Added to the list: the new lines are marked and stand after the equal lines already there.
     read_and_compare(ozi_file(1, 11));
     ASSERT_EQ(core::wayp_anz, 480);
+    // The first file again, every waypoint but the reference point 100 m further north-west:
+    // each line read again gives way to its new line, which stands where removing the old one
+    // and adding it puts it.
+    core::hooks.einfueg_q = [](const core::wayp_rec&, core::wp_in_rec&, int) { return 4; };   // new, always
+    read_and_compare(ozi_file(0, 7, 0.001), true);
+    ASSERT_EQ(core::wayp_anz, 480);
+    EXPECT_EQ(rec.replaced.size(), 240u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySortKey, ListRead,
