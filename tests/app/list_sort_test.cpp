@@ -445,6 +445,9 @@ TEST_F(ListSort, AChosenMgrsZoneKeepsEveryLineAndShowsNoError)
         }
         EXPECT_EQ(in_zone, 2) << "KAUAI and EQ in their squares";
         for (const char* name : {"ZURICH", "SYDNEY", "WEST", "NORTH"}) EXPECT_EQ(line.count(name), 1u) << name;
+    }
+}
+
 // Lines added in a batch (a file read, a download, a paste) are measured through indexes kept up
 // to date as waypoints come; without a batch each line scans. Both must end with the same list:
 // the same lines (every value as the scan gives it at the moment the line is added), marks and
