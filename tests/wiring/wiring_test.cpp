@@ -93,6 +93,8 @@ const std::map<std::string, std::function<bool()>>& filled()
         HOOK(core::main_list.item),
         HOOK(core::main_list.marked),
         HOOK(core::main_list.remove),
+        HOOK(core::main_list.remove_lines),
+        HOOK(core::main_list.replace),
         HOOK(core::main_list.set_item),
         HOOK(core::main_list.unmark_all),
         HOOK(core::map_settings_hooks.from_panel),
