@@ -16,10 +16,11 @@ void check(bool ok)
     if (!ok) __builtin_trap();
 }
 
-// The values the text form keeps (pixels with one decimal).
+// The values the text form keeps (pixels with one decimal; the title on its one line).
 bool same(const map::CalFile& a, const map::CalFile& b)
 {
-    if (a.title != b.title || a.pic_w != b.pic_w || a.pic_h != b.pic_h || a.dpi != b.dpi) return false;
+    if (map::cal_title_line(a.title) != b.title || a.pic_w != b.pic_w || a.pic_h != b.pic_h || a.dpi != b.dpi)
+        return false;
     // one decimal, read back into a 32-bit float
     if (std::fabs(double(a.stretch) - b.stretch) > 0.051 + std::fabs(double(a.stretch)) * 2e-7) return false;
     for (size_t i = 0; i < 2; ++i) {
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (double e : f.edge) check(std::isfinite(e));
     check(f.title.size() <= size);
-    // Titles with a CR do not survive a line-based text file; the rest must.
-    if (f.title.find('\r') != std::string::npos) return 0;
+    // Names with a CR do not survive a line-based text file; the rest must (a title's line breaks
+    // are written as blanks).
     for (const map::CalPoint& p : f.pts)
         if (p.wp_name.find('\r') != std::string::npos) return 0;
     const std::string text = map::cal_encode(f);
