@@ -7,6 +7,8 @@
 #include "app/op2.h"
 #include "app/shell.h"
 #include "core/save.h"
+#include "core/datum_file.h"
+#include "core/track.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -16,6 +18,10 @@
 #include "core/waypoints.h"
 #include "edit/einfueg_q.h"
 #include "formats/formats.h"
+#include "geo/datum.h"
+#include "geo/grids.h"
+#include "geo/select.h"
+#include "geo/state.h"
 #include "formats/listwin.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -96,6 +102,20 @@ protected:
         formats::formats_register();
         edit::einfueg_q_install();
         platform::fail_write_after.reset();
+    }
+    // The track and the geodesy fresh, the datum file read, and the list window's format, datum
+    // and sort lists filled as the main window fills them.
+    void list_window_fill()
+    {
+        core::track_reset();
+        geo::geo_reset();
+        core::datum_file_read();
+        geo::datum_select_start();
+        lw.posform = geo::builtin_format_names();
+        for (int f = 0; f < int(lw.posform.size()); ++f) lw.posform_datum.push_back(geo::format_datum_index(f));
+        for (const auto& d : geo::datum) lw.datum.push_back(d.name);
+        lw.sort = {"Name", core::lang_text(1450)};
+        lw.sort_i = 1;
     }
     void TearDown() override
     {

@@ -35,15 +35,7 @@ protected:
     void SetUp() override
     {
         FormatsTest::SetUp();
-        core::track_reset();
-        geo::geo_reset();
-        core::datum_file_read();
-        geo::datum_select_start();
-        lw.posform = geo::builtin_format_names();
-        for (int f = 0; f < int(lw.posform.size()); ++f) lw.posform_datum.push_back(geo::format_datum_index(f));
-        for (const auto& d : geo::datum) lw.datum.push_back(d.name);
-        lw.sort = {"Name", core::lang_text(1450)};
-        lw.sort_i = 1;
+        list_window_fill();
         use(0);
     }
     void TearDown() override
