@@ -50,14 +50,6 @@ protected:
         formats::posform_choose(format);
         if (geo::format_datum_index(format) < 0) formats::datum_choose(geo::datum_wgs);
     }
-    static void add_route(const std::string& name, const std::string& keys)
-    {
-        core::rou_rec r;
-        r.name = name;
-        r.keys = keys;
-        core::rou.resize(size_t(core::rou_anz + 2));
-        core::rou[size_t(++core::rou_anz)] = r;
-    }
     // Runs a job on `file` with the format word; `more` scripts the boxes; the job's result.
     std::string job(const std::string& code, const std::string& word, const std::string& file,
                     const std::function<void(test::Scripted&)>& more = {})

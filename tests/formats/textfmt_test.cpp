@@ -57,14 +57,6 @@ protected:
             if (geo::datum[i].name == name) return int(i);
         return -1;
     }
-    static void add_route(const std::string& name, const std::string& keys)
-    {
-        core::rou_rec r;
-        r.name = name;
-        r.keys = keys;
-        core::rou.resize(size_t(core::rou_anz + 2));
-        core::rou[size_t(++core::rou_anz)] = r;
-    }
     std::string read_file(const std::string& name, const std::string& bytes, const std::string& word, test::Scripted& s)
     {
         dir().write(name, bytes);
