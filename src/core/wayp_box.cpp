@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -461,6 +462,7 @@ struct Leg {
     float len = 0, bear = 0;   // dist_dir_flat from a to b, once per leg
     Vec3 ua, ub;               // the ends on the unit sphere
     double sag = 0;            // how far the arc bulges beyond the chord a-b
+    int ia = 0, ib = 0;        // the ends' places among the legs' distinct ends
 };
 
 // Chord distance from q to the straight segment a-b in space. Every point of a leg's arc lies
@@ -585,22 +587,47 @@ constexpr double leg_safe_angle = 1.0e5 / 6378137.0;
 constexpr int32_t leg_safe_lat = 894784853;     // 75 degrees in semicircles
 constexpr int32_t query_safe_lat = 954437177;   // 80 degrees in semicircles
 
-// point_limit of a best distance that a search lowers: its sine is worked out once per change.
-class PointLimit {
+// A position's unit vector as the distance routine rounds it (32-bit floats), held in doubles
+// for the trees: the squared chord of two of these, summed as below, is the routine's own.
+Vec3 dist_vec(const pos_rec& p)
+{
+    const geo::unit_vec u = geo::pos_unit_vec(p);
+    return {u.x, u.y, u.z};
+}
+double chord2(const Vec3& a, const Vec3& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The smallest distance from a point to the items a search offers, exactly as the scan with
+// dist_dir finds it from `start` down: the routine's distance never falls as the squared chord
+// of the rounded vectors grows, so the nearest item is the one of the smallest squared chord,
+// only that one is converted, and a box farther than it cannot hold a nearer item. Until an item
+// is found, the limit is that of the start value with the routine's error margin.
+class Nearest {
 public:
-    explicit PointLimit(const float& best) : best_(best) {}
-    double operator()()
+    explicit Nearest(float start) : start_(start), start_limit_(point_limit(start)), limit_(start_limit_) {}
+    double limit() const { return limit_; }
+    void take(const Vec3& q, const Vec3& v)
     {
-        if (best_ != of_) {
-            of_ = best_;
-            limit_ = point_limit(best_);
+        const double s = chord2(q, v);
+        if (s < s_min_) {
+            s_min_ = s;
+            // a hair above the chord: the tree's box test sums the same terms, but may round apart
+            limit_ = std::min(start_limit_, std::sqrt(s) * (1.0 + 1e-12) + 1e-15);
         }
-        return limit_;
+    }
+    float result() const
+    {
+        if (!(s_min_ < std::numeric_limits<double>::infinity())) return start_;
+        const float d = geo::chord2_dist(s_min_);
+        return d < start_ ? d : start_;
     }
 private:
-    const float& best_;
-    float of_ = -1.0f;
-    double limit_ = 3.0;
+    float start_;
+    double start_limit_, limit_;
+    double s_min_ = std::numeric_limits<double>::infinity();
 };
 
 // The indexes of one rebuild of the list.
@@ -613,14 +640,19 @@ struct BuildCtx {
     std::unordered_map<uint64_t, float> track_memo, route_memo;
     static uint64_t pos_key(const pos_rec& p) { return uint64_t(uint32_t(p.lat)) << 32 | uint32_t(p.lon); }
     BoxTree near_tree, track_tree, leg_tree;
-    std::vector<Vec3> wp_vec;
+    std::vector<Vec3> wp_vec, track_vec;   // the trees' points by waypoint and track point
     std::vector<Leg> legs;
     std::vector<int> unsafe_legs;
+    // the flat distance and bearing of the point being measured from each distinct leg end,
+    // valid where end_seen holds the current round
+    std::vector<std::pair<float, float>> end_db;
+    std::vector<uint64_t> end_seen;
+    uint64_t end_round = 0;
     std::unordered_map<std::string, std::pair<int, bool>> rte;
 
     BoxTree::Item point_item(const pos_rec& p, int id)
     {
-        Vec3 v = unit_vec(p);
+        Vec3 v = dist_vec(p);
         return {v, v, id};
     }
 
@@ -630,24 +662,23 @@ struct BuildCtx {
         near_ready = true;
         std::vector<BoxTree::Item> items;
         items.reserve(size_t(wayp_anz + 1));
-        for (int j = 0; j <= wayp_anz; ++j) items.push_back(point_item(wayp[j].pos(), j));
+        wp_vec.resize(size_t(wayp_anz + 1));
+        for (int j = 0; j <= wayp_anz; ++j) {
+            items.push_back(point_item(wayp[j].pos(), j));
+            wp_vec[size_t(j)] = items.back().lo;
+        }
         near_tree.build(std::move(items));
     }
 
     float near(int i)
     {
         near_prepare();
-        float best = 1000000000.0f;
-        const pos_rec& p = wayp[i].pos();
-        PointLimit limit(best);
-        near_tree.search(unit_vec(p), limit, [&](int j) {
-            if (j == i) return;
-            float d;
-            int16_t b;
-            geo::dist_dir_int(wayp[j].pos(), p, d, b);
-            if (d < best) best = d;
+        const Vec3 q = dist_vec(wayp[i].pos());
+        Nearest best(1000000000.0f);
+        near_tree.search(q, [&] { return best.limit(); }, [&](int j) {
+            if (j != i) best.take(q, wp_vec[size_t(j)]);
         });
-        return best;
+        return best.result();
     }
 
     float track(const pos_rec& p)
@@ -655,23 +686,22 @@ struct BuildCtx {
         if (!track_ready) {
             track_ready = true;
             std::vector<BoxTree::Item> items;
-            items.reserve(size_t(std::max(core::track_anz + 1, 0)));
-            for (int k = 0; k <= core::track_anz && k < int(core::track_pts.size()); ++k)
+            const int n = std::min(core::track_anz + 1, int(core::track_pts.size()));
+            items.reserve(size_t(std::max(n, 0)));
+            track_vec.resize(size_t(std::max(n, 0)));
+            for (int k = 0; k < n; ++k) {
                 items.push_back(point_item(core::track_pts[size_t(k)].pos, k));
+                track_vec[size_t(k)] = items.back().lo;
+            }
             track_tree.build(std::move(items));
         }
         auto [memo, fresh] = track_memo.try_emplace(pos_key(p), 0.0f);
         if (!fresh) return memo->second;
-        float best = 10000.0f;
-        PointLimit limit(best);
-        track_tree.search(unit_vec(p), limit, [&](int k) {
-            float d;
-            int16_t b;
-            geo::dist_dir_int(core::track_pts[size_t(k)].pos, p, d, b);
-            if (d < best) best = d;
-        });
-        memo->second = best;
-        return best;
+        const Vec3 q = dist_vec(p);
+        Nearest best(10000.0f);
+        track_tree.search(q, [&] { return best.limit(); }, [&](int k) { best.take(q, track_vec[size_t(k)]); });
+        memo->second = best.result();
+        return memo->second;
     }
 
     float route(const pos_rec& p)
@@ -687,7 +717,14 @@ struct BuildCtx {
         if (!route_ready) {
             route_ready = true;
             legs = chosen_legs();
-            for (Leg& l : legs) geo::dist_dir_flat(l.a, l.b, l.len, l.bear);
+            std::unordered_map<uint64_t, int> ends;
+            for (Leg& l : legs) {
+                geo::dist_dir_flat(l.a, l.b, l.len, l.bear);
+                l.ia = ends.try_emplace(pos_key(l.a), int(ends.size())).first->second;
+                l.ib = ends.try_emplace(pos_key(l.b), int(ends.size())).first->second;
+            }
+            end_seen.assign(ends.size(), 0);
+            end_db.resize(ends.size());
             std::vector<BoxTree::Item> items;
             for (int k = 0; k < int(legs.size()); ++k) {
                 Leg& l = legs[size_t(k)];
@@ -712,21 +749,38 @@ struct BuildCtx {
             leg_tree.build(std::move(items));
         }
         float best = 10000.0f;
+        // dist_to_segment, with the flat distance and bearing from each leg end worked out once
+        // per point: consecutive legs of a route share an end.
+        ++end_round;
+        auto from_end = [&](int id, const pos_rec& e) -> const std::pair<float, float>& {
+            if (end_seen[size_t(id)] != end_round) {
+                end_seen[size_t(id)] = end_round;
+                std::pair<float, float>& db = end_db[size_t(id)];
+                geo::dist_dir_flat(e, p, db.first, db.second);
+            }
+            return end_db[size_t(id)];
+        };
         auto take = [&](int k) {
             const Leg& l = legs[size_t(k)];
-            float d = geo::dist_to_segment(l.a, l.b, p, l.len, l.bear);
+            const auto [d1, b1] = from_end(l.ia, l.a);
+            int side = 0;
+            float d = geo::segment_foot(d1, b1, l.len, l.bear, side);
+            if (side < 0) d = d1;
+            else if (side > 0) d = from_end(l.ib, l.b).first;
             if (d < best) best = d;
         };
         for (int k : unsafe_legs) take(k);
         const bool polar = std::abs(p.lat) > query_safe_lat;
         // The limit changes only with the best distance: its sine is worked out once per change.
         float limit_of = -1.0f;
-        double limit = 3.0;
+        double limit = 3.0, limit_m = std::numeric_limits<double>::infinity();
         auto current_limit = [&] {
             if (polar) return 3.0;
             if (best != limit_of) {
                 limit_of = best;
                 limit = leg_limit(best);
+                limit_m = double(best) * einh_fak;
+                if (!(limit_m <= 1.0e6)) limit_m = std::numeric_limits<double>::infinity();
             }
             return limit;
         };
@@ -734,7 +788,15 @@ struct BuildCtx {
         // A leg whose box is near enough is measured only when its arc can be as near too.
         leg_tree.search(q, current_limit, [&](int k) {
             const Leg& l = legs[size_t(k)];
-            if (segment_chord(q, l.ua, l.ub) - l.sag <= current_limit()) take(k);
+            const double c = segment_chord(q, l.ua, l.ub) - l.sag;
+            if (c > current_limit()) return;
+            // the same bound with this leg's own length (the flat one, 1 % added) in place of the
+            // longest leg's
+            if (c > 0 && std::isfinite(limit_m)) {
+                const double angle = 2.0 * std::asin(std::min(c / 2.0, 1.0));
+                if (angle * geo::earth_r * 0.9 > limit_m + 0.0505 * double(l.len) * einh_fak + 1000.0) return;
+            }
+            take(k);
         });
         return best;
     }
@@ -756,6 +818,7 @@ struct BuildCtx {
 };
 
 BuildCtx* g_ctx = nullptr;
+
 
 // The routes as the route keys last saw them: every route's key list and the chosen routes.
 struct RouteSnap {
@@ -823,7 +886,7 @@ struct LiveCtx {
     {
         const int id = int(entries.size());
         const pos_rec& p = std::as_const(wayp)[j].pos();
-        entries.push_back({j, p, unit_vec(p)});
+        entries.push_back({j, p, dist_vec(p)});
         if (int(latest.size()) <= j) latest.resize(size_t(j) + 1, -1);
         latest[size_t(j)] = id;
         return id;
@@ -874,22 +937,16 @@ struct LiveCtx {
         if (levels.empty() && recent.empty() && wayp_anz > near_upto + 1) near_add_all();
         while (near_upto < wayp_anz) near_add(++near_upto);
         near_moved(i);
-        float best = 1000000000.0f;
-        const pos_rec& p = std::as_const(wayp)[i].pos();
-        const Vec3 q = unit_vec(p);
+        const Vec3 q = dist_vec(std::as_const(wayp)[i].pos());
+        Nearest best(1000000000.0f);
         auto take = [&](int id) {
-            const int j = entries[size_t(id)].j;
-            if (j == i || !live(id)) return;
-            float d;
-            int16_t b;
-            geo::dist_dir_int(std::as_const(wayp)[j].pos(), p, d, b);
-            if (d < best) best = d;
+            const Entry& e = entries[size_t(id)];
+            if (e.j != i && live(id)) best.take(q, e.v);
         };
-        PointLimit limit(best);
+        auto limit = [&] { return best.limit(); };
         for (const Level& l : levels) l.tree.search(q, limit, take);
-        for (int id : recent)
-            if (chord(q, entries[size_t(id)].v) <= limit()) take(id);
-        return best;
+        for (int id : recent) take(id);
+        return best.result();
     }
 
     // ---- track, routes: the rebuild's indexes, made again when what they cover changed.
@@ -987,6 +1044,7 @@ void hand_take(BuildCtx& c)
         BuildCtx& h = *g_hand.track;
         c.track_ready = true;
         c.track_tree = std::move(h.track_tree);
+        c.track_vec = std::move(h.track_vec);
         c.track_memo = std::move(h.track_memo);
     }
     if (g_hand.route) {
@@ -998,6 +1056,9 @@ void hand_take(BuildCtx& c)
             c.route_ready = true;
             c.legs = std::move(h.legs);
             c.unsafe_legs = std::move(h.unsafe_legs);
+            c.end_db = std::move(h.end_db);
+            c.end_seen = std::move(h.end_seen);
+            c.end_round = h.end_round;
             c.leg_tree = std::move(h.leg_tree);
             c.route_memo = std::move(h.route_memo);
         }

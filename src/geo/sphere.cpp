@@ -111,11 +111,11 @@ unit_vec pos_unit_vec(const pos_rec& p)
     return {sng(cos_d(lam) * cp), sng(sin_d(lam) * cp), sng(sin_d(phi))};
 }
 
-float unit_vec_dist(const unit_vec& a, const unit_vec& b)
+float unit_vec_dist(const unit_vec& a, const unit_vec& b) { return chord2_dist(unit_vec_chord2(a, b)); }
+
+float chord2_dist(double chord2)
 {
-    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y,
-                 dz = static_cast<double>(a.z) - b.z;
-    const float k = sng(std::sqrt(dx * dx + dy * dy + dz * dz));
+    const float k = sng(std::sqrt(chord2));
     const double angle = 2 * arc_sin(k / 2.0);
     return sng(angle * earth_r / einh_fak);
 }
@@ -259,14 +259,23 @@ float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, floa
 {
     float d1, b1;
     dist_dir_flat(a, p, d1, b1);
-    const float delta = sng((static_cast<double>(b1) - b2) * degree);
-    const float x = sng(d1 * cos_d(delta));
-    if (x < 0) return d1;
-    if (x > d2) {
+    int side = 0;
+    const float cross = segment_foot(d1, b1, d2, b2, side);
+    if (side < 0) return d1;
+    if (side > 0) {
         float d3, b3;
         dist_dir_flat(b, p, d3, b3);
         return d3;
     }
+    return cross;
+}
+
+float segment_foot(float d1, float b1, float d2, float b2, int& side)
+{
+    const float delta = sng((static_cast<double>(b1) - b2) * degree);
+    const float x = sng(d1 * cos_d(delta));
+    side = x < 0 ? -1 : x > d2 ? 1 : 0;
+    if (side != 0) return 0;
     return sng(abs_d(d1 * sin_d(delta)));
 }
 

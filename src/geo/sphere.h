@@ -39,6 +39,18 @@ struct unit_vec {
 };
 unit_vec pos_unit_vec(const pos_rec& p);
 float unit_vec_dist(const unit_vec& a, const unit_vec& b);
+// unit_vec_dist in two steps: the squared chord of the two vectors (their float components
+// subtracted in double), then the distance of that. unit_vec_dist(a, b) equals
+// chord2_dist(unit_vec_chord2(a, b)), and chord2_dist never falls as the squared chord grows, so
+// the nearest of many vectors is the one of the smallest squared chord and only that one needs
+// converting.
+inline double unit_vec_chord2(const unit_vec& a, const unit_vec& b)
+{
+    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y,
+                 dz = static_cast<double>(a.z) - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+float chord2_dist(double chord2);
 // Mean-latitude approximation for short pieces.
 void dist_dir_flat(const pos_rec& p1, const pos_rec& p2, float& dist, float& bear);
 
@@ -54,6 +66,10 @@ float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p);
 // The same with the leg's own distance and bearing (dist_dir_flat from a to b) given, for callers
 // that measure many points against one leg.
 float dist_to_segment(const pos_rec& a, const pos_rec& b, const pos_rec& p, float ab_dist, float ab_bear);
+// The step of dist_to_segment after the flat distance d1 and bearing b1 of p from a: the
+// cross-track distance with side 0 when the foot lies between the ends; side -1 when it lies
+// before a (the distance is d1), side 1 beyond b (the distance is that of p from b).
+float segment_foot(float d1, float b1, float ab_dist, float ab_bear, int& side);
 // True when segment p1-p2 crosses segment q1-q2 (raw semicircles, longitude as x).
 bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1, const pos_rec& q2);
 

@@ -475,32 +475,28 @@ Rounded::Rounded(double x, int decimals) : decimals_(decimals)
 // fit in 64 bits.
 bool Rounded::fast(double ax)
 {
-    // Whole numbers below 1e9 whose fraction lies clearly off one half: the 15-digit rounding
-    // moves them by at most 5e-7, so the nearest whole number is the result.
-    if (decimals_ == 0 && ax < 1e9) {
-        const double fl = std::floor(ax), f = ax - fl;
-        if (f < 0.4999 || f > 0.5001) {
-            const uint64_t ip = uint64_t(fl) + (f > 0.5 ? 1 : 0);
-            char* w = buf_;
-            if (ip != 0) w = std::to_chars(w, buf_ + sizeof small_, ip).ptr;
-            frac_from_ = int(w - buf_);
-            int_from_ = 0;
-            return true;
-        }
-    }
-    uint64_t d;
-    int e;
-    dec15(ax, d, e);
-    const int drop = 14 - e - decimals_;
     uint64_t kept;
-    if (drop <= 0) {
-        if (drop < -4) return false;
-        kept = d * p10[-drop];
-    } else if (drop <= 15) {
-        kept = d / p10[drop];
-        if (d / p10[drop - 1] % 10 >= 5) ++kept;
+    // Up to three places, kept numbers below 1e9 whose dropped part lies clearly off one half:
+    // ax * 10^decimals is within 1e-7 of its exact value and the 15-digit rounding moves it by
+    // at most 5e-6, so the nearest whole number is the result.
+    const double scaled = decimals_ <= 3 ? ax * double(p10[decimals_]) : 1e9;
+    const double fl = std::floor(scaled), f = scaled - fl;
+    if (scaled < 1e9 && (f < 0.4999 || f > 0.5001)) {
+        kept = uint64_t(fl) + (f > 0.5 ? 1 : 0);
     } else {
-        kept = 0;
+        uint64_t d;
+        int e;
+        dec15(ax, d, e);
+        const int drop = 14 - e - decimals_;
+        if (drop <= 0) {
+            if (drop < -4) return false;
+            kept = d * p10[-drop];
+        } else if (drop <= 15) {
+            kept = d / p10[drop];
+            if (d / p10[drop - 1] % 10 >= 5) ++kept;
+        } else {
+            kept = 0;
+        }
     }
     const uint64_t ip = decimals_ == 0 ? kept : kept / p10[decimals_];
     const uint64_t fp = decimals_ == 0 ? 0 : kept % p10[decimals_];

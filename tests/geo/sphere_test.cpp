@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 using namespace geotest;
 
 namespace {
@@ -268,6 +272,36 @@ TEST_F(Sphere, DistanceUnits)
     core::pos_rec out{};
     geo::dist_to_wgs(60.0f, 90, a, out);
     EXPECT_NEAR(deg(out.lon), 60 * 1852 / 6378137.0 / geo::degree, 1e-5);
+}
+
+// The nearest-point searches keep only the smallest squared chord and convert that one: the
+// distance from it must be dist_dir's own, and never smaller for a larger squared chord, from
+// twins on one spot and neighbours a few centimetres apart up to antipodes, in every unit.
+TEST_F(Sphere, TheDistanceFollowsTheSquaredChordExactly)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int32_t> semi(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int32_t> near(-2000, 2000);
+    for (float unit : {1000.0f, 1852.0f, 1609.344f, 1.0f}) {
+        SCOPED_TRACE(unit);
+        core::einh_fak = unit;
+        std::vector<std::pair<double, float>> seen;
+        for (int k = 0; k < 20000; ++k) {
+            core::pos_rec a{semi(rng) / 2, semi(rng)};
+            core::pos_rec b = k % 4 == 0   ? a
+                              : k % 4 == 1 ? core::pos_rec{a.lat / 2 + near(rng), a.lon + near(rng)}
+                              : k % 4 == 2 ? core::pos_rec{-a.lat, a.lon ^ INT32_MIN}
+                                           : core::pos_rec{semi(rng) / 2, semi(rng)};
+            if (k % 4 == 1) a.lat /= 2;
+            float d = -1, bear = 0;
+            geo::dist_dir(a, b, d, bear);
+            const double s = geo::unit_vec_chord2(geo::pos_unit_vec(a), geo::pos_unit_vec(b));
+            ASSERT_EQ(geo::chord2_dist(s), d) << a.lat << " " << a.lon << " / " << b.lat << " " << b.lon;
+            seen.emplace_back(s, d);
+        }
+        std::sort(seen.begin(), seen.end());
+        for (size_t k = 1; k < seen.size(); ++k) ASSERT_LE(seen[k - 1].second, seen[k].second) << k;
+    }
 }
 
 TEST_F(Sphere, DistToSegment)

@@ -214,8 +214,10 @@ TEST(VbNumberTexts, AMillionRandomValuesGiveTheFormerBytes)
             x = (std::floor(m) * 10 + 5) * std::pow(10.0, expo(rng) - 15);
             break;
         }
-        case 4:   // positions in degrees and grid metres, as the program writes them
+        case 4:   // positions in degrees and grid metres, as the program writes them; distances
+                  // in 32-bit floats
             x = unit(rng) * (i % 4 ? 360.0 : 10000000.0) - (i % 8 ? 0 : 180.0);
+            if (i % 3 == 0) x = double(float(x / 100)) + (i % 9 == 0 ? 0.05 : 0);
             break;
         default:   // whole numbers and small fractions
             x = double(int64_t(rng() % 2000001) - 1000000) / (i % 5 ? 1 : 8);
