@@ -39,26 +39,36 @@ public:
     void search(const Vec3& q, Limit&& limit, Visit&& visit) const
     {
         if (nodes_.empty()) return;
+        // squared distances throughout, against the square of the limit
+        double of = -1, lim2 = 0;
+        auto within = [&](double d2) {
+            const double l = limit();
+            if (l != of) {
+                of = l;
+                lim2 = l * l;
+            }
+            return d2 <= lim2;
+        };
         struct Entry {
             int node;
-            double dist;
+            double dist2;
         };
         Entry stack[128];
         int top = 0;
-        stack[top++] = {0, box_dist(q, nodes_[0].lo, nodes_[0].hi)};
+        stack[top++] = {0, box_dist2(q, nodes_[0].lo, nodes_[0].hi)};
         while (top > 0) {
             Entry e = stack[--top];
-            if (e.dist > limit()) continue;
+            if (!within(e.dist2)) continue;
             const Node& n = nodes_[size_t(e.node)];
             if (n.left < 0) {
                 for (int k = n.first; k < n.first + n.count; ++k) {
                     const Item& it = items_[size_t(k)];
-                    if (box_dist(q, it.lo, it.hi) <= limit()) visit(it.id);
+                    if (within(box_dist2(q, it.lo, it.hi))) visit(it.id);
                 }
                 continue;
             }
-            double dl = box_dist(q, nodes_[size_t(n.left)].lo, nodes_[size_t(n.left)].hi);
-            double dr = box_dist(q, nodes_[size_t(n.right)].lo, nodes_[size_t(n.right)].hi);
+            double dl = box_dist2(q, nodes_[size_t(n.left)].lo, nodes_[size_t(n.left)].hi);
+            double dr = box_dist2(q, nodes_[size_t(n.right)].lo, nodes_[size_t(n.right)].hi);
             // the nearer child is searched first (it lies on top of the stack)
             if (dl <= dr) {
                 stack[top++] = {n.right, dr};
@@ -70,12 +80,13 @@ public:
         }
     }
 
-    static double box_dist(const Vec3& q, const Vec3& lo, const Vec3& hi)
+    // The squared distance from q to a box: of a point's box, the squared chord summed as
+    // chord() sums it.
+    static double box_dist2(const Vec3& q, const Vec3& lo, const Vec3& hi)
     {
-        double dx = std::max({lo.x - q.x, 0.0, q.x - hi.x});
-        double dy = std::max({lo.y - q.y, 0.0, q.y - hi.y});
-        double dz = std::max({lo.z - q.z, 0.0, q.z - hi.z});
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
+        auto out = [](double v, double a, double b) { return v < a ? a - v : v > b ? v - b : 0.0; };
+        const double dx = out(q.x, lo.x, hi.x), dy = out(q.y, lo.y, hi.y), dz = out(q.z, lo.z, hi.z);
+        return dx * dx + dy * dy + dz * dz;
     }
 
 private:
@@ -87,6 +98,7 @@ private:
     int build_node(int first, int count, int depth);
     std::vector<Node> nodes_;
     std::vector<Item> items_;
+    std::vector<uint64_t> codes_;   // the items' places on the curve, while building
 };
 
 }   // namespace core

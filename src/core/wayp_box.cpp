@@ -17,6 +17,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -444,7 +445,29 @@ Key key_of(const std::string& t)
 }
 
 // "###0.0" below 10000, else "9999??"; right-aligned to 6 (never cut).
-std::string dist_text(double d) { return pad_left(d < 10000 ? vb::format(d, "###0.0") : std::string("9999??"), 6); }
+}   // namespace
+
+std::string dist_text(double d)
+{
+    if (!(d < 10000)) return "9999??";
+    // A distance whose tenths round clearly is laid out directly: Format rounds the 15-digit
+    // text of d, which lies within 1e-10 of d here, so the nearest tenth is its result.
+    if (d >= 0) {
+        const double t = d * 10, fl = std::floor(t), f = t - fl;
+        if (f < 0.4999 || f > 0.5001) {
+            const unsigned kept = unsigned(fl) + (f > 0.5 ? 1 : 0);
+            char buf[16];
+            char* w = std::to_chars(buf, buf + 8, kept / 10).ptr;
+            *w++ = '.';
+            *w++ = char('0' + kept % 10);
+            const int n = int(w - buf);
+            return n >= 6 ? std::string(buf, w) : std::string(size_t(6 - n), ' ').append(buf, w);
+        }
+    }
+    return pad_left(vb::format(d, "###0.0"), 6);
+}
+
+namespace {
 
 // Writes `text` over the heading from column `col` (1-based); never lengthens it.
 void head_put(std::string& h, long col, const std::string& text)

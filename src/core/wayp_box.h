@@ -153,6 +153,8 @@ inline WaypListBox wayp_box;
 // The line of waypoint `index` for the current sort key (see mainlist.cpp); `marked` matters only
 // while marked lines stand at the top. May rewrite the heading.
 std::string wayp_line(int index, bool marked);
+// The distance column: "###0.0" right-aligned in six places, "9999??" from 10000 on.
+std::string dist_text(double d);
 // Counts the marked lines into wp_sel_anz and sets the count label: "  3 / 17", or " 17".
 void wp_count_show();
 

@@ -3,9 +3,12 @@
 // when lines were removed or replaced meanwhile, and a view that follows the notifications has as
 // many rows. Lines removed in one step leave the list that removing them singly leaves.
 #include "core/wayp_box.h"
+#include "platform/vb.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,4 +155,26 @@ TEST(WaypBox, ABatchEndsWithTheListOfOneByOneInsertion)
         EXPECT_EQ(batched.add_item("alp", next, false), plain.add_item("alp", next, false));
         if (HasFailure()) return;
     }
+}
+
+// The distance column is laid out directly where the tenths round clearly; it must be the
+// Format pattern's text everywhere: every tenth's half (where Format decides), float distances
+// across the whole range, the limit and what is no distance.
+TEST(WaypBox, TheDistanceColumnIsTheFormatPatternsText)
+{
+    auto format = [](double d) {
+        if (!(d < 10000)) return std::string("9999??");
+        std::string t = vb::format(d, "###0.0");
+        return t.size() >= 6 ? t : std::string(6 - t.size(), ' ') + t;
+    };
+    std::vector<double> values = {0.0, -0.0, 1e-300, 0.04999, 0.05, 0.15, 0.25, 2.45, 999.95, 9999.94, 9999.95,
+                                  9999.96, 9999.99, 10000.0, 1e30, -0.04, -0.05, -3.25, -1e6,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity()};
+    for (int k = 0; k < 100000; ++k) values.push_back((k + 0.5) / 10);   // the halves up to 10000
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> any(0.0f, 10001.0f);
+    for (int k = 0; k < 300000; ++k) values.push_back(double(any(rng)));
+    for (float f = 0.0499f; f < 0.0501f; f = std::nextafter(f, 1.0f)) values.push_back(double(f));
+    for (double d : values) ASSERT_EQ(core::dist_text(d), format(d)) << d;
 }
