@@ -70,12 +70,23 @@ void BoxTree::build(std::vector<Item> items)
                     int(k)};
     }
     std::sort(order.begin(), order.end());
-    items_.reserve(items.size());
+    // the items into that order in place, cycle by cycle (no second copy of a large table)
     codes_.resize(order.size());
+    for (size_t k = 0; k < order.size(); ++k) codes_[k] = order[k].first;
     for (size_t k = 0; k < order.size(); ++k) {
-        items_.push_back(items[size_t(order[k].second)]);
-        codes_[k] = order[k].first;
+        if (order[k].second < 0) continue;
+        Item held = items[k];
+        size_t at = k;
+        for (;;) {
+            const size_t from = size_t(order[at].second);
+            order[at].second = -1;
+            if (from == k) break;
+            items[at] = items[from];
+            at = from;
+        }
+        items[at] = held;
     }
+    items_ = std::move(items);
     nodes_.reserve(items_.size() / 4 + 1);
     build_node(0, int(items_.size()), 0);
     codes_ = {};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace core {
@@ -33,8 +34,9 @@ public:
     void build(std::vector<Item> items);
     bool empty() const { return items_.empty(); }
 
-    // Calls visit(id) for every item whose box lies within chord distance limit() of q, nearer
-    // boxes first; limit() is asked again before every box, so a visit may lower it.
+    // Calls visit(id), or visit(item) where it takes the item, for every item whose box lies
+    // within chord distance limit() of q, nearer boxes first; limit() is asked again before
+    // every box, so a visit may lower it.
     template <class Limit, class Visit>
     void search(const Vec3& q, Limit&& limit, Visit&& visit) const
     {
@@ -63,7 +65,9 @@ public:
             if (n.left < 0) {
                 for (int k = n.first; k < n.first + n.count; ++k) {
                     const Item& it = items_[size_t(k)];
-                    if (within(box_dist2(q, it.lo, it.hi))) visit(it.id);
+                    if (!within(box_dist2(q, it.lo, it.hi))) continue;
+                    if constexpr (std::is_invocable_v<Visit, const Item&>) visit(it);
+                    else visit(it.id);
                 }
                 continue;
             }

@@ -598,11 +598,28 @@ double point_limit(float best)
 // less 1 km (the flat distances err by a few per cent, the bearings by the meridians'
 // convergence over the leg). A leg is left out only when its box lies beyond that, and only
 // while the best distance is below 1000 km; long and polar legs are always measured.
+//
+// Closer in, the same legs and points: the result stays above leg_floor(D, L) = D - (D + L)^2 / R
+// less 50 m for a true distance D up to 1500 km. The flat distances and bearings err by about
+// tan(latitude) / 8 times (D + L)^2 / R (0.46 at 75 degrees, the most found over 80 million
+// sampled legs and points in both distance units); the bound allows twice that, and 50 m for
+// the rounding of the 32-bit results, where at most a metre and a half was seen. leg_floor grows
+// with D up to far beyond 1500 km, so a lower bound of D gives a lower bound of the result.
+constexpr double leg_floor_reach = 1.4e6;   // with the chord's shortfall, D stays below 1500 km
+double leg_floor(double d, double len) { return d - (d + len) * (d + len) / geo::earth_r - 50.0; }
+
 double leg_limit(float best)
 {
     const double m = double(best) * einh_fak;
     if (!std::isfinite(m) || m > 1.0e6) return 3.0;
-    const double angle = (m + 0.05 * 1.0e5 + 1000.0) / 0.9 / geo::earth_r;
+    double angle = (m + 0.05 * 1.0e5 + 1000.0) / 0.9 / geo::earth_r;
+    // the distance beyond which leg_floor of the longest leg exceeds m: the smaller root of
+    // (D + L)^2 / R - (D + L) + L + 50 + m = 0, in its stable form
+    const double c = 1.0e5 + 50.0 + m, disc = 1.0 - 4.0 * c / geo::earth_r;
+    if (disc > 0) {
+        const double reach = 2.0 * c / (1.0 + std::sqrt(disc)) - 1.0e5;
+        if (reach <= leg_floor_reach) angle = std::min(angle, reach * (1.0 + 1e-9) / geo::earth_r);
+    }
     if (angle >= 2.4) return 3.0;
     return 2.0 * std::sin(angle / 2.0);
 }
@@ -663,7 +680,6 @@ struct BuildCtx {
     std::unordered_map<uint64_t, float> track_memo, route_memo;
     static uint64_t pos_key(const pos_rec& p) { return uint64_t(uint32_t(p.lat)) << 32 | uint32_t(p.lon); }
     BoxTree near_tree, track_tree, leg_tree;
-    std::vector<Vec3> wp_vec, track_vec;   // the trees' points by waypoint and track point
     std::vector<Leg> legs;
     std::vector<int> unsafe_legs;
     // the flat distance and bearing of the point being measured from each distinct leg end,
@@ -685,11 +701,7 @@ struct BuildCtx {
         near_ready = true;
         std::vector<BoxTree::Item> items;
         items.reserve(size_t(wayp_anz + 1));
-        wp_vec.resize(size_t(wayp_anz + 1));
-        for (int j = 0; j <= wayp_anz; ++j) {
-            items.push_back(point_item(wayp[j].pos(), j));
-            wp_vec[size_t(j)] = items.back().lo;
-        }
+        for (int j = 0; j <= wayp_anz; ++j) items.push_back(point_item(wayp[j].pos(), j));
         near_tree.build(std::move(items));
     }
 
@@ -698,8 +710,8 @@ struct BuildCtx {
         near_prepare();
         const Vec3 q = dist_vec(wayp[i].pos());
         Nearest best(1000000000.0f);
-        near_tree.search(q, [&] { return best.limit(); }, [&](int j) {
-            if (j != i) best.take(q, wp_vec[size_t(j)]);
+        near_tree.search(q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) {
+            if (it.id != i) best.take(q, it.lo);
         });
         return best.result();
     }
@@ -711,18 +723,14 @@ struct BuildCtx {
             std::vector<BoxTree::Item> items;
             const int n = std::min(core::track_anz + 1, int(core::track_pts.size()));
             items.reserve(size_t(std::max(n, 0)));
-            track_vec.resize(size_t(std::max(n, 0)));
-            for (int k = 0; k < n; ++k) {
-                items.push_back(point_item(core::track_pts[size_t(k)].pos, k));
-                track_vec[size_t(k)] = items.back().lo;
-            }
+            for (int k = 0; k < n; ++k) items.push_back(point_item(core::track_pts[size_t(k)].pos, k));
             track_tree.build(std::move(items));
         }
         auto [memo, fresh] = track_memo.try_emplace(pos_key(p), 0.0f);
         if (!fresh) return memo->second;
         const Vec3 q = dist_vec(p);
         Nearest best(10000.0f);
-        track_tree.search(q, [&] { return best.limit(); }, [&](int k) { best.take(q, track_vec[size_t(k)]); });
+        track_tree.search(q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) { best.take(q, it.lo); });
         memo->second = best.result();
         return memo->second;
     }
@@ -813,11 +821,13 @@ struct BuildCtx {
             const Leg& l = legs[size_t(k)];
             const double c = segment_chord(q, l.ua, l.ub) - l.sag;
             if (c > current_limit()) return;
-            // the same bound with this leg's own length (the flat one, 1 % added) in place of the
+            // both bounds with this leg's own length (the flat one, 1 % added) in place of the
             // longest leg's
             if (c > 0 && std::isfinite(limit_m)) {
-                const double angle = 2.0 * std::asin(std::min(c / 2.0, 1.0));
-                if (angle * geo::earth_r * 0.9 > limit_m + 0.0505 * double(l.len) * einh_fak + 1000.0) return;
+                const double d = 2.0 * std::asin(std::min(c / 2.0, 1.0)) * geo::earth_r;
+                const double len = double(l.len) * einh_fak * 1.01;
+                if (d * 0.9 > limit_m + 0.05 * len + 1000.0) return;
+                if (d <= leg_floor_reach && leg_floor(d, len) > limit_m) return;
             }
             take(k);
         });
@@ -1067,7 +1077,6 @@ void hand_take(BuildCtx& c)
         BuildCtx& h = *g_hand.track;
         c.track_ready = true;
         c.track_tree = std::move(h.track_tree);
-        c.track_vec = std::move(h.track_vec);
         c.track_memo = std::move(h.track_memo);
     }
     if (g_hand.route) {

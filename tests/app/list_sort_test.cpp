@@ -410,6 +410,49 @@ TEST_F(ListSort, TheIndexedRouteDistancesMatchAlongWalksAtEveryLatitude)
     }
 }
 
+// Where the flat measure of a leg strays most from the true distance: legs of 60 to 100 km
+// near 75 degrees north and south, in pairs a few hundred metres to a few kilometres apart, with
+// waypoints close beside their middles. A search that leaves out a leg too early (taking its
+// result for larger than it is) gives a waypoint the other leg's distance.
+TEST_F(ListSort, TheIndexedRouteDistancesMatchBesideLongLegsFarNorthAndSouth)
+{
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (double band : {74.95, -74.95, 60.0}) {
+        SCOPED_TRACE(band);
+        core::model_reset();
+        core::track_reset();
+        const double sign = band < 0 ? -1 : 1, widen = 1.0 / std::cos(band * M_PI / 180);
+        for (int r = 0; r < 16; ++r) {
+            // a pair of legs: from a, 60 to 100 km in any direction, and the same moved aside
+            const double lat = band - sign * u(rng) * 0.3, lon = 20 + r * 1.5 * widen;
+            const double len = (0.54 + 0.36 * u(rng)), az = u(rng) * 2 * M_PI;
+            const double dlat = len * std::cos(az) * (band == 60.0 ? 1 : 0.2), dlon = len * std::sin(az) * widen;
+            const double aside = (0.003 + 0.03 * u(rng)) * (r % 2 ? 1 : -1);
+            core::rou_rec rec;
+            for (int k = 0; k < 2; ++k) {
+                const double olat = k ? aside * std::sin(az) : 0, olon = k ? -aside * std::cos(az) * widen : 0;
+                const int a = add_wp("L" + std::to_string(r) + "A" + std::to_string(k), "",
+                                     deg(lat + olat, lon + olon));
+                const int b = add_wp("L" + std::to_string(r) + "B" + std::to_string(k), "",
+                                     deg(std::clamp(lat + olat + dlat, -74.99, 74.99), lon + olon + dlon));
+                rec.keys += core::wayp_name(a) + "$" + core::wayp_name(b) + "$";
+                if (k == 0) rec.keys += core::wayp_name(b) + "$" + core::wayp_name(a) + "$";
+            }
+            core::rou.push_back(rec);
+            // waypoints beside the legs, most near their middles
+            for (int k = 0; k < 40; ++k) {
+                const double t = k % 4 ? 0.3 + 0.4 * u(rng) : u(rng), off = (u(rng) - 0.5) * 0.05;
+                add_wp("W" + std::to_string(r) + "_" + std::to_string(k), "",
+                       deg(lat + t * dlat + off * std::sin(az), lon + t * dlon - off * std::cos(az) * widen));
+            }
+        }
+        core::rou_anz = int(core::rou.size()) - 1;
+        core::rou_sel = std::string(core::rou.size(), '1');
+        expect_same_distance_lines({1090});
+    }
+}
+
 // MGRS with Zone 4 chosen and the list sorted by a coordinate: waypoints the zone cannot name
 // (Europe, Australia, 400 km and more from the zone's meridian) keep their lines with an empty
 // coordinate; those in the zone show their squares. The sort used to stop with "Invalid procedure
