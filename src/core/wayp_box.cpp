@@ -882,32 +882,35 @@ struct RouteSnap {
 // download): each line gets the value the plain scan gives at that moment, over the table as it
 // stands then, but through indexes kept up to date as waypoints come, instead of a scan per line.
 struct LiveCtx {
-    // ---- nearest other waypoint: the last few waypoints in a short list, the others in trees
-    // of 64, 128, 256 ... waypoints (a full short list joins the trees not larger than itself);
-    // each entry keeps the position it was indexed at: a waypoint that moved is indexed again
-    // and its older entry no longer counts.
+    // ---- nearest other waypoint: an octree over the cube around the unit sphere, filled as
+    // waypoints come. A cell holds up to cell_max entries and splits into eight when one more
+    // comes (a cell of the finest level, a few metres wide, holds any number). Each entry keeps
+    // the position it was indexed at: a waypoint that moved is indexed again and its older entry
+    // no longer counts.
     struct Entry {
         int j;
         pos_rec pos;
         Vec3 v;
     };
-    struct Level {
-        BoxTree tree;
+    struct Cell {
+        int kids = -1;   // the first of its eight children, -1 for a leaf
         std::vector<int> ids;
     };
-    static constexpr size_t recent_max = 64;
+    // the root spans -2 .. 2 on each axis: every corner and edge is a sum of powers of two,
+    // exact in doubles, so each cell's box holds exactly the entries put there
+    static constexpr size_t cell_max = 12;
+    static constexpr int depth_max = 23;   // cells of 4 / 2^23, about three metres
+    static constexpr double root_lo = -2.0, root_size = 4.0;
     std::vector<Entry> entries;
     std::vector<int> latest;   // waypoint -> its entry, -1 none
-    std::vector<Level> levels;
-    std::vector<int> recent;   // entries in no tree yet
+    std::vector<Cell> cells;   // cells[0] is the root
     int near_upto = -1;        // waypoints 0..near_upto are indexed
 
     void near_reset()
     {
         entries.clear();
         latest.clear();
-        levels.clear();
-        recent.clear();
+        cells.clear();
         near_upto = -1;
     }
     bool live(int id) const
@@ -924,50 +927,92 @@ struct LiveCtx {
         latest[size_t(j)] = id;
         return id;
     }
-    void level_push(std::vector<int> ids)
+    // The child of a cell with corner lo and edge size that holds v; lo becomes the child's.
+    static int child_of(const Vec3& v, Vec3& lo, double half)
     {
-        while (!levels.empty() && levels.back().ids.size() <= ids.size()) {
-            for (int k : levels.back().ids)
-                if (live(k)) ids.push_back(k);
-            levels.pop_back();
+        int k = 0;
+        if (v.x >= lo.x + half) k |= 4, lo.x += half;
+        if (v.y >= lo.y + half) k |= 2, lo.y += half;
+        if (v.z >= lo.z + half) k |= 1, lo.z += half;
+        return k;
+    }
+    void cell_put(int id)
+    {
+        if (cells.empty()) cells.emplace_back();
+        const Vec3& v = entries[size_t(id)].v;
+        Vec3 lo{root_lo, root_lo, root_lo};
+        double size = root_size;
+        int c = 0, depth = 0;
+        while (cells[size_t(c)].kids >= 0) {
+            size /= 2;
+            c = cells[size_t(c)].kids + child_of(v, lo, size);
+            ++depth;
         }
-        std::vector<BoxTree::Item> items;
-        items.reserve(ids.size());
-        for (int k : ids) items.push_back({entries[size_t(k)].v, entries[size_t(k)].v, k});
-        Level l;
-        l.tree.build(std::move(items));
-        l.ids = std::move(ids);
-        levels.push_back(std::move(l));
+        cells[size_t(c)].ids.push_back(id);
+        // a full leaf splits, and again where all its entries went to one child
+        while (cells[size_t(c)].ids.size() > cell_max && depth < depth_max) {
+            std::vector<int> ids;
+            ids.swap(cells[size_t(c)].ids);
+            const int kids = int(cells.size());
+            cells.resize(cells.size() + 8);
+            cells[size_t(c)].kids = kids;
+            size /= 2;
+            for (int k : ids) {
+                Vec3 l = lo;
+                cells[size_t(kids + child_of(entries[size_t(k)].v, l, size))].ids.push_back(k);
+            }
+            c = kids + child_of(v, lo, size);
+            ++depth;
+        }
     }
-    void near_add(int j)
-    {
-        recent.push_back(entry_new(j));
-        if (recent.size() < recent_max) return;
-        std::vector<int> ids;
-        for (int k : recent)
-            if (live(k)) ids.push_back(k);
-        recent.clear();
-        level_push(std::move(ids));
-    }
-    // Every waypoint of the table in one tree (the first line of a batch).
-    void near_add_all()
-    {
-        std::vector<int> ids;
-        ids.reserve(size_t(wayp_anz) + 1);
-        for (int j = 0; j <= wayp_anz; ++j) ids.push_back(entry_new(j));
-        level_push(std::move(ids));
-        near_upto = wayp_anz;
-    }
+    void near_add(int j) { cell_put(entry_new(j)); }
     void near_moved(int j)
     {
         if (j > near_upto) return;
         const int id = j < int(latest.size()) ? latest[size_t(j)] : -1;
         if (id < 0 || !(entries[size_t(id)].pos == std::as_const(wayp)[j].pos())) near_add(j);
     }
+    // Every entry of cell c (corner lo, edge size) and its children that can be nearer than
+    // the best so far, the nearer children first.
+    template <class Take>
+    void cell_search(int c, const Vec3& lo, double size, const Vec3& q, const Nearest& best, Take& take) const
+    {
+        const Cell& cell = cells[size_t(c)];
+        if (cell.kids < 0) {
+            for (int id : cell.ids) take(id);
+            return;
+        }
+        const double half = size / 2;
+        struct Kid {
+            double d2;
+            int k;
+        } kids[8];
+        int n = 0;
+        for (int k = 0; k < 8; ++k) {
+            const Cell& kc = cells[size_t(cell.kids + k)];
+            if (kc.kids < 0 && kc.ids.empty()) continue;
+            const Vec3 klo{k & 4 ? lo.x + half : lo.x, k & 2 ? lo.y + half : lo.y, k & 1 ? lo.z + half : lo.z};
+            const Vec3 khi{k & 4 ? lo.x + size : lo.x + half, k & 2 ? lo.y + size : lo.y + half,
+                           k & 1 ? lo.z + size : lo.z + half};
+            Kid kid{BoxTree::box_dist2(q, klo, khi), k};
+            int at = n++;
+            while (at > 0 && kids[at - 1].d2 > kid.d2) {
+                kids[at] = kids[at - 1];
+                --at;
+            }
+            kids[at] = kid;
+        }
+        for (int m = 0; m < n; ++m) {
+            const double l = best.limit();
+            if (kids[m].d2 > l * l) break;
+            const int k = kids[m].k;
+            const Vec3 klo{k & 4 ? lo.x + half : lo.x, k & 2 ? lo.y + half : lo.y, k & 1 ? lo.z + half : lo.z};
+            cell_search(cell.kids + k, klo, half, q, best, take);
+        }
+    }
     float near(int i)
     {
         if (wayp_anz < near_upto) near_reset();   // waypoints went: indexed anew
-        if (levels.empty() && recent.empty() && wayp_anz > near_upto + 1) near_add_all();
         while (near_upto < wayp_anz) near_add(++near_upto);
         near_moved(i);
         const Vec3 q = dist_vec(std::as_const(wayp)[i].pos());
@@ -976,9 +1021,7 @@ struct LiveCtx {
             const Entry& e = entries[size_t(id)];
             if (e.j != i && live(id)) best.take(q, e.v);
         };
-        auto limit = [&] { return best.limit(); };
-        for (const Level& l : levels) l.tree.search(q, limit, take);
-        for (int id : recent) take(id);
+        if (!cells.empty()) cell_search(0, {root_lo, root_lo, root_lo}, root_size, q, best, take);
         return best.result();
     }
 

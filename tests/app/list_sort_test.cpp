@@ -11,6 +11,7 @@
 #include "app/wayplist.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
+#include "geo/sphere.h"
 #include "geo/select.h"
 #include "mainwin_support.h"
 #include "platform/vb.h"
@@ -366,6 +367,57 @@ TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScansAnywhereOn
     for (int k = 0; k <= core::track_anz; ++k)
         core::track_pts[size_t(k)].pos = k < 1500 ? around(47, 8, 3) : around(60, 170, 40);
     expect_same_distance_lines();
+}
+
+// While a batch adds lines (a file read, a download), each line's nearest other waypoint comes
+// from an index filled as the waypoints come: it must be the scan's value over the waypoints
+// there at that moment, anywhere on Earth: clusters, twins on one spot, the poles, both sides
+// of the date line, on the equator and the zero meridian; waypoints moved in the batch.
+TEST_F(ListSort, TheNearestWaypointWhileABatchAddsLinesIsTheScansAnywhereOnEarth)
+{
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto around = [&](double lat, double lon, double spread) {
+        return deg(std::clamp(lat + (u(rng) - 0.5) * spread, -90.0, 90.0),
+                   std::remainder(lon + (u(rng) - 0.5) * spread, 360.0));
+    };
+    std::vector<core::pos_rec> at;
+    for (int k = 0; k < 300; ++k) at.push_back(around(47, 8, 2));
+    for (int k = 0; k < 40; ++k) at.push_back(deg(47.25, 8.5));
+    for (int k = 0; k < 80; ++k) at.push_back(around(88, 0, 8));
+    for (int k = 0; k < 40; ++k) at.push_back(deg(90, k * 9.0 - 180));
+    for (int k = 0; k < 80; ++k) at.push_back(around(-10, 180, 3));
+    for (int k = 0; k < 60; ++k) at.push_back(deg(k % 3 ? 0 : (u(rng) - 0.5) * 1e-5, k % 2 ? 0 : 90 * (k % 4 - 1.5)));
+    for (int k = 0; k < 120; ++k) at.push_back(around(0, 0, 360));
+    std::shuffle(at.begin(), at.end(), rng);
+    core::list_sort_text = core::lang_text(1080);
+    auto scan = [](int i) {
+        float best = 1000000000.0f;
+        for (int j = 0; j <= core::wayp_anz; ++j) {
+            if (j == i) continue;
+            float d;
+            int16_t b;
+            geo::dist_dir_int(core::wayp[j].pos(), core::wayp[i].pos(), d, b);
+            if (d < best) best = d;
+        }
+        return core::dist_text(best);
+    };
+    int diff = 0;
+    core::WaypListBox::Batch batch(core::wayp_box);
+    for (size_t k = 0; k < at.size(); ++k) {
+        std::vector<int> lines = {add_wp("N" + std::to_string(k), "", at[k])};
+        if (k % 37 == 36) {   // an earlier waypoint moved (to a twin of another, or aside)
+            const int j = int(u(rng) * double(k));
+            core::wayp[j].set_pos(k % 2 ? at[k / 2] : around(-60, -100, 30));
+            core::wayp_line_moved(j);
+            lines.push_back(j);
+        }
+        for (int i : lines) {
+            const std::string line = core::wayp_line(i, false), want = scan(i);
+            if (line.substr(0, 6) != want && ++diff < 5) ADD_FAILURE() << k << " " << i << ": " << line << " / " << want;
+        }
+    }
+    EXPECT_EQ(diff, 0);
 }
 
 TEST_F(ListSort, TheIndexedRouteDistancesMatchAlongWalksAtEveryLatitude)
