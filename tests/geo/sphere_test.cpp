@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -302,6 +303,82 @@ TEST_F(Sphere, TheDistanceFollowsTheSquaredChordExactly)
         std::sort(seen.begin(), seen.end());
         for (size_t k = 1; k < seen.size(); ++k) ASSERT_LE(seen[k - 1].second, seen[k].second) << k;
     }
+}
+
+// The route-distance search leaves a leg out when a lower bound of dist_to_segment already
+// exceeds the best distance found: for a leg of length L up to 100 km with both ends within 75
+// degrees of the equator, seen from a point within 80 degrees at true distance D (up to 1500
+// km) from the leg's great-circle arc, the result stays above 0.9 D - 0.05 L - 1 km and above
+// D - (D + L)^2 / R - 50 m. Sampled here with the stray of the flat measure at its largest
+// (long legs near 75 degrees, points beside their middles) and everywhere else; D from vector
+// geometry on the sphere.
+TEST_F(Sphere, TheFlatLegDistanceStaysAboveBothFloors)
+{
+    struct V {
+        double x, y, z;
+    };
+    auto vec = [](const core::pos_rec& p) {
+        const double la = p.lat * M_PI / 2147483648.0, lo = p.lon * M_PI / 2147483648.0;
+        return V{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
+    };
+    auto cross = [](V a, V b) { return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+    auto dot = [](V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto angle = [&](V a, V b) { return std::atan2(std::sqrt(dot(cross(a, b), cross(a, b))), dot(a, b)); };
+    auto arc_dist = [&](V a, V b, V p) {   // metres from p to the arc a-b
+        double best = std::min(angle(a, p), angle(b, p));
+        V n = cross(a, b);
+        const double nn = std::sqrt(dot(n, n));
+        if (nn > 0) {
+            n = {n.x / nn, n.y / nn, n.z / nn};
+            const double s = dot(p, n);
+            const V f{p.x - s * n.x, p.y - s * n.y, p.z - s * n.z};
+            if (dot(cross(a, f), n) >= 0 && dot(cross(f, b), n) >= 0) best = std::min(best, std::asin(std::min(1.0, std::abs(s))));
+        }
+        return best * geo::earth_r;
+    };
+    auto walk = [](double lat, double lon, double d, double az, double& lat2, double& lon2) {
+        lat2 = std::asin(std::sin(lat) * std::cos(d) + std::cos(lat) * std::sin(d) * std::cos(az));
+        lon2 = std::remainder(lon + std::atan2(std::sin(az) * std::sin(d) * std::cos(lat),
+                                               std::cos(d) - std::sin(lat) * std::sin(lat2)),
+                              2 * M_PI);
+    };
+    auto semi = [](double rad) { return int32_t(std::lround(std::clamp(rad * 2147483648.0 / M_PI, -2147483648.0, 2147483647.0))); };
+    std::mt19937_64 rng(41);
+    std::uniform_real_distribution<double> u(0, 1);
+    double worst_lin = 1e300, worst_sq = 1e300;
+    int n = 0;
+    for (float unit : {1000.0f, 1852.0f}) {
+        core::einh_fak = unit;
+        for (int k = 0; k < 400000; ++k) {
+            const bool edge = k % 2 == 0;   // long legs near 75 degrees, points close by
+            const double lat = (edge ? (u(rng) < 0.5 ? -1 : 1) * (70 + 5 * u(rng)) : (u(rng) * 2 - 1) * 75) * M_PI / 180;
+            const double lon = (u(rng) * 2 - 1) * M_PI;
+            const double len = edge ? 3e4 + 7e4 * u(rng) : std::exp(std::log(5.0) + u(rng) * std::log(2e4));
+            double lat2, lon2, blat, blon, plat, plon;
+            walk(lat, lon, len / geo::earth_r, u(rng) * 2 * M_PI, lat2, lon2);
+            if (std::abs(lat2) > 75 * M_PI / 180) continue;
+            const double t = u(rng) * 1.4 - 0.2;
+            walk(lat, lon, t * len / geo::earth_r, std::atan2(std::sin(lon2 - lon) * std::cos(lat2),
+                                                             std::cos(lat) * std::sin(lat2) - std::sin(lat) * std::cos(lat2) * std::cos(lon2 - lon)),
+                 blat, blon);
+            const double off = edge ? std::exp(u(rng) * std::log(2e5)) : std::exp(std::log(0.5) + u(rng) * std::log(3e6));
+            walk(blat, blon, off / geo::earth_r, u(rng) * 2 * M_PI, plat, plon);
+            if (std::abs(plat) > 80 * M_PI / 180) continue;
+            const core::pos_rec a{semi(lat), semi(lon)}, b{semi(lat2), semi(lon2)}, p{semi(plat), semi(plon)};
+            const double d = arc_dist(vec(a), vec(b), vec(p));
+            float l2, b2;
+            geo::dist_dir_flat(a, b, l2, b2);
+            const double leg = double(l2) * unit;
+            if (d > 1.5e6 || leg > 1e5) continue;
+            const double r = double(geo::dist_to_segment(a, b, p)) * unit;
+            worst_lin = std::min(worst_lin, r - (0.9 * d - 0.05 * leg - 1000.0));
+            worst_sq = std::min(worst_sq, r - (d - (d + leg) * (d + leg) / geo::earth_r - 50.0));
+            ++n;
+        }
+    }
+    EXPECT_GT(n, 600000);
+    EXPECT_GT(worst_lin, 0.0);
+    EXPECT_GT(worst_sq, 0.0);
 }
 
 TEST_F(Sphere, DistToSegment)
