@@ -13,18 +13,21 @@ namespace core {
 
 void RouTable::resize(int n)
 {
+    ++generation_;
     if (n > max_index + 1) vb::raise(vb::errOverflow);
     v_.resize(size_t(std::max(n, 0)));
 }
 
 void RouTable::push_back(const rou_rec& r)
 {
+    ++generation_;
     if (size() > max_index) vb::raise(vb::errOverflow);
     v_.push_back(r);
 }
 
 rou_rec& RouTable::operator[](int i)
 {
+    ++generation_;
     if (i < 0 || i >= size()) vb::raise(vb::errSubscript);
     return v_[size_t(i)];
 }

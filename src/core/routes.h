@@ -29,11 +29,35 @@ public:
     // Route indexes are 16-bit: 32767 is the highest.
     static constexpr int max_index = 32767;
 
+    RouTable() = default;
+    RouTable(const RouTable& o) : v_(o.v_) {}
+    RouTable(RouTable&& o) noexcept : v_(std::move(o.v_)) { ++generation_; }
+    RouTable& operator=(const RouTable& o)
+    {
+        v_ = o.v_;
+        ++generation_;
+        return *this;
+    }
+    RouTable& operator=(RouTable&& o) noexcept
+    {
+        v_ = std::move(o.v_);
+        ++generation_;
+        return *this;
+    }
+    // Counts every access that can change a table: each non-const access to a route, resize,
+    // clear, push_back and assignment. A route reached by a non-const access is changed at
+    // once, not held while other parts work, so an unchanged count means unchanged tables.
+    static uint64_t generation() { return generation_; }
+
     int size() const { return int(v_.size()); }
     // Grows or shrinks to n entries, keeping the contents; new entries are blank records.
     // More than max_index + 1 entries is the run-time error "Overflow".
     void resize(int n);
-    void clear() { v_.clear(); }
+    void clear()
+    {
+        v_.clear();
+        ++generation_;
+    }
     void push_back(const rou_rec& r);
     RouTable& operator=(std::initializer_list<rou_rec> l)
     {
@@ -50,6 +74,7 @@ public:
 
 private:
     std::vector<rou_rec> v_;
+    inline static uint64_t generation_ = 0;
 };
 
 inline RouTable rou;                // indexes 0 .. rou_anz (may hold more)

@@ -510,7 +510,7 @@ std::vector<Leg> chosen_legs()
         if (vb::mid(rou_sel, r + 1, 1) != "1") continue;
         bool have = false;
         pos_rec prev;
-        for (Tokens t(rou[r].keys, '$'); !t.empty();) {
+        for (Tokens t(std::as_const(rou)[r].keys, '$'); !t.empty();) {
             int k = route_key_find(t.next());
             if (k < 0) continue;
             const pos_rec& p = wayp[k].pos();
@@ -571,7 +571,7 @@ std::string rte_scan(const std::string& key)
 {
     int first = -1;
     for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
-        if (!route_has_key(rou[size_t(r)].keys, key)) continue;
+        if (!route_has_key(std::as_const(rou)[r].keys, key)) continue;
         if (first >= 0) return rte_text(first, true);
         first = r;
     }
@@ -839,7 +839,7 @@ struct BuildCtx {
         if (!rte_ready) {
             rte_ready = true;
             for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
-                for (Tokens t(rou[r].keys, '$'); !t.empty();) {
+                for (Tokens t(std::as_const(rou)[r].keys, '$'); !t.empty();) {
                     auto [it, fresh] = rte.try_emplace(std::string(t.next()), r, false);
                     if (!fresh && it->second.first != r) it->second.second = true;
                 }
@@ -858,18 +858,22 @@ struct RouteSnap {
     int anz = -2;
     std::string sel;
     std::vector<std::string> keys;
+    uint64_t generation = ~uint64_t(0);   // the table's count of changes when last compared
 
-    bool same() const
+    bool same()
     {
         if (anz != rou_anz || sel != rou_sel) return false;
+        if (generation == RouTable::generation()) return true;
         const int last = std::min(rou_anz, int(rou.size()) - 1);
         if (int(keys.size()) != last + 1) return false;
         for (int r = 0; r <= last; ++r)
             if (std::as_const(rou)[r].keys != keys[size_t(r)]) return false;
+        generation = RouTable::generation();
         return true;
     }
     void take()
     {
+        generation = RouTable::generation();
         anz = rou_anz;
         sel = rou_sel;
         const int last = std::min(rou_anz, int(rou.size()) - 1);
@@ -965,12 +969,32 @@ struct LiveCtx {
             ++depth;
         }
     }
+    // Takes an entry out of the leaf that holds it.
+    void cell_drop(int id)
+    {
+        if (cells.empty()) return;
+        const Vec3& v = entries[size_t(id)].v;
+        Vec3 lo{root_lo, root_lo, root_lo};
+        double size = root_size;
+        int c = 0;
+        while (cells[size_t(c)].kids >= 0) {
+            size /= 2;
+            c = cells[size_t(c)].kids + child_of(v, lo, size);
+        }
+        std::vector<int>& ids = cells[size_t(c)].ids;
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        if (it == ids.end()) return;
+        *it = ids.back();
+        ids.pop_back();
+    }
     void near_add(int j) { cell_put(entry_new(j)); }
     void near_moved(int j)
     {
         if (j > near_upto) return;
         const int id = j < int(latest.size()) ? latest[size_t(j)] : -1;
-        if (id < 0 || !(entries[size_t(id)].pos == std::as_const(wayp)[j].pos())) near_add(j);
+        if (id >= 0 && entries[size_t(id)].pos == std::as_const(wayp)[j].pos()) return;
+        if (id >= 0) cell_drop(id);   // the entry of its former place goes
+        near_add(j);
     }
     // Every entry of cell c (corner lo, edge size) and its children that can be nearer than
     // the best so far, the nearer children first.
