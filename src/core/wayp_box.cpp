@@ -897,7 +897,8 @@ struct LiveCtx {
         Vec3 v;
     };
     struct Cell {
-        int kids = -1;   // the first of its eight children, -1 for a leaf
+        int kids = -1;      // the first of its eight children, -1 for a leaf
+        uint8_t used = 0;   // of an inner cell: the children that hold entries, a bit each
         std::vector<int> ids;
     };
     // the root spans -2 .. 2 on each axis: every corner and edge is a sum of powers of two,
@@ -949,7 +950,9 @@ struct LiveCtx {
         int c = 0, depth = 0;
         while (cells[size_t(c)].kids >= 0) {
             size /= 2;
-            c = cells[size_t(c)].kids + child_of(v, lo, size);
+            const int k = child_of(v, lo, size);
+            cells[size_t(c)].used |= uint8_t(1 << k);
+            c = cells[size_t(c)].kids + k;
             ++depth;
         }
         cells[size_t(c)].ids.push_back(id);
@@ -963,7 +966,9 @@ struct LiveCtx {
             size /= 2;
             for (int k : ids) {
                 Vec3 l = lo;
-                cells[size_t(kids + child_of(entries[size_t(k)].v, l, size))].ids.push_back(k);
+                const int kid = child_of(entries[size_t(k)].v, l, size);
+                cells[size_t(c)].used |= uint8_t(1 << kid);
+                cells[size_t(kids + kid)].ids.push_back(k);
             }
             c = kids + child_of(v, lo, size);
             ++depth;
@@ -976,16 +981,19 @@ struct LiveCtx {
         const Vec3& v = entries[size_t(id)].v;
         Vec3 lo{root_lo, root_lo, root_lo};
         double size = root_size;
-        int c = 0;
+        int c = 0, parent = -1, k = 0;
         while (cells[size_t(c)].kids >= 0) {
             size /= 2;
-            c = cells[size_t(c)].kids + child_of(v, lo, size);
+            parent = c;
+            k = child_of(v, lo, size);
+            c = cells[size_t(c)].kids + k;
         }
         std::vector<int>& ids = cells[size_t(c)].ids;
         const auto it = std::find(ids.begin(), ids.end(), id);
         if (it == ids.end()) return;
         *it = ids.back();
         ids.pop_back();
+        if (ids.empty() && parent >= 0) cells[size_t(parent)].used &= uint8_t(~(1 << k));
     }
     void near_add(int j) { cell_put(entry_new(j)); }
     void near_moved(int j)
@@ -1007,18 +1015,25 @@ struct LiveCtx {
             return;
         }
         const double half = size / 2;
+        // per axis the squared distance to the lower and to the upper half
+        auto axis = [](double v, double a, double m, double b, double out[2]) {
+            const double l = v < a ? a - v : v > m ? v - m : 0.0;
+            const double u = v < m ? m - v : v > b ? v - b : 0.0;
+            out[0] = l * l;
+            out[1] = u * u;
+        };
+        double dx[2], dy[2], dz[2];
+        axis(q.x, lo.x, lo.x + half, lo.x + size, dx);
+        axis(q.y, lo.y, lo.y + half, lo.y + size, dy);
+        axis(q.z, lo.z, lo.z + half, lo.z + size, dz);
         struct Kid {
             double d2;
             int k;
         } kids[8];
         int n = 0;
         for (int k = 0; k < 8; ++k) {
-            const Cell& kc = cells[size_t(cell.kids + k)];
-            if (kc.kids < 0 && kc.ids.empty()) continue;
-            const Vec3 klo{k & 4 ? lo.x + half : lo.x, k & 2 ? lo.y + half : lo.y, k & 1 ? lo.z + half : lo.z};
-            const Vec3 khi{k & 4 ? lo.x + size : lo.x + half, k & 2 ? lo.y + size : lo.y + half,
-                           k & 1 ? lo.z + size : lo.z + half};
-            Kid kid{BoxTree::box_dist2(q, klo, khi), k};
+            if (!(cell.used >> k & 1)) continue;
+            const Kid kid{dx[k >> 2 & 1] + dy[k >> 1 & 1] + dz[k & 1], k};
             int at = n++;
             while (at > 0 && kids[at - 1].d2 > kid.d2) {
                 kids[at] = kids[at - 1];
