@@ -34,9 +34,10 @@ public:
     void build(std::vector<Item> items);
     bool empty() const { return items_.empty(); }
 
-    // Calls visit(id), or visit(item) where it takes the item, for every item whose box lies
-    // within chord distance limit() of q, nearer boxes first; limit() is asked again before
-    // every box, so a visit may lower it.
+    // Calls visit(id) for every item whose box lies within chord distance limit() of q, nearer
+    // boxes first; limit() is asked again before every box, so a visit may lower it. A visit
+    // that takes the item itself is called for every item of each leaf reached, and measures
+    // the item on its own.
     template <class Limit, class Visit>
     void search(const Vec3& q, Limit&& limit, Visit&& visit) const
     {
@@ -65,9 +66,11 @@ public:
             if (n.left < 0) {
                 for (int k = n.first; k < n.first + n.count; ++k) {
                     const Item& it = items_[size_t(k)];
-                    if (!within(box_dist2(q, it.lo, it.hi))) continue;
-                    if constexpr (std::is_invocable_v<Visit, const Item&>) visit(it);
-                    else visit(it.id);
+                    if constexpr (std::is_invocable_v<Visit, const Item&>) {
+                        visit(it);
+                    } else if (within(box_dist2(q, it.lo, it.hi))) {
+                        visit(it.id);
+                    }
                 }
                 continue;
             }

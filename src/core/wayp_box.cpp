@@ -670,6 +670,45 @@ private:
     double s_min_ = std::numeric_limits<double>::infinity();
 };
 
+// Distances by position: open addressing in one table, at most half full.
+class PosMemo {
+public:
+    // The value kept for key; fresh (and the value 0) when the key is new.
+    float& at(uint64_t key, bool& fresh)
+    {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        size_t i = place(key);
+        while (slots_[i].used && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
+        fresh = !slots_[i].used;
+        if (fresh) {
+            slots_[i] = {key, 0.0f, true};
+            ++count_;
+        }
+        return slots_[i].value;
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        float value = 0;
+        bool used = false;
+    };
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+    size_t place(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1); }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot& o : old) {
+            if (!o.used) continue;
+            size_t i = place(o.key);
+            while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = o;
+        }
+    }
+};
+
 // The indexes of one rebuild of the list.
 struct BuildCtx {
     int depth = 0;
@@ -677,7 +716,7 @@ struct BuildCtx {
     // The distances found so far to the track and to the legs, by position: a position measured
     // again (also by the rebuild after a batch that measured it on the same track or legs) costs
     // one look-up.
-    std::unordered_map<uint64_t, float> track_memo, route_memo;
+    PosMemo track_memo, route_memo;
     static uint64_t pos_key(const pos_rec& p) { return uint64_t(uint32_t(p.lat)) << 32 | uint32_t(p.lon); }
     BoxTree near_tree, track_tree, leg_tree;
     std::vector<Leg> legs;
@@ -726,21 +765,23 @@ struct BuildCtx {
             for (int k = 0; k < n; ++k) items.push_back(point_item(core::track_pts[size_t(k)].pos, k));
             track_tree.build(std::move(items));
         }
-        auto [memo, fresh] = track_memo.try_emplace(pos_key(p), 0.0f);
-        if (!fresh) return memo->second;
+        bool fresh = false;
+        float& memo = track_memo.at(pos_key(p), fresh);
+        if (!fresh) return memo;
         const Vec3 q = dist_vec(p);
         Nearest best(10000.0f);
         track_tree.search(q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) { best.take(q, it.lo); });
-        memo->second = best.result();
-        return memo->second;
+        memo = best.result();
+        return memo;
     }
 
     float route(const pos_rec& p)
     {
-        auto [memo, fresh] = route_memo.try_emplace(pos_key(p), 0.0f);
-        if (!fresh) return memo->second;
-        memo->second = route_measure(p);
-        return memo->second;
+        bool fresh = false;
+        float& memo = route_memo.at(pos_key(p), fresh);   // route_measure leaves the memo alone
+        if (!fresh) return memo;
+        memo = route_measure(p);
+        return memo;
     }
 
     float route_measure(const pos_rec& p)
