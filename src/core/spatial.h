@@ -33,6 +33,8 @@ public:
 
     void build(std::vector<Item> items);
     bool empty() const { return items_.empty(); }
+    // The items in the tree's order (neighbours in space mostly neighbours here).
+    const std::vector<Item>& items() const { return items_; }
 
     // Calls visit(id) for every item whose box lies within chord distance limit() of q, nearer
     // boxes first; limit() is asked again before every box, so a visit may lower it. A visit

@@ -734,9 +734,9 @@ struct BuildCtx {
         return {v, v, id};
     }
 
+    std::vector<float> near_all;
     void near_prepare()
     {
-        if (near_ready) return;
         near_ready = true;
         std::vector<BoxTree::Item> items;
         items.reserve(size_t(wayp_anz + 1));
@@ -744,15 +744,23 @@ struct BuildCtx {
         near_tree.build(std::move(items));
     }
 
+    // Every waypoint's nearest other at once (a rebuild asks for all of them), in the tree's
+    // order: one search after another runs through the same part of the tree.
     float near(int i)
     {
-        near_prepare();
-        const Vec3 q = dist_vec(wayp[i].pos());
-        Nearest best(1000000000.0f);
-        near_tree.search(q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) {
-            if (it.id != i) best.take(q, it.lo);
-        });
-        return best.result();
+        if (!near_ready) {
+            near_prepare();
+            near_all.assign(size_t(wayp_anz + 1), 1000000000.0f);
+            for (const BoxTree::Item& self : near_tree.items()) {
+                const Vec3& q = self.lo;
+                Nearest best(1000000000.0f);
+                near_tree.search(q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) {
+                    if (it.id != self.id) best.take(q, it.lo);
+                });
+                near_all[size_t(self.id)] = best.result();
+            }
+        }
+        return near_all[size_t(i)];
     }
 
     float track(const pos_rec& p)
