@@ -652,11 +652,15 @@ public:
     void take(const Vec3& q, const Vec3& v)
     {
         const double s = chord2(q, v);
-        if (s < s_min_) {
-            s_min_ = s;
-            // a hair above the chord: the tree's box test sums the same terms, but may round apart
-            limit_ = std::min(start_limit_, std::sqrt(s) * (1.0 + 1e-12) + 1e-15);
-        }
+        if (s < s_min_) accept(s);
+    }
+    // For a caller that checks an item only once it would be the nearest.
+    bool nearer(double s) const { return s < s_min_; }
+    void accept(double s)
+    {
+        s_min_ = s;
+        // a hair above the chord: the tree's box test sums the same terms, but may round apart
+        limit_ = std::min(start_limit_, std::sqrt(s) * (1.0 + 1e-12) + 1e-15);
     }
     float result() const
     {
@@ -945,10 +949,14 @@ struct LiveCtx {
         pos_rec pos;
         Vec3 v;
     };
+    struct Leaf {
+        Vec3 v;
+        int id;
+    };
     struct Cell {
         int kids = -1;      // the first of its eight children, -1 for a leaf
         uint8_t used = 0;   // of an inner cell: the children that hold entries, a bit each
-        std::vector<int> ids;
+        std::vector<Leaf> ids;
     };
     // the root spans -2 .. 2 on each axis: every corner and edge is a sum of powers of two,
     // exact in doubles, so each cell's box holds exactly the entries put there
@@ -1004,20 +1012,20 @@ struct LiveCtx {
             c = cells[size_t(c)].kids + k;
             ++depth;
         }
-        cells[size_t(c)].ids.push_back(id);
+        cells[size_t(c)].ids.push_back({v, id});
         // a full leaf splits, and again where all its entries went to one child
         while (cells[size_t(c)].ids.size() > cell_max && depth < depth_max) {
-            std::vector<int> ids;
+            std::vector<Leaf> ids;
             ids.swap(cells[size_t(c)].ids);
             const int kids = int(cells.size());
             cells.resize(cells.size() + 8);
             cells[size_t(c)].kids = kids;
             size /= 2;
-            for (int k : ids) {
+            for (const Leaf& e : ids) {
                 Vec3 l = lo;
-                const int kid = child_of(entries[size_t(k)].v, l, size);
+                const int kid = child_of(e.v, l, size);
                 cells[size_t(c)].used |= uint8_t(1 << kid);
-                cells[size_t(kids + kid)].ids.push_back(k);
+                cells[size_t(kids + kid)].ids.push_back(e);
             }
             c = kids + child_of(v, lo, size);
             ++depth;
@@ -1037,8 +1045,8 @@ struct LiveCtx {
             k = child_of(v, lo, size);
             c = cells[size_t(c)].kids + k;
         }
-        std::vector<int>& ids = cells[size_t(c)].ids;
-        const auto it = std::find(ids.begin(), ids.end(), id);
+        std::vector<Leaf>& ids = cells[size_t(c)].ids;
+        const auto it = std::find_if(ids.begin(), ids.end(), [id](const Leaf& e) { return e.id == id; });
         if (it == ids.end()) return;
         *it = ids.back();
         ids.pop_back();
@@ -1060,7 +1068,7 @@ struct LiveCtx {
     {
         const Cell& cell = cells[size_t(c)];
         if (cell.kids < 0) {
-            for (int id : cell.ids) take(id);
+            for (const Leaf& e : cell.ids) take(e);
             return;
         }
         const double half = size / 2;
@@ -1075,29 +1083,21 @@ struct LiveCtx {
         axis(q.x, lo.x, lo.x + half, lo.x + size, dx);
         axis(q.y, lo.y, lo.y + half, lo.y + size, dy);
         axis(q.z, lo.z, lo.z + half, lo.z + size, dz);
-        struct Kid {
-            double d2;
-            int k;
-        } kids[8];
-        int n = 0;
-        for (int k = 0; k < 8; ++k) {
-            if (!(cell.used >> k & 1)) continue;
-            const Kid kid{dx[k >> 2 & 1] + dy[k >> 1 & 1] + dz[k & 1], k};
-            int at = n++;
-            while (at > 0 && kids[at - 1].d2 > kid.d2) {
-                kids[at] = kids[at - 1];
-                --at;
-            }
-            kids[at] = kid;
-        }
-        for (int m = 0; m < n; ++m) {
+        // the child on q's side of each middle first (the nearest), then the others that can
+        // still hold a nearer entry
+        const int own = (q.x >= lo.x + half ? 4 : 0) | (q.y >= lo.y + half ? 2 : 0) | (q.z >= lo.z + half ? 1 : 0);
+        auto visit = [&](int k) {
+            if (!(cell.used >> k & 1)) return;
             const double l = best.limit();
-            if (kids[m].d2 > l * l) break;
-            const int k = kids[m].k;
+            if (dx[k >> 2 & 1] + dy[k >> 1 & 1] + dz[k & 1] > l * l) return;
             const Vec3 klo{k & 4 ? lo.x + half : lo.x, k & 2 ? lo.y + half : lo.y, k & 1 ? lo.z + half : lo.z};
             cell_search(cell.kids + k, klo, half, q, best, take);
-        }
+        };
+        visit(own);
+        for (int k = 0; k < 8; ++k)
+            if (k != own) visit(k);
     }
+
     float near(int i)
     {
         if (wayp_anz < near_upto) near_reset();   // waypoints went: indexed anew
@@ -1105,9 +1105,9 @@ struct LiveCtx {
         near_moved(i);
         const Vec3 q = dist_vec(std::as_const(wayp)[i].pos());
         Nearest best(1000000000.0f);
-        auto take = [&](int id) {
-            const Entry& e = entries[size_t(id)];
-            if (e.j != i && live(id)) best.take(q, e.v);
+        auto take = [&](const Leaf& l) {
+            const double s = chord2(q, l.v);
+            if (best.nearer(s) && entries[size_t(l.id)].j != i && live(l.id)) best.accept(s);
         };
         if (!cells.empty()) cell_search(0, {root_lo, root_lo, root_lo}, root_size, q, best, take);
         return best.result();
