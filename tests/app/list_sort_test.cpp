@@ -32,6 +32,13 @@ namespace {
 class ListSort : public MainWinTest {
 protected:
     Form1* f = nullptr;
+    // A position up to spread/2 degrees off (lat, lon) either way, brought onto the globe.
+    static core::pos_rec around(std::mt19937& rng, double lat, double lon, double spread)
+    {
+        std::uniform_real_distribution<double> u(0, 1);
+        const double dlat = (u(rng) - 0.5) * spread, dlon = (u(rng) - 0.5) * spread;
+        return deg(std::clamp(lat + dlat, -90.0, 90.0), std::remainder(lon + dlon, 360.0));
+    }
     void SetUp() override
     {
         MainWinTest::SetUp();
@@ -344,16 +351,12 @@ TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScansAnywhereOn
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(0, 1);
-    auto around = [&](double lat, double lon, double spread) {
-        return deg(std::clamp(lat + (u(rng) - 0.5) * spread, -90.0, 90.0),
-                   std::remainder(lon + (u(rng) - 0.5) * spread, 360.0));
-    };
     // Clusters, twins on one spot, points near the poles and across the date line.
-    for (int k = 0; k < 300; ++k) add_wp("C" + std::to_string(k), "", around(47, 8, 2));
+    for (int k = 0; k < 300; ++k) add_wp("C" + std::to_string(k), "", around(rng, 47, 8, 2));
     for (int k = 0; k < 50; ++k) add_wp("T" + std::to_string(k), "", deg(47.25, 8.5));
-    for (int k = 0; k < 80; ++k) add_wp("P" + std::to_string(k), "", around(88, 0, 8));
-    for (int k = 0; k < 80; ++k) add_wp("D" + std::to_string(k), "", around(-10, 180, 3));
-    for (int k = 0; k < 120; ++k) add_wp("G" + std::to_string(k), "", around(0, 0, 360));
+    for (int k = 0; k < 80; ++k) add_wp("P" + std::to_string(k), "", around(rng, 88, 0, 8));
+    for (int k = 0; k < 80; ++k) add_wp("D" + std::to_string(k), "", around(rng, -10, 180, 3));
+    for (int k = 0; k < 120; ++k) add_wp("G" + std::to_string(k), "", around(rng, 0, 0, 360));
     // Routes through any waypoints: short legs, long legs, legs near the pole.
     const int n = core::wayp_anz + 1;
     for (int r = 0; r < 8; ++r) {
@@ -365,7 +368,7 @@ TEST_F(ListSort, TheIndexedDistanceKeysGiveTheSameLinesAsThePlainScansAnywhereOn
     core::rou_sel = "11011111";
     core::track_resize(1999);
     for (int k = 0; k <= core::track_anz; ++k)
-        core::track_pts[size_t(k)].pos = k < 1500 ? around(47, 8, 3) : around(60, 170, 40);
+        core::track_pts[size_t(k)].pos = k < 1500 ? around(rng, 47, 8, 3) : around(rng, 60, 170, 40);
     expect_same_distance_lines();
 }
 
@@ -377,18 +380,14 @@ TEST_F(ListSort, TheNearestWaypointWhileABatchAddsLinesIsTheScansAnywhereOnEarth
 {
     std::mt19937 rng(13);
     std::uniform_real_distribution<double> u(0, 1);
-    auto around = [&](double lat, double lon, double spread) {
-        return deg(std::clamp(lat + (u(rng) - 0.5) * spread, -90.0, 90.0),
-                   std::remainder(lon + (u(rng) - 0.5) * spread, 360.0));
-    };
     std::vector<core::pos_rec> at;
-    for (int k = 0; k < 300; ++k) at.push_back(around(47, 8, 2));
+    for (int k = 0; k < 300; ++k) at.push_back(around(rng, 47, 8, 2));
     for (int k = 0; k < 40; ++k) at.push_back(deg(47.25, 8.5));
-    for (int k = 0; k < 80; ++k) at.push_back(around(88, 0, 8));
+    for (int k = 0; k < 80; ++k) at.push_back(around(rng, 88, 0, 8));
     for (int k = 0; k < 40; ++k) at.push_back(deg(90, k * 9.0 - 180));
-    for (int k = 0; k < 80; ++k) at.push_back(around(-10, 180, 3));
+    for (int k = 0; k < 80; ++k) at.push_back(around(rng, -10, 180, 3));
     for (int k = 0; k < 60; ++k) at.push_back(deg(k % 3 ? 0 : (u(rng) - 0.5) * 1e-5, k % 2 ? 0 : 90 * (k % 4 - 1.5)));
-    for (int k = 0; k < 120; ++k) at.push_back(around(0, 0, 360));
+    for (int k = 0; k < 120; ++k) at.push_back(around(rng, 0, 0, 360));
     std::shuffle(at.begin(), at.end(), rng);
     core::list_sort_text = core::lang_text(1080);
     auto scan = [](int i) {
@@ -408,7 +407,7 @@ TEST_F(ListSort, TheNearestWaypointWhileABatchAddsLinesIsTheScansAnywhereOnEarth
         std::vector<int> lines = {add_wp("N" + std::to_string(k), "", at[k])};
         if (k % 37 == 36) {   // an earlier waypoint moved (to a twin of another, or aside)
             const int j = int(u(rng) * double(k));
-            core::wayp[j].set_pos(k % 2 ? at[k / 2] : around(-60, -100, 30));
+            core::wayp[j].set_pos(k % 2 ? at[k / 2] : around(rng, -60, -100, 30));
             core::wayp_line_moved(j);
             lines.push_back(j);
         }
