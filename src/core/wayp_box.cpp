@@ -943,7 +943,7 @@ struct LiveCtx {
     // waypoints come. A cell holds up to cell_max entries and splits into eight when one more
     // comes (a cell of the finest level, a few metres wide, holds any number). Each entry keeps
     // the position it was indexed at: a waypoint that moved is indexed again and its older entry
-    // no longer counts.
+    // leaves the tree.
     struct Entry {
         int j;
         pos_rec pos;
@@ -998,59 +998,62 @@ struct LiveCtx {
         if (v.z >= lo.z + half) k |= 1, lo.z += half;
         return k;
     }
+    // The leaf that holds v, with its corner, edge, depth, parent and place among the parent's
+    // children; on the way down each cell's mark of the child taken is set when `mark`.
+    struct Place {
+        int c = 0, parent = -1, k = 0, depth = 0;
+        Vec3 lo{root_lo, root_lo, root_lo};
+        double size = root_size;
+    };
+    Place leaf_of(const Vec3& v, bool mark)
+    {
+        Place at;
+        while (cells[size_t(at.c)].kids >= 0) {
+            at.size /= 2;
+            at.parent = at.c;
+            at.k = child_of(v, at.lo, at.size);
+            if (mark) cells[size_t(at.c)].used |= uint8_t(1 << at.k);
+            at.c = cells[size_t(at.c)].kids + at.k;
+            ++at.depth;
+        }
+        return at;
+    }
     void cell_put(int id)
     {
         if (cells.empty()) cells.emplace_back();
         const Vec3& v = entries[size_t(id)].v;
-        Vec3 lo{root_lo, root_lo, root_lo};
-        double size = root_size;
-        int c = 0, depth = 0;
-        while (cells[size_t(c)].kids >= 0) {
-            size /= 2;
-            const int k = child_of(v, lo, size);
-            cells[size_t(c)].used |= uint8_t(1 << k);
-            c = cells[size_t(c)].kids + k;
-            ++depth;
-        }
-        cells[size_t(c)].ids.push_back({v, id});
+        Place at = leaf_of(v, true);
+        cells[size_t(at.c)].ids.push_back({v, id});
         // a full leaf splits, and again where all its entries went to one child
-        while (cells[size_t(c)].ids.size() > cell_max && depth < depth_max) {
+        while (cells[size_t(at.c)].ids.size() > cell_max && at.depth < depth_max) {
             std::vector<Leaf> ids;
-            ids.swap(cells[size_t(c)].ids);
+            ids.swap(cells[size_t(at.c)].ids);
             const int kids = int(cells.size());
             cells.resize(cells.size() + 8);
-            cells[size_t(c)].kids = kids;
-            size /= 2;
+            Cell& full = cells[size_t(at.c)];
+            full.kids = kids;
+            at.size /= 2;
             for (const Leaf& e : ids) {
-                Vec3 l = lo;
-                const int kid = child_of(e.v, l, size);
-                cells[size_t(c)].used |= uint8_t(1 << kid);
+                Vec3 l = at.lo;
+                const int kid = child_of(e.v, l, at.size);
+                full.used |= uint8_t(1 << kid);
                 cells[size_t(kids + kid)].ids.push_back(e);
             }
-            c = kids + child_of(v, lo, size);
-            ++depth;
+            at.c = kids + child_of(v, at.lo, at.size);
+            ++at.depth;
         }
     }
     // Takes an entry out of the leaf that holds it.
     void cell_drop(int id)
     {
         if (cells.empty()) return;
-        const Vec3& v = entries[size_t(id)].v;
-        Vec3 lo{root_lo, root_lo, root_lo};
-        double size = root_size;
-        int c = 0, parent = -1, k = 0;
-        while (cells[size_t(c)].kids >= 0) {
-            size /= 2;
-            parent = c;
-            k = child_of(v, lo, size);
-            c = cells[size_t(c)].kids + k;
-        }
-        std::vector<Leaf>& ids = cells[size_t(c)].ids;
+        const Place at = leaf_of(entries[size_t(id)].v, false);
+        std::vector<Leaf>& ids = cells[size_t(at.c)].ids;
         const auto it = std::find_if(ids.begin(), ids.end(), [id](const Leaf& e) { return e.id == id; });
         if (it == ids.end()) return;
         *it = ids.back();
         ids.pop_back();
-        if (ids.empty() && parent >= 0) cells[size_t(parent)].used &= uint8_t(~(1 << k));
+        if (ids.empty() && at.parent >= 0) cells[size_t(at.parent)].used &= uint8_t(~(1 << at.k));
     }
     void near_add(int j) { cell_put(entry_new(j)); }
     void near_moved(int j)
