@@ -43,9 +43,12 @@ std::string grid_value_text(double metres, int digits)
     return vb::format(metres, std::string(static_cast<size_t>(digits), '0'));
 }
 
+// Whether the zone text's character at `pos` (1-based) is a southern band letter; a zone without
+// one is northern, as the reader takes it.
 bool rel_southern(const std::string& zone, long pos)
 {
-    return vb::instr(southern_bands, vb::mid(zone, pos < 1 ? 1 : pos, 1)) > 0;
+    const std::string c = vb::ucase(vb::mid(zone, pos < 1 ? 1 : pos, 1));
+    return !c.empty() && southern_bands.find(c[0]) != std::string::npos;
 }
 
 void arm_degrees(const pos_rec& p, float phi, float lam, bool rel, std::string& zone, std::string& east,
@@ -140,10 +143,12 @@ void arm_utm(int format, double phi, double lam, bool rel, bool keep, std::strin
         return;
     }
     zone = zone_text;
-    // whole metres, as written (and never a "-0" on the meridian)
+    // whole metres, as written (and never a "-0" on the meridian); south of the equator the false
+    // northing goes on first, so that a point just south of it is written 10000000 in its
+    // southern band (a northing of 0 there would name no place)
+    if (X < 0) X += 10000000.0;
     X = std::round(X) + 0.0;
     Y = std::round(Y) + 0.0;
-    if (X < 0) X += 10000000.0;
     if (mgrs) {
         X -= mgrs_row_northing(grid_square_last) * 100000.0;
         Y -= mgrs_col_index(grid_square_last) * 100000.0;
@@ -355,6 +360,7 @@ void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, st
     const bool whole = tm_grid && datum_akt_is_wgs();
     const double phi_d = whole ? p.lat * semi_rad : phi, lam_d = whole ? p.lon * semi_rad : lam;
     if (format >= fmt_utm && std::abs(static_cast<long long>(p.lat)) > polar_limit) {
+        zone.clear();
         east.clear();
         north.clear();
         return;
@@ -372,6 +378,14 @@ void pos_to_grid_text(const pos_rec& p, std::string& zone, std::string& east, st
     case fmt_irish: arm_british_irish(format, phi_d, lam_d, rel, keep, zone, east, north); break;
     case fmt_nz: arm_nz(phi, lam, rel, zone, east, north); break;
     default: arm_user(format, phi_d, lam_d, rel, zone, east, north); break;
+    }
+    // A position the format cannot write whole gets no text at all: a zone with one of its two
+    // numbers, or one number alone, would read back as another place.
+    if (east.empty() || north.empty()) {
+        zone.clear();
+        east.clear();
+        north.clear();
+        return;
     }
     // a decimal comma becomes a point (as dec_point, in place)
     for (std::string* t : {&east, &north})

@@ -67,6 +67,70 @@ float grid_value(const std::string& text, int digits, long long origin, long lon
 }
 
 
+// A number as a coordinate's digits are typed: blanks around, a sign, digits with at most one
+// decimal point ("," counts as one); no exponent, no letters.
+bool plain_number(std::string_view t)
+{
+    t = vb::trim_view(t);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    bool digit = false, point = false;
+    for (const char c : t) {
+        if (is_digit(c)) digit = true;
+        else if ((c == '.' || c == ',') && !point) point = true;
+        else return false;
+    }
+    return digit;
+}
+
+// The relative part after a TAB (map millimetres): empty, a lone sign still being typed, or a
+// number.
+bool rel_part_readable(const std::string& text)
+{
+    const auto tab = text.find('\t');
+    if (tab == std::string::npos) return true;
+    const std::string_view rest = vb::trim_view(std::string_view(text).substr(tab + 1));
+    return rest.empty() || rest == "+" || rest == "-" || plain_number(rest);
+}
+
+bool has_rel_value(const std::string& text)
+{
+    const auto tab = text.find('\t');
+    if (tab == std::string::npos) return false;
+    const std::string_view rest = vb::trim_view(std::string_view(text).substr(tab + 1));
+    return !rest.empty() && rest != "+" && rest != "-";
+}
+
+// A degree text names degrees: besides one hemisphere letter it holds a number and no other
+// letter ("HLL", "E8" as a latitude, a lone "N" or "WET" name none and would read as 0). A bare
+// hemisphere letter is the fixed part of a relative entry when an offset follows it.
+bool degrees_named(const std::string& text, const std::string& letters)
+{
+    if (!rel_part_readable(text)) return false;
+    std::string t = main_part(text);
+    for (char& c : t) c = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    size_t p = t.find(letters[0]);
+    if (p == std::string::npos) p = t.find(letters[1]);
+    if (p != std::string::npos) t.erase(p, 1);
+    t = vb::trim(t);
+    if (t.empty()) return has_rel_value(text);
+    bool digit = false;
+    for (const char c : t) {
+        if (c >= 'A' && c <= 'Z') return false;
+        digit = digit || is_digit(c);
+    }
+    return digit;
+}
+
+// A grid number names a number ("ABC" would read as 0 m); an empty fixed part of a relative entry
+// counts with its offset.
+bool grid_number_named(const std::string& text)
+{
+    if (!rel_part_readable(text)) return false;
+    const std::string m = main_part(text);
+    if (vb::trim(m).empty()) return has_rel_value(text);
+    return plain_number(m);
+}
+
 }   // namespace
 
 std::string dec_point(const std::string& text)
@@ -191,7 +255,8 @@ double deg_value(const std::string& text, const std::string& letters, bool& bad)
 
 bool deg_texts_to_pos(const std::string& east, const std::string& north, pos_rec& out)
 {
-    bool bad = false;
+    // an empty text, or one without a number, names no degrees (it is no 0)
+    bool bad = !degrees_named(east, "EW") || !degrees_named(north, "NS");
     const double lon = deg_value(east, "EW", bad);
     const double lat = deg_value(north, "NS", bad);
     if (bad) return false;
@@ -275,8 +340,9 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
             e_m = grid_num_parse(east, 7) + de;
             n_m = grid_num_parse(north, 7) + dn;
         }
-        // An empty band letter is found in any text: a zone without band counts as southern.
-        const bool south = vb::instr(southern_bands, vb::ucase(vb::mid(z, 3, 1))) > 0;
+        // A zone without band letter ("32") is northern, as a UTM zone number alone is in every
+        // other program (and in the CORPSCON files); a southern band letter says south.
+        const bool south = z.size() >= 3 && southern_bands.find(z[2]) != std::string::npos;
         if (how == GridRead::text) {
             if (e_m < utm_east_min || e_m > utm_east_max) return PosTextFault::east;
             const long long shift = south ? utm_south_false_northing : 0;
@@ -365,6 +431,20 @@ PosTextFault texts_to_angles(std::string zone, std::string east, std::string nor
         break;
     }
     }
+    // A text read from a file or typed names a place only with both coordinates: an empty
+    // easting or northing, or one that holds no number, would read as the grid's 0 (the false
+    // origin, or a point thousands of kilometres away). Gauss-Krueger's easting begins with its
+    // zone digit; the digits after it are the easting.
+    if (how == GridRead::text) {
+        if (is_degree_format(format)) {
+            if (!degrees_named(east, "EW")) return PosTextFault::east;
+            if (!degrees_named(north, "NS")) return PosTextFault::north;
+        } else {
+            const std::string e = format == fmt_gk ? vb::mid(vb::trim(east), 2) : east;
+            if (!grid_number_named(e)) return PosTextFault::east;
+            if (!grid_number_named(north)) return PosTextFault::north;
+        }
+    }
     return PosTextFault::none;
 }
 
@@ -403,74 +483,6 @@ bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos
     out = p;
     return true;
 }
-
-namespace {
-
-// A number as a coordinate's digits are typed: blanks around, a sign, digits with at most one
-// decimal point ("," counts as one); no exponent, no letters.
-bool plain_number(std::string_view t)
-{
-    t = vb::trim_view(t);
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    bool digit = false, point = false;
-    for (const char c : t) {
-        if (is_digit(c)) digit = true;
-        else if ((c == '.' || c == ',') && !point) point = true;
-        else return false;
-    }
-    return digit;
-}
-
-// The relative part after a TAB (map millimetres): empty, a lone sign still being typed, or a
-// number.
-bool rel_part_readable(const std::string& text)
-{
-    const auto tab = text.find('\t');
-    if (tab == std::string::npos) return true;
-    const std::string_view rest = vb::trim_view(std::string_view(text).substr(tab + 1));
-    return rest.empty() || rest == "+" || rest == "-" || plain_number(rest);
-}
-
-bool has_rel_value(const std::string& text)
-{
-    const auto tab = text.find('\t');
-    if (tab == std::string::npos) return false;
-    const std::string_view rest = vb::trim_view(std::string_view(text).substr(tab + 1));
-    return !rest.empty() && rest != "+" && rest != "-";
-}
-
-// A degree text names degrees: besides one hemisphere letter it holds a number and no other
-// letter ("HLL", "E8" as a latitude, a lone "N" or "WET" name none and would read as 0). A bare
-// hemisphere letter is the fixed part of a relative entry when an offset follows it.
-bool degrees_named(const std::string& text, const std::string& letters)
-{
-    if (!rel_part_readable(text)) return false;
-    std::string t = main_part(text);
-    for (char& c : t) c = c >= 'a' && c <= 'z' ? char(c - 32) : c;
-    size_t p = t.find(letters[0]);
-    if (p == std::string::npos) p = t.find(letters[1]);
-    if (p != std::string::npos) t.erase(p, 1);
-    t = vb::trim(t);
-    if (t.empty()) return has_rel_value(text);
-    bool digit = false;
-    for (const char c : t) {
-        if (c >= 'A' && c <= 'Z') return false;
-        digit = digit || is_digit(c);
-    }
-    return digit;
-}
-
-// A grid number names a number ("ABC" would read as 0 m); an empty fixed part of a relative entry
-// counts with its offset.
-bool grid_number_named(const std::string& text)
-{
-    if (!rel_part_readable(text)) return false;
-    const std::string m = main_part(text);
-    if (vb::trim(m).empty()) return has_rel_value(text);
-    return plain_number(m);
-}
-
-}   // namespace
 
 PosTextFault pos_text_fault(const std::string& zone, const std::string& east, const std::string& north)
 {

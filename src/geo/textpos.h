@@ -19,7 +19,9 @@ enum class GridRead { text, plane };
 // Writes the position and returns true; a text that names no place (a UTM zone outside 1 to 60,
 // an MGRS band letter that belongs to no band, a UTM easting or northing out of the grid's range:
 // see grids.h; MGRS, British or Irish square letters the grid does not have, in either case;
-// grid numbers that lead to no latitude on the earth) beeps, leaves `out` as it was and returns false. Arithmetic failures and a
+// grid numbers that lead to no latitude on the earth; with GridRead::text an empty easting,
+// northing, latitude or longitude, or one that holds no number) beeps, leaves `out` as it was and
+// returns false. Arithmetic failures and a
 // missing datum or format selection are run-time errors (vb::Error) for the caller's handler.
 bool grid_text_to_pos(std::string zone, std::string east, std::string north, pos_rec& out,
                       GridRead how = GridRead::text);
@@ -41,7 +43,7 @@ float deg_parse(const std::string& text, const std::string& letters);
 // degree part that is no number.
 double deg_value(const std::string& text, const std::string& letters, bool& bad);
 // Degree texts (the degree formats, no relative offset) to a position on the datum in effect,
-// each text read once; false when one is no degree value or out of range.
+// each text read once; false when one is empty, no degree value or out of range.
 bool deg_texts_to_pos(const std::string& east, const std::string& north, pos_rec& out);
 // A grid number: with a "." kilometres, otherwise the leading digits of a number of `digits`
 // digits; metres.

@@ -102,7 +102,7 @@ TEST_F(GridOracle, UtmTextsOfKnownPlacesInMetresKilometresAndAChosenZone)
     texts(pos(-33.9, 18.4), z, e, n);
     EXPECT_EQ(z, "34H");
     EXPECT_EQ(n, "6245888");
-    // Zone texts when reading: "5U" is zone 05; band H is south, N north; no band counts as south.
+    // Zone texts when reading: "5U" is zone 05; band H is south, N north; no band is north.
     core::pos_rec p{};
     geo::grid_text_to_pos("5U", "0500000", "5500000", p);
     EXPECT_NEAR(deg(p.lon), -153, 1e-5);
@@ -111,7 +111,7 @@ TEST_F(GridOracle, UtmTextsOfKnownPlacesInMetresKilometresAndAChosenZone)
     geo::grid_text_to_pos("33H", "0500000", "6000000", p);
     EXPECT_LT(deg(p.lat), 0);
     geo::grid_text_to_pos("33", "0500000", "6000000", p);
-    EXPECT_LT(deg(p.lat), 0);
+    EXPECT_GT(deg(p.lat), 0);
     // "org": zone 31 N, easting 500000, northing 0 on the selected datum.
     geo::grid_text_to_pos("org", "", "", p);
     EXPECT_EQ(p.lat, 0);

@@ -101,22 +101,24 @@ TEST_F(PosText, DecimalDegreesOnWgs84AreExact)
     EXPECT_EQ(text(pos(47.1, 150.1)).east, "E150.10000\xB0");
 }
 
+// A position a grid cannot write gets three empty texts (a zone left from an earlier position
+// would name a place with them).
 TEST_F(PosText, PolarLimitAndEmptyTexts)
 {
     for (int f = 3; f < geo::format_count(); ++f) {
         use(f);
         T t = text(pos(88.5, 10), 0, "keep");
-        EXPECT_EQ(t.zone, "keep") << f;
+        EXPECT_EQ(t.zone, "") << f;
         EXPECT_EQ(t.east, "") << f;
         EXPECT_EQ(t.north, "") << f;
     }
     // 88.0 itself is still inside.
     use(geo::fmt_utm);
     EXPECT_NE(text(core::pos_rec{1049880895, 0}).north, "");
-    // British grid south of its squares: both texts empty, zone left.
+    // British grid south of its squares: all texts empty.
     use(geo::fmt_british);
     T t = text(pos(45, -2), 0, "keep");
-    EXPECT_EQ(t.zone, "keep");
+    EXPECT_EQ(t.zone, "");
     EXPECT_EQ(t.east, "");
     EXPECT_EQ(t.north, "");
     use(geo::fmt_irish);
@@ -124,7 +126,7 @@ TEST_F(PosText, PolarLimitAndEmptyTexts)
     // Gauss-Krueger south of the equator: empty unless a zone is chosen.
     use(geo::fmt_gk, "WGS 84");
     t = text(pos(-10, 10), 0, "keep");
-    EXPECT_EQ(t.zone, "keep");
+    EXPECT_EQ(t.zone, "");
     EXPECT_EQ(t.east, "");
     EXPECT_EQ(t.north, "");
     geo::zone_sel = 3;
@@ -135,6 +137,142 @@ TEST_F(PosText, PolarLimitAndEmptyTexts)
     // User grids have no zone text.
     use(geo::fmt_user + 2);
     EXPECT_EQ(text(pos(59.3, 18.1), 0, "keep").zone, "");
+}
+
+// Where a grid can write only one of the two numbers (a UTM zone chosen in the zone list and a
+// point more than 2000 km from its meridian, the Swiss, Lambert or New Zealand grid beyond its
+// range, a user grid beyond its projection's reach), the writer gives no text at all; the reader
+// takes an empty or non-numeric easting or northing (latitude or longitude) as no place in every
+// format, whoever calls it, and leaves the position as it was.
+TEST_F(PosText, APositionIsWrittenWholeOrNotAndEmptyCoordinatesNameNoPlace)
+{
+    struct Far {
+        int format, zone;
+        double lat, lon;
+    } fars[] = {
+        {geo::fmt_utm, 32, 54.3, 45.0},   // 32U: 2,600 km east of 9 E
+        {geo::fmt_mgrs, 32, 54.3, 45.0}, {geo::fmt_swiss, 0, 46.9, 25.0},     {geo::fmt_lambert, 0, 46.8, 30.0},
+        {geo::fmt_nz, 0, -41.0, 100.0},  {geo::fmt_user + 2, 0, 59.3, 120.0},   // (S) SWEREF 99 TM, 105 degrees east of its meridian
+    };
+    for (const Far& f : fars) {
+        SCOPED_TRACE(f.format);
+        use(f.format);
+        geo::zone_sel = f.zone;
+        const T t = text(pos(f.lat, f.lon), 0, "keep");
+        EXPECT_EQ(t.zone, "");
+        EXPECT_EQ(t.east, "");
+        EXPECT_EQ(t.north, "");
+        geo::zone_sel = 0;
+    }
+
+    // A position to start from in each format, and texts that lack a number.
+    struct Good {
+        int format;
+        std::string zone, east, north;
+    } goods[] = {
+        {0, "", "E008.50000\xB0", "N 47.50000\xB0"},
+        {2, "",
+         "E008\xB0"
+         "30'00.0\"",
+         "N 47\xB0"
+         "30'00.0\""},
+        {geo::fmt_utm, "32U", "0500000", "6015313"},
+        {geo::fmt_mgrs, "32TMT", "62000", "60851"},
+        {geo::fmt_gk, "", "3500000", "5542944"},
+        {geo::fmt_swiss, "", "600000", "200000"},
+        {geo::fmt_lambert, "2", "0600000", "2200000"},
+        {geo::fmt_british, "TQ", "30000", "80000"},
+        {geo::fmt_irish, "O", "15000", "34000"},
+        {geo::fmt_nz, "", "2510000", "6023150"},
+        {geo::fmt_user, "", "0400000", "0100000"},
+        {geo::fmt_user + 2, "", "0500000", "6500000"},
+    };
+    const core::pos_rec before = pos(10, 20);
+    for (const Good& g : goods) {
+        SCOPED_TRACE(g.format);
+        use(g.format);
+        core::pos_rec p = before;
+        ASSERT_TRUE(geo::grid_text_to_pos(g.zone, g.east, g.north, p));
+        const std::string gk_digit = g.format == geo::fmt_gk ? "3" : "";
+        const struct {
+            std::string east, north;
+            geo::PosTextFault fault;
+        } bad[] = {
+            {"", g.north, geo::PosTextFault::east},
+            {g.east, "", geo::PosTextFault::north},
+            // (the degree formats name the latitude first)
+            {"", "", geo::is_degree_format(g.format) ? geo::PosTextFault::north : geo::PosTextFault::east},
+            {"  ", g.north, geo::PosTextFault::east},
+            {gk_digit + "ABC", g.north, geo::PosTextFault::east},
+            {g.east, "x", geo::PosTextFault::north},
+        };
+        for (const auto& b : bad) {
+            SCOPED_TRACE("\"" + b.east + "\" \"" + b.north + "\"");
+            test::Scripted s;
+            p = before;
+            EXPECT_FALSE(geo::grid_text_to_pos(g.zone, b.east, b.north, p));
+            EXPECT_EQ(s.beeps, 1);
+            EXPECT_EQ(p, before);
+            EXPECT_EQ(geo::pos_text_fault(g.zone, b.east, b.north), b.fault);
+            if (geo::is_degree_format(g.format)) {
+                p = before;
+                EXPECT_FALSE(geo::deg_texts_to_pos(b.east, b.north, p));
+                EXPECT_EQ(p, before);
+            }
+        }
+        // Gauss-Krueger: the zone digit alone is no easting
+        if (g.format == geo::fmt_gk) {
+            test::Scripted s;
+            EXPECT_FALSE(geo::grid_text_to_pos("", "3", g.north, p));
+        }
+    }
+}
+
+// A point 0.1 m south of the equator is written in its southern band with the false northing
+// added before the metres are rounded, as GeoConvert writes it, and reads back there
+// ("echo -0.0000009 3 | GeoConvert -u -p 0" gives "31s 500000 10000000"). A UTM zone without a
+// band letter is northern, as GeoConvert takes a bare zone ("echo 33n 500000 6000000 |
+// GeoConvert -p 3": 54.14810410 15.00000000).
+TEST_F(PosText, UtmJustSouthOfTheEquatorAndZonesWithoutBand)
+{
+    use(geo::fmt_utm);
+    const core::pos_rec p = pos(-0.0000009, 3);
+    ASSERT_LT(p.lat, 0);
+    const T t = text(p);
+    EXPECT_EQ(t.zone, "31M");
+    EXPECT_EQ(t.east, "0500000");
+    EXPECT_EQ(t.north, "10000000");
+    core::pos_rec back{1, 1};
+    ASSERT_TRUE(geo::grid_text_to_pos(t.zone, t.east, t.north, back));
+    EXPECT_LT(metres(back, p), 0.5);
+    core::grid_km = true;
+    const T km = text(p);
+    EXPECT_EQ(km.north, "10000.000");
+    back = {1, 1};
+    ASSERT_TRUE(geo::grid_text_to_pos(km.zone, km.east, km.north, back));
+    EXPECT_LT(metres(back, p), 0.5);
+    core::grid_km = false;
+    // MGRS: the rounded northing lies in the square above the point's own, which its letters
+    // cannot name: no text (GeoConvert -m truncates instead: 31MEV0000099999)
+    use(geo::fmt_mgrs);
+    const T m = text(p);
+    EXPECT_EQ(m.zone + m.east + m.north, "");
+
+    use(geo::fmt_utm);
+    core::pos_rec bare{};
+    ASSERT_TRUE(geo::grid_text_to_pos("33", "0500000", "6000000", bare));
+    EXPECT_NEAR(deg(bare.lat), 54.14810410, 2e-5);
+    EXPECT_NEAR(deg(bare.lon), 15.0, 2e-5);
+    // relative entry from a default zone without band measures from the same northern point
+    core::massstab = 50000;
+    geo::wp_relativ = 1;
+    geo::wp_default_zone = "33";
+    geo::wp_default_lon = "05";
+    geo::wp_default_lat = "60";
+    const T rel = text(pos(54.14810410, 15.0));
+    geo::wp_relativ = 0;
+    EXPECT_EQ(rel.north, "60\t0");
+    EXPECT_EQ(rel.east, "05\t0");
 }
 
 TEST_F(PosText, FixedPointsOfTheGrids)

@@ -121,11 +121,11 @@ TEST_F(Zones, MgrsBandWithoutBoundGivesNoPosition)
 TEST_F(Zones, UtmBandThatIsNoBandGivesNoPosition)
 {
     use(geo::fmt_utm);
-    // 85 degrees south has no band: it gets no text (a text with the band "?" would be refused),
-    // and a "?" band read must not land in the north.
+    // 85 degrees south has no band: it gets no text, no zone either (a text with the band "?"
+    // would be refused), and a "?" band read must not land in the north.
     std::string zone = "kept", east, north;
     geo::pos_to_grid_text(pos(-85, 10), zone, east, north, 0);
-    EXPECT_EQ(zone + "|" + east + "|" + north, "kept||");
+    EXPECT_EQ(zone + "|" + east + "|" + north, "||");
     for (const char* z : {"32?", "32A", "32Z", "32I", "05?"}) {
         test::Scripted s;
         core::pos_rec p = pos(1, 2);
@@ -176,7 +176,7 @@ TEST_F(Zones, MgrsWithAChosenZoneNamesWhatItCanAndNothingElse)
                 std::string z = "kept", e = "x", n = "x";
                 ASSERT_NO_THROW(geo::pos_to_grid_text(pos(lat, lon), z, e, n, 0));
                 if (e.empty() || n.empty()) {
-                    EXPECT_EQ(z + e + n, "kept");
+                    EXPECT_EQ(z + e + n, "");   // no zone without its numbers
                     ++unnamed;
                     continue;
                 }
