@@ -195,7 +195,11 @@ void corpscon_wp_write(WpWriteJob& job)
                    vb::mid(east, 9, 4) + nl;
         }
     });
-    if (unwritable > 0)
+    // no zone holds any of them (all beyond the bands, north of 88 degrees or south of 80): no zone
+    // to name
+    if (unwritable > 0 && frame.zone == 0)
+        job.shortfall = core::lang_text(9310, unwritable, path_msg(core::selfil_name));
+    else if (unwritable > 0)
         job.shortfall = core::lang_text(9402, unwritable, vb::format(frame.zone, "00") + (frame.south ? " S" : " N"),
                                         path_msg(core::selfil_name));
     write_finish(job, core::selfil_name, out);

@@ -1177,11 +1177,12 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
 
 namespace {
 
-// Two-digit years: 00-29 are 2000-2029, the others 1930-1999.
+// Two-digit years within the receiver's time, which starts on 1989-12-31 and reaches into 2058:
+// 89-99 are 1989-1999, the others 2000-2088.
 int full_year(const std::string& two)
 {
     int y = i16(vb::val(two), "year");
-    return y < 30 ? 2000 + y : 1900 + y;
+    return y < 89 ? 2000 + y : 1900 + y;
 }
 
 // The days since 1989-12-31 of the "yy.mm.dd" at the start of `f` (empty parts count 0).

@@ -69,12 +69,21 @@ void datum_lesen(const std::string& file_datum, const std::string& wgs_name)
         datum_choose(wgs);
         return;
     }
+    // The longest name of the list that the text holds: several names begin with another one
+    // ("Cape" and "Cape Canaveral", a name with " NIMA" or " DMA" after it), and the shorter is
+    // another datum. The exact name is the longest it can hold; of equal names the first counts.
+    int best = -1;
+    size_t best_len = 0;
     for (int i = 0; i < lw.datum_count(); ++i) {
         const std::string item = lw.datum_item(i);
-        if (!item.empty() && file_datum.find(item) != std::string::npos) {
-            datum_choose(i);
-            return;
+        if (item.size() > best_len && file_datum.find(item) != std::string::npos) {
+            best = i;
+            best_len = item.size();
         }
+    }
+    if (best >= 0) {
+        datum_choose(best);
+        return;
     }
     // Names the table has only in regional variants, and other spellings, through its aliases.
     if (const int a = geo::datum_alias_index(file_datum); a >= 0 && a < lw.datum_count()) {
@@ -400,6 +409,8 @@ public:
     void finish(std::vector<LineDiag> decoder_bad, bool closes_last_route)
     {
         decoder_bad.insert(decoder_bad.end(), bad_.begin(), bad_.end());
+        // What the list holds now is less than the file: a save over it would lose the rest.
+        if (ended_early_ || !decoder_bad.empty()) core::file_read_partly(core::selfil_name);
         if (stop_text_) {
             read_stop_text(stop_text_);
             report_unusable(std::move(decoder_bad));
@@ -469,12 +480,14 @@ public:
     // False when the read ends here (a full table, a stop, a cancel).
     bool step(TrackStep& it)
     {
-        if (it.kind == TrackStep::Datum || it.kind == TrackStep::Format) return !steps_.head || steps_.head(it);
+        if (it.kind == TrackStep::Datum || it.kind == TrackStep::Format)
+            return !steps_.head || steps_.head(it) || ended_early();
         if (it.kind == TrackStep::Stop) {
+            ended_early_ = true;
             platform::msgbox(core::lang_text(it.number, path_msg(core::selfil_name)), platform::vbCritical);
             return false;
         }
-        if (steps_.point && !steps_.point(it)) return false;
+        if (steps_.point && !steps_.point(it)) return ended_early();
         TrackPoint p;
         p.time = it.time;
         if (!it.when.empty() && steps_.time && !time_of(steps_.time, it, p.time)) {
@@ -492,15 +505,19 @@ public:
         p.section_col = it.section_col ? it.section_col : first_ ? int16_t(1) : int16_t(0);
         p.text = std::move(it.text);
         p.alt = it.alt;
-        if (!track_add(job_, p)) return false;
+        if (!track_add(job_, p)) return ended_early();
         first_ = false;
-        return !track_progress(job_, it.end);
+        if (track_progress(job_, it.end)) return ended_early();
+        return true;
     }
 
     void finish(std::vector<LineDiag> decoder_bad)
     {
-        job_.branch_end();
         decoder_bad.insert(decoder_bad.end(), bad.begin(), bad.end());
+        // A track with less than the file holds (stopped, full, cancelled, lines skipped): a save
+        // over the file would lose the rest.
+        if (ended_early_ || !decoder_bad.empty()) core::file_read_partly(core::selfil_name);
+        job_.branch_end();
         report_unusable(std::move(decoder_bad));
     }
 
@@ -509,6 +526,12 @@ private:
     bool first_pause_, gap_rule_;
     const TrackApplySteps& steps_;
     bool first_ = true;
+    bool ended_early_ = false;
+    bool ended_early()
+    {
+        ended_early_ = true;
+        return false;
+    }
 };
 
 }   // namespace

@@ -21,8 +21,9 @@
 namespace formats {
 
 // Selects the datum a file names: WGS 84 when the name holds the format's own spelling of it
-// (`wgs_name`, skipped when empty), else the first datum of the list whose name the file's text
-// holds; with none, asks (text 3000) whether to switch to WGS 84, or tells (text 2990) that the
+// (`wgs_name`, skipped when empty), else the datum of the list with the longest name that the
+// file's text holds (so the exact name wins over a shorter name it begins with), else one an
+// alias names; with none, asks (text 3000) whether to switch to WGS 84, or tells (text 2990) that the
 // file is read in WGS 84.
 void datum_lesen(const std::string& file_datum, const std::string& wgs_name);
 // The datum text for a file's head: offers (text 3010) to switch to WGS 84; `wgs_name` when

@@ -8,8 +8,8 @@
 //            records after it
 //   200-202: records without the letter and without the altitude
 //   < 200:   records without the letter, the text and the altitude (lat, lon, time, flag)
-//   flag = 2 * section colour + 1 when the pause is set; a flag above 15 or a negative time
-//   marks a record that was read in the wrong layout.
+//   flag = 2 * section colour + 1 when the pause is set; a flag above 15, a negative time or a
+//   latitude beyond 90 degrees marks a record that was read in the wrong layout (or damaged).
 #pragma once
 
 #include <cstdint>
@@ -66,8 +66,8 @@ using TrackProgress = std::function<bool(size_t pos, int count)>;
 
 // Reads a whole file held in memory. `room` is the number of points the table can still take.
 // The first point of a pass gets the pause and, without a colour, section colour 1 (every read
-// starts a section). When a record turns out bad (flag above 15, negative time or text length, or
-// cut short), the file is read again with the layout without letters and altitude taking over
+// starts a section). When a record turns out bad (flag above 15, negative time or text length,
+// latitude beyond 90 degrees, or cut short), the file is read again with the layout without letters and altitude taking over
 // one record earlier at each pass, until a pass succeeds or no earlier switch is left; the bad
 // record itself is never kept.
 TrackRead track_read(std::string_view bytes, int room, const TrackProgress& progress = {});

@@ -105,7 +105,7 @@ protected:
     static void golden_track()
     {
         add_pt(563123456, -104857600, 1000000000, true, 2, "Start", 512);
-        add_pt(-2147483647 - 1, 2147483647, 0, false, 0, "", -32768);
+        add_pt(-1073741824, 2147483647, 0, false, 0, "", -32768);   // the south pole
         add_pt(100000, -200000, 2147483647, false, 1,
                "Gipfel \xFC"
                "ber 2000",
@@ -116,7 +116,7 @@ protected:
     {
         Bytes b = head(203, "Golden track");
         t203(b, 563123456, -104857600, 1000000000, 5, "Start", 512);
-        t203(b, -2147483647 - 1, 2147483647, 0, 0, "", -32768);
+        t203(b, -1073741824, 2147483647, 0, 0, "", -32768);
         t203(b, 100000, -200000, 2147483647, 2,
              "Gipfel \xFC"
              "ber 2000",
@@ -153,7 +153,7 @@ TEST_F(TrackFile, GoldenFileReadsBackIntoAnEmptyTable)
     EXPECT_EQ(p[0].section_col, 2);
     EXPECT_EQ(p[0].text, "Start");
     EXPECT_EQ(p[0].alt, 512);
-    EXPECT_EQ(p[1].pos.lat, -2147483647 - 1);
+    EXPECT_EQ(p[1].pos.lat, -1073741824);
     EXPECT_EQ(p[1].pos.lon, 2147483647);
     EXPECT_FALSE(p[1].pause);
     EXPECT_EQ(p[1].section_col, 0);
@@ -487,6 +487,74 @@ TEST_F(TrackFile, EveryCutOfTheGoldenFileReadsWithoutHarm)
     formats::TrackRead r = formats::track_read(std::string_view(g).substr(0, g.size() - 18), 100);
     EXPECT_EQ(r.status, formats::TrackStatus::End);
     EXPECT_EQ(r.points.size(), 3u);
+}
+
+// A record whose latitude lies beyond a pole is damage, as a negative time is: the read stops
+// there with the message and keeps the good points before it, and no pass that reads the tail in
+// another layout may take such a record for a point. Files the program wrote, cut at their end
+// (by 20 to 26 bytes, plain and with two appended blocks), read only points that were written.
+TEST_F(TrackFile, RecordsBeyondThePolesAreDamageNotPoints)
+{
+    const int32_t pole = 1073741824;   // 90 degrees in semicircles
+    Bytes beyond = head(203, "t");
+    t203(beyond, 1, 1, 1, 0, "", 0);
+    t203(beyond, 2, 2, 2, 0, "", 0);
+    t203(beyond, pole + 1, 3, 3, 0, "", 0);
+    t203(beyond, 4, 4, 4, 0, "", 0);
+    Bytes below = head(199, "t");
+    t199(below, 1, 1, 1, 0);
+    t199(below, -pole - 5, 1, 5, 0);
+    for (const std::string& bytes : {beyond.str(), below.str()}) {
+        core::track_reset();
+        put(bytes);
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(2430, path("run.t")));
+        run_job("T_O");
+        EXPECT_TRUE(s.done());
+        for (int i = 0; i <= core::track_anz; ++i) EXPECT_LE(std::abs(core::track_pts[size_t(i)].pos.lat), pole) << i;
+        ASSERT_GE(core::track_anz, 0);
+        EXPECT_EQ(core::track_pts[0].pos.lat, 1);
+        EXPECT_TRUE(core::file_is_partial(path("run.t")));
+    }
+
+    // written by the program: six points, once in one piece and once in three appends
+    struct Pt {
+        int32_t lat, lon, time;
+    };
+    std::vector<Pt> pts;
+    for (int i = 0; i < 6; ++i) pts.push_back({563123456 + 1000 * i, 98765432 - 777 * i, 500000000 + 60 * i});
+    auto add = [&](int from, int to) {
+        for (int i = from; i < to; ++i) add_pt(pts[i].lat, pts[i].lon, pts[i].time, i == from, 1, "", 420 + i);
+    };
+    std::vector<std::string> files;
+    core::track_reset();
+    add(0, 6);
+    ASSERT_EQ(write(), "OK");
+    files.push_back(get());
+    core::track_reset();
+    add(0, 2);
+    ASSERT_EQ(write(), "OK");
+    for (int part : {2, 4}) {
+        core::track_reset();
+        add(part, part + 2);
+        ASSERT_EQ(write("A"), "OK");
+    }
+    files.push_back(get());
+    for (size_t f = 0; f < files.size(); ++f) {
+        for (size_t cut = 20; cut <= 26; ++cut) {
+            SCOPED_TRACE(testing::Message() << "file " << f << " cut by " << cut);
+            const std::string& all = files[f];
+            const formats::TrackRead r = formats::track_read(std::string_view(all).substr(0, all.size() - cut), 100);
+            for (const formats::TrackPoint& p : r.points) {
+                EXPECT_LE(std::abs(p.lat), pole);
+                const bool written = std::any_of(pts.begin(), pts.end(), [&](const Pt& w) {
+                    return w.lat == p.lat && w.lon == p.lon && w.time == p.time;
+                });
+                EXPECT_TRUE(written) << p.lat << " " << p.lon << " " << p.time;
+            }
+        }
+    }
 }
 
 TEST_F(TrackFile, AFullTableTakesNoMorePoints)
