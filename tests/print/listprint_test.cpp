@@ -864,8 +864,12 @@ TEST_F(PrintTest, PositionsTheFormatCannotNameAreCountedInTheMessage)
     wp("OUT002", "", 47.1, 12.5);
     route("Across", "IN0000$OUT001$IN0001$");
     const std::string msg = print_pdf();
-    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 6", " 1") + " " + core::lang_text(9610, 2, "MGRS") + " " +
+    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 6", " 1") + ". " + core::lang_text(9610, 2, "MGRS") + " " +
                        core::lang_text(9611, 1, "MGRS"));
+    EXPECT_NE(msg.find("2 Waypoints liegen au\xDF"
+                       "erhalb des Gebiets des Positionsformats \"MGRS\""),
+              std::string::npos)
+        << msg;
     // The page as before: a waypoint in the zone with its position, those beyond it with their
     // name, distance and bearing only (the zone chosen, as while printing).
     const std::string t = pdf_text(pdf);
