@@ -65,6 +65,9 @@ public:
     double col_gap = 0, line_limit = 0, route_limit = 0, left_x = 0;
     int pos_format = 0;
     int wp_printed = 0, rou_printed = 0;
+    // Printed without a position: waypoints and route points that the position format cannot
+    // name (outside its area, or beyond a chosen zone's reach); their position cells stay empty.
+    int wp_no_pos = 0, rp_no_pos = 0;
     double progress_time = 0;
 
     bool set(QCheckBox* c) const { return c->isChecked(); }
@@ -80,12 +83,15 @@ public:
     }
 
     // ---- page frame ----
+    // Where the lines of a page start: below the page header, on page 1 at its top.
+    double body_top = 0;
     void new_page()
     {
         d_.NewPage();
         d_.CurrentX = left_x;
         d_.print(core::lang_text(2630, std::to_string(d_.Page())));
         d_.print("");
+        body_top = d_.CurrentY;
     }
     void cancel_test()
     {
@@ -166,10 +172,20 @@ public:
         if (lines.empty()) lines.emplace_back();
         return lines;
     }
-    // A line of the title block from `x`: on further lines where it is wider than the page.
-    void print_lines(const std::string& t, double x)
+    // A line of the title block from `x`: on further lines where it is wider than the page, and
+    // on the next page from where a line would start in the last two line heights (titles grow
+    // with every file added to the list). The page header is plain; the lines after it go on in
+    // the emphasis and colour given.
+    void print_lines(const std::string& t, double x, bool underline = false, QColor colour = Qt::black)
     {
         for (const std::string& line : wrap(t, d_.ScaleWidth() - x)) {
+            if (d_.CurrentY >= line_limit) {
+                d_.set_underline(false);
+                d_.set_fore_color(Qt::black);
+                new_page();
+                d_.set_underline(underline);
+                d_.set_fore_color(colour);
+            }
             d_.CurrentX = x;
             d_.print(line);
         }
@@ -264,6 +280,10 @@ public:
 
         const double x_name = left_x + w_sy, x_kom = x_name + w_name, x_zone = x_kom + w_kom, x_c1 = x_zone + w_zone,
                      x_c2 = x_c1 + w_c1, x_dist = x_c2 + w_c2, x_dir = x_dist + w_dist, x_end = x_dir + w_dir;
+        // The column title row stands on the page of the first waypoint line, right above it: a
+        // new page first when that line (after the row and an empty line) would start on the next.
+        const double line_h = d_.TextHeight("W");
+        if (d_.CurrentY > body_top && d_.CurrentY + (stacked ? 3 : 2) * line_h >= line_limit) new_page();
         d_.set_underline(true);
         double top = d_.CurrentY;
         auto at = [&](double x, const std::string& t) {
@@ -285,7 +305,6 @@ public:
         d_.print("");
         d_.set_underline(false);
 
-        const double line_h = d_.TextHeight("W");
         const bool red_marks = !only_marked && core::print_col && core::wp_sel_anz >= 2;
         for (int i = 0; i < lines; ++i) {
             if (printed(i)) {
@@ -323,6 +342,7 @@ public:
                 d_.CurrentX = x_name;
                 d_.print(w.name(), false);
                 const Cells c = cells(k);
+                if (c.c1.empty() || c.c2.empty()) ++wp_no_pos;
                 if (zoned) at(x_zone, c.zone);
                 at(x_c1, c.c1);
                 at(x_c2, c.c2);
@@ -417,6 +437,7 @@ public:
                 p = core::wayp[j].pos();
                 std::string zone, t1, t2;
                 geo::pos_to_grid_text(p, zone, t1, t2, 0);
+                if (t1.empty() || t2.empty()) ++rp_no_pos;
                 if (coord_w == 0) {
                     coord_w = d_.TextWidth(vb::trim(t1)) + col_gap;
                     zone_w = d_.TextWidth(vb::trim(zone)) + col_gap;
@@ -574,7 +595,8 @@ public:
                 d_.set_fore_color(head);
                 d_.print("");
                 d_.set_underline(true);
-                print_lines(core::lang_text(2651, vb::format(i + 1, "00 ") + vb::trim(std::string(r.name))), left_x);
+                print_lines(core::lang_text(2651, vb::format(i + 1, "00 ") + vb::trim(std::string(r.name))), left_x,
+                            true, head);
                 d_.set_underline(false);
                 d_.set_fore_color(Qt::black);
                 d_.print("");
@@ -676,8 +698,13 @@ void op_Druck(const std::string&)
         op.refresh();
         // One page is counted in the singular.
         const int pages = doc->Page();
-        op2.set_anz(core::lang_text(pages == 1 ? 8900 : 2655, vb::str(pages), vb::str(job.wp_printed),
-                                    vb::str(job.rou_printed)));
+        std::string done = core::lang_text(pages == 1 ? 8900 : 2655, vb::str(pages), vb::str(job.wp_printed),
+                                           vb::str(job.rou_printed));
+        // What was printed without a position, and why.
+        const std::string format = formats::list_window().posform_text();
+        if (job.wp_no_pos > 0) done += ". " + core::lang_text(9610, job.wp_no_pos, format);
+        if (job.rp_no_pos > 0) done += (job.wp_no_pos > 0 ? " " : ". ") + core::lang_text(9611, job.rp_no_pos, format);
+        op2.set_anz(done);
         platform::do_events();
         if (!doc->EndDoc(core::lang_text(3837))) op2.set_anz(core::lang_text(2590));
     } catch (const std::exception& e) {

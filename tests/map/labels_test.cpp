@@ -290,17 +290,25 @@ TEST_F(LabelTest, APointOnAHalfUnitReadsAndMarksEveryCellItsStepsCover)
         for (int cx : owned) EXPECT_EQ(occ(cx, 21), 1) << cx;             // none marked twice
     }
     // The leader to candidate 1 of ring 8 (box from x = 59.5) runs along row 20 from the point:
-    // everything is taken but that box and a corridor of rows 19 to 21 to it.
+    // everything is taken (the point's own mark in column 50 too) but that box and a corridor of
+    // rows 19 to 21 to it. Its first step (51.5) covers column 51 too, the point's other cell: a
+    // waypoint marked there (one at x = 51.5 rounds to 52, one at 51.4 to 51) lies under the line.
     const int right = int(std::ceil(60.5 + b.width())) + 1, bottom = int(std::ceil(y + b.height())) + 2;
-    for (const bool waypoint : {false, true}) {
-        SCOPED_TRACE(waypoint ? "leader: a waypoint in column 53 under the line" : "leader: the corridor free");
+    const struct {
+        const char* what;
+        int waypoint_column;   // 0: none
+    } leader_cases[] = {{"leader: the corridor free", 0},
+                        {"leader: a waypoint in column 53 under the line", 53},
+                        {"leader: a waypoint in column 51, the point's other cell", 51}};
+    for (const auto& c : leader_cases) {
+        SCOPED_TRACE(c.what);
         surface();
         fill(0, 0, 99, 59, 1000);
         fill(58, 19, right, bottom, 0);
         fill(51, 19, 58, 21, 0);
-        if (waypoint) map::hit_grid.at(53, 20, 0) = 1000;
-        EXPECT_EQ(map::wp_symbol_draw(run, "ABC", "", x, y, 1, 0, 0), !waypoint);
-        EXPECT_EQ(owner(61, 20), waypoint ? 0 : 1);
+        if (c.waypoint_column) map::hit_grid.at(c.waypoint_column, 20, 0) = 1000;
+        EXPECT_EQ(map::wp_symbol_draw(run, "ABC", "", x, y, 1, 0, 0), !c.waypoint_column);
+        EXPECT_EQ(owner(61, 20), c.waypoint_column ? 0 : 1);
     }
 }
 

@@ -4,11 +4,13 @@
 #include "support/need_tool.h"
 #include "support/progdir.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -441,6 +443,191 @@ TEST_F(MapProbe, UnusableMapPicturesAndViewsPastTheDateLineExitWithTwoAndSaySo)
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.args << "\n" << r.out;
         EXPECT_FALSE(fs::exists(out("x.png"))) << c.args;
     }
+}
+
+// ---- the PDF's own drawing ----------------------------------------------------------------------
+
+// The paths a PDF page paints, in points from the page's bottom-left corner: each subpath's
+// points (curves by their end points and control points), and whether it was stroked or filled.
+struct PdfPath {
+    std::vector<std::vector<std::pair<double, double>>> subpaths;
+    bool stroked = false, filled = false, curved = false;
+};
+
+// Qt writes the page contents deflated: every FlateDecode stream that reads as page contents
+// (painting operators, no font or picture data) is inflated and run through the path operators
+// with the current transformation (q, Q, cm); text objects are skipped.
+std::vector<PdfPath> pdf_paths(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<PdfPath> paths;
+    for (size_t at = 0; (at = pdf.find("stream", at)) != std::string::npos;) {
+        if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) {
+            at += 6;
+            continue;
+        }
+        const size_t dict = pdf.rfind("<<", at);
+        const std::string head = pdf.substr(dict, at - dict);
+        size_t begin = at + 6;
+        if (pdf[begin] == '\r') ++begin;
+        if (pdf[begin] == '\n') ++begin;
+        const size_t end = pdf.find("endstream", begin);
+        if (end == std::string::npos) break;
+        at = end + 9;
+        if (head.find("/FlateDecode") == std::string::npos || head.find("/Subtype") != std::string::npos ||
+            head.find("/Length1") != std::string::npos)
+            continue;
+        const std::string raw = pdf.substr(begin, end - begin);
+        QByteArray z(4, '\0');
+        const uint32_t guess = uint32_t(std::min<size_t>(raw.size() * 20, 64u << 20));
+        for (int i = 0; i < 4; ++i) z[i] = char(guess >> (24 - 8 * i));
+        z.append(raw.data(), qsizetype(raw.size()));
+        const QByteArray plain = qUncompress(z);
+        const std::string ops(plain.constData(), size_t(plain.size()));
+
+        std::istringstream toks(ops);
+        using M = std::array<double, 6>;
+        M ctm{1, 0, 0, 1, 0, 0};
+        std::vector<M> saved;
+        std::vector<double> num;
+        PdfPath cur;
+        auto point = [&](double x, double y) {
+            return std::make_pair(ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]);
+        };
+        auto paint = [&](bool stroke, bool fill) {
+            cur.stroked = stroke, cur.filled = fill;
+            if (stroke || fill) paths.push_back(cur);
+            cur = PdfPath{};
+        };
+        bool in_text = false;
+        for (std::string t; toks >> t;) {
+            if (in_text) {
+                if (t == "ET") in_text = false;
+                continue;
+            }
+            char* e = nullptr;
+            const double v = std::strtod(t.c_str(), &e);
+            if (e && *e == '\0' && !t.empty()) {
+                num.push_back(v);
+                continue;
+            }
+            auto arg = [&](size_t i, size_t n) { return num.size() >= n ? num[num.size() - n + i] : 0.0; };
+            if (t == "BT") in_text = true;
+            else if (t == "q") saved.push_back(ctm);
+            else if (t == "Q" && !saved.empty()) ctm = saved.back(), saved.pop_back();
+            else if (t == "cm" && num.size() >= 6) {
+                const M m{arg(0, 6), arg(1, 6), arg(2, 6), arg(3, 6), arg(4, 6), arg(5, 6)};
+                ctm = M{m[0] * ctm[0] + m[1] * ctm[2],          m[0] * ctm[1] + m[1] * ctm[3],
+                        m[2] * ctm[0] + m[3] * ctm[2],          m[2] * ctm[1] + m[3] * ctm[3],
+                        m[4] * ctm[0] + m[5] * ctm[2] + ctm[4], m[4] * ctm[1] + m[5] * ctm[3] + ctm[5]};
+            } else if (t == "m" && num.size() >= 2) cur.subpaths.push_back({point(arg(0, 2), arg(1, 2))});
+            else if (t == "l" && num.size() >= 2 && !cur.subpaths.empty())
+                cur.subpaths.back().push_back(point(arg(0, 2), arg(1, 2)));
+            else if (t == "c" && num.size() >= 6 && !cur.subpaths.empty()) {
+                for (int i = 0; i < 3; ++i) cur.subpaths.back().push_back(point(arg(2 * i, 6), arg(2 * i + 1, 6)));
+                cur.curved = true;
+            } else if (t == "re" && num.size() >= 4) {
+                const double x = arg(0, 4), y = arg(1, 4), w = arg(2, 4), h = arg(3, 4);
+                cur.subpaths.push_back({point(x, y), point(x + w, y), point(x + w, y + h), point(x, y + h)});
+            } else if (t == "S" || t == "s") paint(true, false);
+            else if (t == "f" || t == "F" || t == "f*") paint(false, true);
+            else if (t == "B" || t == "B*" || t == "b" || t == "b*") paint(true, true);
+            else if (t == "n") paint(false, false);
+            num.clear();
+        }
+    }
+    return paths;
+}
+
+// Waypoints in a UTM list: positions in whole metres put many of them, and their leaders'
+// steps, on exact halves of the hit grid's millimetre cells. A leader from such a point to its
+// label must not cross another waypoint: on the printed page (the PDF's own strokes and discs)
+// no leader passes within a disc of a waypoint other than its own. Lists of random points (a
+// fixed sequence per seed); the lists of seeds 20 and 76 each hold a diagonal leader that passed
+// 0.35 and 0.44 mm from another waypoint's centre while a diagonal step on a half read only the
+// cell ahead of its two.
+TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    const double mm = 72 / 25.4;
+    const struct {
+        long scale;
+        int count;
+        unsigned seed;
+    } cases[] = {{4000, 160, 1}, {4000, 250, 2}, {4000, 400, 20}, {8000, 160, 4}, {8000, 250, 5}, {8000, 400, 76}};
+    int leaders_seen = 0;
+    for (const auto& c : cases) {
+        const std::string what = "1:" + std::to_string(c.scale) + ", " + std::to_string(c.count) + " waypoints";
+        SCOPED_TRACE(what);
+        // Spread over a sheet of about 260 x 180 mm round 47 N 8 E (zone 32): 111.2 km a degree
+        // of latitude, 75.9 km a degree of longitude there.
+        const double half_lat = 0.09 * c.scale / 111200, half_lon = 0.13 * c.scale / 75900;
+        std::ostringstream wpt;
+        wpt << "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+        uint32_t r = c.seed * 2654435761u;
+        auto next = [&] {
+            r = r * 1664525u + 1013904223u;
+            return double(r >> 8) / double(1u << 24);
+        };
+        for (int i = 0; i < c.count; ++i) {
+            const double lat = 47 + (2 * next() - 1) * half_lat;
+            const double lon = 8 + (2 * next() - 1) * half_lon;
+            char line[160];
+            std::snprintf(line, sizeof line, "%d,L%03d,%.6f,%.6f,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n", i + 1, i, lat,
+                          lon);
+            wpt << line;
+        }
+        std::ofstream(dir / "l.wpt", std::ios::binary) << wpt.str();
+        const ShellRun run = probe("--wp " + out("l.wpt") + " --format 3 --scale " + std::to_string(c.scale) +
+                                   " --center \"47 8\" --out " + out("l.pdf"));
+        ASSERT_EQ(run.status, 0);
+        struct Disc {
+            double x, y, r;
+        };
+        std::vector<Disc> discs;
+        std::vector<PdfPath> lines;
+        for (const PdfPath& p : pdf_paths(out("l.pdf"))) {
+            if (p.filled && p.curved && p.subpaths.size() == 1) {
+                double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+                for (const auto& [x, y] : p.subpaths[0]) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+                // the black discs of the waypoints, 0.5 mm across the middle
+                if (std::abs((x1 - x0) / 2 - 0.5 * mm) < 0.05 * mm && std::abs((y1 - y0) / 2 - 0.5 * mm) < 0.05 * mm)
+                    discs.push_back({(x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2});
+            } else if (p.stroked && !p.curved && p.subpaths.size() == 1 && p.subpaths[0].size() == 2) {
+                lines.push_back(p);
+            }
+        }
+        ASSERT_GE(discs.size(), size_t(c.count) * 9 / 10) << "discs found in the PDF";
+        for (const PdfPath& l : lines) {
+            const auto [ax, ay] = l.subpaths[0][0];
+            const auto [bx, by] = l.subpaths[0][1];
+            // a leader starts at the centre of its waypoint's disc
+            const auto own = std::find_if(discs.begin(), discs.end(),
+                                          [&](const Disc& d) { return std::hypot(d.x - ax, d.y - ay) < 0.02 * mm; });
+            if (own == discs.end()) continue;
+            ++leaders_seen;
+            const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+            for (const Disc& d : discs) {
+                // (a waypoint within a millimetre across and down of the labelled one may share
+                // its mark's cell in the hit grid, one mark a millimetre cell: the placement cannot
+                // tell them apart)
+                if (&d == &*own || (std::abs(d.x - ax) <= 1.01 * mm && std::abs(d.y - ay) <= 1.01 * mm)) continue;
+                const double t = len2 > 0
+                                     ? std::clamp(((d.x - ax) * (bx - ax) + (d.y - ay) * (by - ay)) / len2, 0.0, 1.0)
+                                     : 0.0;
+                const double dist = std::hypot(ax + t * (bx - ax) - d.x, ay + t * (by - ay) - d.y);
+                // (a leader along the disc's edge touches it: 0.005 mm for the PDF's rounding)
+                EXPECT_GE(dist, d.r - 0.005 * mm)
+                    << "the leader from (" << ax / mm << ", " << ay / mm << ") mm to (" << bx / mm << ", " << by / mm
+                    << ") mm passes " << dist / mm << " mm from the centre of the waypoint at (" << d.x / mm << ", "
+                    << d.y / mm << ") mm";
+            }
+        }
+    }
+    EXPECT_GT(leaders_seen, 50);   // the sheets have leaders to check
 }
 
 }   // namespace

@@ -747,6 +747,146 @@ TEST_F(PrintTest, AWaypointTallerThanThePageGoesOnOnTheNextPage)
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2655, vb::str(pages), " 3", " 0"));
 }
 
+// A list title grows with every file added to the list. One longer than the first page goes on
+// at the top of the next page, the format line and the column title row after it: nothing is
+// printed below the page's margin, every word of the title stands once and in order, and the
+// column titles stand on the page of the first waypoint line, right above it. The route section's
+// own title block (routes printed alone) goes on the same way.
+TEST_F(PrintTest, ATitleLongerThanThePageGoesOnOnTheNextPageBeforeTheColumnTitles)
+{
+    const struct {
+        const char* what;
+        QPageSize size;
+        size_t title_chars;
+        bool routes;   // routes alone (their own title block), else waypoints alone
+    } cases[] = {
+        {"waypoints on A5", QPageSize(QPageSize::A5), 2500, false},
+        {"waypoints on A4", QPageSize(QPageSize::A4), 8000, false},
+        {"routes on A5", QPageSize(QPageSize::A5), 2500, true},
+        {"routes on A4", QPageSize(QPageSize::A4), 8000, true},
+    };
+    const double margin = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {   // (a failed assertion ends this case only)
+            core::model_reset();
+            list.clear();
+            list.install();
+            choose(!c.routes, false, c.routes, false);
+            std::vector<std::string> title_words;
+            std::string title;
+            while (title.size() < c.title_chars) {
+                title_words.push_back("t" + vb::format(int(title_words.size()), "0000"));
+                title += title_words.back() + " ";
+            }
+            lw.titel = title;
+            lw.sort = {"Zeit"};   // (not "Name", the name column's title)
+            std::string keys;
+            for (int i = 0; i < 10; ++i) {
+                wp("WP" + vb::format(i, "0000"), "c", 47.0 + i * 0.01, 8.0);
+                keys += "WP" + vb::format(i, "0000") + "$";
+            }
+            if (c.routes) route("Loop", keys);
+            platform::printer_reset();
+            printers.page = QPageLayout(c.size, QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                                        QPageLayout::Millimeter);
+            const size_t before = printers.submitted.size();
+            Scripted s;
+            expect_job(s);
+            expect_choice(s, "Office Laser");
+            if (c.size.size(QPageSize::Millimeter).width() < 150) s.box(core::lang_text(4890), platform::vbOK);
+            run_job("DRU");
+            ASSERT_EQ(printers.submitted.size(), before + 1);
+            const auto pdf_file = printers.submitted.back();
+            const std::string t = pdf_text(pdf_file);
+            const int pages = pdf_pages(pdf_file);
+            ASSERT_GE(pages, 2) << t;
+            EXPECT_EQ(app::Op2::instance().anz_text(),
+                      core::lang_text(2655, vb::str(pages), c.routes ? " 0" : " 10", c.routes ? " 1" : " 0"));
+            const double bottom = c.size.size(QPageSize::Point).height() - margin / 25.4 * 72;
+            const auto words = pdf_words(pdf_file);
+            std::vector<std::string> order;
+            for (const PdfWord& w : words) {
+                EXPECT_LE(w.y1, bottom + 0.5) << w.text << " on page " << w.page;
+                if (w.text.size() == 5 && w.text[0] == 't') order.push_back(w.text);
+            }
+            EXPECT_EQ(order, title_words);
+            // Page 2 starts with its header; the title goes on under it.
+            EXPECT_EQ(vb::trim(text_lines(pdf_text(pdf_file, 2)).front()), core::lang_text(2630, 2));
+            auto find = [&](const std::string& text) {
+                return std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+            };
+            const auto first = find("WP0000");
+            ASSERT_NE(first, words.end()) << t;
+            const auto last_title_word = find(title_words.back());
+            ASSERT_NE(last_title_word, words.end());
+            if (c.routes) {
+                // The format line after the title, then the route's head line and its points.
+                const auto format_line = find(core::lang_text(2650));
+                ASSERT_NE(format_line, words.end()) << t;
+                EXPECT_TRUE(std::make_pair(last_title_word->page, last_title_word->y0) <
+                            std::make_pair(format_line->page, format_line->y0));
+                EXPECT_TRUE(has_seq(t, {"Route", "01", "Loop"})) << t;
+                for (int i = 0; i < 10; ++i) EXPECT_NE(find("WP" + vb::format(i, "0000")), words.end()) << i;
+            } else {
+                // The column titles, each once, on the first waypoint's page just above its line.
+                for (const std::string& title_word : {core::lang_text(1650), core::lang_text(180)}) {
+                    SCOPED_TRACE(title_word);
+                    ASSERT_EQ(std::count_if(words.begin(), words.end(),
+                                            [&](const PdfWord& w) { return w.text == title_word; }),
+                              1)
+                        << t;
+                    const auto head = find(title_word);
+                    EXPECT_EQ(head->page, first->page);
+                    EXPECT_LT(head->y0, first->y0);
+                    EXPECT_GT(head->y0, first->y0 - 3 * (first->y1 - first->y0));
+                    EXPECT_TRUE(std::make_pair(last_title_word->page, last_title_word->y0) <
+                                std::make_pair(head->page, head->y0));
+                }
+                EXPECT_TRUE(has_seq(t, {core::lang_text(320), "Zeit"})) << t;
+            }
+        }();
+    }
+}
+
+// MGRS with a chosen zone names no position beyond the zone's square letters: such waypoints and
+// route points print with empty position cells, and the final message says how many and why
+// (the position format's area), as the text lists count the points they cannot write.
+TEST_F(PrintTest, PositionsTheFormatCannotNameAreCountedInTheMessage)
+{
+    choose(true, false, true, false);
+    lw.posform = geo::posform_texts();
+    geo::format_select(4);
+    lw.posform_i = 4;
+    geo::zone_sel = 31;   // meridian 3 E
+    for (int i = 0; i < 4; ++i) wp("IN" + vb::format(i, "0000"), "", 47.0 + 0.01 * i, 3.0);
+    wp("OUT001", "", 47.0, 12.0);   // about 680 km east of the meridian: beyond the squares
+    wp("OUT002", "", 47.1, 12.5);
+    route("Across", "IN0000$OUT001$IN0001$");
+    const std::string msg = print_pdf();
+    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 6", " 1") + ". " + core::lang_text(9610, 2, "MGRS") + " " +
+                       core::lang_text(9611, 1, "MGRS"));
+    EXPECT_NE(msg.find("2 Waypoints liegen au\xDF"
+                       "erhalb des Gebiets des Positionsformats \"MGRS\""),
+              std::string::npos)
+        << msg;
+    // The page as before: a waypoint in the zone with its position, those beyond it with their
+    // name, distance and bearing only (the zone chosen, as while printing).
+    const std::string t = pdf_text(pdf);
+    std::string zone, east, north;
+    geo::pos_to_grid_text(core::wayp[0].pos(), zone, east, north, 0);
+    ASSERT_FALSE(east.empty());
+    EXPECT_TRUE(has_seq(t, {"IN0000", vb::trim(zone), east, north})) << t;
+    geo::pos_to_grid_text(core::wayp[4].pos(), zone, east, north, 0);
+    EXPECT_TRUE(east.empty() && north.empty());
+    const auto words = pdf_words(pdf);
+    for (const char* name : {"OUT001", "OUT002"}) {
+        std::vector<std::string> line;
+        for (const PdfWord& w : pdf_line(words, name)) line.push_back(w.text);
+        EXPECT_EQ(line, (std::vector<std::string>{name, "0.0", "km", "000\xC2\xB0"})) << t;
+    }
+}
+
 // Under German number settings every distance of the printout carries the decimal comma, those of
 // the waypoint table and of the route legs alike, whatever the C library's locale.
 TEST_F(PrintTest, DistancesTakeTheUsersDecimalSeparator)

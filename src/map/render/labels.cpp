@@ -42,8 +42,8 @@ inline int cell(float v)
 inline bool on_half(float v) { return v - std::floor(v) == 0.5f; }
 inline int cell_lo(float v) { return on_half(v) ? int(std::floor(v)) : cell(v); }
 inline int cell_hi(float v) { return on_half(v) ? int(std::floor(v)) + 1 : cell(v); }
-// A step of a walk away from the point: of the two cells of a half, the one ahead (the one behind
-// was the previous step's, or the point's own).
+// A step of a walk away from the point: of the two cells of a half, the one ahead (Search::step_marks
+// reads the one behind too where no earlier step of the walk did).
 inline int step_cell(float v, float s) { return on_half(v) ? int(std::floor(v)) + (s > 0 ? 1 : 0) : cell(v); }
 
 // The cells that the loop "for (v = v0; v <= v1; v += 1)" in float covers, from the first step's
@@ -381,9 +381,11 @@ struct Search {
     Search(float x_, float y_, float w_, float h_, int xmax_, int ymax_)
         : x(x_), y(y_), w(w_), h(h_), xmax(xmax_), ymax(ymax_)
     {
+        own_x = cell(x), own_y = cell(y);
     }
     float x, y, w, h;
     int xmax, ymax;
+    int own_x = 0, own_y = 0;              // the point's own mark
     const LabelIndex* index = nullptr;     // the bits of layer 0, when good for this grid
     const QuickRefusal* quick = nullptr;   // the label's quick refusals, once it has a table
     // The cell runs of the ring's x and y offsets, worked out when first needed: state 0 not
@@ -469,40 +471,85 @@ struct Search {
 
     bool on_grid(int cx, int cy) const { return cx >= 0 && cx <= xmax && cy >= 0 && cy <= ymax; }
 
+    // One step of a leader's walk (kind 0 diagonal, 1 across, 2 down) at v, the loop value (x;
+    // y going down), u the other coordinate of a diagonal step, going sx across and sy down: the
+    // marks of the cells the step covers and of their neighbours across the walk (for a diagonal
+    // step, across and down). A coordinate on an exact half lies on a cell border and covers the
+    // cells on both sides: a diagonal step reads both (its row and column move on at every step,
+    // so no earlier step read the one behind), a straight one the one ahead, and at its first
+    // step the one behind as well (the point's other cell). The point's own mark is not read.
+    // False when the step's cell ahead lies off the grid.
+    bool step_marks(int kind, float v, float u, float sx, float sy, bool first, long& add) const
+    {
+        int a0, a1, b0, b1;   // the cells read along the walk's axes, before the neighbours
+        if (kind == 0) {
+            if (!on_grid(step_cell(v, sx), step_cell(u, sy))) return false;
+            a0 = cell_lo(v), a1 = cell_hi(v), b0 = cell_lo(u), b1 = cell_hi(u);
+        } else {
+            const float s = kind == 1 ? sx : sy;
+            const int ahead = step_cell(v, s), behind = first ? (s > 0 ? cell_lo(v) : cell_hi(v)) : ahead;
+            const int fixed = kind == 1 ? cell(y) : cell(x);
+            if (kind == 1 ? !on_grid(ahead, fixed) : !on_grid(fixed, ahead)) return false;
+            const int lo = std::min(ahead, behind), hi = std::max(ahead, behind);
+            if (kind == 1) a0 = lo, a1 = hi, b0 = b1 = fixed;
+            else a0 = a1 = fixed, b0 = lo, b1 = hi;
+        }
+        // The neighbours read: the rows above and below, the columns beside.
+        const bool rows = kind != 2, cols = kind != 1;
+        if (a0 == a1 && b0 == b1) {   // one cell, at least a whole unit from the point's
+
+            const int16_t* p = cells + b0 * stride + a0;
+            add = p[0] + (cols ? p[1] + p[-1] : 0) + (rows ? p[stride] + p[-stride] : 0);
+            return true;
+        }
+        long sum = 0;
+        auto read = [&](int cx, int cy) {
+            if (cx != own_x || cy != own_y) sum += occ(cx, cy);
+        };
+        for (int cy = b0; cy <= b1; ++cy)
+            for (int cx = a0 - (cols ? 1 : 0); cx <= a1 + (cols ? 1 : 0); ++cx) read(cx, cy);
+        if (rows)
+            for (int cx = a0; cx <= a1; ++cx) {
+                read(cx, b0 - 1);
+                read(cx, b1 + 1);
+            }
+        add = sum;
+        return true;
+    }
+
     // The leader line from the point to the corner crosses marks worth at most d.
     bool path_free(const Candidate& c, int d) const
     {
         float lx = 0, ly = 0;
         corner(c, lx, ly);
-        long sum = 0;
+        long sum = 0, add = 0;
+        bool first = true;
         if (std::fabs(lx - x) > 0.5f && std::fabs(ly - y) > 0.5f) {
             const float sx = lx > x ? 1.f : -1.f, sy = ly > y ? 1.f : -1.f;
             float cy = y + sy;
             for (float cx = x + sx; sx > 0 ? cx <= lx : cx >= lx; cx += sx) {
-                const int a = step_cell(cx, sx), b = step_cell(cy, sy);
-                if (!on_grid(a, b)) return false;
-                sum += occ(a, b) + occ(a + 1, b) + occ(a - 1, b) + occ(a, b + 1) + occ(a, b - 1);
+                if (!step_marks(0, cx, cy, sx, sy, first, add)) return false;
+                sum += add;
                 if (sum > d) return false;
                 cy += sy;
+                first = false;
             }
         } else if (std::fabs(lx - x) > 0.5f) {
             const float sx = lx > x ? 1.f : -1.f;
-            const int b = cell(y);
             for (float cx = x + sx; sx > 0 ? cx <= lx : cx >= lx; cx += sx) {
-                const int a = step_cell(cx, sx);
-                if (!on_grid(a, b)) return false;
-                sum += occ(a, b) + occ(a, b + 1) + occ(a, b - 1);
+                if (!step_marks(1, cx, 0, sx, 0, first, add)) return false;
+                sum += add;
                 if (sum > d) return false;
+                first = false;
             }
         } else {
             if (ly == y) return true;
             const float sy = ly > y ? 1.f : -1.f;
-            const int a = cell(x);
             for (float cy = y + sy; sy > 0 ? cy <= ly : cy >= ly; cy += sy) {
-                const int b = step_cell(cy, sy);
-                if (!on_grid(a, b)) return false;
-                sum += occ(a, b) + occ(a + 1, b) + occ(a - 1, b);
+                if (!step_marks(2, cy, 0, 0, sy, first, add)) return false;
+                sum += add;
                 if (sum > d) return false;
+                first = false;
             }
         }
         return true;
@@ -526,29 +573,15 @@ struct Search {
     Walk walks[8];
     unsigned walks_begun = 0;
 
-    // One step of walk k: false when it leaves the grid.
+    // One step of walk k: false when it leaves the grid (asked again, the step is worked out
+    // again).
     template <int kind>
-    bool take(Walk& k, float step, float sy)
+    bool take(Walk& k, float step_v, float sy)
     {
-        int a, b;
-        long add;
-        if constexpr (kind == 0) {
-            a = step_cell(k.v, step), b = step_cell(k.u, sy);
-        } else if constexpr (kind == 1) {
-            a = step_cell(k.v, step), b = cell(y);
-        } else {
-            a = cell(x), b = step_cell(k.v, step);
-        }
-        if (!on_grid(a, b)) return false;   // (asked again, the step is worked out again)
-        const int16_t* p = cells + b * stride + a;
-        if constexpr (kind == 0) {
-            add = p[0] + p[1] + p[-1] + p[stride] + p[-stride];
-            k.u += sy;
-        } else if constexpr (kind == 1) {
-            add = p[0] + p[stride] + p[-stride];
-        } else {
-            add = p[0] + p[1] + p[-1];
-        }
+        long add = 0;
+        if (!step_marks(kind, k.v, k.u, kind == 2 ? 0 : step_v, kind == 2 ? step_v : sy, k.steps == 0, add))
+            return false;
+        if constexpr (kind == 0) k.u += sy;
         k.sum += add;
         k.last = k.v;
         ++k.steps;
