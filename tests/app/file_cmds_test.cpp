@@ -342,6 +342,7 @@ TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
         {"failed save", vbYes, false, 0, false, false, true},
         {"discard, replace", vbNo, false, vbNo, true, true, false},
         {"saved, add", vbYes, true, vbYes, true, false, false},
+        {"discard, Cancel (Escape) at the add question: nothing read", vbNo, false, vbCancel, false, false, true},
         {"discard, add: the list stays and stays changed", vbNo, false, vbYes, true, false, true},
     };
     for (const Case& c : cases) {
