@@ -113,9 +113,13 @@ void Form1::Wayp_Datei_lesen_Click()
         if (u == Unsaved::stop) return;
         route_edit_close();
         bool add = false;
-        if (core::wayp_anz >= 0)
-            add = platform::msgbox(core::lang_text(1290), platform::vbYesNo | platform::vbQuestion |
-                                                              platform::vbDefaultButton2) == platform::vbYes;
+        if (core::wayp_anz >= 0) {
+            // Cancel (and Escape) backs out: nothing is read, nothing replaced.
+            const int a = platform::msgbox(core::lang_text(1290),
+                                           platform::vbYesNoCancel | platform::vbQuestion | platform::vbDefaultButton2);
+            if (a == platform::vbCancel) return;
+            add = a == platform::vbYes;
+        }
 
         core::selfil_name = core::wayp_file;
         if (core::selfil_name.empty()) {
@@ -191,8 +195,11 @@ void Form1::Wayp_Garmin_lesen_Click()
     const Unsaved u = unsaved_list_question();
     if (u == Unsaved::stop) return;
     route_edit_close();
-    if (core::wayp_anz >= 0 &&
-        platform::msgbox(core::lang_text(1290), platform::vbYesNo | platform::vbQuestion) == platform::vbNo) {
+    const int a = core::wayp_anz >= 0
+                      ? platform::msgbox(core::lang_text(1290), platform::vbYesNoCancel | platform::vbQuestion)
+                      : platform::vbYes;
+    if (a == platform::vbCancel) return;   // Cancel (and Escape) backs out
+    if (a == platform::vbNo) {
         if (!list_replace(u)) return;
         filnam->clear();
         core::wayp_file.clear();
@@ -210,9 +217,12 @@ void Form1::R_Garmin_Lesen_Click()
 
 void Form1::T_Garmin_Lesen_Click()
 {
-    if (core::track_anz >= 0 &&
-        platform::msgbox(core::lang_text(1290),
-                         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbNo) {
+    const int a = core::track_anz >= 0
+                      ? platform::msgbox(core::lang_text(1290),
+                                         platform::vbYesNoCancel | platform::vbQuestion | platform::vbDefaultButton2)
+                      : platform::vbYes;
+    if (a == platform::vbCancel) return;   // Cancel (and Escape) backs out: the track stays
+    if (a == platform::vbNo) {
         if (!core::track_save_before_replace()) return;
         core::track_resize(-1);
         core::track_replaced();

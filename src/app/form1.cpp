@@ -522,6 +522,11 @@ public:
     std::string datum_item(int i) const override { return at(datum(), i); }
     int datum_index() const override { return index(datum()); }
     void datum_select(int i) override { choose(datum(), i); }
+    int zone_index() const override { return f() ? index(f()->zone) : -1; }
+    void zone_select(int i) override
+    {
+        if (f() && i < count(f()->zone)) choose(f()->zone, i);
+    }
     int sort_count() const override { return count(sort()); }
     std::string sort_item(int i) const override { return at(sort(), i); }
     int sort_index() const override { return index(sort()); }

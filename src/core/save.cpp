@@ -12,7 +12,9 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <set>
 
@@ -125,6 +127,36 @@ Written write_job(const std::string& code)
     return w;
 }
 
+// The dialog's recent files of a kind ([Main] "Last_W0".."Last_W7"), put back as they were when
+// the save places no file: a failed save must not be proposed as the last file.
+class RecentKeep {
+public:
+    explicit RecentKeep(const char* kind) : kind_(kind)
+    {
+        for (int i = 0; i < 8; ++i) was_[size_t(i)] = ini_get("Main", key(i));
+    }
+    RecentKeep(const RecentKeep&) = delete;
+    RecentKeep& operator=(const RecentKeep&) = delete;
+    ~RecentKeep()
+    {
+        if (placed) return;
+        try {
+            for (int i = 0; i < 8; ++i) {
+                const std::string& w = was_[size_t(i)];
+                if (ini_get("Main", key(i)) != w) ini_put("Main", key(i), w.empty() ? std::nullopt : std::optional(w));
+            }
+        } catch (const std::exception&) {
+            // the recent list is a convenience: a failure here changes nothing else
+        }
+    }
+    bool placed = false;
+
+private:
+    std::string key(int i) const { return std::string("Last_") + kind_ + std::to_string(i); }
+    const char* kind_;
+    std::array<std::string, 8> was_;
+};
+
 }   // namespace
 
 bool file_backup(const std::string& path)
@@ -154,6 +186,7 @@ bool file_backup(const std::string& path)
 bool Wayp_Datei_Speichern(int mode)
 {
     bool result = false;
+    RecentKeep recent("W");
     try {
         if (rou_win_open && hooks.route_edit_close) hooks.route_edit_close();
         std::string opts;
@@ -168,6 +201,7 @@ bool Wayp_Datei_Speichern(int mode)
             // waypoints, chosen routes, routes a format cannot hold, a block added to the own
             // file) is written but leaves the list unsaved.
             const Written w = write_job("W_C" + opts);
+            recent.placed = w.placed;
             result = w.ok;
             bool added = has(opts, "A") || has(opts, "U");
             if (w.placed && added) platform::msgbox(lang_text(1990, shown(selfil_name)), platform::vbExclamation);
@@ -200,6 +234,7 @@ bool Wayp_Datei_Speichern(int mode)
             const Written w = write_job("W_C" + opts);
             all_ok = all_ok && w.ok;
             all_placed = all_placed && w.placed;
+            recent.placed = recent.placed || w.placed;
             ++count;
         }
         result = count > 0 && all_ok && !cancelled;
@@ -214,13 +249,16 @@ bool Wayp_Datei_Speichern(int mode)
 bool track_datei_speichern(int mode)
 {
     bool result = false;
+    RecentKeep recent("T");
     try {
         std::string opts;
         bool asked = false;
         if (!target_choose(track_file, mode, "Last_T0", 1810, "T_C", "", track_fmt, opts, &asked)) return false;
         if (!partial_replace_ok(asked, track_file, "Last_T0", 1810, "T_C", "A", track_fmt, opts)) return false;
         if (!has(opts, "A") && !file_backup(selfil_name)) return false;
-        result = write_job("T_C" + opts).ok;
+        const Written w = write_job("T_C" + opts);
+        recent.placed = w.placed;
+        result = w.ok;
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
             track_file = selfil_name;
             if (hooks.track_filnam) hooks.track_filnam(lang_text(1820, shown(file_name(track_file))));

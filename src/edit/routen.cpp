@@ -18,6 +18,7 @@
 #include "platform/vb.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -300,6 +301,14 @@ void Routen::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
     QWidget::changeEvent(e);
+}
+
+void Routen::closeEvent(QCloseEvent* e)
+{
+    // Only the window itself is closed: the route table, the main window's add button and the
+    // restore of the windows must learn it too.
+    if (core::rou_win_open) route_edit_close();
+    QWidget::closeEvent(e);
 }
 
 void Routen::Form_Activate() { speed_eh->setText(platform::to_q(core::speed_unit)); }

@@ -104,6 +104,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // The title bar's close button closes as the window's own close button does.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     Routen();

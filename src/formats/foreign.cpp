@@ -45,13 +45,19 @@ void datum_choose(int i)
     geo::datum_sel = lw.datum_index();
 }
 
+FormatKeeper::FormatKeeper(int posform, int datum) : posform_(posform), datum_(datum), zone_(list_window().zone_index())
+{
+}
+
 FormatKeeper::~FormatKeeper() { restore(); }
 
 void FormatKeeper::restore()
 {
     if (posform_ >= 0) posform_choose(posform_);
     if (datum_ >= 0) datum_choose(datum_);
-    posform_ = datum_ = -1;
+    // The format's selection refilled the zone box with its first choice: the user's comes back.
+    if (posform_ >= 0 && zone_ >= 0 && list_window().posform_index() == posform_) list_window().zone_select(zone_);
+    posform_ = datum_ = zone_ = -1;
 }
 
 void FormatKeeper::use_format(int posform)

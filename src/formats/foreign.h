@@ -37,7 +37,8 @@ void datum_choose(int i);
 // (unless keep() was called).
 class FormatKeeper {
 public:
-    FormatKeeper(int posform, int datum) : posform_(posform), datum_(datum) {}
+    // The zone box's choice is kept from here: selecting a format refills the zone box.
+    FormatKeeper(int posform, int datum);
     FormatKeeper(const FormatKeeper&) = delete;
     FormatKeeper& operator=(const FormatKeeper&) = delete;
     ~FormatKeeper();
@@ -46,7 +47,7 @@ public:
     // Puts the remembered ones back now (once).
     void restore();
 private:
-    int posform_, datum_;
+    int posform_, datum_, zone_;
 };
 
 // Writes the text atomically; false (after text 2505) when it could not be written.

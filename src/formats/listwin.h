@@ -33,6 +33,9 @@ public:
     // List title box (`wayp_titel`).
     virtual std::string title() const = 0;
     virtual void set_title(const std::string& t) = 0;
+    // Zone box (`zone`) of a grid format; a list without one has none (-1).
+    virtual int zone_index() const { return -1; }
+    virtual void zone_select(int) {}
     // Caption of the menu entry that shows the list's time zone.
     virtual void zone_caption_set(const std::string& caption) = 0;
 

@@ -42,8 +42,9 @@ bool ask_keep_track()
 {
     if (core::track_anz < 0) return true;
     const int a = platform::msgbox(core::lang_text(1290),
-                                   platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+                                   platform::vbYesNoCancel | platform::vbQuestion | platform::vbDefaultButton2);
     if (a == platform::vbYes) return true;
+    if (a == platform::vbCancel) return false;   // Cancel (and Escape) backs out: the track stays
     if (!core::track_save_before_replace()) return false;
     core::track_resize(-1);
     core::track_replaced();

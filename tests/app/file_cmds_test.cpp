@@ -15,6 +15,8 @@
 #include "formats/selfil.h"
 #include "formats/wpjobs.h"
 #include "geo/degtext.h"
+#include "geo/grids.h"
+#include "geo/select.h"
 #include "core/track.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -340,6 +342,7 @@ TEST_F(FileCmds, TheUnsavedListQuestionAndTheReplaceOrAddChoiceOfOpen)
         {"failed save", vbYes, false, 0, false, false, true},
         {"discard, replace", vbNo, false, vbNo, true, true, false},
         {"saved, add", vbYes, true, vbYes, true, false, false},
+        {"discard, Cancel (Escape) at the add question: nothing read", vbNo, false, vbCancel, false, false, true},
         {"discard, add: the list stays and stays changed", vbNo, false, vbYes, true, false, true},
     };
     for (const Case& c : cases) {
@@ -896,4 +899,79 @@ TEST_F(FileCmds, OpeningAFileThatIsNotThereNamesTheFileAndKeepsTheList)
         EXPECT_EQ(core::wayp_file, "/data/list.wp");
         EXPECT_EQ(filnam(), "list.wp");
     }
+}
+
+// A save in a format of its own (StreetAtlas writes degrees) switches the list's format for the
+// writing only: afterwards the list shows the format and the zone the user chose, MGRS in zone 31,
+// not the zone box's first choice.
+TEST_F(FileCmds, AForeignSaveLeavesTheFormatAndTheChosenZone)
+{
+    formats::formats_register();
+    wp("ALPHA", deg(47.5, 8.5));
+    f->posform->set_ListIndex(geo::fmt_mgrs);
+    ASSERT_EQ(f->zone->List(31), "Zone 31");
+    f->zone->set_ListIndex(31);
+    ASSERT_EQ(geo::zone_sel, 31);
+    const std::string line = core::wayp_box.line(0);
+    core::wayp_file.clear();
+    core::wayp_changed = true;
+
+    test::Scripted s;
+    s.modal("selfil", [&](QWidget* w) {
+        w->show();
+        auto& d = *static_cast<formats::selfil*>(w);
+        for (int i = 0; i < d.filform->count(); ++i)
+            if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == "StreetAtlas")
+                d.filform->setCurrentIndex(i);
+        d.set_filnam_text(dir.file("a.txt").string());
+        d.OK_Click(0);
+        return platform::ModalAccepted;
+    });
+    job(s);
+    f->Wayp_Datei_Speich_Click(1);
+    EXPECT_TRUE(s.done());
+    EXPECT_NE(dir.read("a.txt").find("ALPHA"), std::string::npos);
+    EXPECT_EQ(f->posform->ListIndex(), geo::fmt_mgrs);
+    EXPECT_EQ(f->zone->ListIndex(), 31);
+    EXPECT_EQ(geo::zone_sel, 31);
+    EXPECT_EQ(core::wayp_box.line(0), line);
+}
+
+// A save that fails leaves the save dialog's recent files as they were: the file it could not
+// write is neither offered at the next start nor put before the last file that was saved. A
+// save that writes its file enters it.
+TEST_F(FileCmds, AFailedSaveEntersNoRecentFile)
+{
+    formats::formats_register();
+    wp("ALPHA", deg(1, 1));
+    dir.write("kept.wp", "x");
+    const std::string kept = dir.file("kept.wp").string() + "|Waypoints";
+    core::ini_put("Main", "Last_W0", kept);
+    const std::filesystem::path folder = dir.file("gone");
+    const auto save_as = [&](const std::string& path, bool remove_folder) {
+        test::Scripted s;
+        s.modal("selfil", [&](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            d.set_filnam_text(path);
+            d.OK_Click(0);
+            if (remove_folder) std::filesystem::remove_all(folder);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        if (remove_folder) s.box(core::lang_text(2505, platform::utf8_to_1252(path)), vbOK, true);
+        f->Wayp_Datei_Speich_Click(1);
+        EXPECT_TRUE(s.done());
+    };
+    std::filesystem::create_directories(folder);
+    core::wayp_changed = true;
+    save_as((folder / "new.wp").string(), true);
+    EXPECT_TRUE(core::wayp_changed);
+    EXPECT_EQ(core::ini_get("Main", "Last_W0"), kept);
+    EXPECT_EQ(core::ini_get("Main", "Last_W1"), "");
+
+    save_as(dir.file("saved.wp").string(), false);
+    EXPECT_FALSE(core::wayp_changed);
+    EXPECT_EQ(core::ini_get("Main", "Last_W0"), dir.file("saved.wp").string() + "|Waypoints");
+    EXPECT_EQ(core::ini_get("Main", "Last_W1"), kept);
 }

@@ -171,6 +171,27 @@ TEST_F(RoutenTest, TheLastEntryAppendsANewRouteInheritingTheLastSpeedAndCorrecti
     EXPECT_EQ(lines().size(), 1u);   // only the limit line
 }
 
+// The title bar's close button closes the editor as its own close button does: it no longer
+// counts as open, the main window's "add to route" button goes, the empty new route is taken out
+// of the table, and restoring the main window brings nothing back.
+TEST_F(RoutenTest, TheTitleBarsCloseButtonRunsTheEditorsOwnClose)
+{
+    routes({{"EINS", "A     $B     $"}});
+    open();
+    w().Route_Click(1);   // the last entry: a new, empty route
+    ASSERT_EQ(core::rou_anz, 1);
+    ASSERT_FALSE(f->R_W_einfueg->isHidden());
+    {
+        test::Scripted s;   // the placeholder name goes with it: no message
+        EXPECT_TRUE(w().close());
+    }
+    EXPECT_FALSE(core::rou_win_open);
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_TRUE(f->R_W_einfueg->isHidden());
+    EXPECT_EQ(core::rou_anz, 0);
+    EXPECT_EQ(vb::trim(name(0)), "EINS");
+}
+
 TEST_F(RoutenTest, CopyReversedKeepsTheLegValuesWithTheirLegs)
 {
     routes({{"EINS", "A     $B     $C     $"}});

@@ -392,6 +392,8 @@ TEST_F(CalWindow, OkWritesTheFileAndTheMapPlacesAThirdPointWhereGeoConvertDoes)
     EXPECT_EQ(label(f->y[1]), "1500 / 1500");
     EXPECT_FALSE(f->cal_ok[0]->isEnabled());
     EXPECT_TRUE(f->isVisibleTo(&map::zeich_st::instance()));
+    QLabel* status = map::zeich_st::instance().aktion;
+    EXPECT_EQ(from_q(status->text()), core::lang_text(4920));   // the hint to click the points
     for (size_t i = 0; i < 2; ++i) fields(f->zone[i], f->lon[i], f->lat[i], "32U", k[i].east, k[i].north);
     EXPECT_EQ(map::cal_changed, 1);
     f->scanres->setCurrentIndex(3);   // 150 dpi
@@ -405,6 +407,7 @@ TEST_F(CalWindow, OkWritesTheFileAndTheMapPlacesAThirdPointWhereGeoConvertDoes)
     EXPECT_FALSE(map::cal_mode);
     EXPECT_TRUE(map::zeich_st::instance().zeich_cal->isHidden());
     for (const auto& l : map::borderline) EXPECT_FALSE(l.visible);
+    EXPECT_NE(from_q(status->text()), core::lang_text(4920));   // the hint goes with the calibration
     EXPECT_EQ(map::cal_state, 3);
     EXPECT_EQ(map::cal_file_last, dir->file("blatt.cal").string());
 
@@ -902,6 +905,7 @@ TEST_F(CalWindow, EveryWayOutHidesTheFrameAndTheEdgeLines)
         EXPECT_FALSE(app::cal_mode);
         EXPECT_TRUE(map::zeich_st::instance().zeich_cal->isHidden());
         EXPECT_FALSE(map::zeich_st::instance().Rahmen1->isHidden());
+        EXPECT_NE(platform::from_q(map::zeich_st::instance().aktion->text()), core::lang_text(4920));
         for (const auto& l : map::borderline) EXPECT_FALSE(l.visible);
         // The blink timer leaves them hidden.
         map::zeich::instance().blink_Timer();

@@ -175,22 +175,26 @@ TEST_F(CalFile, UnusableValuesAreRefused)
     };
     const std::string value_in = "4782";
     const Case cases[] = {
-        {"stretch -100", text_cal("T", "2000 1500", ok1, ok2, "-100.0", "150", ""), "line 7"},
+        {"stretch -100", text_cal("T", "2000 1500", ok1, ok2, "-100.0", "150", ""), "line 7 (stretch)"},
         {"stretch below -100 (mirrored)", text_cal("T", "2000 1500", ok1, ok2, "-150", "150", ""), "line 7"},
-        {"stretch beyond a float", text_cal("T", "2000 1500", ok1, ok2, "1E+40", "150", ""), "Overflow"},
-        {"width 0", text_cal("T", "0 1500", ok1, ok2, "0.0", "150", ""), "line 4"},
+        {"stretch beyond a float", text_cal("T", "2000 1500", ok1, ok2, "1E+40", "150", ""),
+         "Number too large in line 7 (stretch)"},
+        {"width 0", text_cal("T", "0 1500", ok1, ok2, "0.0", "150", ""), "line 4 (picture size)"},
         {"negative height", text_cal("T", "2000 -5", ok1, ok2, "0.0", "150", ""), "line 4"},
         {"latitude beyond the pole", text_cal("T", "2000 1500", ok1, "1 1 1073741825 0 B", "0.0", "150", ""), "line 6"},
         {"latitude beyond 32 bits", text_cal("T", "2000 1500", "1 1 9999999999 0 A", ok2, "0.0", "150", ""),
-         "Overflow"},
+         "Number too large in line 5 (first calibration point)"},
         {"pixel not finite", text_cal("T", "2000 1500", "1E+999 1 1 1 A", ok2, "0.0", "150", ""), "line 5"},
-        {"edge not finite", text_cal("T", "2000 1500", ok1, ok2, "0.0", "150", "1 2 3 -1E+999"), "line 9"},
-        {"dpi beyond 16 bits", text_cal("T", "2000 1500", ok1, ok2, "0.0", "40000", ""), "Overflow"},
-        {"short text file", "Roamkit cal\r\n201\r\nT\r\n2000 1500\r\n" + ok1 + "\r\n", "Input past end"},
+        {"edge not finite", text_cal("T", "2000 1500", ok1, ok2, "0.0", "150", "1 2 3 -1E+999"), "line 9 (map edges)"},
+        {"dpi beyond 16 bits", text_cal("T", "2000 1500", ok1, ok2, "0.0", "40000", ""),
+         "Number too large in line 8 (scan resolution)"},
+        {"short text file", "Roamkit cal\r\n201\r\nT\r\n2000 1500\r\n" + ok1 + "\r\n",
+         "Line 6 of the calibration file"},
         {"binary: negative title length", binary_cal(201, 2000, 1500, 150, -1, "x"), "byte 70"},
-        {"binary: title beyond the end", binary_cal(201, 2000, 1500, 150, 20, "short"), "Input past end"},
+        {"binary: title beyond the end", binary_cal(201, 2000, 1500, 150, 20, "short"),
+         "ends before the end of the field at byte 72"},
         {"binary: zero height", binary_cal(201, 2000, 0, 150, 0, ""), "byte 16"},
-        {"binary: cut in point 2", binary_cal(201, 2000, 1500, 150, 0, "").substr(0, 50), "Input past end"},
+        {"binary: cut in point 2", binary_cal(201, 2000, 1500, 150, 0, "").substr(0, 50), "the field at byte 50"},
     };
     core::lang_akt = 1;   // English texts, to see the place in the message
     int n = 0;

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using map::check_set;
 using maptest::PanelTest;
@@ -129,16 +132,67 @@ TEST_F(EditTrackPanel, PointText)
     EXPECT_EQ(text(p.beschr_feld), placeholder);
     EXPECT_EQ(p.beschr_feld->selectedText().size(), qsizetype(placeholder.size()));
     EXPECT_TRUE(core::track_pts[5].text.empty());   // the placeholder is never stored
+    EXPECT_FALSE(core::track_changed);
     p.beschr_feld->setText("  Hut ");
     EXPECT_EQ(core::track_pts[5].text, "Hut");
-    EXPECT_FALSE(core::track_changed);   // a text set by the program changes nothing else
+    EXPECT_TRUE(core::track_changed);   // a changed text is a changed track
     QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
     QApplication::sendEvent(p.beschr_feld, &key);
-    EXPECT_TRUE(core::track_changed);
     EXPECT_EQ(core::track_pts[5].text, "Hut x");
     p.beschr->click();
     EXPECT_TRUE(p.beschr_feld->isHidden());
     EXPECT_TRUE(core::track_pts[5].text.empty());
+}
+
+// Every way the point's text changes marks the track changed, not only typed keys: unticking
+// "Text" (the text is deleted), pasting through the context menu's Paste or the mouse; a key
+// that changes nothing and the evaluation filling the field from the stored text mark nothing.
+TEST_F(EditTrackPanel, EveryChangeOfThePointTextMarksTheTrackChanged)
+{
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::function<void(map::zeich_st&)> act;
+        std::string after;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"unticking Text", "Hut", [](map::zeich_st& p) { p.beschr->click(); }, "", true},
+        {"pasting", "",
+         [](map::zeich_st& p) {
+             p.beschr->click();   // ticked: the placeholder, selected
+             QGuiApplication::clipboard()->setText("Gipfel");
+             p.beschr_feld->paste();
+         },
+         "Gipfel", true},
+        {"a key that types nothing", "Hut",
+         [](map::zeich_st& p) {
+             p.beschr_feld->setFocus();
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+             QApplication::sendEvent(p.beschr_feld, &key);
+         },
+         "Hut", false},
+        {"stepping to the next point and back", "Hut",
+         [](map::zeich_st& p) {
+             go(p, 6);
+             go(p, 5);
+         },
+         "Hut", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map::zeich_st& p = open(10);
+        core::track_pts[5].text = c.stored;
+        go(p, 5);
+        map::auswert();
+        core::track_changed = false;
+        EXPECT_EQ(v(p.beschr), c.stored.empty() ? 0 : 1);
+        c.act(p);
+        EXPECT_EQ(core::track_pts[5].text, c.after);
+        EXPECT_EQ(core::track_changed, c.changed);
+        check_set(p.handz, 0);
+        p.schliess_pu->click();
+    }
 }
 
 TEST_F(EditTrackPanel, SteppingButtonsMoveThePointScrollBar)

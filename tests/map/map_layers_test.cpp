@@ -710,7 +710,7 @@ TEST_F(MapPictures, AFaultyCalibrationInTheFolderIsToldOnceNamingIt)
     cal("e.cal", 47.0, 8.0, 47.1, 8.15);
     draw("a.bmp");   // the folder's maps are found for the view of the drawing before
     core::map_opts.zeigen_k_best = 1;
-    boxes->box(core::lang_text(9801, vb::error_text(vb::errInputPastEnd), "5", path("d.cal")), platform::vbOK, true);
+    boxes->box(core::lang_text(9652, "5", path("d.cal"), core::lang_text(9663)), platform::vbOK, true);
     boxes->box(core::lang_text(4781, "e"), platform::vbOK, true);
     draw("a.bmp");
     EXPECT_TRUE(boxes->done());
@@ -721,10 +721,48 @@ TEST_F(MapPictures, AFaultyCalibrationInTheFolderIsToldOnceNamingIt)
         EXPECT_TRUE(boxes->done());
     }
     // Opened by the user, the damaged map tells its fault again.
-    boxes->box(core::lang_text(9801, vb::error_text(vb::errInputPastEnd), "5", path("d.cal")), platform::vbOK, true);
+    boxes->box(core::lang_text(9652, "5", path("d.cal"), core::lang_text(9663)), platform::vbOK, true);
     map::cal_told_forget(path("d.cal"));
     map::zeich_st::instance().OK_Click(0);
     EXPECT_TRUE(boxes->done());
+}
+
+// A folder's calibration that the reader takes but the fit or the drawing cannot use: a pixel
+// of 1E+40 (the fit's scale overflows) and a stretch of 1E+10 on a landscape picture (its
+// corners fall together on the map window). Each is told once, naming its file, and the map is
+// left out (the status line names it); the drawings that follow (pan, zoom, every live
+// position) show no box.
+TEST_F(MapPictures, AFolderCalibrationTheFitOrTheDrawingRefusesIsToldOnceNamingIt)
+{
+    picture("a.bmp");
+    cal("a.cal", 47.0, 8.0, 47.1, 8.15);
+    const std::string p1 = "0.0 0.0 " + std::to_string(semi(47.0)) + " " + std::to_string(semi(8.0)) + " A";
+    const std::string p2 = "100.0 100.0 " + std::to_string(semi(47.1)) + " " + std::to_string(semi(8.15)) + " B";
+    const std::string huge = "1E+40 100.0 " + std::to_string(semi(47.1)) + " " + std::to_string(semi(8.15)) + " B";
+    picture("p.bmp");
+    dir->write("p.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 100" + nl + p1 + nl + huge + nl + "0.0" + nl +
+                            "100" + nl);
+    // a landscape picture, points inside it, in the middle of the view
+    const std::string s1 = "50.0 25.0 " + std::to_string(semi(47.05)) + " " + std::to_string(semi(8.05)) + " A";
+    const std::string s2 = "150.0 75.0 " + std::to_string(semi(47.06)) + " " + std::to_string(semi(8.07)) + " B";
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    ASSERT_TRUE(wide.save(QString::fromStdString(path("s.bmp"))));
+    dir->write("s.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "200 100" + nl + s1 + nl + s2 + nl + "1E+10" + nl +
+                            "100" + nl);
+    draw("a.bmp");   // the folder's maps are found for the view of the drawing before
+    core::map_opts.zeigen_k_best = 1;
+    boxes->box(core::lang_text(9650, path("p.cal")), platform::vbOK, true);
+    boxes->box(core::lang_text(9651, path("s.cal")), platform::vbOK, true);
+    draw("a.bmp");
+    EXPECT_TRUE(boxes->done());
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE(again);
+        map::zeich_st::instance().OK_Click(0);
+        EXPECT_TRUE(boxes->done());
+        EXPECT_EQ(platform::from_q(map::zeich_st::instance().aktion->text()), core::lang_text(7000, "s.bmp"));
+    }
+    EXPECT_EQ(boxes->shown.size(), 2u);
 }
 
 TEST_F(MapPictures, APictureOfAnotherSizeThanItsCalibrationIsNamedAndItsOwnSizeKept)

@@ -69,7 +69,7 @@ TEST_F(MapFind, CoveringMapsNearestFirstInTheFolderOrder)
 
     {
         test::Scripted s;
-        s.box_text(4781).box_text(4782);   // b has two pictures; g.cal is refused
+        s.box_text(4781).box_text(9654);   // b has two pictures; g.cal is refused (line 7, the stretch)
         map::map_find(false);
     }
     EXPECT_EQ(found(), (std::vector<std::string>{"a.cal", "b.cal", "c.cal", "d.cal", "E.CAL"}));

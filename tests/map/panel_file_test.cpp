@@ -10,16 +10,22 @@
 #include "edit/routen.h"
 #include "map/window/cal_state.h"
 #include "platform/cp1252.h"
+#include "platform/ui.h"
 #include "support/scripted.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <functional>
 
 namespace {
 
@@ -176,6 +182,77 @@ TEST_F(PanelFile, ReceiveReplacingAChangedTrackOffersToSaveItFirst)
     EXPECT_EQ(platform::from_q(p->filnam->text()), core::lang_text(3730));
     EXPECT_EQ(p->track_titel->text(), "");
     EXPECT_FALSE(map::edit_mode);   // the Edit Track frame was closed
+}
+
+// Text 1290 ("add? No: replaced") can be backed out of: its Cancel, which Escape gives in the
+// box, replaces nothing (a saved track is replaced without a save question) and goes no further,
+// from opening a file, receiving and hand drawing alike.
+TEST_F(PanelFile, EscapeInTheAddQuestionBacksOut)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"open", [] { map::Track_datei_lesen_Click(); }},
+        {"receive", [] { map::Track_Garmin_lesen_Click(); }},
+        {"hand drawing", [this] { map::check_set(p->handz, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_track(4);   // saved: no save question
+        p->Edit_t->click();
+        core::track_file = "/old/walk.t";
+        p->filnam->setText("walk");
+        dlg.answer = "/new/ride.t";
+        test::Scripted ui;
+        ui.box_text(1290, platform::vbCancel);
+        c.act();
+        EXPECT_TRUE(ui.done());
+        EXPECT_EQ(core::track_anz, 3);
+        EXPECT_TRUE(jobs.empty());
+        EXPECT_TRUE(dlg.captions.empty());
+        EXPECT_EQ(core::track_file, "/old/walk.t");
+        EXPECT_EQ(p->filnam->text(), "walk");
+        EXPECT_EQ(map::check_value(p->handz), 0);
+        // Escape in the box as the desktop shows it answers Cancel
+        ASSERT_EQ(ui.styles.size(), 1u);
+        auto box = platform::msgbox_build(core::lang_text(1290), ui.styles[0], "", nullptr);
+        box->show();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box.get(), &escape);
+        ASSERT_NE(box->clickedButton(), nullptr);
+        EXPECT_EQ(box->clickedButton()->property("vb_result").toInt(), platform::vbCancel);
+        map::schliess_pu_Click();
+    }
+}
+
+// The status "Kein Track vorhanden" of a drawing that showed tracks without one goes as soon as
+// a track is read, not at the next drawing.
+TEST_F(PanelFile, TheNoTrackStatusGoesWhenATrackIsRead)
+{
+    core::wayp.resize(2);
+    core::wayp[0].set_pos(maptest::pos(47.0, 8.0));
+    core::wayp[1].set_pos(maptest::pos(47.1, 8.1));
+    core::wayp_anz = 1;
+    map::zeich& w = map::zeich::instance();
+    w.resize(600, 424);
+    w.show();
+    map::panel.zeigen_w = 1, map::panel.zeigen_r = 0, map::panel.zeigen_k = 0, map::panel.zeigen_t = 1;
+    map::panel.massstab_akt = 0;   // the whole extent: the waypoints
+    {
+        test::Scripted ui;   // ticking "Tracks" without a track offers to read one: not now
+        ui.box_text(6430, platform::vbNo);
+        p->panel_put();
+        p->OK_Click(0);
+    }
+    ASSERT_EQ(platform::from_q(p->aktion->text()), core::lang_text(4400));
+    dlg.answer = "/trips/day1.t";
+    test::Scripted ui;
+    job_window(ui);
+    map::Track_datei_lesen_Click();
+    EXPECT_EQ(core::track_anz, 1);
+    EXPECT_EQ(p->aktion->text(), "");
 }
 
 TEST_F(PanelFile, ReceiveWithoutATrackAsksNothingAndLeavesTheLabels)

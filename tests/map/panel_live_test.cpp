@@ -294,6 +294,75 @@ TEST_F(PanelLive, SwitchingRecordingOnKeepsAnUnsavedTrackWhenTheSaveQuestionIsCa
     EXPECT_EQ(p->rec_interv->currentIndex(), 0);
 }
 
+// "aktuelle Position" cancelled at the track question (No, then Cancel to saving the track):
+// nothing runs, and the panel and the map are left as they were. The marker that the display's
+// start placed on the current track point blinks no more (the blink timer shows nothing until
+// the next drawing), and "Trackpunkt folgen" stays in the panel. The same after a run.
+TEST_F(PanelLive, AfterTheLiveDisplayNoMarkerBlinksAndFollowStaysInThePanel)
+{
+    view(50, 8, 50.01, 8.01);
+    map::zeich& w = map::zeich::instance();
+    w.show();
+    app::zeich_state = 1;
+    p->show();
+    map::edit_mode = false;
+    ASSERT_TRUE(p->auto_pan->isVisibleTo(p));
+    const auto marker_seen = [&w] {
+        bool seen = false;
+        for (int tick = 0; tick < 4; ++tick) {
+            w.blink_Timer();
+            for (const auto& l : map::marker.l) seen = seen || l.visible;
+        }
+        return seen;
+    };
+    for (bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "run");
+        make_track(5);
+        core::track_changed = true;
+        sim->set_positions(north(3));
+        t0 = clock.t;
+        if (cancelled) {
+            p->rec_interv->setCurrentIndex(1);   // "2 s": the track question comes first
+            test::Scripted ui;
+            ui.box_text(1290, platform::vbNo);
+            ui.box_text(1060, platform::vbCancel);
+            map::panel_ctl.akt_pos->trigger();   // returns at once
+            EXPECT_TRUE(ui.done());
+            EXPECT_EQ(sim->position_requests(), 0);
+        } else {
+            p->rec_interv->setCurrentIndex(0);
+            run_cycles(2);
+        }
+        EXPECT_FALSE(rlink::pos_mode);
+        EXPECT_FALSE(marker_seen());
+        EXPECT_TRUE(p->auto_pan->isVisibleTo(p));
+        EXPECT_EQ(core::track_anz, 4);
+    }
+}
+
+// Points recorded by the live display into the empty track that hand drawing started make a
+// recorded track: the file label no longer names it a hand-drawn one ("Man").
+TEST_F(PanelLive, ARecordedTrackIsNoLongerNamedHandDrawn)
+{
+    make_track(3);
+    p->show();
+    p->Edit_t->click();
+    {
+        test::Scripted ui;
+        ui.box_text(1290, platform::vbNo);   // a new track, drawn by hand
+        map::check_set(p->handz, 1);
+        EXPECT_TRUE(ui.done());
+    }
+    ASSERT_EQ(core::track_anz, -1);
+    ASSERT_EQ(platform::from_q(p->filnam->text()), "Man");
+    map::check_set(p->handz, 0);
+    sim->set_positions(north(4));
+    p->rec_interv->setCurrentIndex(1);   // "2 s"
+    run_cycles(3);
+    EXPECT_GE(core::track_anz, 0);
+    EXPECT_EQ(platform::from_q(p->filnam->text()), core::lang_text(3730));
+}
+
 // While the live display records into the track, the range and removal menus of Edit Track are
 // closed, their keys included; after Stop they are open again.
 TEST_F(PanelLive, TheRangeAndRemovalMenusRestWhileTheDisplayRuns)

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextEdit>
 
 #include <cmath>
 #include <ostream>
@@ -255,6 +256,28 @@ TEST_F(PanelTest, HandDrawingMenuTurnsOnTrackEditAndTheTrackDisplay)
     EXPECT_TRUE(p->zeigen_t->isChecked());
     EXPECT_TRUE(p->track_titel->isVisibleTo(p));
     EXPECT_EQ(platform::from_q(p->track_titel->text()), core::lang_text(1330));
+}
+
+// "Handzeichnen" with the map window closed draws it first; when there is nothing to draw (no
+// waypoint, route, track or map) the drawing gives up and the window stays closed, saying so.
+// Hand drawing is then not switched on: the panel does not ask for clicks into a window that is
+// not there.
+TEST_F(PanelTest, HandDrawingWithNothingToDrawAsksForNoClicks)
+{
+    map::edit_mode = false;
+    core::track_resize(-1);
+    map::zeich::instance().resize(600, 424);
+    map::panel.zeigen_w = 1, map::panel.zeigen_r = 0, map::panel.zeigen_t = 0, map::panel.zeigen_k = 0;
+    map::panel.massstab_akt = 0;
+    p->panel_put();
+    ASSERT_EQ(app::zeich_state, 0);
+    test::Scripted ui;
+    map::panel_ctl.m_hand->trigger();
+    EXPECT_EQ(app::zeich_state, 0);
+    EXPECT_FALSE(map::zeich::instance().isVisible());
+    EXPECT_EQ(platform::from_q(p->aktion->text()), core::lang_text(4950));
+    EXPECT_EQ(map::check_value(p->handz), 0);
+    EXPECT_FALSE(platform::from_q(p->ausw->toPlainText()).find(core::lang_text(4690)) != std::string::npos);
 }
 
 TEST_F(PanelTest, TheMeanWaypointOfAnEmptyRangeBeeps)

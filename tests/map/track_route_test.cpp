@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -455,6 +456,41 @@ TEST_F(TrackRoute, TheRouteCommandBuildsTR1WritesTrackDistAndMarksTheNewWaypoint
     });
     neu_WP_run(2, 0);
     EXPECT_EQ(core::rou_anz, 0);
+}
+
+// The limit in the dialog takes the decimal separator of the panel's numbers (a comma in German):
+// the first use offers "0,5", the next one the limit kept (with a point in the profile).
+TEST_F(TrackRoute, TheLimitIsShownWithTheUsersDecimalSeparator)
+{
+    struct Reset {
+        ~Reset() { QLocale::setDefault(QLocale::c()); }
+    } reset;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    set_track(l_shape());
+    std::vector<std::string> shown;
+    const auto answer = [&](test::Scripted& s, const char* typed) {
+        s.modal("T_to_R", [&shown, typed](QWidget* w) {
+            auto* d = static_cast<class T_to_R*>(w);
+            shown.push_back(d->text(d->limit));
+            d->erzeug[1]->setChecked(true);
+            d->set_text(d->limit, typed);
+            d->OK_Click();
+            return platform::ModalAccepted;
+        });
+        s.modal("op", app::Op::run_shown);
+    };
+    {
+        test::Scripted s;
+        answer(s, "0,05");
+        neu_WP_run(2, 0);
+    }
+    EXPECT_EQ(core::ini_get("Test", "Track_dist"), "0.05");
+    {
+        test::Scripted s;
+        answer(s, "0,05");
+        neu_WP_run(2, 0);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"0,5", "0,05"}));
 }
 
 // A limit that is no number above 0 is refused in the dialog, naming its field: at 0 every track

@@ -19,6 +19,7 @@
 #include "map/window/track_route.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
+#include "platform/vb.h"
 #include "support/fake_clock.h"
 #include "support/scripted.h"
 
@@ -213,6 +214,71 @@ TEST_F(TrackToolsWindow, CompressionKeepsTheTracksFirstAndLastPoint)
         check_set(p.handz, 0);
         p.schliess_pu->click();
     }
+}
+
+// A marked range that starts on point 1 merges point 0 with point 1 into their midpoint while
+// point 0 stays as it was (the track's ends are kept only when the whole track is compressed):
+// 10 points, range 1..6, give 0, mid(0,1), mid(2,3), mid(4,5), 7, 8, 9; no point twice.
+TEST_F(TrackToolsWindow, CompressingARangeFromPointOneMergesTheFirstPairToItsMidpoint)
+{
+    map::zeich_st& p = open(10);
+    const std::vector<core::track_rec> before(core::track_pts.begin(), core::track_pts.begin() + 10);
+    core::track_sel_from = 1;
+    core::track_sel_to = 6;
+    {
+        Scripted s;
+        s.box(core::lang_text(4810, 3), platform::vbOK, true);
+        p.loesch[5]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::track_anz, 6);
+    // make_track: longitudes 137200344 + 11930 i, times 1000 + 60 i; midpoints by hand
+    // (halves to even: 5965 is whole, 1030 is whole).
+    const int32_t lon[] = {137200344,
+                           137200344 + 5965,
+                           137200344 + 2 * 11930 + 5965,
+                           137200344 + 4 * 11930 + 5965,
+                           137200344 + 7 * 11930,
+                           137200344 + 8 * 11930,
+                           137200344 + 9 * 11930};
+    const int32_t time[] = {1000, 1030, 1150, 1270, 1420, 1480, 1540};
+    for (int i = 0; i <= 6; ++i) {
+        EXPECT_EQ(core::track_pts[size_t(i)].pos.lon, lon[i]) << i;
+        EXPECT_EQ(core::track_pts[size_t(i)].pos.lat, before[0].pos.lat) << i;
+        EXPECT_EQ(core::track_pts[size_t(i)].time, time[i]) << i;
+    }
+    check_set(p.handz, 0);
+    p.schliess_pu->click();
+}
+
+// Without a reference point (a new list's "??????", an emptied list's blanks) the point's
+// evaluation measures from nowhere, not from 0 N 0 E; with one it names it and gives the distance.
+TEST_F(TrackToolsWindow, ThePointEvaluationShowsADistanceOnlyFromAReferencePoint)
+{
+    const std::string from_none = vb::trim(core::lang_text(4610, ""));
+    for (const char* none : {"??????", "      "}) {
+        SCOPED_TRACE(none);
+        core::refp.name = none;
+        core::refp_pos = core::pos_rec{};
+        map::zeich_st& p = open(5);
+        go(p, 2);
+        const QString box = p.ausw->toPlainText();
+        EXPECT_TRUE(box.contains(platform::to_q(core::lang_text(4580, 3, 5)))) << box.toStdString();
+        EXPECT_FALSE(box.contains(platform::to_q(from_none.substr(0, from_none.size() - 1)))) << box.toStdString();
+        EXPECT_FALSE(box.contains(platform::to_q(" " + core::dist_unit + " "))) << box.toStdString();
+        check_set(p.handz, 0);
+        p.schliess_pu->click();
+    }
+    core::refp.name = "HOME  ";
+    core::refp_pos = {573855353, 137200344};
+    map::zeich_st& p = open(5);
+    go(p, 2);
+    const QString box = p.ausw->toPlainText();
+    EXPECT_TRUE(box.contains(platform::to_q(core::lang_text(4610, "HOME")))) << box.toStdString();
+    core::refp.name = "??????";
+    core::refp_pos = core::pos_rec{};
+    check_set(p.handz, 0);
+    p.schliess_pu->click();
 }
 
 // ---- hand drawing ----------------------------------------------------------------------------------

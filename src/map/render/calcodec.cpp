@@ -158,8 +158,12 @@ void decode_text(std::string_view bytes, CalFile& f)
         if (rest < fl.s.size()) ++rest;   // the blank after the fourth field
         p.wp_name = name6(fl.s.substr(std::min(rest, fl.s.size())));
     }
-    f.stretch = to_single(lead_num(in.next()), in.number);
-    f.dpi = to_int(lead_num(in.next()), in.number);
+    // The line is read before its number is taken: the order in which a call's arguments are
+    // worked out is open, and the fault would name the line before.
+    const std::string_view stretch_line = in.next();
+    f.stretch = to_single(lead_num(stretch_line), in.number);
+    const std::string_view dpi_line = in.next();
+    f.dpi = to_int(lead_num(dpi_line), in.number);
     const long at_edges = in.number + 1;
     if (in.more()) {
         Fields fl{in.next()};

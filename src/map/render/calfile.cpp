@@ -41,13 +41,29 @@ void titles_show(const std::string& title, const std::string& label)
     if (hook_titles_shown) hook_titles_shown();
 }
 
-// What is wrong with a damaged file, naming it: the line (text form) or byte (binary form)
-// where reading failed, with the run-time error when there was one.
+// What a line of the text form holds, for the messages: 0 when the line is no known one.
+int line_content_text(long line)
+{
+    static constexpr int texts[] = {9660, 9661, 9662, 9663, 9664, 9665, 9666, 9667};   // lines 2..9
+    return line >= 2 && line <= 9 ? texts[line - 2] : 0;
+}
+
+// What is wrong with a damaged file, naming it, in the user's language: the line (text form,
+// with what the line holds) or byte (binary form) where reading failed, and whether the file
+// ends before it, a number there is too large, or a value there cannot be used.
 std::string fault_text(const CalFile& f, const std::string& name)
 {
-    if (f.fault_error != 0)
-        return core::lang_text(f.binary ? 9802 : 9801, vb::error_text(f.fault_error), std::to_string(f.fault_at), name);
-    return core::lang_text(f.binary ? 4783 : 4782, std::to_string(f.fault_at), name);
+    const std::string at = std::to_string(f.fault_at);
+    if (f.binary) {
+        if (f.fault_error == vb::errInputPastEnd) return core::lang_text(9655, name, at);
+        return core::lang_text(4783, at, name);
+    }
+    const int content = line_content_text(f.fault_at);
+    if (content == 0) return core::lang_text(4782, at, name);
+    const std::string what = core::lang_text(content);
+    if (f.fault_error == vb::errInputPastEnd) return core::lang_text(9652, at, name, what);
+    if (f.fault_error != 0) return core::lang_text(9653, at, what, name);
+    return core::lang_text(9654, at, what, name);
 }
 
 // What was said about which calibration file in this session ("path\ntext"). The search for
@@ -71,6 +87,11 @@ void cal_told_forget(const std::string& path)
 }
 
 void cal_told_reset() { told.clear(); }
+
+void cal_tell_once(const std::string& path, const std::string& text)
+{
+    tell(path, text, platform::vbCritical, core::lang_text(4780));
+}
 
 void cal_read(std::string name, int m)
 {
@@ -132,6 +153,11 @@ void cal_read(std::string name, int m)
         map_stretch = f.stretch;
         scan_dpi = f.dpi;
         K.edge = f.edge;
+    } catch (const vb::Error& e) {
+        // a file that is there but cannot be read (its rights, a folder of that name)
+        const std::string text = e.number() == vb::errPathFileAccess ? core::lang_text(9656, name)
+                                                                     : core::lang_text(9803, e.what(), name);
+        tell(name, text, platform::vbCritical, core::lang_text(4780));
     } catch (const std::exception& e) {
         tell(name, core::lang_text(9803, e.what(), name), platform::vbCritical, core::lang_text(4780));
     }

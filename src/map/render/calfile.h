@@ -23,6 +23,9 @@ void cal_write(const std::string& path);
 // folder's files at every drawing); cal_told_forget(path) lets its faults be told again (the
 // user opened that map, or it was written anew), cal_told_reset() all of them (tests).
 void cal_told_forget(const std::string& path);
+// Tells `text` about the calibration file `path` in a critical box titled with text 4780, once
+// per file and session as the reader's own faults are (what the fit or the drawing refuses).
+void cal_tell_once(const std::string& path, const std::string& text);
 void cal_told_reset();
 
 // The file at `path` (native), or the one in its folder whose name matches it without regard to

@@ -9,6 +9,7 @@
 #include "geo/sphere.h"
 #include "geo/textpos.h"
 #include "geo/vbmath.h"
+#include "map/render/calfile.h"
 #include "map/render/transform.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -33,74 +34,92 @@ PixVec pix_vec(double dx, double dy, float stretch)
 
 std::string grid_km_text(double v) { return geo::dec_point(vb::format(v, "#.000")); }
 
+// The fit; errors go to the caller.
+void fit(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m)
+{
+    const int k = m < 0 ? 0 : m;
+    karte_rec& K = karte_at(k);
+    float st = sng(1 + double(map_stretch) / 100);
+    if (K.pic_w > K.pic_h) st = sng(geo::vdiv(1, st));
+    K.y_stretch = st;
+    const PixVec v = pix_vec(p2.px - p1.px, p2.py - p1.py, st);
+    float rot;
+    if (geo::posform_sel < 3) {
+        float g, b;
+        geo::dist_dir(p2.pos, p1.pos, g, b);
+        if (g == 0 || v.len == 0) {
+            scale = 0;
+            return;
+        }
+        scale = sng(v.len / g);
+        const double bp = 90 - v.angle / deg_rad;
+        rot = sng(bp - b);
+        if (m >= 0) {
+            auto corner = [&](double cx, double cy, core::pos_rec& out) {
+                const PixVec c = pix_vec(cx - p1.px, cy - p1.py, st);
+                const double bc = 90 - c.angle / deg_rad;
+                geo::dist_to_wgs(sng(c.len / scale), sng(bc - rot), p1.pos, out);
+            };
+            corner(0, 0, K.corner1);
+            corner(K.pic_w, K.pic_h, K.corner2);
+        }
+    } else {
+        std::string z1, e1, n1, z2, e2, n2;
+        geo::pos_to_grid_text(p1.pos, z1, e1, n1, 1);
+        geo::pos_to_grid_text(p2.pos, z2, e2, n2, 1);
+        const double de = vb::val(e2) - vb::val(e1), dn = vb::val(n2) - vb::val(n1);
+        const double g = std::sqrt(de * de + dn * dn);
+        if (g == 0 || v.len == 0) {
+            scale = 0;
+            return;
+        }
+        scale = sng(v.len / g);
+        const double r = v.angle - geo::arc_tan2(de, dn);
+        if (m >= 0) {
+            auto corner = [&](const cal_pkt_rec& base, const std::string& be, const std::string& bn, double cx,
+                              double cy, core::pos_rec& out) {
+                const PixVec c = pix_vec(cx - base.px, cy - base.py, st);
+                const double dc = c.len / scale, ac = c.angle - r;
+                double east = vb::val(be) + dc * std::cos(ac), north = vb::val(bn) + dc * std::sin(ac);
+                if (!core::grid_km) {
+                    east /= 1000;
+                    north /= 1000;
+                }
+                geo::grid_text_to_pos(z2, grid_km_text(east), grid_km_text(north), out, geo::GridRead::plane);
+            };
+            corner(p1, e1, n1, 0, 0, K.corner1);
+            corner(p2, e2, n2, K.pic_w, K.pic_h, K.corner2);
+        }
+        rot = sng(-r / deg_rad);
+        double s = scale;
+        if (!core::grid_km) s *= 1000;
+        scale = sng(s / 1000 * core::einh_fak);
+    }
+    while (rot > 180) rot = sng(double(rot) - 360);
+    while (rot < -180) rot = sng(double(rot) + 360);
+    K.rotation = rot;
+}
+
 }   // namespace
 
 void cal_set(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m)
 {
     try {
-        const int k = m < 0 ? 0 : m;
-        karte_rec& K = karte_at(k);
-        float st = sng(1 + double(map_stretch) / 100);
-        if (K.pic_w > K.pic_h) st = sng(geo::vdiv(1, st));
-        K.y_stretch = st;
-        const PixVec v = pix_vec(p2.px - p1.px, p2.py - p1.py, st);
-        float rot;
-        if (geo::posform_sel < 3) {
-            float g, b;
-            geo::dist_dir(p2.pos, p1.pos, g, b);
-            if (g == 0 || v.len == 0) {
-                scale = 0;
-                return;
-            }
-            scale = sng(v.len / g);
-            const double bp = 90 - v.angle / deg_rad;
-            rot = sng(bp - b);
-            if (m >= 0) {
-                auto corner = [&](double cx, double cy, core::pos_rec& out) {
-                    const PixVec c = pix_vec(cx - p1.px, cy - p1.py, st);
-                    const double bc = 90 - c.angle / deg_rad;
-                    geo::dist_to_wgs(sng(c.len / scale), sng(bc - rot), p1.pos, out);
-                };
-                corner(0, 0, K.corner1);
-                corner(K.pic_w, K.pic_h, K.corner2);
-            }
-        } else {
-            std::string z1, e1, n1, z2, e2, n2;
-            geo::pos_to_grid_text(p1.pos, z1, e1, n1, 1);
-            geo::pos_to_grid_text(p2.pos, z2, e2, n2, 1);
-            const double de = vb::val(e2) - vb::val(e1), dn = vb::val(n2) - vb::val(n1);
-            const double g = std::sqrt(de * de + dn * dn);
-            if (g == 0 || v.len == 0) {
-                scale = 0;
-                return;
-            }
-            scale = sng(v.len / g);
-            const double r = v.angle - geo::arc_tan2(de, dn);
-            if (m >= 0) {
-                auto corner = [&](const cal_pkt_rec& base, const std::string& be, const std::string& bn, double cx,
-                                  double cy, core::pos_rec& out) {
-                    const PixVec c = pix_vec(cx - base.px, cy - base.py, st);
-                    const double dc = c.len / scale, ac = c.angle - r;
-                    double east = vb::val(be) + dc * std::cos(ac), north = vb::val(bn) + dc * std::sin(ac);
-                    if (!core::grid_km) {
-                        east /= 1000;
-                        north /= 1000;
-                    }
-                    geo::grid_text_to_pos(z2, grid_km_text(east), grid_km_text(north), out, geo::GridRead::plane);
-                };
-                corner(p1, e1, n1, 0, 0, K.corner1);
-                corner(p2, e2, n2, K.pic_w, K.pic_h, K.corner2);
-            }
-            rot = sng(-r / deg_rad);
-            double s = scale;
-            if (!core::grid_km) s *= 1000;
-            scale = sng(s / 1000 * core::einh_fak);
-        }
-        while (rot > 180) rot = sng(double(rot) - 360);
-        while (rot < -180) rot = sng(double(rot) + 360);
-        K.rotation = rot;
+        fit(p1, p2, scale, m);
     } catch (const std::exception& e) {
         platform::report_error(e, "cal_set");
+    }
+}
+
+bool cal_fit(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m, const std::string& path)
+{
+    try {
+        fit(p1, p2, scale, m);
+        return true;
+    } catch (const std::exception&) {
+        scale = 0;
+        cal_tell_once(path, core::lang_text(9650, path));
+        return false;
     }
 }
 

@@ -15,6 +15,9 @@ namespace map {
 // corner positions. scale = pixels per distance unit, 0 when the points coincide (then only the
 // stretch changes). Errors are reported (" in cal_set").
 void cal_set(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m);
+// cal_set for the calibration read from the file `path`: a fit that fails (a number beyond
+// what the fit can hold) is told once per file and run, naming the file; false then, with scale 0.
+bool cal_fit(const cal_pkt_rec& p1, const cal_pkt_rec& p2, float& scale, int m, const std::string& path);
 
 // The calibration page of the map panel as cal_check reads and writes it (Windows-1252 texts).
 struct CalPage {

@@ -125,7 +125,8 @@ void map_setup(DrawRun& r)
     std::string z, e, n;
     geo::pos_to_grid_text(view_mid, z, e, n, 0);
     float scale = 0;
-    cal_set(cal_pkt[0], cal_pkt[1], scale, 0);
+    if (cal_mode || cal_file.empty()) cal_set(cal_pkt[0], cal_pkt[1], scale, 0);
+    else cal_fit(cal_pkt[0], cal_pkt[1], scale, 0, cal_file);
 }
 
 // ---- layer 3: extent and centre ----

@@ -78,7 +78,7 @@ void map_find(bool overlap_only)
         if (karte[size_t(i)].cal_path.empty()) continue;
         cal_read(karte[size_t(i)].cal_path, i);
         float scale = 0;
-        if (cal_state == 3) cal_set(cal_pkt[0], cal_pkt[1], scale, i);
+        if (cal_state == 3) cal_fit(cal_pkt[0], cal_pkt[1], scale, i, karte[size_t(i)].cal_path);
         karte_rec copy = karte[size_t(i)];
         if (scale == 0) {
             // unreadable or refused file, or coincident points: the record has no placement of its own

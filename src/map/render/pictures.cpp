@@ -38,6 +38,12 @@ struct Placement {
 bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
 {
     karte_rec& K = karte_at(i);
+    // A calibration read from its file has its faults told once per file; one being made in
+    // the calibration dialog has them told as they come.
+    const auto fit = [&](const cal_pkt_rec& a, const cal_pkt_rec& b, float& scale) {
+        if (cal_mode || K.cal_path.empty()) cal_set(a, b, scale, i);
+        else cal_fit(a, b, scale, i, K.cal_path);
+    };
     if (cal_state == 3) {
         if (!cal_mode) {
             cal_read(K.cal_path, i);
@@ -48,7 +54,7 @@ bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
             if (hook_titles_shown) hook_titles_shown();
         }
         float scale = 0;
-        cal_set(cal_pkt[0], cal_pkt[1], scale, i);
+        fit(cal_pkt[0], cal_pkt[1], scale);
     }
     std::array<cal_pkt_rec, 2> p = cal_pkt;
     const auto corners = [&] {
@@ -61,6 +67,12 @@ bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
         // Corners that coincide, or that the position format cannot place, leave nothing to
         // draw the picture into: the drawing ends with the message.
         if (xa == no_xy || xb == no_xy || xa - xb == 0 || ya - yb == 0) {
+            // A map of the folder's search is left out (the status line names it), told once
+            // per file: the search runs at every drawing, and a drawing follows every fix.
+            if (core::map_opts.zeigen_k_best && !cal_mode && !K.cal_path.empty()) {
+                cal_tell_once(K.cal_path, core::lang_text(9651, K.cal_path));
+                return false;
+            }
             platform::msgbox(core::lang_text(5000), platform::vbCritical);
             throw DrawStop{};
         }
@@ -86,7 +98,7 @@ bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
                     p[k].py = 2 * p[k].py - py[k];
                 }
                 float scale = 0;
-                cal_set(p[0], p[1], scale, i);
+                fit(p[0], p[1], scale);
                 corners();
             }
         }
@@ -230,7 +242,7 @@ void pictures_layer(DrawRun& r)
         }
         const PicSlot& pic = pic_slot.at(size_t(slot));
         if ((pic.full.width() != K.pic_w || pic.full.height() != K.pic_h) && cal_state == 3) {
-            platform::msgbox(core::lang_text(4790, K.cal_path), platform::vbCritical);
+            cal_tell_once(K.cal_path, core::lang_text(4790, K.cal_path));
             K.pic_w = pic.full.width();
             K.pic_h = pic.full.height();
         }

@@ -16,6 +16,7 @@
 #include "geo/vbmath.h"
 #include "map/render/calfit.h"
 #include "map/render/drawing.h"
+#include "map/window/panel_cmds.h"
 #include "map/render/mapstate.h"
 #include "map/render/transform.h"
 #include "map/window/zeich.h"
@@ -198,6 +199,7 @@ void cal_leave()
         p.zeich_cal->hide();
         p.Rahmen1->show();
     }
+    aktion_drop(4920);   // the hint to click the calibration points
 }
 
 // ---- coordinate entry ----------------------------------------------------------------------------

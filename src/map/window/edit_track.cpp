@@ -68,10 +68,12 @@ void beschr_feld_Change(const std::string& text)
     if (text == core::lang_text(6290)) return;
     const int p = point_in_table();
     if (p < 0) return;
-    track_pts[size_t(p)].text = vb::trim(text);
+    const std::string t = vb::trim(text);
+    std::string& stored = track_pts[size_t(p)].text;
+    if (vb::trim(stored) == t) return;   // the evaluation filling the field changes nothing
+    stored = t;
+    track_changed = true;
 }
-
-void beschr_feld_KeyDown() { track_changed = true; }
 
 void first_Click(int i)
 {
@@ -94,8 +96,14 @@ void handz_Click(int value)
 {
     if (value == 1 && track_anz >= 0) {
         current_point_set(track_anz);
+        // Cancel (and Escape) backs out: no hand drawing, the track stays.
         const int a = platform::msgbox(core::lang_text(1290),
-                                       platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+                                       platform::vbYesNoCancel | platform::vbQuestion | platform::vbDefaultButton2);
+        if (a == platform::vbCancel) {
+            if (edit_track_hooks.handz_set) edit_track_hooks.handz_set(0);
+            auswert();
+            return;
+        }
         if (a != platform::vbYes) {
             // A new track: the old one is offered for saving first, as every replacing command does.
             if (!track_save_before_replace()) {

@@ -19,10 +19,9 @@ inline EditTrackHooks edit_track_hooks;
 void Abschnitt_Click(bool ticked);
 // The colour option `Farbe`(i), i 1..6.
 void Farbe_Click(int i);
-// The point text field now holds `text`.
+// The point text field now holds `text` (typed, pasted, deleted or set by the panel): a text
+// that differs from the stored one is stored and marks the track changed.
 void beschr_feld_Change(const std::string& text);
-// A key in the point text field.
-void beschr_feld_KeyDown();
 // The stepping buttons `first`(0..5).
 void first_Click(int i);
 // The hand drawing box now has `value` (0 off, 1 on).

@@ -165,8 +165,11 @@ void live_hooks_fill()
         if (zeich_st::loaded()) check_set(zeich_st::instance().quer, v);
     };
     h.punkt_index = [](int max, int value) {
+        if (max >= 0) aktion_drop(4400);   // a recorded point: there is a track
         zeich_st* p = panel_loaded();
         if (!p) return;
+        // The first point recorded into an empty track makes a recorded track, not a hand-drawn one.
+        if (max == 0 && p->filnam->text() == QLatin1String("Man")) filnam_show(core::lang_text(3730));
         QScrollBar* b = p->punkt_index;
         b->setMaximum(std::max(max, 0));
         if (value >= 0) b->setValue(value);
@@ -203,11 +206,22 @@ void akt_pos_menu()
         rlink::akt_pos_Click();
         return;
     }
+    // "Trackpunkt folgen" serves the live display too: the end of the run (which closes track
+    // edit and with it the box) leaves it in the panel as it was before.
+    const zeich_st* p = panel_loaded();
+    const bool follow_shown = p && p->auto_pan->isVisibleTo(p);
     pos_mode = true;
     track_menus_enable(false);
     rlink::akt_pos_Click();
     pos_mode = false;
     track_menus_enable(true);
+    // The position marker was hidden while the live mode still kept its blinking: it blinks no
+    // more (else the blink timer shows it again at the last position until the next drawing).
+    if (!edit_mode) {
+        blink_phase = 0;
+        marker_off();
+    }
+    if (zeich_st* q = panel_loaded(); q && follow_shown) q->auto_pan->show();
 }
 
 }   // namespace

@@ -48,6 +48,9 @@ void panel_cmds_reset();   // controls forgotten (the panel is being unloaded), 
 zeich_st* panel_loaded();   // the panel when it is loaded, else nullptr
 int punkt_value();          // value of the point scroll bar
 void marker_off();          // the current-point marker hidden
+// The status label's text `text` of the last drawing taken away once it no longer holds ("no
+// track" once there is one, the calibration hint once the calibration has ended).
+void aktion_drop(int text);
 void mark_Click(int index);
 void Pause_Click();
 void punkt_index_Change();

@@ -29,11 +29,11 @@ namespace map {
 
 namespace {
 
-// Text 1290: add to the track? No (the default) replaces it.
-bool ask_add()
+// Text 1290: add to the track? No (the default) replaces it, Cancel (and Escape) backs out.
+int ask_add()
 {
     return platform::msgbox(core::lang_text(1290),
-                            platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2) == platform::vbYes;
+                            platform::vbYesNoCancel | platform::vbQuestion | platform::vbDefaultButton2);
 }
 
 }   // namespace
@@ -51,7 +51,9 @@ void Track_datei_lesen_Click()
         int caption = 6410;
         bool add = false;
         if (core::track_anz >= 0) {
-            add = ask_add();
+            const int a = ask_add();
+            if (a == platform::vbCancel) return;
+            add = a == platform::vbYes;
             if (add) caption = 6420;
         }
         core::selfil_name = core::track_file;
@@ -90,8 +92,10 @@ void Track_Datei_speich_Click(int index)
 
 void Track_Garmin_lesen_Click()
 {
-    // Yes to the add question keeps the track: the received points follow it
-    if (core::track_anz >= 0 && !ask_add()) {
+    // Yes to the add question keeps the track: the received points follow it; Cancel backs out
+    const int a = core::track_anz >= 0 ? ask_add() : platform::vbYes;
+    if (a == platform::vbCancel) return;
+    if (a == platform::vbNo) {
         if (!core::track_save_before_replace()) return;
         core::track_resize(-1);
         core::track_replaced();

@@ -2,6 +2,7 @@
 #include "map/window/panel_cmds.h"
 
 #include "app/shell.h"
+#include "core/lang.h"
 #include "core/track.h"
 #include "map/render/drawing.h"
 #include "map/render/transform.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -49,6 +51,13 @@ bool breaks_at(int index, int i)
 }   // namespace
 
 void marker_off() { mark_show(-1, -1, false, std::nullopt, false); }
+
+void aktion_drop(int text)
+{
+    if (panel.aktion.empty() || panel.aktion != core::lang_text(text)) return;
+    panel.aktion.clear();
+    if (zeich_st* p = panel_loaded()) p->aktion->clear();
+}
 
 zeich_st* panel_loaded() { return zeich_st::loaded() ? &zeich_st::instance() : nullptr; }
 
@@ -176,6 +185,9 @@ void m_hand_Click()
     zeich_st* p = panel_loaded();
     if (!p) return;
     if (app::zeich_state == 0) p->OK_Click(0);
+    // A drawing that found nothing to draw gave up and closed the map window (its status says
+    // so): no hand drawing that asks for clicks in a window that is not there.
+    if (app::zeich_state == 0) return;
     check_set(p->handz, 1);   // its own handler switches hand drawing on
     check_set(p->zeigen_t, 1);
     if (!edit_mode) track_edit_enter();

@@ -178,11 +178,14 @@ void loesch(int kind)
             }
             track_undo_anz = track_anz;
         } else {
-            // Pairs by absolute index: an odd index with its predecessor. The track's first and
-            // last points stay where they are: a pair holding one of them takes its place and
-            // time, a pair holding both stays two points, and a last point left without a
-            // partner is kept (the track would otherwise end early, or a one-point track vanish).
+            // Pairs by absolute index: an odd index with its predecessor; a range that starts on
+            // an odd index merges it with the point before, which stays as well. When the whole
+            // track is compressed its first and last points stay where they are: a pair holding
+            // one of them takes its place and time, a pair holding both stays two points, and a
+            // last point left without a partner is kept (the track would otherwise end early, or
+            // a one-point track vanish). A marked range gives every pair its midpoint.
             const int last = track_anz;
+            const bool whole = a == 0 && b == last;
             int j = -1;
             for (int i = 0; i <= track_anz; ++i) {
                 if (i < a || i > b) {
@@ -191,19 +194,19 @@ void loesch(int kind)
                 } else if (i % 2 == 1) {
                     const track_rec& p = track_undo[size_t(i - 1)];
                     const track_rec& q = track_undo[size_t(i)];
-                    if (i - 1 == 0 && i == last) {
+                    if (whole && i - 1 == 0 && i == last) {
                         track_pts[size_t(++j)] = p;
                         track_pts[size_t(++j)] = q;
                         continue;
                     }
                     track_rec m = merged(p, q);
-                    const track_rec* end = i - 1 == 0 ? &p : i == last ? &q : nullptr;
+                    const track_rec* end = !whole ? nullptr : i - 1 == 0 ? &p : i == last ? &q : nullptr;
                     if (end) {
                         m.pos = end->pos;
                         m.time = end->time;
                     }
                     track_pts[size_t(++j)] = std::move(m);
-                } else if (i == last) {
+                } else if (whole && i == last) {
                     ++j;
                     if (j != i) track_pts[size_t(j)] = track_undo[size_t(i)];
                 }

@@ -146,8 +146,6 @@ std::vector<EvalLine> point_lines(int i, int& pauses, int& short_pauses)
     std::vector<EvalLine> out;
     const track_rec& p = track_pts[size_t(i)];
     out.push_back(line(t(4570), core::lang_text(4580, i + 1, track_anz + 1)));
-    float d = 0, bear = 0;
-    geo::dist_dir(p.pos, core::refp_pos, d, bear);
     out.push_back(blank());
     out.push_back(line(t(4590), core::time_text_general(p.time)));
     out.push_back(blank());
@@ -156,8 +154,15 @@ std::vector<EvalLine> point_lines(int i, int& pauses, int& short_pauses)
     std::string pos = zone.empty() ? std::string() : zone + " ";
     pos += geo::posform_sel <= 2 ? north + "  " + east : east + "  " + north;
     out.push_back(line(t(4600), pos + " "));
-    out.push_back(line(core::lang_text(4610, vb::trim(core::refp.name.str())),
-                       num_text_mag(d) + " " + core::dist_unit + " " + bear_text(bear)));
+    // Distance and bearing only from a reference point that is set: a new or emptied list has
+    // none, and its stored position, 0 N 0 E, is no place to measure from.
+    const std::string& ref = core::refp.name.str();
+    if (ref != std::string(6, '\0') && !vb::trim(ref).empty() && ref != "??????") {
+        float d = 0, bear = 0;
+        geo::dist_dir(p.pos, core::refp_pos, d, bear);
+        out.push_back(line(core::lang_text(4610, vb::trim(ref)),
+                           num_text_mag(d) + " " + core::dist_unit + " " + bear_text(bear)));
+    }
     if (p.alt != -32768) {
         out.push_back(blank());
         out.push_back(line(t(4538), alt_text(p.alt)));

@@ -20,6 +20,7 @@
 #include "map/window/t_to_r.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
+#include "platform/uilang.h"
 #include "platform/vb.h"
 
 #include <QLabel>
@@ -69,7 +70,8 @@ void apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
     core::rou_akt = first;
 }
 
-std::string limit_text(float limit) { return vb::format(limit, "0.0"); }
+// The limit with the decimal separator the panel's numbers use.
+std::string limit_text(float limit) { return platform::decimal_regional(vb::format(limit, "0.0")); }
 
 }   // namespace
 
@@ -198,7 +200,8 @@ void new_route()
     std::string lim = core::ini_get(core::profil_akt, "Track_dist");
     if (lim.empty()) lim = "0.5";
     class T_to_R& d = T_to_R::instance();   // the dialog (the job has the same name)
-    d.set_text(d.limit, lim);
+    // kept with a point in the profile, shown with the separator of the panel's numbers
+    d.set_text(d.limit, platform::decimal_regional(lim));
     d.einh->setText(platform::to_q(core::dist_unit));
     if (core::mid_name.empty()) core::mid_name = "TR-001";
     core::wayp_name_unique(core::mid_name, "", -1);

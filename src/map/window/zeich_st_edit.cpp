@@ -60,17 +60,6 @@ constexpr int farbe_col[7] = {0, 0xFFFFFF, 0x00FF00, 0xFF0000, 0x0000FF, 0xFFFF0
 // Lines of the longest evaluation: a range with pauses, sections and altitudes.
 constexpr int eval_box_lines = 13;
 
-// Key presses in the point text field mark the track as changed.
-class KeyDownFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) map::beschr_feld_KeyDown();
-        return QObject::eventFilter(o, e);
-    }
-};
-
 }   // namespace
 
 void zeich_st::build_edit_track()
@@ -118,7 +107,6 @@ void zeich_st::build_edit_track()
     step_buttons(3, 4);
     beschr_feld = tagged<QLineEdit>(zeich_pu, "beschr_feld", nullptr);
     beschr_feld->hide();
-    beschr_feld->installEventFilter(new KeyDownFilter(beschr_feld));
     l->addWidget(beschr_feld, 4, 0, 1, 4);
 
     const char* bearb_tags[] = {"7309", "7310", "7311"};
@@ -383,9 +371,13 @@ void edit_track_panel_install()
     // left alone (a value beyond the new maximum comes down to it): the current point is set by
     // the writer that wants it moved, once the new points are filled in.
     core::hooks.track_anz_changed = [] {
+        if (track_anz >= 0) aktion_drop(4400);   // "no track" holds no longer
         zeich_st* p = panel_loaded();
         if (!p) return;
         p->punkt_index->setMaximum(std::max(track_anz, 0));
+        // An emptied track is no hand-drawn one any more (hand drawing names its new track
+        // again once it has emptied it).
+        if (track_anz < 0 && p->filnam->text() == QLatin1String("Man")) filnam_show(core::lang_text(3730));
     };
     // New units: the unit labels beside the limit fields and an open evaluation follow at once.
     core::hooks.units_changed = [] {
