@@ -143,8 +143,15 @@ std::optional<std::string> gar_protocol_array(const std::string& product)
     return a;
 }
 
+std::string gar_product_failure()
+{
+    if (!gar_product_unfinished.empty()) return core::lang_text(9112, gar_product_unfinished);
+    return core::lang_text(1110);
+}
+
 std::string gar_product(bool full)
 {
+    gar_product_unfinished.clear();
     if (gar_port == 0) return "";
     platform::WaitCursor busy;
     std::string r = gar_send(Pid_Product_Rqst, "", Pid_Product_Data, false);
@@ -165,6 +172,7 @@ std::string gar_product(bool full)
     const std::optional<std::string> array = gar_protocol_array(r);
     if (!array) {
         gar_prot.clear();
+        gar_product_unfinished = desc.empty() ? vb::trim(vb::str(product_id)) : vb::rtrim(desc);
         return "";
     }
     const std::string& a = *array;

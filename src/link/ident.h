@@ -13,6 +13,12 @@ namespace rlink {
 // Identifies the receiver on gar_port and fills gar_prot. Returns the product description ("" when
 // no receiver answered, or it fell silent during the identification); without `full` it is cut before "Software", "Version" or two blanks.
 std::string gar_product(bool full);
+// Set by gar_product: the description of a receiver that sent its product data and then not its
+// protocol array (gar_product returned ""); empty in every other case.
+inline std::string gar_product_unfinished;
+// The text for an identification that returned "": the receiver that did not answer (1110), or the
+// one whose protocol array did not come.
+std::string gar_product_failure();
 
 // After the product data `product` came: acknowledges it, which asks for the protocol array, and
 // acknowledges the array. Returns the array; "" when the receiver sent none; nothing when it sent

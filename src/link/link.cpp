@@ -93,11 +93,54 @@ void write_frame(const std::string& frame, bool quiet = false)
 // its answer more than once), and of these the NAKs the program sent after a silent wait.
 long g_irregular = 0, g_quiet_naks = 0;
 
+double g_nak_due = 0;            // 0: no NAK waits
+double g_nak_at = -1e9;          // when the program last wrote a NAK
+bool g_nak_open = false;         // no frame of the receiver came since (its answer is to come)
+bool g_rx_answers_nak = false;   // the frame in gar_rx is the first one after a NAK of the program
+bool g_nak_since_good = false;   // the program sent a NAK since the last good frame came
+
 // Asks the receiver to send its last packet again.
 void write_nak()
 {
     ++g_irregular;
+    ++gar_naks;
+    g_nak_since_good = true;
     write_frame(hex_to_bin(nak_frame_hex), true);
+    g_nak_at = g_written_at;
+    g_nak_open = true;
+}
+
+// A damaged frame of the receiver is refused once, when all of it has come: a frame the line
+// broke apart arrives as two or three bad pieces, and a NAK for each would bring the packet that
+// many times. The NAK goes out once the line has been quiet for an answer's time after the last
+// piece (bytes still arriving push it back); a good frame that comes first takes its place (the
+// receiver sent its packet again on its own), and the damaged frame is counted as unanswered.
+constexpr double nak_quiet = gar_line_time(gar_answer_bytes);
+
+void damaged_piece()
+{
+    if (gar_retry) g_nak_due = platform::mono_seconds() + nak_quiet;
+}
+
+// Sends the NAK that waits, when its time has come; true when it went out.
+bool nak_due_send()
+{
+    if (g_nak_due <= 0 || platform::mono_seconds() < g_nak_due) return false;
+    g_nak_due = 0;
+    write_nak();
+    return true;
+}
+
+// Packets the receiver sends that no step waits for (product details after its product data):
+// acknowledged at once, since a receiver sends nothing else until its packet is acknowledged, and
+// passed over while the wait goes on. While the protocol array is awaited, every other packet
+// but the product data is passed over this way.
+bool passed_over(int id)
+{
+    if (!g_wait.active || g_wait.want == want_swallow || id <= 0 || id == Pid_Ack_Byte || id == Pid_Nak_Byte)
+        return false;
+    if (id == g_wait.want || id == g_wait.alt) return false;
+    return id == Pid_Ext_Product_Data || g_wait.want == Pid_Protocol_Array;
 }
 
 // The packet whose copies a swallowing wait takes off the line (gar_swallow), and their number.
@@ -135,10 +178,25 @@ void rx_cut_all()
         if (r.kind == Cut::None) break;
         if (r.kind == Cut::Bad) {
             ++g_irregular;
-            if (gar_retry) write_nak();
+            damaged_piece();
             gar_rx.clear();
-        } else {
-            gar_rx = std::move(r.packet);
+            continue;
+        }
+        gar_rx = std::move(r.packet);
+        g_rx_answers_nak = g_nak_open && platform::mono_seconds() <= g_nak_at + gar_line_time(2 * gar_answer_bytes);
+        g_nak_open = false;
+        if (g_nak_due > 0) {
+            // a good frame before the NAK of the damaged one: the receiver's answer to an earlier
+            // NAK of the program (which stood for the damaged frame too), else a packet it sent
+            // on its own
+            g_nak_due = 0;
+            if (!g_nak_since_good) ++gar_unanswered;
+        }
+        g_nak_since_good = false;
+        if (passed_over(rx_id())) {
+            write_frame(frame_build(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(rx_id()))), true);
+            ++gar_passed;
+            gar_rx.clear();
         }
     }
     // bytes still missing of the frame at the head, counted without stuffing
@@ -183,6 +241,10 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
         }
         c.RThreshold(1);
         if (!listen) write_frame(frame);
+        // the exchange's own frame (or its last resend) and when it went out: its NAKs come until
+        // all of it and an answer had the time to cross, whatever the program wrote since
+        double frame_at = g_written_at;
+        size_t frame_len = g_last_written.size();
         gar_rx.clear();
         gar_no_ack = awaited != Pid_Ack_Byte;
         WaitScope scope(awaited);
@@ -192,8 +254,17 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
         std::string again;       // the frame to send again at its end
         int retries = 0, resends = 0;
         const long odd_before = g_irregular, quiet_before = g_quiet_naks;
-        rx_cut_all();   // frames that came in behind the previous reply
+        long passed_seen = gar_passed;
+        g_nak_due = 0;   // a NAK left from a wait that gave up: this frame asks anew
+        rx_cut_all();    // frames that came in behind the previous reply
         for (;;) {
+            // a damaged frame of the receiver, whole now: refused once
+            if (nak_due_send()) deadline = std::max(deadline, platform::mono_seconds() + first_wait);
+            // a packet passed over was acknowledged: the receiver sends its next one now
+            if (gar_passed != passed_seen) {
+                passed_seen = gar_passed;
+                deadline = std::max(deadline, platform::mono_seconds() + first_wait);
+            }
             // The receiver refused what is in flight. A damaged frame may draw more than one NAK
             // (it can fall apart into two frames, each refused when it ends): the NAKs that come
             // until the whole frame and one more NAK had the time to cross the line answer the
@@ -203,13 +274,20 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                 const int named = rx_named();
                 gar_rx.clear();
                 ++g_irregular;
-                const bool late = named >= 0 && named != g_sent_id && named == g_prev_id;
+                bool late = named >= 0 && named != g_sent_id && named == g_prev_id;
+                // A NAK that comes as the answer to a NAK of the program (which asked for the
+                // receiver's last answer again) repeats an earlier refusal: after a resend it may
+                // refuse the copy before, and for a NAK of the program written before this frame
+                // it refuses the frame of the exchange before. Neither sends this frame again
+                // (one resend per damaged frame).
+                if (g_rx_answers_nak && (resends > 0 || g_nak_at < frame_at)) late = true;
                 if (!late && gather_end == 0) {
                     // the refused frame: the one the NAK names, else the one written last
                     again = named == g_sent_id      ? frame
                             : named == Pid_Nak_Byte ? hex_to_bin(nak_frame_hex)
                                                     : g_last_written;
-                    gather_end = g_written_at + gar_line_time(g_last_written.size() + gar_answer_bytes);
+                    gather_end = std::max(frame_at + gar_line_time(frame_len + gar_answer_bytes),
+                                          g_written_at + gar_line_time(g_last_written.size() + gar_answer_bytes));
                     gather_end = std::max(gather_end, platform::mono_seconds() + gar_line_time(gar_answer_bytes));
                 }
                 rx_cut_all();
@@ -237,16 +315,28 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                 if (resends < gar_retries) {
                     ++resends;
                     ++gar_resends;
+                    if (resends == 2) ++gar_thrice;
                     deadline = platform::mono_seconds() + first_wait;
                     c.RThreshold(1);
                     write_frame(again);
+                    // a damaged answer of the receiver waiting for its NAK: the resend asks anew
+                    // (the answer to a NAK written after it would come after the exchange)
+                    g_nak_due = 0;
+                    frame_at = g_written_at;
+                    frame_len = again.size();
                 }
                 rx_cut_all();
                 continue;
             }
-            const double until = gather_end > 0 ? gather_end : deadline;
+            double until = gather_end > 0 ? gather_end : deadline;
+            if (g_nak_due > 0) until = std::min(until, g_nak_due);
             if (now < until) {
                 platform::wait_events(until - now);
+                continue;
+            }
+            // a damaged frame came late in the wait: refused before the wait ends
+            if (g_nak_due > 0 && how == Exchange::AckOnly) {
+                platform::wait_events(std::max(0.0, g_nak_due - now));
                 continue;
             }
             // nothing refused the ACK in its time: it arrived
@@ -262,7 +352,12 @@ std::string send(int pid, std::string data, int awaited, bool question, Exchange
                 c.RThreshold(1);
                 ++g_quiet_naks;
                 ++g_irregular;
+                ++gar_naks;
+                g_nak_due = 0;   // this NAK stands for a damaged frame's too
+                g_nak_since_good = true;
                 write_frame(hex_to_bin(nak_frame_hex));
+                g_nak_at = g_written_at;
+                g_nak_open = true;
                 continue;
             }
             if (question) c.Output(hex_to_bin(abort_frame_hex));
@@ -317,6 +412,11 @@ int gar_swallow(const std::string& packet, double seconds)
     return g_swallowed;
 }
 
+std::string gar_send_brief(int pid, const std::string& data, int awaited)
+{
+    return send(pid, data, awaited, false, Exchange::AckOnly, gar_brief_wait);
+}
+
 std::string gar_listen(int awaited, bool question)
 {
     return send(0, std::string(), awaited, question, Exchange::Listen);
@@ -344,7 +444,10 @@ void garmin_OnComm()
 {
     auto& c = garmin();
     if (c.CommEvent() != platform::comEvReceive) return;
-    rx_buf += c.Input();
+    const std::string in = c.Input();
+    // more of a damaged frame may be arriving: its NAK waits until the line is quiet
+    if (g_nak_due > 0 && !in.empty()) g_nak_due = platform::mono_seconds() + nak_quiet;
+    rx_buf += in;
     rx_cut_all();
 }
 
@@ -401,6 +504,14 @@ void link_reset()
     g_quiet_naks = 0;
     g_irregular = 0;
     gar_resends = 0;
+    gar_naks = 0;
+    gar_passed = 0;
+    gar_unanswered = 0;
+    gar_thrice = 0;
+    g_nak_due = 0;
+    g_nak_since_good = false;
+    g_nak_at = -1e9;
+    g_nak_open = g_rx_answers_nak = false;
     g_written_at = 0;
     g_sent_id = g_prev_id = -1;
     g_last_written.clear();

@@ -37,6 +37,7 @@ enum : int {
     Pid_Wpt_Data = 35,
     Pid_Rte_Link_Data = 98,
     Pid_Trk_Hdr = 99,
+    Pid_Ext_Product_Data = 248,
     Pid_Protocol_Array = 253,
     Pid_Product_Rqst = 254,
     Pid_Product_Data = 255,
@@ -71,6 +72,10 @@ inline bool gar_retry = false;      // the user agreed to retries (text 1530); k
 inline std::string rx_buf;          // received bytes not yet cut into a packet
 inline std::string gar_last_fail;   // the last run-time failure text gar_send showed
 inline long gar_resends = 0;        // frames sent again because the receiver refused them
+inline long gar_naks = 0;           // NAK frames the program wrote (for a damaged frame or after silence)
+inline long gar_passed = 0;         // packets acknowledged and passed over (no step waits for them)
+inline long gar_thrice = 0;         // frames the program sent three times or more in one exchange
+inline long gar_unanswered = 0;     // damaged frames of the receiver a good frame overtook before their NAK
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).
@@ -117,6 +122,12 @@ inline std::string gar_send(int pid, const char* data, int awaited, bool questio
 // once and nothing is awaited (the position and the time: the next request follows at once and
 // ends the receiver's wait as well).
 void gar_ack(const std::string& packet, bool answer_copies = true);
+
+// Sends a packet that the receiver answers with the packet `awaited` (its L002 id, unmapped) only
+// in some states, and nothing otherwise (an ACK into a receiver that ended its transfer): waits
+// gar_brief_wait at most, asks nothing again after silence; returns the packet or "".
+constexpr double gar_brief_wait = 0.25;
+std::string gar_send_brief(int pid, const std::string& data, int awaited);
 
 // Waits `seconds` without sending and takes copies of `packet` (and ACKs and NAKs) off the line as
 // they come; returns the number of copies. A receiver sends a new packet only after an ACK, so what

@@ -176,8 +176,9 @@ void G_R_Lesen()
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        result(!end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced ? core::lang_text(2740, headers)
-                                                                                       : core::lang_text(2730));
+        result(!end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced
+                   ? core::lang_text(2740, headers)
+                   : core::lang_text(9110, stored, announced));
         core::wp_count_show();
         if (hooks.route_sort) hooks.route_sort();
         core::route_list_map_fill();
@@ -283,7 +284,7 @@ void G_R_Schreiben()
                 if (sent > total || core::op_abort) break;
             }
         }
-        std::string text = sent != total ? core::lang_text(2730) : core::lang_text(2810, routes);
+        std::string text = sent != total ? core::lang_text(9111, sent, total) : core::lang_text(2810, routes);
         if (cuts > 0) text += " " + core::lang_text(9101, cuts);
         report(text);
         core::wp_count_show();

@@ -88,7 +88,7 @@ void G_T_Lesen()
             platform::write_file_atomic(platform::program_file("diag_t.txt").string(), diag);
             diag_once = false;
         }
-        if (result_text().empty() && i < count) result(core::lang_text(2730));
+        if (result_text().empty() && i < count) result(core::lang_text(9110, i, count));
         const int received = core::track_anz - before;
         int removed = 0;
         // the track chooser over the new section starts
@@ -135,7 +135,7 @@ void G_T_Lesen()
     progress(core::lang_text(2658));
     const std::string desc = gar_product(false);
     if (desc.empty()) {
-        result(core::lang_text(1110));
+        result(gar_product_failure());
         closing();
         return;
     }
@@ -176,7 +176,7 @@ void G_T_Lesen()
     });
     i = got;
     if (end.broken) result(core::lang_text(2680));
-    else if (end.extra || end.doubt) result(core::lang_text(2730));
+    else if (end.extra || end.doubt) result(core::lang_text(9110, got, count));
     bool stored = false, header_seen = false;
     std::string pending;
     for (int k = 0; k < got; ++k) {
@@ -236,7 +236,7 @@ void G_T_schreiben()
     progress(core::lang_text(2658));
     const std::string desc = gar_product(false);
     if (desc.empty()) {
-        result(core::lang_text(1110));
+        result(gar_product_failure());
         return;
     }
     const int prot = gar_prot(4, 0);
@@ -255,7 +255,7 @@ void G_T_schreiben()
         return;
     }
     platform::WaitCursor pointer;
-    int i = 0;
+    int i = 0, confirmed = 0;
     for (; i <= core::track_anz && !r.empty() && reply_id(r) == Pid_Ack_Byte && !core::op_abort; ++i) {
         gar_pie(float(i + 1) / float(n));
         const core::track_rec& p = core::track_pts[size_t(i)];
@@ -272,10 +272,11 @@ void G_T_schreiben()
         }
         r = gar_send(Pid_Trk_Data, trk_data_bytes(ptype, p.pos.lat, p.pos.lon, p.time, p.alt, p.pause), Pid_Ack_Byte,
                      true);
+        if (!r.empty() && reply_id(r) == Pid_Ack_Byte) ++confirmed;
     }
     // the last point counts once its ACK came
     const bool all = i == n && !r.empty() && reply_id(r) == Pid_Ack_Byte;
-    result(all ? core::lang_text(2830, n) : core::lang_text(2730));
+    result(all ? core::lang_text(2830, n) : core::lang_text(9111, confirmed, n));
     gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, Pid_Ack_Byte, true);
 }
 

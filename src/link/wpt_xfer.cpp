@@ -110,7 +110,8 @@ void G_W_lesen()
         }
         // what came is kept, but a count that disagrees with the announced one is no success
         bool incomplete = end_wp.extra || end_wp.doubt || stored != announced;
-        if (incomplete) result(core::lang_text(2730));
+        std::string incomplete_text = core::lang_text(9110, stored, announced);
+        if (incomplete) result(incomplete_text);
 
         // proximity waypoints
         int prx_kept = 0;
@@ -136,8 +137,10 @@ void G_W_lesen()
                     return;
                 }
                 if (end_prx.extra || end_prx.doubt || got != pc) {
+                    // the waypoints' count stands when they are incomplete too
+                    if (!incomplete) incomplete_text = core::lang_text(9110, got, pc);
                     incomplete = true;
-                    result(core::lang_text(2730));
+                    result(incomplete_text);
                 }
                 prx_kept = got;
                 if (platform::msgbox(core::lang_text(2900, got), platform::vbYesNo | platform::vbQuestion) !=
@@ -174,7 +177,7 @@ void G_W_lesen()
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job
-        result(incomplete && !core::op_abort ? core::lang_text(2730) : end.comment);
+        result(incomplete && !core::op_abort ? incomplete_text : end.comment);
 
         wp_packets.assign(1, std::string());
         core::wp_count_show();
@@ -228,6 +231,8 @@ void G_W_schreiben()
                     progress(core::lang_text(2930, prod, count));
                     gar_pie(0);
                     upload_loop(items, count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
+                    // the upload ends before the next command (a receiver may store it only then)
+                    gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Prx, Pid_Ack_Byte, false);
                     r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
                     if (r.empty()) {
                         result(core::lang_text(1110));
@@ -254,6 +259,9 @@ void G_W_schreiben()
             return;
         }
         const Sent sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
+        // The upload ends with Xfer_Cmplt, also when it broke off (a receiver may store what it
+        // took only then); the count after is asked once it has ended.
+        gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Wpt, Pid_Ack_Byte, false);
         if (sent.acked < count) {
             // a packet without its ACK may still have been stored (only the ACK was lost)
             result(core::lang_text(sent.pending ? 9100 : 2970, sent.acked));
@@ -261,10 +269,13 @@ void G_W_schreiben()
         }
         r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
         if (reply_id(r) != pid_l002(Pid_Records)) {
-            result(core::lang_text(1110));
+            // no count: what is known
+            std::string text = core::lang_text(9113, sent.acked);
+            if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
+            result(text);
         } else {
             const int after = records_count(r);
-            // its Xfer_Cmplt ends the upload and the download the count command started
+            // its Xfer_Cmplt ends the download the count command started
             records_refuse(Cmnd_Transfer_Wpt, r);
             std::string text = core::lang_text(2980, after, after - before);
             if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);

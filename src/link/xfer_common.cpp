@@ -34,11 +34,11 @@ std::string job_start()
     progress(core::lang_text(2658));
     op.refresh();
     std::string prod = gar_product(false);
-    if (prod.empty()) result(core::lang_text(1110));
+    if (prod.empty()) result(gar_product_failure());
     return prod;
 }
 
-Dedup drop_copies(const std::vector<std::string>& got, int announced)
+Dedup drop_copies(const std::vector<std::string>& got, int announced, int doubtful)
 {
     Dedup d;
     const int n = int(got.size());
@@ -59,14 +59,16 @@ Dedup drop_copies(const std::vector<std::string>& got, int announced)
     const int excess = n - announced;
     // how many of each run's repeats go
     std::vector<int> drop(runs.size(), 0);
-    if (excess == 0) {
+    if (excess >= doubtful && excess == 0) {
         // as many as announced: every record is a true one
-    } else if (excess > 0 && (excess == pairs || (runs_with_pairs == 1 && excess < pairs))) {
+    } else if (excess >= doubtful && excess > 0 && (excess == pairs || (runs_with_pairs == 1 && excess < pairs))) {
         // the copies are told by the counts: every repeat, or that many of the one run's
         for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].len > 1 ? std::min(runs[k].len - 1, excess) : 0;
     } else {
-        // too few, or copies that several runs could hold: no repeat is kept (what is kept is never
-        // doubled) and the download is not complete
+        // too few, copies that several runs could hold, or fewer too many than the copies known
+        // to have come (the receiver may have taken the ACK of such a copy for its next packet,
+        // which is then lost): no repeat is kept (what is kept is never doubled) and the
+        // download is not complete
         for (size_t k = 0; k < runs.size(); ++k) drop[k] = runs[k].len - 1;
         d.exact = false;
     }
@@ -85,21 +87,19 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
     int copies = 0;                     // records equal to the one before
     int last = pid_l002(Pid_Records);   // the id the next ACK names
     int passed = 0;                     // other packets in a row
-    bool resending = false;             // the packet taken last came again
+    int doubtful = 0;                   // copies the receiver may have taken an ACK of for its next packet
+    long naks_original = 0;             // the program's NAKs in the exchange that brought the last record
+    const long unanswered_before = gar_unanswered;
     for (;;) {
         gar_pie(announced > 0 ? float(std::min(int(got.size()), announced)) / float(announced) : 0.0f);
         if (cancel_cmd >= 0 && core::op_abort) gar_send(Pid_Xfer_Cmplt, cancel_cmd, -1, true);
         // the ACK of the packet taken last asks for the next one; any packet ends the wait. A frame
         // that came before that ACK went out cannot answer it: the receiver sent it on its own (a
         // copy) or took an earlier ACK for the packet taken last and went on; it is taken first.
-        // While the receiver sends the packet taken last again, a damaged frame there is one more
-        // copy: dropped without a NAK (which would only bring the packet again and cost the
-        // receiver one of its tries), the ACK answers it.
-        if (resending)
-            for (std::string probe = rx_buf; frame_cut(probe, false).kind == Cut::Bad; probe = rx_buf) rx_buf = probe;
-        const std::string r = frame_pending(rx_buf) && !core::op_abort
-                                  ? gar_listen(-1, true)
-                                  : gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(last)), -1, true);
+        const long naks_before = gar_naks;
+        const bool listened = frame_pending(rx_buf) && !core::op_abort;
+        const std::string r = listened ? gar_listen(-1, true)
+                                       : gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(last)), -1, true);
         if (on_reply) on_reply(int(got.size()), r);
         const int id = reply_id(r);
         if (id == Pid_Xfer_Cmplt) {
@@ -110,8 +110,7 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
             end.broken = true;
             break;
         }
-        last = id;   // every good packet is acknowledged with its own id
-        resending = (id == pid_l002(Pid_Records) && got.empty()) || (!got.empty() && r == got.back());
+        last = id;                           // every good packet is acknowledged with its own id
         if (id == pid_l002(Pid_Records)) {   // the Records packet again: not a record
             gar_swallow(r, gar_line_time(gar_answer_bytes + r.size()));
             continue;
@@ -125,16 +124,22 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
             continue;
         }
         passed = 0;
+        const bool copy = !got.empty() && r == got.back();
+        // A copy that came after the ACK of its original, when the exchange that brought the
+        // original sent more than one NAK: the receiver answers each NAK it takes, so a NAK beyond
+        // the one the original answered may have drawn this copy from a receiver that had the ACK
+        // already, and the ACK of the copy may then be taken for its next packet.
+        if (copy && !listened && naks_original > 1) ++doubtful;
+        if (!copy) naks_original = gar_naks - naks_before;
         // After an exchange with a NAK or a bad frame, and after a copy, more copies of the same
         // packet may be on the way, sent before the receiver has the next ACK: they are taken off
         // the line before that ACK goes out (one ACK for them all).
-        if (!got.empty() && r == got.back()) gar_swallow(r, gar_line_time(gar_answer_bytes + r.size()));
+        if (copy) gar_swallow(r, gar_line_time(gar_answer_bytes + r.size()));
         // a receiver that sends copy after copy for ever
         if (int(got.size()) > 2 * announced + 4 * gar_retries) {
             end.broken = true;
             break;
         }
-        const bool copy = !got.empty() && r == got.back();
         got.push_back(r);
         copies += copy;
         // more records than announced, and more than copies can account for: a record the
@@ -146,8 +151,10 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
             break;
         }
     }
-    Dedup d = drop_copies(got, announced);
-    end.doubt = !d.exact && int(got.size()) > announced;
+    // a damaged frame that a good one overtook before its NAK may have been a record
+    doubtful += int(gar_unanswered - unanswered_before);
+    Dedup d = drop_copies(got, announced, doubtful);
+    end.doubt = !d.exact && (int(got.size()) > announced || doubtful > 0);
     const int stored = std::min(int(d.kept.size()), announced);
     for (int i = 0; i < stored; ++i) list.at(size_t(i)) = std::move(d.kept[size_t(i)]);
     return stored;
@@ -164,8 +171,9 @@ void records_refuse(int cmd, const std::string& records)
 {
     if (reply_id(records) != pid_l002(Pid_Records)) return;
     gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, false);
-    const std::string r = gar_send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(pid_l002(Pid_Records))), -1,
-                                   false);
+    // a receiver that gave its Records packet up answers this ACK with nothing
+    const std::string r = gar_send_brief(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(pid_l002(Pid_Records))),
+                                         Pid_Xfer_Cmplt);
     if (reply_id(r) == Pid_Xfer_Cmplt) gar_ack(r);
 }
 

@@ -43,8 +43,11 @@ struct Dedup {
     bool exact = true;   // the records kept are those the receiver announced, each once
     int dropped = 0;
 };
-// `got`: the records in the order received; `announced`: the count of the Records packet.
-Dedup drop_copies(const std::vector<std::string>& got, int announced);
+// `got`: the records in the order received; `announced`: the count of the Records packet;
+// `doubtful`: repeats known to be copies whose ACK the receiver may have taken for its next packet
+// (a copy that came after the ACK of its original in an exchange with a NAK, a damaged frame
+// overtaken before its NAK): with fewer too many than that, nothing is exact.
+Dedup drop_copies(const std::vector<std::string>& got, int announced, int doubtful = 0);
 
 // The download loop: acknowledges each packet (which asks for the next), keeps the records and
 // drops the copies by drop_copies; stores them in `list` (sized to `announced` by the caller) and
@@ -61,9 +64,10 @@ void records_none(int awaited, bool question);
 
 // Ends a download the program asked for only to learn its count, or cannot take (`records`, the
 // Records reply to the command `cmd`): Xfer_Cmplt with the command tells the receiver to stop, the
-// ACK of its Records packet then draws its Xfer_Cmplt, which is acknowledged. A plain ACK alone
-// would start the transfer; no answer at all would leave the receiver sending its Records packet
-// again. Nothing happens for a reply that is no Records packet.
+// ACK of its Records packet then draws its Xfer_Cmplt from some receivers (acknowledged) and
+// nothing from others (the wait for it is brief). A plain ACK alone would start the transfer; no
+// answer at all would leave the receiver sending its Records packet again. Nothing happens for a
+// reply that is no Records packet.
 void records_refuse(int cmd, const std::string& records);
 
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with

@@ -20,6 +20,7 @@ struct Case {
     const char* kept;
     bool exact;
     const char* why;
+    int doubtful = 0;   // copies whose ACK the receiver may have taken for its next packet
 };
 
 }   // namespace
@@ -43,10 +44,15 @@ TEST(DropCopies, TheCountsAloneDecide)
         // fewer than announced: incomplete anyway, and no repeat is kept that could be a copy
         {"ABC", 4, "ABC", false, "one missing"},
         {"AABC", 5, "ABC", false, "one missing, a repeat that may be a copy"},
+        // a copy known to have come where the receiver may have had the ACK of its original: the
+        // ACK of the copy may have been taken for the next packet, lost on the line
+        {"AABC", 4, "ABC", false, "as many as announced, one such copy: a record may be lost", 1},
+        {"AABCD", 4, "ABCD", true, "one such copy and one too many: nothing lost", 1},
+        {"AABBC", 4, "ABC", false, "two such copies, one too many", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.got) + " announced " + std::to_string(c.announced) + ": " + c.why);
-        const rlink::xfer::Dedup d = rlink::xfer::drop_copies(letters(c.got), c.announced);
+        const rlink::xfer::Dedup d = rlink::xfer::drop_copies(letters(c.got), c.announced, c.doubtful);
         EXPECT_EQ(d.kept, letters(c.kept));
         EXPECT_EQ(d.exact, c.exact);
         EXPECT_EQ(d.dropped, int(std::string(c.got).size() - std::string(c.kept).size()));

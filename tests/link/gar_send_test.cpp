@@ -217,8 +217,10 @@ TEST_F(LinkTest, ABadFrameIsAnsweredWithANakWhenRetriesAreOn)
     const double t0 = clock.t;
     std::string r = rlink::gar_send(10, 7, 27, false);
     EXPECT_EQ(to_hex(r), packet_hex(27, test::rec::u16(1)));
-    // the NAK went out at once, not after a time-out (the reply then waits a moment for more copies)
-    EXPECT_LE(clock.t - t0, rlink::gar_line_time(2 * rlink::gar_answer_bytes) + 1e-9);
+    // the NAK went out once the line was quiet for an answer's time after the frame, not after a
+    // time-out (the reply then waits a moment for more copies)
+    EXPECT_LE(clock.t - t0,
+              rlink::gar_line_time(rlink::gar_answer_bytes) + rlink::gar_line_time(2 * rlink::gar_answer_bytes) + 1e-6);
     EXPECT_EQ(host_frames().at(1), rlink::nak_frame_hex);
 
     // without retries a bad frame is only dropped

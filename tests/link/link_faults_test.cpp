@@ -128,10 +128,10 @@ TEST_F(LinkFaults, WaypointDownloads)
     const Row rows[] = {
         {"clean line", kD108, [](ReceiverSim&) {}, 3, "", ""},
         {"crossed resends", kD108, crossed(35), 3, "", ""},
-        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2, core::lang_text(2730),
-         core::lang_text(2690)},
-        {"more announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(1); }, 3, core::lang_text(2730),
-         ""},
+        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
+         core::lang_text(9110, 2, 2), core::lang_text(2690)},
+        {"more announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(1); }, 3,
+         core::lang_text(9110, 3, 4), ""},
         {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 110")},
     };
     for (const Row& row : rows) {
@@ -173,8 +173,8 @@ TEST_F(LinkFaults, TrackDownloads)
 {
     const Row rows[] = {
         {"crossed resends", kD108, crossed(34), 3, core::lang_text(2410, 3), ""},
-        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2, core::lang_text(2730),
-         core::lang_text(2690)},
+        {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
+         core::lang_text(9110, 3, 3), core::lang_text(2690)},
         {"unknown track types", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 302")},
     };
     for (const Row& row : rows) {

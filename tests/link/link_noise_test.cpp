@@ -96,10 +96,13 @@ protected:
         fresh_receiver(test::transfer_profile);
         line.set(*sim);
     }
-    // A run that did not keep everything says so.
-    static void incomplete_said(const std::string& result)
+    // A run that did not keep everything says so, with a count of records received of those
+    // announced.
+    static void incomplete_said(const std::string& result, int announced)
     {
-        EXPECT_TRUE(result == core::lang_text(2730) || result == core::lang_text(2680)) << result;
+        bool counted = false;
+        for (int n = 0; n <= announced; ++n) counted = counted || result == core::lang_text(9110, n, announced);
+        EXPECT_TRUE(counted || result == core::lang_text(2680)) << result;
     }
 };
 
@@ -132,7 +135,7 @@ TEST_F(LinkNoise, TrackDownloadKeepsEachPointOnceInOrder)
             ASSERT_EQ(p.time, 1000000 + 10 * k) << "point " << k;
         }
         if (kept == n) EXPECT_EQ(op2(), core::lang_text(2410, n));
-        else incomplete_said(op2());
+        else incomplete_said(op2(), n + 1);
     }
 }
 
@@ -156,7 +159,7 @@ TEST_F(LinkNoise, WaypointDownloadKeepsEachWaypointOnceInOrder)
             ASSERT_EQ(core::wayp[k].pos().lon, lon_of(k)) << "waypoint " << k;
         }
         if (kept == n) EXPECT_NE(op2().find(core::lang_text(2000, n)), std::string::npos) << op2();
-        else incomplete_said(op2());
+        else incomplete_said(op2(), n);
     }
 }
 
@@ -196,6 +199,6 @@ TEST_F(LinkNoise, RouteDownloadKeepsEachPointOnceInOrder)
         }
         EXPECT_EQ(core::wayp_anz + 1, points);
         if (points == routes * per) EXPECT_EQ(op2(), core::lang_text(2740, routes));
-        else incomplete_said(op2());
+        else incomplete_said(op2(), int(packets.size()));
     }
 }

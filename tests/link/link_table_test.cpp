@@ -18,6 +18,7 @@
 #include "core/track.h"
 #include "core/waypoints.h"
 #include "link/clock.h"
+#include "link/ident.h"
 #include "formats/trackjobs.h"
 #include "link_fixture.h"
 #include "platform/vb.h"
@@ -240,6 +241,50 @@ std::vector<NoiseKind> noise_kinds()
              s.set_line(N{0, 0, 0, 0.3}, N{}, k);
          },
          85, 85, 90, true},
+        // The mirror of the paced row: the receiver's frames fall apart on their way to the program,
+        // each piece a bad frame; the receiver ignores a NAK while no packet of its own waits (as
+        // units do).
+        {"9600 baud both ways, a damaged frame of the receiver falls apart towards the program",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_pace(true);
+             s.set_pace_in(true);
+             s.set_split_damage(true);
+             s.set_idle_nak_ignored(true);
+             s.set_line(N{}, N{p, 0, 0, 0}, k);
+         },
+         75, 25, 75, false, 8},
+        // frames that fall apart towards the program at several rates (unpaced: the pieces come
+        // together), and both ways
+        {"a damaged frame falls apart towards the program, 0.1 % of the bytes",
+         [](ReceiverSim& s, unsigned k) {
+             s.set_split_damage(true);
+             s.set_idle_nak_ignored(true);
+             s.set_line(N{}, N{0.001, 0, 0, 0}, k);
+         },
+         90, 60, 90},
+        {"a damaged frame falls apart towards the program, 0.3 % of the bytes",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_split_damage(true);
+             s.set_idle_nak_ignored(true);
+             s.set_line(N{}, N{p, 0, 0, 0}, k);
+         },
+         90, 35, 90},
+        {"a damaged frame falls apart towards the program, 0.6 % of the bytes",
+         [](ReceiverSim& s, unsigned k) {
+             s.set_split_damage(true);
+             s.set_idle_nak_ignored(true);
+             s.set_line(N{}, N{0.006, 0, 0, 0}, k);
+         },
+         70, 10, 90},
+        {"a damaged frame falls apart both ways, 0.3 % of the bytes, 9600 baud",
+         [p](ReceiverSim& s, unsigned k) {
+             s.set_pace(true);
+             s.set_pace_in(true);
+             s.set_split_damage(true);
+             s.set_idle_nak_ignored(true);
+             s.set_line(N{p, 0, 0, 0}, N{p, 0, 0, 0}, k);
+         },
+         60, 20, 40, false, 8},
     };
 }
 
@@ -263,12 +308,25 @@ struct Outcome {
     bool success = false;
     std::vector<std::string> got, want;
     int up_sent = -1;   // a broken-off waypoint upload: the count its failure text gives
+    // an incomplete transfer's text with the count of records received (or confirmed) of those
+    // announced, the count true
+    bool counted = false;
 };
+
+// The incomplete text with `n` of `of` records, for any n in `true_counts`.
+bool counted_text(const std::string& text, int number, std::initializer_list<int> true_counts, int of)
+{
+    for (int n : true_counts)
+        if (n >= 0 && text == core::lang_text(number, n, of)) return true;
+    return false;
+}
 
 // Tallies per kind and noise, for the closing line.
 struct Tally {
     int runs = 0, completed = 0, failed = 0, wrong = 0;
     long garbled = 0, resends = 0;
+    long thrice = 0;         // frames of the program sent three times in one exchange
+    int wrong_success = 0;   // of the wrong runs, those that said success
 };
 
 // True when `a` is `b` with records left out (none doubled, none changed, the order kept).
@@ -331,6 +389,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
                                     core::wayp[k].comment()));
         o.text = op2();
         o.success = o.text.find(core::lang_text(2000, kWpts)) != std::string::npos;
+        o.counted = counted_text(o.text, 9110, {int(o.got.size())}, kWpts);
         break;
     }
     case Kind::RteDown: {
@@ -355,11 +414,19 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
             for (core::Tokens t(core::rou[size_t(i)].keys, '$'); !t.empty();)
                 o.got.push_back("K" + std::string(t.next()));
         }
+        // the packets the routes kept stand for: header, points and the links between them (a
+        // link kept after the last point kept leaves no trace)
+        int kept = 0;
+        for (int i = 0; i <= core::rou_anz; ++i) {
+            const int n = core::token_count(core::rou[size_t(i)].keys, '$');
+            kept += 1 + n + std::max(0, n - 1);
+        }
         for (int k = 0; k <= core::wayp_anz; ++k)
             o.got.push_back(sig_wpt(vb::trim(core::wayp[k].name()), core::wayp[k].pos().lat, core::wayp[k].pos().lon,
                                     core::wayp[k].comment()));
         o.text = op2();
         o.success = o.text == core::lang_text(2740, 3);
+        o.counted = counted_text(o.text, 9110, {kept, kept + 1}, int(packets.size()));
         break;
     }
     case Kind::TrkDown: {
@@ -381,6 +448,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         }
         o.text = op2();
         o.success = o.text == core::lang_text(2410, int(track_src().size()));
+        // the header and the points
+        o.counted = counted_text(o.text, 9110, {int(o.got.size()) + 1, o.got.empty() ? 0 : -1}, int(packets.size()));
         break;
     }
     case Kind::WptUp: {
@@ -394,7 +463,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         for (const auto& p : sim->uploads())
             if (p.id == 35) o.got.push_back(sig_d108(p.data));
         o.text = op2();
-        o.success = o.text == core::lang_text(2980, kWpts, kWpts);
+        // without the count after, what was sent and confirmed
+        o.success = o.text == core::lang_text(2980, kWpts, kWpts) || o.text == core::lang_text(9113, kWpts);
         // a broken-off upload names the number acknowledged: the receiver holds that many, or,
         // when the text says so, one more (only the ACK of the last was lost)
         if (o.text == core::lang_text(2970, int(o.got.size()))) o.up_sent = int(o.got.size());
@@ -429,6 +499,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         }
         o.text = op2();
         o.success = o.text == core::lang_text(2810, 3);
+        // every packet stored was confirmed, but the last may lack its ACK
+        o.counted = counted_text(o.text, 9111, {int(o.got.size()), int(o.got.size()) - 1}, int(o.want.size()));
         break;
     }
     case Kind::TrkUp: {
@@ -447,9 +519,15 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
             o.want.push_back("T" + trk_point(301, t));
         }
         app::job_run("T_S");
-        for (const auto& p : sim->uploads()) o.got.push_back((p.id == 99 ? "H" : "T") + p.data);
+        int points = 0;
+        for (const auto& p : sim->uploads()) {
+            o.got.push_back((p.id == 99 ? "H" : "T") + p.data);
+            points += p.id == 34;
+        }
         o.text = op2();
         o.success = o.text == core::lang_text(2830, int(src.size()));
+        // the points confirmed; the last stored may lack its ACK
+        o.counted = counted_text(o.text, 9111, {points, points - 1}, int(src.size()));
         break;
     }
     }
@@ -465,23 +543,27 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
         SCOPED_TRACE(std::string(name) + ", " + nk.what + ", seed " + std::to_string(seed));
         fresh();
         nk.set(*sim, seed * 7919u + unsigned(kind));
-        const long host_resends = rlink::gar_resends;
+        const long host_resends = rlink::gar_resends, thrice = rlink::gar_thrice;
         Boxes ui;
         const Outcome o = run(kind, ui);
         ++t.runs;
         t.garbled += sim->garbled_host_acknaks();
         t.resends += sim->resent() + (rlink::gar_resends - host_resends);
+        t.thrice += rlink::gar_thrice - thrice;
         bool right;
         if (o.success) {
             ++t.completed;
             right = o.got == o.want;
+            t.wrong_success += right ? 0 : 1;
             EXPECT_EQ(o.got, o.want) << "success with a record missing, doubled or changed: " << o.text;
             for (const auto& b : ui.seen) EXPECT_TRUE(test::matches_text(2910, b)) << b;
         } else {
             ++t.failed;
             // a failure text of the transfer, with a true count, and nothing doubled or changed
-            std::vector<std::string> failures = {core::lang_text(2730), core::lang_text(2680), core::lang_text(1110)};
-            const bool known = std::find(failures.begin(), failures.end(), o.text) != failures.end() || o.up_sent >= 0;
+            std::vector<std::string> failures = {core::lang_text(2680), core::lang_text(1110)};
+            if (!rlink::gar_product_unfinished.empty()) failures.push_back(rlink::gar_product_failure());
+            const bool known = std::find(failures.begin(), failures.end(), o.text) != failures.end() ||
+                               o.up_sent >= 0 || o.counted;
             EXPECT_TRUE(known) << "not a failure text, or a wrong count: \"" << o.text << "\" with " << o.got.size()
                                << " records on the receiving side";
             const bool sub = subsequence(o.got, o.want);
@@ -490,11 +572,14 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
         }
         t.wrong += right ? 0 : 1;
     }
-    std::printf("[ table    ] %-15s %-82s runs %d, completed %d, failed with a true count %d, wrong %d", name, nk.what,
-                t.runs, t.completed, t.failed, t.wrong);
+    std::printf(
+        "[ table    ] %-15s %-82s runs %d, completed %d, failed with a true count %d, wrong %d (after "
+        "success %d)",
+        name, nk.what, t.runs, t.completed, t.failed - (t.wrong - t.wrong_success), t.wrong, t.wrong_success);
     if (nk.garbled_acks && t.garbled > 0)
         std::printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
                     double(t.resends) / double(t.garbled));
+    if (!down) std::printf(", frames sent thrice %ld", t.thrice);
     std::printf("\n");
     const int floor = !down                                               ? nk.floor_up
                       : kind == Kind::TrkDown && nk.floor_track_down >= 0 ? nk.floor_track_down
@@ -550,4 +635,95 @@ TEST_F(LinkTable, EveryPacketTheReceiverSendsIsAcknowledged)
     const double end = clock.t + 10.0;
     while (clock.t < end) clock.wait(end - clock.t);
     EXPECT_EQ(sim->resent(), 0);
+}
+
+// Many units send product details (Ext_Product_Data, id 248) after their product data, each
+// waiting for its ACK, and the protocol array only then. Unanswered, they keep sending the details
+// and never the array, and the program would take the receiver's types from its product table
+// (this product's row there names other types). Every transfer, on a clean line, through the jobs.
+TEST_F(LinkTable, AUnitThatSendsProductDetailsIsIdentifiedByItsArray)
+{
+    for (Kind kind : {Kind::WptDown, Kind::RteDown, Kind::TrkDown, Kind::WptUp, Kind::RteUp, Kind::TrkUp}) {
+        SCOPED_TRACE(kind_name(kind));
+        fresh();
+        sim->set_product(29, 200, "GPSMAP 29 Software Version 2.00");
+        sim->set_ext_product(3);
+        sim->set_idle_nak_ignored(true);
+        Boxes ui;
+        const Outcome o = run(kind, ui);
+        EXPECT_TRUE(o.success) << o.text;
+        EXPECT_EQ(o.got, o.want);
+        EXPECT_EQ(rlink::gar_prot(0, 1), -1) << "not identified by its protocol array";
+        EXPECT_EQ(rlink::gar_prot(4, 2), 301) << "the track point type of the array";
+        for (const auto& b : ui.seen) EXPECT_TRUE(test::matches_text(2910, b)) << b;
+        EXPECT_EQ(sim->resent(), 0) << "a packet of the receiver went unanswered";
+        // the details are no record: each was acknowledged once, at each identification
+        int acks_248 = 0;
+        for (const auto& p : sim->received()) acks_248 += p.id == 6 && p.data == u16(248);
+        EXPECT_GT(acks_248, 0);
+        EXPECT_EQ(acks_248 % 3, 0);
+    }
+}
+
+// A waypoint upload ends with Xfer_Cmplt before the count after is asked: a unit that stores an
+// upload only when the host ends it holds the waypoints by then. The count exchanges end without
+// waiting for an Xfer_Cmplt a unit that gave its Records packet up does not send (no NAKs into the
+// silence), and a unit whose protocol array does not come is not called silent.
+TEST_F(LinkTable, WaypointUploadCountsAreAskedOfAnEndedUploadWithoutWaitingForSilence)
+{
+    fresh();
+    sim->set_store_at_end(true);
+    sim->set_answer_abort(false);
+    sim->set_idle_nak_ignored(true);
+    for (int k = 0; k < 5; ++k) add_wp(k);
+    batch_end();
+    rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    const double start = clock.t;
+    app::job_run("W_S");
+    EXPECT_EQ(op2(), core::lang_text(2980, 5, 5));
+    EXPECT_EQ(sim->waypoints().size(), 5u);
+    int naks = 0;
+    for (const auto& p : sim->received()) naks += p.id == 21;
+    EXPECT_EQ(naks, 0) << "NAKs sent into an idle receiver";
+    EXPECT_LT(clock.t - start, 1.0) << "waited for a reply the receiver does not send";
+}
+
+TEST_F(LinkTable, AReceiverWhoseProtocolArrayDoesNotComeIsNotCalledSilent)
+{
+    fresh();
+    // every ACK of the program reaches it garbled, and it sends its product data again for each
+    // until it gives up
+    sim->set_garbled_resend(true);
+    sim->garble_acks(1);
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    EXPECT_EQ(op2(), core::lang_text(9112, "GPS SIM"));
+    EXPECT_NE(op2(), core::lang_text(1110));
+}
+
+// A frame the receiver refused goes out once more, once: its second NAK reaches the program
+// garbled, and a NAK of the program for it would bring the receiver's last answer (that NAK)
+// again after the resend, where it looks like a refusal of the copy: the receiver would take the
+// packet twice.
+TEST_F(LinkTable, ARefusedFrameIsSentAgainOnceWhenASecondNakComesLate)
+{
+    for (Kind kind : {Kind::TrkUp, Kind::RteUp, Kind::WptUp}) {
+        SCOPED_TRACE(kind_name(kind));
+        fresh();
+        // 9600 baud both ways: the repeated NAK comes after the resend, before the ACK of the copy
+        sim->set_pace(true);
+        sim->set_pace_in(true);
+        sim->refuse_every(4);
+        sim->set_garbled_second_nak(true);
+        sim->set_answer_delay(0.08);
+        const long thrice = rlink::gar_thrice;
+        Boxes ui;
+        const Outcome o = run(kind, ui);
+        EXPECT_TRUE(o.success) << o.text;
+        EXPECT_EQ(o.got, o.want);
+        EXPECT_EQ(rlink::gar_thrice, thrice);
+    }
 }

@@ -215,7 +215,7 @@ TEST_F(TrackXfer, CancelEndsTheDownloadWithXferCmpltAndReportsItIncomplete)
     core::op_abort = true;
     rlink::G_T_Lesen();
     EXPECT_EQ(core::track_anz, -1);
-    EXPECT_EQ(result(), core::lang_text(2730));
+    EXPECT_EQ(result(), core::lang_text(9110, 0, 2));
     bool cmplt = false;
     for (const auto& p : sim->received()) cmplt = cmplt || p.id == 12;
     EXPECT_TRUE(cmplt);

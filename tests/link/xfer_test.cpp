@@ -549,7 +549,8 @@ TEST_F(XferTest, ReceivedSymbolsTheFullTableLacksGetSymbolZeroWithTheirDisplayMo
 
 // The counts before and after an upload come as the Records packet of a download the program does
 // not take: each is ended (Xfer_Cmplt with the command, the ACK of the Records packet, the ACK of
-// the receiver's Xfer_Cmplt), so the receiver neither waits for an answer nor starts sending.
+// the receiver's Xfer_Cmplt), so the receiver neither waits for an answer nor starts sending. The
+// upload itself ends with its Xfer_Cmplt before the count after is asked.
 TEST_F(XferTest, TheCountCommandsOfAnUploadAreAnsweredAndEnded)
 {
     sim->set_waypoints({wpt(108, w108("THERE", 9, 9))});
@@ -564,8 +565,8 @@ TEST_F(XferTest, TheCountCommandsOfAnUploadAreAnsweredAndEnded)
     const std::vector<std::string> want = {"254:",     "6:FF 00",  "6:FD 00",
                                            "10:07 00", "12:07 00", "6:1B 00",
                                            "6:0C 00",  "27:01 00", "35:" + to_hex(sim->waypoints().at(1)),
-                                           "10:07 00", "12:07 00", "6:1B 00",
-                                           "6:0C 00"};
+                                           "12:07 00", "10:07 00", "12:07 00",
+                                           "6:1B 00",  "6:0C 00"};
     EXPECT_EQ(sent, want);
     EXPECT_EQ(sim->resent(), 0);
 }
@@ -607,9 +608,9 @@ TEST_F(XferTest, ALongCommentIsCutAndTheUploadGoesOn)
 }
 
 // The receiver sends a record again (its ACK reached it garbled), once whole and once damaged: the
-// damaged copy is not refused (a NAK would only bring the record once more and cost the receiver a
-// try); the ACK answers the record.
-TEST_F(XferTest, ADamagedCopyBehindAWholeOneIsAnsweredWithTheAck)
+// damaged frame is refused too (it cannot be told from a damaged next record, which must not be
+// dropped unanswered), once.
+TEST_F(XferTest, ADamagedCopyBehindAWholeOneIsRefusedOnce)
 {
     rlink::gar_retry = true;
     sim->set_silent(true);
@@ -621,12 +622,12 @@ TEST_F(XferTest, ADamagedCopyBehindAWholeOneIsAnsweredWithTheAck)
     rlink::xfer::LoopEnd end;
     rlink::xfer::download_loop(list, 1, 35, -1, end);
     EXPECT_EQ(list[0], unstuffed(35, rec1));
-    // the ACK of the Records packet, the ACK of the record, then NAKs into the silence that
-    // follows and the abort frame
+    // the ACK of the Records packet, one NAK for the damaged frame, then NAKs into the silence
+    // that follows and the abort frame
     const std::string nak = rlink::nak_frame_hex;
     ASSERT_TRUE(sim->wait_frames(6));
-    EXPECT_EQ(host_frames(), (std::vector<std::string>{to_hex(frame(6, u16(27))), to_hex(frame(6, u16(35))), nak, nak,
-                                                       nak, rlink::abort_frame_hex}));
+    EXPECT_EQ(host_frames(),
+              (std::vector<std::string>{to_hex(frame(6, u16(27))), nak, nak, nak, nak, rlink::abort_frame_hex}));
 }
 
 // The count of a count command's reply is read only from a Records packet: an Xfer_Cmplt (which

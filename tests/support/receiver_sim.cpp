@@ -40,6 +40,7 @@ enum {
     Wpt = 35,
     RteLink = 98,
     TrkHdr = 99,
+    ExtProductData = 248,
     ProtoArray = 253,
     ProductRqst = 254,
     ProductData = 255
@@ -179,6 +180,24 @@ void ReceiverSim::set_array_unasked(bool on)
     array_unasked_ = on;
 }
 
+void ReceiverSim::set_ext_product(int n)
+{
+    std::lock_guard<std::mutex> l(m_);
+    ext_product_ = n;
+}
+
+void ReceiverSim::set_idle_nak_ignored(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    idle_nak_ignored_ = on;
+}
+
+void ReceiverSim::set_store_at_end(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    store_at_end_ = on;
+}
+
 void ReceiverSim::set_waypoints(const std::vector<std::string>& data)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -297,6 +316,16 @@ void ReceiverSim::set_double_nak(bool on)
 {
     std::lock_guard<std::mutex> l(m_);
     double_nak_ = on;
+}
+void ReceiverSim::set_answer_delay(double seconds)
+{
+    std::lock_guard<std::mutex> l(m_);
+    answer_delay_ = seconds;
+}
+void ReceiverSim::set_garbled_second_nak(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    garbled_second_nak_ = on;
 }
 void ReceiverSim::set_line(const Noise& to_rx, const Noise& to_host, unsigned seed)
 {
@@ -636,6 +665,7 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
         send(NAK, named, true);
         if (double_nak_) send(NAK, named, true);
         flush_batch();
+        if (garbled_second_nak_) queue_write(rec::frame(NAK, named, 1), 0);
         return;
     }
     handle(static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3));
@@ -765,7 +795,7 @@ void ReceiverSim::flush_batch()
     batch_.clear();
     for (auto& w : writes) {
         if (split_ <= 1) {
-            queue_write(w, 0);
+            queue_write(w, answer_delay_);
             continue;
         }
         size_t done = 0;
@@ -816,6 +846,12 @@ void ReceiverSim::store_upload(int id, const std::string& data)
 {
     uploads_.push_back({id, data});
     if (silent_after_ > 0 && int(uploads_.size()) >= silent_after_) silent_ = true;
+    if (store_at_end_ && (id == Wpt || id == Prx)) held_.push_back({id, data});
+    else store(id, data);
+}
+
+void ReceiverSim::store(int id, const std::string& data)
+{
     auto replace_or_add = [&](std::vector<std::string>& list, int dtype) {
         std::string name = rec::wpt_ident(dtype, data);
         for (auto& d : list) {
@@ -863,12 +899,14 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
     if (id != ACK && id != NAK && id != Cmd && id != ProductRqst && refuse_every_ > 0 &&
         ++host_data_ % refuse_every_ == 0) {
         send(NAK, rec::u16(wire_id), true);
+        flush_batch();
+        if (garbled_second_nak_) queue_write(rec::frame(NAK, rec::u16(wire_id), 1), 0);
         return;
     }
     if (id == NAK) {
         // the packet that waits for its ACK again; with none, the last answer (ACK or NAK) again
         if (have_last_) resend_last();
-        else if (have_answer_) send(answer_.id, answer_.data);
+        else if (have_answer_ && !idle_nak_ignored_) send(answer_.id, answer_.data);
         return;
     }
     if (id == ACK) {
@@ -877,7 +915,12 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         if (!have_last_) return;
         have_last_ = false;
         resend_due_ = 0;
-        if (await_product_ack_) {
+        if (await_product_ack_ && ext_left_ > 0) {
+            // product details (a property word and a text), one packet per ACK
+            --ext_left_;
+            send(ExtProductData,
+                 rec::u16(ext_product_ - ext_left_) + "DETAIL " + std::to_string(ext_left_) + std::string(1, '\0'));
+        } else if (await_product_ack_) {
             await_product_ack_ = false;
             if (send_array_) send(ProtoArray, rec::protocol_array(protocols_));
         } else if (mode_ == Mode::Download) {
@@ -899,6 +942,7 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
     switch (id) {
     case ProductRqst:
         mode_ = Mode::Idle;
+        ext_left_ = ext_product_;
         send(ProductData, rec::product(product_id_, version_, description_));
         if (array_unasked_) {
             if (send_array_) send(ProtoArray, rec::protocol_array(protocols_));
@@ -938,7 +982,11 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         mode_ = Mode::Upload;
         noise_on_ = !ident_noise_;
         break;
-    case Xfer: mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle; break;
+    case Xfer:
+        mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle;
+        for (const SimPacket& p : held_) store(p.id, p.data);
+        held_.clear();
+        break;
     case Wpt:
     case Prx:
     case RteHdr:

@@ -76,6 +76,9 @@ public:
     void set_protocol_array(bool send);
     // true: the protocol array follows the product data at once, without waiting for the ACK.
     void set_array_unasked(bool on);
+    // n Ext_Product_Data packets (id 248) after the product data, each after the ACK of the packet
+    // before, then the protocol array (after the ACK of the last one), as many units do.
+    void set_ext_product(int n);
 
     // ---- data ------------------------------------------------------------------------------------
     void set_waypoints(const std::vector<std::string>& data);   // Wpt_Data records
@@ -107,6 +110,12 @@ public:
     void set_ack_with_reply(bool on);              // an ACK and the packet that follows it in one write
     void set_split(int pieces, int gap_ms = 30);   // every frame in pieces, gap_ms apart (1 = whole)
     void set_answer_abort(bool on);   // after a host Xfer_Cmplt, answer the next ACK with Xfer_Cmplt (default on)
+    // A NAK of the host while no packet of its own waits for its ACK is ignored (as units do),
+    // instead of bringing its last ACK or NAK again.
+    void set_idle_nak_ignored(bool on);
+    // Uploaded waypoints and proximity waypoints are stored when the host ends the upload with
+    // Xfer_Cmplt, not as each packet comes (uploads() records them as they come either way).
+    void set_store_at_end(bool on);
     enum class Fault { Drop, Corrupt, Split };
     // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) is dropped, sent with
     // a wrong checksum, or split into three writes; a resend after a NAK goes out clean.
@@ -117,6 +126,11 @@ public:
     void set_resend_tries(int n);
     // A bad frame of the host is answered with two NAKs (as when the damage cut it in two).
     void set_double_nak(bool on);
+    // Every NAK for a frame of the host (bad or refused) is followed by a second one that the line
+    // garbles (the NAK of a second piece).
+    void set_garbled_second_nak(bool on);
+    // Every answer goes out `seconds` after what it answers came (a unit that takes its time).
+    void set_answer_delay(double seconds);
     // Every nth data packet of the host (not ACK, NAK or a command) is answered with a NAK and
     // not taken; its resend is taken (0: none).
     void refuse_every(int nth);
@@ -190,6 +204,7 @@ private:
     void start_download(int cmd_wire, int kind);
     void send_next_download();
     void store_upload(int id, const std::string& data);
+    void store(int id, const std::string& data);
     int to_wire(int id) const;
     int from_wire(int id) const;
     int cmd_from_wire(int cmd) const;
@@ -221,6 +236,9 @@ private:
     std::vector<std::string> protocols_ = {"P000", "L001", "A010", "A100", "D103", "A200", "D200",
                                            "D103", "A300", "D300", "A400", "D403", "A500", "D501"};
     bool send_array_ = true, array_unasked_ = false;
+    int ext_product_ = 0, ext_left_ = 0;
+    bool idle_nak_ignored_ = false, store_at_end_ = false;
+    std::vector<SimPacket> held_;   // uploads not stored yet (store_at_end)
     int link_ = 1, cmd_ = 10;
     std::vector<std::string> wpts_, prox_;
     std::vector<SimPacket> routes_, track_;
@@ -236,6 +254,8 @@ private:
     int resend_tries_ = 3;
     double resend_due_ = 0;   // 0: no resend pending
     bool double_nak_ = false;
+    bool garbled_second_nak_ = false;
+    double answer_delay_ = 0;
     int resent_ = 0, garbled_host_ = 0;
     Noise line_rx_, line_host_;
     std::mt19937 line_rng_rx_, line_rng_host_;
