@@ -716,6 +716,13 @@ private:
 // The indexes of one rebuild of the list.
 struct BuildCtx {
     int depth = 0;
+    // The table changed while the rebuild lives: its indexes are made again when next asked.
+    void stale()
+    {
+        BuildCtx fresh;
+        fresh.depth = depth;
+        *this = std::move(fresh);
+    }
     bool near_ready = false, track_ready = false, route_ready = false, rte_ready = false;
     // The distances found so far to the track and to the legs, by position: a position measured
     // again (also by the rebuild after a batch that measured it on the same track or legs) costs
@@ -758,9 +765,11 @@ struct BuildCtx {
             for (const BoxTree::Item& self : near_tree.items()) {
                 const Vec3& q = self.lo;
                 Nearest best(1000000000.0f);
-                near_tree.search(q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) {
-                    if (it.id != self.id) best.take(q, it.lo);
-                });
+                near_tree.search(
+                    q, [&] { return best.limit(); },
+                    [&](const BoxTree::Item& it) {
+                        if (it.id != self.id) best.take(q, it.lo);
+                    });
                 near_all[size_t(self.id)] = best.result();
             }
         }
@@ -782,7 +791,8 @@ struct BuildCtx {
         if (!fresh) return memo;
         const Vec3 q = dist_vec(p);
         Nearest best(10000.0f);
-        track_tree.search(q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) { best.take(q, it.lo); });
+        track_tree.search(
+            q, [&] { return best.limit(); }, [&](const BoxTree::Item& it) { best.take(q, it.lo); });
         memo = best.result();
         return memo;
     }
@@ -1121,6 +1131,7 @@ struct LiveCtx {
     int track_anz_seen = -2;
     const void* track_data_seen = nullptr;
     size_t track_size_seen = 0;
+    float track_unit_seen = 0, legs_unit_seen = 0;   // the distance unit the measures are in
     RouteSnap leg_snap, member_snap;
     std::unordered_set<std::string> leg_keys;   // every key of the chosen routes
     int legs_upto = -1;                         // waypoints 0..legs_upto were looked at
@@ -1128,8 +1139,9 @@ struct LiveCtx {
     float track(const pos_rec& p)
     {
         if (!track_ctx || track_anz_seen != track_anz || track_data_seen != track_pts.data() ||
-            track_size_seen != track_pts.size()) {
+            track_size_seen != track_pts.size() || track_unit_seen != einh_fak) {
             track_ctx = std::make_unique<BuildCtx>();
+            track_unit_seen = einh_fak;
             track_anz_seen = track_anz;
             track_data_seen = track_pts.data();
             track_size_seen = track_pts.size();
@@ -1147,9 +1159,10 @@ struct LiveCtx {
     {
         if (route_ctx && wayp_anz < legs_upto) legs_drop();
         for (; legs_upto < wayp_anz; ++legs_upto) legs_touch(legs_upto + 1);
-        if (route_ctx && !leg_snap.same()) legs_drop();
+        if (route_ctx && (!leg_snap.same() || legs_unit_seen != einh_fak)) legs_drop();
         if (!route_ctx) {
             route_ctx = std::make_unique<BuildCtx>();
+            legs_unit_seen = einh_fak;
             leg_snap.take();
             leg_keys.clear();
             for (int r = 0; r <= rou_anz && r < int(rou.size()); ++r) {
@@ -1173,15 +1186,39 @@ struct LiveCtx {
         if (!member_ctx) member_ctx = std::make_unique<BuildCtx>();
         return member_ctx->route_member(key);
     }
+
+    // ---- what the table tells
+    // Entry j changed its position, name or comment.
+    void changed(int j)
+    {
+        near_moved(j);
+        if (j <= legs_upto) legs_touch(j);
+    }
+    // The table holds n entries: the entries from n on are gone (a later entry there is new).
+    void resized(int n)
+    {
+        for (int j = std::max(n, 0); j <= near_upto; ++j) {
+            const int id = j < int(latest.size()) ? latest[size_t(j)] : -1;
+            if (id >= 0) cell_drop(id);
+            if (j < int(latest.size())) latest[size_t(j)] = -1;
+        }
+        near_upto = std::min(near_upto, n - 1);
+        if (n <= legs_upto) {
+            legs_drop();
+            legs_upto = n - 1;
+        }
+    }
 };
 
 LiveCtx* g_live = nullptr;
 
 // What a batch measured on the track and on the legs, for the rebuild that follows it (the
-// common end of a file read): taken only when the track and the legs are still the same.
+// common end of a file read): taken only when everything the measures depend on is still the
+// same: the distance unit, the track, the legs (the chosen routes and their points' positions).
 struct Handover {
     std::unique_ptr<BuildCtx> track, route;
     std::vector<pos_rec> track_pts;   // the track it was measured on
+    float track_unit = 0, route_unit = 0;
 };
 Handover g_hand;
 
@@ -1198,8 +1235,12 @@ void live_reset()
     if (g_live->track_ctx && g_live->track_ctx->track_ready) {
         g_hand.track = std::move(g_live->track_ctx);
         g_hand.track_pts = track_positions();
+        g_hand.track_unit = g_live->track_unit_seen;
     }
-    if (g_live->route_ctx && g_live->route_ctx->route_ready) g_hand.route = std::move(g_live->route_ctx);
+    if (g_live->route_ctx && g_live->route_ctx->route_ready) {
+        g_hand.route = std::move(g_live->route_ctx);
+        g_hand.route_unit = g_live->legs_unit_seen;
+    }
     delete g_live;
     g_live = nullptr;
 }
@@ -1207,13 +1248,13 @@ void live_reset()
 // A rebuild takes what the last batch measured when it still holds.
 void hand_take(BuildCtx& c)
 {
-    if (g_hand.track && g_hand.track_pts == track_positions()) {
+    if (g_hand.track && g_hand.track_unit == einh_fak && g_hand.track_pts == track_positions()) {
         BuildCtx& h = *g_hand.track;
         c.track_ready = true;
         c.track_tree = std::move(h.track_tree);
         c.track_memo = std::move(h.track_memo);
     }
-    if (g_hand.route) {
+    if (g_hand.route && g_hand.route_unit == einh_fak) {
         BuildCtx& h = *g_hand.route;
         const std::vector<Leg> now = chosen_legs();
         bool same = now.size() == h.legs.size();
@@ -1492,11 +1533,23 @@ ListBuild::~ListBuild()
     }
 }
 
-void wayp_line_moved(int index)
+void list_index_changed(int index)
 {
-    if (!g_live) return;
-    g_live->near_moved(index);
-    if (index <= g_live->legs_upto) g_live->legs_touch(index);
+    if (g_live) g_live->changed(index);
+    if (g_ctx) g_ctx->stale();
+}
+
+void list_index_resized(int n)
+{
+    if (g_live) g_live->resized(n);
+    if (g_ctx) g_ctx->stale();
+}
+
+void list_index_reloaded()
+{
+    if (g_live) g_live->resized(0);
+    if (g_ctx) g_ctx->stale();
+    g_hand = Handover{};
 }
 
 void wayp_line_reset() { g_head = HeadCache{}; }

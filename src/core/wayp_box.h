@@ -7,6 +7,8 @@
 // works on core::wayp_box.
 #pragma once
 
+#include "core/list_index.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -189,10 +191,6 @@ public:
     ListBuild(const ListBuild&) = delete;
     ListBuild& operator=(const ListBuild&) = delete;
 };
-
-// A waypoint's position changed while a batch adds lines to the list (an overwrite): the measures
-// that the batch keeps for the distance keys take the new position.
-void wayp_line_moved(int index);
 
 // Forgets the heading cache (program start, tests).
 void wayp_line_reset();

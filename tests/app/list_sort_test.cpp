@@ -408,12 +408,12 @@ TEST_F(ListSort, TheNearestWaypointWhileABatchAddsLinesIsTheScansAnywhereOnEarth
         if (k % 37 == 36) {   // an earlier waypoint moved (to a twin of another, or aside)
             const int j = int(u(rng) * double(k));
             core::wayp[j].set_pos(k % 2 ? at[k / 2] : around(rng, -60, -100, 30));
-            core::wayp_line_moved(j);
             lines.push_back(j);
         }
         for (int i : lines) {
             const std::string line = core::wayp_line(i, false), want = scan(i);
-            if (line.substr(0, 6) != want && ++diff < 5) ADD_FAILURE() << k << " " << i << ": " << line << " / " << want;
+            if (line.substr(0, 6) != want && ++diff < 5)
+                ADD_FAILURE() << k << " " << i << ": " << line << " / " << want;
         }
     }
     EXPECT_EQ(diff, 0);
