@@ -40,6 +40,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -560,4 +561,47 @@ TEST_F(ListModel, EveryLineWrittenAlongTheUsersPathsIsThePlainScansUnderEveryKey
     unsigned seed = 1;
     for (int key : keys)
         for (int rep = 0; rep < 3; ++rep) run(seed++, key, 30);
+}
+
+// A route download that moves a waypoint (its "@" comment holds its key) under the key "nearest
+// other waypoint": the point after it measures against its new place (0.005 degrees of latitude,
+// 0.556 km), not the old one (56 km), and the moved waypoint's line shows its new comment.
+TEST_F(ListModel, ARouteDownloadThatMovesAWaypointMovesItInTheListsMeasures)
+{
+    User user;
+    active = &user;
+    for (const auto& [name, comment, lat, lon] :
+         {std::tuple{"TOWER", "@ADE old", 47.0, 8.0}, std::tuple{"FAR", "", 47.0, 10.0}}) {
+        core::wp_in_rec r;
+        r.name = name;
+        r.comment = comment;
+        r.pos = {semi(lat), semi(lon)};
+        r.alt = -32768;
+        core::wayp_einfueg(r, -1);
+    }
+    core::wp_in_rec end;
+    core::wayp_einfueg(end, 2);
+    choose_key(core::key_near);
+    auto point = [](const std::string& ident, const std::string& comment, double lat, double lon) {
+        test::rec::Wpt w;
+        w.ident = ident;
+        w.cmnt = comment;
+        w.lat = semi(lat);
+        w.lon = semi(lon);
+        w.color = 255;
+        return test::SimPacket{30, test::rec::wpt(108, w)};
+    };
+    sim->set_routes({{29, test::rec::rte_hdr(201, 1, "ONE")},
+                     point("START", "", 46.0, 9.0),
+                     point("TOWER", "@ADE new", 47.5, 8.0),
+                     point("NEWPT", "", 47.505, 8.0)});
+    app::job_run("R_L");
+    active = nullptr;
+    ASSERT_EQ(core::wayp_anz, 3);
+    std::map<std::string, std::string> line_of;
+    for (int l = 0; l < core::wayp_box.count(); ++l)
+        line_of[core::wayp_name(core::wayp_box.item_data(l))] = core::wayp_box.line(l);
+    EXPECT_EQ(line_of["NEWPT "].substr(0, 6), "   0.6") << line_of["NEWPT "];
+    EXPECT_NE(line_of["TOWER @ADE"].find("@ade new"), std::string::npos) << line_of["TOWER @ADE"];
+    EXPECT_TRUE(watch->faults.empty()) << watch->faults.front();
 }
