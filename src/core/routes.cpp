@@ -170,6 +170,7 @@ void route_wp_add()
     r.speeds += st.rest();
     r.corrections += ct.rest();
     r.instructions += it.rest();
+    RouTable::changed();   // r was kept from the start: its new keys count from here
 
     if (hooks.route_set_w_liste) hooks.route_set_w_liste(2);
 
@@ -250,6 +251,7 @@ void route_table_check()
         }
         if (!blank(r.name.str()) && r.keys.empty()) empty_named = true;
     }
+    RouTable::changed();   // the routes were kept across the questions above
 
     // Routes without keys go; the later ones move down in their order.
     int kept = 0;

@@ -45,9 +45,14 @@ public:
         return *this;
     }
     // Counts every access that can change a table: each non-const access to a route, resize,
-    // clear, push_back and assignment. A route reached by a non-const access is changed at
-    // once, not held while other parts work, so an unchanged count means unchanged tables.
+    // clear, push_back, assignment and changed(). The list's indexes trust an unchanged count
+    // for unchanged tables (see core/list_index.h): a route reached by a non-const access is
+    // changed at once, or, when the reference is kept while other work runs (a question, a
+    // waypoint stored, a list line built), the holder tells the table with changed() when its
+    // change is done.
     static uint64_t generation() { return generation_; }
+    // The end of a change made through a route reference kept for a while.
+    static void changed() { ++generation_; }
 
     int size() const { return int(v_.size()); }
     // Grows or shrinks to n entries, keeping the contents; new entries are blank records.

@@ -7,6 +7,8 @@
 // works on core::wayp_box.
 #pragma once
 
+#include "core/list_index.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -105,7 +107,7 @@ public:
     // n log n instead of a move of the list per line. Lines may be removed or replaced meanwhile;
     // the current line follows its line. The view sees each appended line (its marking comes
     // with the reset) and one reset at the end. While the main list's batch lives, the distance
-    // and route keys measure each line through indexes kept for the batch (see wayp_line).
+    // and route keys measure each line through indexes kept for the batch (core/list_index.h).
     class Batch {
     public:
         explicit Batch(WaypListBox& box) : box_(&box) { ++box.batch_depth_; }
@@ -178,21 +180,6 @@ enum SortKeyText : int {
 };
 // True when the sort-key box's text names one of the coordinate keys (930, 940, 950, 960).
 bool sort_by_coordinate();
-
-// While a ListBuild lives (the rebuild of the whole list), the keys that measure distances to
-// other waypoints, to the chosen routes and to the track use spatial indexes built once for the
-// rebuild; they give the same values as the plain scans that a single line uses.
-class ListBuild {
-public:
-    ListBuild();
-    ~ListBuild();
-    ListBuild(const ListBuild&) = delete;
-    ListBuild& operator=(const ListBuild&) = delete;
-};
-
-// A waypoint's position changed while a batch adds lines to the list (an overwrite): the measures
-// that the batch keeps for the distance keys take the new position.
-void wayp_line_moved(int index);
 
 // Forgets the heading cache (program start, tests).
 void wayp_line_reset();

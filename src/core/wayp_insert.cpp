@@ -200,7 +200,6 @@ void insert_one(wp_in_rec& rec, int mode)
         refp_dist_update();
     }
     store(target, rec);
-    wayp_line_moved(target);
     std::string new_key = wayp_name(target);
     if (kind == 1 && new_key != old_key) routes_rename(old_key, new_key);
     int line = main_list_find(target);
@@ -248,6 +247,19 @@ void wayp_einfueg(wp_in_rec& rec, int mode)
     }
     if (mode >= 1) end_batch(rec, mode);
     else insert_one(rec, mode);
+}
+
+void wayp_line_renew(int i)
+{
+    const int line = main_list_find(i);
+    if (line < 0) return;
+    const bool marked = main_list_marked(line);
+    if (main_list.replace) {
+        main_list.replace(line, i, marked);
+    } else {
+        if (main_list.remove) main_list.remove(line);
+        add_line(i, marked);
+    }
 }
 
 void wayp_insert_reset() { batch = Batch{}; }

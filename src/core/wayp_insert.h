@@ -29,6 +29,11 @@ void wayp_einfueg(wp_in_rec& rec, int mode);
 // the table dense and wayp_akt valid (or -1), sets wayp_changed.
 void wayp_loesch(int i);
 
+// The line of entry i is made again after its record changed outside the insertion (a route
+// download that moved the waypoint): it gives way to a new line with the same marking. Nothing
+// happens when the entry has no line.
+void wayp_line_renew(int i);
+
 // Forgets the state of an unfinished batch (counts, bound, remembered answers, match mode).
 void wayp_insert_reset();
 

@@ -4,6 +4,7 @@
 
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/list_index.h"
 #include "core/routes.h"
 #include "core/save.h"
 #include "core/tokenizer.h"
@@ -76,6 +77,7 @@ WaypTable& WaypTable::operator=(const WaypTable& o)
     v_ = o.v_;
     bulk_ = false;
     rebuild();
+    if (this == &wayp) list_index_reloaded();
     return *this;
 }
 
@@ -102,6 +104,7 @@ void WaypTable::resize(int n)
     slot_key_.resize(n);
     slot_cell_.resize(n);
     for (int i = old; i < n; ++i) index_slot(i);
+    if (this == &wayp) list_index_resized(n);
 }
 
 void WaypTable::append(const wayp_rec& r)
@@ -112,6 +115,7 @@ void WaypTable::append(const wayp_rec& r)
     slot_key_.emplace_back();
     slot_cell_.push_back(0);
     index_slot(size() - 1);
+    if (this == &wayp) list_index_changed(size() - 1);
 }
 
 void WaypTable::reserve(int n)
@@ -224,6 +228,7 @@ void WaypTable::touched(const wayp_rec* r)
     const wayp_rec* b = v_.data();
     if (std::less<const wayp_rec*>()(r, b) || !std::less<const wayp_rec*>()(r, b + v_.size())) return;
     reindex(int(r - b));
+    if (this == &wayp) list_index_changed(int(r - b));
 }
 
 int WaypTable::find_key(const std::string& key, int skip, int hi) const

@@ -408,12 +408,12 @@ TEST_F(ListSort, TheNearestWaypointWhileABatchAddsLinesIsTheScansAnywhereOnEarth
         if (k % 37 == 36) {   // an earlier waypoint moved (to a twin of another, or aside)
             const int j = int(u(rng) * double(k));
             core::wayp[j].set_pos(k % 2 ? at[k / 2] : around(rng, -60, -100, 30));
-            core::wayp_line_moved(j);
             lines.push_back(j);
         }
         for (int i : lines) {
             const std::string line = core::wayp_line(i, false), want = scan(i);
-            if (line.substr(0, 6) != want && ++diff < 5) ADD_FAILURE() << k << " " << i << ": " << line << " / " << want;
+            if (line.substr(0, 6) != want && ++diff < 5)
+                ADD_FAILURE() << k << " " << i << ": " << line << " / " << want;
         }
     }
     EXPECT_EQ(diff, 0);
@@ -681,4 +681,38 @@ TEST_F(ListSort, ABatchOfInsertionsAndTheDeletionInOneStepLeaveTheListOfTheLineB
             if (HasFailure()) return;
         }
     }
+}
+
+// A deletion while a batch adds lines, then one addition: the table closes the gap with its last
+// waypoint and the new one takes the freed last index. Its nearest other waypoint is measured
+// over the table as it is, never against the deleted waypoint (which stood right beside it).
+TEST_F(ListSort, AfterADeletionInABatchTheNextLineDoesNotMeasureAgainstTheDeletedWaypoint)
+{
+    core::list_sort_text = core::lang_text(core::key_near);
+    core::hooks.einfueg_q = [](const core::wayp_rec&, core::wp_in_rec&, int) { return 1; };
+    core::WaypListBox::Batch batch(core::wayp_box);
+    auto insert = [](const std::string& name, core::pos_rec p) {
+        core::wp_in_rec r;
+        r.name = name;
+        r.pos = p;
+        r.alt = -32768;
+        core::wayp_einfueg(r, -1);
+    };
+    insert("GONE", deg(47, 8));
+    insert("B", deg(48, 9));
+    insert("C", deg(49, 10));
+    core::wayp_box.select_range(0, core::wayp_box.count() - 1, false);
+    core::wayp_box.set_selected(core::wayp_box.find_data(0), true);
+    core::wayp_loesch(-2);
+    ASSERT_EQ(core::wayp_anz, 1);
+    insert("NEW", deg(47.001, 8));
+    ASSERT_EQ(core::wayp_anz, 2);
+    float d;
+    int16_t b;
+    geo::dist_dir_int(core::wayp[0].pos(), core::wayp[2].pos(), d, b);   // C moved to index 0
+    float e;
+    geo::dist_dir_int(core::wayp[1].pos(), core::wayp[2].pos(), e, b);
+    const int line = core::wayp_box.find_data(2);
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(core::wayp_box.line(line).substr(0, 6), core::dist_text(std::min(d, e)));
 }
