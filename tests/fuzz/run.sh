@@ -37,6 +37,18 @@ for f in wptext tracktext ozi wpplus pcx5 bna fugawi garlink gardown streetatlas
   targets+=("decode_$f tests/fuzz/text_decode_fuzz.cpp -DFUZZ_FORMAT=$f ${decode_objs[*]}")
 done
 
+# the round trip of the writers and readers runs the program's jobs: it is built against the
+# program's library of the normal build (build/, made before this script runs), with only its own
+# source instrumented; without that library it is skipped with a note
+lib=build/libroamkit_lib.a
+if [ -f "$lib" ] && pkg-config --exists Qt6Widgets Qt6PrintSupport Qt6SerialPort; then
+  targets+=("roundtrip tests/fuzz/roundtrip_fuzz.cpp -Itests -fPIC -DROAMKIT_DATA_DIR=\"$PWD/data\" \
+-DROAMKIT_BUILD_DIR=\"$PWD/build\" $(pkg-config --cflags Qt6Widgets Qt6PrintSupport Qt6SerialPort) $lib \
+$(pkg-config --libs Qt6Widgets Qt6PrintSupport Qt6SerialPort)")
+else
+  echo "fuzz: roundtrip skipped ($lib or the Qt 6 development files missing)"
+fi
+
 for t in "${targets[@]}"; do
   set -- $t
   name=$1; shift
