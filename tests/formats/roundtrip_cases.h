@@ -18,6 +18,8 @@
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/routes.h"
+#include "core/save.h"
+#include "core/tokenizer.h"
 #include "core/track.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"

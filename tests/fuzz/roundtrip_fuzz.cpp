@@ -30,6 +30,7 @@ formats::ListState g_list_window;
 std::vector<int> g_items;
 roundtrip::Host g_host;
 std::filesystem::path g_dir;
+std::filesystem::path g_cwd;   // the fuzzer's own folder (its corpus and artifact paths are relative)
 
 void main_list_install()
 {
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const auto& e : std::filesystem::directory_iterator(ROAMKIT_DATA_DIR))
         std::filesystem::copy(e.path(), g_dir / e.path().filename(), std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(std::filesystem::path(ROAMKIT_BUILD_DIR) / "roamkit.res", g_dir / "roamkit.res");
+    g_cwd = std::filesystem::current_path();
+    // the program reads its datum file and the CORPSCON templates in the current folder
     std::filesystem::current_path(g_dir);
     platform::set_program_dir(g_dir);
     std::atexit([] {
@@ -113,6 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     };
     g_host.add_wp = add_wp;
     g_host.path = [](const std::string& n) { return (g_dir / n).string(); };
+    std::filesystem::current_path(g_cwd);
     return 0;
 }
 
@@ -124,11 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::vector<int> ds = roundtrip::datums();
     const bool track = data[0] & 1;
     const roundtrip::Format& f = track ? tr[(data[0] >> 1) % tr.size()] : wp[(data[0] >> 1) % wp.size()];
+    std::filesystem::current_path(g_dir);
     roundtrip::Draw d(data + 1, size - 1);
     const int datum = d.chance(70) ? geo::datum_wgs : ds[d.below(uint32_t(ds.size()))];
     std::vector<std::string> faults;
     if (track) faults = roundtrip::track(g_host, f, roundtrip::make_track(d, f.posform), datum);
     else faults = roundtrip::waypoints(g_host, f, roundtrip::make_table(d, f.posform), datum);
+    std::filesystem::current_path(g_cwd);
     if (faults.empty()) return 0;
     std::fprintf(stderr, "%s, datum %s:\n", roundtrip::describe(f).c_str(), geo::datum[size_t(datum)].name.c_str());
     for (const std::string& x : faults) std::fprintf(stderr, "  %s\n", x.c_str());
