@@ -192,7 +192,7 @@ void corpscon_wp_write(WpWriteJob& job)
             c = true;
         }
         changed += c;
-        names.add(name);
+        names.add(name, k);
         out += name + std::string(14, ' ') + ",";
         if (utm) {
             out += " " + east + ", " + north + nl;

@@ -466,7 +466,8 @@ std::string comment_filter(const std::string& raw)
 std::string wptext_key(const std::string& name, const std::string& comment)
 {
     std::string key = name_filter(name);
-    if (!comment.empty() && comment[0] == '@') key += comment_filter(comment).substr(0, 4);
+    // (a converted character is never shorter: the first 4 come from the first 4)
+    if (!comment.empty() && comment[0] == '@') key += comment_filter(comment.substr(0, 4)).substr(0, 4);
     return key;
 }
 

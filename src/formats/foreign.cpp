@@ -201,6 +201,8 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
 bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t)
 {
     if (t.east.empty() || t.north.empty()) return false;
+    // a degree text names every place of the earth (to a metre): only grid texts are read back
+    if (geo::posform_sel >= 0 && geo::posform_sel <= 2) return true;
     if (geo::pos_text_fault(t.zone, t.east, t.north) != geo::PosTextFault::none) return false;
     core::pos_rec back = p;
     if (!pos_from_texts(t, back)) return false;
@@ -660,9 +662,31 @@ void shortfall_route_points(std::string& shortfall, int n, const std::string& fo
     if (n > 0) shortfall_add(shortfall, core::lang_text(9351, n, format, path_msg(core::selfil_name)));
 }
 
-void NameRepeats::report(std::string& shortfall, const std::string& format) const
+void NameRepeats::add(std::string key, int k)
 {
-    if (repeats > 0) shortfall_add(shortfall, core::lang_text(9353, repeats, format, path_msg(core::selfil_name)));
+    changed_ = changed_ || key != core::wayp_name(k);
+    keys_.push_back(std::move(key));
+}
+
+void NameRepeats::count()
+{
+    if (counted_) return;
+    counted_ = true;
+    if (!changed_) return;
+    for (const std::string& key : keys_) repeats_ += written_[key]++ > 0;
+}
+
+bool NameRepeats::shared(const std::string& key)
+{
+    count();
+    const auto f = written_.find(key);
+    return f != written_.end() && f->second > 1;
+}
+
+void NameRepeats::report(std::string& shortfall, const std::string& format)
+{
+    count();
+    if (repeats_ > 0) shortfall_add(shortfall, core::lang_text(9353, repeats_, format, path_msg(core::selfil_name)));
 }
 
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)

@@ -13,7 +13,7 @@
 #include "formats/wpjobs.h"
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 
 #include <string>
 #include <string_view>
@@ -82,6 +82,7 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out);
 
 // Whether position texts, as a reader takes them from the file, name the place `p` (within 5 m) in
 // the selected position format and datum: a writer leaves out a point whose texts would not.
+// Texts of the degree formats are taken as they are (they name every place).
 bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t);
 
 // What a branch adds to the common steps of a read.
@@ -158,17 +159,22 @@ void shortfall_changed(std::string& shortfall, int n, const std::string& format)
 void shortfall_route_points(std::string& shortfall, int n, const std::string& format);
 // For the formats that keep no "@" comment (the part of the key that tells waypoints of one name
 // apart): the names written so far, and the message that `n` waypoints repeated one (text 9353).
-struct NameRepeats {
-    std::map<std::string, int> written;   // name (6 characters) -> waypoints written under it
-    int repeats = 0;
-    void add(const std::string& name6) { repeats += written[name6]++ > 0; }
-    // Whether a route point under this name could stand for another waypoint of the file.
-    bool shared(const std::string& name6) const
-    {
-        const auto f = written.find(name6);
-        return f != written.end() && f->second > 1;
-    }
-    void report(std::string& shortfall, const std::string& format) const;
+// The keys of the list are unique, so only a key the file changes can meet another: the count is
+// made only when one did.
+class NameRepeats {
+public:
+    // The key the reader will take for waypoint k (table index) of the file.
+    void add(std::string key, int k);
+    // Whether a route point under this key could stand for another waypoint of the file.
+    bool shared(const std::string& key);
+    void report(std::string& shortfall, const std::string& format);
+
+private:
+    void count();
+    std::vector<std::string> keys_;
+    bool changed_ = false, counted_ = false;
+    std::unordered_map<std::string, int> written_;   // key -> waypoints written under it
+    int repeats_ = 0;
 };
 // The end of a writing branch: unless cancelled (text 2500 reported) the file written atomically,
 // then text 2580, and "OK" when the whole list went into it (WpWriteJob::complete).

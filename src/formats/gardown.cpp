@@ -65,7 +65,7 @@ void gardown_wp_write(WpWriteJob& job)
     NameRepeats names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        names.add(one_line(w.name()));
+        names.add(one_line(w.name()), k);
         std::string c = vb::trim(one_line(w.comment()).substr(0, 16));
         if (!c.empty() && c[0] == '@') c[0] = '-';
         out += "W  " + one_line(w.name()) + " " + pos_fields(w.pos()) + date_field(file_time(w.time)) + c + nl;

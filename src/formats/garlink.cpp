@@ -64,7 +64,7 @@ void garlink_wp_write(WpWriteJob& job)
     NameRepeats names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        names.add(one_line(w.name()));
+        names.add(one_line(w.name()), k);
         std::string c = one_line(w.comment());
         if (!c.empty() && c[0] == '@') c[0] = '-';
         out += one_line(w.name()) + " " + pos_fields(w.pos()) + date_field(file_time(w.time), false) + c + core::crlf;

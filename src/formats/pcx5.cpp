@@ -122,7 +122,7 @@ void pcx5_wp_write(WpWriteJob& job)
     NameRepeats names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        names.add(one_line(w.name()));
+        names.add(one_line(w.name()), k);
         std::string tail = std::string(40, ' ') + " 0.00000e+00";
         std::string c = one_line(w.comment()).substr(0, 40);
         if (!c.empty() && c[0] == '@') c[0] = '-';

@@ -99,7 +99,7 @@ void wp_text_write(WpWriteJob& job)
             --job.wp_count;
             return;
         }
-        names.add(key(w));
+        names.add(key(w), k);
         out += name_field_text(one_line(w.name()), sep) + sep +
                core::pad_right(field_text(vb::trim(one_line(w.comment())), sep), width) + sep;
         out += coords + sep;
