@@ -96,9 +96,15 @@ void rou_add(rou_rec& r)
     list.swap(r.keys);
     std::string missing;
     for (Tokens tokens(list, '$'); !tokens.empty();) {
-        std::string t = vb::trim(tokens.next());
+        const std::string_view raw = tokens.next();
+        std::string t = vb::trim(raw);
         std::string k = t.size() <= 6 ? pad_right(t, 6) : t.size() < 10 ? pad_right(t, 10) : t;
         bool found = route_key_find(k) >= 0;
+        // a name that begins with a blank is found as it stands
+        if (!found && !raw.empty() && raw[0] == ' ' && raw.size() <= 10 && route_key_find(std::string(raw)) >= 0) {
+            k = std::string(raw);
+            found = true;
+        }
         // A waypoint whose "@" comment is shorter than 4 characters has a key of 7 to 9
         // characters; such a key is taken as it stands when the padded form is unknown.
         if (!found && t.size() > 6 && t.size() < 10 && route_key_find(t) >= 0) {

@@ -140,7 +140,8 @@ void corpscon_wp_write(WpWriteJob& job)
     ZoneChoice zone_kept;
     const std::string nl = core::crlf;
     std::string out;
-    int n = 0, unwritable = 0;
+    int n = 0, unwritable = 0, changed = 0;
+    NameRepeats names;
     UtmFrame frame;
     if (utm) {
         // one zone and hemisphere for the whole file, chosen before the first line
@@ -183,7 +184,16 @@ void corpscon_wp_write(WpWriteJob& job)
             // as northern: a file of southern points says so in a head line of its own
             if (utm && frame.south) out += "; Hemisphere = South" + nl;
         }
-        out += w.name() + std::string(14, ' ') + ",";
+        // a comma would end the name, a ";" at its start make the line a comment
+        bool c = false;
+        std::string name = held_text(w.name(), ",", '-', c);
+        if (name[0] == ';') {
+            name[0] = '-';
+            c = true;
+        }
+        changed += c;
+        names.add(name, k);
+        out += name + std::string(14, ' ') + ",";
         if (utm) {
             out += " " + east + ", " + north + nl;
         } else {
@@ -195,13 +205,16 @@ void corpscon_wp_write(WpWriteJob& job)
                    vb::mid(east, 9, 4) + nl;
         }
     });
+    shortfall_changed(job.shortfall, changed, "CORPSCON");
+    names.report(job.shortfall, "CORPSCON");
     // no zone holds any of them (all beyond the bands, north of 88 degrees or south of 80): no zone
     // to name
     if (unwritable > 0 && frame.zone == 0)
-        job.shortfall = core::lang_text(9310, unwritable, path_msg(core::selfil_name));
+        shortfall_add(job.shortfall, core::lang_text(9310, unwritable, path_msg(core::selfil_name)));
     else if (unwritable > 0)
-        job.shortfall = core::lang_text(9402, unwritable, vb::format(frame.zone, "00") + (frame.south ? " S" : " N"),
-                                        path_msg(core::selfil_name));
+        shortfall_add(job.shortfall,
+                      core::lang_text(9402, unwritable, vb::format(frame.zone, "00") + (frame.south ? " S" : " N"),
+                                      path_msg(core::selfil_name)));
     write_finish(job, core::selfil_name, out);
 }
 

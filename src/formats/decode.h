@@ -47,9 +47,9 @@ private:
     std::string_view b_;
     size_t i_ = 0;
     Read read_;
-    std::string buf_;       // the pulled text not yet taken (from file position base_) in its first len_ bytes
+    std::string buf_;   // the pulled text not yet taken (from file position base_) in its first len_ bytes
     size_t len_ = 0;
-    size_t eol_ = 0;        // where the line at i_ ends in buf_ (found by pull_line)
+    size_t eol_ = 0;   // where the line at i_ ends in buf_ (found by pull_line)
     long long base_ = 0;
     bool at_end_ = false;
 };
@@ -64,6 +64,8 @@ public:
     bool empty() const { return pos_ >= s_.size(); }
     // The next field without its quotes (not trimmed); empty when nothing is left.
     std::string next();
+    // Whether the field next() gave last stood in quotes.
+    bool quoted() const { return quoted_; }
     // What is left after the fields taken.
     std::string_view rest() const { return s_.substr(std::min(pos_, s_.size())); }
 
@@ -71,10 +73,17 @@ private:
     std::string_view s_;
     char sep_;
     size_t pos_ = 0;
+    bool quoted_ = false;
 };
 // A field as the own text lists write it: as it stands, or quoted when SepFields would otherwise
 // not read it back whole.
 std::string field_text(std::string_view text, char sep);
+// The first field of a waypoint or route point line: also quoted when the reader would take it
+// for something else as it stands (blank, beginning with a blank, with "Route" or with "<"); the
+// reader takes a quoted first field as a name, whatever it holds.
+std::string name_field_text(std::string_view name, char sep);
+// A text for one line of a text file: each line break (CR, LF) a blank.
+std::string one_line(std::string_view text);
 
 // A line that could not be used: its number (from 1) and why.
 struct LineDiag {
@@ -167,6 +176,10 @@ struct TrackDecoded {
 
 // Own waypoint text list in position format `posform` (the job chose it from the title line).
 WpDecoded wptext_decode(std::string_view bytes, int posform);
+// The key the own waypoint text list reads for a waypoint line's (or route point line's) name
+// and comment fields: the name as the receiver spells it (upper case, other characters "-") and,
+// for an "@" comment, the comment's first 4 characters converted as the comment is.
+std::string wptext_key(const std::string& name, const std::string& comment);
 // Own track text list. Its lines carry a zone field in the position formats with a zone text
 // (track_text_zone_format), or as its column title line shows.
 TrackDecoded tracktext_decode(std::string_view bytes, int posform, TrackSink sink = {});

@@ -151,6 +151,7 @@ size_t quoted_end(std::string_view s, size_t q, char sep, std::string* value)
 
 std::string SepFields::next()
 {
+    quoted_ = false;
     if (pos_ >= s_.size()) {
         pos_ = s_.size() + 1;
         return {};
@@ -163,6 +164,7 @@ std::string SepFields::next()
         if (after != std::string_view::npos) {
             const size_t p = s_.find(sep_, after);
             pos_ = p == std::string_view::npos ? s_.size() : p + 1;
+            quoted_ = true;
             return value;
         }
     }
@@ -182,6 +184,27 @@ std::string field_text(std::string_view text, char sep)
         if (c == '"') r += '"';
     }
     return r + '"';
+}
+
+std::string name_field_text(std::string_view name, char sep)
+{
+    const std::string_view t = vb::trim_view(name);
+    const bool marked = t.empty() || name[0] == ' ' || name[0] == '\t' || t.substr(0, 5) == "Route" || t[0] == '<';
+    if (!marked) return field_text(name, sep);
+    std::string r = "\"";
+    for (char c : name) {
+        r += c;
+        if (c == '"') r += '"';
+    }
+    return r + '"';
+}
+
+std::string one_line(std::string_view text)
+{
+    std::string r(text);
+    for (char& c : r)
+        if (c == '\r' || c == '\n') c = ' ';
+    return r;
 }
 
 // ---- times and numbers ---------------------------------------------------------------------------
@@ -438,14 +461,20 @@ std::string comment_filter(const std::string& raw)
     return r;
 }
 
-// The key of a route point line as the waypoint line of the same point gives it: the name and
-// (for an "@" comment) the comment's first 4 characters, both converted as the waypoint's are.
-std::string route_key(const std::string& name, const std::string& comment)
+}   // namespace
+
+std::string wptext_key(const std::string& name, const std::string& comment)
 {
     std::string key = name_filter(name);
-    if (!comment.empty() && comment[0] == '@') key += comment_filter(comment).substr(0, 4);
+    // (a converted character is never shorter: the first 4 come from the first 4)
+    if (!comment.empty() && comment[0] == '@') key += comment_filter(comment.substr(0, 4)).substr(0, 4);
     return key;
 }
+
+namespace {
+
+// The key of a route point line as the waypoint line of the same point gives it.
+std::string route_key(const std::string& name, const std::string& comment) { return wptext_key(name, comment); }
 
 }   // namespace
 
@@ -474,10 +503,13 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             else continue;
         }
         SepFields rest(line, sep);
-        std::string first = vb::trim(rest.next());
-        if (first.empty()) continue;
+        // a first field in quotes is a waypoint's name, whatever it holds (blank, "Route...")
+        std::string first = rest.next();
+        const bool named = rest.quoted();
+        if (!named) first = vb::trim(first);
+        if (first.empty() && !named) continue;
 
-        if (first.rfind("Route", 0) == 0) {
+        if (!named && first.rfind("Route", 0) == 0) {
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(field(rest), 16)));
             bool keys = false;
             while (!rest.empty()) {
@@ -496,9 +528,11 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                 ++li;
                 if (pl.empty()) continue;
                 SepFields pf(pl, sep);
-                std::string key = vb::trim(pf.next());
-                if (!key.empty() && key[0] == '<') break;
-                if (key.empty()) continue;
+                std::string key = pf.next();
+                const bool key_named = pf.quoted();
+                if (!key_named) key = vb::trim(key);
+                if (!key_named && !key.empty() && key[0] == '<') break;
+                if (key.empty() && !key_named) continue;
                 d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, vb::trim(pf.next()))));
             }
             d.items.push_back(wp_item(WpStep::RouteEnd, int(li), lines[li - 1].end, {}, 1));
@@ -652,6 +686,7 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             rest.next();
             std::string name = vb::trim(rest.next());
+            std::replace(name.begin(), name.end(), '\xD1', ',');   // OziExplorer's comma inside a field
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
             named = true;
             continue;
@@ -667,7 +702,9 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
         take_line(d, number, [&] {
             WpStep it = point_item(number, end);
             it.in_route = route_point;
-            it.rec.name = field();
+            std::string name = field();
+            std::replace(name.begin(), name.end(), '\xD1', ',');
+            it.rec.name = name;
             it.pos = deg_pair(rest);
             it.rec.time = ozi_time(vb::val(rest.next()), true);
             it.rec.symb_disp = i16(vb::val(rest.next()), "symbol");
@@ -936,7 +973,16 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
             take_line(d, number, [&] {
                 WpStep it = point_item(number, end);
                 it.number = system;
-                it.rec.name = core::str_token(rest, ' ');
+                // a line laid out in the written columns (the name in 4-9, the latitude from
+                // column 11) keeps a name with a blank whole; others name it by their second word
+                const std::string& l = lines[li].text;
+                if (l.size() > 12 && l.compare(0, 3, "W  ") == 0 && l[9] == ' ' && (l[10] == 'N' || l[10] == 'S') &&
+                    l[11] >= '0' && l[11] <= '9') {
+                    it.rec.name = l.substr(3, 6);
+                    rest = l.substr(10);
+                } else {
+                    it.rec.name = core::str_token(rest, ' ');
+                }
                 pcx5_fields(rest, it.pos, it.when, it.rec.alt);
                 it.rec.comment = vb::trim(vb::left(rest, 40));
                 std::string after = vb::mid(rest, 41);
@@ -1216,7 +1262,7 @@ double time_of_day(const std::string& field)
 // "ddd°mm.mmm'N" (or S) from column 8.
 bool garlink_columns(const std::string& l)
 {
-    if (l.size() < 20 || l[6] != ' ' || l[0] == ' ') return false;
+    if (l.size() < 20 || l[6] != ' ') return false;
     const std::string lat = l.substr(7, 12);
     static const char* shape =
         "ddd\xB0"
@@ -1347,14 +1393,24 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
         } else if (type == "W  ") {
             take_line(d, number, [&] {
                 WpStep it = point_item(number, end);
-                it.rec.name = core::str_token(rest, ' ');
+                // a line laid out in the written columns (the name in 4-9, the latitude from
+                // column 11) keeps a name with a blank whole; others name it by their first word
+                if (rest.size() > 9 && rest[6] == ' ' && (rest[7] == 'N' || rest[7] == 'S') && rest[8] >= '0' &&
+                    rest[8] <= '9') {
+                    it.rec.name = rest.substr(0, 6);
+                    rest.erase(0, 7);
+                } else {
+                    it.rec.name = core::str_token(rest, ' ');
+                }
                 gardown_fields(rest, it.pos, it.when);
                 it.rec.comment = vb::trim(rest);
                 it.in_route = named;
                 d.items.push_back(std::move(it));
             });
         } else if (type == "WR ") {
-            const std::string name = core::pad_right(core::str_token(rest, ' ').substr(0, 6), 6);
+            // the written columns keep a name with a blank whole
+            const bool columns = rest.size() <= 6 || rest[6] == ' ';
+            const std::string name = core::pad_right((columns ? rest : core::str_token(rest, ' ')).substr(0, 6), 6);
             if (named) d.items.push_back(wp_item(WpStep::RouteKey, number, end, name));
         }
     }

@@ -21,6 +21,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -212,6 +213,21 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
     return true;
 }
 
+bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t)
+{
+    if (t.east.empty() || t.north.empty()) return false;
+    // a degree text names every place of the earth (to a metre): only grid texts are read back
+    if (geo::posform_sel >= 0 && geo::posform_sel <= 2) return true;
+    if (geo::pos_text_fault(t.zone, t.east, t.north) != geo::PosTextFault::none) return false;
+    core::pos_rec back = p;
+    if (!pos_from_texts(t, back)) return false;
+    const double k = 20003931.5 / 1073741824.0;   // metres of a semicircle unit along a meridian
+    const double dn = double(back.lat - p.lat) * k;
+    const double de = double(int32_t(uint32_t(back.lon) - uint32_t(p.lon))) * k *
+                      std::cos(double(p.lat) / 1073741824.0 * M_PI / 2);
+    return std::hypot(dn, de) < 5.0;
+}
+
 void report_unusable(std::vector<LineDiag> bad)
 {
     if (bad.empty()) return;
@@ -278,12 +294,12 @@ struct RouteCollector {
         route.name = name;
         offered = kept = 0;
     }
-    // the trimmed name and "$", up to max_wp_rou keys
-    void add_key(const std::string& name)
+    // the trimmed name (a key of the table as it stands: `exact`) and "$", up to max_wp_rou keys
+    void add_key(const std::string& name, bool exact = false)
     {
         ++offered;
         if (kept >= core::max_wp_rou) return;
-        route.keys += vb::trim(name) + "$";
+        route.keys += (exact ? name : vb::trim(name)) + "$";
         ++kept;
     }
     // Once at the end of the read: the first route cut short by name with its number of points
@@ -315,7 +331,7 @@ std::string route_point_name(WpReadJob& job, RouteCollector& route, const core::
 {
     list_start(job);   // a replacing read looks for the point in the new list only
     for (int i = 0; i <= core::wayp_anz; ++i)
-        if (core::wayp[i].pos().lat == p.lat && core::wayp[i].pos().lon == p.lon) return core::wayp[i].name();
+        if (core::wayp[i].pos().lat == p.lat && core::wayp[i].pos().lon == p.lon) return core::wayp_name(i);
     std::string name = vb::trim(vb::left(route.route.name.str(), 6));
     core::wayp_name_unique(name, "", -1);
     core::wp_in_rec rec;
@@ -359,7 +375,9 @@ public:
             break;
         case WpStep::RouteKey: {
             auto f = renamed_.find(key_of(it.text));
-            route_.add_key(f != renamed_.end() ? f->second : it.text);
+            const std::string& key = f != renamed_.end() ? f->second : it.text;
+            // a name that begins with a blank keeps it
+            route_.add_key(key, !key.empty() && key[0] == ' ');
             break;
         }
         case WpStep::RoutePos: {
@@ -373,7 +391,7 @@ public:
                 go_on = false;
                 break;
             }
-            route_.add_key(name);
+            route_.add_key(name, true);
             break;
         }
         case WpStep::Point: {
@@ -399,7 +417,9 @@ public:
             // stored under another name: route keys that name it follow
             const std::string new_key = core::wayp_key(rec.name.str(), rec.comment);
             if (rec.name.str() != passed && new_key != old_key) renamed_.emplace(old_key, new_key);
-            if (it.in_route) route_.add_key(rec.name.str());
+            // the key with the "@" part of the comment: the route runs through this one of
+            // waypoints of one name
+            if (it.in_route) route_.add_key(core::wayp_key(rec.name.str(), rec.comment), true);
             break;
         }
         }
@@ -642,6 +662,60 @@ std::vector<int> route_points(const core::rou_rec& r)
         if (k >= 0) points.push_back(k);
     }
     return points;
+}
+
+std::string held_text(std::string_view text, std::string_view bad, char sub, bool& changed)
+{
+    std::string r = one_line(text);
+    for (char& c : r) {
+        if (bad.find(c) == std::string_view::npos) continue;
+        c = sub;
+        changed = true;
+    }
+    return r;
+}
+
+void shortfall_add(std::string& shortfall, const std::string& text)
+{
+    if (!shortfall.empty()) shortfall += core::crlf;
+    shortfall += text;
+}
+
+void shortfall_changed(std::string& shortfall, int n, const std::string& format)
+{
+    if (n > 0) shortfall_add(shortfall, core::lang_text(9350, n, format, path_msg(core::selfil_name)));
+}
+
+void shortfall_route_points(std::string& shortfall, int n, const std::string& format)
+{
+    if (n > 0) shortfall_add(shortfall, core::lang_text(9351, n, format, path_msg(core::selfil_name)));
+}
+
+void NameRepeats::add(std::string key, int k)
+{
+    changed_ = changed_ || key != core::wayp_name(k);
+    keys_.push_back(std::move(key));
+}
+
+void NameRepeats::count()
+{
+    if (counted_) return;
+    counted_ = true;
+    if (!changed_) return;
+    for (const std::string& key : keys_) repeats_ += written_[key]++ > 0;
+}
+
+bool NameRepeats::shared(const std::string& key)
+{
+    count();
+    const auto f = written_.find(key);
+    return f != written_.end() && f->second > 1;
+}
+
+void NameRepeats::report(std::string& shortfall, const std::string& format)
+{
+    count();
+    if (repeats_ > 0) shortfall_add(shortfall, core::lang_text(9353, repeats_, format, path_msg(core::selfil_name)));
 }
 
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)

@@ -13,6 +13,7 @@
 #include "formats/wpjobs.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include <string>
 #include <string_view>
@@ -81,6 +82,11 @@ std::string first_line(std::string_view bytes);
 // number, a grid text the format cannot take).
 bool pos_from_texts(const PosTexts& t, core::pos_rec& out);
 
+// Whether position texts, as a reader takes them from the file, name the place `p` (within 5 m) in
+// the selected position format and datum: a writer leaves out a point whose texts would not.
+// Texts of the degree formats are taken as they are (they name every place).
+bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t);
+
 // What a branch adds to the common steps of a read.
 struct WpApplySteps {
     std::function<bool(const WpStep&)> head;      // Datum and Format items; false ends the read
@@ -142,6 +148,36 @@ void for_chosen_waypoints(WpWriteJob& job, const std::function<void(int k)>& fn)
 void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn);
 // The waypoints a route's keys name, in order; keys without a waypoint are left out.
 std::vector<int> route_points(const core::rou_rec& r);
+// A text for a field of a format that cannot hold the characters `bad` there: each of them
+// `sub` ("-", as text 9350 says), each line break a blank; `changed` set when a character of
+// `bad` was replaced.
+std::string held_text(std::string_view text, std::string_view bad, char sub, bool& changed);
+// One more message for the job's shortfall (see WpWriteJob::shortfall).
+void shortfall_add(std::string& shortfall, const std::string& text);
+// The message that `n` waypoints were written with "-" for characters the format cannot hold
+// (text 9350); nothing when n is 0.
+void shortfall_changed(std::string& shortfall, int n, const std::string& format);
+// The message that `n` route points will not come back to their waypoint (text 9351).
+void shortfall_route_points(std::string& shortfall, int n, const std::string& format);
+// For the formats that keep no "@" comment (the part of the key that tells waypoints of one name
+// apart): the names written so far, and the message that `n` waypoints repeated one (text 9353).
+// The keys of the list are unique, so only a key the file changes can meet another: the count is
+// made only when one did.
+class NameRepeats {
+public:
+    // The key the reader will take for waypoint k (table index) of the file.
+    void add(std::string key, int k);
+    // Whether a route point under this key could stand for another waypoint of the file.
+    bool shared(const std::string& key);
+    void report(std::string& shortfall, const std::string& format);
+
+private:
+    void count();
+    std::vector<std::string> keys_;
+    bool changed_ = false, counted_ = false;
+    std::unordered_map<std::string, int> written_;   // key -> waypoints written under it
+    int repeats_ = 0;
+};
 // The end of a writing branch: unless cancelled (text 2500 reported) the file written atomically,
 // then text 2580, and "OK" when the whole list went into it (WpWriteJob::complete).
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text);

@@ -144,6 +144,7 @@ void fugawi_wp_write(WpWriteJob& job)
     const std::string nl = core::crlf;
     std::string out;
     write_begin(job, "Fugawi+ TXT file");
+    int changed = 0;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
         std::string lat, lon;
@@ -156,8 +157,13 @@ void fugawi_wp_write(WpWriteJob& job)
         } else {
             date = core::date_short(std::floor(double(file_time(w.time)) / 86400.0) + core::time_base);
         }
-        out += vb::trim(w.name()) + "," + vb::trim(w.comment()) + "," + vb::ltrim(lat) + vb::ltrim(lon) + date + nl;
+        // the format has no way to write a comma inside a field
+        bool c = false;
+        out += held_text(vb::rtrim(w.name()), ",", '-', c) + "," + held_text(vb::trim(w.comment()), ",", '-', c) + "," +
+               vb::ltrim(lat) + vb::ltrim(lon) + date + nl;
+        changed += c;
     });
+    shortfall_changed(job.shortfall, changed, "Fugawi");
     write_finish(job, core::selfil_name, out);
 }
 

@@ -60,19 +60,34 @@ void gardown_wp_write(WpWriteJob& job)
     keep.use_format(1);
     const std::string nl = core::crlf;
     std::string out = "D  " + datum_schreiben(kWgs) + nl;
+    int unresolved = 0;
     write_begin(job, "Gardown file");
+    NameRepeats names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        std::string c = vb::trim(w.comment().substr(0, 16));
+        names.add(one_line(w.name()), k);
+        std::string c = vb::trim(one_line(w.comment()).substr(0, 16));
         if (!c.empty() && c[0] == '@') c[0] = '-';
-        out += "W  " + w.name() + " " + pos_fields(w.pos()) + date_field(file_time(w.time)) + c + nl;
+        out += "W  " + one_line(w.name()) + " " + pos_fields(w.pos()) + date_field(file_time(w.time)) + c + nl;
     });
     for_chosen_routes(job, [&](int r) {
         const std::string num = vb::format(r + 1, "00 ");
-        out += "R  " + num + core::rou[size_t(r)].name.str() + nl;
-        for (core::Tokens t(core::rou[r].keys, '$'); !t.empty();) out += "WR " + vb::left(t.next(), 6) + nl;
+        // a route without a name is read as none: "_" stands for it, as the readers show it
+        const std::string name = one_line(core::rou[size_t(r)].name.str());
+        out += "R  " + num + (vb::trim(name).empty() ? std::string("_") : name) + nl;
+        // a route point names its waypoint by name alone
+        for (core::Tokens t(core::rou[r].keys, '$'); !t.empty();) {
+            const std::string_view key = t.next();
+            if (key.empty()) continue;
+            const int k = core::wayp_find(key, -1, core::wayp_anz);
+            const std::string name = one_line(k >= 0 ? core::wayp[k].name() : vb::left(key, 6));
+            if (k >= 0) unresolved += names.shared(name);
+            out += "WR " + name + nl;
+        }
         out += "E  " + num + nl;
     });
+    names.report(job.shortfall, "Gardown");
+    shortfall_route_points(job.shortfall, unresolved, "Gardown");
     write_finish(job, core::selfil_name, out);
 }
 

@@ -61,12 +61,15 @@ void garlink_wp_write(WpWriteJob& job)
     keep.use_format(1);
     std::string out = head_line();
     write_begin(job, "Garlink file");
+    NameRepeats names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        std::string c = w.comment();
+        names.add(one_line(w.name()), k);
+        std::string c = one_line(w.comment());
         if (!c.empty() && c[0] == '@') c[0] = '-';
-        out += w.name() + " " + pos_fields(w.pos()) + date_field(file_time(w.time), false) + c + core::crlf;
+        out += one_line(w.name()) + " " + pos_fields(w.pos()) + date_field(file_time(w.time), false) + c + core::crlf;
     });
+    names.report(job.shortfall, "Garlink");
     write_finish(job, core::selfil_name, out);
 }
 

@@ -32,13 +32,22 @@ const std::string kWgs = "WGS 84";
 
 std::string num_print(long long v) { return vb::str(double(v)) + " "; }
 
+// A text field: OziExplorer writes a comma inside a field as character 209, which the reader
+// turns back into a comma; a line break is a blank.
+std::string field(std::string_view t)
+{
+    std::string r = one_line(t);
+    std::replace(r.begin(), r.end(), ',', '\xD1');
+    return r;
+}
+
 // Items 1 to 5 of a waypoint line: index, name, latitude, longitude, date, symbol.
 std::string wp_head(int k)
 {
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
     deg_fields(w.pos(), lat, lon);
-    return num_print(k + 1) + "," + w.name() + "," + lat + lon + vb::str(ozi_date(file_time(w.time))) + "," +
+    return num_print(k + 1) + "," + field(w.name()) + "," + lat + lon + vb::str(ozi_date(file_time(w.time))) + "," +
            num_print(w.symb);
 }
 
@@ -68,9 +77,7 @@ void ozi_wp_write(WpWriteJob& job)
             const core::wayp_rec& w = core::wayp[k];
             out += wp_head(k);
             out += ", 1, 3,   8388608,     65535,";
-            const size_t c = out.size();
-            out += w.comment();
-            std::replace(out.begin() + std::ptrdiff_t(c), out.end(), ',', '\xD1');   // a comma would end the field
+            out += field(w.comment());
             out += ", 0, 0, 0, ";
             out += ozi_alt_text(w.alt);
             out += nl;
@@ -85,12 +92,13 @@ void ozi_wp_write(WpWriteJob& job)
         out += "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
         for_chosen_routes(job, [&](int r) {
             const std::string rn = vb::format(job.rou_count - 1, "0 ");
-            out += "R," + rn + "," + core::rou[size_t(r)].name.str() + "," + nl;
+            out += "R," + rn + "," + field(core::rou[size_t(r)].name.str()) + "," + nl;
             int point = 0;
+            // a route point line carries the whole comment: its "@" part tells the reader which
+            // of two waypoints of one name the route runs through
             for (int k : route_points(core::rou[size_t(r)])) {
-                const std::string& c = core::wayp[k].comment();
                 out += "W," + rn + "," + vb::format(++point, "0 ") + "," + wp_head(k) +
-                       ", 1, 0,   8388608,     65535," + c.substr(0, c.find(',')) + ", 0, 0" + nl;
+                       ", 1, 0,   8388608,     65535," + field(core::wayp[k].comment()) + ", 0, 0" + nl;
             }
             file.piece();
         });

@@ -119,15 +119,18 @@ void pcx5_wp_write(WpWriteJob& job)
     const std::string nl = core::crlf;
     std::string out = header(version, datum_schreiben(kWgsLine)) + kWpTitle + nl;
     write_begin(job, "PCX5 file");
+    NameRepeats names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
+        names.add(one_line(w.name()), k);
         std::string tail = std::string(40, ' ') + " 0.00000e+00";
-        std::string c = w.comment().substr(0, 40);
+        std::string c = one_line(w.comment()).substr(0, 40);
         if (!c.empty() && c[0] == '@') c[0] = '-';
         tail.replace(0, c.size(), c);
-        out += "W  " + w.name() + " " + pos_fields(w.pos()) + pcx5_date(file_time(w.time)) +
+        out += "W  " + one_line(w.name()) + " " + pos_fields(w.pos()) + pcx5_date(file_time(w.time)) +
                (w.alt == -32768 ? std::string(" -9999 ") : " " + vb::cstr(w.alt) + " ") + tail + nl;
     });
+    names.report(job.shortfall, "PCX5");
     write_finish(job, core::selfil_name, out);
 }
 

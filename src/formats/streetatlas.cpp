@@ -33,7 +33,7 @@ void streetatlas_wp_write(WpWriteJob& job)
     write_begin(job, "StreetAtlas file");
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        out += pos_fields(w.pos()) + vb::trim(w.name()) + " " + vb::trim(w.comment()) + core::crlf;
+        out += pos_fields(w.pos()) + one_line(vb::trim(w.name()) + " " + vb::trim(w.comment())) + core::crlf;
     });
     write_finish(job, core::selfil_name, out);
 }
@@ -49,7 +49,7 @@ void streetatlas_track_write(TrackWriteJob& job)
     std::string out;
     track_write_points(job, "StreetAtlas file", [&](int i) {
         const core::track_rec& r = core::track_pts[size_t(i)];
-        out += pos_fields(r.pos) + r.text + core::crlf;
+        out += pos_fields(r.pos) + one_line(r.text) + core::crlf;
     });
     job.finish(out);
 }

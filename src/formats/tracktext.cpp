@@ -69,8 +69,8 @@ void track_text_write(TrackWriteJob& job)
         const core::track_rec& r = core::track_pts[size_t(i)];
         std::string zone, first, second;
         geo::pos_to_grid_text(r.pos, zone, first, second, 0);
-        // a point outside the grid's area has no text: its line could not be read back
-        if (first.empty() || second.empty()) {
+        // a point outside the grid's area has no text that reads back to it
+        if (!pos_texts_hold(r.pos, {has_zone(f) ? vb::trim(zone) : std::string(), vb::trim(first), vb::trim(second)})) {
             ++job.unwritable;
             if (job.progress(i)) break;
             continue;
@@ -82,7 +82,7 @@ void track_text_write(TrackWriteJob& job)
         else line += coord12(first) + sep + coord12(second) + sep;
         line += print_num(r.time) + sep;
         line += print_num(2LL * r.section_col + (r.pause ? 1 : 0)) + sep;
-        line += field_text(r.text, sepc);
+        line += field_text(one_line(r.text), sepc);
         if (r.alt != -32768) line += sep + std::to_string(r.alt);
         out += line + crlf;
         if (job.progress(i)) break;

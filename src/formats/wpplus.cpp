@@ -34,12 +34,15 @@ std::string date_time(int32_t t)
            ":" + vb::format(mi, "00") + ":" + vb::format(s, "00");
 }
 
-std::string wp_fields(int k)
+// The fields of a waypoint; a comma would end the name (the comment is the rest of the line and
+// keeps its commas): `changed` set when one became "-".
+std::string wp_fields(int k, bool& changed)
 {
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
     deg_fields(w.pos(), lat, lon);
-    return "D," + w.name() + "," + lat + lon + date_time(file_time(w.time)) + "," + w.comment() + " ";
+    return "D," + held_text(w.name(), ",", '-', changed) + "," + lat + lon + date_time(file_time(w.time)) + "," +
+           one_line(w.comment()) + " ";
 }
 
 }   // namespace
@@ -52,11 +55,18 @@ void wpplus_wp_write(WpWriteJob& job)
     const std::string nl = core::crlf;
     std::string out = "Datum," + datum + "," + datum + ",0,0,0,0,0" + nl;
     write_begin(job, "Waypoint+ TXT file");
-    for_chosen_waypoints(job, [&](int k) { out += "WP," + wp_fields(k) + nl; });
-    for_chosen_routes(job, [&](int r) {
-        out += "RN," + std::to_string(r) + " ," + core::rou[size_t(r)].name.str() + nl;
-        for (int k : route_points(core::rou[size_t(r)])) out += "RP," + wp_fields(k) + nl;
+    int changed = 0;
+    for_chosen_waypoints(job, [&](int k) {
+        bool c = false;
+        out += "WP," + wp_fields(k, c) + nl;
+        changed += c;
     });
+    for_chosen_routes(job, [&](int r) {
+        out += "RN," + std::to_string(r) + " ," + one_line(core::rou[size_t(r)].name.str()) + nl;
+        bool c = false;
+        for (int k : route_points(core::rou[size_t(r)])) out += "RP," + wp_fields(k, c) + nl;
+    });
+    shortfall_changed(job.shortfall, changed, "Waypoint+");
     write_finish(job, core::selfil_name, out);
 }
 

@@ -36,12 +36,14 @@ bool degree_format(int f) { return f >= 0 && f <= 2; }
 std::string num_print(long long v) { return vb::str(double(v)) + " "; }
 
 // The zone (with its separator) and the two coordinate fields of a position; `ok` false when the
-// format has no text for it (a point outside the grid's area).
+// format has no text for it that reads back to the place (a point outside the grid's area).
 std::string coord_fields(const core::pos_rec& p, int fmt, char sep, bool* ok = nullptr)
 {
     std::string zone, east, north;
     geo::pos_to_grid_text(p, zone, east, north, 0);
-    if (ok) *ok = !east.empty() && !north.empty();
+    if (ok)
+        *ok = pos_texts_hold(p, {zone_format(fmt) ? vb::ucase(vb::trim(zone)) : std::string(),
+                                 vb::ucase(vb::trim(east)), vb::ucase(vb::trim(north))});
     std::string r;
     if (zone_format(fmt)) r += zone + sep;
     const bool deg = degree_format(fmt);
@@ -72,7 +74,7 @@ void wp_text_write(WpWriteJob& job)
         for (int i = 0; i < lines; ++i) {
             int k = core::main_list.item ? core::main_list_item(i) : i;
             if (k >= 0 && k <= core::wayp_anz && job.wp_chosen(i, k))
-                width = std::max(width, field_text(vb::trim(core::wayp[k].comment()), sep).size());
+                width = std::max(width, field_text(vb::trim(one_line(core::wayp[k].comment())), sep).size());
         }
     }
 
@@ -84,6 +86,9 @@ void wp_text_write(WpWriteJob& job)
 
     write_begin(job, "TXT file");
     int unwritable = 0;
+    // the reader spells names as the receiver does: two names of the list may become one
+    NameRepeats names;
+    auto key = [](const core::wayp_rec& w) { return wptext_key(one_line(w.name()), vb::trim(one_line(w.comment()))); };
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
         bool ok = true;
@@ -94,7 +99,9 @@ void wp_text_write(WpWriteJob& job)
             --job.wp_count;
             return;
         }
-        out += field_text(w.name(), sep) + sep + core::pad_right(field_text(vb::trim(w.comment()), sep), width) + sep;
+        names.add(key(w), k);
+        out += name_field_text(one_line(w.name()), sep) + sep +
+               core::pad_right(field_text(vb::trim(one_line(w.comment())), sep), width) + sep;
         out += coords + sep;
         out += num_print(w.time) + sep + num_print(w.disp_mode * 256 + w.symb);
         if (w.alt != -32768) out += sep + vb::cstr(w.alt);
@@ -102,13 +109,15 @@ void wp_text_write(WpWriteJob& job)
     });
     if (unwritable > 0)
         job.shortfall = core::lang_text(9400, unwritable, lw.posform_text(), path_msg(core::selfil_name));
+    names.report(job.shortfall, "Roamkit Text");
+    int unresolved = 0;
 
     bool first_route = true;
     for_chosen_routes(job, [&](int r) {
         if (first_route) out += nl;
         first_route = false;
         const core::rou_rec& ro = core::rou[size_t(r)];
-        out += nl + "Route " + vb::format(r + 1, "00") + sep + field_text(ro.name.str(), sep) + nl;
+        out += nl + "Route " + vb::format(r + 1, "00") + sep + field_text(one_line(ro.name.str()), sep) + nl;
         out += std::string(6, ' ') + sep + sep + (zone_format(fmt) ? std::string(1, sep) : "") + pad12("") + sep +
                pad12("") + sep + core::lang_text(2240) + sep + core::pad_left(core::dist_unit, 7) + sep + "   hh:mm" +
                sep + core::pad_left(core::speed_unit, 7) + nl;
@@ -118,8 +127,9 @@ void wp_text_write(WpWriteJob& job)
         for (int k : route_points(ro)) {
             ++n;
             const core::wayp_rec& w = core::wayp[k];
-            out += field_text(w.name(), sep) + sep + field_text(vb::trim(w.comment()), sep) + sep +
-                   coord_fields(w.pos(), fmt, sep);
+            unresolved += names.shared(key(w));
+            out += name_field_text(one_line(w.name()), sep) + sep + field_text(vb::trim(one_line(w.comment())), sep) +
+                   sep + coord_fields(w.pos(), fmt, sep);
             if (last >= 0) {
                 float dist = 0;
                 int16_t bear = 0;
@@ -152,6 +162,7 @@ void wp_text_write(WpWriteJob& job)
                    core::pad_left(std::to_string(bear), 4) + "\xB0" + nl;
         }
     });
+    shortfall_route_points(job.shortfall, unresolved, "Roamkit Text");
     write_finish(job, core::selfil_name, out);
 }
 

@@ -1157,9 +1157,8 @@ TEST_F(TextFmt, DamagedFilesNeverBreakTheReader)
             Enter e;
             run_job("W_O");
         }
-        // (the Fugawi writer puts a comment's "," into the file as it is: ALPHA's line "Hut, upper"
-        // then has no number where the latitude belongs and is skipped)
-        EXPECT_EQ(core::wayp_anz, keep_anz - (std::string(f.word) == "Fugawi" ? 1 : 0));
+        // (the Fugawi writer puts a comment's "," into the file as "-": ALPHA's line reads too)
+        EXPECT_EQ(core::wayp_anz, keep_anz);
         core::wayp = keep_wayp;
         core::wayp_anz = keep_anz;
         core::rou = keep_rou;

@@ -1,0 +1,143 @@
+// Every writer and its reader, as a property over random lists and tracks full of the awkward
+// cases (roundtrip_cases.h): what the write job saves with "OK" reads back to the same data, and a
+// write that cannot hold the list says so in a box and leaves no "OK". A fixed set of seeds runs
+// here; tests/fuzz/roundtrip_fuzz.cpp lets the fuzzer choose the cases.
+#include "formats_fixture.h"
+#include "roundtrip_cases.h"
+
+namespace {
+
+// The number of seeds: `fixed`, or ROUNDTRIP_SEEDS for a longer search by hand.
+uint64_t seeds(uint64_t fixed)
+{
+    const char* v = std::getenv("ROUNDTRIP_SEEDS");
+    return v && *v ? std::strtoull(v, nullptr, 10) : fixed;
+}
+
+class RoundTrip : public test::FormatsTest {
+protected:
+    roundtrip::Host host;
+
+    void SetUp() override
+    {
+        FormatsTest::SetUp();
+        list_window_fill();
+        roundtrip::corpscon_templates([this](const std::string& n, const std::string& b) { dir().write(n, b); });
+        host.reset_tables = [this] { reset_tables(); };
+        host.add_wp = [](const roundtrip::Wp& w) { add_wp(w.name, w.comment, {w.lat, w.lon}, w.time, 0, 0, 0, w.alt); };
+        host.path = [this](const std::string& n) { return path(n); };
+    }
+    void TearDown() override
+    {
+        core::track_reset();
+        geo::geo_reset();
+        FormatsTest::TearDown();
+    }
+    static std::string lines(const std::vector<std::string>& faults)
+    {
+        std::string s;
+        for (const std::string& x : faults) s += "\n  " + x;
+        return s;
+    }
+};
+
+TEST_F(RoundTrip, EveryWaypointWriterReadsBackOrSaysWhatIsMissing)
+{
+    const std::vector<int> ds = roundtrip::datums();
+    for (uint64_t seed = 1; seed <= seeds(12); ++seed) {
+        for (const roundtrip::Format& f : roundtrip::waypoint_formats()) {
+            roundtrip::Draw d(seed * 1000 + uint64_t(f.posform));
+            const roundtrip::Table t = roundtrip::make_table(d, f.posform);
+            const int datum = d.chance(70) ? geo::datum_wgs : ds[d.below(uint32_t(ds.size()))];
+            const std::vector<std::string> faults = roundtrip::waypoints(host, f, t, datum);
+            EXPECT_TRUE(faults.empty()) << roundtrip::describe(f) << " seed " << seed << " datum "
+                                        << geo::datum[size_t(datum)].name << ":" << lines(faults);
+        }
+    }
+}
+
+TEST_F(RoundTrip, EveryTrackWriterReadsBackOrSaysWhatIsMissing)
+{
+    const std::vector<int> ds = roundtrip::datums();
+    for (uint64_t seed = 1; seed <= seeds(8); ++seed) {
+        for (const roundtrip::Format& f : roundtrip::track_formats()) {
+            roundtrip::Draw d(seed * 7919 + uint64_t(f.posform));
+            const std::vector<roundtrip::TrackPt> pts = roundtrip::make_track(d, f.posform);
+            const int datum = d.chance(70) ? geo::datum_wgs : ds[d.below(uint32_t(ds.size()))];
+            const std::vector<std::string> faults = roundtrip::track(host, f, pts, datum);
+            EXPECT_TRUE(faults.empty()) << roundtrip::describe(f) << " seed " << seed << " datum "
+                                        << geo::datum[size_t(datum)].name << ":" << lines(faults);
+        }
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// What the box of a write that will not read back says, per format: the count and the kind of
+// records (texts changed, waypoints of one name, route points, points outside the grid).
+TEST_F(RoundTrip, TheBoxSaysHowManyAndWhichRecordsWillNotComeBack)
+{
+    using W = roundtrip::Wp;
+    const int32_t lat = roundtrip::semi(46.95), lon = roundtrip::semi(7.44);   // Bern
+    const int32_t far_lat = roundtrip::semi(-33.9), far_lon = roundtrip::semi(151.2);
+    const struct Case {
+        const char *word, *file;
+        int posform;
+        std::vector<W> wps;
+        std::vector<std::string> routes;          // keys of one route each
+        std::vector<std::pair<int, int>> boxes;   // text number and count, in order
+    } cases[] = {
+        // a comma in a name, where the format has no way to write one
+        {"Waypoint+", "w.txt", 0, {{"A,B", "", lat, lon}, {"C", "x, y", lat + 99999, lon}}, {}, {{9350, 1}}},
+        {"Fugawi", "f.txt", 0, {{"A,B", "c, d", lat, lon}, {"C", "x, y", lat + 99999, lon}}, {}, {{9350, 2}}},
+        {"CORPSCON", "c.geo", 0, {{";X", "", lat, lon}, {"A,B", "", lat + 99999, lon}}, {}, {{9350, 2}}},
+        // two waypoints of one name told apart by "@" comments, and a route through the second
+        {"Gardown",
+         "g.gd",
+         0,
+         {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}},
+         {"DUP   @2 b$"},
+         {{9353, 1}, {9351, 1}}},
+        {"Garlink", "g.swp", 0, {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}}, {}, {{9353, 1}}},
+        // names the own text list spells alike
+        {"Roamkit",
+         "r.txt",
+         0,
+         {{"<X", "", lat, lon}, {";X", "", lat + 99999, lon}},
+         {"<X    $;X    $"},
+         {{9353, 1}, {9351, 2}}},
+        // BNA in the Swiss grid: a waypoint and a route point outside it
+        {"Atlas",
+         "b.bna",
+         6,
+         {{"IN", "", lat, lon}, {"OUT", "", far_lat, far_lon}},
+         {"IN    $OUT   $", "OUT   $"},
+         {{9400, 1}, {9352, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        reset_tables();
+        roundtrip::use(c.posform, geo::datum_wgs);
+        for (const W& w : c.wps) host.add_wp(w);
+        for (const std::string& keys : c.routes) add_route("R" + std::to_string(core::rou_anz + 2), keys);
+        std::string box;
+        const std::string format = std::string(c.word) == "Roamkit" ? "Roamkit Text" : c.word;
+        for (const auto& [number, n] : c.boxes) {
+            if (!box.empty()) box += core::crlf;
+            const std::string p = formats::path_msg(path(c.file));
+            box += number == 9400 || number == 9352 ? core::lang_text(number, n, lw.posform[size_t(c.posform)], p)
+                                                    : core::lang_text(number, n, format, p);
+        }
+        test::Scripted s;
+        expect_job(s);
+        if (std::string(c.word) == "Fugawi") s.input("Fugawi", "3");
+        s.box(box, platform::vbOK, true);
+        core::selfil_name = path(c.file);
+        core::wp_fmt = c.word;
+        EXPECT_EQ(run_job("W_CWR"), "");
+    }
+}
+
+}   // namespace
