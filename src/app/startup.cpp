@@ -78,9 +78,9 @@ std::vector<std::string> language_names()
 // A field of "Opt": the index rounded to a whole number; nullopt beyond any index.
 std::optional<int> opt_index(const std::string& field)
 {
-    const double v = vb::val(field);
-    if (!std::isfinite(v) || std::abs(v) > 32767) return std::nullopt;
-    return vb::cint(v);
+    const std::optional<double> v = core::ini_number(field);
+    if (!v || std::abs(*v) > 32767) return std::nullopt;
+    return vb::cint(*v);
 }
 
 }   // namespace
@@ -187,9 +187,11 @@ void Form1::Form_Load()
             profile_name_equal(core::ini_get("Main", "Pr_" + std::to_string(n)), core::profil_akt));
 
     // The serial port: an older program-wide port moves into the profiles.
-    const long old_port = platform::profile_get_int(core::ini_path(), "Main", "Port", 0);
+    // (A port beyond the menu's is no port, as in the profiles.)
+    const bool had_old_port = platform::profile_has(core::ini_path(), "Main", "Port");
+    const long old_port = core::ini_get_num("Main", "Port", 0, 0, 16);
+    if (had_old_port) core::ini_put("Main", "Port", std::nullopt);
     if (old_port != 0) {
-        core::ini_put("Main", "Port", std::nullopt);
         if (core::gar_port == 0) {
             core::gar_port = int(old_port);
             for (int i = 0; i <= core::profil_max; ++i) {
@@ -211,10 +213,10 @@ void Form1::Form_Load()
     bool maximised = false;
     std::string pos = core::ini_get("Main", "pos_main");
     if (!pos.empty()) {
-        const double left = vb::val(core::str_token(pos, ' '));
-        const double top = vb::val(core::str_token(pos, ' '));
-        const double state = vb::val(pos);
-        platform::place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
+        const double left = core::ini_number(core::str_token(pos, ' ')).value_or(0);
+        const double top = core::ini_number(core::str_token(pos, ' ')).value_or(0);
+        const double state = core::ini_number(pos).value_or(0);
+        platform::place_on_screen(*this, left, top);
         maximised = state == 2;
     }
 
