@@ -165,11 +165,13 @@ void Form1::Form_Load()
 
     // The profiles listed in the settings, the active one checked.
     core::profil_akt = core::ini_get("Main", "Pr_act");
+    std::vector<std::string> profile_names;   // read once, for the menu and its tick below
     if (!core::profil_akt.empty()) {
         core::profil_max = -1;
         for (int n = 0;; ++n) {
             const std::string name = core::ini_get("Main", "Pr_" + std::to_string(n));
             if (name.empty()) break;
+            profile_names.push_back(name);
             core::profil_max = n;
             prof_add(n, name);
             if (n >= 1) prof_loesch->setEnabled(true);
@@ -182,9 +184,9 @@ void Form1::Form_Load()
     // The active profile's settings.
     core::settings_read();
     // A first start has just created the profile "Standard": its entry is ticked too.
-    for (int n = 0; n <= core::profil_max && n < int(prof.size()); ++n)
-        prof[size_t(n)]->setChecked(
-            profile_name_equal(core::ini_get("Main", "Pr_" + std::to_string(n)), core::profil_akt));
+    if (profile_names.empty() && core::profil_max == 0) profile_names.push_back(core::ini_get("Main", "Pr_0"));
+    for (int n = 0; n <= core::profil_max && n < int(prof.size()) && n < int(profile_names.size()); ++n)
+        prof[size_t(n)]->setChecked(profile_name_equal(profile_names[size_t(n)], core::profil_akt));
 
     // The serial port: an older program-wide port moves into the profiles.
     // (A port beyond the menu's is no port, as in the profiles.)
