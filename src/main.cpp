@@ -1,15 +1,17 @@
 #include "platform/vecstate.h"
 #include "app/form1.h"
+#include "app/shell.h"
+#include "platform/application.h"
 #include "platform/paths.h"
 #include "print/program.h"
 #include "platform/ui.h"
 
-#include <QApplication>
 #include <exception>
 
 int main(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
+    // The application object guards every event the loop hands out (platform::Application).
+    platform::Application qapp(argc, argv);
     platform::vector_state_clear();
     qapp.setQuitOnLastWindowClosed(false);   // the program ends through the main window's exit
     if (argc > 1) platform::set_command_line(argv[1]);
@@ -21,5 +23,6 @@ int main(int argc, char** argv)
         platform::msgbox(e.what(), platform::vbCritical);
         return 1;
     }
-    return qapp.exec();
+    // The last guard: what escapes the loop all the same ends it, after the offer to save.
+    return app::event_loop_run();
 }

@@ -46,7 +46,7 @@ Unsaved unsaved_list_question()
         const bool saved = core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0)
                                                             : core::Wayp_Datei_Speichern(0);
         if (saved) return Unsaved::go;
-        platform::msgbox(core::lang_text(1050), platform::vbCritical);
+        platform::msgbox(core::not_saved_text(1050), platform::vbCritical);
         return Unsaved::stop;
     }
     return a == platform::vbNo ? Unsaved::discard : Unsaved::stop;

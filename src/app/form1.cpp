@@ -9,9 +9,11 @@
 #include "geo/select.h"
 #include "link/link.h"
 #include "link/port.h"
+#include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -308,25 +310,26 @@ void Form1::wire()
     for (QAction* a : {dotyes, back_b, backup, pc})
         connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
 
-    // A run-time failure that a menu command does not catch itself is reported with the menu
-    // entry's caption: it never leaves the event loop, which would end the program with the
-    // list unsaved.
-    const auto menu_guarded = [](QAction* a, const auto& call) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            platform::report_error(e, platform::from_q(a->text().remove('&')));
-        }
+    // A run-time failure that a command does not catch itself is reported with the caption of
+    // the menu entry or button (what the user did), and the program goes on: it never leaves the
+    // event loop, which would end the program with the list unsaved. The application object
+    // reports the same way for every other handler (platform::Application); the commands of
+    // this window are caught where they are connected, before the failure would pass through
+    // Qt's widget code.
+    const auto guarded = [](QObject* control, const auto& call) {
+        platform::guarded(platform::control_caption(control).c_str(), call);
     };
-    auto on = [this, menu_guarded](QAction* a, void (Form1::*f)()) {
-        connect(a, &QAction::triggered, this, [this, f, a, menu_guarded] { menu_guarded(a, [&] { (this->*f)(); }); });
+    auto on = [this, guarded](QAction* a, void (Form1::*f)()) {
+        connect(a, &QAction::triggered, this, [this, f, a, guarded] { guarded(a, [&] { (this->*f)(); }); });
     };
-    auto on_i = [this, menu_guarded](const std::vector<QAction*>& v, void (Form1::*f)(int), int from = 0) {
+    auto on_i = [this, guarded](const std::vector<QAction*>& v, void (Form1::*f)(int), int from = 0) {
         for (int i = from; i < int(v.size()); ++i) {
             QAction* a = v[size_t(i)];
-            connect(a, &QAction::triggered, this,
-                    [this, f, i, a, menu_guarded] { menu_guarded(a, [&] { (this->*f)(i); }); });
+            connect(a, &QAction::triggered, this, [this, f, i, a, guarded] { guarded(a, [&] { (this->*f)(i); }); });
         }
+    };
+    auto on_button = [this, guarded](QAbstractButton* b, const std::function<void()>& f) {
+        connect(b, &QAbstractButton::clicked, this, [b, f, guarded] { guarded(b, f); });
     };
     on(Wayp_Datei_lesen, &Form1::Wayp_Datei_lesen_Click);
     on_i(Wayp_Datei_Speich, &Form1::Wayp_Datei_Speich_Click);
@@ -378,13 +381,15 @@ void Form1::wire()
         sort_oben_Click();
     });
 
-    connect(Routen_akt, &QPushButton::clicked, this, [this] { Routen_akt_Click(); });
-    connect(zeich_akt, &QPushButton::clicked, this, [this] { zeich_akt_Click(); });
-    connect(Edit_w[0], &QPushButton::clicked, this, [this] { Edit_w_Click(0); });
-    connect(Edit_w[1], &QPushButton::clicked, this, [this] { Edit_w_Click(1); });
-    connect(R_W_einfueg, &QPushButton::clicked, this, [this] { R_W_einfueg_Click(); });
-    connect(wayp_big_timer, &QTimer::timeout, this, [this] { wayp_big_timer_Timer(); });
-    connect(wayp_titel, &QLineEdit::textEdited, this, [this](const QString&) { wayp_titel_KeyPress(0); });
+    on_button(Routen_akt, [this] { Routen_akt_Click(); });
+    on_button(zeich_akt, [this] { zeich_akt_Click(); });
+    on_button(Edit_w[0], [this] { Edit_w_Click(0); });
+    on_button(Edit_w[1], [this] { Edit_w_Click(1); });
+    on_button(R_W_einfueg, [this] { R_W_einfueg_Click(); });
+    connect(wayp_big_timer, &QTimer::timeout, this,
+            [this] { platform::guarded("wayp_big_timer_Timer", [this] { wayp_big_timer_Timer(); }); });
+    connect(wayp_titel, &QLineEdit::textEdited, this,
+            [this](const QString&) { platform::guarded("wayp_titel_KeyPress", [this] { wayp_titel_KeyPress(0); }); });
 
     wayp->DblClick = [this] { wayp_DblClick(); };
     wayp->KeyUp = [this](int k, int s) { wayp_KeyUp(k, s); };
@@ -409,7 +414,9 @@ void Form1::m_lang_sel_add(int index, const std::string& caption)
     a->setCheckable(true);
     const int i = index;
     connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
-    connect(a, &QAction::triggered, this, [this, i] { m_lang_sel_Click(i); });
+    connect(a, &QAction::triggered, this, [this, i, a] {
+        platform::guarded(platform::control_caption(a).c_str(), [this, i] { m_lang_sel_Click(i); });
+    });
     m_lang_sel.push_back(a);
 }
 
@@ -425,7 +432,8 @@ void Form1::prof_add(int index, const std::string& caption)
     pr->insertAction(prof_t, a);
     const int i = int(prof.size());
     connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
-    connect(a, &QAction::triggered, this, [this, i] { prof_Click(i); });
+    connect(a, &QAction::triggered, this,
+            [this, i, a] { platform::guarded(platform::control_caption(a).c_str(), [this, i] { prof_Click(i); }); });
     prof.push_back(a);
     if (index >= int(prof.size())) prof_add(index, caption);
 }

@@ -38,6 +38,13 @@ inline bool cal_mode = false;
 // bring-to-front (window_to_front). Run after rlink::link_install().
 void link_wire();
 
+// Runs the event loop until the program ends, with the last guard around it: an exception that
+// escapes the loop all the same (the application object reports every run-time failure of a
+// handler and goes on; what it cannot name ends the loop) is told (text 9440), the unsaved list
+// and track are offered for saving (texts 1030 and 1060, Yes saves), and the loop's end code is 1.
+// `loop` is the event loop (QApplication::exec when empty).
+int event_loop_run(const std::function<int()>& loop = {});
+
 // Back to the state at program start: globals, hooks, the job table, the pending bring-to-front;
 // the job window, the progress window and the about box are unloaded.
 void shell_reset();

@@ -54,11 +54,48 @@ bool unsaved_question(const std::string& prompt, int not_saved, const std::funct
     if (a == platform::vbNo) return true;
     if (a != platform::vbYes) return false;
     if (save()) return true;
-    platform::msgbox(core::lang_text(not_saved), platform::vbCritical);
+    platform::msgbox(not_saved == 1050 ? core::not_saved_text(1050) : core::lang_text(not_saved), platform::vbCritical);
     return false;
 }
 
+// After the loop ended through an exception: Yes saves, No leaves it; a save that fails says so.
+void last_save_offer(const std::string& prompt, int not_saved, const std::function<bool()>& save)
+{
+    if (platform::msgbox(prompt, platform::vbYesNo | platform::vbExclamation, core::lang_text(1040)) != platform::vbYes)
+        return;
+    bool saved = false;
+    try {
+        saved = save();
+    } catch (const std::exception&) {
+    }
+    if (!saved)
+        platform::msgbox(not_saved == 1050 ? core::not_saved_text(1050) : core::lang_text(not_saved),
+                         platform::vbCritical);
+}
+
 }   // namespace
+
+int event_loop_run(const std::function<int()>& loop)
+{
+    std::string what;
+    try {
+        return loop ? loop() : QApplication::exec();
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "?";
+    }
+    platform::msgbox(core::lang_text(9440, what), platform::vbCritical);
+    if (core::wayp_anz >= 0 && core::wayp_changed)
+        last_save_offer(core::lang_text(1030, core::file_name(core::wayp_file)), 1050, [] {
+            return core::hooks.wayp_datei_speichern ? core::hooks.wayp_datei_speichern(0)
+                                                    : core::Wayp_Datei_Speichern(0);
+        });
+    if (core::track_anz >= 0 && core::track_changed)
+        last_save_offer(core::lang_text(1060, core::file_name(core::track_file)), 1070,
+                        [] { return core::track_datei_speichern(0); });
+    return 1;
+}
 
 bool Form1::Form_QueryUnload()
 {

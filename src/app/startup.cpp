@@ -78,9 +78,9 @@ std::vector<std::string> language_names()
 // A field of "Opt": the index rounded to a whole number; nullopt beyond any index.
 std::optional<int> opt_index(const std::string& field)
 {
-    const double v = vb::val(field);
-    if (!std::isfinite(v) || std::abs(v) > 32767) return std::nullopt;
-    return vb::cint(v);
+    const std::optional<double> v = core::ini_number(field);
+    if (!v || std::abs(*v) > 32767) return std::nullopt;
+    return vb::cint(*v);
 }
 
 }   // namespace
@@ -165,11 +165,13 @@ void Form1::Form_Load()
 
     // The profiles listed in the settings, the active one checked.
     core::profil_akt = core::ini_get("Main", "Pr_act");
+    std::vector<std::string> profile_names;   // read once, for the menu and its tick below
     if (!core::profil_akt.empty()) {
         core::profil_max = -1;
         for (int n = 0;; ++n) {
             const std::string name = core::ini_get("Main", "Pr_" + std::to_string(n));
             if (name.empty()) break;
+            profile_names.push_back(name);
             core::profil_max = n;
             prof_add(n, name);
             if (n >= 1) prof_loesch->setEnabled(true);
@@ -182,14 +184,16 @@ void Form1::Form_Load()
     // The active profile's settings.
     core::settings_read();
     // A first start has just created the profile "Standard": its entry is ticked too.
-    for (int n = 0; n <= core::profil_max && n < int(prof.size()); ++n)
-        prof[size_t(n)]->setChecked(
-            profile_name_equal(core::ini_get("Main", "Pr_" + std::to_string(n)), core::profil_akt));
+    if (profile_names.empty() && core::profil_max == 0) profile_names.push_back(core::ini_get("Main", "Pr_0"));
+    for (int n = 0; n <= core::profil_max && n < int(prof.size()) && n < int(profile_names.size()); ++n)
+        prof[size_t(n)]->setChecked(profile_name_equal(profile_names[size_t(n)], core::profil_akt));
 
     // The serial port: an older program-wide port moves into the profiles.
-    const long old_port = platform::profile_get_int(core::ini_path(), "Main", "Port", 0);
+    // (A port beyond the menu's is no port, as in the profiles.)
+    const bool had_old_port = platform::profile_has(core::ini_path(), "Main", "Port");
+    const long old_port = core::ini_get_num("Main", "Port", 0, 0, 16);
+    if (had_old_port) core::ini_put("Main", "Port", std::nullopt);
     if (old_port != 0) {
-        core::ini_put("Main", "Port", std::nullopt);
         if (core::gar_port == 0) {
             core::gar_port = int(old_port);
             for (int i = 0; i <= core::profil_max; ++i) {
@@ -211,10 +215,10 @@ void Form1::Form_Load()
     bool maximised = false;
     std::string pos = core::ini_get("Main", "pos_main");
     if (!pos.empty()) {
-        const double left = vb::val(core::str_token(pos, ' '));
-        const double top = vb::val(core::str_token(pos, ' '));
-        const double state = vb::val(pos);
-        platform::place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
+        const double left = core::ini_number(core::str_token(pos, ' ')).value_or(0);
+        const double top = core::ini_number(core::str_token(pos, ' ')).value_or(0);
+        const double state = core::ini_number(pos).value_or(0);
+        platform::place_on_screen(*this, left, top);
         maximised = state == 2;
     }
 

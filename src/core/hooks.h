@@ -16,6 +16,9 @@ struct wp_in_rec;
 struct SelfilChoice {
     std::string format_text;
     std::string options;
+    // The system's file dialog returned several files: selfil_name holds their folder and the
+    // names joined by "|". Otherwise selfil_name is one path, whatever characters it holds.
+    bool several = false;
 };
 
 // The main list's lines, each carrying its waypoint index as item number, the marking being the

@@ -164,7 +164,7 @@ void map_vals_unpack(const std::string& value, MapOptions& o)
     for (size_t i = 0; i < 4; ++i) {
         std::string t = str_token(rest, ' ');
         if (!t.empty()) o.vals_text[i] = vals_decode(t);
-        double c = std::nearbyint(vb::val(str_token(rest, ' ')));
+        const double c = std::nearbyint(ini_number(str_token(rest, ' ')).value_or(-1));
         if (c == 0 || c == 1) o.vals_check[i] = int(c);
     }
 }
@@ -177,7 +177,7 @@ void font_sizes_unpack(const std::string& value)
     std::string rest = value.empty() ? font_sizes_default : value;
     for (int i = 0; i < 16; ++i) {
         std::string t = str_token(rest, ' ');
-        double v = is_numeric(t) ? std::nearbyint(vb::val(t)) : -1;
+        double v = is_numeric(t) ? std::nearbyint(ini_number(t).value_or(-1)) : -1;
         font_sizes[size_t(i)] = (v >= font_size_min(i) && v <= font_size_max(i)) ? int(v) : kFontDefaults[size_t(i)];
     }
 }

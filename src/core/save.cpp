@@ -73,10 +73,13 @@ void backup_finish(bool written)
 // name is asked for (mode 1) or there is no file yet; false after Cancel. `opts` gets the
 // dialog's letters, or `plain_opts` without the dialog; `fmt` the chosen format word.
 bool target_choose(const std::string& current, int mode, const char* last_key, int caption, const std::string& job,
-                   const std::string& plain_opts, std::string& fmt, std::string& opts, bool* asked = nullptr)
+                   const std::string& plain_opts, std::string& fmt, std::string& opts, bool* asked = nullptr,
+                   bool* several = nullptr)
 {
     selfil_name = current;
     if (asked) *asked = false;
+    // One path (a "|" may stand in a name) unless the dialog returned several files.
+    if (several) *several = false;
     if (!(mode == 1 || selfil_name.empty() || ends_in_folder(selfil_name))) {
         opts = plain_opts;
         return true;
@@ -87,6 +90,7 @@ bool target_choose(const std::string& current, int mode, const char* last_key, i
     if (selfil_name.empty()) return false;
     fmt = token_n(ch.format_text, ' ', 2);
     opts = ch.options;
+    if (several) *several = ch.several;
     return true;
 }
 
@@ -95,18 +99,19 @@ bool target_choose(const std::string& current, int mode, const char* last_key, i
 // Save As does (and asks again should that be a file read in part), No after the file dialog
 // saves nothing. True when the save may go on with selfil_name, `opts` and `fmt`.
 bool partial_replace_ok(bool asked, const std::string& current, const char* last_key, int caption,
-                        const std::string& job, const char* keep_letters, std::string& fmt, std::string& opts)
+                        const std::string& job, const char* keep_letters, std::string& fmt, std::string& opts,
+                        bool* several = nullptr)
 {
     for (;;) {
         bool keeps = false;   // an append or a match keeps what the file holds
         for (const char* c = keep_letters; *c; ++c) keeps = keeps || opts.find(*c) != std::string::npos;
-        if (selfil_name.find('|') != std::string::npos || keeps || !file_is_partial(selfil_name)) return true;
+        if ((several && *several) || keeps || !file_is_partial(selfil_name)) return true;
         if (platform::msgbox(lang_text(8601, shown(file_name(selfil_name))),
                              platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) ==
             platform::vbYes)
             return true;
         if (asked) return false;
-        if (!target_choose(current, 1, last_key, caption, job, "", fmt, opts, &asked)) return false;
+        if (!target_choose(current, 1, last_key, caption, job, "", fmt, opts, &asked, several)) return false;
     }
 }
 
@@ -119,6 +124,7 @@ struct Written {
 Written write_job(const std::string& code)
 {
     write_file_placed = false;
+    write_left_out.clear();
     Written w;
     w.ok = core::job_run(code) == "OK";
     w.placed = w.ok || write_file_placed;
@@ -187,22 +193,24 @@ bool Wayp_Datei_Speichern(int mode)
 {
     bool result = false;
     RecentKeep recent("W");
+    save_left_out.clear();
     try {
         if (rou_win_open && hooks.route_edit_close) hooks.route_edit_close();
         std::string opts;
-        bool asked = false;
-        if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts, &asked)) return false;
-        if (!partial_replace_ok(asked, wayp_file, "Last_W0", 1950, "W_C", "UA", wp_fmt, opts)) return false;
+        bool asked = false, several = false;
+        if (!target_choose(wayp_file, mode, "Last_W0", 1950, "W_C", "WR", wp_fmt, opts, &asked, &several)) return false;
+        if (!partial_replace_ok(asked, wayp_file, "Last_W0", 1950, "W_C", "UA", wp_fmt, opts, &several)) return false;
         // An append or a match works on the file as it is.
         if (!has(opts, "U") && !has(opts, "A") && !file_backup(selfil_name)) return false;
 
-        if (selfil_name.find('|') == std::string::npos) {
+        if (!several) {
             // Only a save of the whole list counts as the list saved; a part of it (marked
             // waypoints, chosen routes, routes a format cannot hold, a block added to the own
             // file) is written but leaves the list unsaved.
             const Written w = write_job("W_C" + opts);
             recent.placed = w.placed;
             result = w.ok;
+            if (w.placed && !w.ok) save_left_out = write_left_out;
             bool added = has(opts, "A") || has(opts, "U");
             if (w.placed && added) platform::msgbox(lang_text(1990, shown(selfil_name)), platform::vbExclamation);
             bool keep_name = (!wayp_file.empty() && has(opts, "WM")) || !has(opts, "W") || added;
@@ -279,10 +287,16 @@ void file_read_whole(const std::string& path) { partial_files.erase(file_id(path
 
 bool file_is_partial(const std::string& path) { return !path.empty() && partial_files.count(file_id(path)) > 0; }
 
-void write_placed(const std::string& counts)
+void write_placed(const std::string& counts, const std::string& left_out)
 {
-    job_window().report(counts);
+    job_window().report(left_out.empty() ? counts : counts + crlf + left_out);
+    write_left_out = left_out;
     write_file_placed = true;
+}
+
+std::string not_saved_text(int number)
+{
+    return save_left_out.empty() ? lang_text(number) : lang_text(number) + crlf + save_left_out;
 }
 
 // The job window's status line counts what was made ready to write; a file that is not in place
@@ -306,6 +320,8 @@ void save_reset()
     pending_backup.reset();
     partial_files.clear();
     write_file_placed = false;
+    write_left_out.clear();
+    save_left_out.clear();
     wp_fmt.clear();
     track_file.clear();
     track_fmt.clear();

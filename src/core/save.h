@@ -20,7 +20,8 @@ inline std::string wp_fmt;       // format word of the waypoint file ("Waypoints
 inline std::string track_file;   // path of the current track's file
 inline std::string track_fmt;    // format word of the track file
 // The path handed to the file dialog and returned by it (empty after Cancel; a folder and
-// several names joined by "|" when several files were chosen); the file the job writes.
+// several names joined by "|" when the dialog returned several files, SelfilChoice::several);
+// the file the job writes.
 inline std::string selfil_name;
 
 // The file dialog and the file name labels are hooks in core/hooks.h (hooks.selfil_show,
@@ -50,8 +51,10 @@ bool file_is_partial(const std::string& path);
 // The ends of a file write job. The job window's report line (the progress window, which stays
 // after the job) tells what came of it: the counts only once the file is in place, else why not.
 // write_placed: the file is in place; `counts` (text 2580 or 2490) goes to the report line and
-// write_file_placed is set, whether the save counts as complete ("OK") or not.
-void write_placed(const std::string& counts);
+// write_file_placed is set, whether the save counts as complete ("OK") or not. `left_out` says
+// what of the list the file does not hold and why (empty when it holds all): it follows the
+// counts in the report line and is kept in write_left_out.
+void write_placed(const std::string& counts, const std::string& left_out = "");
 // write_cancelled: the user stopped the save before the file was replaced; text 2500.
 void write_cancelled();
 // The critical box after a file write `f` to `path` failed: the file is read-only (text 8600), or it
@@ -62,6 +65,13 @@ void write_failed_box(const platform::AtomicFile& f, const std::string& path);
 // the backup made for it also where the job leaves no "OK" (a save of a part of the list to the
 // own file, which does not count as the list saved).
 inline bool write_file_placed = false;
+inline std::string write_left_out;   // what the last placed file lacks (write_placed)
+// What the file of the last waypoint save lacks when that save wrote a file but does not count
+// as the list saved; empty otherwise.
+inline std::string save_left_out;
+
+// A "not saved" text (1050) with the reason when the save wrote a file that lacks part of the list.
+std::string not_saved_text(int number);
 
 // Back to the start: no files, no pending backup, hooks empty.
 void save_reset();

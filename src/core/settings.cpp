@@ -49,6 +49,18 @@ long ini_get_num(const std::string& section, const std::string& key, long def, l
     return num_parse(ini_get(section, key), lo, hi).value_or(def);
 }
 
+std::optional<double> ini_number(std::string_view field)
+{
+    double v = 0;
+    try {
+        v = vb::val(field);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
 std::string ini_num(long v) { return vb::str(double(v)); }
 
 // ---- packed keys ------------------------------------------------------------------------------
@@ -118,9 +130,9 @@ void mem_sizes_unpack(const std::string& text)
     for (size_t i = 0; i < v.size(); ++i) {
         std::string f = str_token(rest, ' ');
         // a whole number, rounded; anything that is not a size keeps the default
-        double x = vb::val(f);
-        bool ok = is_numeric(f) && x >= 0 && x < 32767.5;
-        v[i] = ok ? vb::cint(x) : kMemDefaults[i];
+        const std::optional<double> x = is_numeric(f) ? ini_number(f) : std::nullopt;
+        bool ok = x && *x >= 0 && *x < 32767.5;
+        v[i] = ok ? vb::cint(*x) : kMemDefaults[i];
     }
     if (v[0] == 0) v = kMemDefaults;
     max_wp = v[0];
@@ -168,7 +180,9 @@ void settings_read()
             zone_text = "+0";
             ini_put(p, "Time", zone_text);
         }
-        gar_port = int(ini_get_num(p, "Port", 0, 0, 32767));
+        // A port beyond the eight of the menu (and the sixteen a device name may be given for) is
+        // no port: the start-up then says that none is chosen.
+        gar_port = int(ini_get_num(p, "Port", 0, 0, 16));
         if (gar_port != 0 && settings_hooks.port_apply) settings_hooks.port_apply(gar_port);
         if (settings_hooks.port_menu_check) settings_hooks.port_menu_check(gar_port);
         if (map_open) map_settings_read();

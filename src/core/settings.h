@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/globals.h"     // back_col, einh_fak, grid_km
 #include "core/routes.h"      // max_wp_rou
@@ -84,6 +85,11 @@ void ini_put(const std::string& section, const std::string& key, const std::opti
 // A whole number read from a key: `def` when the key is missing, empty, not a whole decimal
 // number, or outside lo..hi.
 long ini_get_num(const std::string& section, const std::string& key, long def, long lo, long hi);
+
+// A number field of a key's value, read by the number-reading rule (a field without a number is
+// 0): nullopt when the number is beyond what a double holds (1e400, -1e400), so that a hand-edited
+// value falls back to the caller's default instead of stopping with an error.
+std::optional<double> ini_number(std::string_view field);
 
 // Number text as the settings file holds it: a blank in front of a number that is not negative.
 std::string ini_num(long v);

@@ -46,7 +46,7 @@ bool take_line(std::string line)
     }
     if (!is_numeric(idx_text)) return false;
     double x = std::nearbyint(vb::val(idx_text));
-    if (x < 0 || x > 32767) return false;
+    if (x < 0 || x > kIndexMax) return false;   // a waypoint's word holds no larger index
     int index = int(x);
     int code = code_text.empty() ? index : int(vb::val("&H" + code_text));
     std::string abbr = str_token(line, ' ');
@@ -262,6 +262,9 @@ int symb_from_gar(int code, int display, const std::string& wp_name)
     if (gar_symb == 2) mode = display == 1 ? 1 : display == 5 ? 2 : 0;
     else mode = (display >= 0 && display <= 2) ? display : 0;
     int index = symb_index_of(code);
+    // Without a symbol file nothing can be entered (its absence was told when the table was
+    // loaded): symbol 0 with its display mode, without a question.
+    if (index < 0 && gar_symb != 0 && symb_file.empty()) return mode * 256;
     if (index < 0 && gar_symb != 0) {
         if (symb_add_answer == 0) {
             symb_add_answer = platform::msgbox(lang_text(1780, wp_name), platform::vbYesNo | platform::vbExclamation);

@@ -345,7 +345,7 @@ void data_new()
         if (a == platform::vbYes) {
             bool saved = hooks.wayp_datei_speichern ? hooks.wayp_datei_speichern(0) : Wayp_Datei_Speichern(0);
             if (!saved) {
-                platform::msgbox(lang_text(1050), platform::vbCritical);
+                platform::msgbox(not_saved_text(1050), platform::vbCritical);
                 return;
             }
         } else if (a == platform::vbNo) {

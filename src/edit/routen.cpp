@@ -256,8 +256,9 @@ void Routen::Form_Load()
     const std::string pos = core::ini_get("Main", "pos_rou");
     const size_t sp = pos.find(' ');
     if (sp != std::string::npos) {
-        const double l = vb::val(pos.substr(0, sp));
-        const double t = vb::val(pos.substr(sp + 1));
+        // a value beyond a double's range is no place: the window stays where it is
+        const double l = core::ini_number(pos.substr(0, sp)).value_or(-1);
+        const double t = core::ini_number(pos.substr(sp + 1)).value_or(-1);
         if (l >= 0 && t >= 0 && l <= platform::screen_width_twips() && t <= platform::screen_height_twips())
             move(platform::twips_to_px_x(l), platform::twips_to_px_y(t));
     }

@@ -237,7 +237,9 @@ void WAYPOINT::Form_Load()
     if (!p.empty()) {
         std::string rest = p;
         std::string l = core::str_token(rest, ' ');
-        double left = platform::twips_to_px_x(vb::val(l)), top = platform::twips_to_px_y(vb::val(rest));
+        // a value beyond a double's range is the screen's edge
+        double left = platform::twips_to_px_x(core::ini_number(l).value_or(0)),
+               top = platform::twips_to_px_y(core::ini_number(rest).value_or(0));
         if (QScreen* sc = QGuiApplication::primaryScreen()) {
             QRect a = sc->geometry();
             if (left + width() > a.right()) left = a.right() - width();

@@ -645,6 +645,7 @@ void for_chosen_waypoints(WpWriteJob& job, const std::function<void(int k)>& fn)
 void for_chosen_routes(WpWriteJob& job, const std::function<void(int r)>& fn)
 {
     if (job.aborted || job.options.find('R') == std::string::npos) return;
+    job.routes_taken = true;
     for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()) && !core::op_abort; ++r) {
         if (!job.route_chosen(r)) continue;
         ++job.rou_count;
@@ -727,7 +728,8 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
         return;
     }
     if (!text_file_write(path, text)) return;
-    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count),
+                       job.shortfall.empty() ? job.left_out(path) : job.shortfall);
     // a file that lacks records of the list is no save of the list
     if (!job.shortfall.empty()) {
         platform::msgbox(job.shortfall, platform::vbExclamation);

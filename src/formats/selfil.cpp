@@ -269,6 +269,7 @@ void selfil::Form_Activate()
         }
     };
     const std::string job = akt_text();
+    several_chosen = false;
     step([&] {
         if (!g_user_form_read) {
             g_user_form = core::ini_get("Main", "user_form");
@@ -534,6 +535,7 @@ void selfil::durch_Click()
         req.multi = sel_write && sel_kind == "W";   // several files only to append or match
         platform::FileAnswer a = platform::file_dialog(req);
         if (a.files.empty()) return;   // cancelled
+        several_chosen = a.files.size() > 1;
         std::string chosen;
         if (a.files.size() == 1) {
             chosen = a.files[0];

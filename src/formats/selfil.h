@@ -47,7 +47,8 @@ public:
     std::vector<QPushButton*> OK;   // 0 OK, 1 cancel, 2 append, 3 match
 
     // State between the window's events.
-    std::string sel_path;   // chosen path; several names joined by "|"
+    std::string sel_path;          // chosen path; several names joined by "|"
+    bool several_chosen = false;   // the system's dialog returned several files (a "|" may stand in a name)
     std::string sel_dir;
     std::string sel_kind = "W";   // "W", "T" or "K"
     bool sel_write = false;

@@ -441,6 +441,22 @@ bool WpWriteJob::complete() const
     return !aborted && !core::op_abort && wp_count >= core::wayp_anz + 1 && rou_count >= core::rou_anz + 1;
 }
 
+std::string WpWriteJob::left_out(const std::string& path) const
+{
+    if (aborted || core::op_abort || has(options, "A") || has(options, "U")) return {};
+    std::string lines;
+    const int wp_all = core::wayp_anz + 1, rou_all = core::rou_anz + 1;
+    if (wp_count < wp_all && (has(options, "WM") || !has(options, "W")))
+        lines += core::crlf + core::lang_text(has(options, "WM") ? 9431 : 9432, wp_all - wp_count, wp_all);
+    if (rou_count < rou_all) {
+        if (has(options, "R") && !routes_taken) lines += core::crlf + core::lang_text(9433, rou_all, core::wp_fmt);
+        else if (has(options, "RM")) lines += core::crlf + core::lang_text(9434, rou_all - rou_count, rou_all);
+        else if (!has(options, "R")) lines += core::crlf + core::lang_text(9435, rou_all);
+    }
+    if (lines.empty()) return {};
+    return core::lang_text(9430, platform::utf8_to_1252(core::file_name(path))) + lines;
+}
+
 bool WpWriteJob::progress(int line, int last)
 {
     double now = platform::mono_seconds();
@@ -535,6 +551,7 @@ void wp_binary_write(WpWriteJob& job)
         if (job.progress(i, lines - 1)) break;
     }
     if (has(job.options, "R") && !has(job.options, "U")) {
+        job.routes_taken = true;
         for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()) && !core::op_abort; ++i) {
             if (!job.route_chosen(i)) continue;
             ++job.rou_count;
@@ -560,7 +577,7 @@ void wp_binary_write(WpWriteJob& job)
         core::write_failed_box(f, path);
         return;
     }
-    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count));
+    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count), job.left_out(path));
     // "OK" tells the save command that the list is saved: only a save of everything, waypoints
     // and routes in a file of their own, is; marked waypoints only, no routes, or a block added
     // to a file leave it unsaved, and the questions before exit and open still ask

@@ -100,6 +100,11 @@ struct WpWriteJob {
     // chosen routes only, or a format that holds no routes leave the list unsaved, so that the
     // questions before exit, a new list and open still ask.
     bool complete() const;
+    // What of the list is not in the file `path`, and why (text 9430 and a line per kind: marked
+    // waypoints only, chosen routes only, a format that holds no routes); empty when the file
+    // holds the whole list, or when the save added a block to a file (said by the save command).
+    std::string left_out(const std::string& path) const;
+    bool routes_taken = false;             // the format's writer went through the chosen routes
     std::vector<std::string> route_keys;   // keys of the chosen routes, sorted, unique
 };
 

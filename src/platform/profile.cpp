@@ -3,46 +3,16 @@
 #include "platform/fileio.h"
 #include "platform/vb.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <unordered_map>
 
 namespace platform {
 
 namespace {
-
-struct Lines {
-    std::vector<std::string> v;
-};
-
-Lines load(const std::filesystem::path& file)
-{
-    Lines l;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return l;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
-    size_t i = 0;
-    while (i < all.size()) {
-        size_t e = all.find('\n', i);
-        std::string line = all.substr(i, e == std::string::npos ? std::string::npos : e - i);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        l.v.push_back(line);
-        if (e == std::string::npos) break;
-        i = e + 1;
-    }
-    return l;
-}
-
-bool save(const std::filesystem::path& file, const Lines& l)
-{
-    std::string out;
-    for (const auto& s : l.v) {
-        out += s;
-        out += "\r\n";
-    }
-    return write_file_atomic(file, out);
-}
 
 std::string trimws(const std::string& s)
 {
@@ -52,7 +22,10 @@ std::string trimws(const std::string& s)
     return s.substr(a, b - a);
 }
 
-bool same(const std::string& a, const std::string& b) { return vb::ucase(trimws(a)) == vb::ucase(trimws(b)); }
+// The name as sections and keys are compared: without blanks around it, without regard to case.
+std::string fold(const std::string& s) { return vb::ucase(trimws(s)); }
+
+bool same(const std::string& a, const std::string& b) { return fold(a) == fold(b); }
 
 // Section name of a header line, or nullopt.
 std::optional<std::string> section_of(const std::string& line)
@@ -75,37 +48,155 @@ std::optional<std::string> key_of(const std::string& line)
     return trimws(line.substr(0, e));
 }
 
+// The lines of one settings file with an index of its sections and keys (the first section of a
+// name, and in it the first key of a name, as the look-ups find them).
+struct Lines {
+    std::vector<std::string> v;
+    struct Section {
+        size_t begin = 0, end = 0;   // [begin, end): begin is the header line
+        std::unordered_map<std::string, size_t> keys;
+    };
+    std::unordered_map<std::string, Section> sections;
+
+    void index()
+    {
+        sections.clear();
+        Section* cur = nullptr;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (auto s = section_of(v[i])) {
+                if (cur) cur->end = i;
+                auto [it, fresh] = sections.try_emplace(fold(*s));
+                cur = nullptr;
+                if (fresh) {
+                    cur = &it->second;
+                    cur->begin = i;
+                }
+                continue;
+            }
+            if (!cur) continue;
+            if (auto k = key_of(v[i])) cur->keys.try_emplace(fold(*k), i);
+        }
+        if (cur) cur->end = v.size();
+    }
+};
+
+// What a file on disk was when it was read: a write by anyone else (another program, an editor,
+// a file copied in its place) changes it, and the file is read again.
+struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+    bool operator==(const Stamp& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+Stamp stamp_of(const std::filesystem::path& file)
+{
+    Stamp s;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    return s;
+}
+
+Lines parse(const std::string& all)
+{
+    Lines l;
+    size_t i = 0;
+    while (i < all.size()) {
+        size_t e = all.find('\n', i);
+        std::string line = all.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        l.v.push_back(std::move(line));
+        if (e == std::string::npos) break;
+        i = e + 1;
+    }
+    l.index();
+    return l;
+}
+
+// The files read so far, each kept as read (or as last written) until it changes on disk.
+struct Cached {
+    Stamp stamp;
+    Lines lines;
+};
+std::map<std::filesystem::path, Cached>& cache()
+{
+    static std::map<std::filesystem::path, Cached> c;
+    return c;
+}
+
+// The lines of a file: read once, then kept while the file on disk stays the one read.
+Lines& load(const std::filesystem::path& file)
+{
+    const Stamp now = stamp_of(file);
+    auto it = cache().find(file);
+    if (it != cache().end() && it->second.stamp == now) return it->second.lines;
+    Cached c;
+    c.stamp = now;
+    if (now.exists) {
+        std::ifstream in(file, std::ios::binary);
+        if (in) {
+            std::stringstream ss;
+            ss << in.rdbuf();
+            c.lines = parse(ss.str());
+        }
+    }
+    return (cache()[file] = std::move(c)).lines;
+}
+
+// Writes the changed lines; the kept copy follows the file (or is dropped when the write failed,
+// so the next read takes the file as it is).
+bool save(const std::filesystem::path& file, Lines& l)
+{
+    l.index();
+    std::string out;
+    for (const auto& s : l.v) {
+        out += s;
+        out += "\r\n";
+    }
+    const bool ok = write_file_atomic(file, out);
+    auto it = cache().find(file);
+    if (it != cache().end()) {
+        if (ok) it->second.stamp = stamp_of(file);
+        else cache().erase(it);
+    }
+    return ok;
+}
+
 // [begin, end) line range of the first section with that name; begin is the header line.
 bool find_section(const Lines& l, const std::string& section, size_t& begin, size_t& end)
 {
-    for (size_t i = 0; i < l.v.size(); ++i) {
-        auto s = section_of(l.v[i]);
-        if (s && same(*s, section)) {
-            begin = i;
-            end = i + 1;
-            while (end < l.v.size() && !section_of(l.v[end])) ++end;
-            return true;
-        }
-    }
-    return false;
+    auto it = l.sections.find(fold(section));
+    if (it == l.sections.end()) return false;
+    begin = it->second.begin;
+    end = it->second.end;
+    return true;
 }
 
-std::optional<size_t> find_key(const Lines& l, size_t begin, size_t end, const std::string& key)
+std::optional<size_t> find_key(const Lines& l, const std::string& section, const std::string& key)
 {
-    for (size_t i = begin + 1; i < end; ++i) {
-        auto k = key_of(l.v[i]);
-        if (k && same(*k, key)) return i;
-    }
-    return std::nullopt;
+    auto it = l.sections.find(fold(section));
+    if (it == l.sections.end()) return std::nullopt;
+    auto k = it->second.keys.find(fold(key));
+    if (k == it->second.keys.end()) return std::nullopt;
+    return k->second;
 }
 
 std::optional<std::string> raw_value(const std::filesystem::path& file, const std::string& section,
                                      const std::string& key)
 {
-    Lines l = load(file);
-    size_t b, e;
-    if (!find_section(l, section, b, e)) return std::nullopt;
-    auto k = find_key(l, b, e, key);
+    const Lines& l = load(file);
+    auto k = find_key(l, section, key);
     if (!k) return std::nullopt;
     const std::string& line = l.v[*k];
     return trimws(line.substr(line.find('=') + 1));
@@ -165,7 +256,7 @@ bool profile_has(const std::filesystem::path& file, const std::string& section, 
 bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
                    const std::optional<std::string>& value)
 {
-    Lines l = load(file);
+    Lines& l = load(file);
     size_t b, e;
     if (!find_section(l, section, b, e)) {
         if (!value) return true;
@@ -174,7 +265,7 @@ bool profile_write(const std::filesystem::path& file, const std::string& section
         l.v.push_back(key + "=" + *value);
         return save(file, l);
     }
-    auto k = find_key(l, b, e, key);
+    auto k = find_key(l, section, key);
     if (k) {
         if (value) l.v[*k] = key + "=" + *value;
         else l.v.erase(l.v.begin() + long(*k));
@@ -194,7 +285,7 @@ bool profile_delete_key(const std::filesystem::path& file, const std::string& se
 
 bool profile_delete_section(const std::filesystem::path& file, const std::string& section)
 {
-    Lines l = load(file);
+    Lines& l = load(file);
     size_t b, e;
     if (!find_section(l, section, b, e)) return true;
     l.v.erase(l.v.begin() + long(b), l.v.begin() + long(e));
@@ -204,7 +295,7 @@ bool profile_delete_section(const std::filesystem::path& file, const std::string
 std::vector<std::string> profile_keys(const std::filesystem::path& file, const std::string& section)
 {
     std::vector<std::string> r;
-    Lines l = load(file);
+    Lines& l = load(file);
     size_t b, e;
     if (!find_section(l, section, b, e)) return r;
     for (size_t i = b + 1; i < e; ++i)

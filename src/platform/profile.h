@@ -1,7 +1,9 @@
 // Settings-file access with the semantics of the classic private-profile functions:
 // sections and keys without regard to case, a missing key gives the default, writing no value
 // deletes the key, every other line (comments, odd lines) is kept, CR LF line ends.
-// Every write reaches the disk before the call returns.
+// Every write reaches the disk before the call returns. A file is read once and kept, with an
+// index of its sections and keys, until it is written or changes on disk (another program's
+// write), so a look-up does not read the file again.
 #pragma once
 
 #include <filesystem>

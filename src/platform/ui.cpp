@@ -202,8 +202,20 @@ int screen_height_twips()
     return int((s ? s->availableGeometry().height() : 768) * twips_per_pixel_y());
 }
 
-int twips_to_px_x(double tw) { return int(tw / twips_per_pixel_x() + 0.5); }
-int twips_to_px_y(double tw) { return int(tw / twips_per_pixel_y() + 0.5); }
+namespace {
+// Pixels of a twips value; a value far beyond any screen (a hand-edited place) stays within the
+// range of a pixel coordinate.
+int px_of(double tw, double per_px)
+{
+    const double px = tw / per_px + 0.5;
+    if (!(px > -1e9)) return -1000000000;
+    if (px > 1e9) return 1000000000;
+    return int(px);
+}
+}   // namespace
+
+int twips_to_px_x(double tw) { return px_of(tw, twips_per_pixel_x()); }
+int twips_to_px_y(double tw) { return px_of(tw, twips_per_pixel_y()); }
 double px_to_twips_x(int px) { return px * twips_per_pixel_x(); }
 double px_to_twips_y(int px) { return px * twips_per_pixel_y(); }
 

@@ -243,6 +243,7 @@ TEST_F(FileCmds, AnAddedFileAndAPartialSaveLeaveTheListUnsaved)
     mark(home);   // with the waypoints the added file brought, which come marked
     const std::vector<int> marked = marked_items();
     ASSERT_EQ(marked.size(), 4u);
+    std::string left_out;
     {
         test::Scripted s;
         s.box_text(1030, vbYes);
@@ -257,7 +258,10 @@ TEST_F(FileCmds, AnAddedFileAndAPartialSaveLeaveTheListUnsaved)
             return platform::ModalAccepted;
         });
         job(s);
-        s.box_text(1050);   // not saved: the program stays open
+        // not saved, and why: the program stays open
+        left_out = core::lang_text(9430, "part.wp") + core::crlf + core::lang_text(9431, 1, 5);
+        if (core::rou_anz >= 0) left_out += core::crlf + core::lang_text(9435, core::rou_anz + 1);
+        s.box(core::lang_text(1050) + core::crlf + left_out, vbOK, true);
         f->Ende_Click();
         EXPECT_TRUE(s.done());
     }
@@ -267,7 +271,7 @@ TEST_F(FileCmds, AnAddedFileAndAPartialSaveLeaveTheListUnsaved)
     EXPECT_EQ(part.substr(0, 17), "Roamkit waypoints");
     EXPECT_NE(part.find("WHOME1 "), std::string::npos);
     EXPECT_EQ(part.find("WHOME2 "), std::string::npos);
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 4, 0));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 4, 0) + core::crlf + left_out);
 
     test::Scripted s;
     s.box_text(1030, vbNo);
@@ -696,8 +700,9 @@ TEST_F(FileCmds, TheRouteEditorAndMapPanelButtonsCtrlF6AndTheListTimer)
 
 // A save in another format counts as the list saved only when the whole list went into it: the
 // marked waypoints alone, or a list with routes saved in a format that holds none, are written,
-// but Exit then says the data were not saved and stays open, and a new list asks again. The
-// whole list (OziExplorer with its routes) lets the program close.
+// but Exit then says the data were not saved, and what the file lacks and why, and stays open,
+// and a new list asks again. The progress window's count line says the same. The whole list
+// (OziExplorer with its routes) lets the program close.
 TEST_F(FileCmds, AForeignSaveOfAPartOfTheListLeavesItUnsaved)
 {
     formats::formats_register();
@@ -706,11 +711,14 @@ TEST_F(FileCmds, AForeignSaveOfAPartOfTheListLeavesItUnsaved)
         const char* format;
         const char* file;
         bool marked_only, saved;
+        std::string left_out;   // the lines after text 9430
     } cases[] = {
-        {"OziExplorer, marked waypoints only", "OziExplorer", "part.wpt", true, false},
-        {"PCX5 holds no routes", "PCX5", "pcx.wpt", false, false},
-        {"Fugawi holds no routes", "Fugawi", "part.txt", false, false},
-        {"OziExplorer, everything", "OziExplorer", "all.wpt", false, true},
+        {"OziExplorer, marked waypoints only", "OziExplorer", "part.wpt", true, false,
+         core::lang_text(9431, 1, 4)},   // ALPHA marked, BRAVO and CHARLY of the route
+        {"PCX5 holds no routes", "PCX5", "pcx.wpt", false, false, core::lang_text(9433, 1, "PCX5")},
+        {"Garlink holds no routes", "Garlink", "part.swp", false, false, core::lang_text(9433, 1, "Garlink")},
+        {"Fugawi holds no routes", "Fugawi", "part.txt", false, false, core::lang_text(9433, 1, "Fugawi")},
+        {"OziExplorer, everything", "OziExplorer", "all.wpt", false, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -754,9 +762,13 @@ TEST_F(FileCmds, AForeignSaveOfAPartOfTheListLeavesItUnsaved)
             EXPECT_TRUE(s.done());
             continue;
         }
-        s.box_text(1050);   // not saved: the program stays open
+        const std::string left_out = core::lang_text(9430, c.file) + core::crlf + c.left_out;
+        s.box(core::lang_text(1050) + core::crlf + left_out, vbOK, true);   // not saved: the program stays open
         f->Ende_Click();
         EXPECT_TRUE(s.done());
+        const int written = c.marked_only ? 3 : 4;
+        EXPECT_EQ(app::Op2::instance().anz_text(),
+                  core::lang_text(2580, written, c.marked_only ? 1 : 0) + core::crlf + left_out);
         EXPECT_TRUE(core::wayp_changed);
         const std::string text = dir.read(c.file);
         EXPECT_NE(text.find("ALPHA"), std::string::npos);

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -386,6 +387,69 @@ TEST_F(Startup, ADamagedDatumFileIsToldAndEndsTheProgram)
         EXPECT_FALSE(Form1::instance().isVisible());
         Form1::unload();
     }
+}
+
+// A datum file the tables could read but not serve: a user grid whose numbers form no projection
+// (a list saved in it would put every waypoint at the grid's origin), a datum name on two lines
+// (a file's datum name would find only one of them), or WGS 84 gone while another line is all
+// zero (the formats' WGS 84 would find no datum). One message names the file, its folder, the
+// line and the field, and the program ends with a failure code.
+TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
+{
+    const std::string good = dir.read("Datum.ini");
+    ASSERT_EQ(good.substr(good.size() - 2), "\r\n");
+    const int next = int(std::count(good.begin(), good.end(), '\n')) + 1;   // the number of an appended line
+    const std::string wgs_line = "\r\nWGS 84,0,0,0,0,0\r\n";
+    const size_t wgs = good.find(wgs_line);
+    ASSERT_NE(wgs, std::string::npos);
+    const int wgs_no = int(std::count(good.begin(), good.begin() + long(wgs), '\n')) + 2;
+    const std::string folder = dir.path().string();
+    const auto told = [&](const std::string& fault) {
+        return core::lang_text(9410, "Datum.ini", folder) + core::crlf + fault;
+    };
+    const struct {
+        const char* what;
+        std::string bytes, message;
+    } cases[] = {
+        {"scale factor 0", good + "#Test,WGS 84,9,0,0,500000,0\r\n",
+         told(core::lang_text(9412, next, core::lang_text(9416), "0"))},
+        {"negative scale factor", good + "#Test,WGS 84,9,0,-1,500000,0\r\n",
+         told(core::lang_text(9412, next, core::lang_text(9416), "-1"))},
+        {"text for the central meridian", good + "#Test,WGS 84,nine,0,0.9996,500000,0\r\n",
+         told(core::lang_text(9411, next, core::lang_text(9414), "nine"))},
+        {"empty false northing", good + "#Test,WGS 84,9,0,0.9996,500000,\r\n",
+         told(core::lang_text(9411, next, core::lang_text(9418), ""))},
+        {"latitude of origin beyond the pole", good + "#Test,WGS 84,9,95,0.9996,500000,0\r\n",
+         told(core::lang_text(9412, next, core::lang_text(9415), "95"))},
+        {"central meridian beyond 180", good + "#Test,WGS 84,181,0,0.9996,500000,0\r\n",
+         told(core::lang_text(9412, next, core::lang_text(9414), "181"))},
+        {"a datum name twice", good + "WGS 84,0,0,0,0,0\r\n", told(core::lang_text(9413, wgs_no, next, "WGS 84"))},
+        {"WGS 84 removed, another line all zero",
+         good.substr(0, wgs) + good.substr(wgs + wgs_line.size() - 2) + "Zero,0,0,0,0,0\r\n",
+         core::lang_text(9302, "Datum.ini", folder)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        settled_ini();
+        dir.write("Datum.ini", c.bytes);
+        test::Scripted s;
+        expect_about(s);
+        s.box(c.message, vbOK, true);
+        EXPECT_EQ(start_ending(), 1);
+        ASSERT_EQ(s.shown.size(), 2u);
+        EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
+        EXPECT_FALSE(Form1::instance().isVisible());
+        Form1::unload();
+    }
+    // The shipped file and a good user grid pass.
+    reset_all();
+    settled_ini();
+    dir.write("Datum.ini", good + "#Test,WGS 84,9,0,0.9996,500000,0\r\n");
+    test::Scripted s;
+    expect_about(s);
+    EXPECT_EQ(start_ending(), 0);
+    EXPECT_TRUE(Form1::instance().isVisible());
 }
 
 // Without the language file nothing can be said in the user's language: one message in plain

@@ -286,7 +286,7 @@ TEST_F(Save, SeveralFilesAreEachConfirmedAndASuccessfulSeriesReportsSuccess)
 {
     wayp_file = path("mine.wp");
     dialog_choice = fs::current_path().string() + "/a.wp|mine.wp|b.wp";
-    dialog_result = {"Own Waypoints", "WRA"};
+    dialog_result = {"Own Waypoints", "WRA", true};
     {
         test::Scripted s;
         s.box(lang_text(1970, "a.wp"), platform::vbOK, true).modal("op", app::Op::run_shown);
@@ -308,6 +308,41 @@ TEST_F(Save, SeveralFilesAreEachConfirmedAndASuccessfulSeriesReportsSuccess)
     s.box_text(1980);
     EXPECT_FALSE(Wayp_Datei_Speichern(1));
     EXPECT_EQ(jobs.size(), 1u);
+}
+
+// On Linux a "|" may stand in a file or folder name: a save writes the one file the list came
+// from, or the one file the dialog returned; only several files from the dialog are a series.
+TEST_F(Save, ABarInAPathNamesOneFile)
+{
+    fs::create_directory(path("maps|old"));
+    for (const char* name : {"my|list.wp", "maps|old/tour.wp"}) {
+        SCOPED_TRACE(name);
+        put(name, "old content");
+        wayp_file = path(name);
+        wayp_changed = true;
+        jobs.clear();
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        EXPECT_TRUE(Wayp_Datei_Speichern(0));
+        EXPECT_EQ(jobs, std::vector<std::string>{"W_CWR"});
+        EXPECT_EQ(get(name), "new content");
+        EXPECT_FALSE(wayp_changed);
+        EXPECT_EQ(wayp_file, path(name));
+    }
+    EXPECT_FALSE(fs::exists(path("my")));
+    EXPECT_FALSE(fs::exists(path("list.wp")));
+    EXPECT_FALSE(fs::exists(path("tour.wp")));
+
+    // Save As: the dialog returned one file whose name holds a "|".
+    jobs.clear();
+    dialog_choice = path("new|name.wp");
+    dialog_result = {"Own Waypoints", "WR"};
+    test::Scripted s;
+    s.modal("op", app::Op::run_shown);
+    EXPECT_TRUE(Wayp_Datei_Speichern(1));
+    EXPECT_EQ(get("new|name.wp"), "new content");
+    EXPECT_EQ(wayp_file, path("new|name.wp"));
+    EXPECT_FALSE(fs::exists(path("name.wp")));
 }
 
 TEST_F(Save, TheTrack)

@@ -81,16 +81,26 @@ TEST_F(Symbols, MalformedLinesAreSkipped)
     dir->write("symbol_2.ini",
                "0 DOT Dot\r\n\r\n   \r\nabc X Not an index\r\n-3 X Negative\r\n5:XYZ X Bad code\r\n"
                "6:12345 X Code too long\r\n9\r\n40000 X Index too large\r\n;comment\r\n"
+               // a waypoint keeps its symbol index in one byte beside the display mode
+               "256 X Above a byte\r\n300:2C X Spills into the mode\r\n32767 X Largest word\r\n"
                "2:8000 NEG Lowest code\r\n3 LAST Last line without line end");
     gar_symb = 1;
     test::Scripted s;
-    s.box(lang_text(1795, 7, "SYMBOL_2.INI"), platform::vbOK, true);
+    s.box(lang_text(1795, 10, "SYMBOL_2.INI"), platform::vbOK, true);
     EXPECT_EQ(symb_text(0), "DOT  Dot");
     EXPECT_EQ(symb_max, 3);
     EXPECT_EQ(symb_order_max, 2);
     EXPECT_EQ(symb_code(2), -32768);
     EXPECT_EQ(symb_text(3), "LAST Last line without line end");
     EXPECT_EQ(symb_place(1), -1);
+    EXPECT_EQ(symb_index_of(0x2C), -1);
+}
+
+TEST_F(Symbols, IndexOfTheLastByteIsTaken)
+{
+    dir->write("SYMBOL_3.INI", "255:1B X Last byte\r\n");
+    gar_symb = 2;
+    EXPECT_EQ(symb_from_gar(0x1B, 1, "A"), 256 + 255);
 }
 
 TEST_F(Symbols, MissingFileIsReportedOnce)
@@ -103,6 +113,8 @@ TEST_F(Symbols, MissingFileIsReportedOnce)
     EXPECT_EQ(symb_index_of(18), -1);
     EXPECT_EQ(symb_file, "");
     EXPECT_EQ(symb_add(18, "X"), -1);
+    // a received code the missing table lacks: no offer to enter it in a file that is not there
+    EXPECT_EQ(symb_from_gar(18, 1, "A"), 256);
     EXPECT_EQ(s.styles, std::vector<int>{platform::vbCritical});
 }
 

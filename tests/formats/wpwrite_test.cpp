@@ -144,7 +144,10 @@ TEST_F(WpWrite, MarkedWaypointsAndTheWaypointsOfEveryRoute)
     EXPECT_EQ(w, 5);
     EXPECT_EQ(names, "M1    |M2    |R1    |R2    |R3    |");
     EXPECT_NE(out.find("RLoop"), std::string::npos);
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 5, 1));
+    // the count, then what the file lacks and why
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 5, 1) + core::crlf +
+                                                   core::lang_text(9430, "out.wp") + core::crlf +
+                                                   core::lang_text(9431, 2, 7));
 }
 
 TEST_F(WpWrite, ChosenRoutesOnlyWithRM)
@@ -291,7 +294,16 @@ TEST_F(WpWrite, OnlyASaveOfEverythingCountsAsTheListSaved)
         EXPECT_EQ(run_write(c.options, s), c.saved ? "OK" : "");
         EXPECT_EQ(core::wayp_changed, !c.saved);
         EXPECT_EQ(dir().read("out.wp").substr(0, 17), "Roamkit waypoints");
-        EXPECT_TRUE(test::matches_text(2580, app::Op2::instance().anz_text()));
+        // the count, and after it what a part lacks (an added block is told by the save command)
+        const std::string report = app::Op2::instance().anz_text();
+        const size_t nl = report.find(core::crlf);
+        EXPECT_TRUE(test::matches_text(2580, report.substr(0, nl)));
+        // (the golden list's waypoints all stand in its routes: without the routes the file lacks them)
+        const bool part = std::string(c.options).find_first_of("RAU") == std::string::npos;
+        if (part) EXPECT_NE(nl, std::string::npos) << report;
+        if (c.saved) EXPECT_EQ(nl, std::string::npos) << report;
+        if (nl != std::string::npos)
+            EXPECT_EQ(report.substr(nl + 2, 10), core::lang_text(9430, "out.wp").substr(0, 10));
     }
 }
 

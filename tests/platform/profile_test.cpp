@@ -1,5 +1,10 @@
 #include "platform/profile.h"
+#include "platform/fileio.h"
 #include "support/progdir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +122,49 @@ TEST_F(Profile, ASectionNameHoldingABracketIsFoundAndWrittenInPlace)
     ASSERT_TRUE(profile_write(f, "x]y", "Time", std::string("13:00")));
     const std::string s = dir.read("old.ini");
     EXPECT_EQ(s, "[Main]\r\nPr_1=x]y\r\n\r\n[x]y]\r\nTime=13:00\r\nFlags= 1\r\n\r\n[x]y]\r\nOpt=5\r\n");
+}
+
+// The file is read once and kept: what the program wrote is what it reads back, a write that
+// failed leaves the view of the file as it is on disk, and a change made by someone else (an
+// editor, a copy put in its place) is seen at the next read.
+TEST_F(Profile, TheKeptViewFollowsEveryWrite)
+{
+    EXPECT_EQ(profile_get(ini, "Standard", "Units"), "12");
+    ASSERT_TRUE(profile_write(ini, "Standard", "Units", std::string("7")));
+    EXPECT_EQ(profile_get(ini, "standard", "UNITS"), "7");
+    ASSERT_TRUE(profile_write(ini, "Fresh", "k", std::string("1")));
+    EXPECT_EQ(profile_keys(ini, "Fresh"), std::vector<std::string>{"k"});
+    ASSERT_TRUE(profile_delete_key(ini, "Main", "Lang3"));
+    EXPECT_FALSE(profile_has(ini, "Main", "Lang3"));
+    ASSERT_TRUE(profile_delete_section(ini, "Fresh"));
+    EXPECT_EQ(profile_get(ini, "Fresh", "k", "gone"), "gone");
+    // a new section after a deleted one, and a key moved between sections, are found
+    ASSERT_TRUE(profile_write(ini, "Fresh", "k", std::string("2")));
+    EXPECT_EQ(profile_get(ini, "Fresh", "k"), "2");
+    EXPECT_EQ(profile_get(ini, "Standard", "Units"), "7");
+
+    // a failed write: the file and what is read stay as they were
+    const std::string before = dir.read("roamkit.ini");
+    platform::fail_write_after = 0;
+    EXPECT_FALSE(profile_write(ini, "Standard", "Units", std::string("99")));
+    platform::fail_write_after.reset();
+    EXPECT_EQ(dir.read("roamkit.ini"), before);
+    EXPECT_EQ(profile_get(ini, "Standard", "Units"), "7");
+
+    // written by someone else, also in place with the same size
+    dir.write("roamkit.ini", "[Standard]\r\nUnits=3\r\n");
+    EXPECT_EQ(profile_get(ini, "Standard", "Units"), "3");
+    EXPECT_EQ(profile_get(ini, "Fresh", "k", "none"), "none");
+    {
+        std::ofstream out(ini, std::ios::binary | std::ios::in);
+        out.seekp(std::string("[Standard]\r\nUnits=").size());
+        out << "4";
+    }
+    // (an edit by hand comes later than the program's write; the clock of file times may be coarser)
+    std::filesystem::last_write_time(ini, std::filesystem::last_write_time(ini) + std::chrono::seconds(2));
+    EXPECT_EQ(profile_get(ini, "Standard", "Units"), "4");
+    std::filesystem::remove(ini);
+    EXPECT_EQ(profile_get(ini, "Standard", "Units", "none"), "none");
+    ASSERT_TRUE(profile_write(ini, "Standard", "Units", std::string("5")));
+    EXPECT_EQ(dir.read("roamkit.ini"), "[Standard]\r\nUnits=5\r\n");
 }

@@ -270,8 +270,13 @@ void sheet_geometry(DrawRun& r)
     const std::string key = core::ini_get(core::profil_akt, "Printer");
     {
         const size_t b = key.find(' ');
-        print_area_w = float(vb::val(key.substr(0, b)));
-        print_area_h = b == std::string::npos ? 0 : float(vb::val(key.substr(b + 1)));
+        // a size no float holds (a hand-edited key) is no size: the sheet's default
+        const auto mm = [](std::string_view t) {
+            const double v = core::ini_number(t).value_or(0);
+            return std::abs(v) < 1e6 ? float(v) : 0.0f;
+        };
+        print_area_w = mm(key.substr(0, b));
+        print_area_h = b == std::string::npos ? 0 : mm(key.substr(b + 1));
     }
     if (print_area_w == 0) print_area_w = 278.9f, print_area_h = 197.4f;
 

@@ -259,7 +259,7 @@ void karte_kalibrieren_Click()
     if (cal_state < 3) {
         std::string scan = core::ini_get(core::profil_akt, "Scan");
         const std::string stretch = core::str_token(scan, ' ');
-        dehn_w_set(*f, vb::val(stretch) * 10);
+        dehn_w_set(*f, core::ini_number(stretch).value_or(0) * 10);
         scan_dpi = dpi_of(scan);
     }
 

@@ -349,7 +349,7 @@ void wayp_Click(int index)
 
 int16_t dpi_of(const std::string& s)
 {
-    const double v = geo::round_even(vb::val(s));
+    const double v = geo::round_even(core::ini_number(s).value_or(0));
     return std::isfinite(v) && v >= -32768 && v <= 32767 ? int16_t(v) : int16_t(0);
 }
 

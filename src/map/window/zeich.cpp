@@ -58,12 +58,9 @@ void zeich::Form_Load()
     double left = 0, top = 0, size = 0;
     const bool placed = !s.empty();
     if (placed) {
-        left = vb::val(core::str_token(s, ' '));
-        top = vb::val(core::str_token(s, ' '));
-        size = vb::val(s);
-        if (!std::isfinite(left)) left = 0;
-        if (!std::isfinite(top)) top = 0;
-        if (!std::isfinite(size)) size = 0;
+        left = core::ini_number(core::str_token(s, ' ')).value_or(0);
+        top = core::ini_number(core::str_token(s, ' ')).value_or(0);
+        size = core::ini_number(s).value_or(0);
     }
     const double sw = platform::screen_width_twips(), sh = platform::screen_height_twips();
     if (size < sw / 6) size = sh;

@@ -241,9 +241,9 @@ void zeich_st::Form_Load()
     std::string pos = core::ini_get("Main", "pos_mapc");
     adjustSize();
     if (!pos.empty()) {
-        const double left = vb::val(core::str_token(pos, ' '));
-        const double top = vb::val(pos);
-        platform::place_on_screen(*this, std::isfinite(left) ? left : 0, std::isfinite(top) ? top : 0);
+        const double left = core::ini_number(core::str_token(pos, ' ')).value_or(0);
+        const double top = core::ini_number(pos).value_or(0);
+        platform::place_on_screen(*this, left, top);
     } else {
         platform::place_on_screen(*this,
                                   platform::screen_width_twips() - platform::px_to_twips_x(frameGeometry().width()),
