@@ -1,11 +1,12 @@
 // The main list's measures along the user's own paths: random sequences of what a user does
 // (file reads, also over moved positions, new waypoints, downloads of waypoints and of routes
-// that move waypoints, paste, a position edited in the dialog and dragged on the map, deletion of
-// the marked lines, the distance unit, the sort key, the reference point, routes made and
-// chosen, a new track), under every sort key (lines measured from the reference point too), through the program's own wiring. After every step
-// each line the program wrote meanwhile is compared with the plain scan at the moment it was
-// written, and no waypoint shown in the list has another name, comment or position than when its
-// line was written (except after a drag on the map, which leaves the line as it was).
+// that move waypoints, the reference point's among them, paste, a position edited in the dialog
+// and dragged on the map, deletion of the marked lines, the distance unit, the sort key, the
+// reference point, routes made and chosen, a new track), under every sort key, through the
+// program's own wiring. After every step each line the program wrote meanwhile is compared with
+// the plain scan at the moment it was written (for the distance and bearing keys: from the
+// reference point), and no waypoint shown in the list has another name, comment or position than
+// when its line was written (except after a drag on the map, which leaves the line as it was).
 #include "wiring_env.h"
 
 #include "app/op.h"
@@ -505,7 +506,8 @@ protected:
     }
     void new_track()
     {
-        const int n = 50 + pick(300);
+        // now and then a track of the same length in the same storage, only the positions new
+        const int n = core::track_anz >= 0 && u() < 0.3 ? core::track_anz + 1 : 50 + pick(300);
         core::track_resize(n - 1);
         double lat = 46.6 + u() * 0.8, lon = 7.6 + u() * 1.2;
         for (int k = 0; k < n; ++k) {
