@@ -195,10 +195,7 @@ void insert_one(wp_in_rec& rec, int mode)
     wayp_rec& e = wayp[target];
     if (gar_symb < 1) rec.symb_disp = int16_t(symb_word(e));
     std::string old_key = wayp_name(target);
-    if (refp.name.str() == rec.name.str()) {
-        refp_pos = rec.pos;
-        refp_dist_update();
-    }
+    refp_follow(rec.name.str(), rec.pos);
     store(target, rec);
     std::string new_key = wayp_name(target);
     if (kind == 1 && new_key != old_key) routes_rename(old_key, new_key);

@@ -334,6 +334,13 @@ void refp_dist_update()
     if (hooks.wayp_sort) hooks.wayp_sort();
 }
 
+void refp_follow(const std::string& name, const pos_rec& p)
+{
+    if (refp.name.str() != name) return;
+    refp_pos = p;
+    refp_dist_update();
+}
+
 // ---- new list ----------------------------------------------------------------------------------
 
 void data_new()

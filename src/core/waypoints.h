@@ -208,6 +208,9 @@ bool wayp_akt_check();
 
 // Every entry's distance and bearing from the reference point; then the main list is re-sorted.
 void refp_dist_update();
+// A waypoint named `name` now lies at p: when it is the reference point, the reference point moves
+// with it and every distance follows (refp_dist_update).
+void refp_follow(const std::string& name, const pos_rec& p);
 // Clears the list for a new one after offering to save unsaved changes.
 void data_new();
 

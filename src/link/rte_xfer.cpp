@@ -50,6 +50,8 @@ std::string settle(core::wp_in_rec w, int hi)
             t.disp_mode = static_cast<int16_t>(w.symb_disp / 256);
             geo::dist_dir_int(t.pos(), core::refp_pos, t.dist, t.bear);
             t.draw_x = 0;
+            // the reference point follows its waypoint, as in the insertion's overwrite
+            core::refp_follow(t.name(), t.pos());
             core::wayp_line_renew(f);   // its line shows the new comment and measures
             return core::wayp_name(f);
         }

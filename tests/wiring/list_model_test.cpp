@@ -1,11 +1,12 @@
 // The main list's measures along the user's own paths: random sequences of what a user does
 // (file reads, also over moved positions, new waypoints, downloads of waypoints and of routes
-// that move waypoints, paste, a position edited in the dialog and dragged on the map, deletion of
-// the marked lines, the distance unit, the sort key, the reference point, routes made and
-// chosen, a new track), under every sort key, through the program's own wiring. After every step
-// each line the program wrote meanwhile is compared with the plain scan at the moment it was
-// written, and no waypoint shown in the list has another name, comment or position than when its
-// line was written (except after a drag on the map, which leaves the line as it was).
+// that move waypoints, the reference point's among them, paste, a position edited in the dialog
+// and dragged on the map, deletion of the marked lines, the distance unit, the sort key, the
+// reference point, routes made and chosen, a new track), under every sort key, through the
+// program's own wiring. After every step each line the program wrote meanwhile is compared with
+// the plain scan at the moment it was written (for the distance and bearing keys: from the
+// reference point), and no waypoint shown in the list has another name, comment or position than
+// when its line was written (except after a drag on the map, which leaves the line as it was).
 #include "wiring_env.h"
 
 #include "app/op.h"
@@ -113,6 +114,13 @@ std::string plain_measure(int i)
     if (key == core::lang_text(core::key_track_dist)) return core::dist_text(track_plain(p));
     if (key == core::lang_text(core::key_route_dist)) return core::dist_text(legs_plain(p));
     if (key == core::lang_text(core::key_route)) return member_plain(core::wayp_name(i));
+    if (key == core::lang_text(core::key_dist) || key == core::lang_text(core::key_bear)) {
+        float d;
+        int16_t b;
+        geo::dist_dir_int(p, core::refp_pos, d, b);
+        const std::string bear = core::pad_left(std::to_string(b), 3) + "\xB0";
+        return key == core::lang_text(core::key_dist) ? core::dist_text(d) + "  " + bear : bear + core::dist_text(d);
+    }
     return {};
 }
 
@@ -380,8 +388,27 @@ protected:
             const core::pos_rec p = somewhere();
             packets.push_back({30, test::rec::wpt(108, wpt_of(id, p, "r" + std::to_string(serial)))});
         }
+        // now and then the reference point's waypoint is among the moved ones
+        int ref = -1;
+        core::pos_rec ref_to;
+        for (int i = 0; i <= core::wayp_anz && ref < 0; ++i) {
+            const core::wayp_rec& w = std::as_const(core::wayp)[i];
+            if (w.name() == core::refp.name.str() && w.comment().rfind("@", 0) == 0 && u() < 0.7) {
+                ref = i;
+                ref_to = somewhere();
+                test::rec::Wpt m = wpt_of(0, ref_to, "");
+                m.ident = vb::trim(w.name());
+                m.cmnt = w.comment().substr(0, 4) + " r" + std::to_string(serial);
+                packets.insert(packets.begin() + 1 + pick(int(packets.size())), {30, test::rec::wpt(108, m)});
+            }
+        }
         sim->set_routes(packets);
         app::job_run("R_L");
+        // the reference point follows its waypoint when the download moved it
+        if (ref >= 0 && ref <= core::wayp_anz && core::wayp[ref].pos() == ref_to &&
+            !(core::refp_pos == core::wayp[ref].pos()))
+            watch->faults.push_back(watch->step + ": the reference point stayed where " + core::wayp_name(ref) +
+                                    " was before the download moved it");
     }
     void paste()
     {
@@ -479,7 +506,8 @@ protected:
     }
     void new_track()
     {
-        const int n = 50 + pick(300);
+        // now and then a track of the same length in the same storage, only the positions new
+        const int n = core::track_anz >= 0 && u() < 0.3 ? core::track_anz + 1 : 50 + pick(300);
         core::track_resize(n - 1);
         double lat = 46.6 + u() * 0.8, lon = 7.6 + u() * 1.2;
         for (int k = 0; k < n; ++k) {

@@ -331,17 +331,16 @@ void track_release(float& X, float& Y)
 
 // ---- waypoint actions ---------------------------------------------------------------------------
 
-// Moves waypoint j to p with the time of the change; the reference point follows its waypoint.
+// Moves waypoint j to p with its distance and bearing and the time of the change; the reference
+// point follows its waypoint.
 void wp_place(int j, const core::pos_rec& p)
 {
     core::wayp_rec& w = core::wayp[j];
     w.set_pos(p);
+    geo::dist_dir_int(p, core::refp_pos, w.dist, w.bear);
     w.time = receiver_now();
     w.draw_x = 0;
-    if (w.name() == core::refp.name.str()) {
-        core::refp_pos = p;
-        core::refp_dist_update();
-    }
+    core::refp_follow(w.name(), p);
 }
 
 // The line and circle that show a waypoint's move on the window.
