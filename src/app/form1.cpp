@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace app {
 
 void Form1::unload()
@@ -342,6 +344,7 @@ void Form1::wire()
     on(gar_ident, &Form1::gar_ident_Click);
     on_i(menu_com, &Form1::menu_com_Click, 1);
     connect(menu_ser, &QMenu::aboutToShow, this, &Form1::menu_ser_Show);
+    connect(pr, &QMenu::aboutToShow, this, &Form1::prof_menu_fill);
     on(pc, &Form1::pc_Click);
     on(gar_off, &Form1::gar_off_Click);
     on(suchen, &Form1::suchen_Click);
@@ -427,9 +430,11 @@ void Form1::prof_add(int index, const std::string& caption)
         prof[size_t(index)]->setVisible(true);
         return;
     }
+    // The item goes into the menu when the menu shows (prof_menu_fill): a menu takes its items
+    // one at a time, each looking through all it has, which for a settings file of thousands of
+    // profiles cost most of the start-up.
     auto* a = new QAction(platform::to_q(caption), pr);
     a->setCheckable(true);
-    pr->insertAction(prof_t, a);
     const int i = int(prof.size());
     connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
     connect(a, &QAction::triggered, this,
@@ -443,6 +448,17 @@ void Form1::prof_remove_last()
     if (prof.size() <= 1) return;
     delete prof.back();
     prof.pop_back();
+    prof_in_menu = std::min(prof_in_menu, prof.size());
+}
+
+void Form1::prof_menu_fill()
+{
+    if (prof_in_menu >= prof.size()) return;
+    QList<QAction*> rest;
+    rest.reserve(qsizetype(prof.size() - prof_in_menu));
+    for (size_t i = prof_in_menu; i < prof.size(); ++i) rest.push_back(prof[i]);
+    pr->insertActions(prof_t, rest);
+    prof_in_menu = prof.size();
 }
 
 // ---- window events ---------------------------------------------------------------------------

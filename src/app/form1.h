@@ -91,6 +91,7 @@ public:
     QMenu* pr = nullptr;          // "&Profil"
     std::vector<QAction*> prof;   // one per profile
     QAction* prof_t = nullptr;    // separator
+    size_t prof_in_menu = 1;      // prof[0 .. prof_in_menu) are in the menu, the rest go in when it shows
     QAction* prof_loesch = nullptr;
     QAction* prof_neu = nullptr;
 
@@ -208,6 +209,8 @@ public:
     void prof_add(int index, const std::string& caption);
     // Removes the last profile item.
     void prof_remove_last();
+    // Puts the profile items not yet in the menu before its separator (when the menu shows).
+    void prof_menu_fill();
     // The menus that show the settings: unit ticks, option ticks, altitude menu, port ticks.
     void option_menus_show();
     // The list's time-zone menu caption (text 1370 with zone_list).

@@ -14,6 +14,14 @@ namespace platform {
 
 namespace {
 
+std::string_view trim_view(std::string_view s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    return s.substr(a, b - a);
+}
+
 std::string trimws(const std::string& s)
 {
     size_t a = 0, b = s.size();
@@ -26,17 +34,6 @@ std::string trimws(const std::string& s)
 std::string fold(const std::string& s) { return vb::ucase(trimws(s)); }
 
 bool same(const std::string& a, const std::string& b) { return fold(a) == fold(b); }
-
-// Section name of a header line, or nullopt.
-std::optional<std::string> section_of(const std::string& line)
-{
-    std::string t = trimws(line);
-    if (t.size() < 2 || t[0] != '[') return std::nullopt;
-    // The name ends at the last "]", so a name holding "]" (written by older versions) is found.
-    auto e = t.rfind(']');
-    if (e == std::string::npos) return std::nullopt;
-    return t.substr(1, e - 1);
-}
 
 // Key name of a key line (text before '=') or nullopt for comments and lines without '='.
 std::optional<std::string> key_of(const std::string& line)
@@ -63,18 +60,26 @@ struct Lines {
         sections.clear();
         Section* cur = nullptr;
         for (size_t i = 0; i < v.size(); ++i) {
-            if (auto s = section_of(v[i])) {
-                if (cur) cur->end = i;
-                auto [it, fresh] = sections.try_emplace(fold(*s));
-                cur = nullptr;
-                if (fresh) {
-                    cur = &it->second;
-                    cur->begin = i;
+            // A header line "[name]" (the name ends at the last "]", so a name holding "]", as
+            // older versions wrote, is found), or a key line (text before '='; not a comment).
+            // The names are folded as fold() does, without copies of the line.
+            const std::string_view line = v[i];
+            const std::string_view t = trim_view(line);
+            if (t.size() >= 2 && t[0] == '[') {
+                if (const auto e = t.rfind(']'); e != std::string_view::npos) {
+                    if (cur) cur->end = i;
+                    auto [it, fresh] = sections.try_emplace(vb::ucase(trim_view(t.substr(1, e - 1))));
+                    cur = nullptr;
+                    if (fresh) {
+                        cur = &it->second;
+                        cur->begin = i;
+                    }
+                    continue;
                 }
-                continue;
             }
-            if (!cur) continue;
-            if (auto k = key_of(v[i])) cur->keys.try_emplace(fold(*k), i);
+            if (!cur || t.empty() || t[0] == ';') continue;
+            if (const auto e = line.find('='); e != std::string_view::npos)
+                cur->keys.try_emplace(vb::ucase(trim_view(line.substr(0, e))), i);
         }
         if (cur) cur->end = v.size();
     }
