@@ -92,11 +92,7 @@ bool utm_fields(const core::pos_rec& p, const UtmFrame& f, std::string& east, st
                whole_metres(vb::trim(north))};
     if (geo::pos_text_fault(t.zone, t.east, t.north) != geo::PosTextFault::none) return false;
     core::pos_rec back = p;
-    if (!pos_from_texts(t, back)) return false;
-    const double k = 20003931.5 / 1073741824.0;   // metres of a semicircle unit along a meridian
-    const double dn = double(back.lat - p.lat) * k;
-    const double de = double(back.lon - p.lon) * k * std::cos(double(p.lat) / 1073741824.0 * M_PI / 2);
-    return std::hypot(dn, de) < 5.0;
+    return pos_from_texts(t, back) && within_5m(p, back);
 }
 
 // The frame that holds the most of the waypoints (the first of equals), out of the zones and

@@ -220,9 +220,14 @@ bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t)
     if (geo::posform_sel >= 0 && geo::posform_sel <= 2) return true;
     if (geo::pos_text_fault(t.zone, t.east, t.north) != geo::PosTextFault::none) return false;
     core::pos_rec back = p;
-    if (!pos_from_texts(t, back)) return false;
+    return pos_from_texts(t, back) && within_5m(p, back);
+}
+
+bool within_5m(const core::pos_rec& p, const core::pos_rec& back)
+{
     const double k = 20003931.5 / 1073741824.0;   // metres of a semicircle unit along a meridian
-    const double dn = double(back.lat - p.lat) * k;
+    const double dn = (double(back.lat) - double(p.lat)) * k;
+    // the longitude difference taken the short way round, across the date line too
     const double de = double(int32_t(uint32_t(back.lon) - uint32_t(p.lon))) * k *
                       std::cos(double(p.lat) / 1073741824.0 * M_PI / 2);
     return std::hypot(dn, de) < 5.0;

@@ -86,6 +86,8 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out);
 // the selected position format and datum: a writer leaves out a point whose texts would not.
 // Texts of the degree formats are taken as they are (they name every place).
 bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t);
+// Whether `back` lies within 5 m of `p` (the test of a written position read back).
+bool within_5m(const core::pos_rec& p, const core::pos_rec& back);
 
 // What a branch adds to the common steps of a read.
 struct WpApplySteps {
