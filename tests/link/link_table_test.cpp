@@ -29,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace test::rec;
 using test::ReceiverSim;
@@ -111,6 +112,20 @@ std::string sig_d108(const std::string& d)
 {
     const std::string ident = cstr_at(d, 48);
     return sig_wpt(ident, s32_at(d, 24), s32_at(d, 28), cstr_at(d, 48 + ident.size() + 1));
+}
+// A data packet of an upload as the table writes its records ("" for the others: ACK, NAK,
+// Records, Xfer_Cmplt, commands).
+std::string upload_sig(const SimPacket& p)
+{
+    switch (p.id) {
+    case 35: return sig_d108(p.data);
+    case 29:
+    case 99: return "H" + p.data;
+    case 98: return "L" + p.data;
+    case 30: return "P" + sig_d108(p.data);
+    case 34: return "T" + p.data;
+    default: return "";
+    }
 }
 std::string sig_pt(int32_t lat, int32_t lon, int32_t time, int alt)
 {
@@ -327,6 +342,9 @@ struct Tally {
     long garbled = 0, resends = 0;
     long thrice = 0;         // frames of the program sent three times in one exchange
     int wrong_success = 0;   // of the wrong runs, those that said success
+    // the receiver's frames the line damaged, the program's NAKs, and the damaged frames whose
+    // first NAK came later than an answer's quiet time allows (or never)
+    long damaged = 0, naks = 0, late = 0;
 };
 
 // True when `a` is `b` with records left out (none doubled, none changed, the order kept).
@@ -461,7 +479,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
         app::job_run("W_S");
         for (const auto& p : sim->uploads())
-            if (p.id == 35) o.got.push_back(sig_d108(p.data));
+            if (p.id == 35) o.got.push_back(upload_sig(p));
         o.text = op2();
         // without the count after, what was sent and confirmed
         o.success = o.text == core::lang_text(2980, kWpts, kWpts) || o.text == core::lang_text(9113, kWpts);
@@ -492,11 +510,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         }
         rlink::hooks.selwp_choice = [] { return rlink::SendChoice{false, false, true, false, {}, 1}; };
         app::job_run("W_S");
-        for (const auto& p : sim->uploads()) {
-            if (p.id == 29) o.got.push_back("H" + p.data);
-            else if (p.id == 98) o.got.push_back("L" + p.data);
-            else if (p.id == 30) o.got.push_back("P" + sig_d108(p.data));
-        }
+        for (const auto& p : sim->uploads())
+            if (p.id == 29 || p.id == 98 || p.id == 30) o.got.push_back(upload_sig(p));
         o.text = op2();
         o.success = o.text == core::lang_text(2810, 3);
         // every packet stored was confirmed, but the last may lack its ACK
@@ -521,7 +536,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         app::job_run("T_S");
         int points = 0;
         for (const auto& p : sim->uploads()) {
-            o.got.push_back((p.id == 99 ? "H" : "T") + p.data);
+            o.got.push_back(upload_sig(p));
             points += p.id == 34;
         }
         o.text = op2();
@@ -550,6 +565,13 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
         t.garbled += sim->garbled_host_acknaks();
         t.resends += sim->resent() + (rlink::gar_resends - host_resends);
         t.thrice += rlink::gar_thrice - thrice;
+        const std::vector<double> naks = sim->host_nak_times();
+        t.naks += long(naks.size());
+        for (double d : sim->damaged_frames()) {
+            ++t.damaged;
+            const auto first = std::lower_bound(naks.begin(), naks.end(), d);
+            if (first == naks.end() || *first - d > 0.5) ++t.late;
+        }
         bool right;
         if (o.success) {
             ++t.completed;
@@ -580,6 +602,9 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
         std::printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
                     double(t.resends) / double(t.garbled));
     if (!down) std::printf(", frames sent thrice %ld", t.thrice);
+    if (t.damaged > 0)
+        std::printf(", damaged frames of the receiver %ld, NAKs %ld (%.2f each), NAKed late %ld", t.damaged, t.naks,
+                    double(t.naks) / double(t.damaged), t.late);
     std::printf("\n");
     const int floor = !down                                               ? nk.floor_up
                       : kind == Kind::TrkDown && nk.floor_track_down >= 0 ? nk.floor_track_down
@@ -719,11 +744,18 @@ TEST_F(LinkTable, ARefusedFrameIsSentAgainOnceWhenASecondNakComesLate)
         sim->refuse_every(4);
         sim->set_garbled_second_nak(true);
         sim->set_answer_delay(0.08);
-        const long thrice = rlink::gar_thrice;
         Boxes ui;
         const Outcome o = run(kind, ui);
         EXPECT_TRUE(o.success) << o.text;
         EXPECT_EQ(o.got, o.want);
-        EXPECT_EQ(rlink::gar_thrice, thrice);
+        // what reached the receiver: every packet once, and once more for each refusal
+        std::multiset<std::string> arrived, expected(o.want.begin(), o.want.end());
+        for (const auto& p : sim->received())
+            if (const std::string sig = upload_sig(p); !sig.empty()) arrived.insert(sig);
+        int refused = 0;
+        for (const auto& p : sim->refused_packets())
+            if (const std::string sig = upload_sig(p); !sig.empty()) expected.insert(sig), ++refused;
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(arrived, expected) << "a packet reached the receiver a third time, or a refused one never again";
     }
 }
