@@ -50,6 +50,10 @@ struct Line {
     bool nak_open = false;          // no frame of the receiver came since (its answer is to come)
     bool rx_answers_nak = false;    // the frame in gar_rx is the first one after a NAK of the program
     bool nak_since_good = false;    // the program sent a NAK since the last good frame came
+    // The unfinished frame at the head of rx_buf (its bytes as they stood) that had its NAK when
+    // the line fell quiet in it; "" when none. What comes after it is its late rest, or the
+    // receiver's answer to the NAK.
+    std::string refused_head;
 };
 Line g_line;
 
@@ -74,7 +78,8 @@ struct Exchange {
     std::string again;       // the frame to send again at its end
     int retries = 0;         // NAKs after a silent wait
     int resends = 0;         // frames sent again for the receiver's NAKs
-    double nak_due = 0;      // a damaged frame's NAK goes out then (0: none waits)
+    double nak_due = 0;       // a damaged or unfinished frame's NAK goes out then (0: none waits)
+    bool nak_damage = false;  // a bad frame came for it (not only a frame that has not ended yet)
     long odd_before = 0, quiet_before = 0, passed_seen = 0;
     // a swallowing wait: the packet whose copies it takes off the line, and their number
     const std::string* swallow = nullptr;
@@ -93,7 +98,10 @@ struct Running {
     ~Running()
     {
         // a NAK still owed when the exchange ends is owed between exchanges
-        if (before == &g_idle) g_idle.nak_due = g_ex->nak_due;
+        if (before == &g_idle) {
+            g_idle.nak_due = g_ex->nak_due;
+            g_idle.nak_damage = g_ex->nak_damage;
+        }
         g_ex = before;
     }
     Exchange* before;
@@ -162,15 +170,79 @@ constexpr double nak_quiet = gar_line_time(gar_answer_bytes);
 
 void damaged_piece()
 {
-    if (gar_retry) g_ex->nak_due = platform::mono_seconds() + nak_quiet;
+    if (!gar_retry) return;
+    g_ex->nak_due = platform::mono_seconds() + nak_quiet;
+    g_ex->nak_damage = true;
+}
+
+// A frame that has begun at the head of rx_buf and not ended, with bytes that came after the last
+// NAK the program wrote for it. However a frame breaks (its checksum wrong, a DLE or its ETX lost,
+// its size byte damaged, cut with the rest late or never coming) it either ends as a bad frame or
+// stays unfinished: either way it is refused once the line has been quiet for an answer's time.
+bool unfinished_head()
+{
+    return !rx_buf.empty() && static_cast<unsigned char>(rx_buf[0]) == DLE && !frame_pending(rx_buf) &&
+           rx_buf != g_line.refused_head;
+}
+
+// Bytes came, or an exchange begins: an unfinished frame at the head owes its NAK when the line
+// stays quiet from now on.
+void unfinished_arm()
+{
+    Exchange& ex = *g_ex;
+    if (gar_retry && ex.active && ex.want != want_swallow && unfinished_head())
+        ex.nak_due = platform::mono_seconds() + nak_quiet;
+}
+
+// A NAK of the program goes out: it stands for whatever it owed, an unfinished frame at the head
+// included (its rest, should it come, draws no second one).
+void nak_owed_paid(Exchange& ex)
+{
+    ex.nak_due = 0;
+    ex.nak_damage = false;
+    if (unfinished_head()) g_line.refused_head = rx_buf;
 }
 
 // Sends the NAK that waits, when its time has come; true when it went out.
 bool nak_due_send(Exchange& ex)
 {
     if (ex.nak_due <= 0 || platform::mono_seconds() < ex.nak_due) return false;
-    ex.nak_due = 0;
+    nak_owed_paid(ex);
     write_nak(true);
+    return true;
+}
+
+// The refused unfinished frame at the head, once more has come. What came after its NAK is the
+// receiver's answer when it begins with a whole good frame (the frame at the head never ends and
+// is given up); otherwise it is the head's rest. Returns false while the head has not ended; a bad
+// end is taken off without a second NAK.
+bool refused_head_cut()
+{
+    std::string& head = g_line.refused_head;
+    if (head.empty()) return true;
+    if (rx_buf.compare(0, head.size(), head) != 0) {
+        head.clear();
+        return true;
+    }
+    std::string tail = rx_buf.substr(head.size());
+    if (!tail.empty() && static_cast<unsigned char>(tail[0]) == DLE) {
+        std::string probe = tail;
+        if (frame_cut(probe, false).kind == Cut::Good) {
+            rx_buf = std::move(tail);
+            head.clear();
+            return true;
+        }
+    }
+    std::string probe = rx_buf;
+    const CutResult r = frame_cut(probe, false);
+    if (r.kind == Cut::None) return false;
+    head.clear();
+    if (r.kind == Cut::Bad) {
+        rx_buf = std::move(probe);
+        ++g_line.irregular;
+        gar_rx.clear();
+        if (!g_ex->nak_damage) g_ex->nak_due = 0;
+    }
     return true;
 }
 
@@ -214,6 +286,7 @@ void rx_cut_all()
         return;
     }
     while (!satisfied() && !refused()) {
+        if (!refused_head_cut()) break;
         CutResult r = frame_cut(rx_buf, gar_no_ack);
         if (r.kind == Cut::None) break;
         if (r.kind == Cut::Bad) {
@@ -226,13 +299,14 @@ void rx_cut_all()
         g_line.rx_answers_nak =
             g_line.nak_open && platform::mono_seconds() <= g_line.nak_at + gar_line_time(2 * gar_answer_bytes);
         g_line.nak_open = false;
-        if (ex.nak_due > 0) {
+        if (ex.nak_due > 0 && ex.nak_damage) {
             // a good frame before the NAK of the damaged one: the receiver's answer to an earlier
             // NAK of the program (which stood for the damaged frame too), else a packet it sent
             // on its own
-            ex.nak_due = 0;
             if (!g_line.nak_since_good) ++gar_unanswered;
         }
+        ex.nak_due = 0;
+        ex.nak_damage = false;
         g_line.nak_since_good = false;
         if (passed_over(rx_id())) {
             write_frame(frame_build(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(rx_id()))), true);
@@ -240,10 +314,10 @@ void rx_cut_all()
             gar_rx.clear();
         }
     }
-    // bytes still missing of the frame at the head, counted without stuffing
-    int t = 1;
-    if (rx_buf.size() >= 3) t = static_cast<unsigned char>(rx_buf[2]) + 6 - int(rx_buf.size());
-    garmin().RThreshold(t < 1 ? 1 : t);
+    // every byte raises the receive event: a threshold of the bytes the size byte says are missing
+    // would leave the link deaf to the end of a frame whose size byte the line damaged (and to
+    // everything after it), and an unfinished frame's quiet time is measured from its last byte
+    garmin().RThreshold(1);
 }
 
 // The receiver refused what is in flight. A damaged frame may draw more than one NAK (it can fall
@@ -289,6 +363,7 @@ void resend_refused(Exchange& ex)
     // a damaged answer of the receiver waiting for its NAK: the resend asks anew (the answer to a
     // NAK written after it would come after the exchange)
     ex.nak_due = 0;
+    ex.nak_damage = false;
     ex.frame_at = g_line.written_at;
     ex.frame_len = ex.again.size();
 }
@@ -307,7 +382,7 @@ bool ask_again(Exchange& ex)
     gar_rx.clear();
     garmin().RThreshold(1);
     ++g_line.quiet_naks;
-    ex.nak_due = 0;   // this NAK stands for a damaged frame's too
+    nak_owed_paid(ex);   // this NAK stands for a damaged frame's too
     write_nak(false);
     return true;
 }
@@ -365,8 +440,10 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         ex.quiet_before = g_line.quiet_naks;
         ex.passed_seen = gar_passed;
         g_idle.nak_due = 0;   // a NAK left from a wait that gave up: this frame asks anew
+        g_idle.nak_damage = false;
         Running running(ex);
         rx_cut_all();   // frames that came in behind the previous reply
+        unfinished_arm();
         for (;;) {
             // a damaged frame of the receiver, whole now: refused once
             if (nak_due_send(ex)) ex.deadline = std::max(ex.deadline, platform::mono_seconds() + ex.first_wait);
@@ -492,6 +569,7 @@ void garmin_OnComm()
     if (g_ex->nak_due > 0 && !in.empty()) g_ex->nak_due = platform::mono_seconds() + nak_quiet;
     rx_buf += in;
     rx_cut_all();
+    if (!in.empty()) unfinished_arm();
 }
 
 std::string hex_to_bin(const std::string& hex)

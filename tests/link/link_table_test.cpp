@@ -759,3 +759,67 @@ TEST_F(LinkTable, ARefusedFrameIsSentAgainOnceWhenASecondNakComesLate)
         EXPECT_EQ(arrived, expected) << "a packet reached the receiver a third time, or a refused one never again";
     }
 }
+// However a frame of the receiver breaks on the line, it is refused with one NAK, sent once the
+// line has been quiet for an answer's time after the frame's last byte (of a frame cut short: its
+// last byte before the cut): not after the wait's time-out of a second, not once per piece, and
+// not again when the late rest comes. 9600 baud both ways; for the NAK the receiver sends its
+// packet (or its ACK) again, whole. A record of a waypoint download, and the receiver's ACK of a
+// waypoint in an upload.
+// The quiet time, from the line: an 8-byte answer at 10 bits a byte and 9600 baud (8.33 ms) and
+// the 50 ms a receiver may take to start it, 58.33 ms.
+TEST_F(LinkTable, AFrameThatBreaksOnTheLineIsRefusedOnceWhenTheLineFallsQuiet)
+{
+    using F = ReceiverSim::Fault;
+    const struct {
+        F fault;
+        const char* what;
+    } breaks[] = {
+        {F::Corrupt, "checksum wrong"},
+        {F::LoseStart, "leading DLE lost"},
+        {F::LoseEnd, "closing DLE lost"},
+        {F::NoEtx, "ETX lost"},
+        {F::LongSize, "size byte raised: the frame seems longer"},
+        {F::DleInside, "a byte turned into a DLE: the frame falls apart in two"},
+        {F::CutLate, "cut, the rest 0.2 s late"},
+        {F::NoEnd, "cut, the rest never comes"},
+    };
+    const double quiet = 8 * 10.0 / 9600.0 + 0.050;
+    for (Kind kind : {Kind::WptDown, Kind::WptUp})
+        for (const auto& b : breaks) {
+            SCOPED_TRACE(std::string(kind_name(kind)) + ": " + b.what);
+            fresh();
+            sim->set_pace(true);
+            sim->set_pace_in(true);
+            // the third record; the eighth ACK (after the identification's, the count's and the
+            // Records packet's: one of a waypoint)
+            sim->fault(b.fault, kind == Kind::WptDown ? 35 : 6, kind == Kind::WptDown ? 3 : 8);
+            Boxes ui;
+            const Outcome o = run(kind, ui);
+            EXPECT_TRUE(o.success) << o.text;
+            EXPECT_EQ(o.got, o.want);
+            const std::vector<double> damaged = sim->damaged_frames(), naks = sim->host_nak_times();
+            ASSERT_EQ(damaged.size(), 1u);
+            ASSERT_EQ(naks.size(), 1u) << "one NAK for the damaged frame";
+            EXPECT_NEAR(naks[0] - damaged[0], quiet, 0.002) << "the NAK left " << naks[0] - damaged[0] << " s after";
+        }
+}
+
+// A copy that comes after the ACK of its original, from an exchange in which the program sent two
+// NAKs (the receiver answers each with the packet): the receiver may take the ACK of that copy for
+// its next packet, and a packet it then holds for acknowledged is lost when the line loses it,
+// while the copy makes up the count. Here the third record comes cut, its rest 1.2 s late (a NAK
+// at the quiet time and one after the wait's time-out), every answer 0.3 s after what it answers,
+// and the line drops a later record. The download is not called complete, and keeps no record
+// twice.
+TEST_F(LinkTable, ACopyWhoseAckMayHaveBeenTakenForTheNextPacketLeavesTheDownloadIncomplete)
+{
+    fresh();
+    sim->set_answer_delay(0.3);
+    sim->fault(ReceiverSim::Fault::CutLate, 35, 3, 1.2);
+    sim->fault(ReceiverSim::Fault::Drop, 35, 6);
+    Boxes ui;
+    const Outcome o = run(Kind::WptDown, ui);
+    EXPECT_FALSE(o.success) << o.text;
+    EXPECT_TRUE(o.counted) << o.text;
+    EXPECT_TRUE(subsequence(o.got, o.want)) << ::testing::PrintToString(o.got);
+}
