@@ -30,13 +30,82 @@ int alt_for(int want)
     return want == Pid_Protocol_Array || want == Pid_Product_Data ? Pid_Product_Data : Pid_Xfer_Cmplt;
 }
 
-// The wait of the running gar_send: which packet ends it.
-struct Wait {
+// How an exchange ends: at the awaited packet (or the link's time-out), or, for an ACK of a
+// received packet, once the receiver had the time to refuse it or to send the packet again (the
+// awaited id is then the packet's id as on the wire); a listening exchange sends nothing first.
+enum class How { Reply, AckOnly, Listen };
+
+// What the line keeps from one exchange to the next: the last frame the program wrote (what a NAK
+// of the receiver that names no other asks for) and when, the ids of the packets of this exchange
+// and the one before (an ACK or NAK naming the one before is a late answer to it), the program's
+// NAKs and what came after them.
+struct Line {
+    std::string last_written;
+    double written_at = 0;
+    int sent_id = -1, prev_id = -1;
+    // NAKs sent or received and bad frames received (an exchange in which the receiver may have
+    // sent its answer more than once), and of these the NAKs the program sent after a silent wait
+    long irregular = 0, quiet_naks = 0;
+    double nak_at = -1e9;           // when the program last wrote a NAK
+    bool nak_open = false;          // no frame of the receiver came since (its answer is to come)
+    bool rx_answers_nak = false;    // the frame in gar_rx is the first one after a NAK of the program
+    bool nak_since_good = false;    // the program sent a NAK since the last good frame came
+    // The unfinished frame at the head of rx_buf (its bytes as they stood) that had its NAK when
+    // the line fell quiet in it; "" when none. What comes after it is its late rest, or the
+    // receiver's answer to the NAK.
+    std::string refused_head;
+};
+Line g_line;
+
+// One exchange: what ends its wait, its own frame and when that went out, its time-out, the NAKs
+// of the receiver it gathers before it sends its frame again, and the NAK the program owes the
+// receiver for a damaged frame. The receive event works on the running exchange (or, between
+// exchanges, on `g_idle`, which waits for nothing).
+struct Exchange {
     bool active = false;
     int want = 0;   // mapped awaited id, or want_any / want_swallow
     int alt = Pid_Xfer_Cmplt;
+    How how = How::Reply;
+    bool question = false;
+    double first_wait = gar_wait;   // the time one wait runs
+    // the exchange's own frame (or its last resend) and when it went out: its NAKs come until
+    // all of it and an answer had the time to cross, whatever the program wrote since
+    std::string frame;
+    double frame_at = 0;
+    size_t frame_len = 0;
+    double deadline = 0;
+    double gather_end = 0;   // a NAK came: the end of the time that gathers its fellows (0: none)
+    std::string again;       // the frame to send again at its end
+    int retries = 0;         // NAKs after a silent wait
+    int resends = 0;         // frames sent again for the receiver's NAKs
+    double nak_due = 0;       // a damaged or unfinished frame's NAK goes out then (0: none waits)
+    bool nak_damage = false;  // a bad frame came for it (not only a frame that has not ended yet)
+    long odd_before = 0, quiet_before = 0, passed_seen = 0;
+    // a swallowing wait: the packet whose copies it takes off the line, and their number
+    const std::string* swallow = nullptr;
+    int swallowed = 0;
 };
-Wait g_wait;
+Exchange g_idle;
+Exchange* g_ex = &g_idle;
+
+// Makes `ex` the running exchange for the scope.
+struct Running {
+    explicit Running(Exchange& ex) : before(g_ex)
+    {
+        ex.active = true;
+        g_ex = &ex;
+    }
+    ~Running()
+    {
+        // a NAK still owed when the exchange ends is owed between exchanges
+        if (before == &g_idle) {
+            g_idle.nak_due = g_ex->nak_due;
+            g_idle.nak_damage = g_ex->nak_damage;
+        }
+        g_ex = before;
+    }
+    Exchange* before;
+};
 
 int rx_id() { return gar_rx.size() >= 2 ? static_cast<unsigned char>(gar_rx[1]) : -1; }
 
@@ -47,25 +116,22 @@ int rx_named()
     return static_cast<unsigned char>(gar_rx[3]);
 }
 
-// The id of the packet the running exchange sent, and of the one the exchange before sent: an ACK
-// or NAK naming the one before is a late answer to it.
-int g_sent_id = -1, g_prev_id = -1;
-
 // An ACK that names another packet than the one in flight answers an earlier packet (the receiver
 // acknowledged a copy twice, or the answer crossed a resend): it is no answer to this one.
-bool stale_ack() { return rx_id() == Pid_Ack_Byte && rx_named() >= 0 && rx_named() != g_sent_id; }
+bool stale_ack() { return rx_id() == Pid_Ack_Byte && rx_named() >= 0 && rx_named() != g_line.sent_id; }
 
 bool satisfied()
 {
-    if (!g_wait.active) return false;
+    const Exchange& ex = *g_ex;
+    if (!ex.active) return false;
     int got = rx_id();
     if (got < 0) return false;
-    if (got == Pid_Ack_Byte && g_wait.want == Pid_Ack_Byte && stale_ack()) return false;
-    return got == g_wait.want || (g_wait.want == want_any && got > 0) || got == g_wait.alt;
+    if (got == Pid_Ack_Byte && ex.want == Pid_Ack_Byte && stale_ack()) return false;
+    return got == ex.want || (ex.want == want_any && got > 0) || got == ex.alt;
 }
 
 // The receiver refused the packet of the running wait.
-bool refused() { return g_wait.active && g_wait.want != Pid_Nak_Byte && rx_id() == Pid_Nak_Byte; }
+bool refused() { return g_ex->active && g_ex->want != Pid_Nak_Byte && rx_id() == Pid_Nak_Byte; }
 
 void write_quiet(const std::string& bytes)
 {
@@ -76,38 +142,23 @@ void write_quiet(const std::string& bytes)
     }
 }
 
-// The last frame the program wrote (what a NAK of the receiver that names no other asks for) and
-// when it went out.
-std::string g_last_written;
-double g_written_at = 0;
-
 void write_frame(const std::string& frame, bool quiet = false)
 {
-    g_last_written = frame;
-    g_written_at = platform::mono_seconds();
+    g_line.last_written = frame;
+    g_line.written_at = platform::mono_seconds();
     if (quiet) write_quiet(frame);
     else garmin().Output(frame);
 }
 
-// NAKs sent or received and bad frames received (an exchange in which the receiver may have sent
-// its answer more than once), and of these the NAKs the program sent after a silent wait.
-long g_irregular = 0, g_quiet_naks = 0;
-
-double g_nak_due = 0;            // 0: no NAK waits
-double g_nak_at = -1e9;          // when the program last wrote a NAK
-bool g_nak_open = false;         // no frame of the receiver came since (its answer is to come)
-bool g_rx_answers_nak = false;   // the frame in gar_rx is the first one after a NAK of the program
-bool g_nak_since_good = false;   // the program sent a NAK since the last good frame came
-
 // Asks the receiver to send its last packet again.
-void write_nak()
+void write_nak(bool quiet)
 {
-    ++g_irregular;
+    ++g_line.irregular;
     ++gar_naks;
-    g_nak_since_good = true;
-    write_frame(hex_to_bin(nak_frame_hex), true);
-    g_nak_at = g_written_at;
-    g_nak_open = true;
+    g_line.nak_since_good = true;
+    write_frame(hex_to_bin(nak_frame_hex), quiet);
+    g_line.nak_at = g_line.written_at;
+    g_line.nak_open = true;
 }
 
 // A damaged frame of the receiver is refused once, when all of it has come: a frame the line
@@ -119,15 +170,79 @@ constexpr double nak_quiet = gar_line_time(gar_answer_bytes);
 
 void damaged_piece()
 {
-    if (gar_retry) g_nak_due = platform::mono_seconds() + nak_quiet;
+    if (!gar_retry) return;
+    g_ex->nak_due = platform::mono_seconds() + nak_quiet;
+    g_ex->nak_damage = true;
+}
+
+// A frame that has begun at the head of rx_buf and not ended, with bytes that came after the last
+// NAK the program wrote for it. However a frame breaks (its checksum wrong, a DLE or its ETX lost,
+// its size byte damaged, cut with the rest late or never coming) it either ends as a bad frame or
+// stays unfinished: either way it is refused once the line has been quiet for an answer's time.
+bool unfinished_head()
+{
+    return !rx_buf.empty() && static_cast<unsigned char>(rx_buf[0]) == DLE && !frame_pending(rx_buf) &&
+           rx_buf != g_line.refused_head;
+}
+
+// Bytes came, or an exchange begins: an unfinished frame at the head owes its NAK when the line
+// stays quiet from now on.
+void unfinished_arm()
+{
+    Exchange& ex = *g_ex;
+    if (gar_retry && ex.active && ex.want != want_swallow && unfinished_head())
+        ex.nak_due = platform::mono_seconds() + nak_quiet;
+}
+
+// A NAK of the program goes out: it stands for whatever it owed, an unfinished frame at the head
+// included (its rest, should it come, draws no second one).
+void nak_owed_paid(Exchange& ex)
+{
+    ex.nak_due = 0;
+    ex.nak_damage = false;
+    if (unfinished_head()) g_line.refused_head = rx_buf;
 }
 
 // Sends the NAK that waits, when its time has come; true when it went out.
-bool nak_due_send()
+bool nak_due_send(Exchange& ex)
 {
-    if (g_nak_due <= 0 || platform::mono_seconds() < g_nak_due) return false;
-    g_nak_due = 0;
-    write_nak();
+    if (ex.nak_due <= 0 || platform::mono_seconds() < ex.nak_due) return false;
+    nak_owed_paid(ex);
+    write_nak(true);
+    return true;
+}
+
+// The refused unfinished frame at the head, once more has come. What came after its NAK is the
+// receiver's answer when it begins with a whole good frame (the frame at the head never ends and
+// is given up); otherwise it is the head's rest. Returns false while the head has not ended; a bad
+// end is taken off without a second NAK.
+bool refused_head_cut()
+{
+    std::string& head = g_line.refused_head;
+    if (head.empty()) return true;
+    if (rx_buf.compare(0, head.size(), head) != 0) {
+        head.clear();
+        return true;
+    }
+    std::string tail = rx_buf.substr(head.size());
+    if (!tail.empty() && static_cast<unsigned char>(tail[0]) == DLE) {
+        std::string probe = tail;
+        if (frame_cut(probe, false).kind == Cut::Good) {
+            rx_buf = std::move(tail);
+            head.clear();
+            return true;
+        }
+    }
+    std::string probe = rx_buf;
+    const CutResult r = frame_cut(probe, false);
+    if (r.kind == Cut::None) return false;
+    head.clear();
+    if (r.kind == Cut::Bad) {
+        rx_buf = std::move(probe);
+        ++g_line.irregular;
+        gar_rx.clear();
+        if (!g_ex->nak_damage) g_ex->nak_due = 0;
+    }
     return true;
 }
 
@@ -137,19 +252,15 @@ bool nak_due_send()
 // but the product data is passed over this way.
 bool passed_over(int id)
 {
-    if (!g_wait.active || g_wait.want == want_swallow || id <= 0 || id == Pid_Ack_Byte || id == Pid_Nak_Byte)
-        return false;
-    if (id == g_wait.want || id == g_wait.alt) return false;
-    return id == Pid_Ext_Product_Data || g_wait.want == Pid_Protocol_Array;
+    const Exchange& ex = *g_ex;
+    if (!ex.active || ex.want == want_swallow || id <= 0 || id == Pid_Ack_Byte || id == Pid_Nak_Byte) return false;
+    if (id == ex.want || id == ex.alt) return false;
+    return id == Pid_Ext_Product_Data || ex.want == Pid_Protocol_Array;
 }
-
-// The packet whose copies a swallowing wait takes off the line (gar_swallow), and their number.
-const std::string* g_swallow = nullptr;
-int g_swallowed = 0;
 
 // A swallowing wait: copies of the packet, ACKs and NAKs at the head of rx_buf are taken off (more
 // answers to the exchange that just ended); the first other frame stays there for the next one.
-void rx_swallow()
+void rx_swallow(Exchange& ex)
 {
     for (;;) {
         std::string probe = rx_buf;
@@ -157,9 +268,9 @@ void rx_swallow()
         if (r.kind != Cut::Good) break;
         const int id = r.packet.size() >= 2 ? static_cast<unsigned char>(r.packet[1]) : -1;
         const bool answer = id == Pid_Nak_Byte || id == Pid_Ack_Byte;
-        if (!answer && r.packet != *g_swallow) break;
+        if (!answer && r.packet != *ex.swallow) break;
         rx_buf = std::move(probe);
-        if (r.packet == *g_swallow) ++g_swallowed;
+        if (r.packet == *ex.swallow) ++ex.swallowed;
     }
 }
 
@@ -168,198 +279,206 @@ void rx_swallow()
 // frame is cut, each overwriting the slot.
 void rx_cut_all()
 {
-    if (g_wait.active && g_wait.want == want_swallow) {
-        rx_swallow();
+    Exchange& ex = *g_ex;
+    if (ex.active && ex.want == want_swallow) {
+        rx_swallow(ex);
         garmin().RThreshold(1);
         return;
     }
     while (!satisfied() && !refused()) {
+        if (!refused_head_cut()) break;
         CutResult r = frame_cut(rx_buf, gar_no_ack);
         if (r.kind == Cut::None) break;
         if (r.kind == Cut::Bad) {
-            ++g_irregular;
+            ++g_line.irregular;
             damaged_piece();
             gar_rx.clear();
             continue;
         }
         gar_rx = std::move(r.packet);
-        g_rx_answers_nak = g_nak_open && platform::mono_seconds() <= g_nak_at + gar_line_time(2 * gar_answer_bytes);
-        g_nak_open = false;
-        if (g_nak_due > 0) {
+        g_line.rx_answers_nak =
+            g_line.nak_open && platform::mono_seconds() <= g_line.nak_at + gar_line_time(2 * gar_answer_bytes);
+        g_line.nak_open = false;
+        if (ex.nak_due > 0 && ex.nak_damage) {
             // a good frame before the NAK of the damaged one: the receiver's answer to an earlier
             // NAK of the program (which stood for the damaged frame too), else a packet it sent
             // on its own
-            g_nak_due = 0;
-            if (!g_nak_since_good) ++gar_unanswered;
+            if (!g_line.nak_since_good) ++gar_unanswered;
         }
-        g_nak_since_good = false;
+        ex.nak_due = 0;
+        ex.nak_damage = false;
+        g_line.nak_since_good = false;
         if (passed_over(rx_id())) {
             write_frame(frame_build(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(rx_id()))), true);
             ++gar_passed;
             gar_rx.clear();
         }
     }
-    // bytes still missing of the frame at the head, counted without stuffing
-    int t = 1;
-    if (rx_buf.size() >= 3) t = static_cast<unsigned char>(rx_buf[2]) + 6 - int(rx_buf.size());
-    garmin().RThreshold(t < 1 ? 1 : t);
+    // every byte raises the receive event: a threshold of the bytes the size byte says are missing
+    // would leave the link deaf to the end of a frame whose size byte the line damaged (and to
+    // everything after it), and an unfinished frame's quiet time is measured from its last byte
+    garmin().RThreshold(1);
 }
 
-struct WaitScope {
-    explicit WaitScope(int want)
-    {
-        g_wait.active = true;
-        g_wait.want = want;
-        g_wait.alt = alt_for(want);
+// The receiver refused what is in flight. A damaged frame may draw more than one NAK (it can fall
+// apart into two frames, each refused when it ends): the NAKs that come until the whole frame and
+// one more NAK had the time to cross the line answer the same frame, so the frame goes out again
+// once, at the end of that time. A NAK that names the packet of the exchange before is a late
+// answer to that one.
+void take_refusal(Exchange& ex)
+{
+    const int named = rx_named();
+    gar_rx.clear();
+    ++g_line.irregular;
+    bool late = named >= 0 && named != g_line.sent_id && named == g_line.prev_id;
+    // A NAK that comes as the answer to a NAK of the program (which asked for the receiver's last
+    // answer again) repeats an earlier refusal: after a resend it may refuse the copy before, and
+    // for a NAK of the program written before this frame it refuses the frame of the exchange
+    // before. Neither sends this frame again (one resend per damaged frame).
+    if (g_line.rx_answers_nak && (ex.resends > 0 || g_line.nak_at < ex.frame_at)) late = true;
+    if (!late && ex.gather_end == 0) {
+        // the refused frame: the one the NAK names, else the one written last
+        ex.again = named == g_line.sent_id  ? ex.frame
+                   : named == Pid_Nak_Byte ? hex_to_bin(nak_frame_hex)
+                                           : g_line.last_written;
+        ex.gather_end =
+            std::max(ex.frame_at + gar_line_time(ex.frame_len + gar_answer_bytes),
+                     g_line.written_at + gar_line_time(g_line.last_written.size() + gar_answer_bytes));
+        ex.gather_end = std::max(ex.gather_end, platform::mono_seconds() + gar_line_time(gar_answer_bytes));
     }
-    ~WaitScope() { g_wait.active = false; }
-};
+}
 
-// How an exchange ends: at the awaited packet (or the link's time-out), or, for an ACK of a
-// received packet, once the receiver had the time to refuse it or to send the packet again (the
-// awaited id is then the packet's id as on the wire).
-enum class Exchange { Reply, AckOnly, Listen };
+// The gathering time of a refusal is over: the refused frame goes out again (while resends are
+// left).
+void resend_refused(Exchange& ex)
+{
+    ex.gather_end = 0;
+    if (ex.resends >= gar_retries) return;
+    ++ex.resends;
+    ++gar_resends;
+    if (ex.resends == 2) ++gar_thrice;
+    ex.deadline = platform::mono_seconds() + ex.first_wait;
+    garmin().RThreshold(1);
+    write_frame(ex.again);
+    // a damaged answer of the receiver waiting for its NAK: the resend asks anew (the answer to a
+    // NAK written after it would come after the exchange)
+    ex.nak_due = 0;
+    ex.nak_damage = false;
+    ex.frame_at = g_line.written_at;
+    ex.frame_len = ex.again.size();
+}
 
-std::string send(int pid, std::string data, int awaited, bool question, Exchange how = Exchange::Reply,
-                 double ack_wait = 0)
+// The wait ran out without its packet: asks the receiver for its answer once more with a NAK and
+// a fresh wait (after the question, when that is still to be asked); false when the exchange gives
+// up.
+bool ask_again(Exchange& ex)
+{
+    if (ex.question && !core::op_abort && !gar_retry)
+        gar_retry =
+            platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) == platform::vbYes;
+    if (!gar_retry || ex.retries >= gar_retries || core::op_abort) return false;
+    ++ex.retries;
+    ex.deadline = platform::mono_seconds() + gar_wait;
+    gar_rx.clear();
+    garmin().RThreshold(1);
+    ++g_line.quiet_naks;
+    nak_owed_paid(ex);   // this NAK stands for a damaged frame's too
+    write_nak(false);
+    return true;
+}
+
+// The reply that ended the wait, "" for an ACK that does not count.
+std::string finish(const Exchange& ex, int awaited)
+{
+    gar_last_fail.clear();
+    std::string reply = gar_rx;
+    // An ACK that answers a NAK sent after a silent wait may repeat the receiver's answer to the
+    // packet before (this one never reached it, and both name the same id): the packet does not
+    // count as acknowledged.
+    if (awaited == Pid_Ack_Byte && g_line.quiet_naks != ex.quiet_before && rx_id() == Pid_Ack_Byte) return "";
+    // after a NAK or a bad frame more copies of the reply may be on the way (the receiver's
+    // answers to each NAK or to each copy of the frame it took): taken off the line until the last
+    // frame written and an answer to it had the time to cross
+    if (g_line.irregular != ex.odd_before)
+        gar_swallow(reply, g_line.written_at + gar_line_time(g_line.last_written.size() + reply.size()) -
+                               platform::mono_seconds());
+    return reply;
+}
+
+std::string send(int pid, std::string data, int awaited, bool question, How how = How::Reply, double ack_wait = 0)
 {
     if (gar_port == 0) return "";
     try {
         pid = pid_l002(pid);
-        if (awaited != -1 && how != Exchange::AckOnly) awaited = pid_l002(awaited);
+        if (awaited != -1 && how != How::AckOnly) awaited = pid_l002(awaited);
         if (data.size() > 255) throw vb::Error(vb::errIllegalCall, "Packet data longer than 255 bytes");
         auto& c = garmin();
         if (!c.PortOpen()) {
             if (c.CommPort() != gar_port) c.CommPort(gar_port);
             c.PortOpen(true);
         }
-        const bool listen = how == Exchange::Listen;
-        const std::string frame = listen ? g_last_written : frame_build(pid, data);
+        Exchange ex;
+        ex.how = how;
+        ex.question = question;
+        const bool listen = how == How::Listen;
+        ex.frame = listen ? g_line.last_written : frame_build(pid, data);
         if (!listen) {
-            g_prev_id = g_sent_id;
-            g_sent_id = pid;
+            g_line.prev_id = g_line.sent_id;
+            g_line.sent_id = pid;
         }
         c.RThreshold(1);
-        if (!listen) write_frame(frame);
-        // the exchange's own frame (or its last resend) and when it went out: its NAKs come until
-        // all of it and an answer had the time to cross, whatever the program wrote since
-        double frame_at = g_written_at;
-        size_t frame_len = g_last_written.size();
+        if (!listen) write_frame(ex.frame);
+        ex.frame_at = g_line.written_at;
+        ex.frame_len = g_line.last_written.size();
         gar_rx.clear();
         gar_no_ack = awaited != Pid_Ack_Byte;
-        WaitScope scope(awaited);
-        const double first_wait = how == Exchange::AckOnly ? ack_wait : gar_wait;
-        double deadline = platform::mono_seconds() + first_wait;
-        double gather_end = 0;   // a NAK came: the end of the time that gathers its fellows
-        std::string again;       // the frame to send again at its end
-        int retries = 0, resends = 0;
-        const long odd_before = g_irregular, quiet_before = g_quiet_naks;
-        long passed_seen = gar_passed;
-        g_nak_due = 0;   // a NAK left from a wait that gave up: this frame asks anew
-        rx_cut_all();    // frames that came in behind the previous reply
+        ex.want = awaited;
+        ex.alt = alt_for(awaited);
+        ex.first_wait = how == How::AckOnly ? ack_wait : gar_wait;
+        ex.deadline = platform::mono_seconds() + ex.first_wait;
+        ex.odd_before = g_line.irregular;
+        ex.quiet_before = g_line.quiet_naks;
+        ex.passed_seen = gar_passed;
+        g_idle.nak_due = 0;   // a NAK left from a wait that gave up: this frame asks anew
+        g_idle.nak_damage = false;
+        Running running(ex);
+        rx_cut_all();   // frames that came in behind the previous reply
+        unfinished_arm();
         for (;;) {
             // a damaged frame of the receiver, whole now: refused once
-            if (nak_due_send()) deadline = std::max(deadline, platform::mono_seconds() + first_wait);
+            if (nak_due_send(ex)) ex.deadline = std::max(ex.deadline, platform::mono_seconds() + ex.first_wait);
             // a packet passed over was acknowledged: the receiver sends its next one now
-            if (gar_passed != passed_seen) {
-                passed_seen = gar_passed;
-                deadline = std::max(deadline, platform::mono_seconds() + first_wait);
+            if (gar_passed != ex.passed_seen) {
+                ex.passed_seen = gar_passed;
+                ex.deadline = std::max(ex.deadline, platform::mono_seconds() + ex.first_wait);
             }
-            // The receiver refused what is in flight. A damaged frame may draw more than one NAK
-            // (it can fall apart into two frames, each refused when it ends): the NAKs that come
-            // until the whole frame and one more NAK had the time to cross the line answer the
-            // same frame, so the frame goes out again once, at the end of that time. A NAK that
-            // names the packet of the exchange before is a late answer to that one.
             if (refused()) {
-                const int named = rx_named();
-                gar_rx.clear();
-                ++g_irregular;
-                bool late = named >= 0 && named != g_sent_id && named == g_prev_id;
-                // A NAK that comes as the answer to a NAK of the program (which asked for the
-                // receiver's last answer again) repeats an earlier refusal: after a resend it may
-                // refuse the copy before, and for a NAK of the program written before this frame
-                // it refuses the frame of the exchange before. Neither sends this frame again
-                // (one resend per damaged frame).
-                if (g_rx_answers_nak && (resends > 0 || g_nak_at < frame_at)) late = true;
-                if (!late && gather_end == 0) {
-                    // the refused frame: the one the NAK names, else the one written last
-                    again = named == g_sent_id      ? frame
-                            : named == Pid_Nak_Byte ? hex_to_bin(nak_frame_hex)
-                                                    : g_last_written;
-                    gather_end = std::max(frame_at + gar_line_time(frame_len + gar_answer_bytes),
-                                          g_written_at + gar_line_time(g_last_written.size() + gar_answer_bytes));
-                    gather_end = std::max(gather_end, platform::mono_seconds() + gar_line_time(gar_answer_bytes));
-                }
+                take_refusal(ex);
                 rx_cut_all();
                 continue;
             }
-            if (satisfied()) {
-                gar_last_fail.clear();
-                std::string reply = gar_rx;
-                // An ACK that answers a NAK sent after a silent wait may repeat the receiver's
-                // answer to the packet before (this one never reached it, and both name the same
-                // id): the packet does not count as acknowledged.
-                if (awaited == Pid_Ack_Byte && g_quiet_naks != quiet_before && rx_id() == Pid_Ack_Byte) return "";
-                // after a NAK or a bad frame more copies of the reply may be on the way (the
-                // receiver's answers to each NAK or to each copy of the frame it took): taken off
-                // the line until the last frame written and an answer to it had the time to cross
-                if (g_irregular != odd_before)
-                    gar_swallow(reply, g_written_at + gar_line_time(g_last_written.size() + reply.size()) -
-                                           platform::mono_seconds());
-                return reply;
-            }
+            if (satisfied()) return finish(ex, awaited);
             if (rx_id() == Pid_Ack_Byte && stale_ack()) gar_rx.clear();
             const double now = platform::mono_seconds();
-            if (gather_end > 0 && now >= gather_end) {
-                gather_end = 0;
-                if (resends < gar_retries) {
-                    ++resends;
-                    ++gar_resends;
-                    if (resends == 2) ++gar_thrice;
-                    deadline = platform::mono_seconds() + first_wait;
-                    c.RThreshold(1);
-                    write_frame(again);
-                    // a damaged answer of the receiver waiting for its NAK: the resend asks anew
-                    // (the answer to a NAK written after it would come after the exchange)
-                    g_nak_due = 0;
-                    frame_at = g_written_at;
-                    frame_len = again.size();
-                }
+            if (ex.gather_end > 0 && now >= ex.gather_end) {
+                resend_refused(ex);
                 rx_cut_all();
                 continue;
             }
-            double until = gather_end > 0 ? gather_end : deadline;
-            if (g_nak_due > 0) until = std::min(until, g_nak_due);
+            double until = ex.gather_end > 0 ? ex.gather_end : ex.deadline;
+            if (ex.nak_due > 0) until = std::min(until, ex.nak_due);
             if (now < until) {
                 platform::wait_events(until - now);
                 continue;
             }
             // a damaged frame came late in the wait: refused before the wait ends
-            if (g_nak_due > 0 && how == Exchange::AckOnly) {
-                platform::wait_events(std::max(0.0, g_nak_due - now));
+            if (ex.nak_due > 0 && how == How::AckOnly) {
+                platform::wait_events(std::max(0.0, ex.nak_due - now));
                 continue;
             }
             // nothing refused the ACK in its time: it arrived
-            if (how == Exchange::AckOnly) return "";
-            // time-out: a NAK asks the receiver for its answer once more, with a fresh wait
-            if (question && !core::op_abort && !gar_retry)
-                gar_retry = platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) ==
-                            platform::vbYes;
-            if (gar_retry && retries < gar_retries && !core::op_abort) {
-                ++retries;
-                deadline = platform::mono_seconds() + gar_wait;
-                gar_rx.clear();
-                c.RThreshold(1);
-                ++g_quiet_naks;
-                ++g_irregular;
-                ++gar_naks;
-                g_nak_due = 0;   // this NAK stands for a damaged frame's too
-                g_nak_since_good = true;
-                write_frame(hex_to_bin(nak_frame_hex));
-                g_nak_at = g_written_at;
-                g_nak_open = true;
-                continue;
-            }
+            if (how == How::AckOnly) return "";
+            if (ask_again(ex)) continue;
             if (question) c.Output(hex_to_bin(abort_frame_hex));
             return "";
         }
@@ -397,10 +516,12 @@ std::string gar_send(int pid, const std::string& data, int awaited, bool questio
 int gar_swallow(const std::string& packet, double seconds)
 {
     if (gar_port == 0 || !garmin().PortOpen()) return 0;
-    g_swallow = &packet;
-    g_swallowed = 0;
+    Exchange ex;
+    ex.want = want_swallow;
+    ex.alt = alt_for(want_swallow);
+    ex.swallow = &packet;
     {
-        WaitScope scope(want_swallow);
+        Running running(ex);
         rx_cut_all();
         const double end = platform::mono_seconds() + seconds;
         for (double now = platform::mono_seconds(); now < end; now = platform::mono_seconds()) {
@@ -408,18 +529,17 @@ int gar_swallow(const std::string& packet, double seconds)
             rx_cut_all();
         }
     }
-    g_swallow = nullptr;
-    return g_swallowed;
+    return ex.swallowed;
 }
 
 std::string gar_send_brief(int pid, const std::string& data, int awaited)
 {
-    return send(pid, data, awaited, false, Exchange::AckOnly, gar_brief_wait);
+    return send(pid, data, awaited, false, How::AckOnly, gar_brief_wait);
 }
 
 std::string gar_listen(int awaited, bool question)
 {
-    return send(0, std::string(), awaited, question, Exchange::Listen);
+    return send(0, std::string(), awaited, question, How::Listen);
 }
 
 void gar_ack(const std::string& packet, bool answer_copies)
@@ -429,7 +549,7 @@ void gar_ack(const std::string& packet, bool answer_copies)
     const double window = answer_copies ? gar_line_time(gar_answer_bytes + packet.size()) : 0;
     for (int k = 0; k <= gar_retries; ++k) {
         const std::string again = send(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(id)), id, false,
-                                       Exchange::AckOnly, window);
+                                       How::AckOnly, window);
         if (!answer_copies || again != packet) return;
     }
 }
@@ -446,9 +566,10 @@ void garmin_OnComm()
     if (c.CommEvent() != platform::comEvReceive) return;
     const std::string in = c.Input();
     // more of a damaged frame may be arriving: its NAK waits until the line is quiet
-    if (g_nak_due > 0 && !in.empty()) g_nak_due = platform::mono_seconds() + nak_quiet;
+    if (g_ex->nak_due > 0 && !in.empty()) g_ex->nak_due = platform::mono_seconds() + nak_quiet;
     rx_buf += in;
     rx_cut_all();
+    if (!in.empty()) unfinished_arm();
 }
 
 std::string hex_to_bin(const std::string& hex)
@@ -501,21 +622,14 @@ void link_reset()
     gar_no_ack = false;
     gar_retry = false;
     gar_last_fail.clear();
-    g_quiet_naks = 0;
-    g_irregular = 0;
     gar_resends = 0;
     gar_naks = 0;
     gar_passed = 0;
     gar_unanswered = 0;
     gar_thrice = 0;
-    g_nak_due = 0;
-    g_nak_since_good = false;
-    g_nak_at = -1e9;
-    g_nak_open = g_rx_answers_nak = false;
-    g_written_at = 0;
-    g_sent_id = g_prev_id = -1;
-    g_last_written.clear();
-    g_wait = Wait{};
+    g_line = Line{};
+    g_idle = Exchange{};
+    g_ex = &g_idle;
     pie_quarter = false;
 }
 

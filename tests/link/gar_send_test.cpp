@@ -231,6 +231,30 @@ TEST_F(LinkTest, ABadFrameIsAnsweredWithANakWhenRetriesAreOn)
     EXPECT_EQ(host_frames().size(), 1u);
 }
 
+// The NAKs one damaged frame draws (a frame the line broke in two is refused once per piece, the
+// second NAK when all of it has crossed) are gathered for one resend over the time the frame
+// itself and a NAK need to cross the line, counted from that frame, however short a frame the
+// program wrote after it (here its own NAK for a damaged frame of the receiver). The times: the
+// 106-byte frame crosses in 110.4 ms at 10 bits a byte and 9600 baud, a NAK in 8.3 ms, and 50 ms
+// for an answer to start: its NAKs may come until 168.8 ms; the receiver's second one comes at
+// 150 ms.
+TEST_F(LinkTest, TheNaksOfOneDamagedFrameAreGatheredOverThatFramesOwnTime)
+{
+    rlink::gar_retry = true;
+    sim->set_silent(true);   // the receiver's side is scripted
+    const std::string nak35 = frame(21, test::rec::u16(35));
+    const double t0 = clock.t;
+    clock.at(t0 + 0.005, [&] { sim->send_raw(frame(27, test::rec::u16(1), 5)); });   // damaged: NAKed at 63 ms
+    clock.at(t0 + 0.070, [&] { sim->send_raw(nak35); });
+    clock.at(t0 + 0.150, [&] { sim->send_raw(nak35); });
+    clock.at(t0 + 0.400, [&] { sim->send_raw(frame(6, test::rec::u16(35))); });
+    const std::string r = rlink::gar_send(35, std::string(100, 'W'), 6, true);
+    EXPECT_EQ(to_hex(r), packet_hex(6, test::rec::u16(35)));
+    int sent = 0;
+    for (const auto& p : sim->received()) sent += p.id == 35;
+    EXPECT_EQ(sent, 2) << "the frame, and once more for the two NAKs of its damage";
+}
+
 TEST_F(LinkTest, TheCancelFlagEndsATimedOutWaitWithoutQuestion)
 {
     test::Scripted ui;   // no box

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace test::rec;
 using test::ReceiverSim;
@@ -111,6 +112,20 @@ std::string sig_d108(const std::string& d)
 {
     const std::string ident = cstr_at(d, 48);
     return sig_wpt(ident, s32_at(d, 24), s32_at(d, 28), cstr_at(d, 48 + ident.size() + 1));
+}
+// A data packet of an upload as the table writes its records ("" for the others: ACK, NAK,
+// Records, Xfer_Cmplt, commands).
+std::string upload_sig(const SimPacket& p)
+{
+    switch (p.id) {
+    case 35: return sig_d108(p.data);
+    case 29:
+    case 99: return "H" + p.data;
+    case 98: return "L" + p.data;
+    case 30: return "P" + sig_d108(p.data);
+    case 34: return "T" + p.data;
+    default: return "";
+    }
 }
 std::string sig_pt(int32_t lat, int32_t lon, int32_t time, int alt)
 {
@@ -327,6 +342,9 @@ struct Tally {
     long garbled = 0, resends = 0;
     long thrice = 0;         // frames of the program sent three times in one exchange
     int wrong_success = 0;   // of the wrong runs, those that said success
+    // the receiver's frames the line damaged, the program's NAKs, and the damaged frames whose
+    // first NAK came later than an answer's quiet time allows (or never)
+    long damaged = 0, naks = 0, late = 0;
 };
 
 // True when `a` is `b` with records left out (none doubled, none changed, the order kept).
@@ -461,7 +479,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
         app::job_run("W_S");
         for (const auto& p : sim->uploads())
-            if (p.id == 35) o.got.push_back(sig_d108(p.data));
+            if (p.id == 35) o.got.push_back(upload_sig(p));
         o.text = op2();
         // without the count after, what was sent and confirmed
         o.success = o.text == core::lang_text(2980, kWpts, kWpts) || o.text == core::lang_text(9113, kWpts);
@@ -492,11 +510,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         }
         rlink::hooks.selwp_choice = [] { return rlink::SendChoice{false, false, true, false, {}, 1}; };
         app::job_run("W_S");
-        for (const auto& p : sim->uploads()) {
-            if (p.id == 29) o.got.push_back("H" + p.data);
-            else if (p.id == 98) o.got.push_back("L" + p.data);
-            else if (p.id == 30) o.got.push_back("P" + sig_d108(p.data));
-        }
+        for (const auto& p : sim->uploads())
+            if (p.id == 29 || p.id == 98 || p.id == 30) o.got.push_back(upload_sig(p));
         o.text = op2();
         o.success = o.text == core::lang_text(2810, 3);
         // every packet stored was confirmed, but the last may lack its ACK
@@ -521,7 +536,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         app::job_run("T_S");
         int points = 0;
         for (const auto& p : sim->uploads()) {
-            o.got.push_back((p.id == 99 ? "H" : "T") + p.data);
+            o.got.push_back(upload_sig(p));
             points += p.id == 34;
         }
         o.text = op2();
@@ -550,6 +565,13 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
         t.garbled += sim->garbled_host_acknaks();
         t.resends += sim->resent() + (rlink::gar_resends - host_resends);
         t.thrice += rlink::gar_thrice - thrice;
+        const std::vector<double> naks = sim->host_nak_times();
+        t.naks += long(naks.size());
+        for (double d : sim->damaged_frames()) {
+            ++t.damaged;
+            const auto first = std::lower_bound(naks.begin(), naks.end(), d);
+            if (first == naks.end() || *first - d > 0.5) ++t.late;
+        }
         bool right;
         if (o.success) {
             ++t.completed;
@@ -580,6 +602,9 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
         std::printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
                     double(t.resends) / double(t.garbled));
     if (!down) std::printf(", frames sent thrice %ld", t.thrice);
+    if (t.damaged > 0)
+        std::printf(", damaged frames of the receiver %ld, NAKs %ld (%.2f each), NAKed late %ld", t.damaged, t.naks,
+                    double(t.naks) / double(t.damaged), t.late);
     std::printf("\n");
     const int floor = !down                                               ? nk.floor_up
                       : kind == Kind::TrkDown && nk.floor_track_down >= 0 ? nk.floor_track_down
@@ -719,11 +744,82 @@ TEST_F(LinkTable, ARefusedFrameIsSentAgainOnceWhenASecondNakComesLate)
         sim->refuse_every(4);
         sim->set_garbled_second_nak(true);
         sim->set_answer_delay(0.08);
-        const long thrice = rlink::gar_thrice;
         Boxes ui;
         const Outcome o = run(kind, ui);
         EXPECT_TRUE(o.success) << o.text;
         EXPECT_EQ(o.got, o.want);
-        EXPECT_EQ(rlink::gar_thrice, thrice);
+        // what reached the receiver: every packet once, and once more for each refusal
+        std::multiset<std::string> arrived, expected(o.want.begin(), o.want.end());
+        for (const auto& p : sim->received())
+            if (const std::string sig = upload_sig(p); !sig.empty()) arrived.insert(sig);
+        int refused = 0;
+        for (const auto& p : sim->refused_packets())
+            if (const std::string sig = upload_sig(p); !sig.empty()) expected.insert(sig), ++refused;
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(arrived, expected) << "a packet reached the receiver a third time, or a refused one never again";
     }
+}
+// However a frame of the receiver breaks on the line, it is refused with one NAK, sent once the
+// line has been quiet for an answer's time after the frame's last byte (of a frame cut short: its
+// last byte before the cut): not after the wait's time-out of a second, not once per piece, and
+// not again when the late rest comes. 9600 baud both ways; for the NAK the receiver sends its
+// packet (or its ACK) again, whole. A record of a waypoint download, and the receiver's ACK of a
+// waypoint in an upload.
+// The quiet time, from the line: an 8-byte answer at 10 bits a byte and 9600 baud (8.33 ms) and
+// the 50 ms a receiver may take to start it, 58.33 ms.
+TEST_F(LinkTable, AFrameThatBreaksOnTheLineIsRefusedOnceWhenTheLineFallsQuiet)
+{
+    using F = ReceiverSim::Fault;
+    const struct {
+        F fault;
+        const char* what;
+    } breaks[] = {
+        {F::Corrupt, "checksum wrong"},
+        {F::LoseStart, "leading DLE lost"},
+        {F::LoseEnd, "closing DLE lost"},
+        {F::NoEtx, "ETX lost"},
+        {F::LongSize, "size byte raised: the frame seems longer"},
+        {F::DleInside, "a byte turned into a DLE: the frame falls apart in two"},
+        {F::CutLate, "cut, the rest 0.2 s late"},
+        {F::NoEnd, "cut, the rest never comes"},
+    };
+    const double quiet = 8 * 10.0 / 9600.0 + 0.050;
+    for (Kind kind : {Kind::WptDown, Kind::WptUp})
+        for (const auto& b : breaks) {
+            SCOPED_TRACE(std::string(kind_name(kind)) + ": " + b.what);
+            fresh();
+            sim->set_pace(true);
+            sim->set_pace_in(true);
+            // the third record; the eighth ACK (after the identification's, the count's and the
+            // Records packet's: one of a waypoint)
+            sim->fault(b.fault, kind == Kind::WptDown ? 35 : 6, kind == Kind::WptDown ? 3 : 8);
+            Boxes ui;
+            const Outcome o = run(kind, ui);
+            EXPECT_TRUE(o.success) << o.text;
+            EXPECT_EQ(o.got, o.want);
+            const std::vector<double> damaged = sim->damaged_frames(), naks = sim->host_nak_times();
+            ASSERT_EQ(damaged.size(), 1u);
+            ASSERT_EQ(naks.size(), 1u) << "one NAK for the damaged frame";
+            EXPECT_NEAR(naks[0] - damaged[0], quiet, 0.002) << "the NAK left " << naks[0] - damaged[0] << " s after";
+        }
+}
+
+// A copy that comes after the ACK of its original, from an exchange in which the program sent two
+// NAKs (the receiver answers each with the packet): the receiver may take the ACK of that copy for
+// its next packet, and a packet it then holds for acknowledged is lost when the line loses it,
+// while the copy makes up the count. Here the third record comes cut, its rest 1.2 s late (a NAK
+// at the quiet time and one after the wait's time-out), every answer 0.3 s after what it answers,
+// and the line drops a later record. The download is not called complete, and keeps no record
+// twice.
+TEST_F(LinkTable, ACopyWhoseAckMayHaveBeenTakenForTheNextPacketLeavesTheDownloadIncomplete)
+{
+    fresh();
+    sim->set_answer_delay(0.3);
+    sim->fault(ReceiverSim::Fault::CutLate, 35, 3, 1.2);
+    sim->fault(ReceiverSim::Fault::Drop, 35, 6);
+    Boxes ui;
+    const Outcome o = run(Kind::WptDown, ui);
+    EXPECT_FALSE(o.success) << o.text;
+    EXPECT_TRUE(o.counted) << o.text;
+    EXPECT_TRUE(subsequence(o.got, o.want)) << ::testing::PrintToString(o.got);
 }

@@ -345,6 +345,25 @@ int ReceiverSim::garbled_host_acknaks() const
     std::lock_guard<std::mutex> l(m_);
     return garbled_host_;
 }
+std::vector<double> ReceiverSim::damaged_frames() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return damaged_;
+}
+std::vector<double> ReceiverSim::host_nak_times() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    const std::string nak = rec::frame(NAK, rec::u16(34));
+    std::vector<double> v;
+    for (const auto& [t, bytes] : host_writes_)
+        for (size_t p = bytes.find(nak); p != std::string::npos; p = bytes.find(nak, p + 1)) v.push_back(t);
+    return v;
+}
+std::vector<SimPacket> ReceiverSim::refused_packets() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return refused_;
+}
 void ReceiverSim::set_announce_delta(int delta)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -435,10 +454,10 @@ void ReceiverSim::set_split(int pieces, int gap_ms)
     split_gap_ms_ = gap_ms;
 }
 
-void ReceiverSim::fault(Fault f, int id, int nth)
+void ReceiverSim::fault(Fault f, int id, int nth, double late)
 {
     std::lock_guard<std::mutex> l(m_);
-    faults_.push_back({f, id, nth});
+    faults_.push_back({f, id, nth, late});
 }
 
 void ReceiverSim::send_raw(const std::string& bytes)
@@ -549,6 +568,13 @@ void ReceiverSim::queue_write(const std::string& raw, double delay)
 {
     const std::string bytes = line(noisy(raw, noise_host_), line_host_, line_rng_host_);
     if (bytes.empty()) return;
+    bool damaged = bytes != raw;
+    for (auto it = corrupted_.begin(); it != corrupted_.end(); ++it)
+        if (raw.find(*it) != std::string::npos) {
+            damaged = true;
+            corrupted_.erase(it);
+            break;
+        }
     double t = std::max(now(), last_due_) + delay;
     if (pace_) {
         for (char c : bytes) {
@@ -559,6 +585,33 @@ void ReceiverSim::queue_write(const std::string& raw, double delay)
         out_.push_back({t, bytes});
     }
     last_due_ = t;
+    if (damaged) damaged_.push_back(t);
+}
+
+// A frame broken on its way (see Fault): its pieces queued, the time its last byte (before a cut)
+// reaches the host noted.
+void ReceiverSim::queue_broken(Fault kind, const std::string& f, double late)
+{
+    const size_t half = f.size() / 2;
+    std::string b = f;
+    switch (kind) {
+    case Fault::LoseStart: b.erase(0, 1); break;
+    case Fault::LoseEnd: b.erase(b.size() - 2, 1); break;
+    case Fault::NoEtx: b.pop_back(); break;
+    case Fault::LongSize: b[2] = static_cast<char>(static_cast<unsigned char>(b[2]) + 40); break;
+    case Fault::DleInside: {
+        size_t at = half;   // a byte that is no half of a doubled DLE
+        while (at + 3 < b.size() && (b[at] == DLE || b[at - 1] == DLE || b[at + 1] == DLE)) ++at;
+        b[at] = DLE;
+        break;
+    }
+    case Fault::CutLate:
+    case Fault::NoEnd: b = f.substr(0, half); break;
+    default: break;
+    }
+    queue_write(b, answer_delay_);
+    damaged_.push_back(last_due_);
+    if (kind == Fault::CutLate) queue_write(f.substr(half), late);
 }
 
 // Cuts the host's bytes into frames: from a DLE to the first DLE ETX that is not a doubled DLE;
@@ -567,6 +620,7 @@ void ReceiverSim::on_bytes(const std::string& bytes)
 {
     rx_raw_ += bytes;
     rx_count_ += static_cast<long long>(bytes.size());
+    host_writes_.push_back({now(), bytes});
     const std::string arrived = line(noisy(bytes, noise_rx_), line_rx_, line_rng_rx_);
     if (!pace_in_) {
         in_ += arrived;
@@ -759,10 +813,19 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
         for (auto it = faults_.begin(); it != faults_.end(); ++it) {
             bool match = it->id == -1 ? (id != ACK && id != NAK) : it->id == id;
             if (!match || --it->left > 0) continue;
-            Fault kind = it->f;
+            const Fault kind = it->f;
+            const double late = it->late;
             faults_.erase(it);
             if (kind == Fault::Drop) return;
-            if (kind == Fault::Corrupt) f = rec::frame(wire_id, data, 1);
+            if (kind == Fault::Corrupt) {
+                f = rec::frame(wire_id, data, 1);
+                corrupted_.push_back(f);
+            }
+            if (kind != Fault::Corrupt && kind != Fault::Split) {
+                flush_batch();
+                queue_broken(kind, f, late);
+                return;
+            }
             if (kind == Fault::Split) {
                 flush_batch();
                 size_t a = f.size() / 3, b = 2 * f.size() / 3;
@@ -898,6 +961,7 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
     int id = from_wire(wire_id);
     if (id != ACK && id != NAK && id != Cmd && id != ProductRqst && refuse_every_ > 0 &&
         ++host_data_ % refuse_every_ == 0) {
+        refused_.push_back({wire_id, data});
         send(NAK, rec::u16(wire_id), true);
         flush_batch();
         if (garbled_second_nak_) queue_write(rec::frame(NAK, rec::u16(wire_id), 1), 0);

@@ -116,10 +116,15 @@ public:
     // Uploaded waypoints and proximity waypoints are stored when the host ends the upload with
     // Xfer_Cmplt, not as each packet comes (uploads() records them as they come either way).
     void set_store_at_end(bool on);
-    enum class Fault { Drop, Corrupt, Split };
-    // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) is dropped, sent with
-    // a wrong checksum, or split into three writes; a resend after a NAK goes out clean.
-    void fault(Fault f, int id = -1, int nth = 1);
+    // How a frame goes wrong on its way to the host: dropped, sent with a wrong checksum, split
+    // into three writes (gap_ms apart, still whole); or broken: its leading DLE lost, its closing
+    // DLE lost, its ETX lost, its size byte raised by 40 (it seems longer), a data byte turned into
+    // a DLE (it falls apart in two), cut after half with the rest coming `late` seconds later, or
+    // cut after half with the rest never coming.
+    enum class Fault { Drop, Corrupt, Split, LoseStart, LoseEnd, NoEtx, LongSize, DleInside, CutLate, NoEnd };
+    // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) goes wrong so; a
+    // resend after a NAK goes out clean.
+    void fault(Fault f, int id = -1, int nth = 1, double late = 0.2);
     // The time-out after which a packet without ACK goes out again (0: never; 2 s at the start)
     // and how often it goes out again before the receiver gives it up (3 at the start).
     void set_resend_timeout(double seconds);
@@ -160,6 +165,14 @@ public:
     // the host's ACK and NAK frames the line garbled.
     int resent() const;
     int garbled_host_acknaks() const;
+    // The frames the line damaged or a fault broke on their way to the host (not a Drop or a
+    // Split), each with the time its last byte reached the host (of a cut frame: the last byte
+    // before the cut).
+    std::vector<double> damaged_frames() const;
+    // The times the host wrote its NAK frames (as they left the host).
+    std::vector<double> host_nak_times() const;
+    // The packets of the host that refuse_every answered with a NAK (ids as on the wire).
+    std::vector<SimPacket> refused_packets() const;
     // Falls silent (as set_silent) once it has taken n data packets of uploads (0: never).
     void set_silent_after(int uploads);
     // Falls silent once it has sent the nth data packet of a download (0: never).
@@ -191,6 +204,7 @@ private:
         Fault f;
         int id;
         int left;
+        double late;
     };
 
     void run();
@@ -257,6 +271,11 @@ private:
     bool garbled_second_nak_ = false;
     double answer_delay_ = 0;
     int resent_ = 0, garbled_host_ = 0;
+    std::vector<SimPacket> refused_;
+    std::vector<double> damaged_;
+    std::vector<std::string> corrupted_;   // frames a Corrupt fault made, not written yet
+    std::vector<std::pair<double, std::string>> host_writes_;   // the host's bytes as they left it
+    void queue_broken(Fault kind, const std::string& frame, double late);
     Noise line_rx_, line_host_;
     std::mt19937 line_rng_rx_, line_rng_host_;
     std::string line(const std::string& bytes, const Noise& n, std::mt19937& rng);
