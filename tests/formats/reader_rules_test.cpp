@@ -428,11 +428,14 @@ TEST_F(ReaderRules, RoutesAndRoutePointsTheListDoesNotTakeLeaveTheFileReadInPart
         SCOPED_TRACE(c.what);
         if (c.text.empty()) own_text(c.file, c.routes);
         else dir().write(c.file, c.text);
+        // text 1760 is followed by the routes' names: its box is found by the text it begins with
+        // (taken before the tables' reset, which the texts go with)
+        const std::string removed = core::lang_text(1760);
         reset_tables();
         core::save_reset();
         core::hooks.selfil_show = nullptr;
         job("W_O", c.word, c.file, [&](test::Scripted& s) {
-            for (int b : c.boxes) s.box(core::lang_text(b));   // the box's text begins with it
+            for (int b : c.boxes) b == 1760 ? s.box(removed) : s.box_text(b);
         });
         EXPECT_GE(core::wayp_anz, 0);
         EXPECT_TRUE(core::file_is_partial(path(c.file)));
