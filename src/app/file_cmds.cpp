@@ -121,6 +121,7 @@ void Form1::Wayp_Datei_lesen_Click()
             add = a == platform::vbYes;
         }
 
+        const std::string old_fmt = core::wp_fmt;
         core::selfil_name = core::wayp_file;
         if (core::selfil_name.empty()) {
             std::string last = core::ini_get("Main", "Last_W0");
@@ -136,7 +137,10 @@ void Form1::Wayp_Datei_lesen_Click()
         core::SelfilChoice choice;
         if (core::hooks.selfil_show) choice = core::hooks.selfil_show(add ? 1310 : 1300, "W_O");
         else core::selfil_name.clear();
-        if (core::selfil_name.empty()) return;
+        if (core::selfil_name.empty()) {
+            core::wp_fmt = old_fmt;
+            return;
+        }
 
         const std::string old_file = core::wayp_file;
         const QString old_label = filnam->text();
@@ -157,20 +161,15 @@ void Form1::Wayp_Datei_lesen_Click()
         }
         core::wp_fmt = core::token_n(choice.format_text, ' ', 2);
         filnam->setText(platform::to_q(core::file_name(core::wayp_file)));
-        // still pending after the read: the file gave nothing, the old list keeps its name
-        struct Unreplaced {
-            Form1* form;
-            std::string file;
-            QString label;
-            ~Unreplaced()
-            {
-                if (!formats::wp_replace_pending) return;
-                formats::wp_replace_pending = nullptr;
-                core::wayp_file = file;
-                form->filnam->setText(label);
-            }
-        } unreplaced{this, old_file, old_label};
+        // A read that took nothing (a file that could not be read, was refused or gave no
+        // record) leaves the list with the file name and format it had: a save then writes
+        // the list's own file in its own format, never the refused file in the chosen one.
+        core::OpenedFileKeep keep(core::wayp_file, core::wp_fmt, old_file, old_fmt, [this, old_label] {
+            formats::wp_replace_pending = nullptr;
+            filnam->setText(old_label);
+        });
         job_run("W_O");
+        formats::wp_replace_pending = nullptr;
     } catch (const std::exception& e) {
         platform::report_error(e, "Wayp_Datei_lesen_Click");
     }

@@ -2,6 +2,7 @@
 
 #include "core/hooks.h"
 #include "core/lang.h"
+#include "core/save.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
 #include "platform/ui.h"
@@ -115,7 +116,8 @@ void rou_add(rou_rec& r)
         else missing += k + " ";
     }
     if (r.colour == 0) r.colour = int16_t(rou_default_col(slot));
-    if (!missing.empty()) platform::msgbox(lang_text(1640, vb::trim(r.name.str()), missing), platform::vbCritical);
+    // route points the list cannot take: a file being read is then read in part
+    if (!missing.empty()) read_loss_box(lang_text(1640, vb::trim(r.name.str()), missing), platform::vbCritical);
     rou[slot] = r;
     r.keys.clear();
 }
@@ -268,8 +270,9 @@ void route_table_check()
     }
     rou_anz = kept - 1;
 
-    if (empty_named) platform::msgbox(lang_text(1750), platform::vbExclamation);
-    if (!dups.empty()) platform::msgbox(lang_text(1760) + "\r\n" + dups, platform::vbCritical);
+    // routes removed: a file being read is then read in part
+    if (empty_named) read_loss_box(lang_text(1750), platform::vbExclamation);
+    if (!dups.empty()) read_loss_box(lang_text(1760) + "\r\n" + dups, platform::vbCritical);
 }
 
 void route_list_map_fill()

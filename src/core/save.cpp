@@ -163,6 +163,22 @@ private:
     std::array<std::string, 8> was_;
 };
 
+// The format word belongs to the list's (or the track's) file: a save that does not make the file
+// it chose the list's file (cancelled, failed, a part of the list, a block added, several files)
+// puts the word back, so that the next plain save writes the list's file in its own format.
+struct FormatWordKeep {
+    std::string& fmt;
+    const std::string was;
+    bool adopted = false;
+    explicit FormatWordKeep(std::string& f) : fmt(f), was(f) {}
+    FormatWordKeep(const FormatWordKeep&) = delete;
+    FormatWordKeep& operator=(const FormatWordKeep&) = delete;
+    ~FormatWordKeep()
+    {
+        if (!adopted) fmt = was;
+    }
+};
+
 }   // namespace
 
 bool file_backup(const std::string& path)
@@ -193,6 +209,7 @@ bool Wayp_Datei_Speichern(int mode)
 {
     bool result = false;
     RecentKeep recent("W");
+    FormatWordKeep format(wp_fmt);
     save_left_out.clear();
     try {
         if (rou_win_open && hooks.route_edit_close) hooks.route_edit_close();
@@ -216,6 +233,7 @@ bool Wayp_Datei_Speichern(int mode)
             bool keep_name = (!wayp_file.empty() && has(opts, "WM")) || !has(opts, "W") || added;
             if (result && !keep_name) {
                 wayp_file = selfil_name;
+                format.adopted = true;
                 if (hooks.wayp_filnam) hooks.wayp_filnam(shown(file_name(wayp_file)));
             }
             return result;
@@ -258,6 +276,7 @@ bool track_datei_speichern(int mode)
 {
     bool result = false;
     RecentKeep recent("T");
+    FormatWordKeep format(track_fmt);
     try {
         std::string opts;
         bool asked = false;
@@ -269,6 +288,7 @@ bool track_datei_speichern(int mode)
         result = w.ok;
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
             track_file = selfil_name;
+            format.adopted = true;
             if (hooks.track_filnam) hooks.track_filnam(lang_text(1820, shown(file_name(track_file))));
         }
     } catch (const std::exception& e) {
@@ -286,6 +306,27 @@ void file_read_partly(const std::string& path)
 void file_read_whole(const std::string& path) { partial_files.erase(file_id(path)); }
 
 bool file_is_partial(const std::string& path) { return !path.empty() && partial_files.count(file_id(path)) > 0; }
+
+int read_loss_box(const std::string& text, int style)
+{
+    file_read_partly(file_reading);
+    return platform::msgbox(text, style);
+}
+
+OpenedFileKeep::OpenedFileKeep(std::string& file, std::string& fmt, std::string file_was, std::string fmt_was,
+                               std::function<void()> back)
+    : file_(file), fmt_(fmt), file_was_(std::move(file_was)), fmt_was_(std::move(fmt_was)), back_(std::move(back))
+{
+    read_took = false;
+}
+
+OpenedFileKeep::~OpenedFileKeep()
+{
+    if (read_took) return;
+    file_ = file_was_;
+    fmt_ = fmt_was_;
+    if (back_) back_();
+}
 
 void write_placed(const std::string& counts, const std::string& left_out)
 {
@@ -322,6 +363,8 @@ void save_reset()
     write_file_placed = false;
     write_left_out.clear();
     save_left_out.clear();
+    file_reading.clear();
+    read_took = false;
     wp_fmt.clear();
     track_file.clear();
     track_fmt.clear();

@@ -48,6 +48,38 @@ void file_read_partly(const std::string& path);
 void file_read_whole(const std::string& path);
 bool file_is_partial(const std::string& path);
 
+// The file a read job is taking in (empty outside one; the read jobs set it for their run).
+inline std::string file_reading;
+// A box that tells of something the read does not take from its file (lines skipped, route
+// points without their waypoint, routes removed or cut short, a full table, a read stopped at
+// damage): shown, and the file being read, if any, marked read in part, so that no plain save
+// replaces it without asking. Every such box of the readers and of the tables' checks they run
+// goes through here. Returns the box's answer.
+int read_loss_box(const std::string& text, int style);
+
+// What the last read job took from its file: true when it took records (waypoints, routes or
+// track points), false when the file could not be read, was refused or gave nothing before the
+// read ended. The read jobs set it at their end.
+inline bool read_took = false;
+
+// The list's (or the track's) file name and format word as they were before an open command
+// chose another file: the command makes one right before its read job; once the job is over,
+// a read that took nothing from the chosen file puts both back (and runs `back` for the name's
+// label), so that a save never writes the chosen file in the format of a read that failed.
+class OpenedFileKeep {
+public:
+    OpenedFileKeep(std::string& file, std::string& fmt, std::string file_was, std::string fmt_was,
+                   std::function<void()> back);
+    OpenedFileKeep(const OpenedFileKeep&) = delete;
+    OpenedFileKeep& operator=(const OpenedFileKeep&) = delete;
+    ~OpenedFileKeep();
+
+private:
+    std::string &file_, &fmt_;
+    std::string file_was_, fmt_was_;
+    std::function<void()> back_;
+};
+
 // The ends of a file write job. The job window's report line (the progress window, which stays
 // after the job) tells what came of it: the counts only once the file is in place, else why not.
 // write_placed: the file is in place; `counts` (text 2580 or 2490) goes to the report line and

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <regex>
 #include <utility>
 
 namespace formats {
@@ -302,6 +303,14 @@ int32_t i32(double v, const char* what)
     return vb::clng(v);
 }
 
+// A line that holds more than its record: what is left once the record's fields are taken is
+// another record run into it (a lost line break) or more fields than the format has. The line is
+// damaged as a whole: the second record would otherwise be lost without a word.
+[[noreturn]] void left_over() { throw Unusable{"fields left over (two lines run together?)"}; }
+
+// The number of `sep`-separated fields of a line (an empty line has one).
+size_t field_count(std::string_view line, char sep) { return size_t(std::count(line.begin(), line.end(), sep)) + 1; }
+
 // A decoded line's steps go to the sink when the decoding has one (outside the line's error
 // handling: what the sink throws is no fault of the line).
 template <class D>
@@ -533,7 +542,19 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                 if (!key_named) key = vb::trim(key);
                 if (!key_named && !key.empty() && key[0] == '<') break;
                 if (key.empty() && !key_named) continue;
-                d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, vb::trim(pf.next()))));
+                const std::string comment = vb::trim(pf.next());
+                // name and comment, then the zone (formats with one), the two coordinates and at
+                // most the four leg figures: a line with more holds a second point line
+                int more = 0;
+                while (!pf.empty()) {
+                    pf.next();
+                    ++more;
+                }
+                if (more > (wp_zone_format(fmt) ? 7 : 6)) {
+                    d.bad.push_back({pnum, "fields left over (two lines run together?)"});
+                    continue;
+                }
+                d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, comment)));
             }
             d.items.push_back(wp_item(WpStep::RouteEnd, int(li), lines[li - 1].end, {}, 1));
             continue;
@@ -559,6 +580,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             it.rec.symb_disp = i16(vb::val(rest.next()), "symbol");
             std::string alt = vb::trim(rest.next());
             it.rec.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
+            if (!rest.empty()) left_over();
             d.items.push_back(std::move(it));
         });
     }
@@ -638,7 +660,8 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             it.time = i32(vb::val(rest.next()), "time");
             const int16_t flag = i16(vb::val(rest.next()), "flag");
             it.text = vb::trim(rest.next());
-            const std::string_view alt = vb::trim_view(rest.rest());
+            const std::string alt = vb::trim(rest.next());
+            if (!rest.empty()) left_over();
             it.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);
@@ -700,6 +723,8 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             named = false;
         }
         take_line(d, number, [&] {
+            // a waypoint line has at most the format's 24 fields, a route point line 3 more
+            if (field_count(line, kDelim) > (route_point ? 27u : 24u)) left_over();
             WpStep it = point_item(number, end);
             it.in_route = route_point;
             std::string name = field();
@@ -785,6 +810,8 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
         std::string text;
         text.swap(waiting);
         take_line(d, number, [&] {
+            // a point line has at most the format's 7 fields (the last two a date and a time text)
+            if (field_count(line, kDelim) > 7) left_over();
             TrackStep it = track_item(number, end);
             core::Tokens fields(line, kDelim);
             it.pos = deg_pair(fields);
@@ -816,6 +843,27 @@ bool wpplus_head(const std::vector<TextLine>& lines, D& d)
     return true;
 }
 
+// Whether a text (a comment or route name, the rest of its line) holds another record of the
+// format run into it: a key "WP", "RP" or "TP" with its position kind and two number fields
+// (after the name for "WP" and "RP"), or "RN" with its route number.
+bool wpplus_record_in(std::string_view text)
+{
+    for (size_t i = 0; i + 3 <= text.size(); ++i) {
+        const std::string_view key = text.substr(i, 3);
+        if (key != "WP," && key != "RP," && key != "TP," && key != "RN,") continue;
+        core::Tokens f(text.substr(i + 3), ',');
+        if (key == "RN,") {
+            if (is_number(f.next()) && !f.empty()) return true;
+            continue;
+        }
+        f.next();                     // the position kind
+        if (key != "TP,") f.next();   // the name
+        const std::string_view lat = f.next();
+        if (is_number(lat) && is_number(f.next())) return true;
+    }
+    return false;
+}
+
 }   // namespace
 
 WpDecoded wpplus_wp_decode(std::string_view bytes)
@@ -842,7 +890,8 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 it.when = core::str_token(rest, ',') + " 00:00:00";
                 core::str_token(rest, ',');
                 // the comment is the last field: the rest of the line, commas and all, as the
-                // writer writes it
+                // writer writes it; another record in it is a lost line break
+                if (wpplus_record_in(rest)) left_over();
                 it.rec.comment = vb::trim(rest);
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
@@ -855,6 +904,9 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
         } else if (key == "RN") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             core::str_token(rest, ',');
+            // the route's name is the rest of the line: another record in it is a lost line
+            // break, and the route is told of with its line (its points still come)
+            if (wpplus_record_in(rest)) d.bad.push_back({number, "fields left over (two lines run together?)"});
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest.empty() ? std::string("_") : rest));
             named = !blank(rest.empty() ? std::string("_") : rest);
         }
@@ -883,6 +935,8 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
             it.pos = deg_pair(rest);
             std::string date = core::str_token(rest, ',');
             it.when = date + " " + core::str_token(rest, ',');
+            // the pause flag is the last field
+            if (rest.find(',') != std::string::npos) left_over();
             it.pause = rest.find('1') != std::string::npos;
             d.items.push_back(std::move(it));
         });
@@ -987,6 +1041,9 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 it.rec.comment = vb::trim(vb::left(rest, 40));
                 std::string after = vb::mid(rest, 41);
                 it.rec.prox = i16(vb::val(core::str_token(after, ' ')) / 100.0, "proximity");
+                // after the proximity at most the symbol number of later versions of the format
+                const std::string symbol = core::str_token(after, ' ');
+                if (!blank(after) || (!symbol.empty() && !is_number(symbol))) left_over();
                 it.in_route = named;
                 d.items.push_back(std::move(it));
                 keys = keys || named;
@@ -1042,6 +1099,7 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
         }
         take_line(d, int(li) + 1, [&] {
             pcx5_fields(rest, it.pos, it.when, it.alt);
+            if (!blank(rest)) left_over();   // the altitude is a point line's last field
             it.pause = !after_point;
             d.items.push_back(it);
         });
@@ -1080,6 +1138,24 @@ std::vector<std::string> bna_fields(std::string_view h)
     return f;
 }
 
+// A point line holds two fields, or three with a zone: more is a header or another point line
+// run into it (a lost line break). Two point lines run together may also look like a zone and two
+// coordinates ("8.35,47.68.45,47.7"): a coordinate with two decimal points is two numbers in one.
+void bna_point_check(std::string_view line)
+{
+    if (field_count(line, ',') > 3) left_over();
+    core::Tokens t(line, ',');
+    if (field_count(line, ',') == 3) t.next();
+    while (!t.empty()) {
+        const std::string_view f = t.next();
+        if (std::count(f.begin(), f.end(), '.') > 1) left_over();
+    }
+}
+
+// A header holds the name, the comment and the count: more is a point line run into it. The
+// texts are quoted, so a comma inside one is no field of its own.
+bool bna_header_left_over(std::string_view line) { return bna_fields(line).size() > 3; }
+
 }   // namespace
 
 WpDecoded bna_wp_decode(std::string_view bytes)
@@ -1107,6 +1183,10 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             d.bad.push_back({head_line, "count does not fit"});
             continue;
         }
+        if (f.size() > 3) {   // its point line is in it: the record's lines run together
+            d.bad.push_back({head_line, "fields left over (two lines run together?)"});
+            continue;
+        }
         if (kind == 1) {
             WpStep it = point_item(head_line + 1, 0);
             it.rec.name = f[0];
@@ -1117,6 +1197,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             }
             it.end = lines[li - 1].end;
             take_line(d, int(li), [&] {
+                bna_point_check(lines[li - 1].text);
                 coord(it.pos.east, "first coordinate");
                 coord(it.pos.north, "second coordinate");
                 d.items.push_back(it);
@@ -1133,6 +1214,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
                 }
                 it.end = lines[li - 1].end;
                 take_line(d, int(li), [&] {
+                    bna_point_check(lines[li - 1].text);
                     coord(it.pos.east, "first coordinate");
                     coord(it.pos.north, "second coordinate");
                     d.items.push_back(it);
@@ -1166,6 +1248,11 @@ TrackDecoded bna_track_decode(std::string_view bytes)
                 left = 0;
                 continue;
             }
+            if (bna_header_left_over(line)) {   // its point line is in it
+                d.bad.push_back({int(li), "fields left over (two lines run together?)"});
+                left = 0;
+                continue;
+            }
             if (li >= lines.size()) {
                 d.bad.push_back({int(li), "record without its point line"});
                 break;
@@ -1175,9 +1262,11 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         left -= 1;
         it.line = int(li);
         it.end = lines[li - 1].end;
+        const std::string whole_line = line;
         if (core::token_count(line, ',') > 2) zone = core::str_token(line, ',');
         std::string east = core::str_token(line, ',');
         take_line(d, int(li), [&] {
+            bna_point_check(whole_line);
             coord(east, "first coordinate");
             coord(line, "second coordinate");
             it.pos = {zone, east, line};
@@ -1274,6 +1363,15 @@ bool garlink_columns(const std::string& l)
     return true;
 }
 
+// Whether a text holds a latitude and longitude as a Garlink line lays them out
+// ("047\xB012.345'N 008\xB012.345'E"): the rest of a line that holds it is another record run
+// into it (a lost line break).
+bool garlink_pos_in(const std::string& text)
+{
+    static const std::regex pos("[0-9]{3}\xB0[0-9]{2}\\.[0-9]+'[NS] +[0-9]{3}\xB0[0-9]{2}\\.[0-9]+'[EW]");
+    return std::regex_search(text, pos);
+}
+
 }   // namespace
 
 WpDecoded garlink_wp_decode(std::string_view bytes)
@@ -1300,6 +1398,7 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
         const double day = day_of(rest);
         it.rec.time = day <= 0 ? 0 : core::receiver_time_of(day * 86400.0 + 1);
         it.rec.comment = vb::mid(rest, 16);
+        if (garlink_pos_in(it.rec.comment)) left_over();   // the comment is free text, not a record
         it.pos = {"", lon, lat};
         d.items.push_back(std::move(it));
     });
@@ -1319,6 +1418,7 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
         const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
         it.time = core::receiver_time_of(std::floor(when * 86400.0 + 0.5));
         it.pos = {"", vb::mid(l, 14, 12), vb::mid(l, 1, 12)};
+        if (garlink_pos_in(vb::mid(l, 44))) left_over();   // a point after the time of day
         coord(it.pos.north, "latitude");
         coord(it.pos.east, "longitude");
         d.items.push_back(std::move(it));
@@ -1357,6 +1457,14 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     put(t, 8, 2, vb::right(year, 2));
     when = t;
     pos = {"", lon, lat};
+}
+
+// Whether a text holds a latitude and longitude as a Gardown line lays them out
+// ("N47 12.3450 E008 12.3450"): the rest of a line that holds it is another record run into it.
+bool gardown_pos_in(const std::string& text)
+{
+    static const std::regex pos("[NS][0-9]{2} +[0-9]{2}\\.[0-9]+ +[EW][0-9]{3} +[0-9]{2}\\.[0-9]+");
+    return std::regex_search(text, pos);
 }
 
 // The record types of a Gardown file.
@@ -1403,6 +1511,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
                     it.rec.name = core::str_token(rest, ' ');
                 }
                 gardown_fields(rest, it.pos, it.when);
+                if (gardown_pos_in(rest)) left_over();   // the comment is free text, not a record
                 it.rec.comment = vb::trim(rest);
                 it.in_route = named;
                 d.items.push_back(std::move(it));
@@ -1411,6 +1520,11 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
             // the written columns keep a name with a blank whole
             const bool columns = rest.size() <= 6 || rest[6] == ' ';
             const std::string name = core::pad_right((columns ? rest : core::str_token(rest, ' ')).substr(0, 6), 6);
+            // the name is the line's one field: more is another line run into it
+            if (!blank(columns ? vb::mid(rest, 7) : rest)) {
+                d.bad.push_back({number, "fields left over (two lines run together?)"});
+                continue;
+            }
             if (named) d.items.push_back(wp_item(WpStep::RouteKey, number, end, name));
         }
     }
@@ -1441,6 +1555,7 @@ TrackDecoded gardown_track_decode(std::string_view bytes)
         if (type != "T  ") continue;
         take_line(d, int(li) + 1, [&] {
             gardown_fields(rest, it.pos, it.when);
+            if (gardown_pos_in(rest)) left_over();   // another point after the year
             d.items.push_back(it);
         });
     }

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <cstdlib>
 #include <type_traits>
 #include <map>
@@ -149,7 +150,7 @@ void read_stop_text(int text)
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     core::wayp_box.settle();
-    platform::msgbox(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
+    core::read_loss_box(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
     if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
 
@@ -237,8 +238,8 @@ void report_unusable(std::vector<LineDiag> bad)
 {
     if (bad.empty()) return;
     std::stable_sort(bad.begin(), bad.end(), [](const LineDiag& a, const LineDiag& b) { return a.line < b.line; });
-    platform::msgbox(core::lang_text(2535, int(bad.size()), path_msg(core::selfil_name), line_numbers_text(bad)),
-                     platform::vbExclamation);
+    core::read_loss_box(core::lang_text(2535, int(bad.size()), path_msg(core::selfil_name), line_numbers_text(bad)),
+                        platform::vbExclamation);
 }
 
 int32_t file_time(int32_t t) { return t < 0 ? int32_t((-int64_t(t)) / 86400 * 86400) : t; }
@@ -314,7 +315,7 @@ struct RouteCollector {
         if (cut.empty()) return;
         std::string text = core::lang_text(9300, cut.front().first, cut.front().second, core::max_wp_rou);
         if (cut.size() > 1) text += core::crlf + core::lang_text(9301, int(cut.size() - 1));
-        platform::msgbox(text, platform::vbExclamation);
+        core::read_loss_box(text, platform::vbExclamation);
     }
 };
 
@@ -500,11 +501,12 @@ namespace {
 class TrackApplier {
 public:
     TrackApplier(TrackReadJob& job, const TrackDecoded& head, const TrackApplySteps& steps)
-        : job_(job), first_pause_(head.first_pause), gap_rule_(head.gap_rule), steps_(steps)
+        : job_(job), first_pause_(head.first_pause), gap_rule_(head.gap_rule), title_(head.title), steps_(steps)
     {
         core::job_window().status("");
         job.pointer.busy(true);
-        if (head.title) track_titel_set(*head.title);
+        // a track that the read replaces keeps its title until the file gives a point
+        if (!track_replace_pending) title_take();
     }
     std::vector<LineDiag> bad;
 
@@ -515,7 +517,7 @@ public:
             return !steps_.head || steps_.head(it) || ended_early();
         if (it.kind == TrackStep::Stop) {
             ended_early_ = true;
-            platform::msgbox(core::lang_text(it.number, path_msg(core::selfil_name)), platform::vbCritical);
+            core::read_loss_box(core::lang_text(it.number, path_msg(core::selfil_name)), platform::vbCritical);
             return false;
         }
         if (steps_.point && !steps_.point(it)) return ended_early();
@@ -532,6 +534,10 @@ public:
         }
         p.lat = pos.lat;
         p.lon = pos.lon;
+        if (track_replace_pending) {   // the file's first point: the track it replaces goes now
+            track_replace_now(job_);
+            title_take();
+        }
         p.pause = it.pause || (first_ && first_pause_) || (gap_rule_ && track_gap_break(p.time));
         p.section_col = it.section_col ? it.section_col : first_ ? int16_t(1) : int16_t(0);
         p.text = std::move(it.text);
@@ -555,7 +561,13 @@ public:
 private:
     TrackReadJob& job_;
     bool first_pause_, gap_rule_;
+    std::optional<std::string> title_;
     const TrackApplySteps& steps_;
+    void title_take()
+    {
+        if (title_) track_titel_set(*title_);
+        title_.reset();
+    }
     bool first_ = true;
     bool ended_early_ = false;
     bool ended_early()
@@ -746,7 +758,7 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
 bool track_add(TrackReadJob& job, const TrackPoint& p)
 {
     if (!track_append(p)) {
-        platform::msgbox(core::lang_text(2400), platform::vbCritical);
+        core::read_loss_box(core::lang_text(2400), platform::vbCritical);
         return false;
     }
     ++job.count;

@@ -62,10 +62,15 @@ void ozi_wp_write(WpWriteJob& job)
     const std::string datum = datum_schreiben(kWgs);
     write_begin(job, "OziExplorer file");
     const std::string nl = core::crlf;
-    std::string& path = core::selfil_name;
-    auto with_ext = [&](const char* ext) {
-        return path.size() >= 4 ? path.substr(0, path.size() - 4) + ext : path + ext;
+    // The chosen path with the last four characters made ".wpt" and ".rte". The list's file is
+    // the waypoint file: the save command takes its name from core::selfil_name, which names it
+    // after the job, whichever file was written last.
+    const std::string chosen = core::selfil_name;
+    std::string path = chosen;
+    auto with_ext = [&chosen](const char* ext) {
+        return chosen.size() >= 4 ? chosen.substr(0, chosen.size() - 4) + ext : chosen + ext;
     };
+    if (job.options.find('W') != std::string::npos) core::selfil_name = with_ext(".wpt");
     bool failed = false;
 
     if (job.options.find('W') != std::string::npos) {

@@ -132,7 +132,8 @@ void track_binary_read(TrackReadJob& job)
     job.file_len = (long long)bytes.size();
     job.pointer.busy(true);
     core::job_window().status("");
-    TrackRead r = track_read(bytes, core::track_max_index - core::track_anz,
+    // a replacing read takes the whole table once the file gives its first point
+    TrackRead r = track_read(bytes, core::track_max_index - (track_replace_pending ? -1 : core::track_anz),
                              [&](size_t pos, int n) { return job.progress((long long)pos, n); });
     if (r.status != TrackStatus::End) core::file_read_partly(core::selfil_name);
     if (!r.head_ok) {
@@ -144,9 +145,12 @@ void track_binary_read(TrackReadJob& job)
         else platform::msgbox(core::lang_text(2430, name), platform::vbCritical);
         return;
     }
-    std::string title = job.had_track ? title_join(track_titel(), r.title) : r.title;
-    if (vb::trim(title).empty()) title = core::lang_text(1330);
-    track_titel_set(title);
+    if (!r.points.empty()) track_replace_now(job);
+    if (!track_replace_pending) {   // a file without points leaves a track it would replace as it was
+        std::string title = job.had_track ? title_join(track_titel(), r.title) : r.title;
+        if (vb::trim(title).empty()) title = core::lang_text(1330);
+        track_titel_set(title);
+    }
 
     for (const TrackPoint& p : r.points)
         if (!track_append(p)) {
@@ -156,21 +160,32 @@ void track_binary_read(TrackReadJob& job)
     job.count = int(r.points.size());
     job.pointer.busy(false);
     switch (r.status) {
-    case TrackStatus::Full: platform::msgbox(core::lang_text(2400), platform::vbCritical); break;
-    case TrackStatus::Cancelled: platform::msgbox(core::lang_text(2420), platform::vbCritical); break;
-    case TrackStatus::Damaged: platform::msgbox(core::lang_text(2430, name), platform::vbCritical); break;
-    case TrackStatus::TooNew: platform::msgbox(core::lang_text(2390, name), platform::vbExclamation); break;
+    case TrackStatus::Full: core::read_loss_box(core::lang_text(2400), platform::vbCritical); break;
+    case TrackStatus::Cancelled: core::read_loss_box(core::lang_text(2420), platform::vbCritical); break;
+    case TrackStatus::Damaged: core::read_loss_box(core::lang_text(2430, name), platform::vbCritical); break;
+    case TrackStatus::TooNew: core::read_loss_box(core::lang_text(2390, name), platform::vbExclamation); break;
     default: break;
     }
     job.branch_end();
 }
 
+void track_replace_now(TrackReadJob& job)
+{
+    if (!track_replace_pending) return;   // no replacing read, or replaced already
+    std::function<void()> replace = std::move(track_replace_pending);
+    track_replace_pending = nullptr;
+    replace();
+    job.had_track = false;
+}
+
 void D_T_Lesen_click()
 {
     TrackReadJob job;
+    const bool replacing = bool(track_replace_pending);
     try {
         core::file_read_whole(core::selfil_name);
-        job.had_track = core::track_anz >= 0;
+        core::file_reading = core::selfil_name;
+        job.had_track = core::track_anz >= 0 && !replacing;
         ListWindow& lw = list_window();
         job.saved_datum = lw.datum_index();
         job.saved_posform = lw.posform_index();
@@ -183,8 +198,12 @@ void D_T_Lesen_click()
             job_report(e, "D_T_Lesen_click");
         }
     }
+    core::file_reading.clear();
     job.pointer.busy(false);
-    track_read_closing(0, job.reached_end);
+    core::read_took = job.count > 0 || (replacing && !track_replace_pending);
+    job_file_untaken(core::selfil_name);
+    // a replacing read that took nothing has left the track as it was: nothing to close
+    if (!(replacing && track_replace_pending)) track_read_closing(0, job.reached_end);
 }
 
 // ---- writing -----------------------------------------------------------------------------------
@@ -310,6 +329,7 @@ void track_jobs_register()
 void trackjobs_reset()
 {
     g_progress_last = -1e18;
+    track_replace_pending = nullptr;
     g_titel.clear();
     hooks = Hooks{};
 }

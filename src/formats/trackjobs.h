@@ -93,6 +93,14 @@ struct TrackWriteJob {
     bool finish(TextOut& out);
 };
 
+// A replacing read (the open command without adding): the command puts here what empties the
+// track, and the read runs it when the file gives its first point, so that a read that stops
+// before (a foreign or damaged file, a cancelled question) leaves the track as it was, with its
+// changed mark. The command clears it after the job; still set then, nothing was replaced.
+inline std::function<void()> track_replace_pending;
+// Empties the track now for a replacing read: the job goes on as a read into an empty track.
+void track_replace_now(TrackReadJob& job);
+
 using TrackReadBranch = std::function<void(TrackReadJob&)>;
 using TrackWriteBranch = std::function<void(TrackWriteJob&)>;
 void track_read_branch_set(const std::string& word, TrackReadBranch fn);

@@ -107,6 +107,12 @@ bool job_file_missing(const std::exception& e, const std::string& path)
     return true;
 }
 
+void job_file_untaken(const std::string& path)
+{
+    std::error_code ec;
+    if (!core::read_took && std::filesystem::exists(std::filesystem::path(path), ec)) core::file_read_partly(path);
+}
+
 namespace {
 constexpr int wayp_max_index = 32767;   // the waypoint table's highest index (a 16-bit number)
 }   // namespace
@@ -122,9 +128,8 @@ bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
     }
     --wp_count;
     table_full = true;
-    core::file_read_partly(core::selfil_name);
     list_order.end();
-    platform::msgbox(core::lang_text(9303, wayp_max_index + 1, wp_count), platform::vbCritical);
+    core::read_loss_box(core::lang_text(9303, wayp_max_index + 1, wp_count), platform::vbCritical);
     return false;
 }
 
@@ -210,10 +215,16 @@ void D_W_Lesen()
 {
     WpReadJob job;
     struct Closing {
-        ~Closing() { core::wp_select_busy = false; }
+        ~Closing()
+        {
+            core::wp_select_busy = false;
+            core::file_reading.clear();
+        }
     } closing;
+    const bool replacing = bool(wp_replace_pending);
     try {
         core::file_read_whole(core::selfil_name);
+        core::file_reading = core::selfil_name;
         job.had_list = core::wayp_anz >= 0 && !wp_replace_pending;
         if (core::wayp_anz < 0) core::wayp_changed = false;
         ListWindow& lw = list_window();
@@ -230,6 +241,10 @@ void D_W_Lesen()
     // A file added to a filled list makes a list that no file holds yet: it counts as changed,
     // so that the questions before exit and open ask before it is lost.
     if (job.had_list && (job.wp_count > 0 || job.rou_count > 0)) core::wayp_changed = true;
+    // What the open command consults before the list takes the file's name and format: a read
+    // that failed, was refused or gave nothing leaves them as they were.
+    core::read_took = job.wp_count > 0 || job.rou_count > 0 || (replacing && !wp_replace_pending);
+    job_file_untaken(core::selfil_name);
 }
 
 void wp_replace_now(WpReadJob& job)

@@ -32,6 +32,10 @@ void job_report(const std::exception& e, const char* proc);
 // the message names the file and its folder (text 1010, or 8840 for a file that is there but
 // cannot be read) in place of the error's; true when `e` was that.
 bool job_file_missing(const std::exception& e, const std::string& path);
+// The end of a read job that took nothing from its file (core::read_took false: refused, failed,
+// cancelled before the first record): the file, when it is there, counts as read in part, so
+// that no plain save replaces it without asking.
+void job_file_untaken(const std::string& path);
 
 // ---- the frame the branches share ------------------------------------------------------------
 

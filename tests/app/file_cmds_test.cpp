@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <filesystem>
+
 using namespace cmdstest;
 
 namespace {
@@ -73,6 +75,7 @@ protected:
                     formats::wp_replace_pending = nullptr;
                     replace();
                 }
+                if (std::string(code) == "W_O") core::read_took = true;
             });
     }
     // A list of two waypoints, changed since it was read from `file`.
@@ -84,6 +87,12 @@ protected:
         core::wayp_changed = true;
     }
     static void job(test::Scripted& s) { s.modal("op", app::Op::run_shown); }
+    // Chooses the entry of the file dialog's format box whose second word is `word`.
+    static void format_choose(formats::selfil& d, const std::string& word)
+    {
+        for (int i = 0; i < d.filform->count(); ++i)
+            if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == word) d.filform->setCurrentIndex(i);
+    }
     std::string filnam() const { return platform::from_q(f->filnam->text()); }
 };
 
@@ -745,9 +754,7 @@ TEST_F(FileCmds, AForeignSaveOfAPartOfTheListLeavesItUnsaved)
             w->show();
             auto& d = *static_cast<formats::selfil*>(w);
             EXPECT_EQ(d.akt_text(), "W_C");
-            for (int i = 0; i < d.filform->count(); ++i)
-                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == c.format)
-                    d.filform->setCurrentIndex(i);
+            format_choose(d, c.format);
             d.ausw_wm->setChecked(c.marked_only);
             d.set_filnam_text(dir.file(c.file).string());
             d.OK_Click(0);
@@ -812,9 +819,7 @@ TEST_F(FileCmds, SavingTheMarkedSectionOfTheTrackLeavesTheTrackUnsaved)
             w->show();
             auto& d = *static_cast<formats::selfil*>(w);
             EXPECT_EQ(d.akt_text(), "T_C");
-            for (int i = 0; i < d.filform->count(); ++i)
-                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == c.format)
-                    d.filform->setCurrentIndex(i);
+            format_choose(d, c.format);
             EXPECT_TRUE(d.ausw_b->isEnabled());
             d.ausw_b->setChecked(c.section);
             d.set_filnam_text(dir.file(c.file).string());
@@ -895,9 +900,7 @@ TEST_F(FileCmds, OpeningAFileThatIsNotThereNamesTheFileAndKeepsTheList)
         s.modal("selfil", [&](QWidget* w) {
             w->show();
             auto& d = *static_cast<formats::selfil*>(w);
-            for (int i = 0; i < d.filform->count(); ++i)
-                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == format)
-                    d.filform->setCurrentIndex(i);
+            format_choose(d, format);
             d.set_filnam_text(missing);
             d.OK_Click(0);
             return platform::ModalAccepted;
@@ -986,4 +989,153 @@ TEST_F(FileCmds, AFailedSaveEntersNoRecentFile)
     EXPECT_FALSE(core::wayp_changed);
     EXPECT_EQ(core::ini_get("Main", "Last_W0"), dir.file("saved.wp").string() + "|Waypoints");
     EXPECT_EQ(core::ini_get("Main", "Last_W1"), kept);
+}
+
+// A list read from an OziExplorer file, then an open of a file that the chosen format refuses or
+// that gives nothing (No to saving, No to adding): the list keeps its file's name and format, the
+// label names its file, and a plain Save (or Yes at Exit) writes the list's own file as
+// OziExplorer again; the refused file is untouched. Every format family whose read can refuse a
+// file. The list's file is as gpsbabel writes it (gpsbabel -w -i gpx -f in.gpx -o ozi -F ozi.wpt,
+// in.gpx holding AAA at 47.5 8.25 and BBB at 47.6 8.35).
+TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
+{
+    formats::formats_register();
+    const std::string ozi = dir.file("ozi.wpt").string();
+    dir.write("ozi.wpt", "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+                         "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\r\n"
+                         "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n");
+    std::string chosen, format_text;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    chosen = ozi;
+    format_text = "IMPORT OziExplorer *.wpt;*.rte";
+    {
+        test::Scripted s;
+        job(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 1);
+    ASSERT_EQ(core::wp_fmt, "OziExplorer");
+
+    const struct {
+        const char *word, *file;
+        int box, answer;
+    } cases[] = {
+        {"Waypoints", "other.wp", 2520, vbOK}, {"Roamkit", "other.txt", 2430, vbOK},
+        {"OziExplorer", "other.plt", 2430, vbOK}, {"Waypoint+", "other.txt", 2430, vbOK},
+        {"PCX5", "other.pcx", 2430, vbOK},     {"Gardown", "other.gd", 2430, vbOK},
+        {"Garlink", "other.swp", 2470, vbCancel}, {"Atlas", "other.bna", 2535, vbOK},
+    };
+    const std::string other_text = "this is no list of any kind\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        dir.write(c.file, other_text);
+        core::wayp_changed = true;   // edited since it was read
+        chosen = dir.file(c.file).string();
+        format_text = std::string("IMPORT ") + c.word + " *.x";
+        {
+            test::Scripted s;
+            s.box_text(1030, vbNo).box_text(1290, vbNo);
+            job(s);
+            s.box_text(c.box, c.answer);
+            f->Wayp_Datei_lesen_Click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(core::wayp_anz, 1);
+        EXPECT_EQ(core::wayp_file, ozi);
+        EXPECT_EQ(core::wp_fmt, "OziExplorer");
+        EXPECT_EQ(filnam(), "ozi.wpt");
+        {
+            test::Scripted s;   // no dialog, no question: the list's own file
+            job(s);
+            f->Wayp_Datei_Speich[0]->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(dir.read(c.file), other_text);
+        EXPECT_EQ(dir.read("ozi.wpt").rfind("OziExplorer Waypoint File", 0), 0u) << dir.read("ozi.wpt");
+        EXPECT_NE(dir.read("ozi.wpt").find("BBB"), std::string::npos);
+    }
+
+    // Yes at Exit after a Gardown file was refused saves the list's own file
+    dir.write("other.gd", other_text);
+    core::wayp_changed = true;
+    chosen = dir.file("other.gd").string();
+    format_text = "IMPORT Gardown *.gd";
+    {
+        test::Scripted s;
+        s.box_text(1030, vbNo).box_text(1290, vbNo);
+        job(s);
+        s.box_text(2430);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    dir.write("ozi.wpt", "stale\r\n");   // what the save must replace
+    {
+        test::Scripted s;
+        s.box_text(1030, vbYes);
+        job(s);
+        EXPECT_THROW(f->Ende_Click(), test::ProgramEnded);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(dir.read("other.gd"), other_text);
+    EXPECT_EQ(dir.read("ozi.wpt").rfind("OziExplorer Waypoint File", 0), 0u) << dir.read("ozi.wpt");
+}
+
+// A save that does not make the file it wrote the list's file (the marked waypoints only, in
+// another format) leaves the list's format as it was: the next plain save writes the list's own
+// file in its own format. After an OziExplorer save the label and the questions name the
+// waypoint file, not the route file written beside it.
+TEST_F(FileCmds, ThePartSaveKeepsTheFormatAndTheOziExplorerSaveNamesTheWaypointFile)
+{
+    formats::formats_register();
+    const int alpha = wp("ALPHA", deg(1, 1));
+    wp("BRAVO", deg(2, 2));
+    core::rou_rec r;
+    r.name = "R1";
+    r.keys = "ALPHA $BRAVO $";
+    core::rou_add(r);
+    core::wayp_file.clear();
+    core::wayp_changed = true;
+    auto save_as = [&](const char* format, const char* file, bool marked_only) {
+        test::Scripted s;
+        s.modal("selfil", [&](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            format_choose(d, format);
+            d.ausw_wm->setChecked(marked_only);
+            d.set_filnam_text(dir.file(file).string());
+            d.OK_Click(0);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        f->Wayp_Datei_Speich[1]->trigger();
+        EXPECT_TRUE(s.done());
+    };
+    save_as("OziExplorer", "ozi2.wpt", false);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("ozi2.rte")));
+    EXPECT_EQ(core::wayp_file, dir.file("ozi2.wpt").string());
+    EXPECT_EQ(filnam(), "ozi2.wpt");
+    EXPECT_EQ(core::wp_fmt, "OziExplorer");
+    {
+        core::wayp_changed = true;
+        test::Scripted s;   // the question before an open names the waypoint file
+        s.box(core::lang_text(1030, "ozi2.wpt"), vbCancel, true);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+
+    mark(alpha);
+    save_as("Roamkit", "part.txt", true);   // a part of the list: no "OK"
+    EXPECT_EQ(core::wayp_file, dir.file("ozi2.wpt").string());
+    EXPECT_EQ(core::wp_fmt, "OziExplorer");
+    {
+        test::Scripted s;
+        job(s);
+        f->Wayp_Datei_Speich[0]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(dir.read("ozi2.wpt").rfind("OziExplorer Waypoint File", 0), 0u) << dir.read("ozi2.wpt");
 }

@@ -29,6 +29,8 @@ protected:
     std::string dialog_choice;                          // the path the dialog returns ("" = Cancel)
     SelfilChoice dialog_result;
     std::string proposed;                  // selfil_name when the dialog was shown
+    std::string proposed_fmt;              // the format word when the dialog was shown
+    std::string job_fmt;                   // the format word the last write job was given
     std::optional<long long> fail_after;   // the writer's file fails after so many bytes
     std::string filnam;
 
@@ -42,6 +44,7 @@ protected:
             std::string c = code;
             app::job_register(c, [this, c](const std::string& opts) {
                 jobs.push_back(c + opts);
+                job_fmt = c == "W_C" ? wp_fmt : track_fmt;   // the format the writer is given
                 std::string bytes = content;
                 if (opts.find('A') != std::string::npos)
                     bytes = platform::read_file(selfil_name).value_or("") + content;
@@ -58,6 +61,7 @@ protected:
         hooks.selfil_show = [this](int caption, const std::string& job) {
             dialogs.emplace_back(caption, job);
             proposed = selfil_name;
+            proposed_fmt = job == "T_C" ? track_fmt : wp_fmt;
             selfil_name = dialog_choice;
             return dialog_result;
         };
@@ -222,7 +226,8 @@ TEST_F(Save, AppendReportsOnlyAfterSuccessAndMakesNoBackup)
     }
     EXPECT_EQ(dialogs, (std::vector<std::pair<int, std::string>>{{1950, "W_C"}}));
     EXPECT_EQ(proposed, path("mine.wp"));
-    EXPECT_EQ(wp_fmt, "Waypoints");
+    EXPECT_EQ(job_fmt, "Waypoints");
+    EXPECT_EQ(wp_fmt, "");   // the list keeps its file, and the file's format
     EXPECT_EQ(jobs, std::vector<std::string>{"W_CWRA"});
     EXPECT_EQ(get("tour.wp"), "old new content");
     EXPECT_FALSE(fs::exists(path("tour.wpb")));
@@ -244,7 +249,8 @@ TEST_F(Save, ANewListAsksForTheFileStartingInTheLastFolder)
         test::Scripted s;   // Cancel in the dialog
         EXPECT_FALSE(Wayp_Datei_Speichern(0));
         EXPECT_EQ(proposed, path("last") + "/");
-        EXPECT_EQ(wp_fmt, "Own Waypoints (*.wp)");
+        EXPECT_EQ(proposed_fmt, "Own Waypoints (*.wp)");
+        EXPECT_EQ(wp_fmt, "");   // nothing saved: the list's format as it was
         EXPECT_TRUE(jobs.empty());
     }
     dialog_choice = path("fresh.txt");
@@ -370,7 +376,8 @@ TEST_F(Save, TheTrack)
         EXPECT_TRUE(track_datei_speichern(1));
     }
     EXPECT_EQ(dialogs, (std::vector<std::pair<int, std::string>>{{1810, "T_C"}}));
-    EXPECT_EQ(track_fmt, "Track");
+    EXPECT_EQ(job_fmt, "Track");
+    EXPECT_EQ(track_fmt, "");   // the track keeps its file, and the file's format
     EXPECT_EQ(track_file, path("run.t"));
     EXPECT_TRUE(filnam.empty());
 

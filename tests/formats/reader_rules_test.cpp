@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -228,6 +229,217 @@ TEST_F(ReaderRules, ATextReadThatStoppedShortOrSkippedLinesIsReadInPart)
             EXPECT_TRUE(core::file_is_partial(path(f.file)));
             plain_save_asks_first(f.file, true);
         }
+    }
+}
+
+// Every text reader: a well-formed file written by the program reads whole (no box, not read in
+// part); the same file with the line break between its last two records lost (the two run into
+// one line) is a damaged line: told with the unreadable lines (text 2535), the file read in part,
+// and a plain save asks before it replaces the file. Waypoints, then the track formats.
+TEST_F(ReaderRules, TwoRecordsRunTogetherAreADamagedLineAndTheReadIsInPart)
+{
+    const struct {
+        const char *word, *file, *input;   // the version the writer asks for
+    } wp_formats[] = {
+        {"Roamkit", "m.txt", nullptr}, {"OziExplorer", "m.wpt", nullptr}, {"Waypoint+", "m.txt", nullptr},
+        {"PCX5", "m.wpt", "2.08"},     {"Garlink", "m.swp", nullptr},     {"Gardown", "m.gd", nullptr},
+        {"Atlas", "m.bna", nullptr},
+    };
+    // the break before the last line goes: its record runs into the one before
+    auto merge_last_two = [this](const std::string& file) {
+        std::string text = dir().read(file);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const size_t at = text.rfind("\r\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        dir().write(file, text.erase(at, 2) + "\r\n");
+    };
+    for (const auto& f : wp_formats) {
+        SCOPED_TRACE(f.word);
+        reset_tables();
+        use(0, geo::datum_wgs);
+        add_wp("WPA", "first", {semi(47.5), semi(8.25)});
+        add_wp("WPB", "second", {semi(47.6), semi(8.35)});
+        add_wp("WPC", "third", {semi(47.7), semi(8.45)});
+        ASSERT_EQ(job("W_CW", f.word, f.file, [&](test::Scripted& s) { if (f.input) s.input(f.word, f.input); }),
+                  "OK");
+        reset_tables();
+        job("W_O", f.word, f.file);   // no box
+        EXPECT_EQ(core::wayp_anz, 2);
+        EXPECT_FALSE(core::file_is_partial(path(f.file)));
+
+        merge_last_two(f.file);
+        reset_tables();
+        job("W_O", f.word, f.file, [](test::Scripted& s) { s.box_text(2535); });
+        EXPECT_LT(core::wayp_anz, 2) << dir().read(f.file);
+        EXPECT_TRUE(core::file_is_partial(path(f.file)));
+        plain_save_asks_first(f.file, false);
+    }
+
+    const struct {
+        const char *word, *file;
+    } track_formats[] = {
+        {"Roamkit", "t.txt"}, {"OziExplorer", "t.plt"}, {"Waypoint+", "t.txt"}, {"PCX5", "t.trk"},
+        {"Garlink", "t.twp"}, {"Gardown", "t.gd"},      {"Atlas", "t.bna"},
+    };
+    for (const auto& f : track_formats) {
+        SCOPED_TRACE(testing::Message() << f.word << " track");
+        core::track_reset();
+        use(0, geo::datum_wgs);
+        for (int i = 0; i < 3; ++i)
+            test::track_add(semi(47.5 + i / 10.0), semi(8.25 + i / 10.0), 447431400 + 60 * i, i == 0, 1, "", 100);
+        ASSERT_EQ(job("T_C", f.word, f.file, [&](test::Scripted& s) {
+                      if (std::string(f.word) == "PCX5") s.input(f.word, "2.08");
+                  }),
+                  "OK");
+        core::track_reset();
+        job("T_O", f.word, f.file);
+        EXPECT_EQ(core::track_anz, 2);
+        EXPECT_FALSE(core::file_is_partial(path(f.file)));
+
+        merge_last_two(f.file);
+        core::track_reset();
+        job("T_O", f.word, f.file, [](test::Scripted& s) { s.box_text(2535); });
+        EXPECT_LT(core::track_anz, 2) << dir().read(f.file);
+        EXPECT_TRUE(core::file_is_partial(path(f.file)));
+        plain_save_asks_first(f.file, true);
+    }
+}
+
+// Lines that carry more than the program writes but no more than the format's own record: the
+// OziExplorer files gpsbabel writes (waypoint lines of 18 fields, track lines of 7, route point
+// lines of 16) read whole.
+// Made by: gpsbabel -w|-t|-r -i gpx -f in.gpx -o ozi -F o.wpt|o.plt|o.rte, in.gpx holding the
+// waypoints AAA (47.5, 8.25, 420 m, 2009-05-01 10:00Z, "first, with comma") and BBB (47.6, 8.35),
+// the route R1 through both and the track T1 of two points.
+TEST_F(ReaderRules, OziExplorerFilesWithTheFormatsOwnFieldsReadWhole)
+{
+    dir().write("g.wpt", "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+                         "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first with comma,0,0,0,1378,6,0,17\r\n"
+                         "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n");
+    dir().write("g.rte", "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n"
+                         "R,1,R1,,\r\n"
+                         "W,1,,1,AAA,47.500000,8.250000,,0,1,3,0,65535,,0,0\r\n"
+                         "W,1,,2,BBB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n");
+    dir().write("g.plt", "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+                         "0,2,255,T1,0,0,2,8421376\r\n0\r\n"
+                         "47.500000,8.250000,1,1312.3,39934.4166667,,\r\n"
+                         "47.510000,8.260000,0,1315.6,39934.4173611,,\r\n");
+    reset_tables();
+    job("W_O", "OziExplorer", "g.wpt");
+    EXPECT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(core::wayp[0].alt, 420);   // 1378 ft
+    EXPECT_FALSE(core::file_is_partial(path("g.wpt")));
+    reset_tables();
+    job("W_O", "OziExplorer", "g.rte");
+    EXPECT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(core::rou_anz, 0);
+    EXPECT_FALSE(core::file_is_partial(path("g.rte")));
+    job("T_O", "OziExplorer", "g.plt");
+    EXPECT_EQ(core::track_anz, 1);
+    EXPECT_FALSE(core::file_is_partial(path("g.plt")));
+}
+
+// A read that takes nothing from its file (a file of another kind, refused by the format's head
+// check, or a question cancelled) leaves the file read in part: no plain save replaces it without
+// asking. Every format family whose read can refuse a file, waypoints and track.
+TEST_F(ReaderRules, AReadThatTookNothingLeavesTheFileReadInPart)
+{
+    const struct {
+        const char* code;
+        const char* word;
+        int box;   // the refusal
+        int answer;
+    } cases[] = {
+        {"W_O", "Waypoints", 2520, platform::vbOK}, {"W_O", "Roamkit", 2430, platform::vbOK},
+        {"W_O", "OziExplorer", 2430, platform::vbOK}, {"W_O", "Waypoint+", 2430, platform::vbOK},
+        {"W_O", "PCX5", 2430, platform::vbOK},      {"W_O", "Gardown", 2430, platform::vbOK},
+        {"W_O", "Garlink", 2470, platform::vbCancel}, {"W_O", "Atlas", 2535, platform::vbOK},
+        {"T_O", "Track", 2380, platform::vbOK},     {"T_O", "Roamkit", 2430, platform::vbOK},
+        {"T_O", "OziExplorer", 2430, platform::vbOK}, {"T_O", "Waypoint+", 2430, platform::vbOK},
+        {"T_O", "PCX5", 2430, platform::vbOK},      {"T_O", "Gardown", 2430, platform::vbOK},
+        {"T_O", "Garlink", 2470, platform::vbCancel}, {"T_O", "Atlas", 2535, platform::vbOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.word);
+        reset_tables();
+        core::track_reset();
+        core::save_reset();
+        dir().write("no.list", "this is no list of any kind\r\n");
+        job(c.code, c.word, "no.list", [&](test::Scripted& s) { s.box_text(c.box, c.answer); });
+        EXPECT_EQ(c.code[0] == 'T' ? core::track_anz : core::wayp_anz, -1);
+        EXPECT_FALSE(core::read_took);
+        EXPECT_TRUE(core::file_is_partial(path("no.list")));
+        plain_save_asks_first("no.list", c.code[0] == 'T');
+    }
+}
+
+// A read whose tables leave out part of the file (route points without their waypoint, a route
+// left without points, a route twice, a route longer than a route holds) shows it in a box; the
+// file is then read in part, and a plain save asks before it replaces the file without them.
+TEST_F(ReaderRules, RoutesAndRoutePointsTheListDoesNotTakeLeaveTheFileReadInPart)
+{
+    // the own text list as the program writes it, with route lines added by hand (the separator
+    // the writer chose between the fields: name, then the keys)
+    auto own_text = [this](const std::string& file, const std::vector<std::string>& routes) {
+        reset_tables();
+        use(0, geo::datum_wgs);
+        add_wp("W100", "", {semi(47.5), semi(8.25)});
+        add_wp("W101", "", {semi(47.6), semi(8.35)});
+        EXPECT_EQ(job("W_CW", "Roamkit", file), "OK");
+        std::string text = dir().read(file);
+        const char sep = text.find('\t') != std::string::npos ? '\t' : ';';
+        text += "\r\n";
+        for (const std::string& r : routes) {
+            std::string line = r;
+            std::replace(line.begin(), line.end(), ';', sep);
+            text += line + "\r\n";
+        }
+        dir().write(file, text);
+    };
+    std::string long_route = "Datum,WGS84,WGS84,0,0,0,0,0\r\nRN,0 ,LONG\r\n";
+    for (int i = 0; i <= core::max_wp_rou; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "P%04d", i);
+        long_route += std::string("RP,D,") + name + " , 47.50000, 008." + std::to_string(10000 + i) +
+                      ",05/01/2009,10:00:00,\r\n";
+    }
+    const struct {
+        const char *what, *word, *file;
+        std::vector<std::string> routes;   // own text list: its route lines
+        std::string text;                  // else the file
+        std::vector<int> boxes;
+    } cases[] = {
+        {"a route point without its waypoint", "Roamkit", "r1.txt", {"Route 01;RB;W100;W110"}, "", {1640}},
+        {"a route twice", "Roamkit", "r2.txt", {"Route 01;RA;W100;W101", "Route 02;RA;W100;W101"}, "", {1750, 1760}},
+        // Gardown laid out as its table says: a route whose one point names no waypoint is left
+        // without points and goes
+        {"a route left without points",
+         "Gardown",
+         "r.gd",
+         {},
+         "D  100   WGS 84\r\n"
+         "W  W100   N47 30.0000 E008 15.0000     May 01 10:00:00 2009 \r\n"
+         "R   1 RB\r\nWR W110  \r\nE   1\r\n",
+         {1640, 1750}},
+        // Waypoint+: a route of one point more than a route holds
+        {"a route cut short", "Waypoint+", "r.txt", {}, long_route, {9300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text.empty()) own_text(c.file, c.routes);
+        else dir().write(c.file, c.text);
+        // text 1760 is followed by the routes' names: its box is found by the text it begins with
+        // (taken before the tables' reset, which the texts go with)
+        const std::string removed = core::lang_text(1760);
+        reset_tables();
+        core::save_reset();
+        core::hooks.selfil_show = nullptr;
+        job("W_O", c.word, c.file, [&](test::Scripted& s) {
+            for (int b : c.boxes) b == 1760 ? s.box(removed) : s.box_text(b);
+        });
+        EXPECT_GE(core::wayp_anz, 0);
+        EXPECT_TRUE(core::file_is_partial(path(c.file)));
+        plain_save_asks_first(c.file, false);
     }
 }
 

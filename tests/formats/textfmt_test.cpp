@@ -489,7 +489,8 @@ TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
     source_list();
     core::wayp[1].time = 86400 * 10 + 43200;   // noon: the waypoint file keeps only the day
     write_list("OziExplorer", "out.txt", "WR");
-    EXPECT_EQ(core::selfil_name, path("out.rte"));
+    // the list's file is the waypoint file, whichever was written last
+    EXPECT_EQ(core::selfil_name, path("out.wpt"));
     EXPECT_EQ(dir().read("out.wpt"), test::read_fixture("formats/ozi_ours.wpt"));
     EXPECT_EQ(dir().read("out.rte"), test::read_fixture("formats/ozi_ours.rte"));
 

@@ -8,6 +8,7 @@
 #include "core/save.h"
 #include "core/settings.h"
 #include "edit/routen.h"
+#include "formats/trackjobs.h"
 #include "map/window/cal_state.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
@@ -62,11 +63,19 @@ protected:
         PanelTest::SetUp();
         dlg.install();
         // The jobs stand in for the readers and the transfer: each appends two points, the
-        // second one with an altitude.
+        // second one with an altitude (a replacing read empties the track at its first point).
         for (const char* code : {"T_O", "T_L", "T_S"})
             app::job_register(code, [this, code](const std::string&) {
                 jobs.push_back(std::string(code) + " " + std::to_string(core::track_anz));
                 if (std::string(code) == "T_S") return;
+                if (std::string(code) == "T_O") {
+                    if (formats::track_replace_pending) {
+                        auto replace = std::move(formats::track_replace_pending);
+                        formats::track_replace_pending = nullptr;
+                        replace();
+                    }
+                    core::read_took = true;
+                }
                 const int n = core::track_anz;
                 core::track_resize(n + 2);
                 core::track_pts[size_t(n + 1)].alt = -32768;
@@ -114,12 +123,43 @@ TEST_F(PanelFile, OpenAsksTheSaveQuestionBeforeTheAddQuestionAndReplaces)
     job_window(ui);
     map::Track_datei_lesen_Click();
     EXPECT_EQ(dlg.captions, std::vector<int>{6410});
-    EXPECT_EQ(jobs, std::vector<std::string>{"T_O -1"});   // the track was emptied first
+    // the old track goes when the file gives its first point
+    EXPECT_EQ(jobs, std::vector<std::string>{"T_O 3"});
+    EXPECT_EQ(core::track_anz, 1);
     EXPECT_EQ(core::track_file, "/new/ride.t");
     EXPECT_EQ(core::track_fmt, "Track");
     EXPECT_EQ(platform::from_q(p->filnam->text()), core::lang_text(1820, "ride.t"));
     ASSERT_EQ(ui.styles.size(), 2u);
     EXPECT_TRUE(ui.styles[1] & platform::vbDefaultButton2);   // No is the default
+}
+
+// A replacing open whose read takes nothing (the format refused the file, as the read jobs end
+// with core::read_took false) leaves the track, its file name, its format and the label as they
+// were, and the track still changed: the next save writes the track's own file in its own format.
+TEST_F(PanelFile, AnOpenThatTakesNothingLeavesTheTrackItsFileAndFormat)
+{
+    app::job_register("T_O", [this](const std::string&) {
+        jobs.push_back("T_O " + std::to_string(core::track_anz));
+        core::read_took = false;   // refused: the replacement never runs
+    });
+    make_track(4);
+    core::track_changed = true;
+    core::track_file = "/old/walk.plt";
+    core::track_fmt = "OziExplorer";
+    p->filnam->setText("walk.plt label");
+    dlg.answer = "/new/other.t";
+    test::Scripted ui;
+    ui.box_text(1060, platform::vbNo).box_text(1290, platform::vbNo);
+    job_window(ui);
+    map::Track_datei_lesen_Click();
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(jobs, std::vector<std::string>{"T_O 3"});
+    EXPECT_EQ(core::track_anz, 3);
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(core::track_file, "/old/walk.plt");
+    EXPECT_EQ(core::track_fmt, "OziExplorer");
+    EXPECT_EQ(platform::from_q(p->filnam->text()), "walk.plt label");
+    EXPECT_FALSE(formats::track_replace_pending);
 }
 
 TEST_F(PanelFile, CancelInTheSaveQuestionEndsTheCommand)

@@ -238,6 +238,8 @@ const std::map<std::string, std::string>& deliberately_empty()
          "test seam: unset, the save command itself (core::Wayp_Datei_Speichern) runs"},
         {"formats::wp_replace_pending",
          "set by the read command for the one read that replaces the list, empty between reads"},
+        {"formats::track_replace_pending",
+         "set by the panel's open command for the one read that replaces the track, empty between reads"},
     };
     return table;
 }

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/tokenizer.h"
 #include "core/track.h"
+#include "formats/trackjobs.h"
 #include "link/live.h"
 #include "map/render/drawing.h"
 #include "map/window/zeich_st.h"
@@ -56,6 +57,7 @@ void Track_datei_lesen_Click()
             add = a == platform::vbYes;
             if (add) caption = 6420;
         }
+        const std::string old_file = core::track_file, old_fmt = core::track_fmt;
         core::selfil_name = core::track_file;
         if (core::selfil_name.empty()) {
             std::string last = core::ini_get("Main", "Last_T0");
@@ -65,19 +67,34 @@ void Track_datei_lesen_Click()
         core::SelfilChoice choice;
         if (core::hooks.selfil_show) choice = core::hooks.selfil_show(caption, "T_O");
         else core::selfil_name.clear();
-        if (core::selfil_name.empty()) return;
+        if (core::selfil_name.empty()) {
+            core::track_fmt = old_fmt;
+            return;
+        }
+        zeich_st* panel = panel_loaded();
+        const QString old_label = panel ? panel->filnam->text() : QString();
         if (add) {
             std::string dir = core::file_dir(core::selfil_name);
             core::track_file = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
         } else {
+            // the track is replaced when the file gives its first point: a read that stops
+            // before leaves the old track, its file name and its changed mark
+            formats::track_replace_pending = [] {
+                core::track_resize(-1);
+                core::track_changed = false;
+                core::track_replaced();
+            };
             core::track_file = core::selfil_name;
-            core::track_resize(-1);
-            core::track_changed = false;
-            core::track_replaced();
         }
         core::track_fmt = core::token_n(choice.format_text, ' ', 2);
         filnam_show(core::lang_text(1820, core::file_name(core::track_file)));
+        // a read that took nothing leaves the track's file name and format as they were
+        core::OpenedFileKeep keep(core::track_file, core::track_fmt, old_file, old_fmt, [old_label] {
+            formats::track_replace_pending = nullptr;
+            if (zeich_st* p = panel_loaded()) p->filnam->setText(old_label);
+        });
         app::job_run("T_O");
+        formats::track_replace_pending = nullptr;
         alt_options_set();
     } catch (const std::exception& e) {
         platform::report_error(e, "Track_Datei_lesen_Click");
