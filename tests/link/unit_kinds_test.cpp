@@ -207,7 +207,9 @@ TEST_F(UnitKinds, NothingButTheIdentificationGoesToAUnitWithoutTheJobsProtocol)
             EXPECT_EQ(core::rou_anz, rou_before);
             EXPECT_EQ(core::track_anz, track_before_anz);
             EXPECT_EQ(sim->track(), track_before);
-            if (j.column != 1) EXPECT_TRUE(op2().empty() || op2() == core::lang_text(1550, " 130")) << op2();
+            if (j.column != 1) {
+                EXPECT_TRUE(op2().empty() || op2() == core::lang_text(1550, " 130")) << op2();
+            }
         }
     }
     // a unit without proximity waypoints is not asked for them (command 3, 17 under A011)
@@ -330,7 +332,9 @@ TEST_F(UnitKinds, EveryShippedTableRowRunsTheWaypointJobs)
         EXPECT_EQ(core::wayp[0].pos().lat, lat);
         EXPECT_EQ(core::wayp[0].pos().lon, lon);
         // 700 m from the proximity record, in units of 100 m
-        if (ptype) EXPECT_EQ(core::wayp[0].prox, 7);
+        if (ptype) {
+            EXPECT_EQ(core::wayp[0].prox, 7);
+        }
 
         // upload of what came down
         const std::vector<std::string> held = sim->waypoints();
