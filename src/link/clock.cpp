@@ -7,6 +7,7 @@
 #include "core/times.h"
 #include "core/timezones.h"
 #include "link/hooks.h"
+#include "link/ident.h"
 #include "link/link.h"
 #include "link/seams.h"
 #include "platform/clock.h"
@@ -111,10 +112,35 @@ void pc_Click()
     }
 }
 
+namespace {
+
+// The power-off command. Its number depends on the receiver's command protocol (8 is "send the
+// routes" under A011), which only an identification tells: without one in this run the receiver
+// is identified first, and nothing goes out to a receiver without a protocol the program speaks
+// (the identification has shown text 1550 then). True when the receiver acknowledged the command.
+bool power_off()
+{
+    if (!gar_prot_usable()) {
+        const std::string desc = gar_product(false);
+        if (desc.empty()) {
+            platform::msgbox(gar_product_failure(), platform::vbCritical);
+            return false;
+        }
+        if (!gar_prot_usable()) return false;
+    }
+    const std::string r = gar_send(Pid_Command_Data, Cmnd_Turn_Off_Pwr, Pid_Ack_Byte, false);
+    if (r.size() >= 2 && static_cast<unsigned char>(r[1]) == Pid_Ack_Byte) return true;
+    platform::msgbox(core::lang_text(1110), platform::vbCritical);
+    return false;
+}
+
+}   // namespace
+
 void gar_off_Click()
 {
-    gar_send(Pid_Command_Data, Cmnd_Turn_Off_Pwr, Pid_Ack_Byte, false);
+    const bool off = power_off();
     gar_port_close();
+    if (!off) return;
     if (platform::msgbox(core::lang_text(1160), platform::vbYesNo | platform::vbCritical) == platform::vbYes &&
         hooks.main_unload)
         hooks.main_unload();
@@ -122,8 +148,8 @@ void gar_off_Click()
 
 void gar_off_panel_Click()
 {
-    gar_send(Pid_Command_Data, Cmnd_Turn_Off_Pwr, Pid_Ack_Byte, false);
-    platform::msgbox(core::lang_text(1161), platform::vbCritical);
+    const bool off = power_off();
+    if (off) platform::msgbox(core::lang_text(1161), platform::vbCritical);
     gar_port_close();
 }
 

@@ -303,9 +303,7 @@ void gar_ident_Click()
     if (!desc.empty()) {
         text = core::lang_text(1140, desc, gar_port) + "\r\n" + "ID " + std::to_string(gar_prot(0, 2)) +
                (gar_prot(0, 1) == -1 ? "G" : "L");
-        bool link_ok = gar_prot(0, 0) == 1 || gar_prot(0, 0) == 2;
-        bool cmd_ok = gar_prot(1, 0) == 10 || gar_prot(1, 0) == 11;
-        if (!link_ok || !cmd_ok) {
+        if (!gar_prot_usable()) {
             text += ". " + core::lang_text(1150);
             warning = true;
         }

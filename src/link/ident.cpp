@@ -143,6 +143,13 @@ std::optional<std::string> gar_protocol_array(const std::string& product)
     return a;
 }
 
+bool gar_prot_usable()
+{
+    const bool link_ok = gar_prot(0, 0) == 1 || gar_prot(0, 0) == 2;
+    const bool cmd_ok = gar_prot(1, 0) == 10 || gar_prot(1, 0) == 11;
+    return link_ok && cmd_ok;
+}
+
 std::string gar_product_failure()
 {
     if (!gar_product_unfinished.empty()) return core::lang_text(9112, gar_product_unfinished);
@@ -201,9 +208,7 @@ std::string gar_product(bool full)
         garmin_ini_apply(*text, product_id, version);
     }
 
-    bool link_ok = gar_prot(0, 0) == 1 || gar_prot(0, 0) == 2;
-    bool cmd_ok = gar_prot(1, 0) == 10 || gar_prot(1, 0) == 11;
-    if (!link_ok || !cmd_ok) {
+    if (!gar_prot_usable()) {
         platform::msgbox(core::lang_text(1550, vb::str(product_id)), platform::vbCritical);
         return desc;
     }

@@ -20,6 +20,11 @@ inline std::string gar_product_unfinished;
 // one whose protocol array did not come.
 std::string gar_product_failure();
 
+// Whether gar_prot names a link and a command protocol the program speaks (L001/L002,
+// A010/A011): what an identification must find before anything but itself goes to the receiver.
+// Without it the packet ids and command numbers of the receiver are not known.
+bool gar_prot_usable();
+
 // After the product data `product` came: acknowledges it, which asks for the protocol array, and
 // acknowledges the array. Returns the array; "" when the receiver sent none; nothing when it sent
 // its product data again and then no array (it took the ACKs for garbled and gave up: whether it

@@ -122,6 +122,9 @@ void G_R_Lesen()
         const int hi = core::wayp_anz;
         std::string prod = job_start();
         if (prod.empty()) return;
+        // the protocol and its types first: nothing is asked of a receiver whose routes cannot be read
+        const int proto = gar_prot(3, 0);
+        if (protocol_refused(proto, {200, 201})) return;
         if (route_types_refused()) return;
         int announced = 0, stored = 0;
         LoopEnd end_dl;
@@ -131,8 +134,6 @@ void G_R_Lesen()
             diag_write("diag_r.txt", rou_packets, stored, {}, 0, "End Routes");
             diag_once = false;
         }
-        const int proto = gar_prot(3, 0);
-        if (protocol_refused(proto, {200, 201})) return;
 
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
         const bool links = gar_prot(3, 3) == 210;
@@ -140,11 +141,15 @@ void G_R_Lesen()
         core::rou_rec* cur = &rec;
         bool cur_is_0 = false;
         int headers = 0;
+        int bad = 0;              // route points whose position cannot exist: damaged on the way, left out
+        bool after_bad = false;   // the link behind a point left out goes with it
         // The route points' lines are appended and put in order once, as in a file read.
         core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i < stored; ++i) {
             const std::string& p = rou_packets[size_t(i)];
             const int id = reply_id(p);
+            const bool link_dropped = after_bad;
+            after_bad = false;
             std::string data = p.size() >= 6 ? p.substr(3, p.size() - 6) : std::string();
             if (id == pid_l002(Pid_Rte_Hdr)) {
                 if (!cur_is_0) core::rou_add(rec);
@@ -165,8 +170,14 @@ void G_R_Lesen()
                 *cur = core::rou_rec{};
                 cur->name = core::pad_right(name, 16);
             } else if (id == pid_l002(Pid_Rte_Wpt_Data)) {
-                cur->keys += settle(gar_wpt_decode(p, wtype), hi) + "$";
-            } else if (id == Pid_Rte_Link_Data && links) {
+                core::wp_in_rec w = gar_wpt_decode(p, wtype);
+                if (!position_possible(w.pos)) {
+                    ++bad;
+                    after_bad = true;
+                    continue;
+                }
+                cur->keys += settle(std::move(w), hi) + "$";
+            } else if (id == Pid_Rte_Link_Data && links && !link_dropped) {
                 if (cur->instructions.empty()) cur->instructions = "$";
                 cur->instructions += link_token(p) + "$";
             }
@@ -179,9 +190,9 @@ void G_R_Lesen()
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        result(!end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced
+        result(!end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced && bad == 0
                    ? core::lang_text(2740, headers)
-                   : core::lang_text(9110, stored, announced));
+                   : core::lang_text(9110, stored - bad, announced));
         core::wp_count_show();
         if (hooks.route_sort) hooks.route_sort();
         core::route_list_map_fill();

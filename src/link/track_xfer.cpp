@@ -56,11 +56,22 @@ int16_t float_alt(std::string_view b)
 
 std::string result_text() { return core::job_window().report_text(); }
 
-// Point and header types the program has layouts for (a header type only under A301).
-bool track_types_refused(int prot, int ptype)
-{
-    return xfer::type_refused(ptype, {300, 301}) || (prot == 301 && xfer::type_refused(gar_prot(4, 1), {310}));
-}
+// The header type under A301 must be one the program has the layout for.
+bool header_type_refused(int prot) { return prot == 301 && xfer::type_refused(gar_prot(4, 1), {310}); }
+
+// Point types the program can send (type 0, none named, takes the basic layout); received, every
+// D30x point has its position and time at offsets 0, 4 and 8, which is all of another type read.
+bool point_type_refused(int ptype) { return xfer::type_refused(ptype, {300, 301}); }
+
+// The point type of the track protocol.
+int point_type(int prot) { return prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1); }
+
+// Latitude and longitude of a point logged without a fix.
+constexpr int32_t no_fix = 0x7FFFFFFF;
+
+// The ident of a track header: what its data holds after the display and colour bytes and before
+// the NUL that ends it (at most 252 bytes, so that a packet of 255 bytes has room for it all).
+constexpr size_t trk_ident_max = 252;
 
 }   // namespace
 
@@ -82,6 +93,7 @@ void G_T_Lesen()
     bool diag_on = false;
     const int before = core::track_anz;
     int count = 0, i = 0, sections = 0;
+    int no_fixes = 0;   // points the receiver logged without a fix: left out
     auto closing = [&] {
         pointer.reset();
         if (diag_on) {
@@ -124,6 +136,7 @@ void G_T_Lesen()
         if (result_text().empty()) {
             std::string t = core::lang_text(2410, received);
             if (removed > 0) t += " " + core::lang_text(2030, removed);
+            if (no_fixes > 0) t += " " + core::lang_text(9120, no_fixes);
             result(t);
         }
         formats::track_read_closing(1, false);
@@ -133,17 +146,16 @@ void G_T_Lesen()
     };
 
     progress(core::lang_text(2658));
-    const std::string desc = gar_product(false);
+    const std::string desc = xfer::identify();
     if (desc.empty()) {
-        result(gar_product_failure());
         closing();
         return;
     }
     const int prot = gar_prot(4, 0);
     if (xfer::protocol_refused(prot, {300, 301})) return;
-    const int ptype = prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
+    const int ptype = point_type(prot);
     const bool headers = prot == 301 && gar_prot(4, 1) == 310;
-    if (track_types_refused(prot, ptype)) return;
+    if (header_type_refused(prot)) return;
     std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records, false);
     // unsigned, unlike records_count: a count from 32768 on is not "nothing to receive"
     count = r.size() >= 5 && reply_id(r) == pid_l002(Pid_Records) ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
@@ -179,6 +191,7 @@ void G_T_Lesen()
     else if (end.extra || end.doubt) result(core::lang_text(9110, got, count));
     bool stored = false, header_seen = false;
     std::string pending;
+    int impossible = 0;   // points whose position cannot exist: damaged on the way
     for (int k = 0; k < got; ++k) {
         const std::string& r = packets[size_t(k)];
         const int id = reply_id(r);
@@ -193,6 +206,15 @@ void G_T_Lesen()
         if (core::track_full()) continue;   // the count was checked; a receiver that sends more is cut off
         core::track_rec p;
         p.pos = core::pos_rec{core::bin_to_long(d), core::bin_to_long(d.size() > 4 ? d.substr(4) : "")};
+        // a point without a fix is no place; any other impossible position is damage
+        if (p.pos.lat == no_fix && p.pos.lon == no_fix) {
+            ++no_fixes;
+            continue;
+        }
+        if (!xfer::position_possible(p.pos)) {
+            ++impossible;
+            continue;
+        }
         p.time = core::bin_to_long(d.size() > 8 ? d.substr(8) : "");
         p.alt = -32768;
         if (ptype == 300) {
@@ -224,6 +246,8 @@ void G_T_Lesen()
         }
         if (core::track_pts[size_t(core::track_anz)].section_col != 0) ++sections;
     }
+    // the records that came whole, of those announced
+    if (impossible > 0 && !end.broken) result(core::lang_text(9110, got - impossible, count));
     closing();
 }
 
@@ -234,40 +258,43 @@ void G_T_schreiben()
     const int n = core::track_anz + 1;
     if (n > core::max_track && !xfer::over_limit_ok(2850, n)) return;
     progress(core::lang_text(2658));
-    const std::string desc = gar_product(false);
-    if (desc.empty()) {
-        result(gar_product_failure());
-        return;
-    }
+    const std::string desc = xfer::identify();
+    if (desc.empty()) return;
     const int prot = gar_prot(4, 0);
-    const int ptype = prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
+    if (xfer::protocol_refused(prot, {300, 301})) return;
+    const int ptype = point_type(prot);
     const bool headers = prot == 301 && gar_prot(4, 1) == 310;
-    if (track_types_refused(prot, ptype)) return;
-    // Records counts every packet up to Xfer_Cmplt: the points and the section headers
-    int packets = n;
-    if (headers)
-        for (int k = 0; k <= core::track_anz; ++k) packets += core::track_pts[size_t(k)].section_col != 0 ? 1 : 0;
-    std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(packets)), Pid_Ack_Byte, false);
-    progress(core::lang_text(2860, desc, n));
-    gar_pie(0);
+    if (point_type_refused(ptype) || header_type_refused(prot)) return;
+    // nothing to send: no transfer is begun (a Records packet would leave it open)
     if (core::track_anz < 0) {
+        progress(core::lang_text(2860, desc, n));
         result(core::lang_text(2870));
         return;
     }
+    // Under A301 every point belongs to a track that a header begins: the first point gets one
+    // even when no section starts there.
+    auto header_at = [&](int k) { return headers && (k == 0 || core::track_pts[size_t(k)].section_col != 0); };
+    // Records counts every packet up to Xfer_Cmplt: the points and the section headers
+    int packets = n;
+    for (int k = 0; k <= core::track_anz; ++k) packets += header_at(k) ? 1 : 0;
+    std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(packets)), Pid_Ack_Byte, false);
+    progress(core::lang_text(2860, desc, n));
+    gar_pie(0);
     platform::WaitCursor pointer;
     int i = 0, confirmed = 0;
     for (; i <= core::track_anz && !r.empty() && reply_id(r) == Pid_Ack_Byte && !core::op_abort; ++i) {
         gar_pie(float(i + 1) / float(n));
         const core::track_rec& p = core::track_pts[size_t(i)];
-        if (headers && p.section_col != 0) {
-            std::string ident = p.text;
+        if (header_at(i)) {
+            std::string ident = p.section_col != 0 ? p.text : std::string();
             if (i == 0 && ident.empty()) ident = core::gar_name_conv(formats::track_titel(), 1);
+            if (ident.size() > trk_ident_max) ident.resize(trk_ident_max);
             std::string h;
             h += char(0);
             h += char(255);
             h += ident;
             h += char(0);
-            r = gar_send(Pid_Trk_Hdr, h.substr(0, 255), Pid_Ack_Byte, true);
+            r = gar_send(Pid_Trk_Hdr, h, Pid_Ack_Byte, true);
             if (r.empty() || reply_id(r) != Pid_Ack_Byte) break;
         }
         r = gar_send(Pid_Trk_Data, trk_data_bytes(ptype, p.pos.lat, p.pos.lon, p.time, p.alt, p.pause), Pid_Ack_Byte,

@@ -99,6 +99,8 @@ void G_W_lesen()
         std::string prod = job_start();
         if (prod.empty()) return;
 
+        // the protocol and its types first: nothing is asked of a receiver whose records cannot be read
+        if (protocol_refused(gar_prot(2, 0), {100})) return;
         const bool prox = gar_prot(5, 0) == 400;
         if (wpt_type_refused(gar_prot(2, 1)) || (prox && prx_type_refused(gar_prot(5, 1)))) return;
         int announced = 0, stored = 0;
@@ -153,18 +155,27 @@ void G_W_lesen()
         op.refresh();
         if (diag_once) diag_write("diag_w.txt", wp_packets, stored, prx_packets, prx_kept, "End");
 
-        if (protocol_refused(gar_prot(2, 0), {100})) return;
-
-        // decoding, after the whole transfer
+        // decoding, after the whole transfer; a record whose position cannot exist was damaged
+        // on the way: it is left out and the download is not complete
         const int wtype = gar_prot(2, 1), ptype = gar_prot(5, 1);
         std::vector<core::wp_in_rec> prx;
+        int prx_bad = 0;
         if (prox)
-            for (int k = 0; k < prx_kept; ++k) prx.push_back(gar_wpt_decode(prx_packets[size_t(k)], ptype));
+            for (int k = 0; k < prx_kept; ++k) {
+                core::wp_in_rec p = gar_wpt_decode(prx_packets[size_t(k)], ptype);
+                if (position_possible(p.pos)) prx.push_back(std::move(p));
+                else ++prx_bad;
+            }
+        int bad = 0;
         const int mode = had_waypoints ? -3 : -1;
         // The list's lines are appended and put in order once, as in a file read.
         core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i < stored; ++i) {
             core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype);
+            if (!position_possible(w.pos)) {
+                ++bad;
+                continue;
+            }
             for (const auto& p : prx) {
                 if (p.name == w.name) {
                     w.prox = p.prox;
@@ -174,6 +185,13 @@ void G_W_lesen()
             core::wayp_einfueg(w, mode);
         }
         list_order.end();
+        if (bad > 0) {
+            incomplete_text = core::lang_text(9110, stored - bad, announced);
+            incomplete = true;
+        } else if (prx_bad > 0 && !incomplete) {
+            incomplete_text = core::lang_text(9110, prx_kept - prx_bad, prx_kept);
+            incomplete = true;
+        }
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job

@@ -27,15 +27,27 @@ void progress(const std::string& text) { core::job_window().status(text); }
 void result(const std::string& text) { core::job_window().report(text); }
 void result2(const std::string& text) { core::job_window().report2(text); }
 
+std::string identify()
+{
+    std::string prod = gar_product(false);
+    if (prod.empty()) {
+        result(gar_product_failure());
+        return "";
+    }
+    if (!gar_prot_usable()) {
+        result(core::lang_text(1550, vb::str(gar_prot(0, 2))));
+        return "";
+    }
+    return prod;
+}
+
 std::string job_start()
 {
     core::JobWindow& op = core::job_window();
     op.cls();
     progress(core::lang_text(2658));
     op.refresh();
-    std::string prod = gar_product(false);
-    if (prod.empty()) result(gar_product_failure());
-    return prod;
+    return identify();
 }
 
 Dedup drop_copies(const std::vector<std::string>& got, int announced, int doubtful)
@@ -212,7 +224,16 @@ bool wpt_type_refused(int dtype)
     return type_refused(dtype, {100, 101, 102, 103, 104, 105, 106, 107, 108, 150, 151, 152, 154, 155});
 }
 
-bool prx_type_refused(int dtype) { return type_refused(dtype, {400, 403, 450}); }
+bool prx_type_refused(int dtype)
+{
+    return type_refused(dtype, {400, 403, 450, 101, 102, 104, 107, 108, 151, 152, 154, 155});
+}
+
+bool position_possible(const core::pos_rec& p)
+{
+    constexpr int32_t quarter_turn = int32_t(1) << 30;   // 90 degrees in semicircles
+    return p.lat >= -quarter_turn && p.lat <= quarter_turn;
+}
 
 bool over_limit_ok(int text, long count)
 {

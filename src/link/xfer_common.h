@@ -1,6 +1,7 @@
 // The pieces of the one transfer pattern that the waypoint, route and track jobs share.
 #pragma once
 
+#include "core/pos.h"
 #include "link/link.h"
 
 #include <functional>
@@ -13,8 +14,14 @@ namespace rlink::xfer {
 // Id of a reply frame (its second byte), -1 for a reply too short to have one.
 int reply_id(const std::string& r);
 
-// Start of every transfer job: the job window cleared with text 2658, the receiver identified.
-// Returns the product description; "" after showing text 1110 in the progress window.
+// The identification every transfer job runs before it sends anything else. Returns the product
+// description; "" when nothing may be sent, with the reason in the result line: no receiver
+// (text 1110), its protocol array lost (9112), or no link or command protocol the program speaks
+// (1550, also shown in a box by the identification).
+std::string identify();
+
+// Start of every transfer job: the job window cleared with text 2658, the receiver identified
+// (identify).
 std::string job_start();
 
 // The result line and the second result line of the progress window.
@@ -86,8 +93,15 @@ bool protocol_refused(int number, std::initializer_list<int> handled);
 // A data type the program has no layout for (0, none named, takes the basic layout): the same
 // box, and true. Checked before anything is sent or stored.
 bool wpt_type_refused(int dtype);
+// Proximity records come in a proximity type or in the receiver's waypoint type when that one
+// carries a distance (the older units).
 bool prx_type_refused(int dtype);
 bool type_refused(int dtype, std::initializer_list<int> known);
+
+// A position a receiver can hold: latitude within 90 degrees either way (a longitude in 32-bit
+// semicircles always lies within 180 degrees). A received record beyond it was damaged on the way
+// (the 8-bit sum of a frame misses some damage) and is never stored as a place.
+bool position_possible(const core::pos_rec& p);
 
 // Number text with a blank in front of a number that is not negative.
 std::string num(long v);

@@ -13,6 +13,9 @@
 #include "platform/fileio.h"
 #include "platform/paths.h"
 
+#include <cmath>
+#include <functional>
+
 using test::LinkTest;
 using test::SimPacket;
 namespace rec = test::rec;
@@ -278,6 +281,163 @@ TEST_F(TrackXfer, AnXferCmpltSentAgainAfterAGarbledAckIsAnswered)
     int acks = 0;
     for (const auto& p : sim->received()) acks += p.id == 6 && p.data == rec::u16(12);
     EXPECT_EQ(acks, 1);   // the second; the first reached it garbled
+}
+
+// Point types other than D300 and D301: every D30x point holds latitude, longitude and time at
+// offsets 0, 4 and 8, which is what is read of them. The records are laid out by hand from the
+// published tables: D302 lat, lon, time, alt, dpth, temp (floats), new_trk; D303 lat, lon, time,
+// alt, heart_rate; D304 lat, lon, time, alt, distance, heart_rate, cadence, sensor.
+TEST_F(TrackXfer, OtherPointTypesComeDownWithPositionAndTime)
+{
+    auto d302 = [](int32_t lat, int32_t lon, uint32_t time) {
+        return SimPacket{34, rec::s32(lat) + rec::s32(lon) + rec::u32(time) + rec::f32(512.0f) +
+                                 rec::f32(rec::no_value) + rec::f32(21.5f) + rec::u8(1)};
+    };
+    auto d303 = [](int32_t lat, int32_t lon, uint32_t time) {
+        return SimPacket{34, rec::s32(lat) + rec::s32(lon) + rec::u32(time) + rec::f32(512.0f) + rec::u8(120)};
+    };
+    auto d304 = [](int32_t lat, int32_t lon, uint32_t time) {
+        return SimPacket{34, rec::s32(lat) + rec::s32(lon) + rec::u32(time) + rec::f32(512.0f) + rec::f32(1000.0f) +
+                                 rec::u8(120) + rec::u8(80) + rec::u8(1)};
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::string> protocols;
+        std::function<SimPacket(int32_t, int32_t, uint32_t)> point;
+        bool header;
+    };
+    const Row rows[] = {
+        {"A301 D302", {"P000", "L001", "A010", "A100", "D108", "A301", "D310", "D302"}, d302, true},
+        {"A301 D303", {"P000", "L001", "A010", "A100", "D108", "A301", "D310", "D303"}, d303, true},
+        {"A301 D304", {"P000", "L001", "A010", "A100", "D108", "A301", "D310", "D304"}, d304, true},
+        {"A300 D302", {"P000", "L001", "A010", "A100", "D108", "A300", "D302"}, d302, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        core::track_reset();
+        title.clear();
+        app::Op2::instance().set_anz("");
+        sim->set_protocols(row.protocols);
+        std::vector<SimPacket> packets;
+        if (row.header) packets.push_back(hdr("RUN"));
+        packets.push_back(row.point(1 << 20, -(1 << 21), 1000));
+        packets.push_back(row.point(2 << 20, -(2 << 21), 1060));
+        packets.push_back(row.point(3 << 20, -(3 << 21), 1120));
+        sim->set_track(packets);
+        rlink::G_T_Lesen();
+        EXPECT_EQ(result(), core::lang_text(2410, 3));
+        ASSERT_EQ(core::track_anz, 2);
+        const int32_t times[] = {1000, 1060, 1120};
+        for (int k = 0; k < 3; ++k) {
+            const core::track_rec& p = core::track_pts[size_t(k)];
+            EXPECT_EQ(p.pos.lat, (k + 1) << 20);
+            EXPECT_EQ(p.pos.lon, -((k + 1) << 21));
+            EXPECT_EQ(p.time, times[k]);
+            EXPECT_EQ(p.alt, -32768);   // position and time only
+        }
+        EXPECT_EQ(core::track_pts[0].section_col, 1);
+        EXPECT_EQ(core::track_pts[0].text, row.header ? "RUN" : "");
+    }
+}
+
+// The edges of an upload under A301: a track always begins with a header (its ident from the
+// title when the first point starts no section), an empty track opens no transfer, and a section
+// text too long for a packet is shortened so that the NUL after it still goes out.
+TEST_F(TrackXfer, UploadEdges)
+{
+    a301();
+    title = "Walk";
+    auto tp = [](int32_t lat, uint32_t time, bool nt) {
+        rec::TrkPt p;
+        p.lat = lat;
+        p.lon = -lat;
+        p.time = time;
+        p.new_trk = nt;
+        return SimPacket{34, rec::trk_point(301, p)};
+    };
+    auto records = [&] {
+        for (const auto& p : sim->received())
+            if (p.id == 27) return rec::to_hex(p.data);
+        return std::string();
+    };
+    {
+        SCOPED_TRACE("first point without a section start");
+        test::track_add(10, -10, 100, false, 0, "", -32768);
+        test::track_add(20, -20, 200, false, 0, "", -32768);
+        test::track_add(30, -30, 300, true, 1, "LEG2", -32768);
+        rlink::G_T_schreiben();
+        const std::vector<SimPacket> want = {hdr("WALK"), tp(10, 100, false), tp(20, 200, false), hdr("LEG2"),
+                                             tp(30, 300, true)};
+        EXPECT_EQ(sim->uploads(), want);
+        EXPECT_EQ(records(), rec::to_hex(rec::u16(5)));   // three points and two headers
+        EXPECT_EQ(result(), core::lang_text(2830, 3));
+    }
+    {
+        SCOPED_TRACE("a section text of 300 bytes");
+        sim->clear_record();
+        core::track_reset();
+        test::track_add(10, -10, 100, true, 1, std::string(300, 'L'), -32768);
+        rlink::G_T_schreiben();
+        const auto up = sim->uploads();
+        ASSERT_EQ(up.size(), 2u);
+        EXPECT_EQ(up[0], hdr(std::string(252, 'L')));   // 0, 255, 252 bytes, NUL: 255 bytes
+        EXPECT_EQ(up[0].data.size(), 255u);
+    }
+    {
+        SCOPED_TRACE("an empty track");
+        sim->clear_record();
+        core::track_reset();
+        app::Op2::instance().set_anz("");
+        rlink::G_T_schreiben();
+        EXPECT_EQ(result(), core::lang_text(2870));
+        for (const auto& p : sim->received()) {
+            EXPECT_NE(p.id, 27);   // no Records packet: no transfer begun
+            EXPECT_NE(p.id, 12);
+        }
+    }
+}
+
+// Units log points without a fix with latitude and longitude 0x7FFFFFFF: they are left out and
+// counted. A point whose latitude lies beyond 90 degrees otherwise was damaged on the way (the
+// frame's 8-bit sum misses some damage): it is left out too, and the download is not a success.
+TEST_F(TrackXfer, PointsWithoutAFixOrAPossiblePositionAreNotStored)
+{
+    a300();
+    const int32_t nofix = 0x7FFFFFFF;
+    // -137.8 degrees: -137.8 / 180 * 2^31 semicircles
+    const int32_t south_beyond = int32_t(std::lround(-137.8 / 180.0 * 2147483648.0));
+    const int32_t pole = 1 << 30;   // 90 degrees: a place
+    struct Row {
+        const char* what;
+        std::vector<SimPacket> track;
+        std::vector<int32_t> lats;   // of the points stored
+        std::string text;
+    };
+    const Row rows[] = {
+        {"a point without a fix",
+         {pt(300, pole - 50, 200, 1000), pt(300, nofix, nofix, 1030), pt(300, pole, 210, 1060)},
+         {pole - 50, pole},
+         core::lang_text(2410, 2) + " " + core::lang_text(9120, 1)},
+        {"a latitude beyond 90 degrees",
+         {pt(300, -pole + 50, 200, 1000), pt(300, south_beyond, 200, 1030), pt(300, -pole, 210, 1060)},
+         {-pole + 50, -pole},
+         core::lang_text(9110, 2, 3)},
+        {"only the latitude at the no-fix value",
+         {pt(300, 100, 200, 1000), pt(300, nofix, 200, 1030), pt(300, 120, 210, 1060)},
+         {100, 120},
+         core::lang_text(9110, 2, 3)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        core::track_reset();
+        app::Op2::instance().set_anz("");
+        sim->set_track(row.track);
+        rlink::G_T_Lesen();
+        std::vector<int32_t> lats;
+        for (int k = 0; k <= core::track_anz; ++k) lats.push_back(core::track_pts[size_t(k)].pos.lat);
+        EXPECT_EQ(lats, row.lats);
+        EXPECT_EQ(result(), row.text);
+    }
 }
 
 }   // namespace
