@@ -619,8 +619,8 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
     for (size_t i = 0; i < t.wps.size(); ++i) {
         const Wp& w = t.wps[i];
         std::ostringstream m;
-        m << std::setprecision(9) << "waypoint " << i << " " << show(w.name) << " " << show(w.comment) << " at " << deg(w.lat) << " "
-          << deg(w.lon) << ": ";
+        m << std::setprecision(9) << "waypoint " << i << " " << show(w.name) << " " << show(w.comment) << " at "
+          << deg(w.lat) << " " << deg(w.lon) << ": ";
         const int j = to_read[i];
         if (j < 0) {
             ++missing;
@@ -643,8 +643,9 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
     if (extra > 0) {
         const int j = int(std::find(to_written.begin(), to_written.end(), -1) - to_written.begin());
         std::ostringstream m;
-        m << std::setprecision(9) << extra << " waypoints read that were not written where they lie, the first " << show(core::wayp[j].name())
-          << " at " << deg(core::wayp[j].pos().lat) << " " << deg(core::wayp[j].pos().lon);
+        m << std::setprecision(9) << extra << " waypoints read that were not written where they lie, the first "
+          << show(core::wayp[j].name()) << " at " << deg(core::wayp[j].pos().lat) << " "
+          << deg(core::wayp[j].pos().lon);
         diffs.push_back(m.str());
     }
     int point_diffs = 0, point_diffs_kept = 0;   // all route points not back; those of waypoints read back
@@ -721,7 +722,8 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
                               ", route points " + std::to_string(point_diffs) + ")";
     need(missing <= n[wp_not_written] + n[wp_other_zone] + n[wp_repeated],
          "waypoints that did not come back are not counted" + tally);
-    need(missing_in_area <= n[wp_other_zone] + n[wp_repeated], "waypoints of the grid's own area were left out" + tally);
+    need(missing_in_area <= n[wp_other_zone] + n[wp_repeated],
+         "waypoints of the grid's own area were left out" + tally);
     need(changed <= n[wp_changed] + n[wp_repeated], "waypoints that came back changed are not counted" + tally);
     need(point_diffs_kept <= n[route_points], "route points that did not come back are not counted" + tally);
     need(n[wp_not_written] + n[wp_other_zone] <= missing,
@@ -800,11 +802,11 @@ inline std::vector<std::string> check_track(const Format& f, const std::vector<T
     const int counted = box.n[track_not_written];
     const std::string tally =
         " (box: " + std::to_string(counted) + " not written; read: " + std::to_string(missing) + " missing)";
-    bool bad = false;
-    if (missing_in_area > 0) faults.push_back("track points of the grid's own area were left out" + tally), bad = true;
-    if (missing > counted) faults.push_back("track points that did not come back are not counted" + tally), bad = true;
-    if (counted > missing) faults.push_back("the box counts more track points than did not come back" + tally), bad = true;
-    if (bad)
+    const size_t before = faults.size();
+    if (missing_in_area > 0) faults.push_back("track points of the grid's own area were left out" + tally);
+    if (missing > counted) faults.push_back("track points that did not come back are not counted" + tally);
+    if (counted > missing) faults.push_back("the box counts more track points than did not come back" + tally);
+    if (faults.size() > before)
         for (const std::string& d : record_diffs) faults.push_back("  " + d);
     return faults;
 }
