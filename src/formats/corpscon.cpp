@@ -11,6 +11,7 @@
 #include "geo/postext.h"
 #include "geo/datum.h"
 #include "geo/select.h"
+#include "geo/sphere.h"
 #include "geo/textpos.h"
 #include "platform/fileio.h"
 #include "platform/vb.h"
@@ -92,7 +93,7 @@ bool utm_fields(const core::pos_rec& p, const UtmFrame& f, std::string& east, st
                whole_metres(vb::trim(north))};
     if (geo::pos_text_fault(t.zone, t.east, t.north) != geo::PosTextFault::none) return false;
     core::pos_rec back = p;
-    return pos_from_texts(t, back) && within_5m(p, back);
+    return pos_from_texts(t, back) && geo::within_5m(p, back);
 }
 
 // The frame that holds the most of the waypoints (the first of equals), out of the zones and

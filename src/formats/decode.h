@@ -213,6 +213,12 @@ TrackDecoded gardown_track_decode(std::string_view bytes);
 // StreetAtlas 7.0 text.
 WpDecoded streetatlas_wp_decode(std::string_view bytes);
 TrackDecoded streetatlas_track_decode(std::string_view bytes);
+// The name and comment the StreetAtlas reader makes of a waypoint line's text (all after its two
+// coordinates): the text in upper case and trimmed is the comment, its first 6 characters the
+// name. The key is that name padded to 6 characters and, for an "@" comment, its first 4
+// characters, as the list keys a waypoint.
+void streetatlas_name_comment(std::string_view text, std::string& name, std::string& comment);
+std::string streetatlas_key(std::string_view text);
 // CORPSCON ".geo" / ".utm": the UTM zone from the head (empty for ".geo"); a zone without band
 // letter is northern unless the head says the points are southern.
 WpDecoded corpscon_decode(std::string_view bytes);

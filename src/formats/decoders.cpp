@@ -1565,15 +1565,31 @@ TrackDecoded gardown_track_decode(std::string_view bytes)
 
 // ---- StreetAtlas -----------------------------------------------------------------------------------
 
+void streetatlas_name_comment(std::string_view text, std::string& name, std::string& comment)
+{
+    comment = vb::ucase(vb::trim(std::string(text)));
+    name = vb::left(comment, 6);
+}
+
+std::string streetatlas_key(std::string_view text)
+{
+    std::string name, comment;
+    streetatlas_name_comment(text, name, comment);
+    name.resize(6, ' ');
+    if (!comment.empty() && comment[0] == '@') name += comment.substr(0, 4);
+    return name;
+}
+
 WpDecoded streetatlas_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         it.pos = deg_pair(rest);
-        const std::string text = vb::ucase(vb::trim(rest));
-        it.rec.comment = text;
-        it.rec.name = vb::left(text, 6);
+        std::string name, comment;
+        streetatlas_name_comment(rest, name, comment);
+        it.rec.comment = std::move(comment);
+        it.rec.name = std::move(name);
         d.items.push_back(std::move(it));
     });
     return d;

@@ -15,6 +15,7 @@
 #include "geo/postext.h"
 #include "geo/textpos.h"
 #include "geo/select.h"
+#include "geo/sphere.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/ui.h"
@@ -221,17 +222,7 @@ bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t)
     if (geo::posform_sel >= 0 && geo::posform_sel <= 2) return true;
     if (geo::pos_text_fault(t.zone, t.east, t.north) != geo::PosTextFault::none) return false;
     core::pos_rec back = p;
-    return pos_from_texts(t, back) && within_5m(p, back);
-}
-
-bool within_5m(const core::pos_rec& p, const core::pos_rec& back)
-{
-    const double k = 20003931.5 / 1073741824.0;   // metres of a semicircle unit along a meridian
-    const double dn = (double(back.lat) - double(p.lat)) * k;
-    // the longitude difference taken the short way round, across the date line too
-    const double de = double(int32_t(uint32_t(back.lon) - uint32_t(p.lon))) * k *
-                      std::cos(double(p.lat) / 1073741824.0 * M_PI / 2);
-    return std::hypot(dn, de) < 5.0;
+    return pos_from_texts(t, back) && geo::within_5m(p, back);
 }
 
 void report_unusable(std::vector<LineDiag> bad)
@@ -713,6 +704,7 @@ void NameRepeats::add(std::string key, int k)
 {
     changed_ = changed_ || key != core::wayp_name(k);
     keys_.push_back(std::move(key));
+    ks_.push_back(k);
 }
 
 void NameRepeats::count()
@@ -720,14 +712,17 @@ void NameRepeats::count()
     if (counted_) return;
     counted_ = true;
     if (!changed_) return;
-    for (const std::string& key : keys_) repeats_ += written_[key]++ > 0;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (written_[keys_[i]]++ > 0) ++repeats_;
+        else first_[keys_[i]] = ks_[i];
+    }
 }
 
-bool NameRepeats::shared(const std::string& key)
+bool NameRepeats::shared(const std::string& key, int k)
 {
     count();
     const auto f = written_.find(key);
-    return f != written_.end() && f->second > 1;
+    return f != written_.end() && first_[key] != k;
 }
 
 void NameRepeats::report(std::string& shortfall, const std::string& format)

@@ -82,12 +82,11 @@ std::string first_line(std::string_view bytes);
 // number, a grid text the format cannot take).
 bool pos_from_texts(const PosTexts& t, core::pos_rec& out);
 
-// Whether position texts, as a reader takes them from the file, name the place `p` (within 5 m) in
-// the selected position format and datum: a writer leaves out a point whose texts would not.
+// Whether position texts, as a reader takes them from the file, name the place `p` (within 5 m,
+// geo::within_5m) in the selected position format and datum: a writer leaves out a point whose
+// texts would not.
 // Texts of the degree formats are taken as they are (they name every place).
 bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t);
-// Whether `back` lies within 5 m of `p` (the test of a written position read back).
-bool within_5m(const core::pos_rec& p, const core::pos_rec& back);
 
 // What a branch adds to the common steps of a read.
 struct WpApplySteps {
@@ -169,15 +168,20 @@ class NameRepeats {
 public:
     // The key the reader will take for waypoint k (table index) of the file.
     void add(std::string key, int k);
-    // Whether a route point under this key could stand for another waypoint of the file.
-    bool shared(const std::string& key);
+    // Whether a route point of waypoint k (table index) under this key will stand for another
+    // waypoint of the file: the reader ties a name to the first waypoint written under it, so the
+    // points of the later ones are lost, those of the first are not, nor those of a waypoint left
+    // out of the file whose key no other has (the reader drops such a point).
+    bool shared(const std::string& key, int k);
     void report(std::string& shortfall, const std::string& format);
 
 private:
     void count();
     std::vector<std::string> keys_;
+    std::vector<int> ks_;   // the waypoint of each key
     bool changed_ = false, counted_ = false;
     std::unordered_map<std::string, int> written_;   // key -> waypoints written under it
+    std::unordered_map<std::string, int> first_;     // key -> the first waypoint written under it
     int repeats_ = 0;
 };
 // The end of a writing branch: unless cancelled (text 2500 reported) the file written atomically,

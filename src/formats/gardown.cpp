@@ -81,7 +81,7 @@ void gardown_wp_write(WpWriteJob& job)
             if (key.empty()) continue;
             const int k = core::wayp_find(key, -1, core::wayp_anz);
             const std::string name = one_line(k >= 0 ? core::wayp[k].name() : vb::left(key, 6));
-            if (k >= 0) unresolved += names.shared(name);
+            if (k >= 0) unresolved += names.shared(name, k);
             out += "WR " + name + nl;
         }
         out += "E  " + num + nl;

@@ -31,10 +31,16 @@ void streetatlas_wp_write(WpWriteJob& job)
     no_datum_write_start(keep);
     std::string out;
     write_begin(job, "StreetAtlas file");
+    // name and comment go into one text, which the reader cuts into a name again: two waypoints
+    // of the list may come back under one key ("DUP" with "@1" and with "@12" both as "DUP @1")
+    NameRepeats names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
-        out += pos_fields(w.pos()) + one_line(vb::trim(w.name()) + " " + vb::trim(w.comment())) + core::crlf;
+        const std::string text = one_line(vb::trim(w.name()) + " " + vb::trim(w.comment()));
+        names.add(streetatlas_key(text), k);
+        out += pos_fields(w.pos()) + text + core::crlf;
     });
+    names.report(job.shortfall, "StreetAtlas");
     write_finish(job, core::selfil_name, out);
 }
 

@@ -72,7 +72,8 @@ enum class WpItem {
     Update,     // a "U" tag: a block appended by a match save; its version follows
     End,        // the end of the file
     BadTag,     // a byte that starts no block (bad_tag() tells which)
-    Damaged,    // a record runs past the end of the file or holds a negative length
+    Damaged,    // a record runs past the end of the file, holds a negative length or a
+                // latitude beyond a pole
 };
 
 enum class WpHeaderResult { Ok, Foreign, TooNew, Damaged };

@@ -127,7 +127,7 @@ void wp_text_write(WpWriteJob& job)
         for (int k : route_points(ro)) {
             ++n;
             const core::wayp_rec& w = core::wayp[k];
-            unresolved += names.shared(key(w));
+            unresolved += names.shared(key(w), k);
             out += name_field_text(one_line(w.name()), sep) + sep + field_text(vb::trim(one_line(w.comment())), sep) +
                    sep + coord_fields(w.pos(), fmt, sep);
             if (last >= 0) {

@@ -54,6 +54,11 @@ const LambertZone& lambert_zone(int zone)
 float utm_auto_meridian(float lat, float lon)
 {
     float cm = sng(round_even((static_cast<double>(lon) - 3) / 6) * 6 + 3);
+    // A longitude that rounds onto 180 degrees (within about a metre of it as a float) keeps the
+    // zone of its side of the date line: 60 west of it, 1 east of it (a datum shift may carry a
+    // longitude a little past 180 degrees, to the east side). There is no zone 61 or 0.
+    if (cm > 177) cm = lon > 180 ? -177.0f : 177.0f;
+    else if (cm < -177) cm = lon < -180 ? 177.0f : -177.0f;
     if (lon > 3 && lon < 6 && lat >= 56 && lat < 64) cm = 9;
     else if (lat >= 72 && lon >= 0 && lon <= 9) cm = 3;
     else if (lat >= 72 && lon >= 9 && lon <= 21) cm = 15;

@@ -64,7 +64,7 @@ constexpr double lambert_lam0_inv = 0.04079222274603177;   // the inverse's cent
 
 // Automatic zones from latitude and longitude in degrees (UTM, Gauss-Krueger) or radians
 // (Lambert) on the datum in effect.
-float utm_auto_meridian(float lat_deg, float lon_deg);   // central meridian in degrees
+float utm_auto_meridian(float lat_deg, float lon_deg);   // central meridian in degrees, -177..177
 int utm_zone_of_meridian(float meridian_deg);
 float gk_auto_meridian(float lon_deg);   // 0..15
 int lambert_auto_zone(float lat_rad, float lon_rad);

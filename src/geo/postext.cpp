@@ -110,6 +110,10 @@ void arm_utm(int format, double phi, double lam, bool rel, bool keep, std::strin
         return;
     }
     std::string zone_text = vb::format(grid_zone_last, "00") + band;
+    // MGRS just south of the equator (within half a metre): the northing with its false northing
+    // rounds to 10000000, the square above the point's own, which its band's letters cannot
+    // name; it is written in the last metre of its own square (9999999), as GeoConvert writes it.
+    if (mgrs && !rel && X < 0 && std::round(X + 10000000.0) >= 10000000.0) X = -1.0;
     if (mgrs) {
         if (keep) {
         } else if (rel) {

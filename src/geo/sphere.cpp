@@ -329,4 +329,13 @@ int32_t lon_wrap(double semi)
     return vb::clng(r);
 }
 
+bool within_5m(const pos_rec& p, const pos_rec& back)
+{
+    const double k = 20003931.5 / 2147483648.0;   // metres of a semicircle unit along a meridian
+    const double dn = (double(back.lat) - double(p.lat)) * k;
+    const double de = double(int32_t(uint32_t(back.lon) - uint32_t(p.lon))) * k *
+                      std::cos(double(p.lat) / 2147483648.0 * M_PI);
+    return std::hypot(dn, de) < 5.0;
+}
+
 }   // namespace geo

@@ -73,6 +73,12 @@ float segment_foot(float d1, float b1, float ab_dist, float ab_bear, int& side);
 // True when segment p1-p2 crosses segment q1-q2 (raw semicircles, longitude as x).
 bool segment_cross(const pos_rec& p1, const pos_rec& p2, const pos_rec& q1, const pos_rec& q2);
 
+// Whether `back` lies within 5 m of `p` in metres on the ground (not the user's unit): how a
+// writer tells that the texts it writes for a place read back as that place. The flat measure
+// of short distances, both differences in doubles, the longitude the short way round (across
+// 180 degrees too); pole to pole is 2^31 semicircles of 20003931.5 m.
+bool within_5m(const pos_rec& p, const pos_rec& back);
+
 // The longitude `lon` as seen from `ref`: the signed difference in semicircles, brought into
 // -180..180 degrees, so that sums of such offsets average points on both sides of 180 degrees
 // to their middle, not to the far side of the globe.

@@ -6,7 +6,9 @@
 // datums) is written by the program's own write job and read back by its own read job into empty
 // tables. Each list must come back as it was, within what the format is known to change (upper
 // case names, cut comments, rounded positions), or the write must not count as a save: no "OK",
-// and a box that says what will not come back.
+// and a box that counts what will not come back, each record under its kind (waypoints not
+// written, written changed or under a repeated name; route points; track points), and no more
+// than did not come back. A place in the grid's own area is never one the grid cannot hold.
 //
 // Used by the test program (a fixed set of seeds) and by the libFuzzer target
 // tests/fuzz/roundtrip_fuzz.cpp (the fuzzer's bytes choose the cases). The caller provides a
@@ -40,9 +42,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <functional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +88,7 @@ struct Wp {
     int32_t lat = 0, lon = 0;
     int32_t time = 0;
     int16_t alt = -32768;
+    bool in_area = false;   // drawn in the grid's own area: every format can write it
 };
 struct Route {
     std::string name;
@@ -138,6 +143,7 @@ inline const std::vector<std::string>& awkward_route_names()
 // A place: in the grid's area (`area`), or one of the awkward ones.
 struct Place {
     double lat, lon;
+    bool in_area = false;
 };
 inline std::vector<Place> area_of(int posform)
 {
@@ -162,7 +168,7 @@ inline Place place(Draw& d, int posform)
     default: {
         const std::vector<Place> a = area_of(posform);
         const Place p = a[d.below(uint32_t(a.size()))];
-        return {p.lat + d.real(-0.2, 0.2), p.lon + d.real(-0.2, 0.2)};
+        return {p.lat + d.real(-0.2, 0.2), p.lon + d.real(-0.2, 0.2), true};
     }
     }
 }
@@ -185,7 +191,10 @@ inline Table make_table(Draw& d, int posform)
             near = false;
             for (const Wp& o : t.wps)
                 near = near || (std::abs(int64_t(o.lat) - w.lat) < 4096 && std::abs(int64_t(o.lon) - w.lon) < 4096);
-            if (near) w.lon = int32_t(uint32_t(w.lon) + 119305u);   // 0.01 degrees east
+            if (near) {
+                w.lon = int32_t(uint32_t(w.lon) + 119305u);   // 0.01 degrees east
+                w.in_area = false;
+            }
         }
         t.wps.push_back(w);
     };
@@ -198,6 +207,7 @@ inline Table make_table(Draw& d, int posform)
         const Place p = place(d, posform);
         w.lat = semi(p.lat);
         w.lon = semi(p.lon);
+        w.in_area = p.in_area;
         w.time = d.chance(50) ? 0 : int32_t(300000000 + d.below(100000000));
         w.alt = d.chance(50) ? int16_t(-32768) : int16_t(int(d.below(4000)) - 100);
         add(w);
@@ -212,6 +222,7 @@ inline Table make_table(Draw& d, int posform)
             const Place p = place(d, posform);
             w.lat = semi(p.lat);
             w.lon = semi(p.lon);
+            w.in_area = p.in_area;
             add(w);
         }
     }
@@ -248,6 +259,7 @@ struct TrackPt {
     bool pause;
     std::string text;
     int16_t alt;
+    bool in_area = false;
 };
 inline std::vector<TrackPt> make_track(Draw& d, int posform)
 {
@@ -259,7 +271,7 @@ inline std::vector<TrackPt> make_track(Draw& d, int posform)
         time += 1 + int32_t(d.below(200));
         v.push_back({semi(p.lat), semi(p.lon), time, i == 0,
                      d.chance(50) ? awkward_comments()[d.below(uint32_t(awkward_comments().size()))] : "",
-                     d.chance(50) ? int16_t(-32768) : int16_t(d.below(3000))});
+                     d.chance(50) ? int16_t(-32768) : int16_t(d.below(3000)), p.in_area});
     }
     return v;
 }
@@ -447,8 +459,121 @@ inline bool near(int32_t lat, int32_t lon, int32_t glat, int32_t glon, double to
     return std::hypot(dn, de) <= tol_m;
 }
 
+// ---- what the write's box counts -----------------------------------------------------------------
+
+// The kinds of records a write's box counts as not coming back as they are.
+enum BoxKind {
+    wp_not_written,     // 9400 outside the grid, 9310 in no UTM zone
+    wp_other_zone,      // 9402 not in the one zone of the file
+    wp_changed,         // 9350 characters written as "-"
+    wp_repeated,        // 9353 a name the file repeats
+    route_points,       // 9351 not tied to their waypoint, 9352 outside the grid
+    track_not_written,  // 9401 outside the grid
+    box_kinds
+};
+struct BoxCounts {
+    int n[box_kinds] = {};
+    bool any() const
+    {
+        for (int k : n)
+            if (k > 0) return true;
+        return false;
+    }
+};
+
+// The count the line gives when it is the text `number` (whose first "#" is the count), else -1.
+inline int box_count(const std::string& line, int number)
+{
+    // the text with marks where its values go
+    const std::string t = core::lang_text(number, "\x01", "\x02", "\x02");
+    std::string re;
+    bool first = true;
+    for (char c : t) {
+        if (c == '\x01' || c == '\x02') {
+            re += c == '\x01' ? "([0-9]+)" : "(.*)";
+            first = first && c != '\x01';
+        } else if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) {
+            re += '\\';
+            re += c;
+        } else {
+            re += c;
+        }
+    }
+    std::smatch m;
+    if (first || !std::regex_match(line, m, std::regex(re))) return -1;
+    return std::stoi(m[1].str());
+}
+
+// What the boxes of a write count, line by line, by kind.
+inline BoxCounts box_counts(const std::vector<std::string>& boxes)
+{
+    static const std::pair<int, BoxKind> texts[] = {{9400, wp_not_written}, {9402, wp_other_zone},
+                                                    {9310, wp_not_written}, {9350, wp_changed},
+                                                    {9353, wp_repeated},    {9351, route_points},
+                                                    {9352, route_points},   {9401, track_not_written}};
+    BoxCounts c;
+    for (const std::string& box : boxes) {
+        for (core::Tokens t(box, '\n'); !t.empty();) {
+            std::string line(t.next());
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            for (const auto& [number, kind] : texts) {
+                const int n = box_count(line, number);
+                if (n >= 0) c.n[kind] += n;
+            }
+        }
+    }
+    return c;
+}
+
+// The written records matched to those read, in order: a record read back lies where one was
+// written (the lists hold no two waypoints within a few metres, but for the poles), so each
+// written record is the first one read after the last match that lies at its place and came back
+// as it was (`same`), else the next one read when that lies at its place, else (away from the
+// poles) the first one after it at its place; none: it did not come back (-1). `extra`: the
+// records read that match none written.
+template <class Written, class ReadPos, class Same>
+std::vector<int> match_in_order(const std::vector<Written>& written, int read_count, const ReadPos& read_pos,
+                                const Same& same, double tol_m, int& extra)
+{
+    std::vector<int> to_read(written.size(), -1);
+    int j = 0, matched = 0;
+    auto at = [&](size_t i, int k) {
+        int32_t lat, lon;
+        read_pos(k, lat, lon);
+        return near(written[i].lat, written[i].lon, lat, lon, tol_m);
+    };
+    for (size_t i = 0; i < written.size(); ++i) {
+        int found = -1;
+        for (int k = j; k < read_count && found < 0; ++k)
+            if (at(i, k) && same(i, k)) found = k;
+        if (found < 0 && j < read_count && at(i, j)) found = j;
+        const bool pole = std::abs(deg(written[i].lat)) > 89.99;
+        for (int k = j; k < read_count && found < 0 && !pole; ++k)
+            if (at(i, k)) found = k;
+        if (found < 0) continue;
+        to_read[i] = found;
+        j = found + 1;
+        ++matched;
+    }
+    extra = read_count - matched;
+    return to_read;
+}
+
+// Length of the longest common subsequence of two short lists.
+inline int common_run(const std::vector<int>& a, const std::vector<int>& b)
+{
+    std::vector<std::vector<int>> l(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            l[i][j] = a[i - 1] == b[j - 1] ? l[i - 1][j - 1] + 1 : std::max(l[i - 1][j], l[i][j - 1]);
+    return l[a.size()][b.size()];
+}
+
 // The faults of one round trip (empty: the property holds). `write` runs the write job and
-// returns its result label, `read` the read job.
+// returns its result label, `read` the read job. A write with "OK" must read back whole; one
+// without must count in its box, under the right kind, every record that does not come back, and
+// no more than did not: waypoints not written (never one of the grid's own area), waypoints read
+// back changed or under a repeated name, route points.
 inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
                                                 const std::function<std::string()>& write,
                                                 const std::function<void()>& read, double tol_m)
@@ -464,77 +589,158 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
             if (o.rfind("input:", 0) != 0) faults.push_back("write showed " + o);
     }
     const bool ok = result == "OK";
-    // a save that is not complete tells why, unless the format holds no routes (a documented
-    // limit of the format, and the list stays unsaved)
-    std::vector<std::string> diffs;
+    const BoxCounts box = box_counts(write_boxes);
+    std::vector<std::string> diffs;   // differences no box can count
     Responder rr;
     read();
     for (const std::string& o : rr.others) diffs.push_back("read showed " + o);
     for (const std::string& b : rr.boxes)
         if (!datum_note(f, b)) diffs.push_back("read showed box: " + b);
+    // a read that shows a box or window is forgiven only after a write that said something will
+    // not come back
+    if (!ok && box.any()) diffs.clear();
 
     // waypoints: in the order written, each where it was, under its name and comment
-    if (core::wayp_anz + 1 != int(t.wps.size())) {
-        diffs.push_back("waypoints: " + std::to_string(t.wps.size()) + " written, " +
-                        std::to_string(core::wayp_anz + 1) + " read");
-    }
-    for (int i = 0; i < int(t.wps.size()) && i <= core::wayp_anz; ++i) {
-        const Wp& w = t.wps[size_t(i)];
-        const Kept k = kept(f, w);
-        const core::wayp_rec& g = core::wayp[i];
+    int extra = 0;
+    const std::vector<int> to_read = match_in_order(
+        t.wps, core::wayp_anz + 1,
+        [](int j, int32_t& lat, int32_t& lon) {
+            lat = core::wayp[j].pos().lat;
+            lon = core::wayp[j].pos().lon;
+        },
+        [&](size_t i, int j) {
+            const Kept k = kept(f, t.wps[i]);
+            return core::wayp[j].name() == k.name && (!k.check_comment || core::wayp[j].comment() == k.comment);
+        },
+        tol_m, extra);
+    std::vector<int> to_written(size_t(std::max(core::wayp_anz + 1, 0)), -1);
+    int missing = 0, missing_in_area = 0, changed = 0;
+    std::vector<std::string> record_diffs;   // records that did not come back, for the message
+    for (size_t i = 0; i < t.wps.size(); ++i) {
+        const Wp& w = t.wps[i];
         std::ostringstream m;
-        m << "waypoint " << i << " " << show(w.name) << " " << show(w.comment) << ": ";
-        if (g.name() != k.name) diffs.push_back(m.str() + "name " + show(g.name()) + ", want " + show(k.name));
+        m << std::setprecision(9) << "waypoint " << i << " " << show(w.name) << " " << show(w.comment) << " at "
+          << deg(w.lat) << " " << deg(w.lon) << ": ";
+        const int j = to_read[i];
+        if (j < 0) {
+            ++missing;
+            missing_in_area += w.in_area;
+            record_diffs.push_back(m.str() + "not read back" + (w.in_area ? " (in the grid's own area)" : ""));
+            continue;
+        }
+        to_written[size_t(j)] = int(i);
+        const Kept k = kept(f, w);
+        const core::wayp_rec& g = core::wayp[j];
+        std::string d;
+        if (g.name() != k.name) d += "name " + show(g.name()) + ", want " + show(k.name) + "; ";
         if (k.check_comment && g.comment() != k.comment)
-            diffs.push_back(m.str() + "comment " + show(g.comment()) + ", want " + show(k.comment));
-        if (!near(w.lat, w.lon, g.pos().lat, g.pos().lon, tol_m))
-            diffs.push_back(m.str() + "at " + std::to_string(deg(g.pos().lat)) + " " +
-                            std::to_string(deg(g.pos().lon)) + ", want " + std::to_string(deg(w.lat)) + " " +
-                            std::to_string(deg(w.lon)));
+            d += "comment " + show(g.comment()) + ", want " + show(k.comment);
+        if (!d.empty()) {
+            ++changed;
+            record_diffs.push_back(m.str() + d);
+        }
     }
+    if (extra > 0) {
+        const int j = int(std::find(to_written.begin(), to_written.end(), -1) - to_written.begin());
+        std::ostringstream m;
+        m << std::setprecision(9) << extra << " waypoints read that were not written where they lie, the first "
+          << show(core::wayp[j].name()) << " at " << deg(core::wayp[j].pos().lat) << " "
+          << deg(core::wayp[j].pos().lon);
+        diffs.push_back(m.str());
+    }
+    int point_diffs = 0, point_diffs_kept = 0;   // all route points not back; those of waypoints read back
     if (f.routes) {
-        // routes without points go when the read tidies the route table
+        // routes without points go when the read tidies the route table; a route whose points
+        // all stayed out of the file goes too
         std::vector<const Route*> want;
         for (const Route& r : t.routes)
             if (!r.points.empty()) want.push_back(&r);
-        if (core::rou_anz + 1 != int(want.size()))
-            diffs.push_back("routes: " + std::to_string(want.size()) + " written, " +
-                            std::to_string(core::rou_anz + 1) + " read");
-        for (int i = 0; i < int(want.size()) && i <= core::rou_anz; ++i) {
-            const Route& r = *want[size_t(i)];
+        int gi = 0;
+        std::vector<std::vector<int>> read_routes;   // the points of the routes read so far
+        for (const Route* rp : want) {
+            const Route& r = *rp;
+            const std::string wname = route_name(f, r.name);
+            const auto name_fits = [&](int g) {
+                const std::string gname = core::rou[size_t(g)].name.str();
+                const bool numbered = wname[0] == '#' && gname.size() == 16 &&
+                                      std::isdigit((unsigned char)gname[0]) &&
+                                      std::isdigit((unsigned char)gname[1]) && gname.substr(2) == wname.substr(2);
+                return gname == wname || numbered;
+            };
             std::vector<int> got;
-            for (core::Tokens tk(core::rou[size_t(i)].keys, '$'); !tk.empty();) {
-                const std::string_view key = tk.next();
-                if (!key.empty()) got.push_back(core::wayp_find(key, -1, core::wayp_anz));
+            if (gi <= core::rou_anz && name_fits(gi)) {
+                for (core::Tokens tk(core::rou[size_t(gi)].keys, '$'); !tk.empty();) {
+                    const std::string_view key = tk.next();
+                    if (key.empty()) continue;
+                    const int j = core::wayp_find(key, -1, core::wayp_anz);
+                    got.push_back(j >= 0 ? to_written[size_t(j)] : -1);
+                }
+                ++gi;
             }
-            const std::string gname = core::rou[size_t(i)].name.str(), wname = route_name(f, r.name);
-            const bool numbered = wname[0] == '#' && gname.size() == 16 && std::isdigit((unsigned char)gname[0]) &&
-                                  std::isdigit((unsigned char)gname[1]) && gname.substr(2) == wname.substr(2);
-            if (gname != wname && !numbered)
-                diffs.push_back("route " + std::to_string(i) + ": name " + show(gname) + ", want " + show(wname));
-            if (got != r.points) {
-                std::ostringstream m;
-                m << "route " << i << " " << show(r.name) << ": points";
-                for (int p : got) m << " " << p;
-                m << ", want";
-                for (int p : r.points) m << " " << p;
-                diffs.push_back(m.str() + " (keys " + show(core::rou[size_t(i)].keys) + ")");
-            }
+            if (!got.empty()) read_routes.push_back(got);
+            const int common = common_run(r.points, got);
+            const int lost = int(std::max(r.points.size(), got.size())) - common;
+            if (lost == 0) continue;
+            point_diffs += lost;
+            // the points of waypoints that did not come back are counted with their waypoints;
+            // a route left with none, or with the points of a route read before, goes as the
+            // read tidies the route table
+            std::vector<int> kept_points;
+            for (int p : r.points)
+                if (to_read[size_t(p)] >= 0) kept_points.push_back(p);
+            const bool gone = got.empty() && (kept_points.empty() || std::find(read_routes.begin(), read_routes.end(),
+                                                                               kept_points) != read_routes.end());
+            if (!gone)
+                point_diffs_kept += int(std::max(kept_points.size(), got.size())) - common_run(kept_points, got);
+            std::ostringstream m;
+            m << "route " << show(r.name) << ": points";
+            for (int p : got) m << " " << p;
+            m << ", want";
+            for (int p : r.points) m << " " << p;
+            record_diffs.push_back(m.str());
         }
+        for (; gi <= core::rou_anz; ++gi)
+            diffs.push_back("route read that was not written: " + show(core::rou[size_t(gi)].name.str()));
     }
-    if (!diffs.empty()) {
-        if (ok) {
-            for (const std::string& d : diffs) faults.push_back("saved with OK, but " + d);
-        } else if (write_boxes.empty()) {
-            for (const std::string& d : diffs) faults.push_back("no OK and no box, and " + d);
-        }
+    if (ok) {
+        for (const std::string& d : record_diffs) faults.push_back("saved with OK, but " + d);
+        for (const std::string& d : diffs) faults.push_back("saved with OK, but " + d);
+        return faults;
     }
-    (void)f;
+    for (const std::string& d : diffs) faults.push_back("no OK, and " + d);
+    // each record that did not come back is counted under its kind, and no kind counts more
+    const int* n = box.n;
+    std::vector<std::string> counts;
+    auto need = [&](bool holds, const std::string& what) {
+        if (!holds) counts.push_back(what);
+    };
+    const std::string tally = " (box: not written " + std::to_string(n[wp_not_written]) + ", other zone " +
+                              std::to_string(n[wp_other_zone]) + ", changed " +
+                              std::to_string(n[wp_changed]) + ", repeated " + std::to_string(n[wp_repeated]) +
+                              ", route points " + std::to_string(n[route_points]) + "; read: missing " +
+                              std::to_string(missing) + ", changed " + std::to_string(changed) +
+                              ", route points " + std::to_string(point_diffs) + ")";
+    need(missing <= n[wp_not_written] + n[wp_other_zone] + n[wp_repeated],
+         "waypoints that did not come back are not counted" + tally);
+    need(missing_in_area <= n[wp_other_zone] + n[wp_repeated],
+         "waypoints of the grid's own area were left out" + tally);
+    need(changed <= n[wp_changed] + n[wp_repeated], "waypoints that came back changed are not counted" + tally);
+    need(point_diffs_kept <= n[route_points], "route points that did not come back are not counted" + tally);
+    need(n[wp_not_written] + n[wp_other_zone] <= missing,
+         "the box counts more waypoints not written than are missing" + tally);
+    need(n[wp_changed] <= changed + missing, "the box counts more changed waypoints than came back changed" + tally);
+    need(n[wp_repeated] <= changed + missing,
+         "the box counts more waypoints of a repeated name than did not come back" + tally);
+    need(n[route_points] <= point_diffs, "the box counts more route points than did not come back" + tally);
+    for (const std::string& c : counts) faults.push_back(c);
+    if (!counts.empty())
+        for (const std::string& d : record_diffs) faults.push_back("  " + d);
     return faults;
 }
 
 // The same for a track: the points come back in order, each where it was, with its text in the
-// own formats.
+// own formats; a write without "OK" counts the points it left out (never one of the grid's own
+// area), and no more.
 inline std::vector<std::string> check_track(const Format& f, const std::vector<TrackPt>& pts,
                                             const std::function<std::string()>& write,
                                             const std::function<void()>& read, double tol_m)
@@ -549,36 +755,59 @@ inline std::vector<std::string> check_track(const Format& f, const std::vector<T
         for (const std::string& o : r.others)
             if (o.rfind("input:", 0) != 0) faults.push_back("write showed " + o);
     }
+    const bool ok = result == "OK";
+    const BoxCounts box = box_counts(write_boxes);
     std::vector<std::string> diffs;
     Responder rr;
     read();
     for (const std::string& o : rr.others) diffs.push_back("read showed " + o);
     for (const std::string& b : rr.boxes)
         if (!datum_note(f, b)) diffs.push_back("read showed box: " + b);
-    if (core::track_anz + 1 != int(pts.size()))
-        diffs.push_back("track points: " + std::to_string(pts.size()) + " written, " +
-                        std::to_string(core::track_anz + 1) + " read");
+    if (!ok && box.any()) diffs.clear();
+    int extra = 0;
+    const std::vector<int> to_read = match_in_order(
+        pts, core::track_anz + 1,
+        [](int j, int32_t& lat, int32_t& lon) {
+            lat = core::track_pts[size_t(j)].pos.lat;
+            lon = core::track_pts[size_t(j)].pos.lon;
+        },
+        [](size_t, int) { return false; }, tol_m, extra);
+    if (extra > 0) diffs.push_back(std::to_string(extra) + " track points read that were not written where they lie");
     const std::string word = f.word;
-    for (int i = 0; i < int(pts.size()) && i <= core::track_anz; ++i) {
-        const TrackPt& p = pts[size_t(i)];
-        const core::track_rec& g = core::track_pts[size_t(i)];
+    int missing = 0, missing_in_area = 0;
+    std::vector<std::string> record_diffs;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const TrackPt& p = pts[i];
         std::ostringstream m;
-        m << "track point " << i << ": ";
-        if (!near(p.lat, p.lon, g.pos.lat, g.pos.lon, tol_m))
-            diffs.push_back(m.str() + "at " + std::to_string(deg(g.pos.lat)) + " " + std::to_string(deg(g.pos.lon)) +
-                            ", want " + std::to_string(deg(p.lat)) + " " + std::to_string(deg(p.lon)));
+        m << "track point " << i << " at " << deg(p.lat) << " " << deg(p.lon) << ": ";
+        const int j = to_read[i];
+        if (j < 0) {
+            ++missing;
+            missing_in_area += p.in_area;
+            record_diffs.push_back(m.str() + "not read back" + (p.in_area ? " (in the grid's own area)" : ""));
+            continue;
+        }
+        const core::track_rec& g = core::track_pts[size_t(j)];
         // the own text list writes a line break as a blank and reads the text trimmed
         const std::string want = word == "Track" ? p.text : vb::trim(fold_breaks(p.text));
         if ((word == "Track" || word == "Roamkit") && g.text != want)
             diffs.push_back(m.str() + "text " + show(g.text) + ", want " + show(want));
     }
-    if (!diffs.empty()) {
-        if (result == "OK") {
-            for (const std::string& d : diffs) faults.push_back("saved with OK, but " + d);
-        } else if (write_boxes.empty()) {
-            for (const std::string& d : diffs) faults.push_back("no OK and no box, and " + d);
-        }
+    if (ok) {
+        for (const std::string& d : record_diffs) faults.push_back("saved with OK, but " + d);
+        for (const std::string& d : diffs) faults.push_back("saved with OK, but " + d);
+        return faults;
     }
+    for (const std::string& d : diffs) faults.push_back("no OK, and " + d);
+    const int counted = box.n[track_not_written];
+    const std::string tally =
+        " (box: " + std::to_string(counted) + " not written; read: " + std::to_string(missing) + " missing)";
+    const size_t before = faults.size();
+    if (missing_in_area > 0) faults.push_back("track points of the grid's own area were left out" + tally);
+    if (missing > counted) faults.push_back("track points that did not come back are not counted" + tally);
+    if (counted > missing) faults.push_back("the box counts more track points than did not come back" + tally);
+    if (faults.size() > before)
+        for (const std::string& d : record_diffs) faults.push_back("  " + d);
     return faults;
 }
 
@@ -624,7 +853,9 @@ inline std::vector<std::string> waypoints(const Host& h, const Format& f, const 
     fill(t, h.add_wp);
     formats::selfil::instance().Trenn->setCurrentIndex(f.sep);
     const std::string word = f.word;
-    const double tol = 3.0;   // metres: the formats write about a metre or finer
+    // metres: the writers leave out what their texts would not bring back within 5 m
+    // (geo::within_5m, the same measure)
+    const double tol = 5.0;
     std::vector<std::string> faults = check_waypoints(
         f, t, [&] { return job_in(h, "W_CWR", word, f.file); },
         [&] {
@@ -671,7 +902,7 @@ inline std::vector<std::string> track(const Host& h, const Format& f, const std:
             use(word == "Roamkit" ? 0 : f.posform, datum);
             job_in(h, "T_O", word, f.file);
         },
-        3.0);
+        5.0);
 }
 
 // The waypoint formats with the position formats and separators each is written in.

@@ -1,6 +1,7 @@
 // Every writer and its reader, as a property over random lists and tracks full of the awkward
 // cases (roundtrip_cases.h): what the write job saves with "OK" reads back to the same data, and a
-// write that cannot hold the list says so in a box and leaves no "OK". A fixed set of seeds runs
+// write that cannot hold the list leaves no "OK" and counts in a box, by kind, exactly what will
+// not come back. A fixed set of seeds runs
 // here; tests/fuzz/roundtrip_fuzz.cpp lets the fuzzer choose the cases.
 #include "formats_fixture.h"
 #include "roundtrip_cases.h"
@@ -101,13 +102,25 @@ TEST_F(RoundTrip, TheBoxSaysHowManyAndWhichRecordsWillNotComeBack)
          {"DUP   @2 b$"},
          {{9353, 1}, {9351, 1}}},
         {"Garlink", "g.swp", 0, {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}}, {}, {{9353, 1}}},
+        // StreetAtlas reads name and comment as one upper-case text, its first 6 characters the
+        // name: "DUP @1" twice, and "abc" as "ABC"
+        {"StreetAtlas",
+         "s.txt",
+         0,
+         {{"DUP", "@1", lat, lon},
+          {"DUP", "@12", lat + 99999, lon},
+          {"abc", "", lat + 199999, lon},
+          {"ABC", "", lat + 299999, lon},
+          {"DUP", "@2", lat + 399999, lon}},
+         {},
+         {{9353, 2}}},
         // names the own text list spells alike
         {"Roamkit",
          "r.txt",
          0,
          {{"<X", "", lat, lon}, {";X", "", lat + 99999, lon}},
          {"<X    $;X    $"},
-         {{9353, 1}, {9351, 2}}},
+         {{9353, 1}, {9351, 1}}},   // the reader ties "-X" to the first: the point of ";X" is lost
         // BNA in the Swiss grid: a waypoint and a route point outside it
         {"Atlas",
          "b.bna",

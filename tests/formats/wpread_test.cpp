@@ -482,3 +482,94 @@ TEST_F(WpRead, DamagedReadLeavesNoCountsForTheNextSummary)
     EXPECT_EQ(core::wayp_anz, 1);
     EXPECT_EQ(app::Op2::instance().anz2_text(), "");   // nothing replaced or skipped in this read
 }
+
+// A waypoint record whose latitude lies beyond a pole is damage, not a waypoint: the read stops
+// there with text 2525, counting and keeping only the records before it, in every record layout
+// (versions below 111, 111..202, 203) and in a block appended in another version. The pole itself
+// is a place. The last file is one that lost the first byte of a record's latitude: that record
+// then reads its latitude from the bytes 66 xx xx xx (about 144 degrees), as files damaged in
+// the field did.
+TEST_F(WpRead, RecordsBeyondThePolesAreDamageNotWaypoints)
+{
+    const long pole = 1073741824;   // 90 degrees: 2^30 semicircles
+    auto w110 = [](Bytes& b, const char* name, long lat) {
+        b.ch('W').fixed(name, 6).fixed("comment", 16).i32(lat).i32(2).i32(0).i16(0);
+    };
+    auto w150 = [](Bytes& b, const char* name, long lat) {
+        b.ch('W').fixed(name, 6).counted("c").i32(lat).i32(2).i32(0).i16(0).i16(0);
+    };
+    auto head_old = [](int version) {
+        Bytes b;
+        b.raw("Roamkit waypoints").i16(version).i16(0).i16(0);
+        if (version >= 111) b.counted("+1").i16(0);
+        b.fixed("R", 6).i32(0).i32(0).i32(50000).counted("t");
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int kept;             // waypoints before the damage
+        bool append = false;  // the damage lies in an appended block
+    };
+    std::vector<Case> cases;
+    {
+        Bytes b = test::wp_head203("", "", "", 0, "R", 0, 0, 0, "t");
+        test::wp_w203(b, "GOOD1", "", 1, 2, 0, 0, 0, -32768);
+        test::wp_w203(b, "NPOLE", "", pole, 2, 0, 0, 0, -32768);
+        test::wp_w203(b, "SPOLE", "", -pole, 2, 0, 0, 0, -32768);
+        test::wp_w203(b, "BEYOND", "", pole + 1, 2, 0, 0, 0, -32768);
+        test::wp_w203(b, "AFTER", "", 5, 2, 0, 0, 0, -32768);
+        cases.push_back({"203", b, 3});
+    }
+    {
+        Bytes b = head_old(150);
+        w150(b, "GOOD1", 7);
+        w150(b, "BEYOND", -pole - 5);
+        w150(b, "AFTER", 9);
+        cases.push_back({"150", b, 1});
+    }
+    {
+        Bytes b = head_old(110);
+        w110(b, "GOOD1", 7);
+        w110(b, "BEYOND", -2147483647 - 1);
+        cases.push_back({"110", b, 1});
+    }
+    {
+        Bytes b = test::wp_head203("", "", "", 0, "R", 0, 0, 0, "t");
+        test::wp_w203(b, "GOOD1", "", 1, 2, 0, 0, 0, -32768);
+        b.ch('A').i16(150);
+        w150(b, "GOOD2", 300000000);
+        w150(b, "BEYOND", 2147483647);
+        cases.push_back({"appended 150", b, 2, true});
+    }
+    {
+        Bytes b = test::wp_head203("", "", "", 0, "R", 0, 0, 0, "t");
+        const long lon = 0x12345666;   // its first byte (66) follows a latitude that lost a byte
+        test::wp_w203(b, "GOOD1", "", 400000000, lon, 0, 0, 0, -32768);
+        const size_t lat_of_second = b.size() + 1 + 6 + 2;   // tag, name, comment count 0
+        test::wp_w203(b, "CUT", "", 400001000, lon, 0, 0, 0, -32768);
+        test::wp_w203(b, "AFTER", "", 400002000, lon, 0, 0, 0, -32768);
+        std::string bytes = b.str();
+        bytes.erase(lat_of_second, 1);
+        cases.push_back({"a byte lost", bytes, 1});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_tables();
+        write("pole.wp", c.bytes);
+        {
+            test::Scripted s;
+            expect_job(s);
+            if (c.append) s.box_text(2540, vbYes);
+            s.box(core::lang_text(2525, platform::utf8_to_1252(path("pole.wp")), c.kept, 0));
+            run_job("W_O");
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(core::wayp_anz, c.kept - 1);
+        for (int i = 0; i <= core::wayp_anz; ++i) {
+            EXPECT_LE(std::abs(core::wayp[i].pos().lat), pole) << i;
+            EXPECT_NE(core::wayp[i].name(), "BEYOND") << i;
+        }
+        EXPECT_TRUE(core::file_is_partial(path("pole.wp")));
+    }
+}

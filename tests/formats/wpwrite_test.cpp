@@ -44,7 +44,7 @@ protected:
     {
         add_wp("GAMMA", "", {0, 0}, 2147483647, 0, 255, 0, -12);
         add_wp("ALPHA", "  padded comment  ", {100000, -200000}, 123456789, 15, 18, 1, 2962);
-        add_wp("BETA", "@XYZ summit cross", {-2147483647 - 1, 2147483647}, 0, -3, 0, 2, -32768);
+        add_wp("BETA", "@XYZ summit cross", {-1073741824, 2147483647}, 0, -3, 0, 2, -32768);   // the south pole
         list.items = {1, 2, 0};
         add_route("Ridge walk", "ALPHA $BETA  @XYZ$", 4);
         core::rou[0].speeds = "$4.5$";
@@ -59,7 +59,7 @@ protected:
         Bytes b = test::wp_head203("WGS 84", "hddd\xB0mm.mmm'", "+1 L3 L10", 0, "HOME", 563123456, -104857600, 25000,
                                    "Golden list");
         test::wp_w203(b, "ALPHA", "padded comment", 100000, -200000, 123456789, 15, 256 + 18, 2962);
-        test::wp_w203(b, "BETA", "@XYZ summit cross", -2147483647 - 1, 2147483647, 0, -3, 512, -32768);
+        test::wp_w203(b, "BETA", "@XYZ summit cross", -1073741824, 2147483647, 0, -3, 512, -32768);
         test::wp_w203(b, "GAMMA", "", 0, 0, 2147483647, 0, 255, -12);
         test::wp_r200(b, "Ridge walk", "ALPHA $BETA  @XYZ$", 4, "$4.5$", "$-3$", "$Keep left$");
         test::wp_r200(b, "Back", "GAMMA $ALPHA $", 2);
@@ -104,7 +104,7 @@ TEST_F(WpWrite, GoldenFileReadsBackIntoTheSameList)
     ASSERT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::wayp[0].name(), "ALPHA ");
     EXPECT_EQ(core::wayp[0].comment(), "padded comment");
-    EXPECT_EQ(core::wayp[1].pos(), (core::pos_rec{-2147483647 - 1, 2147483647}));
+    EXPECT_EQ(core::wayp[1].pos(), (core::pos_rec{-1073741824, 2147483647}));
     EXPECT_EQ(core::rou_anz, 1);
     EXPECT_EQ(lw.posform_i, 1);
     EXPECT_EQ(lw.datum_i, 0);

@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(r.pos() > before);
         if (it == formats::WpItem::Waypoint) {
             check(w.name.size() == 6);
+            check(w.lat <= (int32_t(1) << 30) && w.lat >= -(int32_t(1) << 30));   // never beyond a pole
             round_trip_waypoint(w);
         } else if (it == formats::WpItem::Route) {
             check(rt.name.size() == 16);

@@ -252,11 +252,15 @@ TEST_F(PosText, UtmJustSouthOfTheEquatorAndZonesWithoutBand)
     ASSERT_TRUE(geo::grid_text_to_pos(km.zone, km.east, km.north, back));
     EXPECT_LT(metres(back, p), 0.5);
     core::grid_km = false;
-    // MGRS: the rounded northing lies in the square above the point's own, which its letters
-    // cannot name: no text (GeoConvert -m truncates instead: 31MEV0000099999)
+    // MGRS: the rounded northing would lie in the square above the point's own, which its
+    // letters cannot name: the last metre of its own square, as GeoConvert -m writes it
+    // (echo -0.0000009 3 | GeoConvert -m -p 0: 31MEV0000099999)
     use(geo::fmt_mgrs);
     const T m = text(p);
-    EXPECT_EQ(m.zone + m.east + m.north, "");
+    EXPECT_EQ(m.zone + m.east + m.north, "31MEV0000099999");
+    back = {1, 1};
+    ASSERT_TRUE(geo::grid_text_to_pos(m.zone, m.east, m.north, back));
+    EXPECT_LT(metres(back, p), 1.5);
 
     use(geo::fmt_utm);
     core::pos_rec bare{};
@@ -273,6 +277,65 @@ TEST_F(PosText, UtmJustSouthOfTheEquatorAndZonesWithoutBand)
     geo::wp_relativ = 0;
     EXPECT_EQ(rel.north, "60\t0");
     EXPECT_EQ(rel.east, "05\t0");
+}
+
+// Points within a metre of the date line, whose longitude rounds onto 180 degrees as a float,
+// lie in zone 60 west of it and zone 1 east of it (no zone 61, which names no place), and points
+// within half a metre south of the equator get their MGRS text. UTM and MGRS texts agree with
+// GeoConvert and read back to the point. References:
+//   echo "lat lon" | GeoConvert -u -p 1     (zone and hemisphere, easting, northing)
+//   echo "lat lon" | GeoConvert -m -p 0     (MGRS; its digits are truncated, ours rounded)
+TEST_F(PosText, UtmAndMgrsAtTheDateLineAndJustSouthOfTheEquator)
+{
+    const struct Row {
+        double lat, lon;
+        double east, north;   // UTM
+        const char* mgrs;
+    } rows[] = {
+        {10, 179.999997, 828928.4, 1106908.9, "60PZS2892806908"},
+        {-10, 179.999997, 828928.4, 8893091.1, "60LZP2892893091"},
+        {45, 179.9999960, 736445.7, 4987329.5, "60TYQ3644587329"},
+        {-45, 179.9999995, 736446.0, 5012670.5, "60GYR3644512670"},
+        {0.5, 179.9999999, 833965.9, 55341.4, "60NZF3396555341"},
+        {60, 179.999993, 667294.4, 6655205.5, "60VXM6729455205"},
+        {-79.5, 179.999998, 561006.5, 1172650.2, "60CWS6100672650"},
+        {83, 179.999996, 540799.7, 9217519.4, "60XWT4079917519"},
+        {10, -179.999997, 171071.6, 1106908.9, "01PAM7107106908"},
+        {-10, -180, 171071.3, 8893091.1, "01LAJ7107193091"},
+        {45, -179.9999999, 263554.0, 4987329.5, "01TBK6355387329"},
+        {-0.0000001, 3, 500000.0, 10000000.0, "31MEV0000099999"},
+        {-0.000004, -75.5, 444361.8, 9999999.6, "18MVE4436199999"},
+        {-0.0000044, 100.25, 639104.8, 9999999.5, "47MPV3910499999"},
+        {-0.0000002, 179.999997, 833978.2, 10000000.0, "60MZE3397899999"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.lat << " " << r.lon << " " << r.mgrs);
+        const core::pos_rec p = pos(r.lat, r.lon);
+        const std::string m = r.mgrs;
+        use(geo::fmt_utm);
+        const T u = text(p);
+        EXPECT_EQ(u.zone, m.substr(0, 3));
+        ASSERT_FALSE(u.east.empty());
+        ASSERT_FALSE(u.north.empty());
+        EXPECT_NEAR(std::stod(u.east), r.east, 1.0);
+        EXPECT_NEAR(std::stod(u.north), r.north, 1.0);
+        core::pos_rec back{1, 1};
+        ASSERT_TRUE(geo::grid_text_to_pos(u.zone, u.east, u.north, back));
+        EXPECT_LT(metres(back, p), 1.0);
+
+        use(geo::fmt_mgrs);
+        const T g = text(p);
+        EXPECT_EQ(g.zone, m.substr(0, 5));
+        ASSERT_EQ(g.east.size(), 5u);
+        ASSERT_EQ(g.north.size(), 5u);
+        const int de = std::stoi(g.east) - std::stoi(m.substr(5, 5));
+        const int dn = std::stoi(g.north) - std::stoi(m.substr(10, 5));
+        EXPECT_TRUE(de >= -1 && de <= 2) << g.east;
+        EXPECT_TRUE(dn >= -1 && dn <= 2) << g.north;
+        back = {1, 1};
+        ASSERT_TRUE(geo::grid_text_to_pos(g.zone, g.east, g.north, back));
+        EXPECT_LT(metres(back, p), 1.5);
+    }
 }
 
 TEST_F(PosText, FixedPointsOfTheGrids)

@@ -424,3 +424,36 @@ TEST_F(Sphere, DistToWgsReportsFailure)
 }
 
 }   // namespace
+
+namespace {
+
+// The writers' read-back measure: 5 m on the ground, pinned from both sides. Each row is a start
+// and the points 4.9 m and 5.1 m from it on the WGS 84 ellipsoid, made by
+//   echo "lat lon azimuth distance" | GeodSolve -p 9
+// (along a meridian and a parallel at the equator, along a parallel at 60 degrees, diagonally in
+// the south-west, and across the 180-degree meridian).
+TEST(WithinFiveMetres, HoldsAt4point9AndNotAt5point1MetresFromGeodSolve)
+{
+    const struct Row {
+        double lat, lon;          // start
+        double lat49, lon49;      // 4.9 m away
+        double lat51, lon51;      // 5.1 m away
+    } rows[] = {
+        {0, 10, 0.00004431410438, 10, 0.00004612284333, 10},                            // azimuth 0
+        {0, 10, 0, 10.00004401744892, 0, 10.00004581407949},                            // azimuth 90
+        {60, 10, 59.99999999997082, 10.00008781361760, 59.99999999996839, 10.00009139784689},
+        {-45, -70, -44.99996882238133, -69.99995605630403, -44.99996754982511, -69.99995426268481},
+        {0.00001, 179.99998, 0.00001, -179.99997598255109, 0.00001, -179.99997418592051},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.lat << " " << r.lon);
+        const core::pos_rec start = pos(r.lat, r.lon);
+        EXPECT_TRUE(geo::within_5m(start, pos(r.lat49, r.lon49)));
+        EXPECT_FALSE(geo::within_5m(start, pos(r.lat51, r.lon51)));
+        // the same measure whichever point is the written one
+        EXPECT_TRUE(geo::within_5m(pos(r.lat49, r.lon49), start));
+        EXPECT_FALSE(geo::within_5m(pos(r.lat51, r.lon51), start));
+    }
+}
+
+}   // namespace
