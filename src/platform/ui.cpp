@@ -219,6 +219,18 @@ int twips_to_px_y(double tw) { return px_of(tw, twips_per_pixel_y()); }
 double px_to_twips_x(int px) { return px * twips_per_pixel_x(); }
 double px_to_twips_y(int px) { return px * twips_per_pixel_y(); }
 
+void place_on_screen(QWidget& w, double left, double top)
+{
+    const QRect fg = w.frameGeometry();
+    const double width = px_to_twips_x(fg.width()), height = px_to_twips_y(fg.height());
+    const double sw = screen_width_twips(), sh = screen_height_twips();
+    if (left + width > sw) left = sw - width;
+    if (top + height > sh) top = sh - height;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    w.move(twips_to_px_x(left), twips_to_px_y(top));
+}
+
 QRect fit_on_screen(const QRect& inner, const QMargins& frame, const QRect& area, const QSize& min)
 {
     const int extra_w = frame.left() + frame.right(), extra_h = frame.top() + frame.bottom();
@@ -253,24 +265,6 @@ QMargins frame_margins(const QWidget& w)
         return m;
     }
     return w.windowFlags().testFlag(Qt::FramelessWindowHint) ? m : g_frame_seen;
-}
-
-void place_on_screen(QWidget& w, double left, double top)
-{
-    // The frame the window system puts around the window counts also before it is there (the
-    // largest frame seen so far), so that the framed window lands on the screen whole; the
-    // screen's free area may begin below or beside its corner (a panel).
-    const QMargins m = frame_margins(w);
-    const QRect g = w.geometry();
-    const int fw = g.width() + m.left() + m.right(), fh = g.height() + m.top() + m.bottom();
-    const QScreen* s = w.screen() ? w.screen() : screen();
-    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    int x = twips_to_px_x(left), y = twips_to_px_y(top);   // the frame's corner
-    x = std::max(std::min(x, area.x() + area.width() - fw), area.x());
-    y = std::max(std::min(y, area.y() + area.height() - fh), area.y());
-    // A framed window moves by its frame's corner, one not framed yet by its inside.
-    if (own_frame(w).isNull()) w.move(x + m.left(), y + m.top());
-    else w.move(x, y);
 }
 
 void keep_on_screen(QWidget& w)

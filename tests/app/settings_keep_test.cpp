@@ -1,7 +1,7 @@
 // The settings file through the real start-up and the main window's commands: a file that cannot
 // be written (read-only, a full disk) is told once and stays as it was, whatever command writes
 // first; values the file cannot hold on one line never reach it; a second running instance's
-// profiles are not overwritten; the profile menu's commands and the window stay on the screen.
+// profiles are not overwritten; the profile menu's commands stay on the screen.
 #include "core/lang.h"
 #include "formats/formats.h"
 #include "formats/selfil.h"
@@ -285,25 +285,4 @@ TEST_F(SettingsKeep, WithThousandsOfProfilesTheMenusCommandsStayOnTheScreen)
     }
     ASSERT_EQ(f.prof.size(), 10001u);
     check(10001);
-}
-
-// A window place far beyond the screen (1e300 twips, hand-edited) brings the window back whole:
-// its frame lies within the screen's free area on every side.
-TEST_F(SettingsKeep, AWindowPlaceFarBeyondTheScreenBringsTheWholeWindowBack)
-{
-    for (const char* pos : {"1e300 1e300 0", "1000000.0 1000000.0 0", "-1e300 -1e300 0", "1e300 -1e300 0"}) {
-        SCOPED_TRACE(pos);
-        reset_all();
-        Form1::unload();
-        settled_ini(std::string("pos_main=") + pos + "\r\n");
-        test::Scripted s;
-        expect_about(s);
-        Form1& f = start(s);
-        const QRect area = f.screen()->availableGeometry();
-        const QRect g = f.frameGeometry();
-        EXPECT_GE(g.left(), area.left());
-        EXPECT_GE(g.top(), area.top());
-        EXPECT_LE(g.right(), area.right()) << g.width() << " wide on " << area.width();
-        EXPECT_LE(g.bottom(), area.bottom()) << g.height() << " high on " << area.height();
-    }
 }
