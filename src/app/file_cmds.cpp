@@ -124,10 +124,9 @@ void Form1::Wayp_Datei_lesen_Click()
         const std::string old_fmt = core::wp_fmt;
         core::selfil_name = core::wayp_file;
         if (core::selfil_name.empty()) {
-            std::string last = core::ini_get("Main", "Last_W0");
-            const size_t bar = last.find('|');
-            core::selfil_name = last.substr(0, bar);
-            core::wp_fmt = bar == std::string::npos ? std::string() : last.substr(bar + 1);
+            const core::RecentEntry last = core::recent_entry(core::ini_get("Main", "Last_W0"));
+            core::selfil_name = last.path;
+            core::wp_fmt = last.format;
             const std::string named = command_line_file(platform::command_line(), core::selfil_name);
             if (!named.empty()) {
                 core::selfil_name = named;

@@ -25,7 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -66,6 +69,19 @@ QMenu* top_menu(QMenuBar* bar, const char* tag, const char* caption = nullptr)
     if (tag) s->menuAction()->setProperty("Tag", tag);
     return s;
 }
+
+// A menu that scrolls its items in one column where they are more than the screen holds (instead
+// of columns that run off the screen).
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    explicit ScrollingMenuStyle(QObject* owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override
+    {
+        if (hint == QStyle::SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
 
 // The element for an index that a menu array leaves free: an action in no menu.
 QAction* unused(QObject* parent)
@@ -188,6 +204,9 @@ void Form1::build_menus()
     auto* std_prof = pr->addAction(QStringLiteral("Standard"));
     std_prof->setCheckable(true);
     prof.push_back(std_prof);
+    prof_more = submenu(pr, "9421");
+    prof_more->setStyle(new ScrollingMenuStyle(prof_more));
+    prof_more->menuAction()->setVisible(false);
     prof_t = pr->addSeparator();
     prof_loesch = item(pr, "800");
     prof_loesch->setEnabled(false);
@@ -446,19 +465,64 @@ void Form1::prof_add(int index, const std::string& caption)
 void Form1::prof_remove_last()
 {
     if (prof.size() <= 1) return;
-    delete prof.back();
+    delete prof.back();   // leaves the menu it stands in
     prof.pop_back();
-    prof_in_menu = std::min(prof_in_menu, prof.size());
+    if (prof_in_menu + prof_in_more > prof.size()) {
+        if (prof_in_more > 0) --prof_in_more;
+        else prof_in_menu = prof.size();
+    }
+    prof_more->menuAction()->setVisible(prof_in_more > 0);
+}
+
+size_t Form1::prof_menu_room() const
+{
+    const QScreen* s = pr->screen() ? pr->screen() : QGuiApplication::primaryScreen();
+    const int height = s ? s->availableGeometry().height() : 480;
+    // One line as the menu draws it; its frame, the menu bar above it and the separator, the
+    // submenu and the two commands below the profiles take the room of six lines.
+    const int line = std::max(pr->actionGeometry(prof_neu).height(), pr->fontMetrics().height() + 4);
+    const int lines = height / std::max(line, 1) - 6;
+    return size_t(std::max(lines, 2));
 }
 
 void Form1::prof_menu_fill()
 {
-    if (prof_in_menu >= prof.size()) return;
-    QList<QAction*> rest;
-    rest.reserve(qsizetype(prof.size() - prof_in_menu));
-    for (size_t i = prof_in_menu; i < prof.size(); ++i) rest.push_back(prof[i]);
-    pr->insertActions(prof_t, rest);
-    prof_in_menu = prof.size();
+    const size_t n = prof.size();
+    if (prof_in_menu >= n && prof_in_more == 0) return;
+    const size_t room = prof_menu_room();
+    const size_t in_menu = n <= room ? n : room - 1;
+    QAction* const more = prof_more->menuAction();
+    if (prof_in_menu > in_menu) {
+        // the menu's last profiles go to the front of the further ones
+        QList<QAction*> moved;
+        for (size_t i = in_menu; i < prof_in_menu; ++i) {
+            pr->removeAction(prof[i]);
+            moved.push_back(prof[i]);
+        }
+        const QList<QAction*> further = prof_more->actions();
+        prof_more->insertActions(further.isEmpty() ? nullptr : further.front(), moved);
+        prof_in_more += prof_in_menu - in_menu;
+        prof_in_menu = in_menu;
+    } else if (prof_in_menu < in_menu) {
+        // the first further ones (and then those in no menu yet) come into the menu
+        QList<QAction*> moved;
+        const size_t from_more = std::min(prof_in_more, in_menu - prof_in_menu);
+        for (size_t i = prof_in_menu; i < in_menu; ++i) {
+            if (i < prof_in_menu + from_more) prof_more->removeAction(prof[i]);
+            moved.push_back(prof[i]);
+        }
+        pr->insertActions(more, moved);
+        prof_in_more -= from_more;
+        prof_in_menu = in_menu;
+    }
+    if (prof_in_menu + prof_in_more < n) {
+        QList<QAction*> rest;
+        rest.reserve(qsizetype(n - prof_in_menu - prof_in_more));
+        for (size_t i = prof_in_menu + prof_in_more; i < n; ++i) rest.push_back(prof[i]);
+        prof_more->addActions(rest);
+        prof_in_more = n - prof_in_menu;
+    }
+    more->setVisible(prof_in_more > 0);
 }
 
 // ---- window events ---------------------------------------------------------------------------

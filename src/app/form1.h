@@ -92,6 +92,10 @@ public:
     std::vector<QAction*> prof;   // one per profile
     QAction* prof_t = nullptr;    // separator
     size_t prof_in_menu = 1;      // prof[0 .. prof_in_menu) are in the menu, the rest go in when it shows
+    // Profiles beyond what the screen's height holds (text 9421): they follow the menu's own
+    // items in one scrolling list, so that the commands below the separator stay on the screen.
+    QMenu* prof_more = nullptr;
+    size_t prof_in_more = 0;   // prof[prof_in_menu .. prof_in_menu + prof_in_more) are in prof_more
     QAction* prof_loesch = nullptr;
     QAction* prof_neu = nullptr;
 
@@ -209,8 +213,15 @@ public:
     void prof_add(int index, const std::string& caption);
     // Removes the last profile item.
     void prof_remove_last();
-    // Puts the profile items not yet in the menu before its separator (when the menu shows).
+    // The profile list as the settings file holds it now (another running instance may have
+    // added or deleted a profile): the items, profil_max, the ticks and the delete entry follow
+    // it. A file without a list leaves the menu as it is.
+    void prof_list_sync();
+    // Puts the profile items not yet in the menu before its separator (when the menu shows), as
+    // many as the screen's height leaves room for; the others go into prof_more.
     void prof_menu_fill();
+    // How many profile items the menu holds with its other entries on the screen.
+    size_t prof_menu_room() const;
     // The menus that show the settings: unit ticks, option ticks, altitude menu, port ticks.
     void option_menus_show();
     // The list's time-zone menu caption (text 1370 with zone_list).

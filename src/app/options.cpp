@@ -165,6 +165,28 @@ std::string profile_key(int i) { return "Pr_" + std::to_string(i); }
 
 }   // namespace
 
+void Form1::prof_list_sync()
+{
+    std::vector<std::string> names;
+    for (int i = 0;; ++i) {
+        std::string name = core::ini_get("Main", profile_key(i));
+        if (name.empty()) break;
+        names.push_back(std::move(name));
+    }
+    if (names.empty()) return;
+    const int last = int(names.size()) - 1;
+    for (int i = 0; i <= last; ++i) {
+        const QString caption = platform::to_q(names[size_t(i)]);
+        if (i >= int(prof.size()) || prof[size_t(i)]->text() != caption) prof_add(i, names[size_t(i)]);
+    }
+    while (int(prof.size()) > last + 1) prof_remove_last();
+    core::profil_max = last;
+    for (int i = 0; i <= last; ++i)
+        prof[size_t(i)]->setChecked(profile_name_equal(names[size_t(i)], core::profil_akt));
+    prof_loesch->setEnabled(core::profil_max > 0);
+    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+}
+
 void Form1::prof_Click(int k)
 {
     if (core::map_open) core::map_settings_write();
@@ -185,10 +207,12 @@ void Form1::prof_neu_Click()
         return;
     }
     // A section header cannot hold brackets or a line break, and "=" would make the name a key.
-    if (name.find_first_of("[]=\r\n") != std::string::npos) {
+    if (name.find_first_of("[]=\r\n") != std::string::npos || !platform::profile_text_ok(name)) {
         platform::msgbox(core::lang_text(1275), platform::vbCritical);
         return;
     }
+    // The next free index is the file's: another running instance may have added a profile.
+    prof_list_sync();
     // Profile names are section names: "Main" is taken, and names that differ only in case
     // would share one section.
     bool taken = vb::ucase(name) == "MAIN";
@@ -219,6 +243,7 @@ void Form1::prof_loesch_Click()
     if (platform::msgbox(core::lang_text(1230, core::profil_akt), platform::vbOKCancel | platform::vbExclamation) !=
         platform::vbOK)
         return;
+    prof_list_sync();
     if (core::profil_max <= 0) return;   // the last profile stays
     int k = -1;
     for (int i = 0; i <= core::profil_max && k < 0; ++i)
@@ -242,7 +267,7 @@ void Form1::prof_loesch_Click()
     bool shared = false;
     for (int i = 0; i < last; ++i)
         shared = shared || profile_name_equal(core::ini_get("Main", profile_key(i)), deleted);
-    if (!shared) platform::profile_delete_section(core::ini_path(), deleted);
+    if (!shared) core::ini_delete_section(deleted);
     prof_remove_last();
     core::profil_max = last - 1;
     prof_loesch->setEnabled(core::profil_max > 0);

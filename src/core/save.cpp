@@ -47,11 +47,16 @@ bool ends_in_folder(const std::string& p) { return !p.empty() && p.back() == '/'
 // as the dialog's starting point; the format text goes to `fmt`.
 void last_file_folder(const char* key, std::string& fmt)
 {
-    std::string s = ini_get("Main", key);
-    auto bar = s.find('|');
-    std::string dir = file_dir(s.substr(0, bar));
+    const RecentEntry last = recent_entry(ini_get("Main", key));
+    std::string dir = file_dir(last.path);
     selfil_name = ends_in_folder(dir) ? dir : dir + "/";
-    fmt = bar == std::string::npos ? std::string() : s.substr(bar + 1);
+    fmt = last.format;
+}
+
+bool is_file(const std::string& p)
+{
+    std::error_code ec;
+    return !p.empty() && std::filesystem::is_regular_file(std::filesystem::path(p), ec);
 }
 
 SelfilChoice selfil_show(int caption, const std::string& job)
@@ -181,6 +186,64 @@ struct FormatWordKeep {
 
 }   // namespace
 
+namespace {
+
+// The existing files that the "|"-separated parts [from, end) name, in order: each a run of parts
+// joined by "|" (a name may hold "|"), the first one a path, the others names in its folder or
+// whole paths. Longer names are tried first. Empty when the parts form no such list.
+std::vector<std::string> existing_files(const std::vector<std::string>& parts, size_t from, const std::string& dir)
+{
+    if (from == parts.size()) return {};
+    std::string name;
+    std::vector<std::string> candidates;
+    for (size_t k = from; k < parts.size(); ++k) {
+        name += (k > from ? "|" : "") + parts[k];
+        candidates.push_back(name);
+    }
+    for (size_t n = candidates.size(); n-- > 0;) {
+        const std::string file = dir.empty() ? candidates[n] : file_join(dir, candidates[n]);
+        if (candidates[n].empty() || !is_file(file)) continue;
+        const size_t next = from + n + 1;
+        if (next == parts.size()) return {file};
+        std::vector<std::string> rest = existing_files(parts, next, dir.empty() ? file_dir(file) : dir);
+        if (rest.empty()) continue;
+        rest.insert(rest.begin(), file);
+        return rest;
+    }
+    return {};
+}
+
+}   // namespace
+
+std::vector<std::string> selfil_files(const std::string& path, bool several_chosen)
+{
+    if (path.find('|') == std::string::npos || (!several_chosen && is_file(path))) return {path};
+    std::vector<std::string> parts;
+    for (size_t a = 0;;) {
+        const size_t e = path.find('|', a);
+        parts.push_back(path.substr(a, e == std::string::npos ? std::string::npos : e - a));
+        if (e == std::string::npos) break;
+        a = e + 1;
+    }
+    // several existing files (the system's dialog marks existing files)
+    if (std::vector<std::string> files = existing_files(parts, 0, ""); files.size() > 1) return files;
+    std::error_code ec;
+    if (!several_chosen && std::filesystem::is_directory(std::filesystem::path(file_dir(path)), ec)) return {path};
+    // names of new files: each part one name
+    std::vector<std::string> files;
+    const std::string dir = file_dir(parts[0]);
+    for (const std::string& p : parts)
+        if (!p.empty()) files.push_back(files.empty() ? p : file_join(dir, p));
+    return files;
+}
+
+RecentEntry recent_entry(std::string_view entry)
+{
+    const size_t bar = entry.rfind('|');
+    if (bar == std::string_view::npos) return {std::string(entry), {}};
+    return {std::string(entry.substr(0, bar)), std::string(entry.substr(bar + 1))};
+}
+
 bool file_backup(const std::string& path)
 {
     pending_backup.reset();
@@ -240,14 +303,11 @@ bool Wayp_Datei_Speichern(int mode)
         }
 
         // Several files: each one confirmed, the list's own file passed over.
-        std::string names = file_name(selfil_name);
-        std::string folder = file_dir(selfil_name);
         int count = 0;
         bool all_ok = true, all_placed = true, cancelled = false;
-        while (!names.empty()) {
-            std::string name = str_token(names, '|');
-            if (name.empty()) continue;
-            selfil_name = file_join(folder, name);
+        for (const std::string& file : selfil_files(selfil_name, true)) {
+            const std::string name = file_name(file);
+            selfil_name = file;
             if (selfil_name == wayp_file) {
                 platform::msgbox(lang_text(1960, shown(name)), platform::vbCritical);
                 continue;

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 class AtomicFile;
@@ -23,6 +25,22 @@ inline std::string track_fmt;    // format word of the track file
 // several names joined by "|" when the dialog returned several files, SelfilChoice::several);
 // the file the job writes.
 inline std::string selfil_name;
+
+// The files a path of the file dialog stands for; every place that takes such a path apart
+// (the dialog's typed name, its recent list, the save of several files) asks here. A path is one
+// file whatever characters its names hold ("|" included), unless it is several names joined by
+// "|": where it is no file as a whole and its parts, joined back where a name holds "|", name
+// several existing files (the first a path, the others names in its folder or whole paths); or,
+// where that fails, when the system's dialog returned several files (`several_chosen`) or the
+// path's folder is missing: then each part is a name.
+std::vector<std::string> selfil_files(const std::string& path, bool several_chosen = false);
+
+// A recent file of [Main] ("Last_W0" .. "Last_K7"): the path, "|" and the format text. The
+// format follows the last "|", so that a "|" in a file or folder name stays in the path.
+struct RecentEntry {
+    std::string path, format;
+};
+RecentEntry recent_entry(std::string_view entry);
 
 // The file dialog and the file name labels are hooks in core/hooks.h (hooks.selfil_show,
 // hooks.wayp_filnam, hooks.track_filnam).

@@ -7,6 +7,7 @@
 #include "core/timezones.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -39,9 +40,37 @@ std::string ini_get(const std::string& section, const std::string& key)
     return v;
 }
 
-void ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value)
+namespace {
+
+bool g_write_failure_told = false;
+
+// The outcome of a write the file could hold: a failure is told once in the run.
+bool write_outcome(bool ok)
 {
-    platform::profile_write(ini_path(), section, key, value);
+    if (!ok && !g_write_failure_told) {
+        g_write_failure_told = true;
+        const std::filesystem::path p = ini_path();
+        platform::msgbox(lang_text(9420, platform::utf8_to_1252(p.filename().string()),
+                                   platform::utf8_to_1252(p.parent_path().string())),
+                         platform::vbExclamation);
+    }
+    return ok;
+}
+
+}   // namespace
+
+bool ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value)
+{
+    if (!platform::profile_text_ok(section) || !platform::profile_text_ok(key) ||
+        (value && !platform::profile_text_ok(*value)))
+        return false;
+    return write_outcome(platform::profile_write(ini_path(), section, key, value));
+}
+
+bool ini_delete_section(const std::string& section)
+{
+    if (!platform::profile_text_ok(section)) return false;
+    return write_outcome(platform::profile_delete_section(ini_path(), section));
 }
 
 long ini_get_num(const std::string& section, const std::string& key, long def, long lo, long hi)
@@ -240,6 +269,7 @@ void settings_reset()
     speed_filter = st_sel = 0;
     st_sel2 = false;
     settings_hooks = SettingsHooks{};
+    g_write_failure_told = false;
 }
 
 }   // namespace core

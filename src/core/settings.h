@@ -79,8 +79,14 @@ std::filesystem::path ini_path();
 
 // Value text of a key, trimmed, at most 1023 characters; empty when key or section is missing.
 std::string ini_get(const std::string& section, const std::string& key);
-// Writes a key; std::nullopt deletes it.
-void ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value);
+// Writes a key; std::nullopt deletes it. Every change of the settings file goes through here or
+// ini_delete_section. A section, key or value with a line break or other control character is
+// never written (the file keeps what it had). A file that cannot be written (read-only, a full
+// disk, its folder closed) stays as it was, and the user is told once a run (text 9420, naming
+// the file and its folder) that settings cannot be kept; false then.
+bool ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value);
+// Deletes a whole section, with the same guard and message.
+bool ini_delete_section(const std::string& section);
 
 // A whole number read from a key: `def` when the key is missing, empty, not a whole decimal
 // number, or outside lo..hi.

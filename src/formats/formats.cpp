@@ -19,7 +19,7 @@ core::SelfilChoice selfil_show(int caption, const std::string& job)
     d.setWindowTitle(platform::to_q(core::lang_text(caption)));
     d.set_akt(job);
     platform::show_modal(&d);
-    return {d.filform_text(), d.akt_text(), d.several_chosen && core::selfil_name.find('|') != std::string::npos};
+    return {d.filform_text(), d.akt_text(), core::selfil_files(core::selfil_name, d.several_chosen).size() > 1};
 }
 
 void formats_register()

@@ -40,7 +40,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 namespace formats {
@@ -88,6 +91,29 @@ std::string file_head(const std::string& p, size_t n)
 }
 
 QDateTime file_time(const std::string& p) { return QFileInfo(qpath(p)).lastModified(); }
+
+// The foreign formats' slots 1 to 8 in the order of [Main] "File_order" (blank-separated, the
+// last used first). A field that is no slot number ("-1", "abc", "2.5", "1e400") is passed over,
+// and so is a slot already listed; the slots the text does not name follow in their own order.
+std::vector<int> file_order_slots(const std::string& text)
+{
+    std::vector<int> order;
+    std::array<bool, 9> listed{};
+    core::Tokens fields(text, ' ');
+    while (!fields.empty()) {
+        const std::string t(fields.next());
+        if (t.empty()) continue;
+        const std::optional<double> n = core::ini_number(t);
+        if (!n || *n < 1 || *n > 8 || *n != std::floor(*n)) continue;
+        const int slot = int(*n);
+        if (listed[size_t(slot)]) continue;
+        listed[size_t(slot)] = true;
+        order.push_back(slot);
+    }
+    for (int n = 1; n <= 8; ++n)
+        if (!listed[size_t(n)]) order.push_back(n);
+    return order;
+}
 
 }   // namespace
 
@@ -281,13 +307,9 @@ void selfil::Form_Activate()
         QSignalBlocker block(filform);
         filform->clear();
         filter_list.clear();
-        format_order = core::ini_get("Main", "File_order") + " ";
-        if (format_order == " ") format_order = " 1 2 3 4 5 6 7 8";
-        // a slot missing from the stored order is appended (a whole number, so that a stray
-        // "12" in the settings does not hide slot 1)
-        for (int n = 1; n <= 8; ++n)
-            if ((" " + format_order + " ").find(" " + std::to_string(n) + " ") == std::string::npos)
-                format_order += " " + std::to_string(n);
+        const std::vector<int> slot_order = file_order_slots(core::ini_get("Main", "File_order"));
+        format_order.clear();
+        for (const int n : slot_order) format_order += " " + std::to_string(n);
 
         if (job == "W_O" || job == "W_C" || job == "T_O" || job == "T_C") {
             bool w = job[0] == 'W';
@@ -302,12 +324,7 @@ void selfil::Form_Activate()
             add_place(FormatPlace::Own, 0);
             if (core::backup_on) add_place(FormatPlace::Backup, 0);
             add_place(FormatPlace::OwnText, 0);
-            std::string rest = format_order;
-            while (!rest.empty()) {
-                std::string t = core::str_token(rest, ' ');
-                double n = vb::val(t);
-                if (!t.empty() && n >= 1 && n <= 8 && n == int(n)) add_place(FormatPlace::Slot, int(n));
-            }
+            for (const int n : slot_order) add_place(FormatPlace::Slot, n);
             if (g_user_form == "corpscon") add_place(FormatPlace::UserForm, 0);
             filform->setCurrentIndex(0);
             const std::string& fmt = w ? core::wp_fmt : core::track_fmt;
@@ -389,7 +406,7 @@ void selfil::recent_files_fill()
     for (int i = 0; i < 8; ++i) {
         const std::string& r = recent_list[size_t(i)];
         if (r.empty()) continue;
-        filnam->addItem(qpath(shorten(r.substr(0, r.find('|')), filnam)));
+        filnam->addItem(qpath(shorten(core::recent_entry(r).path, filnam)));
         recent_slot_.push_back(i);
     }
     filnam->setCurrentIndex(-1);
@@ -400,23 +417,19 @@ void selfil::recent_files_store(const std::string& path)
 {
     try {
         for (auto& r : recent_list)
-            if (!r.empty() && !file_exists(r.substr(0, r.find('|')))) r.clear();
-        std::string rest = path;
-        std::string first = rest.substr(0, rest.find('|'));
-        std::string dir = core::file_dir(first);
+            if (!r.empty() && !file_exists(core::recent_entry(r).path)) r.clear();
         const std::string word = second_word(filform_text());
-        std::string name = core::str_token(rest, '|');
-        while (!name.empty()) {
+        for (const std::string& name : core::selfil_files(path, several_chosen)) {
+            // A name the settings file cannot hold on one line stays out of the list.
+            if (name.empty() || !platform::profile_text_ok(name + "|" + word)) continue;
             int j = 7;
             for (int i = 0; i < 8; ++i)
-                if (recent_list[size_t(i)].substr(0, recent_list[size_t(i)].find('|')) == name) {
+                if (core::recent_entry(recent_list[size_t(i)]).path == name) {
                     j = i;
                     break;
                 }
             for (int i = j; i > 0; --i) recent_list[size_t(i)] = recent_list[size_t(i - 1)];
             recent_list[0] = name + "|" + word;
-            if (rest.empty()) break;
-            name = core::file_join(dir, core::str_token(rest, '|'));
         }
         int k = 0;
         for (const auto& r : recent_list)
@@ -438,12 +451,19 @@ void selfil::path_label_set(const std::string& path)
         for (char& c : p)
             if (c == '\0') c = '|';
     }
-    sel_dir = core::file_dir(p.substr(0, p.find('|')));
+    // the names part: everything after the folder (several names keep their "|")
+    const std::vector<std::string> files = core::selfil_files(p, several_chosen);
+    std::string names;
+    if (files.size() > 1) {
+        sel_dir = core::file_dir(files[0]);
+        names = p.substr(files[0].size() - core::file_name(files[0]).size());   // files[0] begins p
+    } else {
+        sel_dir = core::file_dir(p);
+        names = core::file_name(p);
+    }
     pathnam->setText(qpath(shorten(sel_dir, pathnam)));
     sel_path = vb::trim(p);
-    // the names part: everything after the folder (several names keep their "|")
-    std::string first = p.substr(0, p.find('|'));
-    std::string names = core::file_name(first) + (p.find('|') != std::string::npos ? p.substr(p.find('|')) : "");
+    names_shown_ = names;
     set_filnam_text(names);
 }
 
@@ -490,6 +510,8 @@ void selfil::filform_Click()
 
 void selfil::filnam_Change()
 {
+    // Names typed over the system dialog's choice are what the text says they are.
+    if (several_chosen && filnam_text() != names_shown_) several_chosen = false;
     file_name_complete();
     file_examine();
 }
@@ -498,9 +520,8 @@ void selfil::filnam_Click()
 {
     int idx = filnam->currentIndex();
     if (idx < 0 || idx >= int(recent_slot_.size())) return;
-    const std::string& r = recent_list[size_t(recent_slot_[size_t(idx)])];
-    size_t bar = r.find('|');
-    std::string word = bar == std::string::npos ? std::string() : r.substr(bar + 1);
+    const core::RecentEntry r = core::recent_entry(recent_list[size_t(recent_slot_[size_t(idx)])]);
+    const std::string& word = r.format;
     for (int i = 0; i < filform->count(); ++i) {
         if (second_word(platform::from_q(filform->itemText(i))) != word) continue;
         {
@@ -509,7 +530,8 @@ void selfil::filnam_Click()
         }
         filform_Click();
     }
-    sel_path = r.substr(0, bar);
+    several_chosen = false;
+    sel_path = r.path;
     file_examine();
 }
 
@@ -524,8 +546,7 @@ void selfil::durch_Click()
         req.filter_index = filform->currentIndex() + 1;
         std::string typed = filnam_text();
         if (!typed.empty()) {
-            std::string j = core::file_join(sel_dir, typed);
-            req.file_name = j.substr(0, j.find('|'));
+            req.file_name = core::selfil_files(core::file_join(sel_dir, typed), several_chosen).front();
         } else {
             std::string entry = filform_text();
             size_t star = entry.find('*');
@@ -610,7 +631,7 @@ void selfil::OK_MouseMove(int index)
     if (ok_hint == index + 1) return;
     ok_hint = index + 1;
     const std::string fname = name_text(core::file_name(sel_path));
-    const bool several = contains(sel_path, "|");
+    const bool several = core::selfil_files(sel_path, several_chosen).size() > 1;
     if (index == 2) {
         if (sel_kind == "T") set_beschr(core::lang_text(3650, fname), kYellow);
         else set_beschr(several ? core::lang_text(3630) : core::lang_text(3640, fname), kYellow);
@@ -655,8 +676,9 @@ void selfil::file_examine()
             d = core::lang_text(3500) + core::crlf;
 
         sel_exists = false;
+        const bool several = core::selfil_files(sel_path, several_chosen).size() > 1;
         std::string tp = vb::trim(sel_path);
-        if (!tp.empty() && !ends_with(tp, "/") && !ends_with(tp, ":") && !ends_with(tp, ".") && !contains(tp, "|"))
+        if (!tp.empty() && !ends_with(tp, "/") && !ends_with(tp, ":") && !ends_with(tp, ".") && !several)
             sel_exists = file_exists(sel_path);
 
         const std::string lp = lc(sel_path);
@@ -704,7 +726,7 @@ void selfil::file_examine()
             }
         }
         if (!sel_exists && sel_write) {
-            if (contains(sel_path, "|")) d = core::lang_text(3572);
+            if (several) d = core::lang_text(3572);
             else d += core::lang_text(3571, fname);
         }
         if (sel_exists) {
@@ -737,13 +759,11 @@ void selfil::file_examine()
             if (ausw_wm->isChecked()) ausw_w->setChecked(true);
             Routen_m->setVisible(ausw_rm->isChecked() && ausw_r->isChecked());
             if (!ausw_r->isChecked()) ausw_w->setChecked(true);
-            OK[0]->setEnabled(!filnam_text().empty() &&
-                              !core::file_name(sel_path.substr(0, sel_path.find('|'))).empty() &&
-                              !contains(sel_path, "|"));
+            OK[0]->setEnabled(!filnam_text().empty() && !core::file_name(sel_path).empty() && !several);
             OK[0]->setText(platform::to_q(core::lang_text(sel_exists ? 3590 : 360)));
             bool first = filform->currentIndex() == 0;
             bool append = (first && sel_exists && lp != lc(sel_current)) ||
-                          (first && contains(sel_path, "|") && sel_kind == "W");
+                          (first && several && sel_kind == "W");
             OK[2]->setVisible(append);
             OK[3]->setVisible(append && sel_kind == "W");
             sel_is_current = lp == lc(sel_current);

@@ -47,7 +47,7 @@ public:
     std::vector<QPushButton*> OK;   // 0 OK, 1 cancel, 2 append, 3 match
 
     // State between the window's events.
-    std::string sel_path;          // chosen path; several names joined by "|"
+    std::string sel_path;          // chosen path; several names joined by "|" (core::selfil_files)
     bool several_chosen = false;   // the system's dialog returned several files (a "|" may stand in a name)
     std::string sel_dir;
     std::string sel_kind = "W";   // "W", "T" or "K"
@@ -104,6 +104,7 @@ private:
     bool examine_busy_ = false;
     std::string beschr_text_;        // the description as composed (CR LF line ends)
     std::vector<int> recent_slot_;   // recent slot of each item of filnam's list
+    std::string names_shown_;        // the names part path_label_set put into filnam
 };
 
 // What the callers read after the window closed.

@@ -3,6 +3,7 @@
 #include "core/progress.h"
 #include "core/globals.h"
 #include "core/lang.h"
+#include "core/settings.h"
 #include "link/garmin_prop.h"
 #include "link/ident.h"
 #include "link/link.h"
@@ -19,7 +20,7 @@ namespace {
 void write_port(const std::string& section)
 {
     if (section.empty()) return;
-    platform::profile_write(ini_file(), section, "Port", vb::str(gar_port));
+    core::ini_put(section, "Port", vb::str(gar_port));
 }
 
 }   // namespace

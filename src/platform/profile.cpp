@@ -258,9 +258,17 @@ bool profile_has(const std::filesystem::path& file, const std::string& section, 
     return raw_value(file, section, key).has_value();
 }
 
+bool profile_text_ok(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
                    const std::optional<std::string>& value)
 {
+    if (!profile_text_ok(section) || !profile_text_ok(key) || (value && !profile_text_ok(*value))) return false;
     Lines& l = load(file);
     size_t b, e;
     if (!find_section(l, section, b, e)) {
@@ -290,6 +298,7 @@ bool profile_delete_key(const std::filesystem::path& file, const std::string& se
 
 bool profile_delete_section(const std::filesystem::path& file, const std::string& section)
 {
+    if (!profile_text_ok(section)) return false;
     Lines& l = load(file);
     size_t b, e;
     if (!find_section(l, section, b, e)) return true;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -21,8 +22,12 @@ std::string profile_get(const std::filesystem::path& file, const std::string& se
 long profile_get_int(const std::filesystem::path& file, const std::string& section, const std::string& key, long def);
 // True when the key is present in the section.
 bool profile_has(const std::filesystem::path& file, const std::string& section, const std::string& key);
+// A section, key or value the file can hold as it is: no line break or other control character,
+// which would end its line and start another (a section header or a key of its own).
+bool profile_text_ok(std::string_view text);
 // Writes key=value; a std::nullopt value deletes the key. Returns false when the file could not
-// be written.
+// be written, and without touching the file when the section, key or value fails
+// profile_text_ok.
 bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
                    const std::optional<std::string>& value);
 bool profile_delete_key(const std::filesystem::path& file, const std::string& section, const std::string& key);

@@ -1052,6 +1052,9 @@ TEST_F(TextFmt, CancelledOrFailedSavesLeaveTheOldFile)
             test::Scripted s;
             expect_job(s);
             if (c.input) s.input(c.input, "3");
+            // the full disk also keeps the answer the Fugawi branch stores in the profile out of
+            // the settings file: told once
+            if (std::string(c.word) == "Fugawi") s.box_text(9420);
             s.box_text(2505);
             EXPECT_EQ(run_job("W_CW"), "");
         }

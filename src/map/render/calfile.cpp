@@ -1,5 +1,6 @@
 #include "map/render/calfile.h"
 
+#include "core/save.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/map_settings.h"
@@ -103,8 +104,7 @@ void cal_read(std::string name, int m)
                     cal_file.clear();
                     return;
                 }
-                std::string v = karte_dir;
-                karte_dir = core::str_token(v, '|');
+                karte_dir = core::recent_entry(karte_dir).path;
                 cal_file = core::file_strip_ext(karte_dir) + ".cal";
             }
             name = cal_file;

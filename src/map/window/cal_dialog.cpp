@@ -116,8 +116,7 @@ bool karte_oeffnen_Click()
 {
     try {
         if (karte_dir.empty()) {
-            std::string last = core::ini_get("Main", "Last_K0");
-            karte_dir = core::str_token(last, '|');
+            karte_dir = core::recent_entry(core::ini_get("Main", "Last_K0")).path;
         }
         core::selfil_name = karte_dir;
         if (core::hooks.selfil_show) core::hooks.selfil_show(6360, "K_O");

@@ -60,9 +60,9 @@ void Track_datei_lesen_Click()
         const std::string old_file = core::track_file, old_fmt = core::track_fmt;
         core::selfil_name = core::track_file;
         if (core::selfil_name.empty()) {
-            std::string last = core::ini_get("Main", "Last_T0");
-            core::selfil_name = core::str_token(last, '|');
-            core::track_fmt = last;
+            const core::RecentEntry last = core::recent_entry(core::ini_get("Main", "Last_T0"));
+            core::selfil_name = last.path;
+            core::track_fmt = last.format;
         }
         core::SelfilChoice choice;
         if (core::hooks.selfil_show) choice = core::hooks.selfil_show(caption, "T_O");
