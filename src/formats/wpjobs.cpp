@@ -107,24 +107,19 @@ bool job_file_missing(const std::exception& e, const std::string& path)
     return true;
 }
 
-namespace {
-constexpr int wayp_max_index = 32767;   // the waypoint table's highest index (a 16-bit number)
-}   // namespace
-
 bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
 {
     try {
         core::wayp_einfueg(rec, mode);
         return true;
-    } catch (const vb::Error& e) {
+    } catch (const core::WaypTableFull&) {
         // the table's last index is taken: the insertion changed nothing
-        if (e.number() != vb::errOverflow || core::wayp_anz < wayp_max_index) throw;
     }
     --wp_count;
     table_full = true;
     core::file_read_partly(core::selfil_name);
     list_order.end();
-    platform::msgbox(core::lang_text(9303, wayp_max_index + 1, wp_count), platform::vbCritical);
+    platform::msgbox(core::lang_text(9303, core::wayp_max + 1, wp_count), platform::vbCritical);
     return false;
 }
 

@@ -140,6 +140,8 @@ void G_R_Lesen()
         core::rou_rec* cur = &rec;
         bool cur_is_0 = false;
         int headers = 0;
+        int points = 0;      // route points taken
+        bool full = false;   // the waypoint table filled up: the rest is not taken
         // The route points' lines are appended and put in order once, as in a file read.
         core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i < stored; ++i) {
@@ -165,7 +167,16 @@ void G_R_Lesen()
                 *cur = core::rou_rec{};
                 cur->name = core::pad_right(name, 16);
             } else if (id == pid_l002(Pid_Rte_Wpt_Data)) {
-                cur->keys += settle(gar_wpt_decode(p, wtype), hi) + "$";
+                try {
+                    cur->keys += settle(gar_wpt_decode(p, wtype), hi) + "$";
+                } catch (const core::WaypTableFull&) {
+                    // The route so far and those before it stay; no further points are taken.
+                    list_order.end();
+                    core::wayp_full_report(points);
+                    full = true;
+                    break;
+                }
+                ++points;
             } else if (id == Pid_Rte_Link_Data && links) {
                 if (cur->instructions.empty()) cur->instructions = "$";
                 cur->instructions += link_token(p) + "$";
@@ -179,7 +190,8 @@ void G_R_Lesen()
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        result(!end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced
+        result(full ? core::lang_text(9457, core::wayp_max + 1, points)
+               : !end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced
                    ? core::lang_text(2740, headers)
                    : core::lang_text(9110, stored, announced));
         core::wp_count_show();
