@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -109,6 +110,22 @@ protected:
     }
     app::Form1& f() { return app::Form1::instance(); }
 
+    // Reads an OziExplorer waypoint file of the named waypoints (0.1 degree apart from 10 N 10 E)
+    // through the job "W_O".
+    void read_ozi(const std::string& file, const std::vector<std::string>& names)
+    {
+        std::string text = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+        for (size_t k = 0; k < names.size(); ++k) {
+            char at[48];
+            std::snprintf(at, sizeof at, "%.6f,%.6f", 10 + 0.1 * double(k), 10 + 0.1 * double(k));
+            text += std::to_string(k + 1) + "," + names[k] + "," + at + ",,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n";
+        }
+        dir.write(file, text);
+        core::selfil_name = (dir.path() / file).string();
+        core::wp_fmt = "OziExplorer";
+        app::job_run("W_O");
+    }
+
     // n waypoints in the list, each in a cell of its own, inserted as a file read inserts them.
     static void fill(int n)
     {
@@ -176,13 +193,7 @@ TEST_F(WaypLimit, EveryPathThatAddsAWaypointStopsAtTheTablesLimit)
     } batches[] = {
         {"file read",
          [&] {
-             dir.write("two.wpt",
-                       "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-                       "1,FILE1,10.000000,10.000000,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n"
-                       "2,FILE2,10.100000,10.100000,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n");
-             core::selfil_name = (dir.path() / "two.wpt").string();
-             core::wp_fmt = "OziExplorer";
-             app::job_run("W_O");
+             read_ozi("two.wpt", {"FILE1", "FILE2"});
          },
          core::lang_text(9303, kLimit, 1)},
         {"waypoint download",
@@ -328,14 +339,7 @@ TEST_F(WaypLimit, ASymbolIndexBeyondADoubleIsASkippedLine)
     f().wayp_neu_Click();   // a new list: no reference point yet
     dir.write("SYMBOL_2.INI", "0 WPT Waypoint\r\n1e400 BIG Big one\r\n1 FLAG Flag\r\n");
     core::gar_symb = 1;
-    dir.write("three.wpt",
-              "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-              "1,SYM1,10.000000,10.000000,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n"
-              "2,SYM2,10.100000,10.100000,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n"
-              "3,SYM3,10.200000,10.200000,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n");
-    core::selfil_name = (dir.path() / "three.wpt").string();
-    core::wp_fmt = "OziExplorer";
-    app::job_run("W_O");
+    read_ozi("three.wpt", {"SYM1", "SYM2", "SYM3"});
     EXPECT_EQ(user.boxes, std::vector<std::string>{core::lang_text(1795, 1, "SYMBOL_2.INI")});
     EXPECT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::wayp_box.count(), 3);
@@ -352,12 +356,7 @@ TEST_F(WaypLimit, AReadThatEndsBeforeItsFirstLineLeavesNoReferencePoint)
     const std::string refp_before = core::refp.name.str(), box_before = f().refp->List(0);
     const auto add = core::main_list.add;
     core::main_list.add = [](int, bool) { throw std::runtime_error("line failed"); };
-    dir.write("one.wpt",
-              "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-              "1,ONLY1,10.000000,10.000000,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n");
-    core::selfil_name = (dir.path() / "one.wpt").string();
-    core::wp_fmt = "OziExplorer";
-    app::job_run("W_O");
+    read_ozi("one.wpt", {"ONLY1"});
     core::main_list.add = add;
     ASSERT_FALSE(user.boxes.empty());
     EXPECT_NE(user.boxes[0].find("line failed"), std::string::npos);
