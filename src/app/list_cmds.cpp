@@ -118,8 +118,25 @@ void Form1::B_einfueg_Click()
     {
         SelectBusy busy;
         core::WaypListBox::Batch list_order{core::wayp_box};
-        for (int i = 0; i <= copy_max; ++i) core::wayp_einfueg(copy_buf[size_t(i)], -2);
+        int taken = 0;
+        bool full = false;
+        try {
+            for (; taken <= copy_max; ++taken) {
+                // Marked as it goes: an error reported mid-way leaves the list counted as changed
+                // with the waypoints that went in.
+                core::wayp_changed = true;
+                core::wayp_einfueg(copy_buf[size_t(taken)], -2);
+            }
+        } catch (const core::WaypTableFull&) {
+            full = true;
+        } catch (...) {
+            list_order.end();
+            core::wayp_insert_reset();
+            core::wp_count_show();
+            throw;
+        }
         list_order.end();
+        if (full) core::wayp_full_report(taken);
         // The end of the batch hands its summary back in the record's comment.
         core::wp_in_rec& first = copy_buf[0];
         const std::string comment = first.comment;

@@ -12,9 +12,12 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace core {
@@ -38,52 +41,139 @@ std::vector<std::string> file_lines(const std::string& bytes)
     return lines;
 }
 
-// The first line that the tables would take but that cannot serve, told with its line and
-// field: a user grid whose numbers cannot form a projection (a field that is no number, a
-// central meridian beyond 180 degrees, a latitude of origin beyond 90 degrees, a scale factor
-// not above 0: every position of such a grid would be written at its origin or not at all), and
-// a datum name on two lines (a file's datum name would find only one of them). Empty when there
-// is none. Lines the reader skips (`skipped`) are not in the tables and not checked.
-std::string datum_file_fault(const std::string& bytes, const std::vector<geo::SkippedLine>& skipped)
+// The ranges the fields of the file may take: those of the earth's ellipsoids and of the
+// transverse Mercator grids in use, well beyond each (real semi-major axes lie within 6376 to
+// 6379 km and 6371 km for a sphere, flattenings below 1/290, scale factors within 0.9996 to
+// 1.0003, false origins within 61,000 km), and far inside what the conversions and the map can
+// hold (a false easting near 2^31 overflows the map's grid lines).
+constexpr double kAxisMin = 6350000, kAxisMax = 6400000;
+constexpr double kFlatteningMax = 0.01;
+constexpr double kScaleMin = 0.9, kScaleMax = 1.1;
+constexpr double kFalseOriginMax = 100000000;
+
+// The number a field holds; nullopt for a text that is no number (an empty field, "x587") or a
+// number beyond a double.
+std::optional<double> field_number(const std::string& text)
+{
+    if (!is_numeric(text)) return std::nullopt;
+    try {
+        return vb::val(text);
+    } catch (const vb::Error&) {
+        return std::nullopt;
+    }
+}
+
+// The first field of the file that the tables cannot take as it stands, told with its line and
+// field; empty when there is none. Every field of every line is checked here:
+// - line 1: each datum named for a built-in format is a datum of the file;
+// - a datum line: da, df and the shifts are numbers; da and df give an earth ellipsoid; each
+//   shift fits the table's 16 bits (a cut line, whose missing fields would be shifts of 0, is
+//   told at its first missing field);
+// - a user grid: its datum is in the file; its numbers form a projection (central meridian
+//   within 180 degrees, latitude of origin within 90, scale factor near 1) with false origins in
+//   range;
+// - a further name ("="): its datum is in the file;
+// - no datum name stands twice (a file's datum name would find only one of them).
+// An empty line is an unnamed datum with all values 0, as the file format has it.
+std::string datum_file_fault(const std::string& bytes)
 {
     const std::vector<std::string> lines = file_lines(bytes);
-    std::unordered_map<std::string, size_t> names;   // datum name -> its line number
+    std::unordered_map<std::string, size_t> names;   // datum name (trimmed) -> its line number
+    std::unordered_set<std::string> exact;           // datum names as the look-ups compare them
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty() || line[0] == '#' || line[0] == '=') continue;
+        std::string rest = line;
+        exact.insert(str_token(rest, ','));
+    }
+    const auto at = [](size_t line, const std::string& field) { return lang_text(9454, long(line), field); };
+    const auto not_number = [](size_t line, const std::string& field, const std::string& text) {
+        return lang_text(9411, long(line), field, text);
+    };
+    const auto outside = [&](size_t line, const std::string& field, const std::string& text, double lo, double hi) {
+        return at(line, field) + " " + lang_text(9455, text, lo, hi);
+    };
+    const auto unknown = [&](size_t line, const std::string& name) {
+        return exact.count(name) ? std::string() : lang_text(9453, long(line), lang_text(9452), name);
+    };
+
+    if (!lines.empty()) {
+        std::string first = lines[0];
+        for (int k = 0; k < 11 && !first.empty(); ++k) {
+            const size_t comma = first.find(',');
+            const std::string name = first.substr(0, comma);
+            first = comma == std::string::npos ? std::string() : first.substr(comma + 1);
+            if (name.empty()) continue;   // a format without a datum of its own
+            if (std::string f = unknown(1, name); !f.empty()) return f;
+        }
+    }
+
     for (size_t i = 1; i < lines.size(); ++i) {
         const size_t number_of_line = i + 1;
-        if (std::any_of(skipped.begin(), skipped.end(),
-                        [&](const geo::SkippedLine& l) { return size_t(l.line) == number_of_line; }))
-            continue;
         const std::string& line = lines[i];
-        if (!line.empty() && line[0] == '=') continue;
+        if (line.empty()) continue;
+        if (line[0] == '=') {
+            std::string rest = line.substr(1);
+            if (vb::trim(str_token(rest, ',')).empty()) continue;   // no name: nothing to look up
+            if (std::string f = unknown(number_of_line, vb::trim(rest)); !f.empty()) return f;
+            continue;
+        }
         std::string rest = line;
-        if (!line.empty() && line[0] == '#') {
+        if (line[0] == '#') {
             rest.erase(0, 1);
             str_token(rest, ',');   // the grid's name
-            str_token(rest, ',');   // its datum
+            if (std::string f = unknown(number_of_line, str_token(rest, ',')); !f.empty()) return f;
             for (int field = 0; field < 5; ++field) {
                 const std::string text = vb::trim(str_token(rest, ','));
-                double v = 0;
-                bool number = is_numeric(text);
-                if (number) {
-                    try {
-                        v = vb::val(text);
-                    } catch (const vb::Error&) {
-                        number = false;
-                    }
-                }
-                if (!number) return lang_text(9411, long(number_of_line), lang_text(9414 + field), text);
-                const bool fits = field == 0   ? std::abs(v) <= 180
-                                  : field == 1 ? std::abs(v) <= 90
-                                  : field == 2 ? v > 0
-                                               : true;
-                if (!fits) return lang_text(9412, long(number_of_line), lang_text(9414 + field), text);
+                const std::string label = lang_text(9414 + field);
+                const std::optional<double> v = field_number(text);
+                if (!v) return not_number(number_of_line, label, text);
+                const bool projection = field == 0   ? std::abs(*v) <= 180
+                                        : field == 1 ? std::abs(*v) <= 90
+                                        : field == 2 ? *v > 0
+                                                     : true;
+                if (!projection) return lang_text(9412, long(number_of_line), label, text);
+                if (field == 2 && !(*v >= kScaleMin && *v <= kScaleMax))
+                    return outside(number_of_line, label, text, kScaleMin, kScaleMax);
+                if (field >= 3 && !(std::abs(*v) <= kFalseOriginMax))
+                    return outside(number_of_line, label, text, -kFalseOriginMax, kFalseOriginMax);
             }
             continue;
         }
-        const std::string name = vb::trim(str_token(rest, ','));
-        if (name.empty()) continue;   // an empty line: an unnamed datum
-        auto [it, fresh] = names.try_emplace(name, number_of_line);
-        if (!fresh) return lang_text(9413, long(it->second), long(number_of_line), name);
+        const std::string name = str_token(rest, ',');
+        const char* const field_names[] = {"da", "df", "dx", "dy", "dz"};
+        double v[5] = {};
+        std::string text[5];
+        for (int field = 0; field < 5; ++field) {
+            text[field] = vb::trim(str_token(rest, ','));
+            const std::string label = lang_text(field < 2 ? 9451 : 9450, field_names[field]);
+            const std::optional<double> n = field_number(text[field]);
+            if (!n) return not_number(number_of_line, label, text[field]);
+            v[field] = *n;
+        }
+        // The ellipsoid: da alone gives the axis, df (after its scaling) the flattening.
+        float a = 0, f = 0;
+        bool held = true;
+        try {
+            geo::datum_ellipsoid(v[0], v[1], a, f);
+        } catch (const vb::Error&) {
+            held = false;
+        }
+        const int bad = !held                               ? (std::abs(v[0]) > FLT_MAX ? 0 : 1)
+                        : !(a >= kAxisMin && a <= kAxisMax) ? 0
+                        : !(f >= 0 && f <= kFlatteningMax)  ? 1
+                                                            : -1;
+        if (bad >= 0)
+            return at(number_of_line, lang_text(9451, field_names[bad])) + " " +
+                   lang_text(9456, text[bad], held ? vb::format(a, "0") : std::string("?"),
+                             held ? vb::format(f, "0.0000000") : std::string("?"));
+        for (int field = 2; field < 5; ++field)
+            if (!(v[field] > -32768.5 && v[field] < 32767.5))
+                return outside(number_of_line, lang_text(9450, field_names[field]), text[field], -32768, 32767);
+        const std::string trimmed = vb::trim(name);
+        if (trimmed.empty()) continue;   // an unnamed datum
+        auto [it, fresh] = names.try_emplace(trimmed, number_of_line);
+        if (!fresh) return lang_text(9413, long(it->second), long(number_of_line), trimmed);
     }
     return {};
 }
@@ -141,25 +231,14 @@ void datum_file_read()
         platform::end_program(1);
     }
     const std::string& bytes = *read;
-    std::vector<geo::SkippedLine> skipped;
-    geo::datum_table_parse(bytes, &skipped);
+    geo::datum_table_parse(bytes);
     if (!datum_file_usable(bytes)) {
         platform::msgbox(core::lang_text(9302, "Datum.ini", folder), platform::vbCritical);
         platform::end_program(1);
     }
-    if (const std::string fault = datum_file_fault(bytes, skipped); !fault.empty()) {
+    if (const std::string fault = datum_file_fault(bytes); !fault.empty()) {
         platform::msgbox(core::lang_text(9410, "Datum.ini", folder) + core::crlf + fault, platform::vbCritical);
         platform::end_program(1);
-    }
-    if (!skipped.empty()) {
-        std::string text;
-        const size_t shown = std::min<size_t>(skipped.size(), 20);
-        for (size_t i = 0; i < shown; ++i) {
-            if (i) text += core::crlf;
-            text += core::lang_text(1021, skipped[i].line) + core::crlf + "  " + skipped[i].text;
-        }
-        if (shown < skipped.size()) text += core::crlf + "...";
-        platform::msgbox(text, platform::vbExclamation);
     }
 }
 

@@ -7,7 +7,9 @@ namespace core {
 // Start-up step: "Datum.ini" in the current folder (found without regard to case) fills the
 // tables; missing, it shows text 1010 and ends the program; a file that cannot serve (empty, cut
 // short within its last line, not text, or without the datum WGS 84) does the same with text 9302;
-// skipped lines are reported (text 1021). Fills no list: the main window fills its format and
+// a field the tables cannot take as it stands (a value that is no number or out of its range, a
+// datum named that the file does not hold, a datum name twice) does the same with text 9410 and
+// the line and field. Fills no list: the main window fills its format and
 // datum lists from the tables.
 void datum_file_read();
 

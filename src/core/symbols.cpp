@@ -45,7 +45,12 @@ bool take_line(std::string line)
         if (!hex_text(code_text)) return false;
     }
     if (!is_numeric(idx_text)) return false;
-    double x = std::nearbyint(vb::val(idx_text));
+    double x = 0;
+    try {
+        x = std::nearbyint(vb::val(idx_text));
+    } catch (const vb::Error&) {
+        return false;   // a number beyond a double ("1e400") is no index either
+    }
     if (x < 0 || x > kIndexMax) return false;   // a waypoint's word holds no larger index
     int index = int(x);
     int code = code_text.empty() ? index : int(vb::val("&H" + code_text));

@@ -169,24 +169,32 @@ void insert_one(wp_in_rec& rec, int mode)
     }
 
     if (target == -1) {
-        target = vb::to_i16(wayp_anz + 1);   // a full table is the overflow error, nothing changed
-        if (target == 0) {
-            std::string box = hooks.refp_box_text ? hooks.refp_box_text() : std::string();
-            if (vb::trim(box).empty()) {
-                if (hooks.refp_box_set) hooks.refp_box_set(rec.name.str());
-                refp.name = rec.name.str();
-                refp_pos = rec.pos;
+        if (!wayp_room(1)) throw WaypTableFull();   // nothing changed
+        // The first waypoint of an empty list becomes the reference point when none is chosen.
+        // Should its line fail, the reference point is put back: it never names a waypoint that
+        // is not in the list.
+        const bool first = wayp_anz == -1;
+        const std::string box = first && hooks.refp_box_text ? hooks.refp_box_text() : std::string();
+        const refp_rec refp_before = refp;
+        const bool refp_taken = first && vb::trim(box).empty();
+        if (refp_taken) {
+            if (hooks.refp_box_set) hooks.refp_box_set(rec.name.str());
+            refp.name = rec.name.str();
+            refp_pos = rec.pos;
+            refp_dist_update();
+        }
+        target = wayp_add(filled(wayp_rec{}, rec));
+        try {
+            add_line(target, mode < -1);
+        } catch (...) {
+            wayp_anz = target - 1;
+            if (refp_taken) {
+                if (hooks.refp_box_set) hooks.refp_box_set(box);
+                refp = refp_before;
                 refp_dist_update();
             }
+            throw;
         }
-        if (wayp.size() == target) {
-            wayp.append(filled(wayp_rec{}, rec));   // a new blank entry, filled and indexed once
-        } else {
-            wayp.resize(target + 1);
-            store(target, rec);
-        }
-        add_line(target, mode < -1);
-        wayp_anz = target;
         ++batch.n_new;
         return;
     }

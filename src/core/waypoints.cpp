@@ -316,6 +316,28 @@ void wayp_name_unique_if(std::string& name, std::string_view suffix,
     }
 }
 
+WaypTableFull::WaypTableFull() : vb::Error(vb::errOverflow, vb::error_text(vb::errOverflow)) {}
+
+int wayp_add(const wayp_rec& r)
+{
+    if (!wayp_room(1)) throw WaypTableFull();
+    const int i = wayp_anz + 1;
+    if (wayp.size() == i) {
+        wayp.append(r);   // filled and indexed once
+    } else {
+        if (wayp.size() < i) wayp.resize(i);
+        wayp[i] = r;
+    }
+    wayp_anz = i;
+    return i;
+}
+
+bool wayp_room(int n) { return n >= 0 && (long long)wayp_anz + n <= wayp_max; }
+
+void wayp_full_report(int taken) { platform::msgbox(lang_text(9457, wayp_max + 1, taken), platform::vbCritical); }
+
+void wayp_full_report_none() { platform::msgbox(lang_text(9458, wayp_max + 1), platform::vbCritical); }
+
 bool wayp_akt_check()
 {
     if (wayp_akt >= 0 && wayp_akt <= wayp_anz) return false;

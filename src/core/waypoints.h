@@ -10,6 +10,7 @@
 
 #include "core/slot_index.h"
 #include "core/types.h"
+#include "platform/vb.h"
 
 #include <algorithm>
 #include <climits>
@@ -187,6 +188,31 @@ inline refp_rec refp{"??????", {}};   // the reference point
 inline pos_rec& refp_pos = refp.pos;
 inline std::string mid_name;    // the name proposed for the next generated waypoint
 inline std::string wayp_file;   // file of the current list, empty for a new list
+
+// ---- adding waypoints ----------------------------------------------------------------------------
+// The table holds the indexes 0 to 32767: the own files, the receiver link and the 16-bit
+// counts of the list number waypoints that way.
+inline constexpr int wayp_max = 32767;
+
+// A waypoint past the table's limit: nothing was changed. It is the run-time error Overflow, so
+// a caller without handling of its own reports it as any other.
+class WaypTableFull : public vb::Error {
+public:
+    WaypTableFull();
+};
+
+// The one way a waypoint enters the table (the insertion of files, downloads and the paste, the
+// waypoint dialog, the route from a track): r becomes entry wayp_anz + 1 (a slot beyond wayp_anz
+// is taken over, else the table grows by one) and wayp_anz counts it; the index is returned.
+// A full table throws WaypTableFull before anything changes.
+int wayp_add(const wayp_rec& r);
+// Whether n more waypoints fit into the table.
+bool wayp_room(int n);
+// The messages of a full table, critical: for a command that took `taken` waypoints before it
+// stopped (text 9457), and for one that stored none (text 9458). The file readers say it in
+// their own words (text 9303: waypoints of the file).
+void wayp_full_report(int taken);
+void wayp_full_report_none();
 
 // Key of entry i: the name, plus the comment's first 4 characters when it begins with "@".
 std::string wayp_name(int i);

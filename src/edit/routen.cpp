@@ -455,12 +455,12 @@ void Routen::Route_Change()
     }
     caret = std::min(caret, int(text.size()));
     core::rou[size_t(core::rou_akt)].name = text;
+    core::wayp_changed = true;
     route_combo_fill();
     core::route_list_map_fill();
     set_route_index(core::rou_akt);
     e->setText(platform::to_q(text));
     e->setCursorPosition(caret);
-    core::wayp_changed = true;
     in_change_ = false;
 }
 
@@ -476,6 +476,7 @@ void Routen::R_Kop_Click()
     }
     core::rou_rec& r = core::rou[size_t(core::rou_anz)];
     r = src;
+    core::wayp_changed = true;
     r.name = core::lang_text(3320, vb::format(core::rou_anz + 1, "00"));
     if (platform::msgbox(core::lang_text(3330), platform::vbYesNo | platform::vbQuestion) == platform::vbYes) {
         r.keys = core::list_reverse(r.keys);
@@ -483,7 +484,6 @@ void Routen::R_Kop_Click()
         r.corrections = leg_list_reverse(r.corrections);
         r.instructions = leg_list_reverse(r.instructions);
     }
-    core::wayp_changed = true;
     route_combo_fill();
     core::route_list_map_fill();
     set_route_index(core::rou_anz);
@@ -498,10 +498,10 @@ void Routen::R_loesch_Click()
     for (int i = core::rou_akt; i < core::rou_anz; ++i) core::rou[size_t(i)] = core::rou[size_t(i + 1)];
     core::rou[size_t(core::rou_anz)] = core::rou_rec();
     --core::rou_anz;
+    core::wayp_changed = true;
     route_combo_fill();
     core::route_list_map_fill();
     set_route_index(core::rou_akt);
-    core::wayp_changed = true;
     // The deleted route leaves the map at once.
     if (core::hooks.route_map_deleted) core::hooks.route_map_deleted();
 }
@@ -510,16 +510,17 @@ void Routen::hoch_Click()
 {
     if (core::rou_akt < 1 || core::rou_akt > core::rou_anz) return;
     std::swap(core::rou[size_t(core::rou_akt)], core::rou[size_t(core::rou_akt - 1)]);
+    core::wayp_changed = true;
     route_combo_fill();
     core::route_list_map_fill();
     set_route_index(core::rou_akt - 1);
-    core::wayp_changed = true;
 }
 
 void Routen::Farbe_Click(int i)
 {
     if (core::rou_akt < 0 || core::rou_akt > core::rou_anz) return;
     core::rou[size_t(core::rou_akt)].colour = int16_t(i);
+    core::wayp_changed = true;
     route_opt_set();
     core::route_col_show();
     platform::set_back_color(Farbe_box, core::col_code_rgb(i));
@@ -601,9 +602,9 @@ void Routen::R_W_hoch_Click(int index)
         platform::beep();
         return;
     }
+    core::wayp_changed = true;
     W_Liste->setCurrentRow(index == 1 ? l + 1 : l - 1, QItemSelectionModel::NoUpdate);
     Route_set_W_Liste(1);
-    core::wayp_changed = true;
 }
 
 void Routen::R_W_loesch_Click()
@@ -617,8 +618,8 @@ void Routen::R_W_loesch_Click()
                                          platform::vbOKCancel | platform::vbExclamation) == platform::vbCancel)
         return;
     route_points_remove(core::rou[size_t(core::rou_akt)], sel);
-    Route_set_W_Liste(1);
     core::wayp_changed = true;
+    Route_set_W_Liste(1);
 }
 
 void Routen::R_W_mark_Click()
@@ -649,8 +650,8 @@ void Routen::R_W_insert_Click()
     // No limit of points is checked here: the point list shows how many are too many, and
     // sending asks before it sends a route longer than the receiver takes.
     route_splice(core::rou[size_t(core::rou_akt)], core::rou.at(other), W_Liste->currentRow());
-    Route_set_W_Liste(1);
     core::wayp_changed = true;
+    Route_set_W_Liste(1);
 }
 
 void Routen::leg_changed(Leg kind, QLineEdit* field)

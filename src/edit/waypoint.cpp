@@ -585,6 +585,11 @@ void WAYPOINT::ok_store()
     // dialog: keeping the old one drops the edit; taking the new one deletes the old one at the end
     // and moves its route visits to the edited waypoint.
     const bool is_new = core::wayp_akt == core::wayp_anz + 1;
+    if (is_new && !core::wayp_room(1)) {
+        // The table is full: nothing is stored, the dialog stays open with what was typed.
+        core::wayp_full_report_none();
+        return;
+    }
     std::string key_replace;
     int delete_old = -1;
     if (other >= 0) {
@@ -612,9 +617,7 @@ void WAYPOINT::ok_store()
     // new line is added below.
     const int akt = core::wayp_akt;
     if (is_new) {
-        core::wayp_anz = akt;
-        if (wayp.size() < akt + 1) wayp.resize(akt + 1);
-        wayp[akt] = core::wayp_rec();
+        core::wayp_add(core::wayp_rec());   // entry akt
         if (key_replace.empty()) key_replace = core::wayp_key(d.name.str(), d.comment);
     } else {
         // The routes follow the edited waypoint's own key to its new one, also when it takes
@@ -627,6 +630,7 @@ void WAYPOINT::ok_store()
                 break;
             }
     }
+    core::wayp_changed = true;   // from the first change on, whatever stops the steps below
 
     // Name, comment, proximity (negative while switched off), altitude, and symbol and display mode
     // when the receiver type has symbols.
@@ -663,7 +667,6 @@ void WAYPOINT::ok_store()
 
     // The waypoint's new list line becomes the chosen one; the list has unsaved changes.
     const int line = core::wayp_box.add_item(core::wayp_line(akt, true), akt, true);
-    core::wayp_changed = true;
     core::wayp_box.set_list_index(line);
 
     // With no reference point chosen yet this waypoint becomes it; when it is the reference point,

@@ -113,23 +113,18 @@ void job_file_untaken(const std::string& path)
     if (!core::read_took && std::filesystem::exists(std::filesystem::path(path), ec)) core::file_read_partly(path);
 }
 
-namespace {
-constexpr int wayp_max_index = 32767;   // the waypoint table's highest index (a 16-bit number)
-}   // namespace
-
 bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
 {
     try {
         core::wayp_einfueg(rec, mode);
         return true;
-    } catch (const vb::Error& e) {
+    } catch (const core::WaypTableFull&) {
         // the table's last index is taken: the insertion changed nothing
-        if (e.number() != vb::errOverflow || core::wayp_anz < wayp_max_index) throw;
     }
     --wp_count;
     table_full = true;
     list_order.end();
-    core::read_loss_box(core::lang_text(9303, wayp_max_index + 1, wp_count), platform::vbCritical);
+    core::read_loss_box(core::lang_text(9303, core::wayp_max + 1, wp_count), platform::vbCritical);
     return false;
 }
 

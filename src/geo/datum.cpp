@@ -46,15 +46,13 @@ datum_rec make_datum(std::string rest, bool& all_zero)
 {
     datum_rec d;
     d.name = platform::str_token(rest, ',');
-    const float da = read_float(platform::str_token(rest, ','));
-    float df = read_float(platform::str_token(rest, ','));
-    if (abs_d(df) > 0.0002f) df = sng(df / 10000.0);
+    const double da = vb::val(platform::str_token(rest, ','));
+    const double df = vb::val(platform::str_token(rest, ','));
+    datum_ellipsoid(da, df, d.a, d.f);
     d.dx = vb::cint(vb::val(platform::str_token(rest, ',')));
     d.dy = vb::cint(vb::val(platform::str_token(rest, ',')));
     d.dz = vb::cint(vb::val(platform::str_token(rest, ',')));
-    all_zero = da == 0 && df == 0 && d.dx == 0 && d.dy == 0 && d.dz == 0;
-    d.a = sng(wgs_a - da);
-    d.f = sng(wgs_f - df);
+    all_zero = sng(da) == 0 && sng(df) == 0 && d.dx == 0 && d.dy == 0 && d.dz == 0;
     d.e2 = sng(2.0 * d.f - static_cast<double>(d.f) * d.f);
     d.b = sng((1.0 - d.f) * d.a);
     d.ep2 = sng(vdiv(d.a, d.b) * vdiv(d.a, d.b) - 1.0);
@@ -63,6 +61,15 @@ datum_rec make_datum(std::string rest, bool& all_zero)
 }
 
 }   // namespace
+
+void datum_ellipsoid(double da_value, double df_value, float& a, float& f)
+{
+    const float da = sng(da_value);
+    float df = sng(df_value);
+    if (abs_d(df) > 0.0002f) df = sng(df / 10000.0);
+    a = sng(wgs_a - da);
+    f = sng(wgs_f - df);
+}
 
 void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipped)
 {
@@ -121,7 +128,7 @@ void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipp
                 if (all_zero) datum_wgs = static_cast<int16_t>(datum.size() - 1);
             }
         } catch (const vb::Error&) {
-            // A value beyond its field's range: the line is left out, the reader says which.
+            // A value beyond what its field holds: the line is left out.
             if (skipped) skipped->push_back({static_cast<int>(i + 1), line});
         }
     }

@@ -49,14 +49,20 @@ struct datum_alias_rec {
 };
 inline std::vector<datum_alias_rec> datum_alias;
 
-// Fills the tables from the file's bytes (no messages). Each line whose dx, dy, dz, false
-// easting or northing (or ellipsoid value) is out of range is skipped and reported in
-// `skipped` as (line number, line text).
+// Fills the tables from the file's bytes (no messages). A line whose values the tables cannot
+// hold (a shift beyond 16 bits, a false origin beyond 32 bits, an ellipsoid beyond a float, an
+// alias without its two names) is left out and reported in `skipped` as (line number, line
+// text). The start-up refuses a file whose values lie beyond them, telling the line and field
+// (core/datum_file.h).
 struct SkippedLine {
     int line;
     std::string text;
 };
 void datum_table_parse(const std::string& bytes, std::vector<SkippedLine>* skipped = nullptr);
+
+// The semi-major axis and flattening that a datum line's da and df give (a df above 0.0002 in
+// magnitude is taken as df x 10^4). A value beyond a float is the error Overflow.
+void datum_ellipsoid(double da, double df, float& a, float& f);
 
 // The selection the start-up leaves: the last datum, then format 0 with its datum.
 void datum_select_start();

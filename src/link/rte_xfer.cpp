@@ -143,6 +143,8 @@ void G_R_Lesen()
         int headers = 0;
         int bad = 0;              // route points whose position cannot exist: damaged on the way, left out
         bool after_bad = false;   // the link behind a point left out goes with it
+        int points = 0;           // route points taken
+        bool full = false;        // the waypoint table filled up: the rest is not taken
         // The route points' lines are appended and put in order once, as in a file read.
         core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i < stored; ++i) {
@@ -176,7 +178,16 @@ void G_R_Lesen()
                     after_bad = true;
                     continue;
                 }
-                cur->keys += settle(std::move(w), hi) + "$";
+                try {
+                    cur->keys += settle(std::move(w), hi) + "$";
+                } catch (const core::WaypTableFull&) {
+                    // The route so far and those before it stay; no further points are taken.
+                    list_order.end();
+                    core::wayp_full_report(points);
+                    full = true;
+                    break;
+                }
+                ++points;
             } else if (id == Pid_Rte_Link_Data && links && !link_dropped) {
                 if (cur->instructions.empty()) cur->instructions = "$";
                 cur->instructions += link_token(p) + "$";
@@ -190,7 +201,8 @@ void G_R_Lesen()
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        result(!end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced && bad == 0
+        result(full ? core::lang_text(9457, core::wayp_max + 1, points)
+               : !end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced && bad == 0
                    ? core::lang_text(2740, headers)
                    : core::lang_text(9110, stored - bad, announced));
         core::wp_count_show();

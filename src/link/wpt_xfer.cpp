@@ -182,7 +182,14 @@ void G_W_lesen()
                     break;
                 }
             }
-            core::wayp_einfueg(w, mode);
+            try {
+                core::wayp_einfueg(w, mode);
+            } catch (const core::WaypTableFull&) {
+                // what went in stays; the list counts as changed since the download began
+                list_order.end();
+                core::wayp_full_report(i - bad);   // the waypoints taken before it
+                break;
+            }
         }
         list_order.end();
         if (bad > 0) {

@@ -407,6 +407,17 @@ TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
     const auto told = [&](const std::string& fault) {
         return core::lang_text(9410, "Datum.ini", folder) + core::crlf + fault;
     };
+    const std::string dhdn_line = "\r\nDHDN Potsdam (Germany),739.845,0.10037483,587,16,393\r\n";
+    const size_t dhdn = good.find(dhdn_line);
+    ASSERT_NE(dhdn, std::string::npos);
+    const int dhdn_no = int(std::count(good.begin(), good.begin() + long(dhdn), '\n')) + 2;
+    // The file with that line (CR LF around it) replaced by `line`.
+    const auto cut = [&](const std::string& whole, const std::string& line) {
+        return good.substr(0, dhdn) + "\r\n" + line + "\r\n" + good.substr(dhdn + whole.size());
+    };
+    const auto at = [](int line, const std::string& field) { return core::lang_text(9454, line, field); };
+    const auto shift = [](const char* d) { return core::lang_text(9450, d); };
+    const auto ellipsoid = [](const char* d) { return core::lang_text(9451, d); };
     const struct {
         const char* what;
         std::string bytes, message;
@@ -424,6 +435,38 @@ TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
         {"central meridian beyond 180", good + "#Test,WGS 84,181,0,0.9996,500000,0\r\n",
          told(core::lang_text(9412, next, core::lang_text(9414), "181"))},
         {"a datum name twice", good + "WGS 84,0,0,0,0,0\r\n", told(core::lang_text(9413, wgs_no, next, "WGS 84"))},
+        // A datum line cut in the middle of the file, or a shift that is no number, would be a
+        // shift of 0: on DHDN that moves a Gauss-Krueger position by 167 to 279 m (cs2cs from
+        // WGS 84 to +proj=tmerc +lon_0=9 +k=1 +x_0=3500000 +ellps=bessel with +towgs84=587,16,393
+        // against +towgs84=0,0,0, at 6 E 47 N, 9 E 51 N and 15 E 55 N).
+        {"a datum line cut within its shifts", cut(dhdn_line, "DHDN Potsdam (Germany),739.845,0.10037483,587"),
+         told(core::lang_text(9411, dhdn_no, shift("dy"), ""))},
+        {"a shift that is no number", cut(dhdn_line, "DHDN Potsdam (Germany),739.845,0.10037483,x587,16,393"),
+         told(core::lang_text(9411, dhdn_no, shift("dx"), "x587"))},
+        // da and df give the ellipsoid: a = 6378137 - da, f = 0.003352810665 - df (df beyond
+        // 0.0002 taken as df x 10^4).
+        {"a negative semi-major axis", good + "Neg,7000000,0,0,0,0\r\n",
+         told(at(next, ellipsoid("da")) + " " + core::lang_text(9456, "7000000", "-621863", "0.0033528"))},
+        {"a flattening beyond 1", good + "Flat,0,-10000,0,0,0\r\n",
+         told(at(next, ellipsoid("df")) + " " + core::lang_text(9456, "-10000", "6378137", "1.0033528"))},
+        {"a semi-major axis beyond a float", good + "Huge,1e39,0,0,0,0\r\n",
+         told(at(next, ellipsoid("da")) + " " + core::lang_text(9456, "1e39", "?", "?"))},
+        {"a shift beyond 16 bits", good + "Far,0,0,40000,0,0\r\n",
+         told(at(next, shift("dx")) + " " + core::lang_text(9455, "40000", "-32768", "32767"))},
+        {"a scale factor of 1e-9", good + "#Test,WGS 84,9,0,1e-9,500000,0\r\n",
+         told(at(next, core::lang_text(9416)) + " " + core::lang_text(9455, "1e-9", "0.9", "1.1"))},
+        {"a scale factor of 1e30", good + "#Test,WGS 84,9,0,1e30,500000,0\r\n",
+         told(at(next, core::lang_text(9416)) + " " + core::lang_text(9455, "1e30", "0.9", "1.1"))},
+        {"a false easting near 2^31", good + "#Test,WGS 84,9,0,0.9996,2147483000,0\r\n",
+         told(at(next, core::lang_text(9417)) + " " + core::lang_text(9455, "2147483000", "-100000000", "100000000"))},
+        {"a false northing beyond 32 bits", good + "#Test,WGS 84,9,0,0.9996,500000,-3000000000\r\n",
+         told(at(next, core::lang_text(9418)) + " " + core::lang_text(9455, "-3000000000", "-100000000", "100000000"))},
+        {"a user grid on a datum the file lacks", good + "#Test,Nowhere 1900,9,0,0.9996,500000,0\r\n",
+         told(core::lang_text(9453, next, core::lang_text(9452), "Nowhere 1900"))},
+        {"a further name for a datum the file lacks", good + "=NW 1900,Nowhere 1900\r\n",
+         told(core::lang_text(9453, next, core::lang_text(9452), "Nowhere 1900"))},
+        {"a format's datum the file lacks", "WGS 1984" + good.substr(6),
+         told(core::lang_text(9453, 1, core::lang_text(9452), "WGS 1984"))},
         {"WGS 84 removed, another line all zero",
          good.substr(0, wgs) + good.substr(wgs + wgs_line.size() - 2) + "Zero,0,0,0,0,0\r\n",
          core::lang_text(9302, "Datum.ini", folder)},
@@ -442,14 +485,24 @@ TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
         EXPECT_FALSE(Form1::instance().isVisible());
         Form1::unload();
     }
-    // The shipped file and a good user grid pass.
-    reset_all();
-    settled_ini();
-    dir.write("Datum.ini", good + "#Test,WGS 84,9,0,0.9996,500000,0\r\n");
-    test::Scripted s;
-    expect_about(s);
-    EXPECT_EQ(start_ending(), 0);
-    EXPECT_TRUE(Form1::instance().isVisible());
+    // The shipped file passes without a word, and so do lines at the edges of what real datums
+    // and grids need: a sphere of 6371 km (f = 0: df 33.52810665 is 0.003352810665 after its
+    // scaling), the Pulkovo 1942 Gauss-Krueger zone 60 with its zone number in the false easting
+    // (60500000 m) and a southern false northing of 10000000 m.
+    for (const std::string& bytes :
+         {good, good + "Sphere,7137,33.52810665,0,0,0\r\n#Test,WGS 84,9,0,0.9996,500000,0\r\n"
+                       "#GK 60,Pulkovo 1942 (Russia),177,0,1,60500000,0\r\n"
+                       "#South,Sphere,-63,0,0.9996,500000,10000000\r\n=Round,Sphere\r\n"}) {
+        reset_all();
+        settled_ini();
+        dir.write("Datum.ini", bytes);
+        test::Scripted s;
+        expect_about(s);
+        EXPECT_EQ(start_ending(), 0);
+        EXPECT_TRUE(s.done());
+        EXPECT_TRUE(Form1::instance().isVisible());
+        Form1::unload();
+    }
 }
 
 // Without the language file nothing can be said in the user's language: one message in plain

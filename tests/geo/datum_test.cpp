@@ -137,29 +137,33 @@ TEST_F(DatumFile, UserGridPlaceDoesNotMatter)
     EXPECT_EQ(before, after);
 }
 
-// Lines whose shifts leave the 16-bit range or whose false origin leaves the 32-bit range are
-// skipped with a message naming the line; the other lines are read.
-TEST_F(DatumFile, OutOfRangeLinesAreSkippedAndNamed)
+// Values the tables cannot hold (a shift beyond 16 bits, a false origin beyond 32 bits, an axis
+// beyond a float) are told with their line and field, and the program ends, as for every other
+// field the file holds out of its range (a line skipped with a warning would leave values just
+// inside those bounds taken while worse ones were not).
+TEST_F(DatumFile, ValuesBeyondTheTablesAreToldWithLineAndField)
 {
-    dir->write("Datum.ini",
-               "WGS 84\r\n"
-               "good,0,0,1,2,3\r\n"
-               "far,0,0,40000,0,0\r\n"
-               "#wide,good,9,0,1,3000000000,0\r\n"
-               "huge,1e39,0,0,0,0\r\n"
-               "WGS 84,0,0,0,0,0\r\n");
-    test::Scripted s;
-    s.box("far,0,0,40000");
-    core::datum_file_read();
-    ASSERT_EQ(s.shown.size(), 1u);
-    for (int line : {3, 4, 5}) EXPECT_NE(s.shown[0].find(core::lang_text(1021, line)), std::string::npos) << line;
-    EXPECT_NE(s.shown[0].find("#wide,good"), std::string::npos);
-    EXPECT_EQ(s.shown[0].find(core::lang_text(1021, 2)), std::string::npos);
-    ASSERT_EQ(geo::datum.size(), 2u);
-    EXPECT_EQ(geo::datum[1].name, "WGS 84");
-    EXPECT_EQ(geo::datum_wgs, 1);
-    EXPECT_TRUE(geo::user_grid.empty());
-    EXPECT_EQ(geo::datum_of_format.size(), 11u);
+    const std::string head = "WGS 84\r\ngood,0,0,1,2,3\r\n";
+    const std::string tail = "WGS 84,0,0,0,0,0\r\n";
+    const struct {
+        const char* line;
+        std::string fault;
+    } cases[] = {
+        {"far,0,0,40000,0,0", core::lang_text(9454, 3, core::lang_text(9450, "dx")) + " " +
+                                  core::lang_text(9455, "40000", "-32768", "32767")},
+        {"#wide,good,9,0,1,3000000000,0", core::lang_text(9454, 3, core::lang_text(9417)) + " " +
+                                              core::lang_text(9455, "3000000000", "-100000000", "100000000")},
+        {"huge,1e39,0,0,0,0",
+         core::lang_text(9454, 3, core::lang_text(9451, "da")) + " " + core::lang_text(9456, "1e39", "?", "?")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir->write("Datum.ini", head + c.line + "\r\n" + tail);
+        test::Scripted s;
+        s.box(core::lang_text(9410, "Datum.ini", dir->path().string()) + core::crlf + c.fault, platform::vbOK, true);
+        EXPECT_THROW(core::datum_file_read(), test::ProgramEnded);
+        EXPECT_TRUE(s.done());
+    }
 }
 
 // Without the datum WGS 84 no position can be shown or read: such a file, like a missing one, is

@@ -1,8 +1,9 @@
 // The main list's measures along the user's own paths: random sequences of what a user does
 // (file reads, also over moved positions, new waypoints, downloads of waypoints and of routes
 // that move waypoints, the reference point's among them, paste, a position edited in the dialog
-// and dragged on the map, deletion of the marked lines, the distance unit, the sort key, the
-// reference point, routes made and chosen, a new track), under every sort key, through the
+// and dragged on the map, deletion of the marked lines, the distance unit, also right after a
+// download under the track and route keys, the sort key, the reference point, routes made and
+// chosen, a new track), under every sort key, through the
 // program's own wiring. After every step each line the program wrote meanwhile is compared with
 // the plain scan at the moment it was written (for the distance and bearing keys: from the
 // reference point), and no waypoint shown in the list has another name, comment or position than
@@ -572,6 +573,15 @@ protected:
             }
             if (dragged) watch->accept_all();
             watch->check_own_fields();
+            // A download under the track or route keys hands its measures on to the next
+            // rebuild: another distance unit then must not take them over.
+            if ((op == 2 || op == 3) && watch->faults.empty() &&
+                (core::list_sort_text == core::lang_text(core::key_track_dist) ||
+                 core::list_sort_text == core::lang_text(core::key_route_dist))) {
+                watch->step = std::to_string(s) + " unit after the download (key " + core::list_sort_text + ")";
+                f().einh_Click((core::dist_unit_i + 1 + pick(2)) % 3);
+                watch->check_own_fields();
+            }
         }
         active = nullptr;
         for (size_t k = 0; k < watch->faults.size() && k < 5; ++k)

@@ -3,7 +3,7 @@
 // and the main window's Form_Load, offscreen. Nothing of the program's wiring is replaced.
 #pragma once
 
-#include "app/mainwin_support.h"
+#include "app/program_env.h"
 
 #include "app/hooks.h"
 #include "core/hooks.h"
@@ -22,14 +22,13 @@
 #include "print/install.h"
 #include "print/program.h"
 
-class WiringTest : public mainwin::MainWinTest {
+// The program's start-up installation and its tear-down are those of progtest::ProgramTest; this
+// fixture adds the settled profile and runs the start-up.
+class WiringTest : public progtest::ProgramTest {
 protected:
     void SetUp() override
     {
-        MainWinTest::SetUp();
-        map::drawing_reset();
-        map::map_render_reset();
-        print::program_install();
+        ProgramTest::SetUp();
         // The settled profile: the start-up asks nothing but the about box and then offers the
         // waypoint file to open (the file dialog, cancelled).
         settled_ini();
@@ -37,21 +36,5 @@ protected:
         expect_about(s);
         s.modal("selfil", [](QWidget*) { return platform::ModalRejected; });
         start(s);
-    }
-    void TearDown() override
-    {
-        map::zeich_st::unload();
-        map::zeich::unload();
-        map::drawing_reset();
-        map::map_render_reset();
-        map::track_mark_reset();
-        map::track_eval_reset();
-        map::edit_track_reset();
-        print::print_reset();
-        MainWinTest::TearDown();
-        core::hooks_reset();
-        rlink::hooks_reset();
-        edit::hooks_reset();
-        app::hooks_reset();
     }
 };

@@ -379,6 +379,7 @@ void wp_move(float X, float Y)
             if (box.selected(i) && j != hit) others.push_back(j);
         }
         wp_place(hit, b);
+        core::wayp_changed = true;   // from the first move on, whatever stops the rest
         wp_xy(hit, X, Y);
         if (!on_surface(X, Y)) platform::msgbox(core::lang_text(5510), platform::vbCritical);
         else move_shown(sx, sy, X, Y);

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace map {
@@ -39,21 +40,23 @@ void unmark_all()
 }
 
 // Puts a pass into the tables: its new waypoints (marked, the last one current) and its route,
-// split into `routes`.
-void apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
+// split into `routes`. A route needs all its new waypoints: when the table has no room for them
+// all, the user is told and nothing changes (false).
+bool apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
 {
-    vb::to_i16((long long)core::wayp_anz + (long long)pass.new_wps.size());   // the table's limit, before any change
+    if (!core::wayp_room(int(std::min<size_t>(pass.new_wps.size(), INT_MAX)))) {
+        core::wayp_full_report_none();
+        return false;
+    }
     for (const TrNewWp& n : pass.new_wps) {
-        const int idx = core::wayp_anz + 1;
-        if (core::wayp.size() <= idx) core::wayp.resize(idx + 1);
         core::wayp_rec r;
         r.set_name(n.name);
         r.set_pos(n.pos);
         r.time = n.time;
         r.alt = n.alt;
         geo::dist_dir_int(r.pos(), core::refp_pos, r.dist, r.bear);
-        core::wayp[idx] = r;
-        core::wayp_anz = idx;
+        const int idx = core::wayp_add(r);
+        core::wayp_changed = true;
         const int line = core::wayp_box.add_item(core::wayp_line(idx, true), idx, true);
         core::wayp_box.set_list_index(line);
     }
@@ -68,6 +71,7 @@ void apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
         r.colour = int16_t(colour);
     }
     core::rou_akt = first;
+    return true;
 }
 
 // The limit with the decimal separator the panel's numbers use.
@@ -167,8 +171,7 @@ void T_to_R(const TrParams& p)
         const std::string name = vb::left(p.route_name, 16);
         std::vector<TrRoute> routes = choice == 1 ? track_route_split(name, pass.keys, pass.speeds, max)
                                                   : std::vector<TrRoute>{TrRoute{name, pass.keys, pass.speeds}};
-        apply(pass, routes, colour);
-        kept = true;
+        kept = apply(pass, routes, colour);
         break;
     }
 
