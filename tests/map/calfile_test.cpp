@@ -45,6 +45,26 @@ class CalFile : public MapTest {
 protected:
     std::string path(const std::string& name) const { return dir->file(name).string(); }
     std::string read(const std::string& name) const { return dir->read(name); }
+    // What a refused file must leave as it was: the map record, the points, stretch and resolution.
+    static void state_before_refusal()
+    {
+        karte[0].pic_w = 640;
+        karte[0].pic_h = 480;
+        karte[0].edge = {1, 2, 3, 4};
+        cal_pkt[0].pos = pos(1, 1);
+        map::map_stretch = 3;
+        map::scan_dpi = 75;
+    }
+    static void expect_nothing_taken()
+    {
+        EXPECT_EQ(map::cal_state, 1);
+        EXPECT_EQ(karte[0].pic_w, 640);
+        EXPECT_EQ(karte[0].pic_h, 480);
+        EXPECT_EQ(karte[0].edge[0], 1);
+        EXPECT_EQ(cal_pkt[0].pos, pos(1, 1));
+        EXPECT_EQ(map::map_stretch, 3);
+        EXPECT_EQ(map::scan_dpi, 75);
+    }
 };
 
 TEST_F(CalFile, TextFilesRoundTripByteForByte)
@@ -201,11 +221,7 @@ TEST_F(CalFile, UnusableValuesAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "bad" + std::to_string(++n) + ".cal";   // each file told once
-        karte[0].pic_w = 640;
-        karte[0].pic_h = 480;
-        karte[0].edge = {1, 2, 3, 4};
-        cal_pkt[0].pos = pos(1, 1);
-        map::map_stretch = 3;
+        state_before_refusal();
         dir->write(name, c.file);
         {
             test::Scripted s;
@@ -215,12 +231,7 @@ TEST_F(CalFile, UnusableValuesAreRefused)
             ASSERT_EQ(s.shown.size(), 1u);
             EXPECT_NE(s.shown[0].find(path(name)), std::string::npos) << s.shown[0];   // naming the file
         }
-        EXPECT_EQ(map::cal_state, 1);
-        EXPECT_EQ(karte[0].pic_w, 640);
-        EXPECT_EQ(karte[0].pic_h, 480);
-        EXPECT_EQ(karte[0].edge[0], 1);
-        EXPECT_EQ(cal_pkt[0].pos, pos(1, 1));
-        EXPECT_EQ(map::map_stretch, 3);
+        expect_nothing_taken();
     }
 }
 
@@ -292,12 +303,7 @@ TEST_F(CalFile, EveryLineIsCheckedForWhatItHolds)
         case too_large: text = core::lang_text(9653, at, what, path(name)); break;
         case extra: text = core::lang_text(9670, at, path(name)); break;
         }
-        karte[0].pic_w = 640;
-        karte[0].pic_h = 480;
-        karte[0].edge = {1, 2, 3, 4};
-        cal_pkt[0].pos = pos(1, 1);
-        map::map_stretch = 3;
-        map::scan_dpi = 75;
+        state_before_refusal();
         dir->write(name, c.file);
         {
             test::Scripted s;
@@ -305,13 +311,7 @@ TEST_F(CalFile, EveryLineIsCheckedForWhatItHolds)
             map::cal_read(path(name), 0);
             EXPECT_EQ(s.styles, std::vector<int>{platform::vbCritical});
         }
-        EXPECT_EQ(map::cal_state, 1);
-        EXPECT_EQ(karte[0].pic_w, 640);
-        EXPECT_EQ(karte[0].pic_h, 480);
-        EXPECT_EQ(karte[0].edge[0], 1);
-        EXPECT_EQ(cal_pkt[0].pos, pos(1, 1));
-        EXPECT_EQ(map::map_stretch, 3);
-        EXPECT_EQ(map::scan_dpi, 75);
+        expect_nothing_taken();
     }
     // What the layout allows is still read: empty lines after the edges, a point without a
     // name, a version line left empty, an edge line with fewer than four edges.

@@ -206,6 +206,14 @@ TEST_F(EditTrackPanel, EveryChangeOfTheStoredTrackMarksItChanged)
         std::function<void(map::zeich_st&, Scripted&)> act;
         bool changed;
     };
+    // Points 2 and 3 deleted through the removal menu.
+    const auto delete_range = [](map::zeich_st& p, Scripted& s) {
+        core::track_sel_from = 2;
+        core::track_sel_to = 3;
+        s.box_text(4810, platform::vbOK);
+        p.loesch[0]->trigger();
+        EXPECT_EQ(core::track_anz, 7);
+    };
     const Case cases[] = {
         {"section start", [](map::zeich_st& p, Scripted&) { p.Abschnitt->click(); }, true},
         {"section colour", [](map::zeich_st& p, Scripted&) { p.Farbe[3]->click(); }, true},
@@ -227,21 +235,10 @@ TEST_F(EditTrackPanel, EveryChangeOfTheStoredTrackMarksItChanged)
         {"pause", [](map::zeich_st& p, Scripted&) { p.Pause->click(); }, true},
         {"point text", [](map::zeich_st& p, Scripted&) { p.beschr_feld->setText("Hut"); }, true},
         {"the evaluation filling the frame", [](map::zeich_st&, Scripted&) { map::auswert(); }, false},
-        {"deleting the range",
-         [](map::zeich_st& p, Scripted& s) {
-             core::track_sel_from = 2;
-             core::track_sel_to = 3;
-             s.box_text(4810, platform::vbOK);
-             p.loesch[0]->trigger();
-             EXPECT_EQ(core::track_anz, 7);
-         },
-         true},
+        {"deleting the range", delete_range, true},
         {"undoing the deletion",
-         [](map::zeich_st& p, Scripted& s) {
-             core::track_sel_from = 2;
-             core::track_sel_to = 3;
-             s.box_text(4810, platform::vbOK);
-             p.loesch[0]->trigger();
+         [&](map::zeich_st& p, Scripted& s) {
+             delete_range(p, s);
              core::track_changed = false;
              p.loesch[6]->trigger();
              EXPECT_EQ(core::track_anz, 9);

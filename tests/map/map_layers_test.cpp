@@ -433,6 +433,19 @@ protected:
                              nl + "0.0" + nl + "100" + nl + edges + nl);
     }
     std::string path(const std::string& name) const { return dir->file(name).string(); }
+    // A green landscape picture of 200 x 100 pixels whose calibration the drawing cannot use:
+    // points at a quarter and three quarters of the picture (degrees) and a stretch of 1E+10, so
+    // its corners fall together on the map window.
+    void flat_map(const std::string& stem, double lat0, double lon0, double lat1, double lon1)
+    {
+        const std::string s1 = "50.0 25.0 " + std::to_string(semi(lat0)) + " " + std::to_string(semi(lon0)) + " A";
+        const std::string s2 = "150.0 75.0 " + std::to_string(semi(lat1)) + " " + std::to_string(semi(lon1)) + " B";
+        QImage wide(200, 100, QImage::Format_RGB32);
+        wide.fill(Qt::green);
+        ASSERT_TRUE(wide.save(QString::fromStdString(path(stem + ".bmp"))));
+        dir->write(stem + ".cal", "Roamkit cal" + nl + "201" + nl + "B" + nl + "200 100" + nl + s1 + nl + s2 + nl +
+                                      "1E+10" + nl + "100" + nl);
+    }
     std::unique_ptr<test::Scripted> boxes = std::make_unique<test::Scripted>();   // no box expected
     // The map shown alone, framed by the map, in landscape.
     map::zeich_st& draw(const std::string& current)
@@ -744,14 +757,8 @@ TEST_F(MapPictures, AFolderCalibrationTheFitOrTheDrawingRefusesIsToldOnceNamingI
     picture("p.bmp");
     dir->write("p.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 100" + nl + p1 + nl + huge + nl + "0.0" + nl +
                             "100" + nl);
-    // a landscape picture, points inside it, in the middle of the view
-    const std::string s1 = "50.0 25.0 " + std::to_string(semi(47.05)) + " " + std::to_string(semi(8.05)) + " A";
-    const std::string s2 = "150.0 75.0 " + std::to_string(semi(47.06)) + " " + std::to_string(semi(8.07)) + " B";
-    QImage wide(200, 100, QImage::Format_RGB32);
-    wide.fill(Qt::green);
-    ASSERT_TRUE(wide.save(QString::fromStdString(path("s.bmp"))));
-    dir->write("s.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "200 100" + nl + s1 + nl + s2 + nl + "1E+10" + nl +
-                            "100" + nl);
+    // points inside the picture, in the middle of the view
+    flat_map("s", 47.05, 8.05, 47.06, 8.07);
     draw("a.bmp");   // the folder's maps are found for the view of the drawing before
     core::map_opts.zeigen_k_best = 1;
     boxes->box(core::lang_text(9650, path("p.cal")), platform::vbOK, true);
@@ -777,13 +784,7 @@ TEST_F(MapPictures, AMapTheDrawingLeavesOutTakesNoPlaceOfTheMapsDrawn)
 {
     picture("g.bmp");
     cal("g.cal", 47.0, 8.0, 47.1, 8.15);
-    const std::string s1 = "50.0 25.0 " + std::to_string(semi(47.0)) + " " + std::to_string(semi(8.05)) + " A";
-    const std::string s2 = "150.0 75.0 " + std::to_string(semi(47.2)) + " " + std::to_string(semi(8.35)) + " B";
-    QImage wide(200, 100, QImage::Format_RGB32);
-    wide.fill(Qt::green);
-    ASSERT_TRUE(wide.save(QString::fromStdString(path("b.bmp"))));
-    dir->write("b.cal", "Roamkit cal" + nl + "201" + nl + "B" + nl + "200 100" + nl + s1 + nl + s2 + nl + "1E+10" + nl +
-                            "100" + nl);
+    flat_map("b", 47.0, 8.05, 47.2, 8.35);
     draw("g.bmp");   // the folder's maps are found for the view of the drawing before
     core::map_opts.zeigen_k_best = 1;
     boxes->box(core::lang_text(9651, path("b.cal")), platform::vbOK, true);

@@ -22,14 +22,11 @@ struct Fault {
 
 [[noreturn]] void fail(int error, long at) { throw Fault{error, at}; }
 
-// The leading decimal number of a text: blanks before it, an optional sign, digits with "." as
-// the decimal point and an optional exponent; it stops at the first character that cannot
-// continue the number. No number reads 0.
-double lead_num(std::string_view s)
+// The length of the decimal number at the start of s: an optional sign, digits with "." as
+// the decimal point (at least one digit) and an optional exponent; 0 when s starts with none.
+size_t num_len(std::string_view s)
 {
     size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    const size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t digits = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
@@ -46,7 +43,19 @@ double lead_num(std::string_view s)
         while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++ed;
         if (ed > 0) end = j;
     }
-    const std::string num(s.substr(start, end - start));
+    return end;
+}
+
+// The leading decimal number of a text after its blanks; it stops at the first character that
+// cannot continue the number. No number reads 0.
+double lead_num(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    s.remove_prefix(i);
+    const size_t len = num_len(s);
+    if (len == 0) return 0;
+    const std::string num(s.substr(0, len));
     const double v = std::strtod(num.c_str(), nullptr);
     return v == 0 ? 0.0 : v;   // no negative zero
 }
@@ -75,28 +84,11 @@ float to_single(double v, long at)
     return float(v);
 }
 
-// The number of a whole field: an optional sign, digits with "." as the decimal point (at least
-// one digit) and an optional exponent, and nothing else. A number beyond a double reads as an
-// infinity, which the range checks refuse.
+// The number of a whole field: the field is a number (num_len) and nothing else. A number
+// beyond a double reads as an infinity, which the range checks refuse.
 bool field_num(std::string_view f, double& v)
 {
-    size_t i = 0;
-    if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i, ++digits;
-    if (i < f.size() && f[i] == '.') {
-        ++i;
-        while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < f.size() && (f[i] == 'E' || f[i] == 'e')) {
-        ++i;
-        if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
-        size_t ed = 0;
-        while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i, ++ed;
-        if (ed == 0) return false;
-    }
-    if (i != f.size()) return false;
+    if (f.empty() || num_len(f) != f.size()) return false;
     v = lead_num(f);
     return true;
 }
