@@ -19,6 +19,25 @@ void track_resize(int anz)
 
 bool track_full() { return track_anz >= track_max_index; }
 
+namespace {
+
+template <class T>
+void track_field_set(T& field, const T& value)
+{
+    if (field == value) return;
+    field = value;
+    track_changed = true;
+}
+
+}   // namespace
+
+void track_set_section(int i, int16_t section_col)
+{
+    track_field_set(track_pts.at(size_t(i)).section_col, section_col);
+}
+void track_set_pause(int i, bool pause) { track_field_set(track_pts.at(size_t(i)).pause, pause); }
+void track_set_text(int i, const std::string& text) { track_field_set(track_pts.at(size_t(i)).text, text); }
+
 int track_col_section(int c, int section_col)
 {
     if (section_col == 0) return c;

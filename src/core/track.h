@@ -37,6 +37,14 @@ inline constexpr int track_max_index = 32760;
 
 // The panel's point scroll bar follows the table through hooks.track_anz_changed (core/hooks.h).
 
+// The track editors change a stored point's section colour, pause or text only through these
+// setters (i from 0 to track_anz): a value that differs from the stored one marks the track
+// changed, whichever control, menu or state (a drawing running, the frame being filled) the
+// change came from, so that Exit and Open offer it for saving.
+void track_set_section(int i, int16_t section_col);
+void track_set_pause(int i, bool pause);
+void track_set_text(int i, const std::string& text);
+
 // Sets track_anz and makes the table exactly track_anz + 1 points long (new points blank).
 void track_resize(int anz);
 // No further point may be added (the highest index has reached track_max_index).

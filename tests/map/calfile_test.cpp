@@ -45,6 +45,26 @@ class CalFile : public MapTest {
 protected:
     std::string path(const std::string& name) const { return dir->file(name).string(); }
     std::string read(const std::string& name) const { return dir->read(name); }
+    // What a refused file must leave as it was: the map record, the points, stretch and resolution.
+    static void state_before_refusal()
+    {
+        karte[0].pic_w = 640;
+        karte[0].pic_h = 480;
+        karte[0].edge = {1, 2, 3, 4};
+        cal_pkt[0].pos = pos(1, 1);
+        map::map_stretch = 3;
+        map::scan_dpi = 75;
+    }
+    static void expect_nothing_taken()
+    {
+        EXPECT_EQ(map::cal_state, 1);
+        EXPECT_EQ(karte[0].pic_w, 640);
+        EXPECT_EQ(karte[0].pic_h, 480);
+        EXPECT_EQ(karte[0].edge[0], 1);
+        EXPECT_EQ(cal_pkt[0].pos, pos(1, 1));
+        EXPECT_EQ(map::map_stretch, 3);
+        EXPECT_EQ(map::scan_dpi, 75);
+    }
 };
 
 TEST_F(CalFile, TextFilesRoundTripByteForByte)
@@ -201,11 +221,7 @@ TEST_F(CalFile, UnusableValuesAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "bad" + std::to_string(++n) + ".cal";   // each file told once
-        karte[0].pic_w = 640;
-        karte[0].pic_h = 480;
-        karte[0].edge = {1, 2, 3, 4};
-        cal_pkt[0].pos = pos(1, 1);
-        map::map_stretch = 3;
+        state_before_refusal();
         dir->write(name, c.file);
         {
             test::Scripted s;
@@ -215,13 +231,100 @@ TEST_F(CalFile, UnusableValuesAreRefused)
             ASSERT_EQ(s.shown.size(), 1u);
             EXPECT_NE(s.shown[0].find(path(name)), std::string::npos) << s.shown[0];   // naming the file
         }
-        EXPECT_EQ(map::cal_state, 1);
-        EXPECT_EQ(karte[0].pic_w, 640);
-        EXPECT_EQ(karte[0].pic_h, 480);
-        EXPECT_EQ(karte[0].edge[0], 1);
-        EXPECT_EQ(cal_pkt[0].pos, pos(1, 1));
-        EXPECT_EQ(map::map_stretch, 3);
+        expect_nothing_taken();
     }
+}
+
+// Every line of the text form is checked for what it holds (the line table of the file: 1
+// header, 2 version, 3 title, 4 width and height, 5 and 6 the points as px py latitude
+// longitude name, 7 stretch, 8 scan resolution, 9 the four edges, nothing after): a line that
+// is missing, holds too few or too many fields, a field that is no number or a number out of
+// range refuses the file with a message naming the file and the line, and nothing is taken.
+// The three- and four-point files are what a program calibrating with more points would write.
+TEST_F(CalFile, EveryLineIsCheckedForWhatItHolds)
+{
+    const std::string size = "2000 1500", p1 = "120.0 80.0 564310981 101408950 A",
+                      p2 = "1880.0 1320.0 565637100 104196239 B", p3 = "500.0 700.0 565000000 102000000 C",
+                      p4 = "1500.0 200.0 564500000 103500000 D", edges = " 0   0   0   0  ";
+    const auto file = [](const std::vector<std::string>& lines) {
+        std::string f = "Roamkit cal";
+        for (const std::string& l : lines) f += nl + l;
+        return f + nl;
+    };
+    enum Fault { missing, unusable, too_large, extra };
+    struct Case {
+        const char* what;
+        std::string file;
+        int line;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"a third point where the stretch belongs", file({"201", "T", size, p1, p2, p3, "0.0", "150", edges}), 7,
+         unusable},
+        {"a third and a fourth point", file({"201", "T", size, p1, p2, p3, p4, "0.0", "150", edges}), 7, unusable},
+        {"a point line without its position", file({"201", "T", size, "100.0 100.0", p2, "0.0", "150", edges}), 5,
+         unusable},
+        {"a point line without its longitude", file({"201", "T", size, p1, "1880.0 1320.0 565637100", "0.0", "150"}), 6,
+         unusable},
+        {"a point's latitude that is no number",
+         file({"201", "T", size, "120.0 80.0 56431O981 101408950 A", p2, "0.0", "150"}), 5, unusable},
+        {"a point's pixel that is no number",
+         file({"201", "T", size, p1, "1880,0 1320.0 565637100 104196239 B", "0.0", "150"}), 6, unusable},
+        {"a longitude beyond 32 bits",
+         file({"201", "T", size, p1, "1880.0 1320.0 565637100 2147483648 B", "0.0", "150"}), 6, too_large},
+        {"a version line of two numbers", file({"201 3", "T", size, p1, p2, "0.0", "150"}), 2, unusable},
+        {"a version that is no number", file({"v201", "T", size, p1, p2, "0.0", "150"}), 2, unusable},
+        {"a size line without its height", file({"201", "T", "2000", p1, p2, "0.0", "150"}), 4, unusable},
+        {"a size line of three numbers", file({"201", "T", "2000 1500 24", p1, p2, "0.0", "150"}), 4, unusable},
+        {"a height that is no number", file({"201", "T", "2000 1500px", p1, p2, "0.0", "150"}), 4, unusable},
+        {"a height beyond 32 bits", file({"201", "T", "2000 3000000000", p1, p2, "0.0", "150"}), 4, too_large},
+        {"a stretch with a decimal comma", file({"201", "T", size, p1, p2, "1,5", "150"}), 7, unusable},
+        {"an empty stretch line", file({"201", "T", size, p1, p2, "", "150"}), 7, unusable},
+        {"a stretch line of two numbers", file({"201", "T", size, p1, p2, "0.0 5", "150"}), 7, unusable},
+        {"a resolution with its unit", file({"201", "T", size, p1, p2, "0.0", "150 dpi"}), 8, unusable},
+        {"a resolution that is no number", file({"201", "T", size, p1, p2, "0.0", "dpi"}), 8, unusable},
+        {"the resolution line missing", file({"201", "T", size, p1, p2, "0.0"}), 8, missing},
+        {"five edges", file({"201", "T", size, p1, p2, "0.0", "150", "1 2 3 4 5"}), 9, unusable},
+        {"an edge that is no number", file({"201", "T", size, p1, p2, "0.0", "150", "1 2 x 4"}), 9, unusable},
+        {"a line after the edges", file({"201", "T", size, p1, p2, "0.0", "150", edges, "0.0"}), 10, extra},
+        {"a point after the edges", file({"201", "T", size, p1, p2, "0.0", "150", edges, "", p3}), 11, extra},
+    };
+    core::lang_akt = 1;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "line" + std::to_string(++n) + ".cal";   // each file told once
+        const std::string at = std::to_string(c.line);
+        const std::string what = c.line >= 2 && c.line <= 9 ? core::lang_text(9660 + c.line - 2) : "";
+        std::string text;
+        switch (c.fault) {
+        case missing: text = core::lang_text(9652, at, path(name), what); break;
+        case unusable: text = core::lang_text(9654, at, what, path(name)); break;
+        case too_large: text = core::lang_text(9653, at, what, path(name)); break;
+        case extra: text = core::lang_text(9670, at, path(name)); break;
+        }
+        state_before_refusal();
+        dir->write(name, c.file);
+        {
+            test::Scripted s;
+            s.box(text, platform::vbOK, true);
+            map::cal_read(path(name), 0);
+            EXPECT_EQ(s.styles, std::vector<int>{platform::vbCritical});
+        }
+        expect_nothing_taken();
+    }
+    // What the layout allows is still read: empty lines after the edges, a point without a
+    // name, a version line left empty, an edge line with fewer than four edges.
+    dir->write("fine.cal", file({"", "T", size, "120.0 80.0 564310981 101408950", p2, "-2.5", "300", "7 8", "", ""}));
+    {
+        test::Scripted s;
+        map::cal_read(path("fine.cal"), 0);
+    }
+    ASSERT_EQ(map::cal_state, 3);
+    EXPECT_EQ(cal_pkt[0].wp_name, "      ");
+    EXPECT_EQ(map::map_stretch, -2.5f);
+    EXPECT_EQ(map::scan_dpi, 300);
+    EXPECT_EQ(karte[0].edge, (std::array<double, 4>{7, 8, 0, 0}));
 }
 
 TEST_F(CalFile, MissingFileTwoPicturesAndTheLastMap)

@@ -195,6 +195,76 @@ TEST_F(EditTrackPanel, EveryChangeOfThePointTextMarksTheTrackChanged)
     }
 }
 
+// Every path of the Edit Track frame that changes the stored track marks it changed, so that
+// Open (and Exit) offer it for saving: a section colour chosen while a drawing runs as well
+// as one chosen at rest. Choosing the colour the point has already, and the evaluation
+// filling the frame, change nothing and mark nothing.
+TEST_F(EditTrackPanel, EveryChangeOfTheStoredTrackMarksItChanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void(map::zeich_st&, Scripted&)> act;
+        bool changed;
+    };
+    // Points 2 and 3 deleted through the removal menu.
+    const auto delete_range = [](map::zeich_st& p, Scripted& s) {
+        core::track_sel_from = 2;
+        core::track_sel_to = 3;
+        s.box_text(4810, platform::vbOK);
+        p.loesch[0]->trigger();
+        EXPECT_EQ(core::track_anz, 7);
+    };
+    const Case cases[] = {
+        {"section start", [](map::zeich_st& p, Scripted&) { p.Abschnitt->click(); }, true},
+        {"section colour", [](map::zeich_st& p, Scripted&) { p.Farbe[3]->click(); }, true},
+        {"section colour while a drawing runs",
+         [](map::zeich_st& p, Scripted&) {
+             map::zeich_busy = true;
+             p.Farbe[3]->click();
+             map::zeich_busy = false;
+             EXPECT_EQ(core::track_pts[4].section_col, 4);
+         },
+         true},
+        {"the colour the point has, while a drawing runs",
+         [](map::zeich_st&, Scripted&) {
+             map::zeich_busy = true;
+             map::Farbe_Click(4);
+             map::zeich_busy = false;
+         },
+         false},
+        {"pause", [](map::zeich_st& p, Scripted&) { p.Pause->click(); }, true},
+        {"point text", [](map::zeich_st& p, Scripted&) { p.beschr_feld->setText("Hut"); }, true},
+        {"the evaluation filling the frame", [](map::zeich_st&, Scripted&) { map::auswert(); }, false},
+        {"deleting the range", delete_range, true},
+        {"undoing the deletion",
+         [&](map::zeich_st& p, Scripted& s) {
+             delete_range(p, s);
+             core::track_changed = false;
+             p.loesch[6]->trigger();
+             EXPECT_EQ(core::track_anz, 9);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map::zeich_st& p = open(10);
+        core::track_pts[4].section_col = 5;   // colour option 4
+        go(p, 4);
+        map::auswert();
+        core::track_changed = false;
+        Scripted s;
+        c.act(p, s);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(core::track_changed, c.changed);
+        // Open asks to save a changed track first; an unchanged one goes without a question.
+        if (c.changed) s.box_text(1060, platform::vbNo);
+        EXPECT_TRUE(core::track_save_before_replace());
+        EXPECT_TRUE(s.done());
+        check_set(p.handz, 0);
+        p.schliess_pu->click();
+    }
+}
+
 TEST_F(EditTrackPanel, SteppingButtonsMoveThePointScrollBar)
 {
     map::zeich_st& p = open(20);

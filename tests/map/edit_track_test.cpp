@@ -26,14 +26,15 @@ TEST_F(EditTrack, SectionStartAndColour)
     EXPECT_TRUE(track_changed);
     Farbe_Click(4);
     EXPECT_EQ(track_pts[4].section_col, 5);
-    // While the evaluation fills the panel the colour is stored, nothing else happens.
+    // While the evaluation fills the panel the colour is stored (a changed point is a changed
+    // track), nothing else happens.
     track_changed = false;
     pt_fill_busy = true;
     Farbe_Click(2);
     Abschnitt_Click(false);
     pt_fill_busy = false;
     EXPECT_EQ(track_pts[4].section_col, 3);
-    EXPECT_FALSE(track_changed);
+    EXPECT_TRUE(track_changed);
 }
 
 // The track emptied or shortened under the panel: no write past its end.

@@ -4,11 +4,13 @@
 
 #include "core/hooks.h"
 #include "core/settings.h"
+#include "core/tokenizer.h"
 #include "core/wayp_box.h"
 #include "geo/grids.h"
 #include "core/lang.h"
 #include "map/render/calfile.h"
 #include "map/render/grid.h"
+#include "map/render/labels.h"
 #include "map/render/mapfind.h"
 #include "map/render/pictures.h"
 #include "map/render/transform.h"
@@ -431,6 +433,19 @@ protected:
                              nl + "0.0" + nl + "100" + nl + edges + nl);
     }
     std::string path(const std::string& name) const { return dir->file(name).string(); }
+    // A green landscape picture of 200 x 100 pixels whose calibration the drawing cannot use:
+    // points at a quarter and three quarters of the picture (degrees) and a stretch of 1E+10, so
+    // its corners fall together on the map window.
+    void flat_map(const std::string& stem, double lat0, double lon0, double lat1, double lon1)
+    {
+        const std::string s1 = "50.0 25.0 " + std::to_string(semi(lat0)) + " " + std::to_string(semi(lon0)) + " A";
+        const std::string s2 = "150.0 75.0 " + std::to_string(semi(lat1)) + " " + std::to_string(semi(lon1)) + " B";
+        QImage wide(200, 100, QImage::Format_RGB32);
+        wide.fill(Qt::green);
+        ASSERT_TRUE(wide.save(QString::fromStdString(path(stem + ".bmp"))));
+        dir->write(stem + ".cal", "Roamkit cal" + nl + "201" + nl + "B" + nl + "200 100" + nl + s1 + nl + s2 + nl +
+                                      "1E+10" + nl + "100" + nl);
+    }
     std::unique_ptr<test::Scripted> boxes = std::make_unique<test::Scripted>();   // no box expected
     // The map shown alone, framed by the map, in landscape.
     map::zeich_st& draw(const std::string& current)
@@ -644,7 +659,7 @@ TEST_F(MapPictures, AfterTheMainWindowsMapButtonTheMouseOverAFormerTileReadsMapZ
 
 // A view near Bern on the Swiss grid with a current map of Panama, which that grid cannot place
 // (its coordinates lie outside 0 .. 1000 km): the map's corners cannot be drawn, so the drawing
-// ends with the message instead of going on without the map.
+// ends with the message naming the calibration file instead of going on without the map.
 TEST_F(MapPictures, AMapWhoseCornersCannotBeDrawnEndsTheDrawingWithItsMessage)
 {
     struct Clean {
@@ -670,7 +685,7 @@ TEST_F(MapPictures, AMapWhoseCornersCannotBeDrawnEndsTheDrawingWithItsMessage)
     map::zeich::instance().resize(600, 300);
     int objects = 0;
     map::draw_layers[map::layer_objects] = [&](map::DrawRun&) { ++objects; };
-    boxes->box_text(5000);
+    boxes->box(core::lang_text(9671, path("far.cal")), platform::vbOK, true);
     p.OK_Click(0);
     EXPECT_TRUE(boxes->done());
     EXPECT_EQ(objects, 0);
@@ -742,14 +757,8 @@ TEST_F(MapPictures, AFolderCalibrationTheFitOrTheDrawingRefusesIsToldOnceNamingI
     picture("p.bmp");
     dir->write("p.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 100" + nl + p1 + nl + huge + nl + "0.0" + nl +
                             "100" + nl);
-    // a landscape picture, points inside it, in the middle of the view
-    const std::string s1 = "50.0 25.0 " + std::to_string(semi(47.05)) + " " + std::to_string(semi(8.05)) + " A";
-    const std::string s2 = "150.0 75.0 " + std::to_string(semi(47.06)) + " " + std::to_string(semi(8.07)) + " B";
-    QImage wide(200, 100, QImage::Format_RGB32);
-    wide.fill(Qt::green);
-    ASSERT_TRUE(wide.save(QString::fromStdString(path("s.bmp"))));
-    dir->write("s.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "200 100" + nl + s1 + nl + s2 + nl + "1E+10" + nl +
-                            "100" + nl);
+    // points inside the picture, in the middle of the view
+    flat_map("s", 47.05, 8.05, 47.06, 8.07);
     draw("a.bmp");   // the folder's maps are found for the view of the drawing before
     core::map_opts.zeigen_k_best = 1;
     boxes->box(core::lang_text(9650, path("p.cal")), platform::vbOK, true);
@@ -763,6 +772,118 @@ TEST_F(MapPictures, AFolderCalibrationTheFitOrTheDrawingRefusesIsToldOnceNamingI
         EXPECT_EQ(platform::from_q(map::zeich_st::instance().aktion->text()), core::lang_text(7000, "s.bmp"));
     }
     EXPECT_EQ(boxes->shown.size(), 2u);
+}
+
+// A folder map that the drawing leaves out (its corners fall together on the map window: a
+// landscape picture with a stretch of 1E+10) is out of every choice of the best map, though
+// it lies nearest the view: its box (about 46.9 .. 47.3 N, 7.9 .. 8.5 E: its points are at a
+// quarter and three quarters of the picture) takes in the good map g (47.0 .. 47.1 N,
+// 8.0 .. 8.15 E), so the view is framed on its centre. The good map is drawn as map 0, and
+// the calibration and titles left by the drawing are g's.
+TEST_F(MapPictures, AMapTheDrawingLeavesOutTakesNoPlaceOfTheMapsDrawn)
+{
+    picture("g.bmp");
+    cal("g.cal", 47.0, 8.0, 47.1, 8.15);
+    flat_map("b", 47.0, 8.05, 47.2, 8.35);
+    draw("g.bmp");   // the folder's maps are found for the view of the drawing before
+    core::map_opts.zeigen_k_best = 1;
+    boxes->box(core::lang_text(9651, path("b.cal")), platform::vbOK, true);
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE(again);
+        map::zeich_st& p = draw("g.bmp");
+        EXPECT_TRUE(boxes->done());
+        ASSERT_EQ(map::karte_anz, 0);
+        EXPECT_EQ(map::karte_at(0).pic_path, path("g.bmp"));
+        // g's corners are its calibration points (pixel 0, 0 and 100, 100)
+        EXPECT_LT(metres(map::karte_at(0).corner1, pos(47.0, 8.0)), 5);
+        EXPECT_LT(metres(map::karte_at(0).corner2, pos(47.1, 8.15)), 5);
+        const QPointF nw = in_map(0, 0.25, 0.25), se = in_map(0, 0.75, 0.75);
+        EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 0, 0));
+        EXPECT_EQ(at(se.x(), se.y()), qRgb(255, 255, 0));
+        EXPECT_EQ(platform::from_q(p.aktion->text()), core::lang_text(7000, "b.bmp"));
+        EXPECT_EQ(map::cal_pkt[1].pos, pos(47.1, 8.15));
+        EXPECT_EQ(map::karte_titel, "T");
+        EXPECT_EQ(map::karte_titel2, core::file_dir(path("g.bmp")) + nl + "g.bmp");
+    }
+}
+
+// Another program's calibration with a third (and fourth) point in the folder: the reader
+// refuses it naming the file and its line 7 (where the stretch belongs), so it never becomes
+// the best map over the view (it would be taken with the third point's pixel, 500, as a
+// stretch of 500 %). The good map covering the view is drawn.
+TEST_F(MapPictures, AFolderCalibrationOfMorePointsIsRefusedNamingItsLine)
+{
+    picture("g.bmp");
+    cal("g.cal", 47.0, 8.0, 47.1, 8.15);
+    const auto pt = [](const char* px, double lat, double lon, const char* name) {
+        return std::string(px) + " " + std::to_string(semi(lat)) + " " + std::to_string(semi(lon)) + " " + name;
+    };
+    const std::string p1 = pt("0.0 0.0", 47.0, 8.0, "A"), p2 = pt("100.0 100.0", 47.1, 8.15, "B"),
+                      p3 = pt("500.0 50.0", 47.05, 8.6, "C"), p4 = pt("50.0 500.0", 47.55, 8.075, "D");
+    picture("a3.bmp", 0, {qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)});
+    dir->write("a3.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 100" + nl + p1 + nl + p2 + nl + p3 + nl +
+                             "0.0" + nl + "100" + nl);
+    picture("a4.bmp", 0, {qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)});
+    dir->write("a4.cal", "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 100" + nl + p1 + nl + p2 + nl + p3 + nl +
+                             p4 + nl + "0.0" + nl + "100" + nl);
+    draw("g.bmp");
+    core::map_opts.zeigen_k_best = 1;
+    for (const char* f : {"a3.cal", "a4.cal"})
+        boxes->box(core::lang_text(9654, "7", core::lang_text(9665), path(f)), platform::vbOK, true);
+    draw("g.bmp");
+    EXPECT_TRUE(boxes->done());
+    ASSERT_EQ(map::karte_anz, 0);
+    EXPECT_EQ(map::karte_at(0).pic_path, path("g.bmp"));
+    const QPointF nw = in_map(0, 0.25, 0.25);
+    EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 0, 0));
+}
+
+// A map whose two calibration points lie on one pixel, or on one position, has no extent. In
+// the folder's search it is told once per file and run with 9651, naming it; as the current
+// map the drawing ends with its message naming the file, told once as well (the status line
+// names the picture at every drawing), and the map is never drawn at another map's corners.
+TEST_F(MapPictures, AMapWithoutExtentIsToldOnceNamingIt)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string p1, p2;
+    };
+    const std::string at1 = std::to_string(semi(47.03)) + " " + std::to_string(semi(8.05));
+    const std::string at2 = std::to_string(semi(47.07)) + " " + std::to_string(semi(8.1));
+    const Case cases[] = {
+        {"one pixel", "x1", "40.0 60.0 " + at1 + " A", "40.0 60.0 " + at2 + " B"},
+        {"one position", "x2", "10.0 20.0 " + at1 + " A", "90.0 80.0 " + at1 + " B"},
+    };
+    picture("a.bmp");
+    cal("a.cal", 47.0, 8.0, 47.1, 8.15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = c.name;
+        picture(n + ".bmp", 0, {qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)});
+        dir->write(n + ".cal", "Roamkit cal" + nl + "201" + nl + "X" + nl + "100 100" + nl + c.p1 + nl + c.p2 + nl +
+                                   "0.0" + nl + "100" + nl);
+        core::map_opts.zeigen_k_best = 0;
+        draw("a.bmp");
+        core::map_opts.zeigen_k_best = 1;
+        boxes->box(core::lang_text(9651, path(n + ".cal")), platform::vbOK, true);
+        for (int again = 0; again < 2; ++again) {
+            draw("a.bmp");
+            EXPECT_TRUE(boxes->done());
+            EXPECT_EQ(map::karte_anz, 0);
+            EXPECT_EQ(map::karte_at(0).pic_path, path("a.bmp"));
+        }
+        // The same map opened as the current map alone.
+        core::map_opts.zeigen_k_best = 0;
+        boxes->box(core::lang_text(9671, path(n + ".cal")), platform::vbOK, true);
+        for (int again = 0; again < 2; ++again) {
+            map::zeich_st& p = draw(n + ".bmp");
+            EXPECT_TRUE(boxes->done());
+            EXPECT_EQ(platform::from_q(p.aktion->text()), core::lang_text(7000, n + ".bmp"));
+            EXPECT_EQ(map::drawn_any, 0);
+        }
+    }
+    EXPECT_EQ(boxes->shown.size(), 4u);
 }
 
 TEST_F(MapPictures, APictureOfAnotherSizeThanItsCalibrationIsNamedAndItsOwnSizeKept)

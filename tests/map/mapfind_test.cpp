@@ -1,3 +1,4 @@
+#include "core/lang.h"
 #include "map/render/mapfind.h"
 #include "map_util.h"
 #include "support/scripted.h"
@@ -69,7 +70,8 @@ TEST_F(MapFind, CoveringMapsNearestFirstInTheFolderOrder)
 
     {
         test::Scripted s;
-        s.box_text(4781).box_text(9654);   // b has two pictures; g.cal is refused (line 7, the stretch)
+        // b has two pictures; g.cal is refused (line 7, the stretch); h's points coincide
+        s.box_text(4781).box_text(9654).box(core::lang_text(9651, p("h.cal")), platform::vbOK, true);
         map::map_find(false);
     }
     EXPECT_EQ(found(), (std::vector<std::string>{"a.cal", "b.cal", "c.cal", "d.cal", "E.CAL"}));
@@ -78,7 +80,7 @@ TEST_F(MapFind, CoveringMapsNearestFirstInTheFolderOrder)
     EXPECT_EQ(karte[4].pic_path, p("E.BMP"));
 
     {
-        test::Scripted s;   // b's pictures and g's fault were told at the first search
+        test::Scripted s;   // b's pictures, g's and h's faults were told at the first search
         map::map_find(true);
     }
     // b's and d's boxes are centred on the view centre, E's 0.05 degrees and a's 0.2 away

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace map {
 
@@ -20,14 +22,11 @@ struct Fault {
 
 [[noreturn]] void fail(int error, long at) { throw Fault{error, at}; }
 
-// The leading decimal number of a text: blanks before it, an optional sign, digits with "." as
-// the decimal point and an optional exponent; it stops at the first character that cannot
-// continue the number. No number reads 0.
-double lead_num(std::string_view s)
+// The length of the decimal number at the start of s: an optional sign, digits with "." as
+// the decimal point (at least one digit) and an optional exponent; 0 when s starts with none.
+size_t num_len(std::string_view s)
 {
     size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    const size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t digits = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
@@ -44,7 +43,19 @@ double lead_num(std::string_view s)
         while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++ed;
         if (ed > 0) end = j;
     }
-    const std::string num(s.substr(start, end - start));
+    return end;
+}
+
+// The leading decimal number of a text after its blanks; it stops at the first character that
+// cannot continue the number. No number reads 0.
+double lead_num(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    s.remove_prefix(i);
+    const size_t len = num_len(s);
+    if (len == 0) return 0;
+    const std::string num(s.substr(0, len));
     const double v = std::strtod(num.c_str(), nullptr);
     return v == 0 ? 0.0 : v;   // no negative zero
 }
@@ -73,17 +84,60 @@ float to_single(double v, long at)
     return float(v);
 }
 
-// Blank-separated fields: leading and trailing blanks and runs of blanks are ignored.
-struct Fields {
-    std::string_view s;
-    size_t pos = 0;
-    std::string_view next()
+// The number of a whole field: the field is a number (num_len) and nothing else. A number
+// beyond a double reads as an infinity, which the range checks refuse.
+bool field_num(std::string_view f, double& v)
+{
+    if (f.empty() || num_len(f) != f.size()) return false;
+    v = lead_num(f);
+    return true;
+}
+
+// One line of the text form, split into its blank-separated fields (leading and trailing blanks
+// and runs of blanks ignored). Every field of the file is read through here: a line with fewer
+// or more fields than it holds, or a field that is no number, is refused naming its line, so
+// that a line of another layout (a third calibration point where the stretch belongs) is never
+// taken for the value of its place.
+class Line {
+public:
+    Line(std::string_view s, long at) : s_(s), at_(at)
     {
-        while (pos < s.size() && s[pos] == ' ') ++pos;
-        const size_t b = pos;
-        while (pos < s.size() && s[pos] != ' ') ++pos;
-        return s.substr(b, pos - b);
+        size_t pos = 0;
+        for (;;) {
+            while (pos < s.size() && s[pos] == ' ') ++pos;
+            if (pos == s.size()) break;
+            const size_t b = pos;
+            while (pos < s.size() && s[pos] != ' ') ++pos;
+            fields_.push_back({b, pos});
+        }
     }
+    long at() const { return at_; }
+    size_t count() const { return fields_.size(); }
+    // The line holds exactly n fields (at least `lo` and at most `hi` for the range form).
+    void fields(size_t lo, size_t hi) const
+    {
+        if (count() < lo || count() > hi) fail(0, at_);
+    }
+    void fields(size_t n) const { fields(n, n); }
+    double num(size_t k) const
+    {
+        double v = 0;
+        if (k >= count() || !field_num(field(k), v)) fail(0, at_);
+        return v;
+    }
+    // The text after field k and the one blank that ends it.
+    std::string_view rest_after(size_t k) const
+    {
+        size_t b = fields_.at(k).second;
+        if (b < s_.size()) ++b;
+        return s_.substr(b);
+    }
+
+private:
+    std::string_view field(size_t k) const { return s_.substr(fields_[k].first, fields_[k].second - fields_[k].first); }
+    std::string_view s_;
+    long at_;
+    std::vector<std::pair<size_t, size_t>> fields_;
 };
 
 // Text lines, each ending at a CR or a CR LF (or at the end of the file).
@@ -115,20 +169,22 @@ std::string name6(std::string_view s)
     return r;
 }
 
-// Values the fit and the drawing cannot use: refused, wherever they come from.
-void check_values(const CalFile& f, long at_size, long at_pts, long pts_step, long at_stretch, long at_edges)
+// The next line of the file as fields, numbered from 1. The line is read before its number is
+// taken: the order in which a call's arguments are worked out is open, and the fault would name
+// the line before.
+Line next_line(Lines& in)
 {
-    if (f.pic_w <= 0 || f.pic_h <= 0) fail(0, at_size);
-    for (size_t i = 0; i < 2; ++i) {
-        const CalPoint& p = f.pts[i];
-        if (!std::isfinite(p.px) || !std::isfinite(p.py) || p.lat > lat_limit || p.lat < -lat_limit)
-            fail(0, at_pts + long(i) * pts_step);
-    }
-    if (!std::isfinite(f.stretch) || f.stretch <= -100) fail(0, at_stretch);
-    for (double e : f.edge)
-        if (!std::isfinite(e)) fail(0, at_edges);
+    const std::string_view s = in.next();
+    return Line(s, in.number);
 }
 
+bool point_usable(const CalPoint& p)
+{
+    return std::isfinite(p.px) && std::isfinite(p.py) && p.lat <= lat_limit && p.lat >= -lat_limit;
+}
+
+// Each line is checked for what it holds, in the order of the file, so the first line that
+// is wrong is the one named.
 void decode_text(std::string_view bytes, CalFile& f)
 {
     Lines in{bytes};
@@ -136,40 +192,60 @@ void decode_text(std::string_view bytes, CalFile& f)
         f.status = CalStatus::NotCal;
         return;
     }
-    if (lead_num(in.next()) > cal_version) {
-        f.status = CalStatus::TooNew;
-        return;
+    {
+        // the version: one number, or nothing (read as the current version)
+        const Line l = next_line(in);
+        l.fields(0, 1);
+        if (l.count() == 1 && l.num(0) > cal_version) {
+            f.status = CalStatus::TooNew;
+            return;
+        }
     }
     f.title = std::string(in.next());
     {
-        const long at = in.number + 1;
-        Fields fl{in.next()};
-        f.pic_w = to_long(lead_num(fl.next()), at);
-        f.pic_h = to_long(lead_num(fl.s.substr(fl.pos)), at);
+        const Line l = next_line(in);   // width and height
+        l.fields(2);
+        f.pic_w = to_long(l.num(0), l.at());
+        f.pic_h = to_long(l.num(1), l.at());
+        if (f.pic_w <= 0 || f.pic_h <= 0) fail(0, l.at());
     }
     for (CalPoint& p : f.pts) {
-        const long at = in.number + 1;
-        Fields fl{in.next()};
-        p.px = lead_num(fl.next());
-        p.py = lead_num(fl.next());
-        p.lat = to_long(lead_num(fl.next()), at);
-        p.lon = to_long(lead_num(fl.next()), at);
-        size_t rest = fl.pos;
-        if (rest < fl.s.size()) ++rest;   // the blank after the fourth field
-        p.wp_name = name6(fl.s.substr(std::min(rest, fl.s.size())));
+        // px, py, latitude, longitude; the rest of the line after the fourth field's blank is
+        // the waypoint name (it may hold blanks or be missing)
+        const Line l = next_line(in);
+        l.fields(4, std::string_view::npos);
+        p.px = l.num(0);
+        p.py = l.num(1);
+        p.lat = to_long(l.num(2), l.at());
+        p.lon = to_long(l.num(3), l.at());
+        p.wp_name = name6(l.rest_after(3));
+        if (!point_usable(p)) fail(0, l.at());
     }
-    // The line is read before its number is taken: the order in which a call's arguments are
-    // worked out is open, and the fault would name the line before.
-    const std::string_view stretch_line = in.next();
-    f.stretch = to_single(lead_num(stretch_line), in.number);
-    const std::string_view dpi_line = in.next();
-    f.dpi = to_int(lead_num(dpi_line), in.number);
-    const long at_edges = in.number + 1;
+    {
+        const Line l = next_line(in);
+        l.fields(1);
+        f.stretch = to_single(l.num(0), l.at());
+        if (f.stretch <= -100) fail(0, l.at());
+    }
+    {
+        const Line l = next_line(in);
+        l.fields(1);
+        f.dpi = to_int(l.num(0), l.at());
+    }
     if (in.more()) {
-        Fields fl{in.next()};
-        for (double& e : f.edge) e = lead_num(fl.next());
+        // the four edges; a missing one is 0 (not set)
+        const Line l = next_line(in);
+        l.fields(0, 4);
+        for (size_t k = 0; k < l.count(); ++k) {
+            f.edge[k] = l.num(k);
+            if (!std::isfinite(f.edge[k])) fail(0, l.at());
+        }
     }
-    check_values(f, 4, 5, 1, 7, at_edges);
+    // Nothing follows the edges but empty lines.
+    while (in.more()) {
+        const Line l = next_line(in);
+        if (l.count() != 0) fail(cal_fault_extra_line, l.at());
+    }
     f.status = CalStatus::Ok;
 }
 
@@ -210,7 +286,10 @@ void decode_binary(std::string_view b, CalFile& f)
     if (n < 0) fail(0, 70);
     if (72 + size_t(n) > b.size()) fail(vb::errInputPastEnd, 72);
     f.title = std::string(b.substr(72, size_t(n)));
-    check_values(f, 16, 24, 22, 0, 0);
+    // the values the fit and the drawing cannot use (the binary form has no stretch or edges)
+    if (f.pic_w <= 0 || f.pic_h <= 0) fail(0, 16);
+    for (size_t i = 0; i < 2; ++i)
+        if (!point_usable(f.pts[i])) fail(0, long(24 + 22 * i));
     f.status = CalStatus::Ok;
 }
 

@@ -1,8 +1,9 @@
 // The calibration file of a scanned map, as bytes: the text form headed "Roamkit cal" (read and
 // written, version 201) and the older binary form headed "Roamkit mapcal" (read only). The
-// decoder is pure: it never touches the program's state and refuses values that the fit and
-// the drawing cannot use (a picture without area, a stretch of -100 % or less, a latitude
-// beyond the poles, numbers that are not finite).
+// decoder is pure: it never touches the program's state. Each line of the text form is checked
+// for what it holds (its number of fields, each number a number, nothing after the edges line),
+// and values that the fit and the drawing cannot use are refused (a picture without area, a
+// stretch of -100 % or less, a latitude beyond the poles, numbers that are not finite).
 #pragma once
 
 #include <array>
@@ -13,6 +14,8 @@
 namespace map {
 
 inline constexpr int cal_version = 201;   // the newest version read; the one written
+// fault_error of a text file that goes on after its last line (the edges)
+inline constexpr int cal_fault_extra_line = -1;
 
 enum class CalStatus {
     Ok,
@@ -36,7 +39,8 @@ struct CalFile {
     float stretch = 0;   // percent; the binary form has none (0)
     int16_t dpi = 0;
     std::array<double, 4> edge{};   // right, bottom, left, top; 0 when missing
-    // Damaged: the run-time error number of a failed read (0 for an unusable value) and where:
+    // Damaged: the run-time error number of a failed read (0 for an unusable value or a line of
+    // the wrong layout, cal_fault_extra_line for a line after the last one) and where:
     // the line (text form, from 1) or the byte offset (binary form).
     int fault_error = 0;
     long fault_at = 0;

@@ -59,6 +59,7 @@ std::string fault_text(const CalFile& f, const std::string& name)
         if (f.fault_error == vb::errInputPastEnd) return core::lang_text(9655, name, at);
         return core::lang_text(4783, at, name);
     }
+    if (f.fault_error == cal_fault_extra_line) return core::lang_text(9670, at, name);
     const int content = line_content_text(f.fault_at);
     if (content == 0) return core::lang_text(4782, at, name);
     const std::string what = core::lang_text(content);

@@ -10,7 +10,8 @@ namespace map {
 // map is known yet) into karte(m), cal_pkt, map_stretch, scan_dpi and cal_state, and shows the
 // map's title. A file that cannot be used is reported and leaves the points unread
 // (cal_state 1): text 4800 (no calibration file), 2390 (newer version), or a critical box
-// titled with text 4780 (a short or unreadable file, a value out of range), each naming the file.
+// titled with text 4780 (a short or unreadable file, a line of the wrong layout, a value out of
+// range), each naming the file and the line.
 void cal_read(std::string name, int m);
 
 // The text form of the current calibration (karte_titel, karte(0)'s size and edges, cal_pkt,

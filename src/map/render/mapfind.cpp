@@ -1,5 +1,6 @@
 #include "map/render/mapfind.h"
 
+#include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/tokenizer.h"
 #include "geo/sphere.h"
@@ -78,10 +79,14 @@ void map_find(bool overlap_only)
         if (karte[size_t(i)].cal_path.empty()) continue;
         cal_read(karte[size_t(i)].cal_path, i);
         float scale = 0;
-        if (cal_state == 3) cal_fit(cal_pkt[0], cal_pkt[1], scale, i, karte[size_t(i)].cal_path);
+        const std::string& path = karte[size_t(i)].cal_path;
+        if (cal_state == 3 && cal_fit(cal_pkt[0], cal_pkt[1], scale, i, path) && scale == 0)
+            // both points on one pixel or on one position: the map has no extent
+            cal_tell_once(path, core::lang_text(9651, path));
         karte_rec copy = karte[size_t(i)];
         if (scale == 0) {
-            // unreadable or refused file, or coincident points: the record has no placement of its own
+            // unreadable or refused file, or coincident points (each told once, naming the file):
+            // the record has no placement of its own
             copy.pic_path.clear();
             copy.cal_path.clear();
             karte[size_t(i)] = copy;

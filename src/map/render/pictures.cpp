@@ -32,29 +32,51 @@ struct Placement {
     double sx = 0, sy = 0, sw = 1, sh = 1;
 };
 
-// Fits map i to the present view and stores its corners' drawing coordinates; false when the
-// map cannot be placed (its calibration cannot be read again, or, while a new picture is placed
-// for calibration, a corner cannot be drawn).
-bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
+// What became of placing one map.
+enum class Placed {
+    yes,
+    left_out,   // the map is not drawn; the drawing goes on
+    stop,       // the current map alone cannot be drawn: the drawing ends
+};
+
+// Fits map i to the present view and stores its corners' drawing coordinates. A map is left
+// out when its calibration cannot be read again or, while a new picture is placed for
+// calibration, a corner cannot be drawn. A map read from its file whose calibration gives it no
+// extent (its two points on one pixel or one position, or corners that fall together or that
+// the position format cannot draw) is told once per file and run, naming the file: a map of
+// the folder's search is left out, the current map ends the drawing.
+Placed map_place(int i, float& xa, float& ya, float& xb, float& yb)
 {
     karte_rec& K = karte_at(i);
     // A calibration read from its file has its faults told once per file; one being made in
     // the calibration dialog has them told as they come.
+    const bool from_file = !cal_mode && !K.cal_path.empty();
+    const bool best = core::map_opts.zeigen_k_best != 0;
     const auto fit = [&](const cal_pkt_rec& a, const cal_pkt_rec& b, float& scale) {
-        if (cal_mode || K.cal_path.empty()) cal_set(a, b, scale, i);
-        else cal_fit(a, b, scale, i, K.cal_path);
+        if (!from_file) {
+            cal_set(a, b, scale, i);
+            return true;
+        }
+        return cal_fit(a, b, scale, i, K.cal_path);
+    };
+    // `tell` is false when the fit has told its fault already.
+    const auto no_extent = [&](bool tell) {
+        if (tell) cal_tell_once(K.cal_path, core::lang_text(best ? 9651 : 9671, K.cal_path));
+        return best ? Placed::left_out : Placed::stop;
     };
     if (cal_state == 3) {
         if (!cal_mode) {
             cal_read(K.cal_path, i);
-            if (cal_state != 3) return false;
+            if (cal_state != 3) return Placed::left_out;
         }
-        if (core::map_opts.zeigen_k_best) {
+        if (best) {
             karte_titel2 = core::file_dir(K.pic_path) + core::crlf + core::file_name(K.pic_path);
             if (hook_titles_shown) hook_titles_shown();
         }
         float scale = 0;
-        fit(cal_pkt[0], cal_pkt[1], scale);
+        const bool fitted = fit(cal_pkt[0], cal_pkt[1], scale);
+        // Without a scale the fit leaves the corners as they were (another map's, or none).
+        if (scale == 0 && from_file) return no_extent(fitted);
     }
     std::array<cal_pkt_rec, 2> p = cal_pkt;
     const auto corners = [&] {
@@ -65,14 +87,9 @@ bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
     corners();
     if (cal_state == 3) {
         // Corners that coincide, or that the position format cannot place, leave nothing to
-        // draw the picture into: the drawing ends with the message.
+        // draw the picture into.
         if (xa == no_xy || xb == no_xy || xa - xb == 0 || ya - yb == 0) {
-            // A map of the folder's search is left out (the status line names it), told once
-            // per file: the search runs at every drawing, and a drawing follows every fix.
-            if (core::map_opts.zeigen_k_best && !cal_mode && !K.cal_path.empty()) {
-                cal_tell_once(K.cal_path, core::lang_text(9651, K.cal_path));
-                return false;
-            }
+            if (from_file) return no_extent(true);
             platform::msgbox(core::lang_text(5000), platform::vbCritical);
             throw DrawStop{};
         }
@@ -104,8 +121,30 @@ bool map_place(int i, float& xa, float& ya, float& xb, float& yb)
         }
     }
     K.corner_xy = {xa, xb, ya, yb};
-    return xa != no_xy && xb != no_xy;
+    return xa != no_xy && xb != no_xy ? Placed::yes : Placed::left_out;
 }
+
+// What reading a calibration file replaces (the points, stretch, resolution, state and the
+// title fields): kept before a map is placed and put back when it cannot be, so that a map
+// left out leaves the calibration of the maps drawn as it was.
+struct CalRead {
+    int16_t state = cal_state;
+    std::array<cal_pkt_rec, 2> pkt = cal_pkt;
+    float stretch = map_stretch;
+    int16_t dpi = scan_dpi;
+    std::string title = karte_titel, title2 = karte_titel2;
+    void restore() const
+    {
+        cal_state = state;
+        cal_pkt = pkt;
+        map_stretch = stretch;
+        scan_dpi = dpi;
+        if (karte_titel == title && karte_titel2 == title2) return;
+        karte_titel = title;
+        karte_titel2 = title2;
+        if (hook_titles_shown) hook_titles_shown();
+    }
+};
 
 // Clips one axis of the destination (lo..hi) to 0..limit; the source start s and size sw
 // shrink in proportion.
@@ -188,6 +227,53 @@ void pictures_layer(DrawRun& r)
     } else {
         karte_anz = 0;
     }
+    std::vector<std::string> failed;
+    const auto fail = [&](const karte_rec& K) {
+        const std::string name = core::file_name(K.pic_path.empty() ? K.cal_path : K.pic_path);
+        if (std::find(failed.begin(), failed.end(), name) == failed.end()) failed.push_back(name);
+    };
+    const auto name_failed = [&] {
+        if (failed.empty()) return;
+        std::string names;
+        for (const auto& n : failed) names += (names.empty() ? "" : ", ") + n;
+        r.status_text = core::lang_text(7000, names);
+    };
+
+    // Every map is placed before any is drawn, the farthest first as they are drawn, so that
+    // the current map's calibration is read last. A folder map that cannot be placed leaves the
+    // table: it takes no place among the maps drawn, the nearest map drawn is map 0, and the
+    // calibration read is that of the last map placed.
+    std::vector<int16_t> state_of(size_t(karte_anz + 1));
+    std::vector<char> left_out(size_t(karte_anz + 1));
+    for (int i = karte_anz; i >= 0; --i) {
+        const CalRead before;
+        float xa, ya, xb, yb;
+        const Placed placed = map_place(i, xa, ya, xb, yb);
+        state_of[size_t(i)] = cal_state;
+        if (placed == Placed::yes) continue;
+        // The current map alone keeps its own failed reading (it stays uncalibrated).
+        if (best) before.restore();
+        fail(karte_at(i));
+        if (placed == Placed::stop) {
+            name_failed();
+            throw DrawStop{};
+        }
+        left_out[size_t(i)] = 1;
+    }
+    if (best) {
+        int kept = 0;
+        for (int i = 0; i <= karte_anz; ++i) {
+            if (left_out[size_t(i)]) continue;
+            if (kept != i) {
+                karte[size_t(kept)] = karte[size_t(i)];
+                state_of[size_t(kept)] = state_of[size_t(i)];
+                left_out[size_t(kept)] = 0;
+            }
+            ++kept;
+        }
+        karte_anz = kept - 1;
+    }
+
     const QImage& store = draw_window->store();
     karte_b = QImage(store.size(), QImage::Format_RGB32);
     karte_b.fill(Qt::white);
@@ -197,23 +283,11 @@ void pictures_layer(DrawRun& r)
     QPainter bp(&karte_b);
     PainterSurface buffer(bp, scale_ratio_x, scale_ratio_y);
     bp.setRenderHint(QPainter::SmoothPixmapTransform);
-    std::vector<std::string> failed;
-    const auto fail = [&](const karte_rec& K) {
-        const std::string name = core::file_name(K.pic_path.empty() ? K.cal_path : K.pic_path);
-        if (std::find(failed.begin(), failed.end(), name) == failed.end()) failed.push_back(name);
-    };
 
     for (int i = karte_anz; i >= 0; --i) {
+        if (left_out[size_t(i)]) continue;
         karte_rec& K = karte_at(i);
-        const int16_t state_before = cal_state;
-        const auto pkt_before = cal_pkt;
-        float xa, ya, xb, yb;
-        if (!map_place(i, xa, ya, xb, yb)) {
-            // A further map that cannot be placed leaves the current map's calibration alone.
-            if (i > 0) cal_state = state_before, cal_pkt = pkt_before;
-            fail(K);
-            continue;
-        }
+        const float xa = K.corner_xy[0], xb = K.corner_xy[1], ya = K.corner_xy[2], yb = K.corner_xy[3];
         const Placement m = map_rect(K, xa, ya, xb, yb, tiled);
         bp.setPen(QPen(Qt::black, 0));
         bp.setBrush(Qt::NoBrush);
@@ -241,7 +315,7 @@ void pictures_layer(DrawRun& r)
             continue;
         }
         const PicSlot& pic = pic_slot.at(size_t(slot));
-        if ((pic.full.width() != K.pic_w || pic.full.height() != K.pic_h) && cal_state == 3) {
+        if ((pic.full.width() != K.pic_w || pic.full.height() != K.pic_h) && state_of[size_t(i)] == 3) {
             cal_tell_once(K.cal_path, core::lang_text(4790, K.cal_path));
             K.pic_w = pic.full.width();
             K.pic_h = pic.full.height();
@@ -258,11 +332,7 @@ void pictures_layer(DrawRun& r)
         }
     }
     bp.end();
-    if (!failed.empty()) {
-        std::string names;
-        for (const auto& n : failed) names += (names.empty() ? "" : ", ") + n;
-        r.status_text = core::lang_text(7000, names);
-    }
+    name_failed();
 
     if (pale) {
         draw_status(core::lang_text(5010));

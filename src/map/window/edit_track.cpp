@@ -46,7 +46,7 @@ void Abschnitt_Click(bool ticked)
         return;
     }
     track_changed = true;
-    track_pts[size_t(p)].section_col = p == 0 || ticked ? 1 : 0;
+    core::track_set_section(p, p == 0 || ticked ? 1 : 0);
     redraw_sections();
     auswert();
 }
@@ -56,7 +56,8 @@ void Farbe_Click(int i)
     // The track may have been emptied or shortened since the panel was filled.
     const int p = point_in_table();
     if (p < 0 || i < 1 || i > 6) return;
-    track_pts[size_t(p)].section_col = int16_t(i + 1);
+    // Stored (and the track marked changed) also while a drawing runs; the redraw waits.
+    core::track_set_section(p, int16_t(i + 1));
     if ((tool_hooks.drawing_busy && tool_hooks.drawing_busy()) || pt_fill_busy) return;
     track_changed = true;
     redraw_sections();
@@ -69,10 +70,8 @@ void beschr_feld_Change(const std::string& text)
     const int p = point_in_table();
     if (p < 0) return;
     const std::string t = vb::trim(text);
-    std::string& stored = track_pts[size_t(p)].text;
-    if (vb::trim(stored) == t) return;   // the evaluation filling the field changes nothing
-    stored = t;
-    track_changed = true;
+    if (vb::trim(track_pts[size_t(p)].text) == t) return;   // the evaluation filling the field changes nothing
+    core::track_set_text(p, t);
 }
 
 void first_Click(int i)

@@ -143,7 +143,7 @@ void Pause_Click()
     }
     const bool checked = p->Pause->isChecked();
     core::track_changed = true;
-    core::track_pts[size_t(cur)].pause = false;
+    core::track_set_pause(cur, false);
     marker_off();
     if (core::track_sel_to > 0) {
         core::track_range_hide();
@@ -151,7 +151,7 @@ void Pause_Click()
     }
     mark_bereich(checked ? 2 : 3, cur > 0 ? cur - 1 : 0, cur);
     // the first point of the track always keeps its break
-    core::track_pts[size_t(cur)].pause = cur == 0 || checked;
+    core::track_set_pause(cur, cur == 0 || checked);
     auswert();
 }
 
