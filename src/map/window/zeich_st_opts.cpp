@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -66,6 +67,22 @@ constexpr int white = 0xFFFFFF;
 void back_set(QWidget* w, int c)
 {
     if (platform::back_color(w).value_or(-1) != c) platform::set_back_color(w, c);
+}
+
+// A main box without the hover's white: the background of what it stands on, the colour given to
+// one of its parents or else none of its own (the program's grey set on the box alone shows as a
+// patch on the panel).
+void back_plain(QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (const auto c = platform::back_color(p)) {
+            back_set(w, *c);
+            return;
+        }
+    if (!w->property("BackColor").isValid()) return;
+    w->setProperty("BackColor", QVariant());
+    w->setAutoFillBackground(false);
+    w->setPalette(QPalette());
 }
 
 QCheckBox* box(QWidget* parent, QLayout* l, const char* name, const char* tag, int state = 0)
@@ -357,7 +374,7 @@ void zeich_st::hover(QCheckBox* b, QGroupBox* frame, bool show)
 {
     if (!show) {
         frame->hide();
-        back_set(b, core::back_col);
+        back_plain(b);
         return;
     }
     const std::pair<QCheckBox*, QGroupBox*> mains[] = {{zeigen_t, Rahmen_t},
@@ -370,7 +387,7 @@ void zeich_st::hover(QCheckBox* b, QGroupBox* frame, bool show)
     frame->show();
     back_set(b, white);
     for (auto [other, other_frame] : mains)
-        if (other != b) back_set(other, core::back_col);
+        if (other != b) back_plain(other);
 }
 
 void zeich_st::zeigen_w_MouseMove()
@@ -806,7 +823,7 @@ void zeich_st::options_to_panel()
         check_set(boxes[i], o.vals_check[i]);
     }
     Rahmen_diag->hide();
-    back_set(zeigen_diag, core::back_col);
+    back_plain(zeigen_diag);
     if (zeich::loaded() && map_window_visible()) zeich::instance().pos->setVisible(o.pos_zeig_on != 0);
     for (int k = 0; k < 3; ++k) g_mitt[size_t(k)]->setChecked(k == core::speed_filter);
     for (int k = 0; k <= 2; ++k) st_sel[size_t(k)]->setChecked(k == core::st_sel);
