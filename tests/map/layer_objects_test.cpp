@@ -477,12 +477,12 @@ TEST_F(LayerTest, NoLeaderOnTheWindowPassesInsideAnotherWaypointsDisc)
             const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
             for (const auto& [px, py] : at) {
                 if (std::hypot(px - own->first, py - own->second) < 1) continue;   // its point inside this disc
-                const double t =
-                    len2 > 0 ? std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / len2, 0.0, 1.0) : 0.0;
+                const double t = len2 > 0 ? std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / len2, 0.0, 1.0)
+                                          : 0.0;
                 const double dist = std::hypot(ax + t * (bx - ax) - px, ay + t * (by - ay) - py);
-                EXPECT_GE(dist, 1 - 1e-4) << "the leader from (" << ax << ", " << ay << ") to (" << bx << ", " << by
-                                          << ") passes " << dist << " from the centre of the waypoint at (" << px
-                                          << ", " << py << ")";
+                EXPECT_GE(dist, 1 - 1e-4)
+                    << "the leader from (" << ax << ", " << ay << ") to (" << bx << ", " << by << ") passes " << dist
+                    << " from the centre of the waypoint at (" << px << ", " << py << ")";
             }
         }
     }

@@ -152,23 +152,32 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
     EXPECT_FALSE(has("4"));
 }
 
-// Where the words stand on the printed page (pdftotext -bbox), in millimetres from its top-left
-// corner: the first box of each word.
+// Where a word stands on the printed page (pdftotext -bbox), in millimetres from its top-left
+// corner.
 struct WordBox {
     double x0, y0, x1, y1;
 };
-std::map<std::string, WordBox> pdf_words(const std::string& pdf)
+// The words of a PDF with their boxes, in the order pdftotext reads them.
+std::vector<std::pair<std::string, WordBox>> pdf_word_list(const std::string& pdf)
 {
-    std::map<std::string, WordBox> words;
+    std::vector<std::pair<std::string, WordBox>> words;
     const std::string html = sh("pdftotext -bbox " + pdf + " - 2>/dev/null").out;
     const std::regex word(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     const double mm = 25.4 / 72;
     for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
         const std::smatch& m = *it;
-        words.emplace(m[5].str(),
-                      WordBox{std::stod(m[1]) * mm, std::stod(m[2]) * mm, std::stod(m[3]) * mm, std::stod(m[4]) * mm});
+        words.push_back({m[5].str(), WordBox{std::stod(m[1]) * mm, std::stod(m[2]) * mm, std::stod(m[3]) * mm,
+                                             std::stod(m[4]) * mm}});
     }
+    return words;
+}
+
+// The first box of each word.
+std::map<std::string, WordBox> pdf_words(const std::string& pdf)
+{
+    std::map<std::string, WordBox> words;
+    for (const auto& [word, box] : pdf_word_list(pdf)) words.emplace(word, box);
     return words;
 }
 
@@ -191,22 +200,6 @@ TEST_F(MapProbe, PrintedLabelsLieWhereTheirPointsAreAndTheTitleIsCentred)
     EXPECT_LT(w.at("Tour").y0, 12.0);
 }
 
-// The words of a PDF's first page in the order pdftotext reads them, with their boxes in mm.
-std::vector<std::pair<std::string, WordBox>> pdf_word_list(const std::string& pdf)
-{
-    std::vector<std::pair<std::string, WordBox>> words;
-    const std::string html = sh("pdftotext -l 1 -bbox " + pdf + " - 2>/dev/null").out;
-    const std::regex word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-    const double mm = 25.4 / 72;
-    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        words.push_back(
-            {m[5].str(), WordBox{std::stod(m[1]) * mm, std::stod(m[2]) * mm, std::stod(m[3]) * mm, std::stod(m[4]) * mm}});
-    }
-    return words;
-}
-
 // The page's width in mm (pdfinfo's "Page size: W x H pts").
 double pdf_page_width(const std::string& pdf)
 {
@@ -227,7 +220,8 @@ TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
     ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
     const auto title_of = [](size_t n) {
         std::string t;
-        for (size_t k = 0; t.size() < n; ++k) t += (k % 3 == 0 ? "Gratweg" : k % 3 == 1 ? "ueber" : "Alp") + std::string(" ");
+        for (size_t k = 0; t.size() < n; ++k)
+            t += (k % 3 == 0 ? "Gratweg" : k % 3 == 1 ? "ueber" : "Alp") + std::string(" ");
         t.resize(n);
         while (!t.empty() && t.back() == ' ') t.back() = 'x';
         return t;
@@ -246,8 +240,9 @@ TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
                 ASSERT_EQ(r.status, 0);
                 const double page_w = pdf_page_width(out("t.pdf"));
                 ASSERT_GT(page_w, 100);
-                const std::map<std::string, std::pair<double, double>> sizes = {
-                    {"A4", {210, 297}}, {"A5", {148, 210}}, {"Letter", {215.9, 279.4}}};
+                const std::map<std::string, std::pair<double, double>> sizes = {{"A4", {210, 297}},
+                                                                                {"A5", {148, 210}},
+                                                                                {"Letter", {215.9, 279.4}}};
                 EXPECT_NEAR(page_w, landscape ? sizes.at(paper).second : sizes.at(paper).first, 0.5);
                 // The top line: the words level with the topmost ":" (of "1 : 50 000").
                 const auto words = pdf_word_list(out("t.pdf"));
@@ -258,7 +253,8 @@ TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
                 std::vector<std::pair<std::string, WordBox>> line;
                 for (const auto& w : words)
                     if (std::abs(w.second.y0 - top) < 0.5) line.push_back(w);
-                std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.second.x0 < b.second.x0; });
+                std::sort(line.begin(), line.end(),
+                          [](const auto& a, const auto& b) { return a.second.x0 < b.second.x0; });
                 ASSERT_GE(line.size(), 4u);
                 for (const auto& [word, box] : line) {
                     EXPECT_GE(box.x0, margin - slack) << word;
@@ -669,9 +665,9 @@ TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
             wpt << line;
         }
         std::ofstream(dir / "l.wpt", std::ios::binary) << wpt.str();
-        const ShellRun run = probe("--wp " + out("l.wpt") + " --format " + (utm ? "3" : "0") + " --scale " +
-                                   std::to_string(scale) + " --center \"47 8\" --options zeigen_wk=" +
-                                   (comments ? "1" : "0") + " --out " + out("l.pdf"));
+        const ShellRun run = probe(
+            "--wp " + out("l.wpt") + " --format " + (utm ? "3" : "0") + " --scale " + std::to_string(scale) +
+            " --center \"47 8\" --options zeigen_wk=" + (comments ? "1" : "0") + " --out " + out("l.pdf"));
         ASSERT_EQ(run.status, 0);
         struct Disc {
             double x, y, r;

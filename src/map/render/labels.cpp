@@ -236,7 +236,8 @@ bool leader_clear_of_discs(float x, float y, float lx, float ly)
     const double y0 = std::min(ay, by) - R, y1 = std::max(ay, by) + R;
     // A centre rounds to its cell: it lies within half a unit of it.
     const double row0 = std::floor(y0 - 0.5), row1 = std::ceil(y1 + 0.5);
-    if (!(row1 - row0 < 1e5)) return std::none_of(discs.all.begin(), discs.all.end(), blocks);
+    if (!(row1 - row0 < 1e5 && row0 > -2e9 && row1 < 2e9))
+        return std::none_of(discs.all.begin(), discs.all.end(), blocks);
     for (int cy = int(row0); cy <= int(row1); ++cy) {
         // The part of the line within reach of a centre in this row, and the columns round it.
         double xa = 0, xb = 0;
