@@ -82,7 +82,14 @@ void back_plain(QWidget* w)
     if (!w->property("BackColor").isValid()) return;
     w->setProperty("BackColor", QVariant());
     w->setAutoFillBackground(false);
-    w->setPalette(QPalette());
+    // The palette of what it stands on, but a greyed caption as dark as on a colour of its own:
+    // the style's light grey of disabled text nearly vanishes on the panel.
+    QPalette p;
+    const QColor back = w->parentWidget() ? w->parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+    const QColor grey = back.lightness() >= 128 ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, grey);
+    w->setPalette(p);
 }
 
 QCheckBox* box(QWidget* parent, QLayout* l, const char* name, const char* tag, int state = 0)
