@@ -6,6 +6,10 @@
 #include "core/lang.h"
 #include "geo/select.h"
 
+#include <QPaintEngine>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -357,6 +361,132 @@ TEST_F(LayerTest, CrowdedLabelsDoNotOverlapAndTheRestGoOnYellowWhenAllowed)
                 }
             }
     }
+}
+
+// A paint device that keeps the lines drawn on it, in device pixels, and draws nothing else:
+// the window's strokes as the painter hands them on.
+class LineRecorder : public QPaintDevice {
+public:
+    LineRecorder(int w, int h) : w_(w), h_(h) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<QLineF>& lines() const { return engine_.lines; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return w_;
+        case PdmHeight: return h_;
+        case PdmWidthMM: return w_ * 254 / 960;
+        case PdmHeightMM: return h_ * 254 / 960;
+        case PdmNumColors: return 0x7FFFFFFF;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 96;   // the resolutions
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& s) override
+        {
+            if (s.state() & QPaintEngine::DirtyTransform) t = s.transform();
+        }
+        void drawLines(const QLineF* l, int n) override
+        {
+            for (int i = 0; i < n; ++i) lines.push_back(t.map(l[i]));
+        }
+        void drawLines(const QLine* l, int n) override
+        {
+            for (int i = 0; i < n; ++i) lines.push_back(t.map(QLineF(l[i])));
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        Type type() const override { return QPaintEngine::User; }
+        QTransform t;
+        std::vector<QLineF> lines;
+    };
+    int w_, h_;
+    mutable Engine engine_;
+};
+
+// On the window a waypoint's disc is 1 unit across the middle. Random sheets of waypoints (a fixed
+// sequence per seed; some on whole units and on exact halves of the hit grid's cells, as grid
+// positions in whole metres put them; names alone or with two-line comments): no leader line drawn
+// passes inside the disc of a waypoint other than its own, unless its own point lies inside that
+// disc as well. The leaders are the lines the window's painter was given; the discs are where
+// the waypoints were put. A diagonal leader passed 0.4 to 0.9 units from waypoints in the corner
+// cells of its steps, which its steps do not read, and a leader from one of two waypoints within
+// one cell of each other crossed the other's disc.
+TEST_F(LayerTest, NoLeaderOnTheWindowPassesInsideAnotherWaypointsDisc)
+{
+    const float w = 290, h = 200, ratio = 4;
+    const struct {
+        unsigned seed;
+        int count;
+        bool comments;
+    } sheets[] = {{1, 300, false}, {2, 500, true}, {3, 800, false}, {4, 1000, true}, {5, 600, false}, {6, 400, true}};
+    int leaders = 0;
+    for (const auto& sh : sheets) {
+        SCOPED_TRACE("seed " + std::to_string(sh.seed));
+        surface(w, h, ratio);
+        end();
+        LineRecorder rec(int(w * ratio) + 1, int(h * ratio) + 1);
+        ASSERT_TRUE(painter.begin(&rec));
+        run.painter = &painter;
+        run.screen.emplace(painter, ratio, ratio);
+        map::panel.zeigen_w = 1;
+        core::map_opts.zeigen_wk = sh.comments ? 1 : 0;
+        core::map_opts.zeigen_wkd = 0;   // the comments on the window too
+        core::wayp_box.reset();
+        core::wayp.resize(0);
+        core::wayp_anz = -1;
+        uint32_t r = sh.seed * 2654435761u;
+        auto next = [&] {
+            r = r * 1664525u + 1013904223u;
+            return float(r >> 8) / float(1u << 24);
+        };
+        const char* notes[] = {"Hut by the lake", "812 m", "Summit cross of the northern ridge", ""};
+        std::vector<std::pair<float, float>> at;
+        for (int i = 0; i < sh.count; ++i) {
+            float x = 5 + next() * (w - 10), y = 5 + next() * (h - 10);
+            if (i % 4 == 1) x = std::floor(x) + 0.5f, y = std::floor(y) + 0.5f;
+            if (i % 4 == 2) x = std::floor(x), y = std::floor(y) + 0.5f;
+            waypoint(i, x, y, false, notes[i % 4]);
+            at.push_back({x, y});
+        }
+        map::waypoint_layer(run);
+        end();
+        for (const QLineF& l : rec.lines()) {
+            const double ax = l.x1() / ratio, ay = l.y1() / ratio, bx = l.x2() / ratio, by = l.y2() / ratio;
+            // A leader starts on its own waypoint.
+            const auto own = std::find_if(at.begin(), at.end(), [&](const auto& p) {
+                return std::hypot(p.first - ax, p.second - ay) < 0.01;
+            });
+            ASSERT_NE(own, at.end()) << "a line from (" << ax << ", " << ay << ") starts at no waypoint";
+            ++leaders;
+            const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+            for (const auto& [px, py] : at) {
+                if (std::hypot(px - own->first, py - own->second) < 1) continue;   // its point inside this disc
+                const double t = len2 > 0 ? std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / len2, 0.0, 1.0)
+                                          : 0.0;
+                const double dist = std::hypot(ax + t * (bx - ax) - px, ay + t * (by - ay) - py);
+                EXPECT_GE(dist, 1 - 1e-4)
+                    << "the leader from (" << ax << ", " << ay << ") to (" << bx << ", " << by << ") passes " << dist
+                    << " from the centre of the waypoint at (" << px << ", " << py << ")";
+            }
+        }
+    }
+    EXPECT_GT(leaders, 100);   // the sheets have leaders to check
 }
 
 TEST_F(LayerTest, RoutePointsWithoutWaypointLayerGetLabelsButNoDisc)

@@ -152,23 +152,32 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
     EXPECT_FALSE(has("4"));
 }
 
-// Where the words stand on the printed page (pdftotext -bbox), in millimetres from its top-left
-// corner: the first box of each word.
+// Where a word stands on the printed page (pdftotext -bbox), in millimetres from its top-left
+// corner.
 struct WordBox {
     double x0, y0, x1, y1;
 };
-std::map<std::string, WordBox> pdf_words(const std::string& pdf)
+// The words of a PDF with their boxes, in the order pdftotext reads them.
+std::vector<std::pair<std::string, WordBox>> pdf_word_list(const std::string& pdf)
 {
-    std::map<std::string, WordBox> words;
+    std::vector<std::pair<std::string, WordBox>> words;
     const std::string html = sh("pdftotext -bbox " + pdf + " - 2>/dev/null").out;
     const std::regex word(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     const double mm = 25.4 / 72;
     for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
         const std::smatch& m = *it;
-        words.emplace(m[5].str(),
-                      WordBox{std::stod(m[1]) * mm, std::stod(m[2]) * mm, std::stod(m[3]) * mm, std::stod(m[4]) * mm});
+        words.push_back({m[5].str(), WordBox{std::stod(m[1]) * mm, std::stod(m[2]) * mm, std::stod(m[3]) * mm,
+                                             std::stod(m[4]) * mm}});
     }
+    return words;
+}
+
+// The first box of each word.
+std::map<std::string, WordBox> pdf_words(const std::string& pdf)
+{
+    std::map<std::string, WordBox> words;
+    for (const auto& [word, box] : pdf_word_list(pdf)) words.emplace(word, box);
     return words;
 }
 
@@ -189,6 +198,80 @@ TEST_F(MapProbe, PrintedLabelsLieWhereTheirPointsAreAndTheTitleIsCentred)
     EXPECT_NEAR((w.at("Tour").x0 + w.at("000").x1) / 2, 297.0 / 2, 0.5);
     EXPECT_GE(w.at("Tour").y0, 9.0);
     EXPECT_LT(w.at("Tour").y0, 12.0);
+}
+
+// The page's width in mm (pdfinfo's "Page size: W x H pts").
+double pdf_page_width(const std::string& pdf)
+{
+    const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
+    const size_t p = info.find("Page size:");
+    return p == std::string::npos ? -1 : std::atof(info.c_str() + p + 10) * 25.4 / 72;
+}
+
+// The printed sheet's top line is the title and the scale. Whatever the title's length, the
+// paper and the orientation, the scale "1 : 50 000" stands whole on the page, inside the
+// printable area (10 mm margins on the PDF target's sheet), and so does every word of the line:
+// a title too long for the line is cut at its end and marked "..." (pdftotext -bbox of the
+// printed PDF). A title that fits stays whole.
+TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
+    const auto title_of = [](size_t n) {
+        std::string t;
+        for (size_t k = 0; t.size() < n; ++k)
+            t += (k % 3 == 0 ? "Gratweg" : k % 3 == 1 ? "ueber" : "Alp") + std::string(" ");
+        t.resize(n);
+        while (!t.empty() && t.back() == ' ') t.back() = 'x';
+        return t;
+    };
+    const double margin = 10, slack = 0.3;   // (pdftotext's boxes are the fonts' boxes)
+    for (const std::string paper : {"A4", "A5", "Letter"})
+        for (const int landscape : {0, 1})
+            for (const size_t length : {size_t(0), size_t(12), size_t(40), size_t(129), size_t(130), size_t(140),
+                                        size_t(400), size_t(10000)}) {
+                const std::string what = paper + (landscape ? " landscape" : " portrait") + ", " +
+                                         std::to_string(length) + " characters";
+                SCOPED_TRACE(what);
+                const std::string title = title_of(length);
+                const ShellRun r = probe(tour("--paper " + paper + (landscape ? "" : " --portrait") +
+                                              " --options \"track_titel=" + title + "\" --out " + out("t.pdf")));
+                ASSERT_EQ(r.status, 0);
+                const double page_w = pdf_page_width(out("t.pdf"));
+                ASSERT_GT(page_w, 100);
+                const std::map<std::string, std::pair<double, double>> sizes = {{"A4", {210, 297}},
+                                                                                {"A5", {148, 210}},
+                                                                                {"Letter", {215.9, 279.4}}};
+                EXPECT_NEAR(page_w, landscape ? sizes.at(paper).second : sizes.at(paper).first, 0.5);
+                // The top line: the words level with the topmost ":" (of "1 : 50 000").
+                const auto words = pdf_word_list(out("t.pdf"));
+                double top = 1e9;
+                for (const auto& [word, box] : words)
+                    if (word == ":") top = std::min(top, box.y0);
+                ASSERT_LT(top, margin + 6);
+                std::vector<std::pair<std::string, WordBox>> line;
+                for (const auto& w : words)
+                    if (std::abs(w.second.y0 - top) < 0.5) line.push_back(w);
+                std::sort(line.begin(), line.end(),
+                          [](const auto& a, const auto& b) { return a.second.x0 < b.second.x0; });
+                ASSERT_GE(line.size(), 4u);
+                for (const auto& [word, box] : line) {
+                    EXPECT_GE(box.x0, margin - slack) << word;
+                    EXPECT_LE(box.x1, page_w - margin + slack) << word;
+                }
+                const size_t n = line.size();
+                EXPECT_EQ(line[n - 4].first + line[n - 3].first + line[n - 2].first + line[n - 1].first, "1:50000");
+                std::string shown;
+                for (size_t k = 0; k + 4 < n; ++k) shown += (k ? " " : "") + line[k].first;
+                if (shown == title) continue;
+                // Cut: a start of the title, marked, filling the line.
+                ASSERT_GE(shown.size(), 4u) << shown;
+                EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+                const std::string kept = shown.substr(0, shown.size() - 3);
+                EXPECT_EQ(title.compare(0, kept.size(), kept), 0) << shown;
+                EXPECT_GT(line[n - 1].second.x1 - line[0].second.x0, page_w - 2 * margin - 8) << shown;
+            }
 }
 
 // A calibrated picture under the drawing: a north-up UTM picture of 200 x 150 pixels of 20 m on
@@ -540,47 +623,51 @@ std::vector<PdfPath> pdf_paths(const std::string& file)
     return paths;
 }
 
-// Waypoints in a UTM list: positions in whole metres put many of them, and their leaders'
-// steps, on exact halves of the hit grid's millimetre cells. A leader from such a point to its
-// label must not cross another waypoint: on the printed page (the PDF's own strokes and discs)
-// no leader passes within a disc of a waypoint other than its own. Lists of random points (a
-// fixed sequence per seed); the lists of seeds 20 and 76 each hold a diagonal leader that passed
-// 0.35 and 0.44 mm from another waypoint's centre while a diagonal step on a half read only the
-// cell ahead of its two.
+// Random sheets (a fixed sequence per seed): 200 to 1000 waypoints round 47 N 8 E at 1 : 2000 to
+// 1 : 25 000, in UTM (positions in whole metres put many of them, and their leaders' steps, on
+// exact halves of the hit grid's millimetre cells) and in degrees, labelled with their names
+// alone or with comments. On the printed page (the PDF's own strokes and discs) no leader passes
+// inside the disc of a waypoint other than its own, unless its own waypoint lies inside that
+// disc too. Before, diagonal leaders passed 0.35 to 0.47 mm from waypoints in the corner cells of
+// their steps (a step reads its cell and the four beside it), and a leader from one of two
+// waypoints sharing a cell crossed the other's disc.
 TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
     const double mm = 72 / 25.4;
-    const struct {
-        long scale;
-        int count;
-        unsigned seed;
-    } cases[] = {{4000, 160, 1}, {4000, 250, 2}, {4000, 400, 20}, {8000, 160, 4}, {8000, 250, 5}, {8000, 400, 76}};
+    const unsigned seeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const char* notes[] = {"Hut by the lake", "812 m", "Summit cross of the northern ridge", "Bridge"};
     int leaders_seen = 0;
-    for (const auto& c : cases) {
-        const std::string what = "1:" + std::to_string(c.scale) + ", " + std::to_string(c.count) + " waypoints";
-        SCOPED_TRACE(what);
-        // Spread over a sheet of about 260 x 180 mm round 47 N 8 E (zone 32): 111.2 km a degree
-        // of latitude, 75.9 km a degree of longitude there.
-        const double half_lat = 0.09 * c.scale / 111200, half_lon = 0.13 * c.scale / 75900;
-        std::ostringstream wpt;
-        wpt << "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
-        uint32_t r = c.seed * 2654435761u;
+    for (const unsigned seed : seeds) {
+        uint32_t r = seed * 2654435761u;
         auto next = [&] {
             r = r * 1664525u + 1013904223u;
             return double(r >> 8) / double(1u << 24);
         };
-        for (int i = 0; i < c.count; ++i) {
+        const long scale = 2000 + 500 * long(next() * 47);
+        const int count = 200 + int(next() * 801);
+        const bool utm = seed % 2 == 1, comments = seed % 4 >= 2;
+        const std::string what = "seed " + std::to_string(seed) + ": 1:" + std::to_string(scale) + ", " +
+                                 std::to_string(count) + " waypoints" + (utm ? ", UTM" : ", degrees") +
+                                 (comments ? ", with comments" : "");
+        SCOPED_TRACE(what);
+        // Spread over a sheet of about 260 x 180 mm (zone 32): 111.2 km a degree of latitude, 75.9
+        // km a degree of longitude there.
+        const double half_lat = 0.09 * double(scale) / 111200, half_lon = 0.13 * double(scale) / 75900;
+        std::ostringstream wpt;
+        wpt << "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+        for (int i = 0; i < count; ++i) {
             const double lat = 47 + (2 * next() - 1) * half_lat;
             const double lon = 8 + (2 * next() - 1) * half_lon;
-            char line[160];
-            std::snprintf(line, sizeof line, "%d,L%03d,%.6f,%.6f,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n", i + 1, i, lat,
-                          lon);
+            char line[200];
+            std::snprintf(line, sizeof line, "%d,L%03d,%.6f,%.6f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, i,
+                          lat, lon, comments ? notes[i % 4] : "");
             wpt << line;
         }
         std::ofstream(dir / "l.wpt", std::ios::binary) << wpt.str();
-        const ShellRun run = probe("--wp " + out("l.wpt") + " --format 3 --scale " + std::to_string(c.scale) +
-                                   " --center \"47 8\" --out " + out("l.pdf"));
+        const ShellRun run = probe(
+            "--wp " + out("l.wpt") + " --format " + (utm ? "3" : "0") + " --scale " + std::to_string(scale) +
+            " --center \"47 8\" --options zeigen_wk=" + (comments ? "1" : "0") + " --out " + out("l.pdf"));
         ASSERT_EQ(run.status, 0);
         struct Disc {
             double x, y, r;
@@ -600,7 +687,7 @@ TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
                 lines.push_back(p);
             }
         }
-        ASSERT_GE(discs.size(), size_t(c.count) * 9 / 10) << "discs found in the PDF";
+        ASSERT_GE(discs.size(), size_t(count) * 9 / 10) << "discs found in the PDF";
         for (const PdfPath& l : lines) {
             const auto [ax, ay] = l.subpaths[0][0];
             const auto [bx, by] = l.subpaths[0][1];
@@ -611,10 +698,8 @@ TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
             ++leaders_seen;
             const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
             for (const Disc& d : discs) {
-                // (a waypoint within a millimetre across and down of the labelled one may share
-                // its mark's cell in the hit grid, one mark a millimetre cell: the placement cannot
-                // tell them apart)
-                if (&d == &*own || (std::abs(d.x - ax) <= 1.01 * mm && std::abs(d.y - ay) <= 1.01 * mm)) continue;
+                // (its own waypoint inside this disc: the leader starts inside it)
+                if (std::hypot(d.x - own->x, d.y - own->y) < d.r) continue;
                 const double t = len2 > 0
                                      ? std::clamp(((d.x - ax) * (bx - ax) + (d.y - ay) * (by - ay)) / len2, 0.0, 1.0)
                                      : 0.0;
@@ -627,7 +712,7 @@ TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
             }
         }
     }
-    EXPECT_GT(leaders_seen, 50);   // the sheets have leaders to check
+    EXPECT_GT(leaders_seen, 200);   // the sheets have leaders to check
 }
 
 }   // namespace

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using map::check_set;
 using maptest::PanelTest;
 using test::Scripted;
@@ -244,7 +247,7 @@ TEST_F(PanelOptions, MainBoxesHoverAndPrintButton)
     move_over(p.zeigen_r);
     EXPECT_FALSE(p.Rahmen_r->isHidden());
     EXPECT_TRUE(p.Rahmen_w->isHidden());
-    EXPECT_EQ(platform::back_color(p.zeigen_w).value_or(-1), core::back_col);
+    EXPECT_FALSE(platform::back_color(p.zeigen_w).has_value());   // the panel's own background
     EXPECT_EQ(platform::back_color(p.zeigen_r).value_or(-1), 0xFFFFFF);
     // Automatic landscape with the overview scale: the orientation turns grey again.
     check_set(p.quer_auto, 1);
@@ -252,6 +255,48 @@ TEST_F(PanelOptions, MainBoxesHoverAndPrintButton)
     check_set(p.quer, 1);
     check_set(p.zeigen_w, 1);
     EXPECT_EQ(v(p.quer), 2);
+}
+
+// The hover paints the box under the mouse white and gives the others the panel's background
+// back: in the panel's picture (grabbed offscreen) each main box not under the mouse shows the
+// colour of the panel round it, not a patch of its own (the program's grey, RGB 192, on a panel
+// of RGB 236), while the mouse goes over each box in turn (after the stored options were put on
+// the panel, which also clears the diagram box).
+TEST_F(PanelOptions, MainBoxesNotUnderTheMouseShowThePanelsBackground)
+{
+    map::zeich_st& p = panel();
+    p.show();
+    core::map_settings_read();
+    QCheckBox* const boxes[] = {p.zeigen_w, p.zeigen_r, p.zeigen_t, p.zeigen_k, p.zeigen_diag};
+    // Waypoints and routes ticked: their frames show under the mouse (the track box ticked would
+    // ask for the time marks' interval, the map box for a map).
+    for (QCheckBox* b : {p.zeigen_w, p.zeigen_r}) check_set(b, 1);
+    // The colour most pixels of a rectangle of the picture have (with a hole: leaving those out).
+    const auto most = [](const QImage& img, const QRect& r, const QRect& hole = QRect()) {
+        std::map<QRgb, int> n;
+        for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), img.height() - 1); ++y)
+            for (int x = std::max(r.left(), 0); x <= std::min(r.right(), img.width() - 1); ++x)
+                if (!hole.contains(x, y)) ++n[img.pixel(x, y)];
+        return std::max_element(n.begin(), n.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    const auto rect_in_panel = [&](QWidget* w) { return QRect(w->mapTo(&p, QPoint(0, 0)), w->size()); };
+    QCheckBox* lit_box = nullptr;   // the last ticked box under the mouse (an unticked one keeps it)
+    for (QCheckBox* hovered : boxes) {
+        SCOPED_TRACE(hovered->objectName().toStdString());
+        move_over(hovered);
+        if (map::check_value(hovered) != 0) lit_box = hovered;
+        const QImage img = p.grab().toImage();
+        for (QCheckBox* b : boxes) {
+            const QRect r = rect_in_panel(b);
+            if (!b->isVisibleTo(&p) || r.isEmpty()) continue;
+            const bool lit = b == lit_box;
+            // the panel round the box: a band of 3 pixels
+            const QRgb panel_c = most(img, r.adjusted(-3, -3, 3, 3), r);
+            EXPECT_NE(panel_c, qRgb(255, 255, 255));
+            EXPECT_EQ(most(img, r), lit ? qRgb(255, 255, 255) : panel_c) << b->objectName().toStdString();
+        }
+    }
 }
 
 // The landscape box turns grey only from the program ("by the area's shape"); the user's click

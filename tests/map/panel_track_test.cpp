@@ -457,6 +457,40 @@ TEST_F(Playback, StopCutsTheEndWaitShort)
     EXPECT_EQ(map::play_run, 0);
 }
 
+// Another speed chosen while a step waits ends that step at once: the next point becomes current
+// then, and the step after it is measured from the change at the new speed, faster or slower. No
+// wait is skipped and playback is not behind (text 6390 never shows).
+TEST_F(Playback, AnotherSpeedTakesEffectFromTheMomentOfTheChange)
+{
+    const struct {
+        const char* what;
+        int from, to;   // list items: 0 is 5 s per point, 1 is 2 s, 2 is 1 s
+        double change_at;
+        std::vector<std::pair<double, int>> want;
+    } cases[] = {
+        {"5 s to 1 s at 1 s", 0, 2, 1.0, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+        {"2 s to 1 s at 0.5 s", 1, 2, 0.5, {{0, 1}, {0.5, 2}, {1.5, 3}, {2.5, 4}, {3.5, 5}}},
+        {"1 s to 5 s at 0.5 s", 2, 0, 0.5, {{0, 1}, {0.5, 2}, {5.5, 3}, {10.5, 4}, {15.5, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_track(6);
+        current(0);
+        speed(c.from);
+        bool behind = false;
+        clock.on_read = [&] { behind = behind || stat() == core::lang_text(6390); };
+        clock.at(clock.t + c.change_at, [&] { speed(c.to); });
+        play();
+        clock.on_read = nullptr;
+        ASSERT_EQ(steps.size(), c.want.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_NEAR(steps[i].first, c.want[i].first, 0.06) << i;
+            EXPECT_EQ(steps[i].second, c.want[i].second) << i;
+        }
+        EXPECT_FALSE(behind);
+    }
+}
+
 TEST_F(Playback, TimeRunningBackwardsShowsTheMessageAndTakesOneSecond)
 {
     make_track(3);

@@ -1,13 +1,15 @@
 // map_probe: the program's map drawing from files on the command line, for checks from outside.
 //   map_probe [--wp FILE] [--track FILE] [--map FILE.cal ...] --format N [--datum NAME] [--zone Z]
-//             --scale DENOM --center "LAT LON" [--sheet WxH] [--options KEY=VALUE ...]
-//             --out FILE.png|FILE.pdf [--positions]
+//             --scale DENOM --center "LAT LON" [--sheet WxH] [--paper A4|A5|Letter] [--portrait]
+//             [--options KEY=VALUE ...] --out FILE.png|FILE.pdf [--positions]
 // Waypoint and track files are read by the program's own readers, the format chosen by the file's
 // extension as the file dialog lists them; --format (and --datum, --zone) apply after the files
 // are read, as choosing them in the main window does. The view is the map window's at a typed scale, centred
 // on LAT LON (decimal degrees, WGS 84). A PNG is the map window's picture of the sheet at 0.1 mm
 // per pixel (--sheet in mm, default 278.9x197.4); a PDF is one sheet through the printer path (the
-// PDF target). --options sets the map panel's controls by name (zeigen_t=1, zeit_feld=15,
+// PDF target; --paper its paper, default A4, with margins of 10 mm). The window is maximised, so
+// the sheet is landscape, unless --portrait: then the window is a normal one, which the drawing
+// shapes to a portrait sheet ("Querformat" cleared). --options sets the map panel's controls by name (zeigen_t=1, zeit_feld=15,
 // track_titel=Tour, ...). --positions prints one line per waypoint and track point that lies on the
 // drawing: "W<TAB>name<TAB>x_mm<TAB>y_mm" and "T<TAB>index<TAB>x_mm<TAB>y_mm".
 // A bad argument, an unreadable file (also a missing or unreadable map picture) or a view that
@@ -52,6 +54,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
 
 #include <algorithm>
 #include <climits>
@@ -97,14 +101,15 @@ public:
     }
 };
 
-// The map window as the drawing sees it: maximised, its inner area the sheet at 0.1 mm per pixel,
+// The map window as the drawing sees it: maximised (unless portrait), its inner area the sheet at 0.1 mm per pixel,
 // text sizes in points of the paper.
 class ProbeWindow : public map::DrawWindow {
 public:
     QSize size;
     QImage image;
     bool minimized() const override { return false; }
-    bool maximized() const override { return true; }
+    bool portrait = false;
+    bool maximized() const override { return !portrait; }
     QSize outer() const override { return size; }
     void set_outer(QSize s) override { size = s; }
     QPoint position() const override { return {}; }
@@ -127,8 +132,8 @@ public:
 int usage()
 {
     std::cerr << "usage: map_probe [--wp FILE] [--track FILE] [--map FILE.cal ...] --format N [--datum NAME]"
-                 " [--zone Z] --scale DENOM --center \"LAT LON\" [--sheet WxH] [--options KEY=VALUE ...]"
-                 " --out FILE.png|FILE.pdf [--positions]\n";
+                 " [--zone Z] --scale DENOM --center \"LAT LON\" [--sheet WxH] [--paper A4|A5|Letter]"
+                 " [--portrait] [--options KEY=VALUE ...] --out FILE.png|FILE.pdf [--positions]\n";
     return 2;
 }
 
@@ -224,6 +229,8 @@ int main(int argc, char** argv)
     long scale = 0;
     double sheet_w = 278.9, sheet_h = 197.4;
     bool positions = false;
+    static QPageSize::PageSizeId paper = QPageSize::A4;
+    bool portrait = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -242,11 +249,18 @@ int main(int argc, char** argv)
             sheet_w = std::atof(s.substr(0, x).c_str());
             sheet_h = std::atof(s.substr(x + 1).c_str());
             if (!(sheet_w >= 10 && sheet_h >= 10 && sheet_w <= 2000 && sheet_h <= 2000)) return usage();
+        } else if (a == "--paper" && more) {
+            const std::string n = argv[++i];
+            if (n == "A4") paper = QPageSize::A4;
+            else if (n == "A5") paper = QPageSize::A5;
+            else if (n == "Letter") paper = QPageSize::Letter;
+            else return usage();
         } else if (a == "--options") {
             while (i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos)
                 options.push_back(argv[++i]);
         } else if (a == "--out" && more) out = argv[++i];
         else if (a == "--positions") positions = true;
+        else if (a == "--portrait") portrait = true;
         else return usage();
     }
     double lat = 0, lon = 0;
@@ -330,7 +344,9 @@ int main(int argc, char** argv)
     map::panel.massstab_feld = map::scale_caption(int32_t(scale));
     core::ini_put(core::profil_akt, "Printer", vb::format(sheet_w, "0.0") + " " + vb::format(sheet_h, "0.0"));
 
+    if (portrait) core::map_opts.quer = 0, core::map_opts.quer_auto = 0;
     ProbeWindow window;
+    window.portrait = portrait;
     window.size = QSize(int(std::lround(sheet_w * px_per_mm)), int(std::lround(sheet_h * px_per_mm)));
     map::draw_window = &window;
     app::zeich_state = 1;
@@ -339,6 +355,8 @@ int main(int argc, char** argv)
     map::finish_install();
     map::hook_printer_setup = [](bool landscape, bool) {
         platform::printer_select(platform::pdf_target_name());
+        platform::current_printer().page = QPageLayout(QPageSize(paper), QPageLayout::Portrait,
+                                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         platform::printer_set_landscape(landscape);
         return true;
     };

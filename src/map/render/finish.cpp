@@ -291,6 +291,24 @@ std::string point_text_wrap(const std::string& t)
 
 std::string title_caption(const std::string& title, int32_t scale) { return title + "   " + scale_caption(scale); }
 
+std::string title_caption(const std::string& title, int32_t scale, double room,
+                          const std::function<double(const std::string&)>& width)
+{
+    std::string whole = title_caption(title, scale);
+    if (width(whole) <= room) return whole;
+    // The longest start of the title that fits with the mark (widths grow with the text).
+    const std::string tail = "...   " + scale_caption(scale);
+    const auto cut = [&](size_t n) { return vb::rtrim(title.substr(0, n)) + tail; };
+    size_t lo = 0, hi = title.size();   // cut(lo) is tried last; hi never fits
+    if (width(cut(0)) > room) return scale_caption(scale);
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (width(cut(mid)) <= room) lo = mid;
+        else hi = mid;
+    }
+    return lo == 0 ? scale_caption(scale) : cut(lo);
+}
+
 float milestone_floor(float dist, float step)
 {
     if (!(dist > 0) || !(step > 0)) return 0;
@@ -323,10 +341,13 @@ void drawing_finish(DrawRun& r)
     const std::string title = drawing_title();
     if (printing && r.doc) {
         print_draw_col = 0;
-        const std::string caption = title_caption(title, zeich_scale);
         r.paper_font_size = core::font_sizes[11];
         r.font_size = core::font_sizes[10];
-        const float x = float((r.doc->ScaleWidth() - text_size(r, caption, true).width()) / 2);
+        // The caption stays on the paper: a title too long is shortened, the scale stays whole.
+        const double room = r.doc->ScaleWidth();
+        const auto width = [&](const std::string& t) { return text_size(r, t, true).width(); };
+        const std::string caption = title_caption(title, zeich_scale, room, width);
+        const float x = float(std::max(0.0, (room - width(caption)) / 2));
         draw_text(r, caption, x, 0, true, white);
     } else {
         r.font_size = core::font_sizes[10];

@@ -7,6 +7,7 @@
 #include "map/render/drawing.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace map {
@@ -22,6 +23,11 @@ void drawing_finish(DrawRun& r);
 std::string point_text_wrap(const std::string& text);
 // The printed title line: the title, three blanks and the scale ("1 : 50 000").
 std::string title_caption(const std::string& title, int32_t scale);
+// The same line no wider than `room` by `width` (the measure of the surface it goes on): a title
+// too long is cut at its end and marked "...", so that the scale stays whole; when not even the
+// scale with "..." fits, the scale alone ("1 : 50 000").
+std::string title_caption(const std::string& title, int32_t scale, double room,
+                          const std::function<double(const std::string&)>& width);
 // The time-mark interval of the field `zeit_feld` in whole minutes: the text (blanks around it
 // allowed) a number with "." as its decimal point, rounded halves to even, 0 or less counting
 // as 1. False for a text that is no such number or beyond 32767 (a drawing then leaves the time

@@ -24,6 +24,21 @@ namespace {
 
 std::vector<queued_label> queue;
 
+// The waypoint discs the leaders keep out of, found by their centre's cell: sorted by row, then
+// column, when first asked after an addition.
+struct Disc {
+    int cy, cx;   // the centre's cell
+    float x, y, r;
+    bool operator<(const Disc& o) const { return cy != o.cy ? cy < o.cy : cx < o.cx; }
+};
+struct Discs {
+    std::vector<Disc> all;
+    bool sorted = true;
+    float r_max = 0;
+    unsigned generation = 0;   // the hit grid's they were added to
+};
+Discs discs;
+
 // A drawing coordinate's hit grid cell: rounded, halves to even. Adding and taking away 1.5 x 2^23
 // leaves a float of this size rounded to a whole number in the current (nearest-even) mode.
 // Far-away values (never a cell of the grid) come back far outside it.
@@ -180,7 +195,73 @@ void line_clip_x(float& x1, float& y1, float& x2, float& y2, float xc)
 
 // ---- label placement ---------------------------------------------------------------------------
 
+void label_disc_add(float x, float y, float radius)
+{
+    if (discs.generation != hit_grid.generation()) label_discs_clear();
+    if (!std::isfinite(x) || !std::isfinite(y) || !(radius > 0)) return;
+    discs.all.push_back({cell(y), cell(x), x, y, radius});
+    discs.sorted = false;
+    discs.r_max = std::max(discs.r_max, radius);
+}
+
+void label_discs_clear()
+{
+    discs.all.clear();
+    discs.sorted = true;
+    discs.r_max = 0;
+    discs.generation = hit_grid.generation();
+}
+
 namespace {
+
+// The leader from the point (x, y) to (lx, ly) passes inside no disc but those that hold the
+// point itself. In double, against each disc's centre and radius; the discs near the line are
+// found row by row of their centres' cells.
+bool leader_clear_of_discs(float x, float y, float lx, float ly)
+{
+    if (discs.all.empty() || discs.generation != hit_grid.generation()) return true;
+    if (!discs.sorted) {
+        std::sort(discs.all.begin(), discs.all.end());
+        discs.sorted = true;
+    }
+    const double ax = x, ay = y, bx = lx, by = ly, ux = bx - ax, uy = by - ay, len2 = ux * ux + uy * uy;
+    const auto blocks = [&](const Disc& c) {
+        const double r = c.r, px = c.x - ax, py = c.y - ay;
+        if (px * px + py * py < r * r) return false;   // the point lies inside it
+        const double t = len2 > 0 ? std::clamp((px * ux + py * uy) / len2, 0.0, 1.0) : 0.0;
+        const double qx = px - t * ux, qy = py - t * uy;
+        return qx * qx + qy * qy < r * r;
+    };
+    const double R = discs.r_max;
+    const double y0 = std::min(ay, by) - R, y1 = std::max(ay, by) + R;
+    // A centre rounds to its cell: it lies within half a unit of it.
+    const double row0 = std::floor(y0 - 0.5), row1 = std::ceil(y1 + 0.5);
+    if (!(row1 - row0 < 1e5 && row0 > -2e9 && row1 < 2e9))
+        return std::none_of(discs.all.begin(), discs.all.end(), blocks);
+    for (int cy = int(row0); cy <= int(row1); ++cy) {
+        // The part of the line within reach of a centre in this row, and the columns round it.
+        double xa = 0, xb = 0;
+        const double lo = cy - 0.5 - R, hi = cy + 0.5 + R;
+        if (uy == 0) {
+            if (ay < lo || ay > hi) continue;
+            xa = std::min(ax, bx), xb = std::max(ax, bx);
+        } else {
+            double t0 = (lo - ay) / uy, t1 = (hi - ay) / uy;
+            if (t0 > t1) std::swap(t0, t1);
+            t0 = std::max(t0, 0.0), t1 = std::min(t1, 1.0);
+            if (t0 > t1) continue;
+            xa = ax + t0 * ux, xb = ax + t1 * ux;
+            if (xa > xb) std::swap(xa, xb);
+        }
+        const double c0 = std::floor(xa - R - 0.5), c1 = std::ceil(xb + R + 0.5);
+        if (!(c0 > -2e9 && c1 < 2e9)) return std::none_of(discs.all.begin(), discs.all.end(), blocks);
+        const Disc from{cy, int(c0), 0, 0, 0};
+        for (auto it = std::lower_bound(discs.all.begin(), discs.all.end(), from);
+             it != discs.all.end() && it->cy == cy && it->cx <= int(c1); ++it)
+            if (blocks(*it)) return false;
+    }
+    return true;
+}
 
 struct Candidate {
     float ox, oy;
@@ -767,6 +848,11 @@ bool label_place(DrawRun& r, const LabelBox& b, float x, float y, int mode, int 
             if (!s.box_free(k)) continue;
             if (d == 0 || (walked && (walk_first || s.leader(k, d, limit) == Search::Leader::free)) ||
                 (!walked && s.path_free(k, d))) {
+                if (d >= 1) {
+                    float lx = 0, ly = 0;
+                    s.corner(k, lx, ly);
+                    if (!leader_clear_of_discs(x, y, lx, ly)) continue;
+                }
                 c = k;
                 placed = true;
                 break;
@@ -971,6 +1057,7 @@ const std::vector<queued_label>& label_queue() { return queue; }
 void labels_reset()
 {
     queue.clear();
+    label_discs_clear();
     track_col_mode = 0;
     drawn_any = 0;
     label_miss = 0;

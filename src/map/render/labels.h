@@ -120,6 +120,16 @@ public:
     LabelIndex* outer = nullptr;
 };
 
+// The waypoint discs of the drawing (centre and radius in drawing units, as drawn on the surface
+// the labels are measured for), which the leader lines keep out of: a place whose leader would
+// pass inside the disc of another waypoint is not free, unless the label's own point lies inside
+// that disc too (two waypoints closer than a radius). The cells of the hit grid cannot say this:
+// a diagonal step reads its cell and the four beside it, not the corner cells, and two waypoints
+// may share one cell. Added by the waypoint layer as it marks the discs; they belong to the hit
+// grid they were added to (a new grid starts without discs).
+void label_disc_add(float x, float y, float radius);
+void label_discs_clear();
+
 // The label queue: text 1 = TAB empties it; both texts empty draws it (in the order queued, c =
 // the drawing's print_flag) and empties it; otherwise the label is queued with c as its colour.
 void wp_symbol_part(DrawRun& r, const std::string& t1, const std::string& t2, float x, float y, int c);

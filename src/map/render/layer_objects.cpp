@@ -558,9 +558,12 @@ void waypoint_layer(DrawRun& r)
         });
     }
     if (pp) print_draw_col = 0;
+    // The leaders keep out of the discs as the labels' surface shows them.
+    label_discs_clear();
     auto mark = [&](int i, float x, float y, int fill) {
         discs->draw(x, y, 1, 0, fill);
         paper_disc(x, y, 0.5, 0);   // on paper the marked ones are black too
+        label_disc_add(x, y, pp ? 0.5f : 1.0f);
         hit_grid.at(cell(x), cell(y), 0) = 1000;
         hit_grid_set(vb::cint(x), vb::cint(y), int16_t(i + 1));
     };

@@ -116,6 +116,9 @@ double play_loop()
             if (!(T - now > 1e-6 && play_run == 1 && play_rate == rate)) break;
             if (next > core::track_anz) break;   // points deleted meanwhile: the next step looks again
         }
+        // A step ended before its deadline (another speed chosen, points deleted): the next step
+        // is measured from now, not from the deadline it did not wait for.
+        if (T - now > 1e-6) T = now;
     }
     return S;
 }

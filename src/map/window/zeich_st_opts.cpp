@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -66,6 +67,29 @@ constexpr int white = 0xFFFFFF;
 void back_set(QWidget* w, int c)
 {
     if (platform::back_color(w).value_or(-1) != c) platform::set_back_color(w, c);
+}
+
+// A main box without the hover's white: the background of what it stands on, the colour given to
+// one of its parents or else none of its own (the program's grey set on the box alone shows as a
+// patch on the panel).
+void back_plain(QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (const auto c = platform::back_color(p)) {
+            back_set(w, *c);
+            return;
+        }
+    if (!w->property("BackColor").isValid()) return;
+    w->setProperty("BackColor", QVariant());
+    w->setAutoFillBackground(false);
+    // The palette of what it stands on, but a greyed caption as dark as on a colour of its own:
+    // the style's light grey of disabled text nearly vanishes on the panel.
+    QPalette p;
+    const QColor back = w->parentWidget() ? w->parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+    const QColor grey = back.lightness() >= 128 ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, grey);
+    w->setPalette(p);
 }
 
 QCheckBox* box(QWidget* parent, QLayout* l, const char* name, const char* tag, int state = 0)
@@ -357,7 +381,7 @@ void zeich_st::hover(QCheckBox* b, QGroupBox* frame, bool show)
 {
     if (!show) {
         frame->hide();
-        back_set(b, core::back_col);
+        back_plain(b);
         return;
     }
     const std::pair<QCheckBox*, QGroupBox*> mains[] = {{zeigen_t, Rahmen_t},
@@ -370,7 +394,7 @@ void zeich_st::hover(QCheckBox* b, QGroupBox* frame, bool show)
     frame->show();
     back_set(b, white);
     for (auto [other, other_frame] : mains)
-        if (other != b) back_set(other, core::back_col);
+        if (other != b) back_plain(other);
 }
 
 void zeich_st::zeigen_w_MouseMove()
@@ -806,7 +830,7 @@ void zeich_st::options_to_panel()
         check_set(boxes[i], o.vals_check[i]);
     }
     Rahmen_diag->hide();
-    back_set(zeigen_diag, core::back_col);
+    back_plain(zeigen_diag);
     if (zeich::loaded() && map_window_visible()) zeich::instance().pos->setVisible(o.pos_zeig_on != 0);
     for (int k = 0; k < 3; ++k) g_mitt[size_t(k)]->setChecked(k == core::speed_filter);
     for (int k = 0; k <= 2; ++k) st_sel[size_t(k)]->setChecked(k == core::st_sel);
