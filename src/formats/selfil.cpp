@@ -682,6 +682,23 @@ void selfil::file_examine()
             sel_exists = file_exists(sel_path);
 
         const std::string lp = lc(sel_path);
+        // A picture of a kind the program does not read as a map: said, naming the kinds it reads.
+        std::string other_picture;
+        if (sel_kind == "K" && !several) {
+            const auto read_as_map = [](const std::string& path) {
+                const std::string ext = lc(core::file_ext(core::file_name(path)));
+                return ext == ".bmp" || ext == ".jpg" || ext == ".gif" || ext == ".cal";
+            };
+            // the name as typed (completion gave it a picture's extension) or as chosen
+            const std::string named = vb::trim(core::file_join(sel_dir, vb::trim(filnam_text())));
+            if (sel_exists && !read_as_map(sel_path)) other_picture = sel_path;
+            else if (!sel_exists && !read_as_map(named) && file_exists(named)) other_picture = named;
+        }
+        if (!other_picture.empty()) {
+            sel_exists = false;
+            d = core::lang_text(9681, core::file_name(other_picture));
+            color = kYellow;
+        }
         if (sel_exists) {
             if (sel_kind == "W" && (ends_with(lp, ".wp") || ends_with(lp, ".wpb"))) {
                 std::string t = wp_file_title(file_head(sel_path, 140000));
@@ -762,8 +779,7 @@ void selfil::file_examine()
             OK[0]->setEnabled(!filnam_text().empty() && !core::file_name(sel_path).empty() && !several);
             OK[0]->setText(platform::to_q(core::lang_text(sel_exists ? 3590 : 360)));
             bool first = filform->currentIndex() == 0;
-            bool append = (first && sel_exists && lp != lc(sel_current)) ||
-                          (first && several && sel_kind == "W");
+            bool append = (first && sel_exists && lp != lc(sel_current)) || (first && several && sel_kind == "W");
             OK[2]->setVisible(append);
             OK[3]->setVisible(append && sel_kind == "W");
             sel_is_current = lp == lc(sel_current);

@@ -598,6 +598,37 @@ TEST_F(Selfil, DescriptionAndButtonsOfFilesToWrite)
     });
 }
 
+// A picture of a kind the program does not read as a map (a PNG), typed or chosen in the
+// system's dialog, is refused with a word naming the kinds it reads; before, the open button
+// stayed grey with an empty box, and a choice in the system's dialog closed the window with a
+// picture name that does not exist ("lake.png.gif").
+TEST_F(Selfil, APictureOfAKindNotReadAsAMapIsToldWithTheKindsRead)
+{
+    dir().write("lake.png", std::string("\x89PNG\r\n\x1A\n", 8) + "rest");
+    show("K_O", path(""), [&](selfil& d) {
+        type(d, "lake.png");
+        EXPECT_EQ(d.beschr_text(), core::lang_text(9681, "lake.png"));
+        EXPECT_TRUE(shown(d.beschr));
+        EXPECT_EQ(d.beschr_color(), 0xFFFF);
+        EXPECT_FALSE(d.OK[0]->isEnabled());
+        // a picture it reads is taken as before
+        dir().write("lake.bmp", "b");
+        type(d, "lake.bmp");
+        EXPECT_EQ(d.beschr_text(), "lake.bmp " + core::lang_text(3540));
+        EXPECT_TRUE(d.OK[0]->isEnabled());
+    });
+    test::Scripted s;
+    expect(s, [&](selfil& d) {
+        d.durch_Click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.beschr_text(), core::lang_text(9681, "lake.png"));
+        EXPECT_FALSE(d.OK[0]->isEnabled());
+    });
+    s.file([&](const FileRequest&) { return FileAnswer{{path("lake.png")}, 1}; });
+    run("K_O", path(""));
+    EXPECT_EQ(core::selfil_name, "");
+}
+
 TEST_F(Selfil, MapPictureDescriptionByItsCalibration)
 {
     auto age = [&](const std::string& name, int hours) {

@@ -212,7 +212,7 @@ double pdf_page_width(const std::string& pdf)
 // paper and the orientation, the scale "1 : 50 000" stands whole on the page, inside the
 // printable area (10 mm margins on the PDF target's sheet), and so does every word of the line:
 // a title too long for the line is cut at its end and marked "..." (pdftotext -bbox of the
-// printed PDF). A title that fits stays whole.
+// printed PDF). A title that fits stays whole; a cut one ends before the north arrow.
 TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
@@ -270,7 +270,13 @@ TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
                 EXPECT_EQ(shown.substr(shown.size() - 3), "...");
                 const std::string kept = shown.substr(0, shown.size() - 3);
                 EXPECT_EQ(title.compare(0, kept.size(), kept), 0) << shown;
-                EXPECT_GT(line[n - 1].second.x1 - line[0].second.x0, page_w - 2 * margin - 8) << shown;
+                // It fills the line up to the north arrow's "N" (the topmost "N"), which it leaves whole.
+                const WordBox* north = nullptr;
+                for (const auto& [word, box] : words)
+                    if (word == "N" && (!north || box.y0 < north->y0)) north = &box;
+                ASSERT_TRUE(north);
+                EXPECT_GT(line[n - 1].second.x1, north->x0 - 8) << shown;
+                EXPECT_LT(line[n - 1].second.x1, north->x0) << shown;
             }
 }
 
@@ -535,6 +541,7 @@ TEST_F(MapProbe, UnusableMapPicturesAndViewsPastTheDateLineExitWithTwoAndSaySo)
 struct PdfPath {
     std::vector<std::vector<std::pair<double, double>>> subpaths;
     bool stroked = false, filled = false, curved = false;
+    std::array<double, 3> fill{0, 0, 0};   // the fill colour (0 .. 1 each) when filled
 };
 
 // Qt writes the page contents deflated: every FlateDecode stream that reads as page contents
@@ -578,9 +585,12 @@ std::vector<PdfPath> pdf_paths(const std::string& file)
         auto point = [&](double x, double y) {
             return std::make_pair(ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]);
         };
-        auto paint = [&](bool stroke, bool fill) {
-            cur.stroked = stroke, cur.filled = fill;
-            if (stroke || fill) paths.push_back(cur);
+        std::array<double, 3> fill{0, 0, 0};
+        std::vector<std::array<double, 3>> fills;   // saved with q, restored with Q
+        auto paint = [&](bool stroke, bool filled) {
+            cur.stroked = stroke, cur.filled = filled;
+            if (filled) cur.fill = fill;
+            if (stroke || filled) paths.push_back(cur);
             cur = PdfPath{};
         };
         bool in_text = false;
@@ -597,8 +607,13 @@ std::vector<PdfPath> pdf_paths(const std::string& file)
             }
             auto arg = [&](size_t i, size_t n) { return num.size() >= n ? num[num.size() - n + i] : 0.0; };
             if (t == "BT") in_text = true;
-            else if (t == "q") saved.push_back(ctm);
-            else if (t == "Q" && !saved.empty()) ctm = saved.back(), saved.pop_back();
+            else if (t == "q") saved.push_back(ctm), fills.push_back(fill);
+            else if (t == "Q" && !saved.empty()) {
+                ctm = saved.back(), saved.pop_back();
+                if (!fills.empty()) fill = fills.back(), fills.pop_back();
+            } else if ((t == "scn" || t == "sc" || t == "rg") && num.size() >= 3)
+                fill = {arg(0, 3), arg(1, 3), arg(2, 3)};
+            else if (t == "g" && !num.empty()) fill = {arg(0, 1), arg(0, 1), arg(0, 1)};
             else if (t == "cm" && num.size() >= 6) {
                 const M m{arg(0, 6), arg(1, 6), arg(2, 6), arg(3, 6), arg(4, 6), arg(5, 6)};
                 ctm = M{m[0] * ctm[0] + m[1] * ctm[2],          m[0] * ctm[1] + m[1] * ctm[3],
@@ -713,6 +728,184 @@ TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
         }
     }
     EXPECT_GT(leaders_seen, 200);   // the sheets have leaders to check
+}
+
+// The page's height in points (pdfinfo's "Page size: W x H pts").
+double pdf_page_height_pt(const std::string& pdf)
+{
+    const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
+    std::smatch m;
+    return std::regex_search(info, m, std::regex("Page size:\\s+[0-9.]+ x ([0-9.]+) pts")) ? std::stod(m[1]) : -1;
+}
+
+// What a printed sheet shows of its texts and strokes, in millimetres from the page's top-left
+// corner: the words (pdftotext -bbox), the white boxes under the texts and the straight strokes
+// (the PDF's own drawing, in the order drawn).
+struct SheetMarks {
+    std::vector<std::pair<std::string, WordBox>> words;
+    struct Mark {
+        WordBox box;   // a stroke from (x0, y0) to (x1, y1); a white box's corners
+        size_t order;
+    };
+    std::vector<Mark> boxes, strokes;
+};
+
+SheetMarks sheet_marks(const std::string& pdf)
+{
+    SheetMarks m;
+    m.words = pdf_word_list(pdf);
+    const double mm = 25.4 / 72, h = pdf_page_height_pt(pdf);
+    const auto paths = pdf_paths(pdf);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const PdfPath& p = paths[i];
+        if (p.curved || p.subpaths.size() != 1) continue;
+        const auto& pts = p.subpaths[0];
+        if (p.filled && pts.size() == 4 && p.fill == std::array<double, 3>{1, 1, 1}) {
+            double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+            for (const auto& [x, y] : pts)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            m.boxes.push_back({{x0 * mm, (h - y1) * mm, x1 * mm, (h - y0) * mm}, i});
+        } else if (p.stroked && pts.size() == 2) {
+            m.strokes.push_back(
+                {{pts[0].first * mm, (h - pts[0].second) * mm, pts[1].first * mm, (h - pts[1].second) * mm}, i});
+        }
+    }
+    return m;
+}
+
+// How far two boxes reach into each other (the smaller of the two overlaps; 0 or less: apart).
+double overlap(const WordBox& a, const WordBox& b)
+{
+    return std::min(std::min(a.x1, b.x1) - std::max(a.x0, b.x0), std::min(a.y1, b.y1) - std::max(a.y0, b.y0));
+}
+bool inside(const WordBox& in, const WordBox& box, double slack)
+{
+    return in.x0 >= box.x0 - slack && in.x1 <= box.x1 + slack && in.y0 >= box.y0 - slack && in.y1 <= box.y1 + slack;
+}
+// Whether a stroke passes more than `depth` inside a box (checked along its length).
+bool passes_inside(const WordBox& s, const WordBox& b, double depth)
+{
+    for (int k = 0; k <= 100; ++k) {
+        const double x = s.x0 + (s.x1 - s.x0) * k / 100, y = s.y0 + (s.y1 - s.y0) * k / 100;
+        if (x > b.x0 + depth && x < b.x1 - depth && y > b.y0 + depth && y < b.y1 - depth) return true;
+    }
+    return false;
+}
+std::string where(const WordBox& b)
+{
+    char t[120];
+    std::snprintf(t, sizeof t, "(%.2f, %.2f)-(%.2f, %.2f) mm", b.x0, b.y0, b.x1, b.y1);
+    return t;
+}
+
+// A printed sheet with a long title and the coordinate grid, on A4, A5 and Letter in both
+// orientations, in MGRS and the British grid at 1 : 50 000 and in decimal degrees at a 1 degree
+// step. On the page (pdftotext -bbox for the words, the PDF's own white boxes and strokes):
+// - every word lies inside the white box of its own text or clear of every white box, so that
+//   no text's box hides another (the cut title's caption hid the north arrow's "N"; the zone
+//   label's box hid the first easting labels);
+// - no white box is drawn over the north arrow (its shaft and head: the strokes ending where
+//   the two head strokes of 1 mm meet) or over a label's tick (the short vertical strokes as
+//   high as a label's box, beside it), and the caption stands left of the arrow;
+// - the labels of one grid read alike: in degrees at 1 degree every meridian's label is
+//   "E008°"-like and every parallel's "47°"-like (before, the first meridian read "E005.").
+TEST_F(MapProbe, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
+    std::string title;
+    while (title.size() < 300) title += "Gratweg ueber Alp ";
+    const struct {
+        const char* what;
+        std::string args;
+        bool degrees;
+    } grids[] = {
+        {"MGRS 1:50000", "--format 4 --scale 50000 --center \"47.05 9.5\"", false},
+        {"British grid 1:50000", "--format 8 --scale 50000 --center \"51.5 -0.12\"", false},
+        {"degrees at 1 degree", "--format 0 --scale 2000000 --center \"47.3 8.4\"", true},
+    };
+    const double slack = 0.3;   // (pdftotext's boxes are the fonts' boxes)
+    int ticks_seen = 0;
+    for (const auto& g : grids)
+        for (const std::string paper : {"A4", "A5", "Letter"})
+            for (const int landscape : {0, 1}) {
+                const std::string what = std::string(g.what) + ", " + paper + (landscape ? " landscape" : " portrait");
+                SCOPED_TRACE(what);
+                const ShellRun r = probe(g.args + " --paper " + paper + (landscape ? "" : " --portrait") +
+                                         " --options zeigen_g=1 OK_leer=1 \"wayp_titel=" + title + "\" --out " +
+                                         out("g.pdf"));
+                ASSERT_EQ(r.status, 0);
+                const SheetMarks m = sheet_marks(out("g.pdf"));
+                ASSERT_FALSE(m.boxes.empty());
+                // Every word in its own box or clear of each box.
+                for (const auto& [word, wb] : m.words)
+                    for (const auto& b : m.boxes)
+                        if (!inside(wb, b.box, slack))
+                            EXPECT_LE(overlap(wb, b.box), slack)
+                                << "\"" << word << "\" at " << where(wb) << " under the box " << where(b.box);
+                // The north arrow: the two head strokes meet at its tip.
+                std::vector<SheetMarks::Mark> arrow;
+                const auto len = [](const WordBox& s) { return std::hypot(s.x1 - s.x0, s.y1 - s.y0); };
+                for (const auto& a : m.strokes)
+                    for (const auto& b : m.strokes)
+                        if (&a != &b && std::abs(len(a.box) - std::sqrt(2.0)) < 0.05 &&
+                            std::abs(len(b.box) - std::sqrt(2.0)) < 0.05 &&
+                            std::hypot(a.box.x0 - b.box.x0, a.box.y0 - b.box.y0) < 0.01 &&
+                            std::abs(a.box.x1 - b.box.x1) > 1.9 && arrow.empty()) {
+                            for (const auto& c : m.strokes)
+                                if (std::hypot(c.box.x0 - a.box.x0, c.box.y0 - a.box.y0) < 0.01 ||
+                                    std::hypot(c.box.x1 - a.box.x0, c.box.y1 - a.box.y0) < 0.01)
+                                    arrow.push_back(c);
+                        }
+                ASSERT_GE(arrow.size(), 3u) << "the arrow's shaft and head";
+                // Ticks: vertical strokes as high as a box beside them.
+                std::vector<SheetMarks::Mark> ticks;
+                for (const auto& s : m.strokes) {
+                    if (std::abs(s.box.x1 - s.box.x0) > 0.01 || std::abs(s.box.y1 - s.box.y0) < 0.5) continue;
+                    for (const auto& b : m.boxes)
+                        if (std::abs(std::min(s.box.y0, s.box.y1) - b.box.y0) < 0.05 &&
+                            std::abs(std::max(s.box.y0, s.box.y1) - b.box.y1) < 0.05 && b.box.x0 > s.box.x0 &&
+                            b.box.x0 - s.box.x0 < 1.5) {
+                            ticks.push_back(s);
+                            break;
+                        }
+                }
+                ASSERT_GE(ticks.size(), 2u) << "the easting labels' ticks";
+                ticks_seen += int(ticks.size());
+                for (const auto* set : {&arrow, &ticks})
+                    for (const auto& s : *set)
+                        for (const auto& b : m.boxes)
+                            if (b.order > s.order)
+                                EXPECT_FALSE(passes_inside(s.box, b.box, 0.05))
+                                    << "the stroke " << where(s.box) << " under the box " << where(b.box);
+                // The caption: the top line, left of the arrow.
+                double arrow_left = 1e9;
+                for (const auto& s : arrow) arrow_left = std::min({arrow_left, s.box.x0, s.box.x1});
+                for (const auto& [word, wb] : m.words)
+                    if (word == ":" && wb.y0 < 20) {
+                        for (const auto& [w2, b2] : m.words)
+                            if (std::abs(b2.y0 - wb.y0) < 0.5) EXPECT_LT(b2.x1, arrow_left) << w2;
+                    }
+                if (!g.degrees) continue;
+                // Labels of one grid read alike.
+                // (pdftotext writes UTF-8: the degree sign is C2 B0)
+                const std::regex meridian("[EW][0-9]{3}.*"), parallel("[0-9]{2}(\\.|\xC2\xB0).*");
+                const std::regex meridian_whole("[EW][0-9]{3}\xC2\xB0"), parallel_whole("[0-9]{2}\xC2\xB0");
+                int meridians = 0, parallels = 0;
+                for (const auto& [word, wb] : m.words) {
+                    if (std::regex_match(word, meridian)) {
+                        ++meridians;
+                        EXPECT_TRUE(std::regex_match(word, meridian_whole)) << word;
+                    } else if (std::regex_match(word, parallel)) {
+                        ++parallels;
+                        EXPECT_TRUE(std::regex_match(word, parallel_whole)) << word;
+                    }
+                }
+                EXPECT_GE(meridians, 2);
+                EXPECT_GE(parallels, 2);
+            }
+    EXPECT_GT(ticks_seen, 0);
 }
 
 }   // namespace

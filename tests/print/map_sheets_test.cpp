@@ -16,11 +16,13 @@
 #include "map/render/calfile.h"
 #include "map/render/drawing.h"
 #include "map/render/labels.h"
+#include "map/render/mapfind.h"
 #include "map/render/mapstate.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -826,6 +828,128 @@ TEST_F(MapSheetsTest, PrintedLabelsUseTheirPrinterSizesAndArePlacedWithThem)
     EXPECT_TRUE(std::abs(c1->x0 - name->x0) < 0.5 || std::abs(c1->x1 - name->x1) < 0.5);
     core::font_sizes = sizes;
     core::wayp_box.clear();
+}
+
+// A picture of a kind no reader takes, cut short before its data, or too large to decode, on
+// the map nearest the view with "Beste Karte aus diesem Ordner": the map leaves the choice
+// (told once, naming its picture) and the good map covering the view is drawn on the window,
+// also at a typed scale (before, nothing was drawn and the window asked whether to draw the
+// overview), and printed (before, the sheet was dropped as empty). The bad map reaches from
+// the good one's south edge to 0.1 degree north of it, so that the overview framing both is
+// centred on the bad one.
+TEST_F(MapSheetsTest, AMapWhosePictureCannotBeReadLeavesTheChoiceOnTheWindowAndTheSheet)
+{
+    ROAMKIT_NEED_TOOL(!run_tool("command -v pdftoppm >/dev/null && command -v convert >/dev/null && echo yes").empty(),
+                      "pdftoppm or ImageMagick's convert");
+    const std::string nl = "\r\n";
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    const auto cal = [&](const std::filesystem::path& f, double lat0, double lon0, double lat1, double lon1) {
+        std::ofstream(f, std::ios::binary)
+            << "Roamkit cal" << nl << "201" << nl << "T" << nl << "100 100" << nl << "0.0 0.0 " << semi(lat0) << " "
+            << semi(lon0) << " A" << nl << "100.0 100.0 " << semi(lat1) << " " << semi(lon1) << " B" << nl << "0.0"
+            << nl << "100" << nl << nl;
+    };
+    // A JPEG cut before its scan (its size is in the header, its pixels are not).
+    QByteArray jpeg;
+    {
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QBuffer b(&jpeg);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(img.save(&b, "JPG"));
+        jpeg.truncate(jpeg.indexOf("\xFF\xDA"));
+        ASSERT_GT(jpeg.size(), 100);
+    }
+    // A BMP header of 40,000 x 40,000 pixels of 24 bits (4.8 GB) before a few bytes.
+    std::string huge_bmp = "BM";
+    {
+        const auto le = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) huge_bmp += char((v >> (8 * i)) & 0xFF);
+        };
+        le(54 + 16, 4), le(0, 4), le(54, 4);                          // file header: size, reserved, data offset
+        le(40, 4), le(40000, 4), le(40000, 4), le(1, 2), le(24, 2);   // info header
+        le(0, 4), le(0, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+        huge_bmp += std::string(16, '\x55');
+    }
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+    const struct {
+        const char* what;
+        std::string name, bytes;
+    } cases[] = {
+        {"random bytes", "b.bmp", noise},
+        {"an empty JPEG", "b.jpg", ""},
+        {"a JPEG cut before its scan", "b.jpg", std::string(jpeg.constData(), size_t(jpeg.size()))},
+        {"a BMP too large to decode", "b.bmp", huge_bmp},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = dir().path() / ("maps" + std::to_string(n++));
+        std::filesystem::create_directories(folder);
+        map::pic_slots_reset();
+        map::cal_told_reset();
+        QImage good(100, 100, QImage::Format_RGB32);
+        good.fill(qRgb(255, 0, 0));
+        ASSERT_TRUE(good.save(QString::fromStdString((folder / "g.bmp").string()), "BMP"));
+        cal(folder / "g.cal", 47.0, 8.0, 47.1, 8.15);
+        std::ofstream(folder / c.name, std::ios::binary) << c.bytes;
+        cal(folder / "b.cal", 47.0, 8.0, 47.2, 8.15);
+        const std::string bad = (folder / c.name).string();
+
+        map::karte_dir = (folder / "g.bmp").string();
+        map::cal_file = (folder / "g.cal").string();
+        map::cal_state = 0;
+        core::map_opts.zeigen_k_best = 0;
+        map::zeich_st& p = map::zeich_st::instance();
+        map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_t = 0, map::panel.zeigen_k = 1;
+        map::panel.gesamt_k = 1, map::panel.massstab_akt = 0, map::panel.massstab_feld = "1 : 25 000";
+        core::map_opts.quer = 1;
+        p.panel_put();
+        map::zeich::instance().resize(600, 300);
+        p.OK_Click(0);   // the view of g, in which the folder's maps are found
+        core::map_opts.zeigen_k_best = 1;
+        p.panel_put();
+        const auto good_drawn = [&] {
+            ASSERT_EQ(map::karte_anz, 0);
+            EXPECT_EQ(map::karte_at(0).pic_path, (folder / "g.bmp").string());
+            EXPECT_EQ(map::drawn_any, 1);
+            // the middle of the part of g on the window
+            const auto& k = map::karte_at(0).corner_xy;   // x of corner 1, x of corner 2, y of corner 1, y of corner 2
+            const float x0 = std::max(k[0], 0.0f), x1 = std::min(k[1], map::draw_w);
+            const float y0 = std::max(k[3], 0.0f), y1 = std::min(k[2], map::draw_h);
+            ASSERT_LT(x0 + 2, x1);
+            ASSERT_LT(y0 + 2, y1);
+            const QImage& store = map::zeich::instance().store();
+            EXPECT_EQ(store.pixel(int((x0 + x1) / 2 * map::scale_ratio_x), int((y0 + y1) / 2 * map::scale_ratio_y)),
+                      qRgb(255, 0, 0));
+        };
+        {
+            Scripted s;
+            s.box(core::lang_text(9680, bad), platform::vbOK, true);
+            p.OK_Click(0);
+            good_drawn();
+            EXPECT_TRUE(s.done());
+        }
+        {
+            Scripted s;   // told once: no box, no question of the empty view
+            p.Massstab_akt[1]->click();
+            p.OK[0]->click();
+            good_drawn();
+            EXPECT_EQ(platform::from_q(p.aktion->text()), core::lang_text(7000, c.name));
+        }
+        const size_t before = printers.submitted.size();
+        {
+            Scripted s;
+            expect_choice(s, "Office Laser");
+            p.OK[1]->click();
+        }
+        ASSERT_EQ(printers.submitted.size(), before + 1);
+        bool red = false;
+        for (const auto& col : page_colours(printers.submitted.back()))
+            red = red || (col[0] > 200 && col[1] < 60 && col[2] < 60);
+        EXPECT_TRUE(red) << "the good map on the sheet";
+    }
 }
 
 }   // namespace

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QSize>
 #include <QPoint>
+#include <QRectF>
 
 #include <array>
 #include <cstdint>
@@ -133,6 +134,9 @@ struct DrawRun {
     double paper_font_size = 8;   // the printer's text size in points
     double text_dpi = 0;          // the window's dpi its texts are measured at, read once per run
     bool restart = false;         // the finish asks for the overview: start over at once
+    // Where the north arrow stands with its "N" (drawing units), on the window and on the
+    // printed sheet (their fonts differ): the title keeps clear of it.
+    std::optional<QRectF> arrow_window, arrow_paper;
 };
 // The later layers in the order the drawing runs them (pictures; grid, scale bar; tracks,
 // routes, waypoints; time marks and texts; finish). Their owners fill them in.

@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace map {
@@ -291,22 +292,42 @@ std::string point_text_wrap(const std::string& t)
 
 std::string title_caption(const std::string& title, int32_t scale) { return title + "   " + scale_caption(scale); }
 
-std::string title_caption(const std::string& title, int32_t scale, double room,
-                          const std::function<double(const std::string&)>& width)
+std::string title_cut(const std::string& title, const std::string& after, double room,
+                      const std::function<double(const std::string&)>& width)
 {
-    std::string whole = title_caption(title, scale);
-    if (width(whole) <= room) return whole;
     // The longest start of the title that fits with the mark (widths grow with the text).
-    const std::string tail = "...   " + scale_caption(scale);
+    const std::string tail = "..." + after;
     const auto cut = [&](size_t n) { return vb::rtrim(title.substr(0, n)) + tail; };
     size_t lo = 0, hi = title.size();   // cut(lo) is tried last; hi never fits
-    if (width(cut(0)) > room) return scale_caption(scale);
+    if (width(cut(0)) > room) return "";
     while (hi - lo > 1) {
         const size_t mid = lo + (hi - lo) / 2;
         if (width(cut(mid)) <= room) lo = mid;
         else hi = mid;
     }
-    return lo == 0 ? scale_caption(scale) : cut(lo);
+    return lo == 0 ? "" : cut(lo);
+}
+
+std::string title_caption(const std::string& title, int32_t scale, double room,
+                          const std::function<double(const std::string&)>& width)
+{
+    std::string whole = title_caption(title, scale);
+    if (width(whole) <= room) return whole;
+    const std::string cut = title_cut(title, "   " + scale_caption(scale), room, width);
+    return cut.empty() ? scale_caption(scale) : cut;
+}
+
+double room_left_of(const std::optional<QRectF>& arrow, double line_h, double room)
+{
+    // (a gap of a fifth of the line's height between the two)
+    if (!arrow || arrow->top() >= line_h) return room;
+    return std::clamp(arrow->left() - line_h / 5, 0.0, room);
+}
+
+float caption_x(double w, double room, double right)
+{
+    const double centred = std::max(0.0, (room - w) / 2);
+    return float(centred + w <= right ? centred : std::max(0.0, right - w));
 }
 
 float milestone_floor(float dist, float step)
@@ -343,16 +364,19 @@ void drawing_finish(DrawRun& r)
         print_draw_col = 0;
         r.paper_font_size = core::font_sizes[11];
         r.font_size = core::font_sizes[10];
-        // The caption stays on the paper: a title too long is shortened, the scale stays whole.
+        // The caption stays on the paper and leaves the north arrow whole: a title too long is
+        // shortened, the scale stays whole.
         const double room = r.doc->ScaleWidth();
         const auto width = [&](const std::string& t) { return text_size(r, t, true).width(); };
-        const std::string caption = title_caption(title, zeich_scale, room, width);
-        const float x = float(std::max(0.0, (room - width(caption)) / 2));
-        draw_text(r, caption, x, 0, true, white);
+        const double right = room_left_of(r.arrow_paper, text_size(r, "0", true).height(), room);
+        const std::string caption = title_caption(title, zeich_scale, right, width);
+        draw_text(r, caption, caption_x(width(caption), room, right), 0, true, white);
     } else {
         r.font_size = core::font_sizes[10];
-        const float x = std::max(0.0f, float(draw_w - text_size(r, title, false).width()) / 2);
-        draw_text(r, title, x, 0, false, white);
+        const auto width = [&](const std::string& t) { return text_size(r, t, false).width(); };
+        const double right = room_left_of(r.arrow_window, text_size(r, "0", false).height(), draw_w);
+        const std::string shown = width(title) <= right ? title : title_cut(title, "", right, width);
+        draw_text(r, shown, caption_x(width(shown), draw_w, right), 0, false, white);
     }
 
     if (printing) {

@@ -28,6 +28,15 @@ std::string title_caption(const std::string& title, int32_t scale);
 // scale with "..." fits, the scale alone ("1 : 50 000").
 std::string title_caption(const std::string& title, int32_t scale, double room,
                           const std::function<double(const std::string&)>& width);
+// The longest start of `title` that, marked "..." and followed by `after`, is no wider than
+// `room`; empty when not even the mark with `after` fits.
+std::string title_cut(const std::string& title, const std::string& after, double room,
+                      const std::function<double(const std::string&)>& width);
+// Where the top line of a drawing ends so that it leaves the north arrow whole: left of the
+// arrow's box when the box reaches into a line of `line_h` at the top, else `room`.
+double room_left_of(const std::optional<QRectF>& arrow, double line_h, double room);
+// The x of a top line `w` wide: centred in `room`, moved left so that it ends by `right`.
+float caption_x(double w, double room, double right);
 // The time-mark interval of the field `zeit_feld` in whole minutes: the text (blanks around it
 // allowed) a number with "." as its decimal point, rounded halves to even, 0 or less counting
 // as 1. False for a text that is no such number or beyond 32767 (a drawing then leaves the time

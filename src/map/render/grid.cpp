@@ -22,6 +22,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <vector>
 
 namespace map {
 
@@ -207,15 +208,20 @@ void grid_step(int& step, int& digits)
 }
 
 // A corner's text rounded down to the grid step (degree formats: to the whole degree, with
-// western and southern starts one degree further from zero).
-void grid_cut(std::string& t, bool first, int fmt, int digits)
+// western and southern starts one degree further from zero), written as the texts of the lines
+// after it are (grid_next): the whole degree "E008°" at a step of 1°, else seven characters
+// ("E008.00", "E008°00"), so that the labels of one grid read alike.
+void grid_cut(std::string& t, bool first, int fmt, int step, int digits)
 {
     if (fmt < 3) {
         const long i = vb::instr(t, fmt == 0 ? "." : deg_sign);
         if (i > 0) t = vb::left(t, i);
         const std::string letter = first ? "W" : "S";
         if (vb::left(t, 1) == letter)
-            t = letter + vb::format(vb::val(vb::mid(t, 2)) + 1, first ? "000" : "00") + deg_sign;
+            t = letter + vb::format(vb::val(vb::mid(t, 2)) + 1, first ? "000" : " 00") + deg_sign;
+        if (t.size() < 4) return;
+        if (step == 100) t = vb::left(t, 4) + deg_sign;
+        else t = vb::left(t, 4) + (fmt == 0 ? "." : deg_sign) + "00";
         return;
     }
     long i = vb::instr(t, ".");
@@ -261,14 +267,50 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
     core::pos_rec P = c0;
     int step = 1, digits = 1;
     grid_step(step, digits);
-    grid_cut(s1, true, fmt, digits);
-    grid_cut(s2, false, fmt, digits);
+    grid_cut(s1, true, fmt, step, digits);
+    grid_cut(s2, false, fmt, step, digits);
     r.fore = blue;   // the labels; later layers set their own colour
     if (printing && core::print_col) print_draw_col = cyan;
     const float th = text_h(r);
     // The label row on the page stands above the page's bottom by the printer's text height.
     const float pth = printing ? out_h(r, true) : th;
     DrawPacer pace;
+
+    // The title line at the top, the zone label and the further-maps note at the bottom left
+    // stand over the labels: a label (with its tick) that would meet them or another label is
+    // left out, as one meeting the label before it is. Measured on the surface the labels go to.
+    const auto box = [&](const std::string& t, float x, float y) {
+        return QRectF(x, y, out_w(r, printing, t), out_h(r, printing, t));
+    };
+    std::string zone_label;
+    if (!zone.empty() || differ) {
+        zone_label = "Zone " + zone + " ";
+        if (differ) zone_label += core::lang_text(5060) + " ";
+    }
+    const std::string maps_note = further_maps > 0 ? core::lang_text(5065) + "    " : "";
+    std::vector<QRectF> taken;
+    // The title line, which the finish writes over the top of the drawing at its own size.
+    float title_h = 0;
+    if (printing) {
+        const double keep = r.paper_font_size;
+        r.paper_font_size = core::font_sizes[11];
+        title_h = out_h(r, true);
+        r.paper_font_size = keep;
+    } else {
+        title_h = float(text_size("0", core::font_sizes[10], false).height());
+    }
+    taken.push_back(QRectF(0, 0, draw_w, title_h));
+    if (!zone_label.empty()) taken.push_back(box(zone_label, 0, draw_h - 2 * pth));
+    if (!maps_note.empty()) taken.push_back(box(maps_note, 0, draw_h - pth));
+    const auto label_at = [&](const std::string& t, float x, float y, float tick_x) {
+        QRectF b = box(t, x, y);
+        b.setLeft(std::min(float(b.left()), tick_x));
+        for (const QRectF& o : taken)
+            if (b.intersects(o)) return false;
+        if (!draw_text_at(r, t, x, y, printing)) return false;
+        taken.push_back(b);
+        return true;
+    };
 
     // Easting or longitude lines, labelled along the bottom.
     std::string line = s1;
@@ -285,7 +327,7 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
             s.line(x1, y1, x2, y2, blue);
             paper_line(r, x1, y1, x2, y2);
             const float label_y = printing ? draw_h - 2 * pth : draw_h - th;
-            if (draw_text_at(r, grid_label(line, fmt), x1 + 1, label_y, printing)) {
+            if (label_at(grid_label(line, fmt), x1 + 1, label_y, x1)) {
                 s.line(x1, label_y, x1, label_y + th, blue);
                 paper_line(r, x1, label_y, x1, label_y + pth);
             }
@@ -309,18 +351,14 @@ void coord_grid(DrawRun& r, Surface& s, const std::string& zone, bool differ)
         if (y1 <= draw_h - sheet_off_y) {
             s.line(x1, y1, x2, y2, blue);
             paper_line(r, x1, y1, x2, y2);
-            draw_text_at(r, grid_label(line, fmt), 0, y1 - pth, printing);
+            label_at(grid_label(line, fmt), 0, y1 - pth, 0);
         }
         if (!grid_next(line, P, false, fmt, step)) break;
         pace.tick();
     }
 
-    if (!zone.empty() || differ) {
-        std::string label = "Zone " + zone + " ";
-        if (differ) label += core::lang_text(5060) + " ";
-        draw_text(r, label, 0, draw_h - 2 * pth, printing, white);
-    }
-    if (further_maps > 0) draw_text(r, core::lang_text(5065) + "    ", 0, draw_h - pth, printing, white);
+    if (!zone_label.empty()) draw_text(r, zone_label, 0, draw_h - 2 * pth, printing, white);
+    if (!maps_note.empty()) draw_text(r, maps_note, 0, draw_h - pth, printing, white);
 }
 
 // ---- scale bar with north arrow ----
@@ -377,13 +415,22 @@ void scale_bar(DrawRun& r, Surface& s)
         t.line(xt, yt, xt + head, yt + head, colour);
     };
     figure(s, magenta, 2);
-    draw_text(r, "N", xt - out_w(r, printing, "N") / 2, yt - text_h(r, "N"), printing, white);
+    const float nx = xt - out_w(r, printing, "N") / 2, ny = yt - text_h(r, "N");
+    draw_text(r, "N", nx, ny, printing, white);
     if (r.paper) {
         r.paper->draw_width = 20;
         r.paper->line(xb, yb, xt, yt, white);
         r.paper->draw_width = 1;
         figure(*r.paper, print_draw_col, 1);
     }
+    // The arrow with its head and its "N", as each surface has them.
+    const auto arrow = [&](float head, QSizeF n) {
+        const QRectF bar = QRectF(QPointF(std::min(xb, xt) - head, std::min(yb, yt)),
+                                  QPointF(std::max(xb, xt) + head, std::max(yb, yt) + head));
+        return bar.united(QRectF(QPointF(nx, ny), n));
+    };
+    r.arrow_window = arrow(2, text_size("N", r.font_size, r.font_bold));
+    if (r.paper) r.arrow_paper = arrow(1, text_size(r, "N", true));
 }
 
 void grid_layer(DrawRun& r)

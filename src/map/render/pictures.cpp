@@ -189,6 +189,26 @@ QRectF source_of(const Placement& m, const QImage& img)
     return {m.sx * img.width(), m.sy * img.height(), m.sw * img.width(), m.sh * img.height()};
 }
 
+// Whether a map's placement shows any of it on the surface.
+bool on_surface(const Placement& m) { return m.right > 0 && m.left < draw_w && m.bottom > 0 && m.top < draw_h; }
+
+// The size a placed picture is shown at, so that a big scan is read only as fine as needed. A
+// picture far larger than the view (a world map at a fine scale) is shown at more pixels than
+// an int holds: held at a size no picture reaches, so it is read whole (as it is when the size
+// is no number at all).
+QSize shown_size(const Placement& m)
+{
+    const auto shown_px = [](double v) { return !(v > 0) ? 0 : v < 1e9 ? int(std::ceil(v)) : 1000000000; };
+    return {shown_px((m.right - m.left) * scale_ratio_x / std::max(m.sw, 1e-6)),
+            shown_px((m.bottom - m.top) * scale_ratio_y / std::max(m.sh, 1e-6))};
+}
+
+Placement placement_of(const karte_rec& K, bool tiled)
+{
+    const auto& c = K.corner_xy;   // x of corner 1, x of corner 2, y of corner 1, y of corner 2
+    return map_rect(K, c[0], c[2], c[1], c[3], tiled);
+}
+
 }   // namespace
 
 void pale_pass(QImage& img)
@@ -260,7 +280,29 @@ void pictures_layer(DrawRun& r)
         }
         left_out[size_t(i)] = 1;
     }
+    const int shown_max = tiled ? 3 : 0;   // the highest map index whose picture is shown
     if (best) {
+        // The pictures of the maps to be shown are read before the choice is made, nearest
+        // first: a map whose picture cannot be read leaves the choice as one that cannot be
+        // placed (told once, naming the picture), and the next one takes its place.
+        int shown = 0;
+        for (int i = 0; i <= karte_anz && shown <= shown_max; ++i) {
+            if (left_out[size_t(i)]) continue;
+            karte_rec& K = karte_at(i);
+            const Placement m = placement_of(K, tiled);
+            if (!on_surface(m)) {
+                ++shown;
+                continue;
+            }
+            try {
+                map_load_picture(K.pic_path, shown_size(m));
+                ++shown;
+            } catch (const std::exception&) {
+                cal_tell_once(K.pic_path, core::lang_text(9680, K.pic_path));
+                fail(K);
+                left_out[size_t(i)] = 1;
+            }
+        }
         int kept = 0;
         for (int i = 0; i <= karte_anz; ++i) {
             if (left_out[size_t(i)]) continue;
@@ -277,7 +319,7 @@ void pictures_layer(DrawRun& r)
     const QImage& store = draw_window->store();
     karte_b = QImage(store.size(), QImage::Format_RGB32);
     karte_b.fill(Qt::white);
-    const int n_max = tiled ? std::min(karte_anz, 3) : 0;
+    const int n_max = std::min(karte_anz, shown_max);
     further_maps = std::max(0, karte_anz - n_max);
 
     QPainter bp(&karte_b);
@@ -287,12 +329,11 @@ void pictures_layer(DrawRun& r)
     for (int i = karte_anz; i >= 0; --i) {
         if (left_out[size_t(i)]) continue;
         karte_rec& K = karte_at(i);
-        const float xa = K.corner_xy[0], xb = K.corner_xy[1], ya = K.corner_xy[2], yb = K.corner_xy[3];
-        const Placement m = map_rect(K, xa, ya, xb, yb, tiled);
+        const Placement m = placement_of(K, tiled);
         bp.setPen(QPen(Qt::black, 0));
         bp.setBrush(Qt::NoBrush);
         bp.drawRect(QRectF(m.left + 0.5, m.top + 0.5, m.right - m.left - 1, m.bottom - m.top - 1));
-        if (m.right <= 0 || i > n_max || m.left >= draw_w || m.bottom <= 0 || m.top >= draw_h) continue;
+        if (i > n_max || !on_surface(m)) continue;
 
         for (float x = std::max(m.left, 0.0f); x <= std::min(m.right, draw_w); x += 1)
             for (float y = std::max(m.top, 0.0f); y <= std::min(m.bottom, draw_h); y += 1)
@@ -300,16 +341,9 @@ void pictures_layer(DrawRun& r)
 
         draw_status(core::lang_text(4900, std::to_string(i + 1)));
         draw_yield();
-        // The size the picture is shown at, so that a big scan is read only as fine as needed. A
-        // picture far larger than the view (a world map at a fine scale) is shown at more pixels
-        // than an int holds: held at a size no picture reaches, so it is read whole (as it is
-        // when the size is no number at all).
-        const auto shown_px = [](double v) { return !(v > 0) ? 0 : v < 1e9 ? int(std::ceil(v)) : 1000000000; };
-        const QSize want(shown_px((m.right - m.left) * scale_ratio_x / std::max(m.sw, 1e-6)),
-                         shown_px((m.bottom - m.top) * scale_ratio_y / std::max(m.sh, 1e-6)));
         int slot = -1;
         try {
-            slot = map_load_picture(K.pic_path, want);
+            slot = map_load_picture(K.pic_path, shown_size(m));
         } catch (const std::exception&) {
             fail(K);
             continue;
