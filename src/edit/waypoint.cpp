@@ -261,13 +261,17 @@ void WAYPOINT::Form_Load()
 
 int WAYPOINT::exec()
 {
+    // Each opening fills the dialog afresh for the waypoint it opens. An activation that reached
+    // the closed dialog (a window manager can hand the focus back after a question box has gone)
+    // counts for no opening.
+    edit_state = 0;
     Form_Activate();
     return QDialog::exec();
 }
 
 void WAYPOINT::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && edit_state < 1) Form_Activate();
+    if (e->type() == QEvent::ActivationChange && isVisible() && isActiveWindow() && edit_state < 1) Form_Activate();
     QDialog::changeEvent(e);
 }
 

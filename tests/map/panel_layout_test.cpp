@@ -124,8 +124,7 @@ TEST_F(PanelLayout, HoveringTheMainBoxesMovesNothing)
     p->show();
     {
         test::Scripted ui;   // a box or window nobody expects fails the test
-        for (QCheckBox* b : {p->zeigen_w, p->zeigen_r, p->zeigen_t, p->zeigen_diag, p->zeigen_k})
-            map::check_set(b, 1);
+        for (QCheckBox* b : {p->zeigen_w, p->zeigen_r, p->zeigen_t, p->zeigen_diag, p->zeigen_k}) map::check_set(b, 1);
     }
     // Every layout computed afresh from what the boxes now show.
     for (QWidget* w : {static_cast<QWidget*>(p), static_cast<QWidget*>(p->Rahmen1)}) w->layout()->invalidate();
@@ -161,7 +160,8 @@ TEST_F(PanelLayout, EveryWindowOpensWhollyOnTheScreen)
 {
     // The panel was last left at the screen's right edge and lower than the screen allows.
     core::ini_put("Main", "pos_mapc",
-                  std::to_string(platform::screen_width_twips()) + " " + std::to_string(platform::screen_height_twips()));
+                  std::to_string(platform::screen_width_twips()) + " " +
+                      std::to_string(platform::screen_height_twips()));
     map::zeich_st::unload();
     p = &map::zeich_st::instance();
     p->show();
@@ -455,3 +455,41 @@ TEST_F(PanelLayout, TheCursorLabelIsTrueOrEmptyAfterEachDrawing)
 }
 
 }   // namespace
+
+TEST_F(PanelLayout, ThePanelFitsASmallScreenInEveryState)
+{
+    // A 1280 x 800 screen under a window manager: a task bar and the panel's title bar take
+    // about 32 pixels each.
+    constexpr int screen_w = 1280, screen_h = 800, bars = 64;
+    track_with_pauses(40);
+    p->show();
+    settle();
+    const auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        settle();
+        EXPECT_LE(p->height() + bars, screen_h) << rect_text(p->geometry());
+        EXPECT_LE(p->width(), screen_w) << rect_text(p->geometry());
+        EXPECT_TRUE(on_screen(*p));
+        for (QWidget* b : {static_cast<QWidget*>(p->OK[0]), static_cast<QWidget*>(p->schliess)})
+            EXPECT_TRUE(p->rect().contains(place_in(b, p))) << b->objectName().toStdString();
+    };
+    check("selection");
+    p->Edit_t->click();
+    ASSERT_TRUE(map::edit_mode);
+    current(20);
+    p->beschr->setChecked(true);
+    core::track_sel_from = 0, core::track_sel_to = 39;
+    map::auswert();
+    check("Edit Track, with the text field and a range's evaluation");
+    EXPECT_TRUE(p->rect().contains(place_in(p->schliess_pu, p)));
+    EXPECT_TRUE(p->zeich_pu->rect().contains(QRect(p->ausw->mapTo(p->zeich_pu, QPoint(0, 0)), p->ausw->size())));
+    p->schliess_pu->click();
+    check("selection after Edit Track");
+    p->zeich_pos->show();
+    check("live position");
+    p->zeich_pos->hide();
+    p->zeich_cal->show();
+    check("calibration");
+    p->zeich_cal->hide();
+    check("selection after calibration");
+}

@@ -276,8 +276,10 @@ void zeich_st::menus_fit()
     const bool track_menus = Bereich->menuAction()->isVisible();
     st_menu_show(true);
     menus->adjustSize();
+    // The Edit Track frame, which takes the selection frame's place, sets the width as well: the
+    // panel keeps one width whichever frame is in that place.
     const QMargins m = layout()->contentsMargins();
-    setMinimumWidth(menus->sizeHint().width() + m.left() + m.right());
+    setMinimumWidth(std::max(menus->sizeHint().width(), zeich_pu->minimumSizeHint().width()) + m.left() + m.right());
     st_menu_show(track_menus);
 }
 

@@ -59,6 +59,8 @@ namespace {
 constexpr int farbe_col[7] = {0, 0xFFFFFF, 0x00FF00, 0xFF0000, 0x0000FF, 0xFFFF00, 0xFF00FF};
 // Lines of the longest evaluation: a range with pauses, sections and altitudes.
 constexpr int eval_box_lines = 13;
+// Characters of the evaluation's longest line (a caption column, a total and a moving column).
+constexpr int eval_box_columns = 54;
 
 }   // namespace
 
@@ -69,6 +71,9 @@ void zeich_st::build_edit_track()
     Edit_t->hide();   // shown while tracks are shown
     connect(Edit_t, &QPushButton::clicked, this, [this] { Edit_t_Click(); });
 
+    // Two columns under the point's scroll bar: the point's controls on the left, the evaluation
+    // box on the right, playback and the close button below both. So the frame stands in the
+    // selection frame's place without making the panel taller than a small screen.
     auto* l = new QGridLayout(zeich_pu);
     punkt_index = new QScrollBar(Qt::Horizontal, zeich_pu);
     punkt_index->setObjectName("punkt_index");
@@ -80,7 +85,8 @@ void zeich_st::build_edit_track()
         for (int k = first_index; k < first_index + 2; ++k) {
             first[size_t(k)] = tagged<QPushButton>(zeich_pu, "first", nullptr);
             first[size_t(k)]->setText(caps[k]);
-            l->addWidget(first[size_t(k)], row, 2 + k - first_index);
+            first[size_t(k)]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            l->addWidget(first[size_t(k)], row, 1 + k - first_index);
             connect(first[size_t(k)], &QPushButton::clicked, this, [this, k] { first_Click(k); });
         }
     };
@@ -89,8 +95,11 @@ void zeich_st::build_edit_track()
     step_buttons(1, 0);
     Abschnitt = tagged<VbCheck>(zeich_pu, "Abschnitt", "5770");
     l->addWidget(Abschnitt, 2, 0);
+    step_buttons(2, 2);
     Farbe_box = tagged<QGroupBox>(zeich_pu, "Farbe_box", nullptr);
+    Farbe_box->setFlat(true);
     auto* fb = new QHBoxLayout(Farbe_box);
+    fb->setContentsMargins(0, 0, 0, 0);
     for (int i = 1; i <= 6; ++i) {
         Farbe[size_t(i)] = tagged<QRadioButton>(Farbe_box, "Farbe", nullptr);
         Farbe[size_t(i)]->setAutoFillBackground(true);
@@ -100,14 +109,14 @@ void zeich_st::build_edit_track()
             if (on) Farbe_Click(i);
         });
     }
-    l->addWidget(Farbe_box, 2, 1);
-    step_buttons(2, 2);
+    fb->addStretch();
+    l->addWidget(Farbe_box, 3, 0, 1, 3);
     beschr = tagged<VbCheck>(zeich_pu, "beschr", "7312");
-    l->addWidget(beschr, 3, 0);
-    step_buttons(3, 4);
+    l->addWidget(beschr, 4, 0);
+    step_buttons(4, 4);
     beschr_feld = tagged<QLineEdit>(zeich_pu, "beschr_feld", nullptr);
     beschr_feld->hide();
-    l->addWidget(beschr_feld, 4, 0, 1, 4);
+    l->addWidget(beschr_feld, 5, 0, 1, 3);
 
     const char* bearb_tags[] = {"7309", "7310", "7311"};
     auto* bh = new QHBoxLayout;
@@ -116,9 +125,10 @@ void zeich_st::build_edit_track()
         bh->addWidget(Bearb[size_t(i)]);
         connect(Bearb[size_t(i)], &QPushButton::clicked, this, [this, i] { Bearb_Click(i); });
     }
-    l->addLayout(bh, 5, 0, 1, 4);
+    l->addLayout(bh, 6, 0, 1, 3);
     handz = tagged<VbCheck>(zeich_pu, "handz", "5730");
-    l->addWidget(handz, 6, 0, 1, 2);
+    l->addWidget(handz, 7, 0, 1, 3);
+    l->setRowStretch(8, 1);   // the left column's rows stay together at the top
     ausw = tagged<QTextEdit>(zeich_pu, "ausw", nullptr);
     ausw->setReadOnly(true);
     // Lines are not wrapped, but the document is as wide as the box, so that a yellow bar (a
@@ -130,8 +140,11 @@ void zeich_st::build_edit_track()
     ausw->document()->setDocumentMargin(0);   // the lines start at the box's edge, as printed
     ausw->setFont(QFont("Monospace"));
     // Room for the longest evaluation (a range with pauses and altitudes) without scrolling.
-    ausw->setMinimumHeight(eval_box_lines * QFontMetrics(ausw->font()).lineSpacing() + 2 * ausw->frameWidth() + 4);
-    l->addWidget(ausw, 7, 0, 1, 4);
+    const QFontMetrics fm(ausw->font());
+    ausw->setMinimumHeight(eval_box_lines * fm.lineSpacing() + 2 * ausw->frameWidth() + 4);
+    ausw->setMinimumWidth(eval_box_columns * fm.horizontalAdvance(QLatin1Char('0')) + 2 * ausw->frameWidth() + 4);
+    l->addWidget(ausw, 1, 3, 8, 1);
+    l->setColumnStretch(3, 1);
     auto* ph = new QHBoxLayout;
     play = tagged<QPushButton>(zeich_pu, "play", nullptr);
     play->setText(">");
@@ -139,15 +152,15 @@ void zeich_st::build_edit_track()
     play_speed->setParent(zeich_pu);
     ph->addWidget(play);
     ph->addWidget(play_speed);
-    ph->addWidget(play_stat);
-    l->addLayout(ph, 8, 0, 1, 4);
+    ph->addWidget(play_stat, 1);
+    schliess_pu = tagged<QPushButton>(zeich_pu, "schliess_pu", "30");
+    ph->addWidget(schliess_pu);
+    l->addLayout(ph, 9, 0, 1, 4);
     // The colour options, the text field and the playback controls come and go with the point
     // and the playback; the buttons around them keep their places.
     for (QWidget* w : {static_cast<QWidget*>(Farbe_box), static_cast<QWidget*>(beschr_feld),
                        static_cast<QWidget*>(play_speed), static_cast<QWidget*>(play_stat)})
         keep_place(w);
-    schliess_pu = tagged<QPushButton>(zeich_pu, "schliess_pu", "30");
-    l->addWidget(schliess_pu, 9, 3);
 
     track_titel = tagged<QLineEdit>(this, "track_titel", nullptr);
 

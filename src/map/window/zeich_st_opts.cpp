@@ -49,6 +49,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace map {
@@ -726,6 +727,15 @@ bool zeich_st::eventFilter(QObject* o, QEvent* e)
         // the place from the Edit Track frame, whose controls would otherwise lie under it.
         if (o == zeich_pos && e->type() == QEvent::ShowToParent) zeich_pu->hide();
         Rahmen1->setVisible(zeich_pu->isHidden() && zeich_pos->isHidden() && zeich_cal->isHidden());
+        // The calibration frame is the whole dialog from the panel's top: it lies over the scale
+        // frame too, so that the panel stays as tall as in its other states.
+        if (o == zeich_cal) Rahmen4->setVisible(zeich_cal->isHidden());
+        // A frame that needed more room made the panel taller; the next one gives the room back.
+        QTimer::singleShot(0, this, [this] {
+            if (layout()) layout()->activate();
+            const int h = std::max(minimumHeight(), sizeHint().height());
+            if (height() > h) resize(width(), h);
+        });
         return false;
     }
     if (e->type() == QEvent::LayoutRequest &&
