@@ -107,6 +107,36 @@ bool route_types_refused()
            (gar_prot(3, 0) == 201 && type_refused(gar_prot(3, 3), {210}));
 }
 
+// The routes of a download that lost records, as the table names them now: the routes added
+// with the keys `short_keys` (a route equal to an older one is that one, the table keeps one of
+// them); unless every loss is `placed`, every other route of the download (those after index
+// `before`) may have lost records too. The texts, each with a blank in front; "" for none.
+std::string incomplete_routes(const std::vector<std::string>& short_keys, int before, bool placed)
+{
+    std::vector<bool> named(size_t(std::max(core::rou_anz + 1, 0)), false);
+    std::string known, maybe;
+    auto append = [&](std::string& list, int i) {
+        named[size_t(i)] = true;
+        if (!list.empty()) list += ", ";
+        list += vb::trim(core::rou[size_t(i)].name.str());
+    };
+    for (const std::string& k : short_keys) {
+        int f = -1;
+        for (int i = before + 1; i <= core::rou_anz && f < 0; ++i)
+            if (core::rou[size_t(i)].keys == k) f = i;
+        for (int i = 0; i <= std::min(before, core::rou_anz) && f < 0; ++i)
+            if (core::rou[size_t(i)].keys == k) f = i;
+        if (f >= 0 && !named[size_t(f)]) append(known, f);
+    }
+    if (!placed)
+        for (int i = before + 1; i <= core::rou_anz; ++i)
+            if (!named[size_t(i)]) append(maybe, i);
+    std::string t;
+    if (!known.empty()) t += " " + core::lang_text(9131, known);
+    if (!maybe.empty()) t += " " + core::lang_text(9132, maybe);
+    return t;
+}
+
 int key_index(const std::string& key)
 {
     int i = core::route_key_find(key);
@@ -120,6 +150,7 @@ void G_R_Lesen()
 {
     try {
         const int hi = core::wayp_anz;
+        const int routes_before = core::rou_anz;
         std::string prod = job_start();
         if (prod.empty()) return;
         // the protocol and its types first: nothing is asked of a receiver whose routes cannot be read
@@ -140,6 +171,25 @@ void G_R_Lesen()
         core::rou_rec rec, rec0;
         core::rou_rec* cur = &rec;
         bool cur_is_0 = false;
+        // Which routes lost records. A point left out is known by its route. Records the download
+        // lost show, under A201, where a route breaks its order (header, point, then link and
+        // point in turn); that is looked at only when records are known to be missing.
+        const bool lost = end_dl.broken || end_dl.extra || end_dl.doubt || stored != announced;
+        const bool ordered = lost && proto == 201;
+        bool short_rec = false, short_rec0 = false;
+        bool* cur_short = &short_rec;
+        int gaps = 0;   // records found missing by the order
+        int last = 0;   // the last record of the route: 0 none, 1 point, 2 link
+        auto gap = [&] {
+            ++gaps;
+            *cur_short = true;
+        };
+        std::vector<std::string> short_keys;   // the keys of the incomplete routes as added
+        auto add = [&](core::rou_rec& r, bool incomplete) {
+            const int was = core::rou_anz;
+            core::rou_add(r);
+            if (incomplete && core::rou_anz > was) short_keys.push_back(core::rou[size_t(core::rou_anz)].keys);
+        };
         int headers = 0;
         int bad = 0;              // route points whose position cannot exist: damaged on the way, left out
         bool after_bad = false;   // the link behind a point left out goes with it
@@ -154,7 +204,8 @@ void G_R_Lesen()
             after_bad = false;
             std::string data = p.size() >= 6 ? p.substr(3, p.size() - 6) : std::string();
             if (id == pid_l002(Pid_Rte_Hdr)) {
-                if (!cur_is_0) core::rou_add(rec);
+                if (ordered && last == 2) gap();   // a route that ends with a link lost its last point
+                if (!cur_is_0) add(rec, short_rec);
                 ++headers;
                 int number = 1;
                 std::string name;
@@ -169,12 +220,18 @@ void G_R_Lesen()
                 }
                 cur_is_0 = (htype == 200 || htype == 201) && number == 0;
                 cur = cur_is_0 ? &rec0 : &rec;
+                cur_short = cur_is_0 ? &short_rec0 : &short_rec;
+                *cur_short = false;
+                last = 0;
                 *cur = core::rou_rec{};
                 cur->name = core::pad_right(name, 16);
             } else if (id == pid_l002(Pid_Rte_Wpt_Data)) {
+                if (ordered && last == 1) gap();   // two points without the link between them
+                last = 1;
                 core::wp_in_rec w = gar_wpt_decode(p, wtype);
                 if (!position_possible(w.pos)) {
                     ++bad;
+                    *cur_short = true;
                     after_bad = true;
                     continue;
                 }
@@ -188,23 +245,33 @@ void G_R_Lesen()
                     break;
                 }
                 ++points;
-            } else if (id == Pid_Rte_Link_Data && links && !link_dropped) {
-                if (cur->instructions.empty()) cur->instructions = "$";
-                cur->instructions += link_token(p) + "$";
+            } else if (id == Pid_Rte_Link_Data) {
+                if (ordered && last != 1) gap();   // a link that follows no point
+                last = 2;
+                if (links && !link_dropped) {
+                    if (cur->instructions.empty()) cur->instructions = "$";
+                    cur->instructions += link_token(p) + "$";
+                }
             }
         }
-        core::rou_add(rec);
-        core::rou_add(rec0);
+        if (!full && ordered && last == 2) gap();
+        add(rec, short_rec);
+        add(rec0, short_rec0);
         core::route_table_check();
         list_order.end();
         core::wp_in_rec end;
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        result(full ? core::lang_text(9457, core::wayp_max + 1, points)
-               : !end_dl.broken && !end_dl.extra && !end_dl.doubt && stored == announced && bad == 0
-                   ? core::lang_text(2740, headers)
-                   : core::lang_text(9110, stored - bad, announced));
+        if (full) result(core::lang_text(9457, core::wayp_max + 1, points));
+        else if (!lost && bad == 0) result(core::lang_text(2740, headers));
+        else {
+            // every record lost is placed when the order shows as many gaps as records are missing
+            const bool placed = !lost ||
+                                (!end_dl.broken && !end_dl.extra && !end_dl.doubt && gaps >= announced - stored);
+            result(core::lang_text(9110, stored - bad, announced) +
+                   incomplete_routes(short_keys, routes_before, placed));
+        }
         core::wp_count_show();
         if (hooks.route_sort) hooks.route_sort();
         core::route_list_map_fill();
@@ -249,12 +316,6 @@ void G_R_Schreiben()
         }
         if (routes > core::max_rou && !over_limit_ok(2780, routes)) return;
 
-        std::string r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(total)), Pid_Ack_Byte, false);
-        if (r.empty()) r = "  ";
-        int number = ch.gar_v;
-        progress(core::lang_text(2790, prod, routes));
-        gar_pie(0);
-
         auto report = [&](const std::string& text) {
             if (ch.ausw_w) {
                 core::job_window().report_lines(2);
@@ -263,10 +324,18 @@ void G_R_Schreiben()
                 result(text);
             }
         };
+        // nothing to send: no transfer is begun (a Records packet would leave it open)
         if (total <= 0) {
+            progress(core::lang_text(2790, prod, routes));
             report(core::lang_text(2800));
             return;
         }
+
+        std::string r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(total)), Pid_Ack_Byte, false);
+        if (r.empty()) r = "  ";
+        int number = ch.gar_v;
+        progress(core::lang_text(2790, prod, routes));
+        gar_pie(0);
 
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
         const bool links = gar_prot(3, 3) == 210 && proto == 201;

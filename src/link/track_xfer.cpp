@@ -69,6 +69,13 @@ int point_type(int prot) { return prot == 301 ? gar_prot(4, 2) : gar_prot(4, 1);
 // Latitude and longitude of a point logged without a fix.
 constexpr int32_t no_fix = 0x7FFFFFFF;
 
+// The new_trk byte of a point's data: a new segment of the track starts at this point.
+bool new_trk_at(int ptype, const std::string& d)
+{
+    const size_t at = ptype == 300 ? 12 : ptype == 301 ? 20 : d.size();
+    return at < d.size() && d[at] == 1;
+}
+
 // The ident of a track header: what its data holds after the display and colour bytes and before
 // the NUL that ends it (at most 252 bytes, so that a packet of 255 bytes has room for it all).
 constexpr size_t trk_ident_max = 252;
@@ -191,7 +198,8 @@ void G_T_Lesen()
     else if (end.extra || end.doubt) result(core::lang_text(9110, got, count));
     bool stored = false, header_seen = false;
     std::string pending;
-    int impossible = 0;   // points whose position cannot exist: damaged on the way
+    int impossible = 0;             // points whose position cannot exist: damaged on the way
+    bool segment_carried = false;   // a point left out began a segment
     for (int k = 0; k < got; ++k) {
         const std::string& r = packets[size_t(k)];
         const int id = reply_id(r);
@@ -206,13 +214,16 @@ void G_T_Lesen()
         if (core::track_full()) continue;   // the count was checked; a receiver that sends more is cut off
         core::track_rec p;
         p.pos = core::pos_rec{core::bin_to_long(d), core::bin_to_long(d.size() > 4 ? d.substr(4) : "")};
-        // a point without a fix is no place; any other impossible position is damage
+        // a point without a fix is no place; any other impossible position is damage. The segment
+        // that begins at a point left out begins at the next point stored.
         if (p.pos.lat == no_fix && p.pos.lon == no_fix) {
             ++no_fixes;
+            segment_carried = segment_carried || new_trk_at(ptype, d);
             continue;
         }
         if (!xfer::position_possible(p.pos)) {
             ++impossible;
+            segment_carried = segment_carried || new_trk_at(ptype, d);
             continue;
         }
         p.time = core::bin_to_long(d.size() > 8 ? d.substr(8) : "");
@@ -224,6 +235,8 @@ void G_T_Lesen()
             p.alt = float_alt(d.size() > 12 ? d.substr(12) : "");
         }
         p.section_col = stored ? 0 : 1;
+        p.pause = p.pause || segment_carried;
+        segment_carried = false;
         p.text = pending;
         pending.clear();
         stored = true;

@@ -230,66 +230,83 @@ void G_W_schreiben()
         if (prod.empty()) return;
         if (protocol_refused(gar_prot(2, 0), {100})) return;
         if (wpt_type_refused(gar_prot(2, 1)) || (gar_prot(5, 0) == 400 && prx_type_refused(gar_prot(5, 1)))) return;
+        std::vector<int> items = list_items(ch.ausw_wm);
+        int count = ch.ausw_wm ? int(items.size()) : core::wayp_anz + 1;
+        // nothing to send: no transfer is begun (a Records packet would leave it open); the
+        // proximity waypoints are among these waypoints
+        if (count <= 0) {
+            progress(core::lang_text(2960, prod, count));
+            result(core::lang_text(2870));
+            return;
+        }
         // the count before: the receiver starts a download with its Records packet, which is
         // ended at once
         std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
         const int before = records_count(r);
         records_refuse(Cmnd_Transfer_Wpt, r);
 
+        // A proximity part that did not finish leads the job's result, whatever the waypoint
+        // part gives.
+        std::string prx_short;
+        auto finish = [&](const std::string& text) { result(prx_short.empty() ? text : prx_short + " " + text); };
         if (gar_prot(5, 0) == 400) {
-            std::vector<int> items;
-            for (int i : list_items(ch.ausw_wm))
-                if (core::wayp[i].prox > 0) items.push_back(i);
-            int count = int(items.size());
-            if (count > core::max_prox && !over_limit_ok(2920, count)) count = 0;
-            if (count > 0) {
+            std::vector<int> prx_items;
+            for (int i : items)
+                if (core::wayp[i].prox > 0) prx_items.push_back(i);
+            int prx_count = int(prx_items.size());
+            if (prx_count > core::max_prox && !over_limit_ok(2920, prx_count)) prx_count = 0;
+            if (prx_count > 0) {
                 r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
                 if (r.empty()) {
                     platform::msgbox(core::lang_text(2880), platform::vbCritical);
+                    prx_short = core::lang_text(9130, 0, prx_count);
                 } else {
                     records_refuse(Cmnd_Transfer_Prx, r);
-                    r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(count)), Pid_Ack_Byte, false);
+                    r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(prx_count)), Pid_Ack_Byte, false);
                     if (r.empty()) {
                         result(core::lang_text(1110));
                         return;
                     }
-                    progress(core::lang_text(2930, prod, count));
+                    progress(core::lang_text(2930, prod, prx_count));
                     gar_pie(0);
-                    upload_loop(items, count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
+                    const Sent sent = upload_loop(prx_items, prx_count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
+                    if (sent.acked < prx_count) prx_short = core::lang_text(9130, sent.acked, prx_count);
                     // the upload ends before the next command (a receiver may store it only then)
                     gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Prx, Pid_Ack_Byte, false);
                     r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
                     if (r.empty()) {
-                        result(core::lang_text(1110));
+                        finish(core::lang_text(1110));
                         return;
                     }
                     records_refuse(Cmnd_Transfer_Prx, r);
-                    if (core::op_abort) return;
+                    if (core::op_abort) {
+                        if (!prx_short.empty()) result(prx_short);
+                        return;
+                    }
                 }
             }
         }
 
-        std::vector<int> items = list_items(ch.ausw_wm);
-        int count = ch.ausw_wm ? int(items.size()) : core::wayp_anz + 1;
         if (count > core::max_wp && !over_limit_ok(2950, count)) count = 0;
+        if (count <= 0) {
+            progress(core::lang_text(2960, prod, count));
+            finish(core::lang_text(2870));
+            return;
+        }
         r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(count)), Pid_Ack_Byte, false);
         if (r.empty()) {
-            result(core::lang_text(1110));
+            finish(core::lang_text(1110));
             return;
         }
         progress(core::lang_text(2960, prod, count));
         gar_pie(0);
-        if (count <= 0) {
-            result(core::lang_text(2870));
-            return;
-        }
         const Sent sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
         // The upload ends with Xfer_Cmplt, also when it broke off (a receiver may store what it
         // took only then); the count after is asked once it has ended.
         gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Wpt, Pid_Ack_Byte, false);
         if (sent.acked < count) {
             // a packet without its ACK may still have been stored (only the ACK was lost)
-            result(core::lang_text(sent.pending ? 9100 : 2970, sent.acked));
+            finish(core::lang_text(sent.pending ? 9100 : 2970, sent.acked));
             return;
         }
         r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
@@ -297,14 +314,14 @@ void G_W_schreiben()
             // no count: what is known
             std::string text = core::lang_text(9113, sent.acked);
             if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
-            result(text);
+            finish(text);
         } else {
             const int after = records_count(r);
             // its Xfer_Cmplt ends the download the count command started
             records_refuse(Cmnd_Transfer_Wpt, r);
             std::string text = core::lang_text(2980, after, after - before);
             if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
-            result(text);
+            finish(text);
         }
     } catch (const std::exception& e) {
         platform::report_error(e, "G_W_schreiben");

@@ -9,6 +9,7 @@
 #include "core/waypoints.h"
 #include "formats/trackjobs.h"
 #include "link_fixture.h"
+#include "platform/vb.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,11 +98,14 @@ protected:
         line.set(*sim);
     }
     // A run that did not keep everything says so, with a count of records received of those
-    // announced.
-    static void incomplete_said(const std::string& result, int announced)
+    // announced (for routes followed by the routes it concerns).
+    static void incomplete_said(const std::string& result, int announced, bool routes_named = false)
     {
         bool counted = false;
-        for (int n = 0; n <= announced; ++n) counted = counted || result == core::lang_text(9110, n, announced);
+        for (int n = 0; n <= announced; ++n) {
+            const std::string t = core::lang_text(9110, n, announced);
+            counted = counted || result == t || (routes_named && result.rfind(t + " ", 0) == 0);
+        }
         EXPECT_TRUE(counted || result == core::lang_text(2680)) << result;
     }
 };
@@ -191,6 +195,11 @@ TEST_F(LinkNoise, RouteDownloadKeepsEachPointOnceInOrder)
             for (int j = 0; j < per && want.size() < keys.size(); ++j) want += name_of(r * per + j) + " $";
             EXPECT_EQ(keys, want) << "route " << r;
             points += int(std::count(keys.begin(), keys.end(), '$'));
+            // a route kept short is named after the count
+            const std::string name = vb::trim(core::rou[size_t(r)].name.str());
+            if (int(std::count(keys.begin(), keys.end(), '$')) < per) {
+                EXPECT_NE(op2().find(name, op2().find(". ")), std::string::npos) << name << " not named: " << op2();
+            }
         }
         // each point became one waypoint, at the position sent
         for (int k = 0; k <= core::wayp_anz; ++k) {
@@ -199,6 +208,6 @@ TEST_F(LinkNoise, RouteDownloadKeepsEachPointOnceInOrder)
         }
         EXPECT_EQ(core::wayp_anz + 1, points);
         if (points == routes * per) EXPECT_EQ(op2(), core::lang_text(2740, routes));
-        else incomplete_said(op2(), int(packets.size()));
+        else incomplete_said(op2(), int(packets.size()), true);
     }
 }

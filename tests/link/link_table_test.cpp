@@ -326,6 +326,8 @@ struct Outcome {
     // an incomplete transfer's text with the count of records received (or confirmed) of those
     // announced, the count true
     bool counted = false;
+    // routes the download kept short that its result line does not name
+    std::string unnamed;
 };
 
 // The incomplete text with `n` of `of` records, for any n in `true_counts`.
@@ -346,6 +348,24 @@ struct Tally {
     // first NAK came later than an answer's quiet time allows (or never)
     long damaged = 0, naks = 0, late = 0;
 };
+
+// The routes of the table that hold other points than the route of that name the receiver sent
+// (routes_src), each followed by a blank, unless the result line names it after its count.
+std::string routes_unnamed(const std::string& text)
+{
+    std::string unnamed;
+    const size_t names = text.find(". ");   // after the count's sentence
+    for (int i = 0; i <= core::rou_anz; ++i) {
+        const std::string name = vb::trim(core::rou[size_t(i)].name.str());
+        std::string want;
+        for (const Route& rt : routes_src())
+            if (rt.name == name)
+                for (int k : rt.points) want += vb::left(wname(k) + "      ", 6) + "$";
+        if (core::rou[size_t(i)].keys == want) continue;
+        if (names == std::string::npos || text.find(name, names) == std::string::npos) unnamed += name + " ";
+    }
+    return unnamed;
+}
 
 // True when `a` is `b` with records left out (none doubled, none changed, the order kept).
 bool subsequence(const std::vector<std::string>& a, const std::vector<std::string>& b)
@@ -444,7 +464,12 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
                                     core::wayp[k].comment()));
         o.text = op2();
         o.success = o.text == core::lang_text(2740, 3);
-        o.counted = counted_text(o.text, 9110, {kept, kept + 1}, int(packets.size()));
+        // the count, then the routes that lost records
+        for (int n : {kept, kept + 1}) {
+            const std::string c = core::lang_text(9110, n, int(packets.size()));
+            if (o.text.rfind(c, 0) == 0) o.counted = true;
+        }
+        o.unnamed = routes_unnamed(o.text);
         break;
     }
     case Kind::TrkDown: {
@@ -588,6 +613,7 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
                                o.up_sent >= 0 || o.counted;
             EXPECT_TRUE(known) << "not a failure text, or a wrong count: \"" << o.text << "\" with " << o.got.size()
                                << " records on the receiving side";
+            EXPECT_EQ(o.unnamed, "") << "routes kept short and not named: " << o.text;
             const bool sub = subsequence(o.got, o.want);
             EXPECT_TRUE(sub) << "a failed run doubled or changed a record: " << ::testing::PrintToString(o.got);
             right = known && sub;
@@ -822,4 +848,107 @@ TEST_F(LinkTable, ACopyWhoseAckMayHaveBeenTakenForTheNextPacketLeavesTheDownload
     EXPECT_FALSE(o.success) << o.text;
     EXPECT_TRUE(o.counted) << o.text;
     EXPECT_TRUE(subsequence(o.got, o.want)) << ::testing::PrintToString(o.got);
+}
+
+// A waypoint upload to a unit with proximity waypoints is two transfers: the proximity waypoints
+// first, then the waypoints. One ACK of a proximity record reaches the program garbled (9600 baud
+// both ways; the unit does not answer a NAK while nothing of its own waits, as units do): the
+// proximity part stops there. The waypoints still go, and the result line tells how many
+// proximity waypoints the unit confirmed, against what it holds; it is never the success line.
+TEST_F(LinkTable, ABrokenProximityPartIsToldInTheResult)
+{
+    const std::vector<std::string> profile = {"P000", "L001", "A010", "A100", "D108", "A201",
+                                              "D201", "D108", "D210", "A400", "D403"};
+    for (int nth : {1, 2, kWpts}) {
+        SCOPED_TRACE("the ACK of proximity record " + std::to_string(nth) + " garbled");
+        fresh_receiver(profile);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        sim->set_pace(true);
+        sim->set_pace_in(true);
+        sim->set_idle_nak_ignored(true);
+        sim->garble_ack_of(19, nth);
+        for (int k = 0; k < kWpts; ++k) {
+            core::wp_in_rec r;
+            r.name = wname(k);
+            r.comment = wcmnt(k);
+            r.pos = {wlat(k), wlon(k)};
+            r.alt = -32768;
+            r.prox = 5;
+            core::wayp_einfueg(r, -1);
+        }
+        batch_end();
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_S");
+        const int held = int(sim->proximity().size());
+        const std::string text = op2();
+        // the waypoints went all the same
+        EXPECT_EQ(int(sim->waypoints().size()), kWpts);
+        EXPECT_NE(text, core::lang_text(2980, kWpts, kWpts));
+        // the proximity records confirmed: those the unit holds, but the last it took may lack its
+        // ACK; fewer than were sent
+        bool told = false;
+        for (int n : {held, held - 1})
+            told = told || (n < kWpts && text.rfind(core::lang_text(9130, n, kWpts), 0) == 0);
+        EXPECT_TRUE(told) << text << " (the unit holds " << held << ")";
+        // and the waypoint part's own outcome after it
+        EXPECT_NE(text.find(core::lang_text(2980, kWpts, kWpts)), std::string::npos) << text;
+    }
+}
+
+// A route download that lost a record (the unit announced one record more than came: the one left
+// out of the packets below): the result line gives the count and names the routes the loss
+// concerns. Under A201 a route's order (header, point, then link and point in turn) shows where
+// a record is missing; under A200 it cannot be told, and every route received is named as one
+// that may be incomplete. The links name themselves apart: two equal records in a row cannot be
+// told from a copy, and a download short of records keeps neither (under A200 the two visits of
+// TOUR2 to one waypoint). The routes the table holds against the line: each route kept short is
+// named.
+TEST_F(LinkTable, ARouteDownloadThatLostARecordNamesTheRoutesItConcerns)
+{
+    const std::vector<std::string> a200 = {"P000", "L001", "A010", "A100", "D108", "A200", "D201", "D108"};
+    struct Row {
+        const char* what;
+        bool links;
+        int left_out;   // the index of the packet that does not come
+        int kept;       // the records kept
+        int named;      // text 9131 (placed) or 9132 (any may be)
+        std::string routes;
+    };
+    // A201: TOUR1 packets 0-9, TOUR2 10-17 (header, point, link, ...), TOUR3 18-25; A200: TOUR1
+    // 0-5, TOUR2 6-10, TOUR3 11-15
+    const Row rows[] = {
+        {"A201, a point of TOUR2", true, 13, 25, 9131, "TOUR2"},
+        {"A201, a link of TOUR2", true, 12, 25, 9131, "TOUR2"},
+        {"A201, the last point of TOUR3", true, 25, 25, 9131, "TOUR3"},
+        {"A201, the header of TOUR2: its points join TOUR1", true, 10, 25, 9131, "TOUR1"},
+        {"A200, a point of TOUR3", false, 13, 14, 9132, "TOUR1, TOUR2, TOUR3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh();
+        if (!row.links) fresh_receiver(a200);
+        std::vector<SimPacket> packets;
+        int r = 0;
+        for (const Route& rt : routes_src()) {
+            packets.push_back({29, rte_hdr(201, ++r, rt.name)});
+            for (size_t j = 0; j < rt.points.size(); ++j) {
+                if (j > 0 && row.links) packets.push_back({98, rte_link(3, "L" + std::to_string(j))});
+                Wpt w = wsrc(rt.points[j]);
+                w.cmnt.clear();
+                packets.push_back({30, wpt(108, w)});
+            }
+        }
+        const int announced = int(packets.size());
+        packets.erase(packets.begin() + row.left_out);
+        sim->set_routes(packets);
+        sim->set_announce_delta(1);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("R_L");
+        EXPECT_EQ(op2(), core::lang_text(9110, row.kept, announced) + " " + core::lang_text(row.named, row.routes));
+        EXPECT_EQ(routes_unnamed(op2()), "");
+    }
 }

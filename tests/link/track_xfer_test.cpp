@@ -440,4 +440,62 @@ TEST_F(TrackXfer, PointsWithoutAFixOrAPossiblePositionAreNotStored)
     }
 }
 
+// A segment of the track (new_trk set) that begins at a point left out, without a fix or with an
+// impossible position, begins at the next point stored: the two segments stay apart. The segment
+// starts are those of the records laid out here (new_trk at offset 12 of D300, 20 of D301).
+TEST_F(TrackXfer, ASegmentThatBeginsAtAPointLeftOutBeginsAtTheNextPointStored)
+{
+    const int32_t nofix = 0x7FFFFFFF;
+    const int32_t south_beyond = int32_t(std::lround(-137.8 / 180.0 * 2147483648.0));
+    struct Row {
+        const char* what;
+        bool a301;
+        std::vector<SimPacket> track;
+        std::vector<int32_t> lats;   // of the points stored
+        std::vector<bool> pause;     // their segment starts
+        std::string text;
+    };
+    const Row rows[] = {
+        {"D300, a point without a fix starts the second segment",
+         false,
+         {pt(300, 100, 200, 1000, true), pt(300, 110, 200, 1010), pt(300, 120, 200, 1020),
+          pt(300, nofix, nofix, 1030, true), pt(300, 140, 200, 1040), pt(300, 150, 200, 1050)},
+         {100, 110, 120, 140, 150},
+         {true, false, false, true, false},
+         core::lang_text(2410, 5) + " " + core::lang_text(9120, 1)},
+        {"D301 after a header, two points without a fix, the first starts a segment",
+         true,
+         {hdr("LOG"), pt(301, 100, 200, 1000, true), pt(301, 110, 200, 1010), pt(301, nofix, nofix, 1020, true),
+          pt(301, nofix, nofix, 1030), pt(301, 140, 200, 1040), pt(301, 150, 200, 1050)},
+         {100, 110, 140, 150},
+         {true, false, true, false},
+         core::lang_text(2410, 4) + " " + core::lang_text(9120, 2)},
+        {"D300, a point with an impossible latitude starts the second segment",
+         false,
+         {pt(300, 100, 200, 1000, true), pt(300, 110, 200, 1010), pt(300, south_beyond, 200, 1020, true),
+          pt(300, 130, 200, 1030)},
+         {100, 110, 130},
+         {true, false, true},
+         core::lang_text(9110, 3, 4)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.a301) a301();
+        else a300();
+        core::track_reset();
+        app::Op2::instance().set_anz("");
+        sim->set_track(row.track);
+        rlink::G_T_Lesen();
+        std::vector<int32_t> lats;
+        std::vector<bool> pause;
+        for (int k = 0; k <= core::track_anz; ++k) {
+            lats.push_back(core::track_pts[size_t(k)].pos.lat);
+            pause.push_back(core::track_pts[size_t(k)].pause);
+        }
+        EXPECT_EQ(lats, row.lats);
+        EXPECT_EQ(pause, row.pause);
+        EXPECT_EQ(result(), row.text);
+    }
+}
+
 }   // namespace

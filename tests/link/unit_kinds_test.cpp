@@ -416,6 +416,59 @@ TEST_F(UnitKinds, ReceivedPositionsBeyondNinetyDegreesAreNeverStored)
         ASSERT_EQ(core::rou_anz, 0);
         EXPECT_EQ(core::rou[0].keys, "HOME  $SUMMIT$");
         EXPECT_EQ(core::wayp_anz, 1);   // HOME and SUMMIT
-        EXPECT_EQ(op2(), core::lang_text(9110, 5, 6));
+        EXPECT_EQ(op2(), core::lang_text(9110, 5, 6) + " " + core::lang_text(9131, "TOUR"));
+    }
+}
+
+// An upload with nothing to send begins no transfer: a Records packet with 0 would leave the unit
+// waiting for records that never come. Every upload job, with empty tables and with a choice of
+// marked lines that marks none, against a unit with every protocol: the unit is asked for nothing
+// but the identification, holds nothing new, and the result line says there was nothing to send.
+TEST_F(UnitKinds, AnUploadWithNothingToSendBeginsNoTransfer)
+{
+    const Protocols profile = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
+                               "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
+    using rlink::SendChoice;
+    struct Row {
+        const char* what;
+        bool tables;   // the program's tables hold waypoints, a route and a track
+        SendChoice choice;
+        const char* code;
+        std::string anz, anz2;
+    };
+    const Row rows[] = {
+        {"waypoints, empty table", false, SendChoice{true, false, false, false, {}, 1}, "W_S", core::lang_text(2870),
+         ""},
+        {"waypoints, only marked ones, none marked", true, SendChoice{true, true, false, false, {}, 1}, "W_S",
+         core::lang_text(2870), ""},
+        {"routes, empty table", false, SendChoice{false, false, true, false, {}, 1}, "W_S", core::lang_text(2800), ""},
+        {"routes, only chosen ones, none chosen", true, SendChoice{false, false, true, true, {false}, 1}, "W_S",
+         core::lang_text(2800), ""},
+        {"waypoints and routes, empty tables", false, SendChoice{true, false, true, false, {}, 1}, "W_S",
+         core::lang_text(2870), core::lang_text(2800)},
+        {"track, empty track", false, SendChoice{}, "T_S", core::lang_text(2870), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        new_unit(profile);
+        unit_data();
+        if (row.tables) tables();
+        const auto wpts = sim->waypoints(), prox = sim->proximity();
+        const auto routes = sim->routes(), track = sim->track();
+        rlink::hooks.selwp_choice = [&] { return row.choice; };
+        app::Op2::instance().set_anz2("");
+        {
+            test::Scripted ui;
+            ui.modal("op", app::Op::run_shown);
+            app::job_run(row.code);
+        }
+        EXPECT_TRUE(only_identification()) << ::testing::PrintToString(host_frames());
+        EXPECT_TRUE(sim->uploads().empty());
+        EXPECT_EQ(sim->waypoints(), wpts);
+        EXPECT_EQ(sim->proximity(), prox);
+        EXPECT_EQ(sim->routes(), routes);
+        EXPECT_EQ(sim->track(), track);
+        EXPECT_EQ(op2(), row.anz);
+        EXPECT_EQ(app::Op2::instance().anz2_text(), row.anz2);
     }
 }

@@ -260,7 +260,7 @@ TEST_F(XferTest, SendingOnlyMarkedLinesWithNoneMarked)
     run("W_S", ui);
     EXPECT_EQ(op2(), core::lang_text(2870));
     EXPECT_TRUE(uploads_of(35).empty());
-    EXPECT_TRUE(host_sent(27, u16(0)));
+    EXPECT_FALSE(host_sent(27, u16(0)));   // no transfer begun: it would be left open
 }
 
 TEST_F(XferTest, SendsProximityWaypointsOfTheMarkedLines)

@@ -384,6 +384,13 @@ void ReceiverSim::set_silent_after_download(int n)
     std::lock_guard<std::mutex> l(m_);
     silent_after_dl_ = n;
 }
+void ReceiverSim::garble_ack_of(int id, int nth)
+{
+    std::lock_guard<std::mutex> l(m_);
+    garble_ack_id_ = id;
+    garble_ack_left_ = nth;
+}
+
 void ReceiverSim::garble_acks(int nth)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -809,6 +816,8 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
     int wire_id = to_wire(id);
     std::string f = rec::frame(wire_id, data);
     if ((id == ACK || id == NAK) && chance(line_host_.garble_acknak, line_rng_host_)) f = rec::frame(wire_id, data, 1);
+    if (id == ACK && garble_ack_now_) f = rec::frame(wire_id, data, 1);
+    garble_ack_now_ = false;
     if (!clean) {
         for (auto it = faults_.begin(); it != faults_.end(); ++it) {
             bool match = it->id == -1 ? (id != ACK && id != NAK) : it->id == id;
@@ -995,6 +1004,7 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         }
         return;
     }
+    garble_ack_now_ = id == garble_ack_id_ && garble_ack_left_ > 0 && --garble_ack_left_ == 0;
     send_ack(wire_id);
     await_product_ack_ = false;
     // a new request or transfer of the host: the packet that waited for its ACK is given up

@@ -148,6 +148,9 @@ public:
     void set_noisy_identification(bool on);
     // Every nth ACK frame of the host reaches the receiver garbled (0: none).
     void garble_acks(int nth);
+    // Its ACK of the nth data packet of the host with L001 id `id` (counted from now) reaches the
+    // host garbled; the packet is taken all the same.
+    void garble_ack_of(int id, int nth);
     // A noisy line, the same for the same seed: each byte towards the receiver (to_rx) and
     // towards the host (to_host) is damaged with that probability; a damaged byte is lost with
     // probability `drop`, else changed to another value. The noise starts with the first
@@ -273,7 +276,7 @@ private:
     int resent_ = 0, garbled_host_ = 0;
     std::vector<SimPacket> refused_;
     std::vector<double> damaged_;
-    std::vector<std::string> corrupted_;   // frames a Corrupt fault made, not written yet
+    std::vector<std::string> corrupted_;                        // frames a Corrupt fault made, not written yet
     std::vector<std::pair<double, std::string>> host_writes_;   // the host's bytes as they left it
     void queue_broken(Fault kind, const std::string& frame, double late);
     Noise line_rx_, line_host_;
@@ -285,6 +288,8 @@ private:
     bool garbled_resend_ = false;
     int silent_after_ = 0, silent_after_dl_ = 0;
     int garble_acks_ = 0, host_acks_ = 0;
+    int garble_ack_id_ = 0, garble_ack_left_ = 0;   // garble_ack_of
+    bool garble_ack_now_ = false;                   // the ACK being sent goes out garbled
     double noise_rx_ = 0, noise_host_ = 0, noise_drop_ = 0;
     bool noise_on_ = false;
     std::mt19937 noise_rng_;
