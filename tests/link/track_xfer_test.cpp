@@ -383,10 +383,14 @@ TEST_F(TrackXfer, EveryHeaderTypeStartsASectionForEveryPointType)
         std::string first, second;   // the data of the two headers
         const char *name1, *name2;   // the names they give
     };
+    // dspl, color, the ident and its NUL
+    auto named = [](int dspl, int color, const std::string& ident) {
+        return std::string(1, char(dspl)) + char(color) + ident + '\0';
+    };
     const Header headers[] = {
-        {310, std::string("\0\xFF" "DAY1\0", 7), std::string("\0\xFF" "DAY2\0", 7), "DAY1", "DAY2"},
+        {310, named(0, 255, "DAY1"), named(0, 255, "DAY2"), "DAY1", "DAY2"},
         {311, std::string("\1\0", 2), std::string("\2\0", 2), "", ""},
-        {312, std::string("\1\x03" "MORNING\0", 10), std::string("\1\x0F" "EVENING\0", 10), "MORNING", "EVENING"},
+        {312, named(1, 3, "MORNING"), named(1, 15, "EVENING"), "MORNING", "EVENING"},
     };
     // positions within 90 and 180 degrees, one of them negative; times 2001-09-09 and after
     const int32_t lat[] = {0x0A0B0C0D, 0x0A0B1C0D, 0x0A0B2C0D, -0x1F000000};
@@ -400,8 +404,8 @@ TEST_F(TrackXfer, EveryHeaderTypeStartsASectionForEveryPointType)
             chooser_shown.clear();
             chooser_answer = {true, true};
             app::Op2::instance().set_anz("");
-            sim->set_protocols(
-                {"P000", "L001", "A010", "A100", "D108", "A301", "D" + std::to_string(h.type), "D" + std::to_string(l.type)});
+            sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A301", "D" + std::to_string(h.type),
+                                "D" + std::to_string(l.type)});
             sim->set_track({{99, h.first},
                             point(l, lat[0], lon[0], time[0], false),
                             point(l, lat[1], lon[1], time[1], true),
