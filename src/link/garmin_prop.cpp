@@ -309,7 +309,7 @@ void gar_ident_Click()
         }
     } else {
         warning = true;
-        if (gar_port != 0) text = core::lang_text(1120, core::lang_text(1110), gar_port);
+        if (gar_port != 0) text = core::lang_text(1120, gar_product_failure(), gar_port);
         else text = core::lang_text(1110) + "\r\n" + core::lang_text(1130);
     }
     Garmin_prop& d = Garmin_prop::instance();

@@ -126,16 +126,19 @@ std::optional<std::string> gar_protocol_array(const std::string& product)
     // The ACK of the product data asks for the array. A receiver that got that ACK garbled sends
     // its product data again (the wait for the array ends on it too): acknowledged once more, the
     // array follows. Only a receiver that sends nothing after its product data came once has no
-    // array; one that sent it again and then fell silent is not identified.
+    // array; one that sent it again and then fell silent is not identified, nor is one whose
+    // frames came damaged where the array belongs (each NAKed until it gave up, or one begun and
+    // never ended): that may have been its array.
     std::string a;
     bool again = false;
+    const long damaged_before = gar_damaged;
     for (int k = 0; k <= gar_retries; ++k) {
         a = gar_send(Pid_Ack_Byte, Pid_Product_Data, Pid_Protocol_Array, false);
         if (a != product) break;
         again = true;
     }
     if (a.size() < 2 || static_cast<unsigned char>(a[1]) != Pid_Protocol_Array) {
-        if (again) return std::nullopt;
+        if (again || gar_damaged != damaged_before || !rx_buf.empty()) return std::nullopt;
         return std::string();
     }
     // the receiver waits for the ACK of the array as of every packet

@@ -200,7 +200,10 @@ void nak_owed_paid(Exchange& ex)
 {
     ex.nak_due = 0;
     ex.nak_damage = false;
-    if (unfinished_head()) g_line.refused_head = rx_buf;
+    if (unfinished_head()) {
+        g_line.refused_head = rx_buf;
+        ++gar_damaged;
+    }
 }
 
 // Sends the NAK that waits, when its time has come; true when it went out.
@@ -291,6 +294,7 @@ void rx_cut_all()
         if (r.kind == Cut::None) break;
         if (r.kind == Cut::Bad) {
             ++g_line.irregular;
+            ++gar_damaged;
             damaged_piece();
             gar_rx.clear();
             continue;
@@ -626,6 +630,7 @@ void link_reset()
     gar_naks = 0;
     gar_passed = 0;
     gar_unanswered = 0;
+    gar_damaged = 0;
     gar_thrice = 0;
     g_line = Line{};
     g_idle = Exchange{};

@@ -76,6 +76,7 @@ inline long gar_naks = 0;           // NAK frames the program wrote (for a damag
 inline long gar_passed = 0;         // packets acknowledged and passed over (no step waits for them)
 inline long gar_thrice = 0;         // frames the program sent three times or more in one exchange
 inline long gar_unanswered = 0;     // damaged frames of the receiver a good frame overtook before their NAK
+inline long gar_damaged = 0;        // damaged frames (or pieces) of the receiver, a frame begun and not ended too
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).

@@ -56,8 +56,27 @@ int16_t float_alt(std::string_view b)
 
 std::string result_text() { return core::job_window().report_text(); }
 
-// The header type under A301 must be one the program has the layout for.
+// The header type under A301 must be one the program can send.
 bool header_type_refused(int prot) { return prot == 301 && xfer::type_refused(gar_prot(4, 1), {310}); }
+
+// The name a received track header gives: D310 and D312 hold the ident after the display and
+// colour bytes; D311 holds only an index, and of other types the layout is not known.
+std::string header_name(int htype, const std::string& d)
+{
+    if (htype != 310 && htype != 312) return {};
+    return core::str_cut_nul(d.size() > 2 ? d.substr(2) : "");
+}
+
+// Where a received point of a type holds its new_trk byte (-1: D303 and D304 have none).
+int new_trk_at(int ptype)
+{
+    switch (ptype) {
+    case 300: return 12;
+    case 301: return 20;
+    case 302: return 24;
+    default: return -1;
+    }
+}
 
 // Point types the program can send (type 0, none named, takes the basic layout); received, every
 // D30x point has its position and time at offsets 0, 4 and 8, which is all of another type read.
@@ -161,8 +180,8 @@ void G_T_Lesen()
     const int prot = gar_prot(4, 0);
     if (xfer::protocol_refused(prot, {300, 301})) return;
     const int ptype = point_type(prot);
-    const bool headers = prot == 301 && gar_prot(4, 1) == 310;
-    if (header_type_refused(prot)) return;
+    // every header starts a section; its name is read where its layout is known
+    const int htype = prot == 301 ? gar_prot(4, 1) : 0;
     std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records, false);
     // unsigned, unlike records_count: a count from 32768 on is not "nothing to receive"
     count = r.size() >= 5 && reply_id(r) == pid_l002(Pid_Records) ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
@@ -204,8 +223,8 @@ void G_T_Lesen()
         const std::string& r = packets[size_t(k)];
         const int id = reply_id(r);
         const std::string d = reply_data(r);
-        if (id == pid_l002(Pid_Trk_Hdr) && headers) {
-            pending = core::str_cut_nul(d.size() > 2 ? d.substr(2) : "");
+        if (id == pid_l002(Pid_Trk_Hdr)) {
+            pending = header_name(htype, d);
             stored = false;
             header_seen = true;
             continue;
@@ -227,13 +246,9 @@ void G_T_Lesen()
             continue;
         }
         p.time = core::bin_to_long(d.size() > 8 ? d.substr(8) : "");
-        p.alt = -32768;
-        if (ptype == 300) {
-            p.pause = (d.size() > 12 && d[12] == 1) || !stored;
-        } else if (ptype == 301) {
-            p.pause = (d.size() > 20 && d[20] == 1) || !stored;
-            p.alt = float_alt(d.size() > 12 ? d.substr(12) : "");
-        }
+        const int new_trk = new_trk_at(ptype);
+        p.pause = !stored || (new_trk >= 0 && d.size() > size_t(new_trk) && d[size_t(new_trk)] == 1);
+        p.alt = ptype == 301 ? float_alt(d.size() > 12 ? d.substr(12) : "") : -32768;
         p.section_col = stored ? 0 : 1;
         p.pause = p.pause || segment_carried;
         segment_carried = false;

@@ -90,6 +90,17 @@ TEST_F(PropTest, WarnsWhenNoReceiverOrNoUsableProtocol)
         EXPECT_TRUE(warn);
     }
     Garmin_prop::unload();
+    {
+        // its protocol array came damaged every time: not identified, and not called silent
+        sim->set_silent(false);
+        sim->set_array_damaged(true);
+        rlink::gar_retry = true;
+        test::Scripted ui;
+        auto [text, warn] = ident(ui);
+        EXPECT_EQ(text, core::lang_text(1120, core::lang_text(9112, "GPS SIM Software Version 3.61"), 3));
+        EXPECT_TRUE(warn);
+    }
+    Garmin_prop::unload();
     rlink::gar_port = 0;
     test::Scripted ui;
     EXPECT_EQ(ident(ui).first, core::lang_text(1110) + "\r\n" + core::lang_text(1130));

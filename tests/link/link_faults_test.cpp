@@ -175,8 +175,9 @@ TEST_F(LinkFaults, TrackDownloads)
         {"crossed resends", kD108, crossed(34), 3, core::lang_text(2410, 3), ""},
         {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
          core::lang_text(9110, 3, 3), core::lang_text(2690)},
-        // a D302 point is read for its position and time; a header type without a layout is refused
-        {"unknown header type", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 312")},
+        // a D312 header and D302 points (here in the shorter D301 layout): every point is read for
+        // its position and time
+        {"D312 headers", kD302, [](ReceiverSim&) {}, 3, core::lang_text(2410, 3), ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -951,4 +951,73 @@ TEST_F(LinkTable, ARouteDownloadThatLostARecordNamesTheRoutesItConcerns)
         EXPECT_EQ(op2(), core::lang_text(9110, row.kept, announced) + " " + core::lang_text(row.named, row.routes));
         EXPECT_EQ(routes_unnamed(op2()), "");
     }
+// A protocol array that comes damaged every time (each copy NAKed until the receiver gives it
+// up) is no missing array: what the receiver speaks is not known. Product 29 v2.00 has a row in
+// the product table (D101 waypoints, where its array names D108), product 130 none. Every job,
+// and both power-off commands, end with the identification: its failure told, nothing else sent,
+// nothing stored on either side.
+TEST_F(LinkTable, AProtocolArrayDamagedEveryTimeIsNoIdentification)
+{
+    struct Product {
+        int id, version;
+        const char* description;
+        const char* name;   // as the failure text names it
+    };
+    const Product products[] = {{29, 200, "GPSMAP 29 Software Version 2.00", "GPSMAP 29"},
+                                {130, 250, "GPS KIND Software Version 2.50", "GPS KIND"}};
+    auto only_identification = [this] {
+        for (const auto& p : sim->received())
+            if (p.id != 254 && p.id != 6 && p.id != 21) return false;
+        return true;
+    };
+    for (const Product& pr : products) {
+        for (Kind kind : {Kind::WptDown, Kind::RteDown, Kind::TrkDown, Kind::WptUp, Kind::RteUp, Kind::TrkUp}) {
+            SCOPED_TRACE(std::to_string(pr.id) + ", " + kind_name(kind));
+            fresh();
+            sim->set_product(pr.id, pr.version, pr.description);
+            sim->set_array_damaged(true);
+            Boxes ui;
+            const Outcome o = run(kind, ui);
+            EXPECT_EQ(o.text, core::lang_text(9112, pr.name));
+            EXPECT_TRUE(ui.seen.empty()) << ui.seen.front();   // no box of text 1550
+            EXPECT_GT(sim->damaged_frames().size(), 1u);       // the array came more than once
+            EXPECT_TRUE(only_identification());
+            EXPECT_TRUE(sim->uploads().empty());
+            const bool down = kind == Kind::WptDown || kind == Kind::RteDown || kind == Kind::TrkDown;
+            if (down) {
+                EXPECT_TRUE(o.got.empty()) << ::testing::PrintToString(o.got);
+                EXPECT_EQ(core::wayp_anz, -1);
+                EXPECT_EQ(core::rou_anz, -1);
+                EXPECT_EQ(core::track_anz, -1);
+            } else {
+                EXPECT_TRUE(sim->waypoints().empty());
+                EXPECT_TRUE(sim->routes().empty());
+                EXPECT_TRUE(sim->track().empty());
+            }
+            EXPECT_EQ(rlink::gar_prot(0, 0), 0) << "a link protocol from the product table";
+        }
+        for (bool panel : {false, true}) {
+            SCOPED_TRACE(std::to_string(pr.id) + (panel ? ", power-off (map panel)" : ", power-off"));
+            fresh();
+            sim->set_product(pr.id, pr.version, pr.description);
+            sim->set_array_damaged(true);
+            rlink::gar_prot.clear();   // as at the program's start
+            Boxes ui;
+            if (panel) rlink::gar_off_panel_Click();
+            else rlink::gar_off_Click();
+            EXPECT_EQ(ui.seen, std::vector<std::string>{core::lang_text(9112, pr.name)});
+            EXPECT_TRUE(only_identification());
+            EXPECT_TRUE(sim->powered());
+        }
+    }
+    // without retries agreed in the run the damaged array is not NAKed: seen once, it is enough
+    fresh();
+    rlink::gar_retry = false;
+    sim->set_product(29, 200, "GPSMAP 29 Software Version 2.00");
+    sim->set_array_damaged(true);
+    Boxes ui;
+    const Outcome o = run(Kind::WptDown, ui);
+    EXPECT_EQ(o.text, core::lang_text(9112, "GPSMAP 29"));
+    EXPECT_TRUE(o.got.empty());
+    EXPECT_TRUE(only_identification());
 }

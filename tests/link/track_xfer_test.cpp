@@ -340,6 +340,104 @@ TEST_F(TrackXfer, OtherPointTypesComeDownWithPositionAndTime)
     }
 }
 
+// Every header type of A301 with every point type, the bytes laid out by hand from the published
+// tables (little-endian, positions in semicircles, times in seconds):
+//   D310 and D312  dspl 0 (1), color 1 (1), trk_ident 2 (up to its NUL)
+//   D311           index 0 (uint16): no name
+//   D300  lat 0, lon 4, time 8, new_trk 12                                        (13 bytes)
+//   D301  lat 0, lon 4, time 8, alt 12, dpth 16, new_trk 20                       (21 bytes)
+//   D302  lat 0, lon 4, time 8, alt 12, dpth 16, temp 20, new_trk 24              (25 bytes)
+//   D303  lat 0, lon 4, time 8, alt 12, heart_rate 16                             (17 bytes)
+//   D304  lat 0, lon 4, time 8, alt 12, distance 16, heart_rate 20, cadence 21,
+//         sensor 22                                                               (23 bytes)
+// Each track: header, three points, header, one point. The first point after each header starts a
+// section (pause and section start) with the header's name where it has one; the second point has
+// its new_trk byte set (a break in the track), and in D303 and D304, which have no such field,
+// every byte after the time set to 1 instead (no break: none of those bytes is a new_trk).
+TEST_F(TrackXfer, EveryHeaderTypeStartsASectionForEveryPointType)
+{
+    struct Layout {
+        int type;
+        size_t size;
+        int new_trk;   // offset, -1: none
+    };
+    const Layout layouts[] = {{300, 13, 12}, {301, 21, 20}, {302, 25, 24}, {303, 17, -1}, {304, 23, -1}};
+    auto put32 = [](std::string& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    // a point: zeros, then the fields at their offsets; `brk` sets the break as described above
+    auto point = [&](const Layout& l, int32_t lat, int32_t lon, uint32_t time, bool brk) {
+        std::string b(l.size, '\0');
+        if (brk && l.new_trk < 0) b.replace(12, l.size - 12, l.size - 12, '\1');
+        put32(b, 0, uint32_t(lat));
+        put32(b, 4, uint32_t(lon));
+        put32(b, 8, time);
+        if (brk && l.new_trk >= 0) b[size_t(l.new_trk)] = 1;
+        return SimPacket{34, b};
+    };
+    // the helper against a D302 point written out byte by byte
+    EXPECT_EQ(rec::to_hex(point(layouts[2], 0x0A0B0C0D, -2, 0x3B9ACA00u, true).data),
+              "0D 0C 0B 0A FE FF FF FF 00 CA 9A 3B 00 00 00 00 00 00 00 00 00 00 00 00 01");
+    struct Header {
+        int type;
+        std::string first, second;   // the data of the two headers
+        const char *name1, *name2;   // the names they give
+    };
+    // dspl, color, the ident and its NUL
+    auto named = [](int dspl, int color, const std::string& ident) {
+        return std::string(1, char(dspl)) + char(color) + ident + '\0';
+    };
+    const Header headers[] = {
+        {310, named(0, 255, "DAY1"), named(0, 255, "DAY2"), "DAY1", "DAY2"},
+        {311, std::string("\1\0", 2), std::string("\2\0", 2), "", ""},
+        {312, named(1, 3, "MORNING"), named(1, 15, "EVENING"), "MORNING", "EVENING"},
+    };
+    // positions within 90 and 180 degrees, one of them negative; times 2001-09-09 and after
+    const int32_t lat[] = {0x0A0B0C0D, 0x0A0B1C0D, 0x0A0B2C0D, -0x1F000000};
+    const int32_t lon[] = {-0x30405060, -0x30405160, -0x30405260, 0x10000001};
+    const uint32_t time[] = {1000000000u, 1000000060u, 1000000120u, 1000090000u};
+    for (const Header& h : headers) {
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE("D" + std::to_string(h.type) + " D" + std::to_string(l.type));
+            core::track_reset();
+            title.clear();
+            chooser_shown.clear();
+            chooser_answer = {true, true};
+            app::Op2::instance().set_anz("");
+            sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A301", "D" + std::to_string(h.type),
+                                "D" + std::to_string(l.type)});
+            sim->set_track({{99, h.first},
+                            point(l, lat[0], lon[0], time[0], false),
+                            point(l, lat[1], lon[1], time[1], true),
+                            point(l, lat[2], lon[2], time[2], false),
+                            {99, h.second},
+                            point(l, lat[3], lon[3], time[3], false)});
+            rlink::G_T_Lesen();
+            EXPECT_EQ(result(), core::lang_text(2410, 4));
+            ASSERT_EQ(core::track_anz, 3);
+            const bool brk = l.new_trk >= 0;
+            const bool pause[] = {true, brk, false, true};
+            const int section[] = {1, 0, 0, 1};
+            const std::string text[] = {h.name1, "", "", h.name2};
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(k);
+                const core::track_rec& p = core::track_pts[size_t(k)];
+                EXPECT_EQ(p.pos.lat, lat[k]);
+                EXPECT_EQ(p.pos.lon, lon[k]);
+                EXPECT_EQ(p.time, int32_t(time[k]));
+                EXPECT_EQ(p.pause, pause[k]);
+                EXPECT_EQ(p.section_col, section[k]);
+                EXPECT_EQ(p.text, text[k]);
+            }
+            // the chooser lists the two sections by name, or by time where the header has none
+            ASSERT_EQ(chooser_shown.size(), 1u);
+            const std::string line1 = *h.name1 ? h.name1 : core::time_text(int32_t(time[0]));
+            const std::string line2 = *h.name2 ? h.name2 : core::time_text(int32_t(time[3]));
+            EXPECT_EQ(chooser_shown[0], (std::vector<std::string>{line1, line2}));
+        }
+    }
+}
+
 // The edges of an upload under A301: a track always begins with a header (its ident from the
 // title when the first point starts no section), an empty track opens no transfer, and a section
 // text too long for a packet is shortened so that the NUL after it still goes out.

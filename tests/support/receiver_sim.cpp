@@ -180,6 +180,12 @@ void ReceiverSim::set_array_unasked(bool on)
     array_unasked_ = on;
 }
 
+void ReceiverSim::set_array_damaged(bool on)
+{
+    std::lock_guard<std::mutex> l(m_);
+    array_damaged_ = on;
+}
+
 void ReceiverSim::set_ext_product(int n)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -814,7 +820,7 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
         have_answer_ = true;
     }
     int wire_id = to_wire(id);
-    std::string f = rec::frame(wire_id, data);
+    std::string f = out_frame(id, data);
     if ((id == ACK || id == NAK) && chance(line_host_.garble_acknak, line_rng_host_)) f = rec::frame(wire_id, data, 1);
     if (id == ACK && garble_ack_now_) f = rec::frame(wire_id, data, 1);
     garble_ack_now_ = false;
@@ -847,6 +853,15 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
         }
     }
     batch_.push_back(f);
+}
+
+// The frame of a packet as it leaves the receiver: the protocol array spoilt when asked to.
+std::string ReceiverSim::out_frame(int id, const std::string& data)
+{
+    if (id != ProtoArray || !array_damaged_) return rec::frame(to_wire(id), data);
+    std::string f = rec::frame(to_wire(id), data, 1);
+    corrupted_.push_back(f);
+    return f;
 }
 
 void ReceiverSim::send_ack(int wire_id) { send(ACK, rec::u16(wire_id)); }
@@ -952,7 +967,7 @@ void ReceiverSim::resend_last()
         return;
     }
     ++resent_;
-    batch_.push_back(rec::frame(to_wire(last_.id), last_.data));
+    batch_.push_back(out_frame(last_.id, last_.data));
     resend_due_ = resend_timeout_ > 0 ? now() + resend_timeout_ : 0;
 }
 

@@ -76,6 +76,9 @@ public:
     void set_protocol_array(bool send);
     // true: the protocol array follows the product data at once, without waiting for the ACK.
     void set_array_unasked(bool on);
+    // true: every copy of the protocol array reaches the host with a wrong checksum (the first and
+    // each one sent again after a NAK or its time-out), until the receiver gives it up.
+    void set_array_damaged(bool on);
     // n Ext_Product_Data packets (id 248) after the product data, each after the ACK of the packet
     // before, then the protocol array (after the ACK of the last one), as many units do.
     void set_ext_product(int n);
@@ -215,6 +218,7 @@ private:
     void on_frame(const std::string& wire, const std::string& body, bool good);
     void handle(int wire_id, const std::string& data);
     void send(int id, const std::string& data, bool clean = false);
+    std::string out_frame(int id, const std::string& data);
     void send_ack(int wire_id);
     void flush_batch();
     void queue_write(const std::string& bytes, double delay);
@@ -252,7 +256,7 @@ private:
     std::string description_ = "GPS SIM Software Version 3.61";
     std::vector<std::string> protocols_ = {"P000", "L001", "A010", "A100", "D103", "A200", "D200",
                                            "D103", "A300", "D300", "A400", "D403", "A500", "D501"};
-    bool send_array_ = true, array_unasked_ = false;
+    bool send_array_ = true, array_unasked_ = false, array_damaged_ = false;
     int ext_product_ = 0, ext_left_ = 0;
     bool idle_nak_ignored_ = false, store_at_end_ = false;
     std::vector<SimPacket> held_;   // uploads not stored yet (store_at_end)
