@@ -173,7 +173,7 @@ void G_R_Lesen()
                 cur->name = core::pad_right(name, 16);
             } else if (id == pid_l002(Pid_Rte_Wpt_Data)) {
                 core::wp_in_rec w = gar_wpt_decode(p, wtype);
-                if (!position_possible(w.pos)) {
+                if (!geo::pos_possible(w.pos)) {
                     ++bad;
                     after_bad = true;
                     continue;

@@ -211,7 +211,7 @@ void G_T_Lesen()
             ++no_fixes;
             continue;
         }
-        if (!xfer::position_possible(p.pos)) {
+        if (!geo::pos_possible(p.pos)) {
             ++impossible;
             continue;
         }
