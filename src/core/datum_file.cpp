@@ -5,6 +5,7 @@
 #include "core/numparse.h"
 #include "core/tokenizer.h"
 #include "geo/datum.h"
+#include "geo/possible.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
 #include "platform/paths.h"
@@ -128,8 +129,8 @@ std::string datum_file_fault(const std::string& bytes)
                 const std::string label = lang_text(9414 + field);
                 const std::optional<double> v = field_number(text);
                 if (!v) return not_number(number_of_line, label, text);
-                const bool projection = field == 0   ? std::abs(*v) <= 180
-                                        : field == 1 ? std::abs(*v) <= 90
+                const bool projection = field == 0   ? geo::lon_deg_possible(*v)
+                                        : field == 1 ? geo::lat_deg_possible(*v)
                                         : field == 2 ? *v > 0
                                                      : true;
                 if (!projection) return lang_text(9412, long(number_of_line), label, text);

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/tokenizer.h"
 #include "core/name_charset.h"
+#include "geo/possible.h"
 #include "platform/vb.h"
 
 #include <algorithm>
@@ -277,11 +278,11 @@ int16_t ozi_alt_read(std::string_view field)
 namespace {
 
 // A decimal degree field within +-limit.
-void degrees(std::string_view text, double limit, const char* what)
+void degrees(std::string_view text, bool (*possible)(double), const char* what)
 {
     if (!is_number(text)) throw Unusable{std::string(what) + " is no number"};
     const double v = vb::val(vb::trim_view(text));
-    if (!(std::fabs(v) <= limit)) throw Unusable{std::string(what) + " out of range"};
+    if (!possible(v)) throw Unusable{std::string(what) + " out of range"};
 }
 
 // A coordinate text of any position format: something with a digit in it.
@@ -368,8 +369,8 @@ void record_lines(D& d, const std::vector<TextLine>& lines, size_t from, F&& fn)
 // A latitude and a longitude in decimal degrees, checked.
 PosTexts deg_checked(std::string_view lat, std::string_view lon)
 {
-    degrees(lat, 90, "latitude");
-    degrees(lon, 180, "longitude");
+    degrees(lat, geo::lat_deg_possible, "latitude");
+    degrees(lon, geo::lon_deg_possible, "longitude");
     return {"", std::string(lon), std::string(lat)};
 }
 

@@ -12,6 +12,7 @@
 #include "core/wayp_insert.h"
 #include "geo/datum.h"
 #include "core/track.h"
+#include "geo/possible.h"
 #include "geo/postext.h"
 #include "geo/textpos.h"
 #include "geo/select.h"
@@ -209,8 +210,8 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
     } catch (const vb::Error&) {
         return false;
     }
-    // a grid position beyond a pole is no place either (2^30 semicircles are 90 degrees)
-    if (std::llabs((long long)p.lat) > (1LL << 30)) return false;
+    // a grid position beyond a pole is no place either
+    if (!geo::pos_possible(p)) return false;
     out = p;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "formats/trackfile.h"
 
+#include "geo/possible.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -125,11 +127,9 @@ Rec read_record(Cursor& c, bool switch_here, bool first, TrackPoint& p)
     uint8_t flag = 0;
     if (!c.i32(p.time) || !c.u8(flag)) return Rec::Bad;
     if (switch_here) c.version = 200;
-    // A latitude beyond the poles (more than 2^30 semicircles) is damage as a negative time is: such
-    // a record is no point, also when a pass with another layout would take it for one. (Every
-    // 32-bit longitude lies within 180 degrees.)
-    constexpr int32_t pole = int32_t(1) << 30;
-    if (flag > 15 || p.time < 0 || p.lat > pole || p.lat < -pole) return Rec::Bad;
+    // A position that is no place is damage as a negative time is: such a record is no point, also
+    // when a pass with another layout would take it for one.
+    if (flag > 15 || p.time < 0 || !geo::semi_possible(p.lat, p.lon)) return Rec::Bad;
     p.pause = (flag & 1) == 1 || first;
     p.section_col = int16_t(flag >> 1);
     if (p.section_col == 0 && first) p.section_col = 1;

@@ -7,6 +7,7 @@
 #include "formats/format_table.h"
 #include "formats/listwin.h"
 #include "core/track.h"
+#include "geo/possible.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
@@ -274,21 +275,37 @@ void track_binary_write(TrackWriteJob& job)
     out += out.empty() ? track_head_bytes(track_titel()) : track_block_bytes();
     core::job_window().status("");
     job.pointer.busy(true);
+    // A point whose position is no place would make the reader refuse the file from there on: it
+    // is left out and counted, and a pause or section start it carried passes to the next point
+    // written, so the segments stay apart.
+    bool pause_due = false;
+    int16_t section_due = 0;
     for (int i = job.from; i <= job.to; ++i) {
-        ++job.count;
         const core::track_rec& r = core::track_pts[size_t(i)];
+        if (!geo::pos_possible(r.pos)) {
+            ++job.unwritable;
+            pause_due = pause_due || r.pause;
+            if (section_due == 0) section_due = r.section_col;
+            if (job.progress(i)) break;
+            continue;
+        }
+        ++job.count;
         TrackPoint p;
         p.lat = r.pos.lat;
         p.lon = r.pos.lon;
         p.time = r.time;
-        p.pause = r.pause;
-        p.section_col = r.section_col;
+        p.pause = r.pause || pause_due;
+        p.section_col = r.section_col != 0 ? r.section_col : section_due;
         p.text = r.text;
         p.alt = r.alt;
+        pause_due = false;
+        section_due = 0;
         out += track_point_bytes(p);
         if (job.progress(i)) break;
     }
-    if (job.finish(out) && job.whole()) core::track_changed = false;
+    if (job.unwritable > 0) job.shortfall = core::lang_text(9150, job.unwritable, job_path_text(core::selfil_name));
+    // a file that lacks points does not hold the track: it stays changed
+    if (job.finish(out) && job.whole() && job.unwritable == 0) core::track_changed = false;
 }
 
 void D_T_Schreiben(const std::string& options)

@@ -1,6 +1,7 @@
 #include "formats/wpfile.h"
 
 #include "core/bytes.h"
+#include "geo/possible.h"
 #include "platform/vb.h"
 
 namespace formats {
@@ -120,11 +121,9 @@ WpItem WpReader::next(WpWaypoint& w, WpRoute& r)
             ok = counted(x.comment);
         }
         ok = ok && i32(x.lat) && i32(x.lon) && i32(x.time) && i16(x.prox);
-        // A latitude beyond a pole (more than 2^30 semicircles) is no place: such a record is
-        // damage, as in a file that lost a byte and reads the next field's bytes as a position.
-        // (Every 32-bit longitude lies within 180 degrees.)
-        constexpr int32_t pole = int32_t(1) << 30;
-        ok = ok && x.lat <= pole && x.lat >= -pole;
+        // A position that is no place is damage, as in a file that lost a byte and reads the next
+        // field's bytes as a position.
+        ok = ok && geo::semi_possible(x.lat, x.lon);
         if (ok && v_ >= 111) ok = i16(x.symb_disp);
         if (ok && v_ >= 203) ok = i16(x.alt);
         if (ok) {

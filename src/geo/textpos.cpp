@@ -6,6 +6,7 @@
 #include "geo/grids.h"
 #include "geo/mgrs.h"
 #include "geo/nzmg.h"
+#include "geo/possible.h"
 #include "geo/projection.h"
 #include "geo/select.h"
 #include "geo/sphere.h"
@@ -199,7 +200,7 @@ double deg_value(const std::string& text, const std::string& letters, bool& bad)
         plain = is_digit(number[i]) || number[i] == '.' || (number[i] == '-' && i == 0);
     if (plain) {
         const double degrees = vb::val(number);
-        if (!(abs_d(degrees) <= (letters == "EW" ? 180 : 90))) bad = true;
+        if (!(letters == "EW" ? lon_deg_possible(degrees) : lat_deg_possible(degrees))) bad = true;
         return degrees;
     }
     std::string t = main_part(text);
@@ -248,8 +249,8 @@ double deg_value(const std::string& text, const std::string& letters, bool& bad)
     } else {
         degrees = vb::val(t);
     }
-    if (letters == "EW" && !(abs_d(degrees) <= 180)) bad = true;
-    if (letters == "NS" && !(abs_d(degrees) <= 90)) bad = true;
+    if (letters == "EW" && !lon_deg_possible(degrees)) bad = true;
+    if (letters == "NS" && !lat_deg_possible(degrees)) bad = true;
     return degrees;
 }
 

@@ -48,13 +48,21 @@ void refused() { platform::msgbox(core::lang_text(1575), platform::vbCritical); 
 
 }   // namespace
 
+bool gar_identify(bool tell_silence)
+{
+    if (!gar_product(false).empty()) return gar_prot_usable();
+    if (tell_silence) platform::msgbox(gar_product_failure(), platform::vbCritical);
+    return false;
+}
+
 std::string gar_time_sync()
 {
     double utc = 0;
     bool got;
     {
         platform::WaitCursor wait;
-        got = read_time(utc);
+        // no answer gives "" without a word, as a time request without an answer does
+        got = gar_identify(false) && read_time(utc);
         gar_port_close();
     }
     if (!got) return "";
@@ -120,14 +128,7 @@ namespace {
 // (the identification has shown text 1550 then). True when the receiver acknowledged the command.
 bool power_off()
 {
-    if (!gar_prot_usable()) {
-        const std::string desc = gar_product(false);
-        if (desc.empty()) {
-            platform::msgbox(gar_product_failure(), platform::vbCritical);
-            return false;
-        }
-        if (!gar_prot_usable()) return false;
-    }
+    if (!gar_prot_usable() && !gar_identify(true)) return false;
     const std::string r = gar_send(Pid_Command_Data, Cmnd_Turn_Off_Pwr, Pid_Ack_Byte, false);
     if (r.size() >= 2 && static_cast<unsigned char>(r[1]) == Pid_Ack_Byte) return true;
     platform::msgbox(core::lang_text(1110), platform::vbCritical);

@@ -24,6 +24,13 @@ void pc_Click();
 void gar_off_Click();
 void gar_off_panel_Click();
 
+// Identifies the receiver, as every job does before its first command: true when it answered
+// with protocols the program speaks (gar_prot_usable), so that the commands go out with that
+// receiver's packet ids and command numbers. Otherwise nothing more may go to it; `tell_silence`
+// shows the text of a receiver that did not answer or did not finish (the identification itself
+// has shown text 1550 for a receiver without usable protocols).
+bool gar_identify(bool tell_silence);
+
 void clock_reset();
 
 }   // namespace rlink

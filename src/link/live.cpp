@@ -2,6 +2,8 @@
 
 #include "core/lang.h"
 #include "core/track.h"
+#include "formats/trackjobs.h"
+#include "geo/possible.h"
 #include "geo/postext.h"
 #include "geo/select.h"
 #include "link/clock.h"
@@ -13,6 +15,8 @@
 #include "platform/vb.h"
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace rlink {
 
@@ -70,6 +74,34 @@ void wait_until(double until)
     }
 }
 
+// The receiver is identified first, as by every job: its packet ids and command numbers are known
+// only then. The position command belongs to the command protocol A010; a receiver with another
+// gets nothing but the identification. False (told) when the display cannot start.
+bool receiver_ready()
+{
+    if (!gar_identify(true)) return false;
+    if (gar_prot(1, 0) != 10) {
+        platform::msgbox(core::lang_text(9152, vb::format(double(gar_prot(1, 0)), "000")), platform::vbCritical);
+        return false;
+    }
+    return true;
+}
+
+// The position of a Position_Data packet (two doubles, radians), when it is a place: a latitude
+// within 90 and a longitude within 180 degrees, and so once stored.
+std::optional<core::pos_rec> received_position(const std::string& r)
+{
+    const double lat = bin_to_radians(r.substr(3, 8)), lon = bin_to_radians(r.substr(11, 8));
+    if (!geo::lat_deg_possible(lat * 180 / std::numbers::pi) || !geo::lon_deg_possible(lon * 180 / std::numbers::pi))
+        return std::nullopt;
+    core::pos_rec p;
+    p.lat = bin_to_double(r.substr(3, 8));
+    p.lon = bin_to_double(r.substr(11, 8));
+    // through single precision a latitude at the pole can come out beyond it
+    if (!geo::pos_possible(p)) return std::nullopt;
+    return p;
+}
+
 enum class End { Stopped, Full, Silent };
 
 // The loop of cycles; returns why it ended.
@@ -97,6 +129,11 @@ End live_loop()
             // cycles: nothing will come, end the display instead of asking on for ever.
             if (!garmin().PortOpen() || !gar_last_fail.empty()) return End::Silent;
             if (r.empty() && ++silent >= live_silent_cycles) return End::Silent;
+        } else if (const std::optional<core::pos_rec> got = received_position(r); !got) {
+            // damaged on the way or nonsense from the receiver: no place to show, follow or record
+            silent = 0;
+            call(live_hooks.pos_text, core::lang_text(9151));
+            call(live_hooks.pos_colour, live_col_yellow);
         } else {
             silent = 0;
             // interval bar
@@ -107,9 +144,7 @@ End live_loop()
                 bar_phase = !bar_phase;
             }
             // position and its text
-            core::pos_rec p;
-            p.lat = bin_to_double(r.substr(3, 8));
-            p.lon = bin_to_double(r.substr(11, 8));
+            const core::pos_rec p = *got;
             const std::string text = pos_text_of(p);
             float x, y;
             xy_of(p, x, y);
@@ -150,16 +185,15 @@ End live_loop()
                     } else {
                         const bool run_start = g_run_start;
                         const bool after_pause = pause_next;
-                        core::track_rec q;
-                        q.pos = p;
+                        formats::TrackPoint q;
+                        q.lat = p.lat;
+                        q.lon = p.lon;
                         q.time = t;
                         q.pause = run_start || after_pause;
                         q.section_col = run_start ? 2 : 0;
                         q.alt = -32768;
-                        q.eff_col = 1;
-                        core::track_pts.resize(size_t(core::track_anz + 1));
-                        core::track_pts.push_back(q);
-                        ++core::track_anz;
+                        formats::track_append(q);   // not full: asked above
+                        core::track_pts[size_t(core::track_anz)].eff_col = 1;
                         core::track_changed = true;
                         // The track grew from outside the track tools: an undo would put the
                         // old track back over the recorded points.
@@ -251,8 +285,9 @@ void akt_pos_Click()
         call(live_hooks.edit_t);
         if (core::track_sel_from >= 0 && core::track_sel_to >= 1) call(live_hooks.mark_click, 5);
         call(live_hooks.ausw_clear);
-        // A cancelled save question leaves the track as it is, and the display does not start.
-        if (rec_seconds <= 0 || ask_keep_track()) {
+        // A receiver that cannot serve, or a cancelled save question, leaves the track as it is,
+        // and the display does not start.
+        if (receiver_ready() && (rec_seconds <= 0 || ask_keep_track())) {
             pos_stop = false;
             call(live_hooks.zeich_pos_show, true);
             pos_mode = true;

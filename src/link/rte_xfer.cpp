@@ -229,7 +229,7 @@ void G_R_Lesen()
                 if (ordered && last == 1) gap();   // two points without the link between them
                 last = 1;
                 core::wp_in_rec w = gar_wpt_decode(p, wtype);
-                if (!position_possible(w.pos)) {
+                if (!geo::pos_possible(w.pos)) {
                     ++bad;
                     *cur_short = true;
                     after_bad = true;

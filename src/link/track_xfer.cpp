@@ -240,7 +240,7 @@ void G_T_Lesen()
             segment_carried = segment_carried || new_trk_at(ptype, d);
             continue;
         }
-        if (!xfer::position_possible(p.pos)) {
+        if (!geo::pos_possible(p.pos)) {
             ++impossible;
             segment_carried = segment_carried || new_trk_at(ptype, d);
             continue;

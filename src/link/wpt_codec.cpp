@@ -129,6 +129,17 @@ int16_t bin_to_single_int(const std::string& s)
     return -32768;
 }
 
+double bin_to_radians(const std::string& s)
+{
+    std::string b = s.substr(0, 8);
+    b.resize(8, '\0');
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(b[size_t(i)]);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 int32_t bin_to_double(const std::string& s)
 {
     std::string b = s.substr(0, 8);

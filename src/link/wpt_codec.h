@@ -41,6 +41,8 @@ std::string gar_comment_field(const std::string& text);
 int16_t bin_to_single_int(const std::string& s);
 // The 8-byte double of an angle in radians -> semicircles (through single precision).
 int32_t bin_to_double(const std::string& s);
+// The 8-byte double as it stands (an angle in radians, NaN and infinities as they came).
+double bin_to_radians(const std::string& s);
 // IEEE single of x, little-endian (mantissa bits cut off, not rounded).
 std::string single_to_bin(double x);
 using core::long_to_bin;

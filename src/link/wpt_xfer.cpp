@@ -163,7 +163,7 @@ void G_W_lesen()
         if (prox)
             for (int k = 0; k < prx_kept; ++k) {
                 core::wp_in_rec p = gar_wpt_decode(prx_packets[size_t(k)], ptype);
-                if (position_possible(p.pos)) prx.push_back(std::move(p));
+                if (geo::pos_possible(p.pos)) prx.push_back(std::move(p));
                 else ++prx_bad;
             }
         int bad = 0;
@@ -172,7 +172,7 @@ void G_W_lesen()
         core::WaypListBox::Batch list_order{core::wayp_box};
         for (int i = 0; i < stored; ++i) {
             core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype);
-            if (!position_possible(w.pos)) {
+            if (!geo::pos_possible(w.pos)) {
                 ++bad;
                 continue;
             }

@@ -229,12 +229,6 @@ bool prx_type_refused(int dtype)
     return type_refused(dtype, {400, 403, 450, 101, 102, 104, 107, 108, 151, 152, 154, 155});
 }
 
-bool position_possible(const core::pos_rec& p)
-{
-    constexpr int32_t quarter_turn = int32_t(1) << 30;   // 90 degrees in semicircles
-    return p.lat >= -quarter_turn && p.lat <= quarter_turn;
-}
-
 bool over_limit_ok(int text, long count)
 {
     return platform::msgbox(core::lang_text(text, num(count)) + core::crlf + core::lang_text(2760),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/pos.h"
+#include "geo/possible.h"
 #include "link/link.h"
 
 #include <functional>
@@ -98,10 +99,8 @@ bool wpt_type_refused(int dtype);
 bool prx_type_refused(int dtype);
 bool type_refused(int dtype, std::initializer_list<int> known);
 
-// A position a receiver can hold: latitude within 90 degrees either way (a longitude in 32-bit
-// semicircles always lies within 180 degrees). A received record beyond it was damaged on the way
-// (the 8-bit sum of a frame misses some damage) and is never stored as a place.
-bool position_possible(const core::pos_rec& p);
+// A received record whose position is no place (geo::pos_possible) was damaged on the way (the
+// 8-bit sum of a frame misses some damage) and is never stored.
 
 // Number text with a blank in front of a number that is not negative.
 std::string num(long v);

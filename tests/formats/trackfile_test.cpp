@@ -557,6 +557,44 @@ TEST_F(TrackFile, RecordsBeyondThePolesAreDamageNotPoints)
     }
 }
 
+TEST_F(TrackFile, APointThatIsNoPlaceIsLeftOutToldAndTheFileReadsBackWithEveryOtherPoint)
+{
+    // six points as the live recording kept them before: point 1 at 135 N (3 * 2^29 semicircles),
+    // point 3 one semicircle beyond the south pole, starting a section of colour 3 with a pause
+    const int32_t n135 = 1610612736, s_beyond = -1073741825;
+    add_pt(563123456, 98765432, 500000000, true, 2, "", -32768);
+    add_pt(n135, 98765432, 500000002, false, 0, "", -32768);
+    add_pt(563124456, 98764655, 500000004, false, 0, "", -32768);
+    add_pt(s_beyond, 98763878, 500000006, true, 3, "", -32768);
+    add_pt(563126456, 98763101, 500000008, false, 0, "", -32768);
+    add_pt(563127456, 98762324, 500000010, false, 0, "", -32768);
+    core::track_changed = true;
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.box(core::lang_text(9150, 2, path("run.t")));
+        EXPECT_EQ(run_job("T_C"), "");   // not the whole track: no "OK"
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(core::track_changed);   // the file does not hold the track: it stays to be saved
+    // the four places, the section start and pause of point 3 on the point after it (flag 3 * 2 + 1)
+    Bytes b = head(203, "");
+    t203(b, 563123456, 98765432, 500000000, 5, "", -32768);
+    t203(b, 563124456, 98764655, 500000004, 0, "", -32768);
+    t203(b, 563126456, 98763101, 500000008, 7, "", -32768);
+    t203(b, 563127456, 98762324, 500000010, 0, "", -32768);
+    EXPECT_EQ(get(), b.str());
+
+    core::track_reset();
+    read();   // no box: the file reads clean to its end
+    ASSERT_EQ(core::track_anz, 3);
+    EXPECT_EQ(core::track_pts[1].pos.lat, 563124456);
+    EXPECT_EQ(core::track_pts[2].pos.lat, 563126456);
+    EXPECT_TRUE(core::track_pts[2].pause);
+    EXPECT_EQ(core::track_pts[2].section_col, 3);
+    EXPECT_FALSE(core::file_is_partial(path("run.t")));
+}
+
 TEST_F(TrackFile, AFullTableTakesNoMorePoints)
 {
     Bytes b = head(203, "");

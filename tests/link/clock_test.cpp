@@ -113,6 +113,51 @@ TEST_F(ClockTest, ASystemThatRefusesIsReportedNotTakenForSuccess)
     EXPECT_FALSE(rlink::clock_checked);
 }
 
+TEST_F(ClockTest, TheTimeRequestGoesToAnIdentifiedReceiverInItsOwnNumbers)
+{
+    // Command_Data is packet 10 under L001 and 11 under L002; the time command is 5 under A010
+    // and 20 under A011 (the receiver maker's protocol tables). Product_Rqst is 254.
+    struct Case {
+        std::vector<std::string> unit;
+        bool silent;
+        int pid, cmd;   // the time request (pid 0: none may go out)
+    };
+    const Case cases[] = {
+        {{"P000", "L002", "A011", "A100", "D108"}, false, 11, 20},
+        {{"P000", "L001", "A011", "A100", "D108"}, false, 10, 20},
+        {{"P000", "L002", "A010", "A100", "D108"}, false, 11, 5},
+        {{"P000", "L001", "A010", "A100", "D100"}, true, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.unit[1] + "/" + k.unit[2] + (k.silent ? " silent" : ""));
+        // an earlier identification of another unit in this run does not stand for this one
+        sim->set_silent(false);
+        sim->set_protocols({"P000", "L001", "A010", "A100", "D100"});
+        ASSERT_FALSE(rlink::gar_product(false).empty());
+        rlink::gar_port_close();
+        sim->set_protocols(k.unit);
+        sim->set_silent(k.silent);
+        sim->clear_record();
+        rlink::clock_checked = false;
+        receiver_at(3);
+        // a silent receiver gives "" without a word, as a time request without an answer does
+        EXPECT_EQ(rlink::gar_time_sync(), k.silent ? "" : core::lang_text(1560));
+        EXPECT_FALSE(rlink::garmin().PortOpen());
+        std::vector<test::SimPacket> got;
+        for (const auto& p : sim->received())
+            if (p.id != 6 && p.id != 21) got.push_back(p);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().id, 254);
+        if (k.pid == 0) {
+            for (const auto& p : got) EXPECT_EQ(p.id, 254);
+            continue;
+        }
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got.back(), (test::SimPacket{k.pid, u16(k.cmd)}));
+        for (size_t i = 0; i + 1 < got.size(); ++i) EXPECT_EQ(got[i].id, 254);
+    }
+}
+
 TEST_F(ClockTest, TheMenuOption)
 {
     receiver_at(1);

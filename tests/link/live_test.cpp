@@ -6,6 +6,7 @@
 #include "geo/datum.h"
 #include "geo/state.h"
 #include "core/track.h"
+#include "link/ident.h"
 #include "link/live.h"
 #include "link_fixture.h"
 #include "platform/comm.h"
@@ -145,7 +146,11 @@ TEST_F(LiveTest, ThePositionRefreshesEveryTwoSecondsWithTheMarkerBlinkingAndTheV
     run_cycles(12);
 
     ASSERT_EQ(map.text_times.size(), 12u);
-    for (size_t i = 0; i < map.text_times.size(); ++i) EXPECT_DOUBLE_EQ(map.text_times[i], t0 + 2.0 * double(i));
+    // the first cycle starts once the receiver is identified
+    EXPECT_GT(map.text_times[0], t0);
+    EXPECT_LT(map.text_times[0], t0 + 0.5);
+    for (size_t i = 0; i < map.text_times.size(); ++i)
+        EXPECT_DOUBLE_EQ(map.text_times[i], map.text_times[0] + 2.0 * double(i));
     EXPECT_EQ(sim->position_requests(), 12);
     // each marker goes off 1 s after it was set
     int marks = 0;
@@ -344,6 +349,122 @@ TEST_F(LiveTest, AHandLaidPositionRecordIsReadAsLatitudeThenLongitude)
     ASSERT_EQ(core::track_anz, 0);
     EXPECT_EQ(core::track_pts[0].pos.lat, 341782638);
     EXPECT_EQ(core::track_pts[0].pos.lon, -170891319);
+}
+
+// The host's packets other than ACK and NAK, ids as on the wire.
+std::vector<test::SimPacket> host_packets(const test::ReceiverSim& sim)
+{
+    std::vector<test::SimPacket> v;
+    for (const auto& p : sim.received())
+        if (p.id != 6 && p.id != 21) v.push_back(p);
+    return v;
+}
+
+TEST_F(LiveTest, TheReceiverIsIdentifiedFirstAndAskedInItsOwnPacketIdsAndCommandNumbers)
+{
+    // Command_Data is packet 10 under L001 and 11 under L002; the position command is 2 and the
+    // time command 5 under A010, and A011 has no position command (the receiver maker's protocol
+    // tables). Product_Rqst is 254 under both.
+    const std::vector<std::string> l001_a010 = {"P000", "L001", "A010", "A100", "D108"};
+    const std::vector<std::string> l002_a010 = {"P000", "L002", "A010", "A100", "D108"};
+    const std::vector<std::string> l001_a011 = {"P000", "L001", "A011", "A100", "D108"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> unit;
+        std::vector<std::string> before;   // a unit identified earlier in the run (empty: none)
+        bool silent;
+        int cmd_pid;   // the packet id of the polls (0: no command may go out)
+        int box;       // the text told when the display cannot start
+        std::string box_value;
+    };
+    const Case cases[] = {
+        {"L001/A010", l001_a010, {}, false, 10, 0, ""},
+        {"L002/A010", l002_a010, {}, false, 11, 0, ""},
+        {"L002/A010 after an L001/A011 unit", l002_a010, l001_a011, false, 11, 0, ""},
+        {"L001/A011", l001_a011, {}, false, 0, 9152, "011"},
+        {"silent", l001_a010, {}, true, 0, 1110, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        rlink::gar_prot.clear();
+        core::track_resize(-1);
+        core::track_changed = false;
+        map.texts.clear();
+        sim->set_silent(false);
+        if (!k.before.empty()) {
+            sim->set_protocols(k.before);
+            ASSERT_FALSE(rlink::gar_product(false).empty());
+            rlink::gar_port_close();
+        }
+        sim->set_protocols(k.unit);
+        sim->set_silent(k.silent);
+        sim->clear_record();
+        sim->set_positions(moving(3));
+        rlink::rec_interv_Click("2 s");
+        t0 = clock.t;
+        {
+            test::Scripted ui;
+            if (k.box != 0) ui.box(core::lang_text(k.box, k.box_value));
+            run_cycles(3);
+            EXPECT_TRUE(ui.done());
+        }
+        const std::vector<test::SimPacket> got = host_packets(*sim);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().id, 254);   // the identification comes first
+        EXPECT_FALSE(rlink::pos_mode);
+        EXPECT_FALSE(rlink::garmin().PortOpen());
+        if (k.cmd_pid == 0) {
+            // nothing but the identification went out; nothing is shown or recorded
+            for (const auto& p : got) EXPECT_EQ(p.id, 254);
+            EXPECT_TRUE(map.texts.empty());
+            EXPECT_EQ(core::track_anz, -1);
+            EXPECT_FALSE(core::track_changed);
+            continue;
+        }
+        // after the identification, each cycle: the position, then the time, in the unit's numbers
+        size_t first_cmd = 0;
+        while (first_cmd < got.size() && got[first_cmd].id == 254) ++first_cmd;
+        ASSERT_EQ(got.size() - first_cmd, 6u);
+        for (size_t i = first_cmd; i < got.size(); i += 2) {
+            EXPECT_EQ(got[i], (test::SimPacket{k.cmd_pid, u16(2)}));
+            EXPECT_EQ(got[i + 1], (test::SimPacket{k.cmd_pid, u16(5)}));
+        }
+        EXPECT_EQ(sim->position_requests(), 3);
+        ASSERT_EQ(core::track_anz, 2);
+        for (int i = 0; i <= 2; ++i) EXPECT_EQ(core::track_pts[size_t(i)].pos.lat, 2000 + 10 * i);
+    }
+}
+
+TEST_F(LiveTest, APositionThatIsNoPlaceIsNeitherShownNorRecordedAndIsTold)
+{
+    // D700 records laid out by hand: two IEEE doubles, radians, little-endian, from python3
+    // struct.pack('<d', v): 3 pi / 4 (135 degrees) D2 21 33 7F 7C D9 02 40, 3 pi / 2
+    // (270 degrees) D2 21 33 7F 7C D9 12 40, pi (180 degrees, the date line: a place)
+    // 18 2D 44 54 FB 21 09 40, 0.5 00 .. E0 3F, -0.25 00 .. D0 BF; a quiet NaN 00 .. F8 7F.
+    const std::string half = "00 00 00 00 00 00 E0 3F", quarter_w = "00 00 00 00 00 00 D0 BF";
+    const std::string n135 = "D2 21 33 7F 7C D9 02 40", e270 = "D2 21 33 7F 7C D9 12 40";
+    const std::string e180 = "18 2D 44 54 FB 21 09 40", nan = "00 00 00 00 00 00 F8 7F";
+    auto d700 = [](const std::string& lat, const std::string& lon) { return rlink::hex_to_bin(lat + " " + lon); };
+    const std::vector<std::string> moved = moving(2);
+    sim->set_positions(
+        {moved[0], d700(n135, quarter_w), moved[1], d700(half, e270), d700(nan, quarter_w), d700(half, e180)});
+    map.follow = false;   // the view stays: centring it at the date line is not this test's matter
+    rlink::rec_interv_Click("2 s");
+    run_cycles(6);
+
+    ASSERT_EQ(map.texts.size(), 6u);
+    for (size_t i : {1u, 3u, 4u}) EXPECT_EQ(map.texts[i], core::lang_text(9151)) << i;
+    for (size_t i : {0u, 2u, 5u}) EXPECT_NE(map.texts[i], core::lang_text(9151)) << i;
+    // no marker where there is no place
+    for (size_t i : {1u, 3u, 4u})
+        for (const auto& c : map.calls)
+            if (c.t >= map.text_times[i] && c.t < map.text_times[i] + 2) EXPECT_NE(c.what.rfind("mark", 0), 0u) << i;
+    // the three places recorded, nothing else
+    ASSERT_EQ(core::track_anz, 2);
+    EXPECT_EQ(core::track_pts[0].pos.lat, 2000);
+    EXPECT_EQ(core::track_pts[1].pos.lat, 2010);
+    EXPECT_EQ(core::track_pts[2].pos.lat, 341782638);   // round(0.5 * 2**31 / math.pi)
+    for (int i = 0; i <= core::track_anz; ++i) EXPECT_LE(std::abs(core::track_pts[size_t(i)].pos.lat), 1073741824) << i;
 }
 
 TEST_F(LiveTest, PullingTheCableEndsTheLiveModeWithTheMessageKeepingThePoints)

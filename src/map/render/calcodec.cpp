@@ -1,5 +1,6 @@
 #include "map/render/calcodec.h"
 
+#include "geo/possible.h"
 #include "platform/vb.h"
 
 #include <cfloat>
@@ -12,8 +13,6 @@
 namespace map {
 
 namespace {
-
-constexpr int32_t lat_limit = 1073741824;   // 90 degrees in semicircles
 
 struct Fault {
     int error;
@@ -180,7 +179,7 @@ Line next_line(Lines& in)
 
 bool point_usable(const CalPoint& p)
 {
-    return std::isfinite(p.px) && std::isfinite(p.py) && p.lat <= lat_limit && p.lat >= -lat_limit;
+    return std::isfinite(p.px) && std::isfinite(p.py) && geo::semi_possible(p.lat, p.lon);
 }
 
 // Each line is checked for what it holds, in the order of the file, so the first line that
