@@ -21,6 +21,15 @@ struct SelfilChoice {
     bool several = false;
 };
 
+// A file that a save job writes: its path, the option letters that make the job write it (a
+// file written beside the chosen one; empty for the chosen file itself) and what it will hold
+// (the kinds of core/save.h: held_waypoints, held_routes, held_track).
+struct WriteTarget {
+    std::string path;
+    std::string letters;
+    unsigned kinds = 0;
+};
+
 // The main list's lines, each carrying its waypoint index as item number, the marking being the
 // list's multi-selection. Without the window there are no lines and nothing is marked.
 struct MainList {
@@ -114,6 +123,12 @@ struct Hooks {
     // proposal in selfil_name, shown modally; returns the text of the chosen format entry and the
     // option letters the dialog left. Without it no file can be chosen (as after Cancel).
     std::function<SelfilChoice(int caption, const std::string& job)> selfil_show;
+    // The files the save job `job` ("W_C", "T_C") writes in format `fmt` for the chosen path and
+    // option letters, each with what it will hold; the file formats fill it in. Unset: the path
+    // alone, holding what the job writes (waypoints and routes, or the track).
+    std::function<std::vector<WriteTarget>(const std::string& job, const std::string& fmt, const std::string& path,
+                                           const std::string& opts)>
+        write_targets;
     // The main window's file name label shows the list's file name; the map panel's label shows
     // the track's (text 1820). Both get display text (Windows-1252).
     std::function<void(const std::string& name)> wayp_filnam;

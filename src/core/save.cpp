@@ -12,10 +12,12 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <memory>
+#include <map>
 #include <set>
 
 namespace core {
@@ -99,10 +101,85 @@ bool target_choose(const std::string& current, int mode, const char* last_key, i
     return true;
 }
 
-// A save that would replace a file read only in part (selfil_name, not appended to or matched):
-// the question, No as its default. Yes goes on; No after a plain save asks for another name as
-// Save As does (and asks again should that be a file read in part), No after the file dialog
-// saves nothing. True when the save may go on with selfil_name, `opts` and `fmt`.
+// ---- what the files hold ----------------------------------------------------------------------
+
+std::map<std::string, unsigned> held;   // by file_id: what a file is known to hold
+// The files the list was read from and saved to, as long as the list's file is `list_anchor`.
+std::string list_anchor;
+std::set<std::string> list_files;
+
+bool file_there(const std::string& p)
+{
+    std::error_code ec;
+    return !p.empty() && std::filesystem::exists(std::filesystem::path(p), ec);
+}
+
+// The files the save job writes for selfil_name (the chosen file first).
+std::vector<WriteTarget> write_targets(const std::string& job, const std::string& fmt, const std::string& opts)
+{
+    if (hooks.write_targets) return hooks.write_targets(job, fmt, selfil_name, opts);
+    return {{selfil_name, "", job == "T_C" ? unsigned(held_track) : unsigned(held_waypoints | held_routes)}};
+}
+
+// The kinds as the question names them.
+std::string kinds_text(unsigned kinds)
+{
+    std::string t;
+    const std::pair<unsigned, int> names[] = {{held_waypoints, 9365}, {held_routes, 9362}, {held_track, 9364}};
+    for (const auto& [kind, text] : names)
+        if (kinds & kind) t += (t.empty() ? "" : ", ") + lang_text(text);
+    return t;
+}
+
+bool asked_no(const std::string& text)
+{
+    return platform::msgbox(text, platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) !=
+           platform::vbYes;
+}
+
+// Takes the option letters of a file written beside the chosen one out of `opts` (with the "M"
+// that follows a letter): the job then leaves that file as it is.
+void letters_drop(std::string& opts, const std::string& letters)
+{
+    for (char c : letters)
+        for (size_t at; (at = opts.find(c)) != std::string::npos;)
+            opts.erase(at, at + 1 < opts.size() && opts[at + 1] == 'M' ? 2 : 1);
+}
+
+// The questions before a save replaces its files (selfil_name in `fmt` with `opts`): a file read
+// in part (8601), a file beside the chosen one that was not read (9360), a file that holds more
+// than the save writes into it (9361). False when the chosen file is to stay as it is; No for a
+// file beside it drops its letters from `opts`. `current` is the list's (or track's) file,
+// `named` whether the user chose selfil_name in the file dialog.
+bool replace_questions(const std::string& job, const std::string& current, bool named, std::string& fmt,
+                       std::string& opts)
+{
+    const bool partial = file_is_partial(selfil_name);
+    if (partial && asked_no(lang_text(8601, shown(file_name(selfil_name))))) return false;
+    const std::string chosen = file_id(selfil_name);
+    const bool list_set = job == "W_C" && !list_anchor.empty() && list_anchor == current;
+    for (const WriteTarget& t : write_targets(job, fmt, opts)) {
+        if (!file_there(t.path)) continue;
+        const std::string id = file_id(t.path);
+        const bool known = id == file_id(current) || (named && id == chosen) || (list_set && list_files.count(id));
+        const auto h = held.find(id);
+        // (the user has just said that the rest of a file read in part may go)
+        const unsigned lost = h == held.end() || (partial && id == chosen) ? 0 : h->second & ~t.kinds;
+        std::string text;
+        if (!known) text = lang_text(9360, shown(file_name(t.path)));
+        else if (lost) text = lang_text(9361, shown(file_name(t.path)), kinds_text(lost), fmt);
+        if (text.empty() || !asked_no(text)) continue;
+        if (t.letters.empty()) return false;
+        letters_drop(opts, t.letters);
+    }
+    // a save left with nothing to write keeps every file
+    return job != "W_C" || opts.find_first_of("WR") != std::string::npos;
+}
+
+// A save that would replace a file (selfil_name, not appended to or matched) that loses by it:
+// the questions above, No as their default. Yes goes on; No after a plain save asks for another
+// name as Save As does (and asks again should that lose too), No after the file dialog saves
+// nothing. True when the save may go on with selfil_name, `opts` and `fmt`.
 bool partial_replace_ok(bool asked, const std::string& current, const char* last_key, int caption,
                         const std::string& job, const char* keep_letters, std::string& fmt, std::string& opts,
                         bool* several = nullptr)
@@ -110,14 +187,26 @@ bool partial_replace_ok(bool asked, const std::string& current, const char* last
     for (;;) {
         bool keeps = false;   // an append or a match keeps what the file holds
         for (const char* c = keep_letters; *c; ++c) keeps = keeps || opts.find(*c) != std::string::npos;
-        if ((several && *several) || keeps || !file_is_partial(selfil_name)) return true;
-        if (platform::msgbox(lang_text(8601, shown(file_name(selfil_name))),
-                             platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) ==
-            platform::vbYes)
+        if ((several && *several) || keeps) return true;
+        std::string left = opts;
+        if (replace_questions(job, current, asked, fmt, left)) {
+            opts = left;
             return true;
+        }
         if (asked) return false;
         if (!target_choose(current, 1, last_key, caption, job, "", fmt, opts, &asked, several)) return false;
     }
+}
+
+// A save placed the files `written`: they hold what it wrote. Those of a save to the list's file
+// are the list's files from now on.
+void written_files(const std::vector<WriteTarget>& written, bool list_save)
+{
+    for (const WriteTarget& t : written) held[file_id(t.path)] = t.kinds;
+    if (!list_save) return;
+    if (list_anchor != wayp_file) list_files.clear();
+    list_anchor = wayp_file;
+    for (const WriteTarget& t : written) list_files.insert(file_id(t.path));
 }
 
 // What a write job came to: "OK" (the save is complete), and whether its file is in place.
@@ -287,6 +376,7 @@ bool Wayp_Datei_Speichern(int mode)
             // Only a save of the whole list counts as the list saved; a part of it (marked
             // waypoints, chosen routes, routes a format cannot hold, a block added to the own
             // file) is written but leaves the list unsaved.
+            const std::vector<WriteTarget> targets = write_targets("W_C", wp_fmt, opts);
             const Written w = write_job("W_C" + opts);
             recent.placed = w.placed;
             result = w.ok;
@@ -298,6 +388,12 @@ bool Wayp_Datei_Speichern(int mode)
                 wayp_file = selfil_name;
                 format.adopted = true;
                 if (hooks.wayp_filnam) hooks.wayp_filnam(shown(file_name(wayp_file)));
+            }
+            if (w.placed && !added) {
+                const bool list_file = std::any_of(targets.begin(), targets.end(), [](const WriteTarget& t) {
+                    return file_id(t.path) == file_id(wayp_file);
+                });
+                written_files(targets, list_file);
             }
             return result;
         }
@@ -343,8 +439,10 @@ bool track_datei_speichern(int mode)
         if (!target_choose(track_file, mode, "Last_T0", 1810, "T_C", "", track_fmt, opts, &asked)) return false;
         if (!partial_replace_ok(asked, track_file, "Last_T0", 1810, "T_C", "A", track_fmt, opts)) return false;
         if (!has(opts, "A") && !file_backup(selfil_name)) return false;
+        const std::vector<WriteTarget> targets = write_targets("T_C", track_fmt, opts);
         const Written w = write_job("T_C" + opts);
         recent.placed = w.placed;
+        if (w.placed && !has(opts, "A")) written_files(targets, false);
         result = w.ok;
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
             track_file = selfil_name;
@@ -366,6 +464,20 @@ void file_read_partly(const std::string& path)
 void file_read_whole(const std::string& path) { partial_files.erase(file_id(path)); }
 
 bool file_is_partial(const std::string& path) { return !path.empty() && partial_files.count(file_id(path)) > 0; }
+
+void file_holds(const std::string& path, unsigned kinds)
+{
+    if (!path.empty() && kinds) held[file_id(path)] |= kinds;
+}
+
+void list_file_taken(const std::string& path, bool replacing)
+{
+    if (replacing || list_anchor != wayp_file) {
+        list_files.clear();
+        list_anchor = wayp_file;
+    }
+    list_files.insert(file_id(path));
+}
 
 int read_loss_box(const std::string& text, int style)
 {
@@ -420,6 +532,9 @@ void save_reset()
 {
     pending_backup.reset();
     partial_files.clear();
+    held.clear();
+    list_files.clear();
+    list_anchor.clear();
     write_file_placed = false;
     write_left_out.clear();
     save_left_out.clear();

@@ -66,6 +66,20 @@ void file_read_partly(const std::string& path);
 void file_read_whole(const std::string& path);
 bool file_is_partial(const std::string& path);
 
+// What a file holds as far as the program knows it: the kinds of records a read took from it or
+// found in it, and, once a save has replaced it, what that save wrote. A save that would write
+// into a file less than it holds (routes into a format without routes, the track alone into a
+// file that also held waypoints) asks first (text 9361), as does a save that would replace a
+// file that the list (or the track) was not read from and the user did not name in the file
+// dialog (text 9360: a file written beside the chosen one). No to the chosen file acts as No to
+// a file read in part (text 8601); No to a file beside it leaves that file out of the save.
+enum : unsigned { held_waypoints = 1, held_routes = 2, held_track = 4 };
+// A read found these kinds in `path` (added to what is known of it).
+void file_holds(const std::string& path, unsigned kinds);
+// A read that took records from `path` into the list: a replacing read makes it the list's one
+// file read; an added file joins the files of the list.
+void list_file_taken(const std::string& path, bool replacing);
+
 // The file a read job is taking in (empty outside one; the read jobs set it for their run).
 inline std::string file_reading;
 // A box that tells of something the read does not take from its file (lines skipped, route

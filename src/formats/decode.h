@@ -118,7 +118,7 @@ struct WpStep {
     bool in_route = false;   // Point: its stored name is also the route's next key
     std::string text;
     int number = 0;   // Format: the system; RouteStart: colour (-1 the default);
-                      // RouteEnd: 1 = counted even without points; Stop: the message
+                      // RouteEnd: 1 = the end of a route record; Stop: the message
 };
 
 // Takes each step of a waypoint file as soon as its line is decoded; false ends the decoding.

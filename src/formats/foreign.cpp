@@ -234,6 +234,19 @@ void report_unusable(std::vector<LineDiag> bad)
                         platform::vbExclamation);
 }
 
+void file_kinds_note(std::string_view bytes, unsigned (*kind_of)(std::string_view key))
+{
+    unsigned kinds = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(at, end - at);
+        kinds |= kind_of(line.substr(0, line.find_first_of(" \t\r")));
+        at = end + 1;
+    }
+    core::file_holds(core::selfil_name, kinds);
+}
+
 int32_t file_time(int32_t t) { return t < 0 ? int32_t((-int64_t(t)) / 86400 * 86400) : t; }
 
 namespace {
@@ -367,10 +380,7 @@ public:
         case WpStep::Format: go_on = !steps_.head || steps_.head(it); break;
         case WpStep::Stop: stop_text_ = it.number; return false;
         case WpStep::RouteStart: route_.start(it.text); break;
-        case WpStep::RouteEnd:
-            if (it.number == 1 && route_.route.keys.empty()) ++job_.rou_count;
-            route_.give();
-            break;
+        case WpStep::RouteEnd: route_.give(); break;   // a route without a point taken is none
         case WpStep::RouteKey: {
             auto f = renamed_.find(key_of(it.text));
             const std::string& key = f != renamed_.end() ? f->second : it.text;

@@ -4,6 +4,7 @@
 // branches, and the jobs tell a known word from an unknown one by it.
 #pragma once
 
+#include "core/hooks.h"
 #include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 
@@ -32,6 +33,8 @@ struct FileFormat {
     void (*wp_write)(WpWriteJob&);
     void (*track_read)(TrackReadJob&);
     void (*track_write)(TrackWriteJob&);
+    // The waypoint writer writes the list's routes too.
+    bool wp_routes = false;
 };
 
 const std::vector<FileFormat>& file_formats();
@@ -40,5 +43,9 @@ const std::vector<FileFormat>& file_formats();
 const char* format_entry(const FileFormat& f, const std::string& job);
 // Whether the word names a format that the job reads or writes.
 bool format_known(const std::string& word, const std::string& job);
+// The files a save job ("W_C", "T_C") writes in the format `word` for the chosen path and the
+// option letters, with what each will hold (core::hooks.write_targets).
+std::vector<core::WriteTarget> write_targets(const std::string& job, const std::string& word, const std::string& path,
+                                             const std::string& opts);
 
 }   // namespace formats

@@ -33,6 +33,7 @@ void formats_register()
         if (f.track_write) track_write_branch_set(f.word, f.track_write);
     }
     core::hooks.selfil_show = selfil_show;
+    core::hooks.write_targets = write_targets;
 }
 
 void formats_reset()

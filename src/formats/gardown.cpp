@@ -91,6 +91,20 @@ void gardown_wp_write(WpWriteJob& job)
     write_finish(job, core::selfil_name, out);
 }
 
+namespace {
+
+// The kinds of records a line of the format holds, by its first word.
+unsigned gardown_line_kind(std::string_view key)
+{
+    if (key == "W") return core::held_waypoints;
+    if (key == "WR") return core::held_waypoints | core::held_routes;
+    if (key == "R") return core::held_routes;
+    if (key == "T") return core::held_track;
+    return 0;
+}
+
+}   // namespace
+
 void gardown_wp_read(WpReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
@@ -99,6 +113,7 @@ void gardown_wp_read(WpReadJob& job)
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
+    file_kinds_note(bytes, gardown_line_kind);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     WpApplySteps steps;
     steps.keep = &keep;
@@ -133,6 +148,7 @@ void gardown_track_read(TrackReadJob& job)
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
+    file_kinds_note(bytes, gardown_line_kind);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     TrackApplySteps steps;
     steps.head = [&](const TrackStep& it) {

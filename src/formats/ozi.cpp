@@ -51,7 +51,23 @@ std::string wp_head(int k)
            num_print(w.symb);
 }
 
+// The file of the pair: the chosen path with `ext` in place of its last four characters.
+std::string pair_path(const std::string& chosen, const char* ext)
+{
+    return chosen.size() >= 4 ? chosen.substr(0, chosen.size() - 4) + ext : chosen + ext;
+}
+
+bool has(const std::string& opts, char c) { return opts.find(c) != std::string::npos; }
+
 }   // namespace
+
+std::vector<core::WriteTarget> ozi_wp_files(const std::string& chosen, const std::string& opts)
+{
+    std::vector<core::WriteTarget> files;
+    if (has(opts, 'W')) files.push_back({pair_path(chosen, ".wpt"), "W", core::held_waypoints});
+    if (has(opts, 'R')) files.push_back({pair_path(chosen, ".rte"), "R", core::held_waypoints | core::held_routes});
+    return files;
+}
 
 // ---- writing -------------------------------------------------------------------------------------
 
@@ -67,9 +83,7 @@ void ozi_wp_write(WpWriteJob& job)
     // after the job, whichever file was written last.
     const std::string chosen = core::selfil_name;
     std::string path = chosen;
-    auto with_ext = [&chosen](const char* ext) {
-        return chosen.size() >= 4 ? chosen.substr(0, chosen.size() - 4) + ext : chosen + ext;
-    };
+    auto with_ext = [&chosen](const char* ext) { return pair_path(chosen, ext); };
     if (job.options.find('W') != std::string::npos) core::selfil_name = with_ext(".wpt");
     bool failed = false;
 
@@ -108,6 +122,11 @@ void ozi_wp_write(WpWriteJob& job)
             file.piece();
         });
         failed = core::op_abort || !file.keep();
+        // the route file alone: it holds the waypoints of the routes, each with its whole line
+        if (job.options.find('W') == std::string::npos)
+            for (int k = 0; k <= core::wayp_anz; ++k)
+                if (std::binary_search(job.route_keys.begin(), job.route_keys.end(), core::wayp_name(k)))
+                    ++job.wp_count;
     }
 
     job.pointer.busy(false);
@@ -115,7 +134,8 @@ void ozi_wp_write(WpWriteJob& job)
     if (job.aborted || core::op_abort) {
         core::write_cancelled();
     } else if (!failed) {
-        core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count), job.left_out(with_ext(".wpt")));
+        core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count),
+                           job.left_out(with_ext(has(job.options, 'W') ? ".wpt" : ".rte")));
         if (job.complete()) core::job_window().set_result("OK");
     }
 }

@@ -134,6 +134,19 @@ void pcx5_wp_write(WpWriteJob& job)
     write_finish(job, core::selfil_name, out);
 }
 
+namespace {
+
+// The kinds of records a line of the format holds, by its first word.
+unsigned pcx5_line_kind(std::string_view key)
+{
+    if (key == "W") return core::held_waypoints;
+    if (key == "R") return core::held_routes;
+    if (key == "T") return core::held_track;
+    return 0;
+}
+
+}   // namespace
+
 void pcx5_wp_read(WpReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
@@ -142,6 +155,7 @@ void pcx5_wp_read(WpReadJob& job)
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
+    file_kinds_note(bytes, pcx5_line_kind);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     Pcx5State st;
     st.keep_datum = list_window().datum_index();
@@ -192,6 +206,7 @@ void pcx5_track_read(TrackReadJob& job)
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
+    file_kinds_note(bytes, pcx5_line_kind);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     Pcx5State st;
     st.keep_datum = list_window().datum_index();

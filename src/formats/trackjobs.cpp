@@ -183,6 +183,7 @@ void D_T_Lesen_click()
 {
     TrackReadJob job;
     const bool replacing = bool(track_replace_pending);
+    const unsigned long boxes = platform::msgbox_count();
     try {
         core::file_read_whole(core::selfil_name);
         core::file_reading = core::selfil_name;
@@ -202,7 +203,8 @@ void D_T_Lesen_click()
     core::file_reading.clear();
     job.pointer.busy(false);
     core::read_took = job.count > 0 || (replacing && !track_replace_pending);
-    job_file_untaken(core::selfil_name);
+    if (job.count > 0) core::file_holds(core::selfil_name, core::held_track);
+    job_file_untaken(core::selfil_name, 9367, boxes);
     // a replacing read that took nothing has left the track as it was: nothing to close
     if (!(replacing && track_replace_pending)) track_read_closing(0, job.reached_end);
 }

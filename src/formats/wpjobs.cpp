@@ -107,10 +107,14 @@ bool job_file_missing(const std::exception& e, const std::string& path)
     return true;
 }
 
-void job_file_untaken(const std::string& path)
+void job_file_untaken(const std::string& path, int nothing_text, unsigned long boxes)
 {
     std::error_code ec;
-    if (!core::read_took && std::filesystem::exists(std::filesystem::path(path), ec)) core::file_read_partly(path);
+    if (core::read_took || !std::filesystem::exists(std::filesystem::path(path), ec)) return;
+    core::file_read_partly(path);
+    // a read that took nothing and said nothing (a file of head lines only) says so
+    if (platform::msgbox_count() == boxes)
+        platform::msgbox(core::lang_text(nothing_text, job_path_text(path)), platform::vbExclamation);
 }
 
 bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
@@ -217,6 +221,7 @@ void D_W_Lesen()
         }
     } closing;
     const bool replacing = bool(wp_replace_pending);
+    const unsigned long boxes = platform::msgbox_count();
     try {
         core::file_read_whole(core::selfil_name);
         core::file_reading = core::selfil_name;
@@ -239,7 +244,12 @@ void D_W_Lesen()
     // What the open command consults before the list takes the file's name and format: a read
     // that failed, was refused or gave nothing leaves them as they were.
     core::read_took = job.wp_count > 0 || job.rou_count > 0 || (replacing && !wp_replace_pending);
-    job_file_untaken(core::selfil_name);
+    if (core::read_took) {
+        core::file_holds(core::selfil_name, (job.wp_count > 0 ? unsigned(core::held_waypoints) : 0u) |
+                                                (job.rou_count > 0 ? unsigned(core::held_routes) : 0u));
+        core::list_file_taken(core::selfil_name, replacing);
+    }
+    job_file_untaken(core::selfil_name, 9366, boxes);
 }
 
 void wp_replace_now(WpReadJob& job)
@@ -365,6 +375,16 @@ void wp_binary_read(WpReadJob& job)
             break;
         }
         case WpItem::Route: {
+            // a route is taken only with a point: one without keys, or one that comes before
+            // any waypoint of a replacing read (the new list holds none of its points), is not
+            if (r.keys.empty() || wp_replace_pending) {
+                if (!r.keys.empty())
+                    core::read_loss_box(core::lang_text(1640, vb::trim(r.name),
+                                                        vb::trim(vb::replace(r.keys, "$", " "))),
+                                        platform::vbCritical);
+                core::file_read_partly(core::selfil_name);
+                break;
+            }
             list_start();
             ++job.rou_count;
             core::rou_rec rr;

@@ -34,8 +34,10 @@ void job_report(const std::exception& e, const char* proc);
 bool job_file_missing(const std::exception& e, const std::string& path);
 // The end of a read job that took nothing from its file (core::read_took false: refused, failed,
 // cancelled before the first record): the file, when it is there, counts as read in part, so
-// that no plain save replaces it without asking.
-void job_file_untaken(const std::string& path);
+// that no plain save replaces it without asking. When no message box has been shown since the
+// job began (`boxes`, platform::msgbox_count() then), text `nothing_text` tells that nothing was
+// taken from the file.
+void job_file_untaken(const std::string& path, int nothing_text, unsigned long boxes);
 
 // ---- the frame the branches share ------------------------------------------------------------
 

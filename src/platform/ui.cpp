@@ -129,10 +129,16 @@ std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, co
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : g_desktop; }
 void set_dialogs(Dialogs* d) { g_dialogs = d; }
 
+namespace {
+unsigned long g_msgbox_count = 0;
+}
+
 int msgbox(const std::string& text, int style, const std::string& title)
 {
+    ++g_msgbox_count;
     return dialogs().msgbox(text, style, title);
 }
+unsigned long msgbox_count() { return g_msgbox_count; }
 std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def)
 {
     return dialogs().inputbox(prompt, title, def);

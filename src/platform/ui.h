@@ -87,6 +87,9 @@ void set_dialogs(Dialogs* d);   // nullptr restores the desktop
 
 // Text arguments are Windows-1252 bytes.
 int msgbox(const std::string& text, int style = vbOKOnly, const std::string& title = "");
+// How many message boxes msgbox has shown so far: a step that must tell something when nothing
+// else did compares it before and after.
+unsigned long msgbox_count();
 std::string inputbox(const std::string& prompt, const std::string& title = "", const std::string& def = "");
 void beep();
 int show_modal(QWidget* w);

@@ -1001,9 +1001,10 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
 {
     formats::formats_register();
     const std::string ozi = dir.file("ozi.wpt").string();
-    dir.write("ozi.wpt", "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-                         "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\r\n"
-                         "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n");
+    dir.write("ozi.wpt",
+              "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+              "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\r\n"
+              "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n");
     std::string chosen, format_text;
     core::hooks.selfil_show = [&](int, const std::string&) {
         core::selfil_name = chosen;
@@ -1024,9 +1025,9 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
         const char *word, *file;
         int box, answer;
     } cases[] = {
-        {"Waypoints", "other.wp", 2520, vbOK}, {"Roamkit", "other.txt", 2430, vbOK},
+        {"Waypoints", "other.wp", 2520, vbOK},    {"Roamkit", "other.txt", 2430, vbOK},
         {"OziExplorer", "other.plt", 2430, vbOK}, {"Waypoint+", "other.txt", 2430, vbOK},
-        {"PCX5", "other.pcx", 2430, vbOK},     {"Gardown", "other.gd", 2430, vbOK},
+        {"PCX5", "other.pcx", 2430, vbOK},        {"Gardown", "other.gd", 2430, vbOK},
         {"Garlink", "other.swp", 2470, vbCancel}, {"Atlas", "other.bna", 2535, vbOK},
     };
     const std::string other_text = "this is no list of any kind\r\n";
@@ -1138,4 +1139,201 @@ TEST_F(FileCmds, ThePartSaveKeepsTheFormatAndTheOziExplorerSaveNamesTheWaypointF
         EXPECT_TRUE(s.done());
     }
     EXPECT_EQ(dir.read("ozi2.wpt").rfind("OziExplorer Waypoint File", 0), 0u) << dir.read("ozi2.wpt");
+}
+
+// A plain save after an open replaces no file that the list was not read from, and no file that
+// holds more than the save writes into it, without asking first; No leaves that file byte for
+// byte as it was, and every record of every other file stays on disk. Each case opens its file
+// through the open command (the list held before: the OziExplorer file `ozi.wpt`), then saves:
+//  - an OziExplorer waypoint file beside its route file, and the route file alone: the file of
+//    the pair that was not read is asked about by name, No leaves it out of the save (gpsbabel's
+//    files of fixtures/formats/ozi_source.gpx, see fixtures/formats/README.md);
+//  - a route file in a format that writes no routes (PCX5), and a waypoint file that also holds a
+//    track (PCX5, Gardown): the file that would lose its routes or track points is asked about,
+//    No acts as Save As (here cancelled). These are laid out by hand from the formats' line
+//    tables (this gpsbabel writes neither format);
+//  - a failed open: a BNA file whose one record is a route head without its point lines, and an
+//    own text list whose one route has no point line, take nothing; an OziExplorer file of head
+//    lines only takes nothing; each says so, the list's own file is saved, the opened file stays
+//    as it was.
+TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
+{
+    formats::formats_register();
+    const std::string base =
+        "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+        "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\r\n"
+        "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n";
+    const std::string pcx5_head =
+        "H  SOFTWARE NAME & VERSION\r\nI  PCX5 2.09\r\n\r\n"
+        "H  R DATUM                IDX DA            DF            DX            DY"
+        "            DZ\r\nM  G WGS 84\r\n\r\nH  COORDINATE SYSTEM\r\nU  LAT LON DM\r\n\r\n"
+        "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION"
+        "                              PROXIMITY\r\n";
+    const std::string ozi_head = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+    struct File {
+        const char* name;
+        std::string bytes;
+        std::vector<const char*> records;   // texts of its records that must stay on disk
+    };
+    struct Question {
+        int text;
+        const char* file;   // the file it names
+        int kinds;          // 9361: the text naming what the file would lose
+    };
+    const struct Case {
+        const char* what;
+        std::vector<File> files;
+        const char *open, *format;
+        std::vector<int> open_boxes;   // the boxes of the open (answered OK)
+        std::vector<Question> asked;   // the questions of the save, answered No
+        bool save_as;                  // No to the list's file: the file dialog comes (cancelled)
+        bool written;                  // the save writes the list's file
+    } cases[] = {
+        {"OziExplorer waypoint file beside its route file",
+         {{"tour.wpt", test::read_fixture("formats/ozi_gpsbabel.wpt"), {"ALPHA", "BETA", "GAMMA"}},
+          {"tour.rte", test::read_fixture("formats/ozi_gpsbabel.rte"), {"Ridge", "ALPHA", "GAMMA"}}},
+         "tour.wpt",
+         "OziExplorer",
+         {},
+         {{9360, "tour.rte", 0}},
+         false,
+         true},
+        {"OziExplorer route file beside its waypoint file",
+         {{"tour.wpt", test::read_fixture("formats/ozi_gpsbabel.wpt"), {"ALPHA", "BETA", "GAMMA"}},
+          {"tour.rte", test::read_fixture("formats/ozi_gpsbabel.rte"), {"Ridge", "ALPHA", "GAMMA"}}},
+         "tour.rte",
+         "OziExplorer",
+         {},
+         {{9360, "tour.wpt", 0}},
+         false,
+         true},
+        {"PCX5 route file",
+         {{"route.rte",
+           pcx5_head + "R  ROUTE1\r\n"
+                       "W  A1     N4712.345   E00812.345   05-NOV-98 20:49:22 -9999 one\r\n"
+                       "W  A2     N4713.000   E00813.000   05-NOV-98 20:49:22 -9999 two\r\n",
+           {"ROUTE1", "A1", "A2"}}},
+         "route.rte",
+         "PCX5",
+         {},
+         {{9361, "route.rte", 9362}},
+         true,
+         false},
+        {"PCX5 waypoint file with a track",
+         {{"both.wpt",
+           pcx5_head + "W  A1     N4712.345   E00812.345   05-NOV-98 20:49:22 -9999 one\r\n\r\n"
+                       "H  LATITUDE    LONGITUDE    DATE      TIME     ALT\r\n"
+                       "T  N4712.345   E00812.345   05-NOV-98 20:49:22 -9999\r\n"
+                       "T  N4713.000   E00813.000   05-NOV-98 20:50:22 -9999\r\n",
+           {"A1", "T  N4713.000"}}},
+         "both.wpt",
+         "PCX5",
+         {},
+         {{9361, "both.wpt", 9364}},
+         true,
+         false},
+        {"Gardown waypoint file with a track",
+         {{"both.gd",
+           "D  100   WGS 84\r\n"
+           "W  WPT1   N47 12.3450 E008 12.3450     Nov 05 20:49:22 1998 note\r\n"
+           "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n",
+           {"WPT1", "T  N47 30.7400"}}},
+         "both.gd",
+         "Gardown",
+         {},
+         {{9361, "both.gd", 9364}},
+         true,
+         false},
+        {"BNA route head without its point lines",
+         {{"ozi.wpt", base, {"AAA", "BBB"}}, {"head.bna", "\"Route 1 \",\"Ridge           \",-2 \r\n", {"Ridge"}}},
+         "head.bna",
+         "Atlas",
+         {2535},
+         {},
+         false,
+         true},
+        {"own text list whose one route has no point line",
+         {{"ozi.wpt", base, {"AAA", "BBB"}},
+          {"head.txt", "Waypoints hddd.ddddd\xB0 WGS 84\r\nRoute 01;Ridge\r\n<end> ;\r\n", {"Ridge"}}},
+         "head.txt",
+         "Roamkit",
+         {9366},
+         {},
+         false,
+         true},
+        {"OziExplorer waypoint file of head lines only",
+         {{"ozi.wpt", base, {"AAA", "BBB"}}, {"head.wpt", ozi_head, {"OziExplorer Waypoint File"}}},
+         "head.wpt",
+         "OziExplorer",
+         {9366},
+         {},
+         false,
+         true},
+        {"OziExplorer route file of head lines only",
+         {{"ozi.wpt", base, {"AAA", "BBB"}},
+          {"head.rte",
+           "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n",
+           {"OziExplorer Route File"}}},
+         "head.rte",
+         "OziExplorer",
+         {9366},
+         {},
+         false,
+         true},
+    };
+    std::string chosen, format_text;
+    int dialogs_shown = 0;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        ++dialogs_shown;
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    auto open = [&](const std::string& path, const std::string& word, const std::vector<int>& boxes) {
+        chosen = path;
+        format_text = "IMPORT " + word + " *.x";
+        core::wayp_changed = false;
+        test::Scripted s;
+        if (core::wayp_anz >= 0) s.box_text(1290, vbNo);   // replace the list
+        job(s);
+        for (int b : boxes) s.box_text(b, vbOK);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "case" + std::to_string(&c - cases) + "/";
+        std::filesystem::create_directories(dir.file(folder));
+        auto at = [&](const char* name) { return dir.file(folder + name).string(); };
+        for (const File& file : c.files) dir.write(folder + file.name, file.bytes);
+        // the list before: read from ozi.wpt where the case has it
+        const bool had_list = std::any_of(c.files.begin(), c.files.end(),
+                                          [](const File& file) { return std::string(file.name) == "ozi.wpt"; });
+        if (had_list) open(at("ozi.wpt"), "OziExplorer", {});
+        open(at(c.open), c.format, c.open_boxes);
+        const std::string list_file = had_list ? at("ozi.wpt") : at(c.open);
+        EXPECT_EQ(core::wayp_file, list_file);
+        {
+            chosen.clear();   // a file dialog is cancelled
+            core::wayp_changed = true;
+            dialogs_shown = 0;
+            test::Scripted s;
+            for (const Question& q : c.asked)
+                s.box(q.kinds ? core::lang_text(q.text, q.file, core::lang_text(q.kinds), c.format)
+                              : core::lang_text(q.text, q.file),
+                      vbNo, true);
+            if (c.written) job(s);
+            f->Wayp_Datei_Speich[0]->trigger();
+            EXPECT_TRUE(s.done());
+            EXPECT_EQ(dialogs_shown, c.save_as ? 1 : 0);
+        }
+        for (const File& file : c.files) {
+            SCOPED_TRACE(file.name);
+            const std::string now = dir.read(folder + file.name);
+            const bool asked = std::any_of(c.asked.begin(), c.asked.end(),
+                                           [&](const Question& q) { return std::string(q.file) == file.name; });
+            const bool written = c.written && at(file.name) == core::wayp_file;
+            if (asked || !written) EXPECT_EQ(now, file.bytes);
+            for (const char* record : file.records) EXPECT_NE(now.find(record), std::string::npos) << now;
+        }
+    }
 }

@@ -25,6 +25,7 @@
 #include "core/track.h"
 #include "core/waypoints.h"
 #include "formats/foreign.h"
+#include "support/scripted.h"
 #include "formats/listwin.h"
 #include "formats/selfil.h"
 #include "formats/trackfile.h"
@@ -595,7 +596,11 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
     read();
     for (const std::string& o : rr.others) diffs.push_back("read showed " + o);
     for (const std::string& b : rr.boxes)
-        if (!datum_note(f, b)) diffs.push_back("read showed box: " + b);
+        // the file of an empty list (or the OziExplorer route file of a list without routes)
+        // gives nothing, and the read says so
+        if (!datum_note(f, b) &&
+            !(test::matches_text(9366, b) && (t.wps.empty() || (t.routes.empty() && b.find(".rte") != b.npos))))
+            diffs.push_back("read showed box: " + b);
     // a read that shows a box or window is forgiven only after a write that said something will
     // not come back
     if (!ok && box.any()) diffs.clear();
@@ -762,7 +767,9 @@ inline std::vector<std::string> check_track(const Format& f, const std::vector<T
     read();
     for (const std::string& o : rr.others) diffs.push_back("read showed " + o);
     for (const std::string& b : rr.boxes)
-        if (!datum_note(f, b)) diffs.push_back("read showed box: " + b);
+        // the file of an empty track gives nothing, and the read says so
+        if (!datum_note(f, b) && !(pts.empty() && test::matches_text(9367, b)))
+            diffs.push_back("read showed box: " + b);
     if (!ok && box.any()) diffs.clear();
     int extra = 0;
     const std::vector<int> to_read = match_in_order(

@@ -94,10 +94,12 @@ protected:
         expect_job(s);
         return run_job("T_C" + opts);
     }
-    void read()
+    // With `box`, the box the read shows (9367: a file without points took nothing and says so).
+    void read(int box = 0)
     {
         test::Scripted s;
         expect_job(s);
+        if (box) s.box_text(box);
         run_job("T_O");
     }
     // The golden track: a section start with pause and colour 2, extreme positions and times,
@@ -180,7 +182,7 @@ TEST_F(TrackFile, EmptyTableWritesTheHeadAloneAndReadsBackOnlyTheTitle)
     EXPECT_EQ(get(), head(203, "Nothing").str());
     EXPECT_EQ(get().size(), 17u + 7u);
     shown_title.clear();
-    read();
+    read(9367);
     EXPECT_EQ(core::track_anz, -1);
     EXPECT_EQ(shown_title, "Nothing");
 }
@@ -204,7 +206,7 @@ TEST_F(TrackFile, EveryReadStartsASectionAndAppendsJoinTheTitles)
     // a blank title becomes "<new list>"
     core::track_reset();
     put(head(203, "   "));
-    read();
+    read(9367);
     EXPECT_EQ(shown_title, core::lang_text(1330));
 }
 
@@ -615,9 +617,9 @@ TEST_F(TrackFile, AFullTableTakesNoMorePoints)
         run_job("T_O");
     }
     EXPECT_EQ(core::track_anz, 32760);
-    // a full table and a file without points: nothing to say
+    // a full table and a file without points: nothing taken, and said so
     put(head(203, ""));
-    read();
+    read(9367);
     EXPECT_EQ(core::track_anz, 32760);
 }
 

@@ -139,6 +139,7 @@ TEST_F(WpRead, EmptyTitleBecomesTheUntitledText)
     write("a.wp", b);
     test::Scripted s;
     expect_job(s);
+    s.box_text(9366);   // a file of its head alone: nothing taken, and said so
     run_job("W_O");
     EXPECT_EQ(lw.titel, core::lang_text(1330));
     // names the lists do not hold leave the selection as it was
@@ -169,6 +170,7 @@ TEST_F(WpRead, AnAddedFileJoinsItsTitleOnlyWhereBothHaveOne)
         write("a.wp", test::wp_head203("", "", "", 0, "", 0, 0, 0, c.file_title));
         test::Scripted s;
         expect_job(s);
+        s.box_text(9366);   // a file of its head alone: nothing taken, and said so
         run_job("W_O");
         EXPECT_EQ(lw.titel, c.want);
     }
@@ -201,6 +203,7 @@ TEST_F(WpRead, OldFilesGiveFormatAndDatumByIndexCorrectedForFormatsAddedLater)
         write("old.wp", b);
         test::Scripted s;
         expect_job(s);
+        s.box_text(9366);   // a file of its head alone: nothing taken, and said so
         run_job("W_O");
         EXPECT_EQ(lw.posform_i, c.want_p);
         EXPECT_EQ(lw.datum_i, c.want_d);
@@ -233,6 +236,7 @@ TEST_F(WpRead, StoredSortIndexBeyondTheKeysIsIgnored)
     write("a.wp", b);
     test::Scripted s;
     expect_job(s);
+    s.box_text(9366);   // a file of its head alone: nothing taken, and said so
     run_job("W_O");
     EXPECT_EQ(lw.sort_i, 0);
 }
