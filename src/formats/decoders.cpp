@@ -764,8 +764,7 @@ std::optional<std::string> ozi_route_in(std::string_view line)
     for (core::Tokens t(line, ','); !t.empty();) f.push_back(t.next());
     for (size_t i = 12; i + 2 < f.size(); ++i) {
         const std::string_view k = vb::trim_view(f[i]);
-        if (k.size() < 2 || k.back() != 'R' || !is_number(k.substr(0, k.size() - 1)) || !is_number(f[i + 1]))
-            continue;
+        if (k.size() < 2 || k.back() != 'R' || !is_number(k.substr(0, k.size() - 1)) || !is_number(f[i + 1])) continue;
         std::string name = vb::trim(std::string(f[i + 2]));
         std::replace(name.begin(), name.end(), '\xD1', ',');
         return name.empty() ? std::string("_") : name;

@@ -253,9 +253,9 @@ TEST_F(LostBreaks, EveryLostLineBreakOfAProgramWrittenFileTakesTheRecordOrTellsA
     const struct {
         const char *word, *file;
     } track_files[] = {
-        {"Roamkit", "t.txt"},  {"OziExplorer", "t.plt"}, {"Waypoint+", "tp.txt"}, {"PCX5", "t.trk"},
-        {"Garlink", "t.twp"},  {"Gardown", "t.gd"},      {"Atlas", "t.bna"},      {"Fugawi", "tf.txt"},
-        {"StreetAtlas", "ts.txt"},
+        {"Roamkit", "t.txt"}, {"OziExplorer", "t.plt"}, {"Waypoint+", "tp.txt"},
+        {"PCX5", "t.trk"},    {"Garlink", "t.twp"},     {"Gardown", "t.gd"},
+        {"Atlas", "t.bna"},   {"Fugawi", "tf.txt"},     {"StreetAtlas", "ts.txt"},
     };
     for (const auto& t : track_files) {
         SCOPED_TRACE(testing::Message() << t.word << " track");
@@ -275,50 +275,60 @@ TEST_F(LostBreaks, EveryLostLineBreakOfAProgramWrittenFileTakesTheRecordOrTellsA
 // three points a minute apart from 2009-05-01 10:00Z.
 TEST_F(LostBreaks, EveryLostLineBreakOfAGpsbabelOziExplorerFileTakesTheRecordOrTells)
 {
-    dir.write("g.wpt", "OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\nReserved 3\n"
-                       "1,WPA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\n"
-                       "2,WPB,47.600000,8.350000,39934.4583333,0,1,3,0,65535,second,0,0,0,-777,6,0,17\n"
-                       "3,WPC,47.700000,8.450000,,0,1,3,0,65535,third,0,0,0,-777,6,0,17\n");
-    dir.write("g.rte", "OziExplorer Route File Version 1.0\nWGS 84\nReserved 1\nReserved 2\n"
-                       "R,1,RONE,,\n"
-                       "W,1,,1,WPA,47.500000,8.250000,,0,1,3,0,65535,,0,0\n"
-                       "W,1,,2,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\n"
-                       "R,2,RTWO,,\n"
-                       "W,2,,1,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\n"
-                       "W,2,,2,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\n");
-    dir.write("g.plt", "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n"
-                       "0,2,255,T1,0,0,2,8421376\n0\n"
-                       "47.500000,8.250000,1,-777.0,39934.4166667,,\n"
-                       "47.510000,8.260000,0,-777.0,39934.4173611,,\n"
-                       "47.520000,8.270000,0,-777.0,39934.4180556,,\n");
+    dir.write("g.wpt",
+              "OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\nReserved 3\n"
+              "1,WPA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\n"
+              "2,WPB,47.600000,8.350000,39934.4583333,0,1,3,0,65535,second,0,0,0,-777,6,0,17\n"
+              "3,WPC,47.700000,8.450000,,0,1,3,0,65535,third,0,0,0,-777,6,0,17\n");
+    dir.write("g.rte",
+              "OziExplorer Route File Version 1.0\nWGS 84\nReserved 1\nReserved 2\n"
+              "R,1,RONE,,\n"
+              "W,1,,1,WPA,47.500000,8.250000,,0,1,3,0,65535,,0,0\n"
+              "W,1,,2,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\n"
+              "R,2,RTWO,,\n"
+              "W,2,,1,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\n"
+              "W,2,,2,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\n");
+    dir.write("g.plt",
+              "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n"
+              "0,2,255,T1,0,0,2,8421376\n0\n"
+              "47.500000,8.250000,1,-777.0,39934.4166667,,\n"
+              "47.510000,8.260000,0,-777.0,39934.4173611,,\n"
+              "47.520000,8.270000,0,-777.0,39934.4180556,,\n");
     every_break("OziExplorer", "g.wpt", false);
     every_break("OziExplorer", "g.rte", false);
     every_break("OziExplorer", "g.plt", true);
 }
 
-// The own text list: a route's last point line run into its "<end>" line. The route ends there
-// (without that point, which the box names with its line); the route after it keeps its own points
-// and is not swallowed by the first.
-TEST_F(LostBreaks, AnOwnTextRoutesEndRunIntoItsLastPointLineLeavesTheLaterRoutesWhole)
+// A route's last point line run into the line that ends it: the own text list's "<end>" line, the
+// OziExplorer route file's next "R" line. The route ends there (without that point, which the box
+// names with its line); the route after it keeps its own points and is not swallowed by the first.
+TEST_F(LostBreaks, ARoutesEndRunIntoItsLastPointLineLeavesTheLaterRoutesWhole)
 {
-    the_list();
-    {
+    const struct {
+        const char *word, *file, *written, *cut;   // the break before `cut` goes
+    } cases[] = {{"Roamkit", "e.txt", "e.txt", "\r\n<end>"}, {"OziExplorer", "e.rte", "e.wpt", "\r\nR,1 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        {
+            Answers a;
+            core::wayp_changed = false;
+            core::data_new();
+            the_list();
+            run("W_CWR", c.word, c.written, a);
+        }
+        std::string text = dir.read(c.file);
+        const size_t at = text.find(c.cut);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.erase(at, 2);
+        dir.write(c.file, text);
         Answers a;
-        run("W_CWR", "Roamkit", "e.txt", a);
+        open(c.word, c.file);
+        EXPECT_EQ(content().routes, (std::vector<std::string>{"RONE:WPA   $", "RTWO:WPB   $WPC   $"})) << text;
+        EXPECT_EQ(core::wayp_anz, 2);
+        ASSERT_EQ(a.told.size(), 1u);
+        EXPECT_TRUE(test::matches_text(2535, a.told[0])) << a.told[0];
+        EXPECT_TRUE(core::file_is_partial(path(c.file)));
     }
-    std::string text = dir.read("e.txt");
-    // the break before RONE's "<end>" line goes
-    const size_t end_line = text.find("\r\n<end>");
-    ASSERT_NE(end_line, std::string::npos) << text;
-    text.erase(end_line, 2);
-    dir.write("e.txt", text);
-    Answers a;
-    open("Roamkit", "e.txt");
-    EXPECT_EQ(content().routes, (std::vector<std::string>{"RONE:WPA   $", "RTWO:WPB   $WPC   $"})) << text;
-    EXPECT_EQ(core::wayp_anz, 2);
-    ASSERT_EQ(a.told.size(), 1u);
-    EXPECT_TRUE(test::matches_text(2535, a.told[0])) << a.told[0];
-    EXPECT_TRUE(core::file_is_partial(path("e.txt")));
 }
 
 // The Fugawi files the program writes with the default date style (the locale's short date and,
