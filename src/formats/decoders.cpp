@@ -397,22 +397,27 @@ PosTexts deg_pair(std::string& rest)
 }
 
 // Whether the rest of a line holds a latitude and a longitude in decimal degrees as two fields of
-// their own ("47.50000,8.25000,", the start of a record of the formats that give a position so):
-// another record run into the line (a lost line break).
+// their own, as files give positions ("47.50000,8.25000": at least four decimals each), the start
+// of a record of the formats that give a position so: another record run into the line (a lost
+// line break). A number with fewer decimals in a free text is no position.
 bool deg_pair_in(std::string_view rest)
 {
+    auto decimals = [](std::string_view n) {
+        const size_t p = n.find('.');
+        return p == std::string_view::npos ? 0 : n.size() - p - 1;
+    };
     std::vector<std::string_view> f;
     for (core::Tokens t(rest, ','); !t.empty();) f.push_back(t.next());
     for (size_t i = 0; i + 1 < f.size(); ++i) {
-        // the first may follow a text of the record before it ("third47.60000")
+        // the latitude may follow a text of the record before it ("third47.60000")
         std::string_view lat = vb::trim_view(f[i]);
         size_t from = lat.size();
         while (from > 0 && ((lat[from - 1] >= '0' && lat[from - 1] <= '9') || lat[from - 1] == '.')) --from;
         if (from > 0 && lat[from - 1] == '-') --from;
         lat = lat.substr(from);
-        if (lat.find('.') == std::string_view::npos || !is_number(lat) || !is_number(f[i + 1])) continue;
-        if (vb::trim_view(f[i + 1]).find('.') == std::string_view::npos) continue;
-        if (std::fabs(num_or_nan(lat)) <= 90 && std::fabs(num_or_nan(f[i + 1])) <= 180) return true;
+        const std::string_view lon = vb::trim_view(f[i + 1]);
+        if (decimals(lat) < 4 || decimals(lon) < 4 || !is_number(lat) || !is_number(lon)) continue;
+        if (std::fabs(num_or_nan(lat)) <= 90 && std::fabs(num_or_nan(lon)) <= 180) return true;
     }
     return false;
 }
