@@ -325,8 +325,8 @@ TEST_F(LostBreaks, ARoutesEndRunIntoItsLastPointLineLeavesTheLaterRoutesWhole)
         open(c.word, c.file);
         EXPECT_EQ(content().routes, (std::vector<std::string>{"RONE:WPA   $", "RTWO:WPB   $WPC   $"})) << text;
         EXPECT_EQ(core::wayp_anz, 2);
-        ASSERT_EQ(a.told.size(), 1u);
-        EXPECT_TRUE(test::matches_text(2535, a.told[0])) << a.told[0];
+        EXPECT_EQ(a.told.size(), 1u) << joined(a.told);
+        EXPECT_TRUE(!a.told.empty() && test::matches_text(2535, a.told[0])) << joined(a.told);
         EXPECT_TRUE(core::file_is_partial(path(c.file)));
     }
 }
