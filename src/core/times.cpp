@@ -76,8 +76,15 @@ std::string date_short(double date) { return to_text(date_text(civil(date).date)
 
 QDate date_short_parse(const QString& text)
 {
-    const QDate d = names_locale().toDate(text, QLocale().dateFormat(QLocale::ShortFormat));
-    return d.isValid() ? d : QLocale().toDate(text, QLocale::ShortFormat);
+    const QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
+    QDate d = names_locale().toDate(text, pattern);
+    if (!d.isValid()) d = QLocale().toDate(text, QLocale::ShortFormat);
+    // a pattern with a two-digit year: the years as the platform's date window reads them
+    // (00-29 the 2000s, 30-99 the 1900s), not all in the 1900s as the parser puts them
+    if (d.isValid() && pattern.contains(QLatin1String("yy")) && !pattern.contains(QLatin1String("yyyy")) &&
+        d.year() >= 1900 && d.year() < 1930)
+        d = d.addYears(100);
+    return d;
 }
 
 std::string time_short(double date) { return to_text(QLocale().toString(civil(date).time, time_pattern(false))); }

@@ -18,6 +18,8 @@ namespace core {
 std::string date_short(double date);
 // A short date text as date_short writes it (the user's pattern, month names in the program's
 // language), else as the system's own short form reads it; an invalid date when it is neither.
+// A two-digit year is read as the platform's date window reads it: 00-29 in the 2000s, 30-99 in
+// the 1900s.
 QDate date_short_parse(const QString& text);
 std::string time_short(double date);
 std::string date_general(double date);

@@ -309,6 +309,16 @@ int32_t i32(double v, const char* what)
 // damaged as a whole: the second record would otherwise be lost without a word.
 [[noreturn]] void left_over() { throw Unusable{"fields left over (two lines run together?)"}; }
 
+// A line a reader passes over as a head (a title, a column heading, a datum or comment line) that
+// holds a record is no head: a lost line break ran the record into it, or the head lines before
+// it ran together and a record stands where the head should. The line is damaged as a line
+// holding two records is (told, the read in part), so that the record is not lost without a word.
+template <class D>
+void head_holds_record(D& d, int line)
+{
+    d.bad.push_back({line, "a record in a head line (two lines run together?)"});
+}
+
 // The number of `sep`-separated fields of a line (an empty line has one).
 size_t field_count(std::string_view line, char sep) { return size_t(std::count(line.begin(), line.end(), sep)) + 1; }
 
@@ -385,6 +395,32 @@ PosTexts deg_pair(std::string& rest)
 {
     const std::string lat = core::str_token(rest, ',');
     return deg_checked(lat, core::str_token(rest, ','));
+}
+
+// Whether the rest of a line holds a latitude and a longitude in decimal degrees as two fields of
+// their own, as files give positions ("47.50000,8.25000": at least four decimals each), the start
+// of a record of the formats that give a position so: another record run into the line (a lost
+// line break). A number with fewer decimals in a free text is no position.
+bool deg_pair_in(std::string_view rest)
+{
+    auto decimals = [](std::string_view n) {
+        const size_t p = n.find('.');
+        return p == std::string_view::npos ? 0 : n.size() - p - 1;
+    };
+    std::vector<std::string_view> f;
+    for (core::Tokens t(rest, ','); !t.empty();) f.push_back(t.next());
+    for (size_t i = 0; i + 1 < f.size(); ++i) {
+        // the latitude may follow a text of the record before it ("third47.60000")
+        std::string_view lat = vb::trim_view(f[i]);
+        size_t from = lat.size();
+        while (from > 0 && ((lat[from - 1] >= '0' && lat[from - 1] <= '9') || lat[from - 1] == '.')) --from;
+        if (from > 0 && lat[from - 1] == '-') --from;
+        lat = lat.substr(from);
+        const std::string_view lon = vb::trim_view(f[i + 1]);
+        if (decimals(lat) < 4 || decimals(lon) < 4 || !is_number(lat) || !is_number(lon)) continue;
+        if (std::fabs(num_or_nan(lat)) <= 90 && std::fabs(num_or_nan(lon)) <= 180) return true;
+    }
+    return false;
 }
 
 WpStep wp_item(WpStep::Kind k, int line, long long end, std::string text = {}, int number = 0)
@@ -488,6 +524,20 @@ std::string route_key(const std::string& name, const std::string& comment) { ret
 
 }   // namespace
 
+namespace {
+
+// Whether a line whose first field is blank, passed over as a head (the column titles, a route's
+// leg heading, its direct line), has more fields than such a head (at most 9, with a zone): a
+// record ran into it. `rest` holds the fields after the first.
+bool wptext_head_fields(SepFields& rest)
+{
+    int fields = 1;
+    for (; !rest.empty(); ++fields) rest.next();
+    return fields > 9;
+}
+
+}   // namespace
+
 WpDecoded wptext_decode(std::string_view bytes, int fmt)
 {
     WpDecoded d;
@@ -517,7 +567,10 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
         std::string first = rest.next();
         const bool named = rest.quoted();
         if (!named) first = vb::trim(first);
-        if (first.empty() && !named) continue;
+        if (first.empty() && !named) {
+            if (wptext_head_fields(rest)) head_holds_record(d, number);
+            continue;
+        }
 
         if (!named && first.rfind("Route", 0) == 0) {
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(field(rest), 16)));
@@ -542,17 +595,29 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                 const bool key_named = pf.quoted();
                 if (!key_named) key = vb::trim(key);
                 if (!key_named && !key.empty() && key[0] == '<') break;
-                if (key.empty() && !key_named) continue;
+                // the next route's line: this route's end is missing, and the next route is
+                // its own (the outer loop takes its line)
+                if (!key_named && key.rfind("Route", 0) == 0) {
+                    --li;
+                    break;
+                }
+                if (key.empty() && !key_named) {
+                    if (wptext_head_fields(pf)) head_holds_record(d, pnum);
+                    continue;
+                }
                 const std::string comment = vb::trim(pf.next());
                 // name and comment, then the zone (formats with one), the two coordinates and at
-                // most the four leg figures: a line with more holds a second point line
+                // most the four leg figures: a line with more holds a second point line; a "<"
+                // in them is the route's end line run into its last point line
                 int more = 0;
+                bool end_in = false;
                 while (!pf.empty()) {
-                    pf.next();
+                    if (pf.next().find('<') != std::string::npos) end_in = true;
                     ++more;
                 }
-                if (more > (wp_zone_format(fmt) ? 7 : 6)) {
+                if (end_in || more > (wp_zone_format(fmt) ? 7 : 6)) {
                     d.bad.push_back({pnum, "fields left over (two lines run together?)"});
+                    if (end_in) break;   // the route ends here: the later routes stay their own
                     continue;
                 }
                 d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, comment)));
@@ -680,6 +745,39 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
 
 namespace {
 
+// A field of the format that holds a number or nothing.
+void ozi_number_field(std::string_view field)
+{
+    if (!blank(field) && !is_number(field)) left_over();
+}
+
+// Whether the fields left of a line hold a route point line ("W", route and point number, the
+// waypoint's number and name, then a latitude and a longitude): a point line run into it.
+bool ozi_point_in(core::Tokens rest)
+{
+    std::vector<std::string_view> f;
+    while (!rest.empty()) f.push_back(rest.next());
+    for (size_t i = 0; i + 6 < f.size(); ++i)
+        if (vb::trim_view(f[i]) == "W" && is_number(f[i + 5]) && is_number(f[i + 6])) return true;
+    return false;
+}
+
+// The name of the route whose line ran into a route point line: a field of a number followed by
+// "R" (the point line's last number and the route line's key), then the route's number and name.
+std::optional<std::string> ozi_route_in(std::string_view line)
+{
+    std::vector<std::string_view> f;
+    for (core::Tokens t(line, ','); !t.empty();) f.push_back(t.next());
+    for (size_t i = 12; i + 2 < f.size(); ++i) {
+        const std::string_view k = vb::trim_view(f[i]);
+        if (k.size() < 2 || k.back() != 'R' || !is_number(k.substr(0, k.size() - 1)) || !is_number(f[i + 1])) continue;
+        std::string name = vb::trim(std::string(f[i + 2]));
+        std::replace(name.begin(), name.end(), '\xD1', ',');
+        return name.empty() ? std::string("_") : name;
+    }
+    return std::nullopt;
+}
+
 void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
 {
     const char kDelim = ',';
@@ -692,8 +790,11 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
         return;
     }
     int number = 1;   // of the line in hand
-    for (; number < 4 && lines.next(line, end); ++number)
+    for (; number < 4 && lines.next(line, end); ++number) {
         if (number == 1) d.datum = std::string(line);
+        // the reserved lines 3 and 4 hold a word or two, never a field of a record
+        else if (line.find(kDelim) != std::string_view::npos) head_holds_record(d, number + 1);
+    }
     // about one step per line (and a route's two more), when they are all kept
     if (!d.sink) d.items.reserve(line_count + 2);
     bool named = false;
@@ -709,6 +810,8 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
         if (first == "R") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             rest.next();
+            // the route is taken; a point line run into its line is told with the line
+            if (ozi_point_in(rest)) d.bad.push_back({number, "fields left over (two lines run together?)"});
             std::string name = vb::trim(rest.next());
             std::replace(name.begin(), name.end(), '\xD1', ',');   // OziExplorer's comma inside a field
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
@@ -723,6 +826,7 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             d.items.push_back(wp_item(WpStep::RouteStart, number, end));
             named = false;
         }
+        const size_t bad_before = d.bad.size();
         take_line(d, number, [&] {
             // a waypoint line has at most the format's 24 fields, a route point line 3 more
             if (field_count(line, kDelim) > (route_point ? 27u : 24u)) left_over();
@@ -739,10 +843,22 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             for (char& ch : desc)
                 if (ch == '\xD1') ch = ',';
             it.rec.comment = std::move(desc);
-            for (int i = 0; i < 3; ++i) rest.next();
+            // the fields 12 to 21 of the format are numbers (or left empty): another text in one
+            // is the next line run into this one
+            for (int i = 0; i < 3; ++i) ozi_number_field(rest.next());
             it.rec.alt = ozi_alt_read(rest.next());
+            for (int i = 16; i <= 21 && !rest.empty(); ++i) ozi_number_field(rest.next());
             d.items.push_back(std::move(it));
         });
+        // a route line run into the last point line of a route: the point is told as damaged, and
+        // the routes after it keep their own points
+        if (route_point && d.bad.size() > bad_before) {
+            if (const std::optional<std::string> name = ozi_route_in(line)) {
+                d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+                d.items.push_back(wp_item(WpStep::RouteStart, number, end, *name));
+                named = true;
+            }
+        }
     }
     if (d.stopped) return;
     d.items.push_back(wp_item(WpStep::RouteEnd, number, end));   // `end` is the file's length here
@@ -794,6 +910,11 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
             for (int i = 0; i < 3; ++i) head.next();
             d.title = std::string(head.next());
         }
+        // lines 3 and 4 hold words, line 6 the number of points: no field of a point line
+        const std::string_view t = vb::trim_view(line);
+        if (((number == 2 || number == 3) && line.find(kDelim) != std::string_view::npos) ||
+            (number == 5 && t.find_first_not_of("0123456789") != std::string_view::npos))
+            head_holds_record(d, number + 1);
     }
     std::string waiting;   // the text of the next point (a line of code 3)
     while (!d.stopped && lines.next(line, end)) {
@@ -831,19 +952,6 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
 
 namespace {
 
-// The head "Datum,<datum>,...": the datum taken; false (the file not recognised) for another.
-template <class D>
-bool wpplus_head(const std::vector<TextLine>& lines, D& d)
-{
-    std::string head = lines.empty() ? std::string() : lines[0].text;
-    if (core::str_token(head, ',') != "Datum") {
-        d.recognised = false;
-        return false;
-    }
-    d.datum = core::str_token(head, ',');
-    return true;
-}
-
 // Whether a text (a comment or route name, the rest of its line) holds another record of the
 // format run into it: a key "WP", "RP" or "TP" with its position kind and two number fields
 // (after the name for "WP" and "RP"), or "RN" with its route number.
@@ -863,6 +971,21 @@ bool wpplus_record_in(std::string_view text)
         if (is_number(lat) && is_number(f.next())) return true;
     }
     return false;
+}
+
+// The head "Datum,<datum>,...": the datum taken; false (the file not recognised) for another.
+template <class D>
+bool wpplus_head(const std::vector<TextLine>& lines, D& d)
+{
+    std::string head = lines.empty() ? std::string() : lines[0].text;
+    if (core::str_token(head, ',') != "Datum") {
+        d.recognised = false;
+        return false;
+    }
+    d.datum = core::str_token(head, ',');
+    // the datum line's fields are the datum's: a record in them is the first line run into it
+    if (wpplus_record_in(head)) head_holds_record(d, 1);
+    return true;
 }
 
 }   // namespace
@@ -979,6 +1102,16 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
 }
 
+// Whether the text of a heading line ("H" or "I") holds another line of the file run into it: a
+// latitude and a longitude as a record gives them ("N4712.345 E00812.345", in degrees, minutes or
+// seconds), or the key of a heading, datum or system line right after the heading's last word.
+bool pcx5_record_in(const std::string& text)
+{
+    static const std::regex pos("[NS][0-9]{2}[0-9.]* +[EW][0-9]{3}[0-9.]*");
+    static const std::regex key("[^ ]([HI]  |M  [A-Z] |U  LAT LON)");
+    return std::regex_search(text, pos) || std::regex_search(text, key);
+}
+
 // The record keys of a PCX5 file; a line with another key is no line of the format.
 bool pcx5_key(const std::string& key)
 {
@@ -1015,6 +1148,7 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
         const std::string key = core::str_token(rest, ' ');
         if (pcx5_key(key)) any_known = true;
         else if (!blank(lines[li].text)) unknown.push_back({number, "unknown record"});
+        if ((key == "H" || key == "I") && pcx5_record_in(rest)) head_holds_record(d, number);
         if (key == "M") {
             const std::string t = vb::trim(lines[li].text);
             d.items.push_back(wp_item(WpStep::Datum, number, end, t.size() > 2 ? t.substr(2) : std::string()));
@@ -1077,6 +1211,7 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
         const std::string key = core::str_token(rest, ' ');
         if (pcx5_key(key)) any_known = true;
         else if (!blank(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
+        if ((key == "H" || key == "I") && pcx5_record_in(rest)) head_holds_record(d, int(li) + 1);
         TrackStep it = track_item(int(li) + 1, lines[li].end);
         if (key == "M") {
             const std::string t = vb::trim(lines[li].text);
@@ -1289,6 +1424,8 @@ WpDecoded fugawi_wp_decode(std::string_view bytes)
         it.pos = deg_pair(rest);
         std::string date = core::str_token(rest, ',');
         it.when = date + "\t" + core::str_token(rest, ',');
+        // the date is the last field: a latitude and a longitude after it are another waypoint's
+        if (deg_pair_in(rest)) left_over();
         d.items.push_back(std::move(it));
     });
     return d;
@@ -1304,6 +1441,7 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
         core::str_token(rest, ',');
         std::string date = vb::trim(core::str_token(rest, ','));
         it.when = date + "\t" + core::str_token(rest, ',');
+        if (!rest.empty()) left_over();   // the time is a point line's last field
         d.items.push_back(std::move(it));
     });
     return d;
@@ -1380,6 +1518,7 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
     d.datum = lines.empty() ? std::string() : lines[0].text;
+    if (!lines.empty() && garlink_pos_in(lines[0].text)) head_holds_record(d, 1);
     record_lines(d, lines, 1, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         // a line laid out in the written columns (name in 1-6, the latitude from column 8) keeps
@@ -1413,6 +1552,7 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
     d.gap_rule = true;
     const std::vector<TextLine> lines = text_lines(bytes);
     d.datum = lines.empty() ? std::string() : lines[0].text;
+    if (!lines.empty() && garlink_pos_in(lines[0].text)) head_holds_record(d, 1);
     d.title = "Garlink import";
     record_lines(d, lines, 1, [&](std::string& l, int line, long long end) {
         TrackStep it = track_item(line, end);
@@ -1468,6 +1608,13 @@ bool gardown_pos_in(const std::string& text)
     return std::regex_search(text, pos);
 }
 
+// Whether a waypoint's comment holds a route line run into it ("R  " and the route number).
+bool gardown_route_in(const std::string& text)
+{
+    static const std::regex route("R  [0-9]+ ");
+    return std::regex_search(text, route);
+}
+
 // The record types of a Gardown file.
 bool gardown_type(const std::string& t)
 {
@@ -1490,12 +1637,24 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
         if (gardown_type(type)) any_known = true;
         else if (!blank(lines[li].text)) unknown.push_back({number, "unknown record"});
         if (type == "D  ") {
+            // the datum's name, and no record after it
+            if (gardown_pos_in(rest)) head_holds_record(d, number);
             d.items.push_back(wp_item(WpStep::Datum, number, end, rest));
         } else if (type == "R  ") {
             core::str_token(rest, ' ');
+            // the name as written fills 16 columns: a record's type after them is a point line
+            // run into the route line (the route is still taken, the line told)
+            if (rest.size() > 16 && gardown_type(rest.substr(16, 3))) {
+                d.bad.push_back({number, "fields left over (two lines run together?)"});
+                rest.resize(16);
+            }
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest));
             named = !blank(rest);
         } else if (type == "E  ") {
+            // the route's number is the line's one field: more is the next line run into it (the
+            // route still ends here)
+            core::str_token(rest, ' ');
+            if (!blank(rest)) d.bad.push_back({number, "fields left over (two lines run together?)"});
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             d.items.push_back(wp_item(WpStep::RouteStart, number, end));
             named = false;
@@ -1512,7 +1671,8 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
                     it.rec.name = core::str_token(rest, ' ');
                 }
                 gardown_fields(rest, it.pos, it.when);
-                if (gardown_pos_in(rest)) left_over();   // the comment is free text, not a record
+                // the comment is free text, not a record
+                if (gardown_pos_in(rest) || gardown_route_in(rest)) left_over();
                 it.rec.comment = vb::trim(rest);
                 it.in_route = named;
                 d.items.push_back(std::move(it));
@@ -1548,6 +1708,7 @@ TrackDecoded gardown_track_decode(std::string_view bytes)
         else if (!blank(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
         TrackStep it = track_item(int(li) + 1, lines[li].end);
         if (type == "D  ") {
+            if (gardown_pos_in(rest)) head_holds_record(d, int(li) + 1);
             it.kind = TrackStep::Datum;
             it.extra = rest;
             d.items.push_back(it);
@@ -1587,6 +1748,7 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         it.pos = deg_pair(rest);
+        if (deg_pair_in(rest)) left_over();   // the text is free, but not another record's start
         std::string name, comment;
         streetatlas_name_comment(rest, name, comment);
         it.rec.comment = std::move(comment);
@@ -1602,6 +1764,7 @@ TrackDecoded streetatlas_track_decode(std::string_view bytes)
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         it.pos = deg_pair(rest);
+        if (deg_pair_in(rest)) left_over();
         it.text = vb::trim(rest);
         d.items.push_back(std::move(it));
     });
@@ -1622,6 +1785,15 @@ std::string dms_text(std::string parts)
 
 // The text up to its first ".".
 std::string whole(const std::string& t) { return t.substr(0, t.find('.')); }
+
+// Whether a text ends in a waypoint line's two coordinate fields as the writer writes them
+// (",45 30 15.5,008 12 30.0" or ", 466726, 5260345"): a comment line that does holds a waypoint.
+bool corpscon_record_in(const std::string& text)
+{
+    static const std::regex geo(",[ ]*-?[0-9]{1,3} [0-9]{1,2} [0-9.]+[ ]*,[ ]*-?[0-9]{1,3} [0-9]{1,2} [0-9.]+[ ]*$");
+    static const std::regex utm(",[ ]*[0-9]+(\\.[0-9]*)?[ ]*,[ ]*[0-9]+(\\.[0-9]*)?[ ]*$");
+    return std::regex_search(text, geo) || std::regex_search(text, utm);
+}
 
 // A head line's words in upper case, single blanks between them.
 std::string corpscon_words(const std::string& t)
@@ -1648,6 +1820,8 @@ WpDecoded corpscon_decode(std::string_view bytes)
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::string& l = lines[li].text;
         if (!l.empty() && l[0] == ';') {
+            // a comment line, unless a waypoint's line ran into it
+            if (corpscon_record_in(l)) head_holds_record(d, int(li) + 1);
             const int at = vb::instr(l, "UTM Zone");
             if (at > 0) zone = vb::trim(core::token_n(vb::mid(l, at + 11), ',', 1));
             // the hemisphere line this program adds to the head of a file of southern points

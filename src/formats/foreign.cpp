@@ -779,7 +779,7 @@ bool track_gap_break(int32_t time)
 bool track_progress(TrackReadJob& job, long long pos)
 {
     if (!job.progress(pos, job.count)) return false;
-    platform::msgbox(core::lang_text(2420), platform::vbCritical);
+    core::read_loss_box(core::lang_text(2420), platform::vbCritical);
     return true;
 }
 

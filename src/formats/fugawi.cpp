@@ -106,9 +106,7 @@ int32_t fugawi_time(const std::string& date_field, const std::string& time_field
 {
     std::string d = date_field, text;
     bool digit_form = false;
-    if (d.size() == 8 && d.find('.') != std::string::npos) {
-        text = vb::trim(d + " " + time_field);
-    } else if (d.size() == 8 && digits(d)) {
+    if (d.size() == 8 && digits(d)) {
         text = d.substr(6, 2) + "." + d.substr(4, 2) + "." + d.substr(0, 4) + " ";
         digit_form = true;
     } else if (d.size() == 6 && digits(d)) {
@@ -117,11 +115,17 @@ int32_t fugawi_time(const std::string& date_field, const std::string& time_field
     } else {
         text = d;
     }
+    const std::string t = vb::trim(time_field);
+    double v = std::nan("");
     if (digit_form && with_time) {
-        std::string t = vb::trim(time_field);
         if (!t.empty()) text += vb::mid(t, 1, 2) + ":" + vb::mid(t, 3, 2) + ":" + vb::mid(t, 5, 2);
+    } else if (!digit_form && !t.empty()) {
+        // the time field belongs to a date of any form and length (the short date of every
+        // locale: "05.03.04", "3/5/04", "05/03/2004", "5 Mar 2004"); a field that is no time
+        // leaves the date alone
+        v = date_text_value(vb::trim(d) + " " + t);
     }
-    double v = date_text_value(text);
+    if (std::isnan(v)) v = date_text_value(text);
     if (std::isnan(v)) return 0;
     return core::receiver_time_of(std::nearbyint((v - core::time_base) * 86400.0));
 }

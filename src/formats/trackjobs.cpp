@@ -140,10 +140,10 @@ void track_binary_read(TrackReadJob& job)
     if (!r.head_ok) {
         job.pointer.busy(false);
         job.reached_end = false;
-        if (r.status == TrackStatus::Foreign) platform::msgbox(core::lang_text(2380, name), platform::vbCritical);
+        if (r.status == TrackStatus::Foreign) core::read_loss_box(core::lang_text(2380, name), platform::vbCritical);
         else if (r.status == TrackStatus::TooNew)
-            platform::msgbox(core::lang_text(2390, name), platform::vbExclamation);
-        else platform::msgbox(core::lang_text(2430, name), platform::vbCritical);
+            core::read_loss_box(core::lang_text(2390, name), platform::vbExclamation);
+        else core::read_loss_box(core::lang_text(2430, name), platform::vbCritical);
         return;
     }
     if (!r.points.empty()) track_replace_now(job);

@@ -172,7 +172,7 @@ bool WpReadJob::progress(long long pos)
     if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
     platform::do_events();
     if (!core::op_abort) return false;
-    platform::msgbox(core::lang_text(2420), platform::vbCritical);
+    core::read_loss_box(core::lang_text(2420), platform::vbCritical);
     return true;
 }
 
@@ -272,8 +272,9 @@ void read_stop(WpReadJob& job, int text, const std::string& name)
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     job.list_order.end();
-    if (text == 2525) platform::msgbox(core::lang_text(2525, name, job.wp_count, job.rou_count), platform::vbCritical);
-    else platform::msgbox(core::lang_text(text, name), platform::vbCritical);
+    core::read_loss_box(text == 2525 ? core::lang_text(2525, name, job.wp_count, job.rou_count)
+                                     : core::lang_text(text, name),
+                        platform::vbCritical);
     count_show();
 }
 

@@ -1,0 +1,383 @@
+// A single lost line break anywhere in a file the program wrote (or gpsbabel wrote), opened through
+// the main window's open command (the track through the track open's job): every record of the
+// file is taken, or the read tells what it left (a box) and the file counts as read in part, so
+// that a plain save asks before it replaces the file. The Fugawi files' dates and times read back
+// in every locale, and a route's end run into its last point line leaves the later routes whole.
+#include "cmds_support.h"
+
+#include "app/op.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/save.h"
+#include "core/track.h"
+#include "formats/formats.h"
+#include "formats/selfil.h"
+#include "support/track_points.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace cmdstest;
+
+namespace {
+
+int32_t semi(double deg) { return int32_t(std::lround(deg / 180.0 * 2147483648.0)); }
+
+// Answers every box and window of an open or a save: the questions before an open (save the changed
+// list: No; add to it: No, replace it), the question of a plain save after a read in part (No; then
+// the Save As dialog, cancelled). Every other box tells of something a read did not take; they are
+// kept in `told`.
+struct Answers : platform::Dialogs {
+    platform::Dialogs* prev;
+    std::vector<std::string> told;
+    int save_asked = 0;
+    Answers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Answers() override { platform::set_dialogs(prev); }
+    int msgbox(const std::string& text, int, const std::string&) override
+    {
+        if (test::matches_text(1030, text) || test::matches_text(1290, text)) return platform::vbNo;
+        // the file names no datum, or not the list's, or its format is asked: no loss
+        for (int n : {2440, 2460, 2470, 2990, 3000})
+            if (test::matches_text(n, text)) return platform::vbOK;
+        if (test::matches_text(8601, text)) {
+            ++save_asked;
+            return platform::vbNo;
+        }
+        told.push_back(text);
+        return platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        const std::string name = w->objectName().toStdString();
+        if (name == "op") return app::Op::run_shown(w);
+        if (name == "selfil") {
+            w->show();
+            static_cast<formats::selfil*>(w)->OK_Click(1);   // Cancel
+            return platform::ModalAccepted;
+        }
+        ADD_FAILURE() << "unexpected window " << name;
+        return platform::ModalAccepted;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+};
+
+// What the tables hold, in an order that does not depend on the list's sort.
+struct Content {
+    std::vector<std::string> wps, routes, track;
+    bool operator==(const Content&) const = default;
+};
+
+Content content()
+{
+    Content c;
+    for (int i = 0; i <= core::wayp_anz; ++i)
+        c.wps.push_back(core::wayp[i].name() + "|" + vb::trim(core::wayp[i].comment()) + "|" +
+                        std::to_string(core::wayp[i].pos().lat) + "|" + std::to_string(core::wayp[i].pos().lon));
+    for (int r = 0; r <= core::rou_anz && r < int(core::rou.size()); ++r)
+        c.routes.push_back(vb::trim(core::rou[size_t(r)].name.str()) + ":" + core::rou[size_t(r)].keys);
+    for (int i = 0; i <= core::track_anz; ++i)
+        c.track.push_back(std::to_string(core::track_pts[size_t(i)].pos.lat) + "|" +
+                          std::to_string(core::track_pts[size_t(i)].pos.lon) + "|" +
+                          std::to_string(core::track_pts[size_t(i)].time));
+    std::sort(c.wps.begin(), c.wps.end());
+    std::sort(c.routes.begin(), c.routes.end());
+    return c;
+}
+
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string r;
+    for (const std::string& s : v) r += "  " + s + "\n";
+    return r;
+}
+
+// The texts made by taking out one line break of `text` each: the break at the end of every line
+// but the last (CR LF, LF or CR), with the line number it ended.
+std::vector<std::pair<int, std::string>> each_break_lost(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> r;
+    int line = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        size_t n = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        ++line;
+        if (i + n < text.size()) r.emplace_back(line, text.substr(0, i) + text.substr(i + n));
+        i += n - 1;
+    }
+    return r;
+}
+
+class LostBreaks : public CmdsTest {
+protected:
+    std::string chosen, format_text;
+
+    void SetUp() override
+    {
+        CmdsTest::SetUp();
+        formats::formats_register();
+    }
+    // The file dialog of the open command: it returns `chosen` in the format of `format_text`.
+    void dialog_stand_in()
+    {
+        core::hooks.selfil_show = [this](int, const std::string&) {
+            core::selfil_name = chosen;
+            return core::SelfilChoice{format_text, ""};
+        };
+    }
+    void TearDown() override
+    {
+        core::track_reset();
+        CmdsTest::TearDown();
+    }
+    std::string path(const std::string& file) const { return dir.file(file).string(); }
+
+    // The list of the waypoint tests: three waypoints and two routes over them.
+    void the_list()
+    {
+        wp("WPA", deg(47.5, 8.25), 447431400, "first");
+        wp("WPB", deg(47.6, 8.35), 447435000, "second");
+        wp("WPC", deg(47.7, 8.45), 447438600, "third");
+        for (const auto& [name, keys] : {std::pair{"RONE", "WPA   $WPB   $"}, std::pair{"RTWO", "WPB   $WPC   $"}}) {
+            core::rou_rec r;
+            r.name = name;
+            r.keys = keys;
+            core::rou_add(r);
+        }
+    }
+    void the_track()
+    {
+        core::track_reset();
+        for (int i = 0; i < 4; ++i)
+            test::track_add(semi(47.5 + i / 100.0), semi(8.25 + i / 100.0), 447431400 + 60 * i, i == 0, 1, "", 100);
+    }
+    // The job `code` on `file` in the format `word`, every box answered.
+    void run(const std::string& code, const std::string& word, const std::string& file, Answers& a)
+    {
+        core::selfil_name = path(file);
+        (code[0] == 'T' ? core::track_fmt : core::wp_fmt) = word;
+        app::job_run(code);
+        (void)a;
+    }
+    // Opens `file` through the main window's open command, replacing the list.
+    void open(const std::string& word, const std::string& file)
+    {
+        core::wayp_changed = true;
+        chosen = path(file);
+        format_text = "IMPORT " + word + " *.x";
+        core::save_reset();   // no file read in part before
+        dialog_stand_in();
+        f->Wayp_Datei_lesen_Click();
+    }
+    void open_track(const std::string& word, const std::string& file, Answers& a)
+    {
+        core::track_reset();
+        core::save_reset();
+        run("T_O", word, file, a);
+    }
+
+    // Every single lost line break of `file` as it stands: the open takes every record of the
+    // whole file, or it tells of what it left and the file is read in part, and a plain save asks.
+    void every_break(const std::string& word, const std::string& file, bool track)
+    {
+        const std::string text = dir.read(file);
+        Content whole;
+        {
+            Answers a;
+            if (track) open_track(word, file, a);
+            else open(word, file);
+            EXPECT_TRUE(a.told.empty()) << word << " " << file << " whole: " << joined(a.told);
+            EXPECT_FALSE(core::file_is_partial(path(file)));
+            whole = content();
+            ASSERT_FALSE(track ? whole.track.empty() : whole.wps.empty()) << text;
+        }
+        for (const auto& [line, damaged] : each_break_lost(text)) {
+            SCOPED_TRACE(testing::Message() << word << " " << file << ", break after line " << line);
+            dir.write(file, damaged);
+            Answers a;
+            if (track) open_track(word, file, a);
+            else open(word, file);
+            const Content got = content();
+            const bool partial = core::file_is_partial(path(file));
+            if (got == whole) continue;   // every record taken
+            EXPECT_TRUE(partial && !a.told.empty())
+                << "lost without a word:\nwhole wps\n"
+                << joined(whole.wps) << "routes\n"
+                << joined(whole.routes) << "got wps\n"
+                << joined(got.wps) << "routes\n"
+                << joined(got.routes) << "track " << whole.track.size() << " -> " << got.track.size() << "\n"
+                << damaged;
+            if (!partial) continue;
+            // a plain save asks before it replaces the file; No and a cancelled Save As keep it
+            if (track) core::track_file = path(file);
+            else core::wayp_file = path(file);
+            core::hooks.selfil_show = formats::selfil_show;
+            if (track) core::track_datei_speichern(0);
+            else core::Wayp_Datei_Speichern(0);
+            EXPECT_EQ(a.save_asked, 1);
+            EXPECT_EQ(dir.read(file), damaged);
+        }
+        dir.write(file, text);
+    }
+};
+
+// Files the program writes, every format with waypoints (and routes where it writes them) and every
+// format with a track; each line break of each file lost in turn.
+TEST_F(LostBreaks, EveryLostLineBreakOfAProgramWrittenFileTakesTheRecordOrTellsAndMarksTheRead)
+{
+    dir.write("c_header.geo", "; CORPSCON geographic\r\n; Datum WGS 84\r\n");
+    const struct {
+        const char *word, *file, *code;
+    } wp_files[] = {
+        {"Roamkit", "w.txt", "W_CWR"}, {"OziExplorer", "w.wpt", "W_CWR"}, {"Waypoint+", "p.txt", "W_CWR"},
+        {"PCX5", "x.wpt", "W_CW"},     {"Garlink", "w.swp", "W_CW"},      {"Gardown", "w.gd", "W_CWR"},
+        {"Atlas", "w.bna", "W_CWR"},   {"Fugawi", "f.txt", "W_CW"},       {"StreetAtlas", "s.txt", "W_CW"},
+        {"CORPSCON", "w.geo", "W_CW"},
+    };
+    for (const auto& w : wp_files) {
+        SCOPED_TRACE(w.word);
+        core::wayp_anz = -1;
+        core::rou_anz = -1;
+        if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+        the_list();
+        {
+            Answers a;
+            run(w.code, w.word, w.file, a);
+        }
+        every_break(w.word, w.file, false);
+        if (std::string(w.word) == "OziExplorer") every_break(w.word, "w.rte", false);
+    }
+    const struct {
+        const char *word, *file;
+    } track_files[] = {
+        {"Roamkit", "t.txt"}, {"OziExplorer", "t.plt"}, {"Waypoint+", "tp.txt"},
+        {"PCX5", "t.trk"},    {"Garlink", "t.twp"},     {"Gardown", "t.gd"},
+        {"Atlas", "t.bna"},   {"Fugawi", "tf.txt"},     {"StreetAtlas", "ts.txt"},
+    };
+    for (const auto& t : track_files) {
+        SCOPED_TRACE(testing::Message() << t.word << " track");
+        the_track();
+        {
+            Answers a;
+            run("T_C", t.word, t.file, a);
+        }
+        every_break(t.word, t.file, true);
+    }
+}
+
+// The OziExplorer files gpsbabel writes, each line break lost in turn.
+// Made by: gpsbabel -w|-r|-t -i gpx -f in.gpx -o ozi -F g.wpt|g.rte|g.plt, in.gpx holding the
+// waypoints WPA (47.5, 8.25, 420 m, 2009-05-01 10:00Z, "first"), WPB (47.6, 8.35, 11:00Z, "second")
+// and WPC (47.7, 8.45, "third"), the routes RONE (WPA, WPB) and RTWO (WPB, WPC), and the track T1 of
+// three points a minute apart from 2009-05-01 10:00Z.
+TEST_F(LostBreaks, EveryLostLineBreakOfAGpsbabelOziExplorerFileTakesTheRecordOrTells)
+{
+    dir.write("g.wpt",
+              "OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\nReserved 3\n"
+              "1,WPA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\n"
+              "2,WPB,47.600000,8.350000,39934.4583333,0,1,3,0,65535,second,0,0,0,-777,6,0,17\n"
+              "3,WPC,47.700000,8.450000,,0,1,3,0,65535,third,0,0,0,-777,6,0,17\n");
+    dir.write("g.rte",
+              "OziExplorer Route File Version 1.0\nWGS 84\nReserved 1\nReserved 2\n"
+              "R,1,RONE,,\n"
+              "W,1,,1,WPA,47.500000,8.250000,,0,1,3,0,65535,,0,0\n"
+              "W,1,,2,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\n"
+              "R,2,RTWO,,\n"
+              "W,2,,1,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\n"
+              "W,2,,2,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\n");
+    dir.write("g.plt",
+              "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n"
+              "0,2,255,T1,0,0,2,8421376\n0\n"
+              "47.500000,8.250000,1,-777.0,39934.4166667,,\n"
+              "47.510000,8.260000,0,-777.0,39934.4173611,,\n"
+              "47.520000,8.270000,0,-777.0,39934.4180556,,\n");
+    every_break("OziExplorer", "g.wpt", false);
+    every_break("OziExplorer", "g.rte", false);
+    every_break("OziExplorer", "g.plt", true);
+}
+
+// A route's last point line run into the line that ends it: the own text list's "<end>" line, the
+// OziExplorer route file's next "R" line. The route ends there (without that point, which the box
+// names with its line); the route after it keeps its own points and is not swallowed by the first.
+TEST_F(LostBreaks, ARoutesEndRunIntoItsLastPointLineLeavesTheLaterRoutesWhole)
+{
+    const struct {
+        const char *word, *file, *written, *cut;   // the break before `cut` goes
+    } cases[] = {{"Roamkit", "e.txt", "e.txt", "\r\n<end>"}, {"OziExplorer", "e.rte", "e.wpt", "\r\nR,1 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        {
+            Answers a;
+            core::wayp_changed = false;
+            core::data_new();
+            the_list();
+            run("W_CWR", c.word, c.written, a);
+        }
+        std::string text = dir.read(c.file);
+        const size_t at = text.find(c.cut);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.erase(at, 2);
+        dir.write(c.file, text);
+        Answers a;
+        open(c.word, c.file);
+        EXPECT_EQ(content().routes, (std::vector<std::string>{"RONE:WPA   $", "RTWO:WPB   $WPC   $"})) << text;
+        EXPECT_EQ(core::wayp_anz, 2);
+        EXPECT_EQ(a.told.size(), 1u) << joined(a.told);
+        EXPECT_TRUE(!a.told.empty() && test::matches_text(2535, a.told[0])) << joined(a.told);
+        EXPECT_TRUE(core::file_is_partial(path(c.file)));
+    }
+}
+
+// The Fugawi files the program writes with the default date style (the locale's short date and,
+// for the track, the time "hh:mm:ss") read back with their dates and times in every locale: the
+// two-digit years of de_DE ("05.03.04") and en_US ("3/5/04") as the platform's date window reads
+// them, the time field of the track joined to dates of every length (en_GB "05/03/2004", C
+// "5 Mar 2004"). The locale is the program's own: its dates follow the default QLocale.
+// Times in seconds from 1989-12-31, by python3: (datetime(2004,3,5,14,30) - datetime(1989,12,31))
+// .total_seconds() = 447431400; 1999-12-31 23:59:59 = 315619199; 2029-06-01 08:00:07 = 1243929607;
+// the days at 00:00: 447379200, 315532800, 1243900800.
+TEST_F(LostBreaks, FugawiFilesReadBackWithTheirDatesAndTimesInEveryLocale)
+{
+    const int32_t times[] = {447431400, 315619199, 1243929607};
+    const int32_t days[] = {447379200, 315532800, 1243900800};
+    const QLocale locales[] = {QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::c()};
+    for (const QLocale& l : locales) {
+        SCOPED_TRACE(l.name().toStdString());
+        QLocale::setDefault(l);
+        core::wayp_anz = -1;
+        core::rou_anz = -1;
+        if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+        core::track_reset();
+        for (int i = 0; i < 3; ++i) {
+            wp("WP" + std::to_string(i), deg(47.5 + i / 10.0, 8.25), times[i]);
+            test::track_add(semi(47.5 + i / 100.0), semi(8.25), times[i], i == 0, 1, "", 100);
+        }
+        {
+            Answers a;
+            run("W_CW", "Fugawi", "fw.txt", a);
+            run("T_C", "Fugawi", "ft.txt", a);
+            EXPECT_TRUE(a.told.empty()) << joined(a.told);
+        }
+        Answers a;
+        open("Fugawi", "fw.txt");
+        open_track("Fugawi", "ft.txt", a);
+        EXPECT_TRUE(a.told.empty()) << joined(a.told);
+        ASSERT_EQ(core::wayp_anz, 2) << dir.read("fw.txt");
+        ASSERT_EQ(core::track_anz, 2) << dir.read("ft.txt");
+        std::vector<int32_t> wp_times;
+        for (int i = 0; i <= 2; ++i) wp_times.push_back(core::wayp[i].time);
+        std::sort(wp_times.begin(), wp_times.end());
+        std::vector<int32_t> want_days(std::begin(days), std::end(days));
+        std::sort(want_days.begin(), want_days.end());
+        EXPECT_EQ(wp_times, want_days) << dir.read("fw.txt");
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(core::track_pts[size_t(i)].time, times[i]) << dir.read("ft.txt");
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+}   // namespace
