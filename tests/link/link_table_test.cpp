@@ -951,6 +951,8 @@ TEST_F(LinkTable, ARouteDownloadThatLostARecordNamesTheRoutesItConcerns)
         EXPECT_EQ(op2(), core::lang_text(9110, row.kept, announced) + " " + core::lang_text(row.named, row.routes));
         EXPECT_EQ(routes_unnamed(op2()), "");
     }
+}
+
 // A protocol array that comes damaged every time (each copy NAKed until the receiver gives it
 // up) is no missing array: what the receiver speaks is not known. Product 29 v2.00 has a row in
 // the product table (D101 waypoints, where its array names D108), product 130 none. Every job,
