@@ -327,7 +327,8 @@ bool profile_text_ok(std::string_view text)
     return true;
 }
 
-bool profile_section_ok(std::string_view section) { return profile_text_ok(section) && !trim_blanks(section).empty(); }
+// (A header "[name]" ends at its last "]": every text a line can hold names a section.)
+bool profile_section_ok(std::string_view section) { return profile_text_ok(section); }
 
 bool profile_key_ok(std::string_view key)
 {

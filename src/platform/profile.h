@@ -34,8 +34,8 @@ bool profile_has(const std::filesystem::path& file, const std::string& section, 
 // A section, key or value the file can hold as it is: no line break or other control character,
 // which would end its line and start another (a section header or a key of its own).
 bool profile_text_ok(std::string_view text);
-// A section or key name the file finds again as written: profile_text_ok, not empty or blank;
-// a key also holds no "=" and begins with no "[" or ";" (it would end at the "=", or read as a
+// A section or key name the file finds again as written: profile_text_ok; a key also is not
+// blank, holds no "=" and begins with no "[" or ";" (it would end at the "=", or read as a
 // section header or a comment).
 bool profile_section_ok(std::string_view section);
 bool profile_key_ok(std::string_view key);

@@ -302,8 +302,8 @@ TEST_F(Settings, IniGetTrimsAndCuts)
 
 // Every section, key and value the writer takes reads back as written (a value without the blanks
 // at its ends: the file's numbers stand with a blank in front, and the reader takes blanks at both
-// ends off), and what it refuses leaves the file as it was. The rules of what it refuses: a
-// section or key without anything but blanks; a key holding "=" or beginning with "[" or ";"
+// ends off), and what it refuses leaves the file as it was. The rules of what it refuses: a key
+// without anything but blanks, holding "=" or beginning with "[" or ";"
 // (it would end at the "=", or read as a section header or a comment); a value longer than 1023
 // characters without its end blanks. Random names and values over every character a line can
 // hold (fixed seed), values often in a pair of quotes, between blanks or beginning with "=", "["
@@ -339,7 +339,6 @@ TEST_F(Settings, EveryValueTheWriterTakesReadsBackAsWritten)
     };
     const std::vector<std::string> sections = pool(30, 10);
     const std::vector<std::string> keys = pool(120, 10);
-    const auto section_ok = [&](const std::string& s) { return !trim(s).empty(); };
     const auto key_ok = [&](const std::string& k) {
         const std::string t = trim(k);
         return !t.empty() && k.find('=') == std::string::npos && t[0] != '[' && t[0] != ';';
@@ -364,7 +363,7 @@ TEST_F(Settings, EveryValueTheWriterTakesReadsBackAsWritten)
         default: value = text(30);
         }
         const bool ok = ini_put(sec, key, value);
-        const bool takes = section_ok(sec) && key_ok(key) && (!value || trim(*value).size() <= 1023);
+        const bool takes = key_ok(key) && (!value || trim(*value).size() <= 1023);
         ASSERT_EQ(ok, takes) << "[" << sec << "] " << key << "=" << value.value_or("(delete)");
         if (!ok) {
             ++refused;
