@@ -215,8 +215,8 @@ public:
     void prof_remove_last();
     // The profile list as the settings file holds it now (another running instance may have
     // added or deleted a profile): the items, profil_max, the ticks and the delete entry follow
-    // it. A file without a list leaves the menu as it is.
-    void prof_list_sync();
+    // it. A file without a list leaves the menu as it is. Returns the list.
+    std::vector<std::string> prof_list_sync();
     // Puts the profile items not yet in the menu before its separator (when the menu shows), as
     // many as the screen's height leaves room for; the others go into prof_more.
     void prof_menu_fill();

@@ -165,15 +165,10 @@ std::string profile_key(int i) { return "Pr_" + std::to_string(i); }
 
 }   // namespace
 
-void Form1::prof_list_sync()
+std::vector<std::string> Form1::prof_list_sync()
 {
-    std::vector<std::string> names;
-    for (int i = 0;; ++i) {
-        std::string name = core::ini_get("Main", profile_key(i));
-        if (name.empty()) break;
-        names.push_back(std::move(name));
-    }
-    if (names.empty()) return;
+    std::vector<std::string> names = core::profile_list();
+    if (names.empty()) return names;
     const int last = int(names.size()) - 1;
     for (int i = 0; i <= last; ++i) {
         const QString caption = platform::to_q(names[size_t(i)]);
@@ -181,19 +176,42 @@ void Form1::prof_list_sync()
     }
     while (int(prof.size()) > last + 1) prof_remove_last();
     core::profil_max = last;
-    for (int i = 0; i <= last; ++i)
-        prof[size_t(i)]->setChecked(profile_name_equal(names[size_t(i)], core::profil_akt));
+    for (int i = 0; i <= last; ++i) prof[size_t(i)]->setChecked(profile_name_equal(names[size_t(i)], core::profil_akt));
     prof_loesch->setEnabled(core::profil_max > 0);
     profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    return names;
 }
+
+namespace {
+
+// The index of `name` in the list, or -1.
+int profile_index(const std::vector<std::string>& names, const std::string& name)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (profile_name_equal(names[i], name)) return int(i);
+    return -1;
+}
+
+}   // namespace
 
 void Form1::prof_Click(int k)
 {
-    if (core::map_open) core::map_settings_write();
-    core::profil_akt = core::ini_get("Main", profile_key(k));
-    for (int i = 0; i <= core::profil_max && i < int(prof.size()); ++i) prof[size_t(i)]->setChecked(i == k);
+    // The menu shows the list as this program last read it; another running instance may have
+    // deleted, added or moved profiles since. The entry's name is looked up in the list as the
+    // file holds it now: a profile that is gone is told, and the menu follows the file.
+    const std::string picked = k >= 0 && k < int(prof.size()) ? platform::from_q(prof[size_t(k)]->text()) : "";
+    const std::vector<std::string> names = core::profile_list();
+    const int at = profile_index(names, picked);
+    if (at < 0) {
+        platform::msgbox(core::lang_text(9460, picked), platform::vbExclamation);
+        prof_list_sync();
+        return;
+    }
+    // The map settings go into the profile left, unless it is gone from the file too.
+    if (core::map_open && profile_index(names, core::profil_akt) >= 0) core::map_settings_write();
+    core::profil_akt = names[size_t(at)];
     core::ini_put("Main", "Pr_act", core::profil_akt);
-    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    prof_list_sync();
     core::settings_read();
     sort_combo_fill();
 }
@@ -207,8 +225,13 @@ void Form1::prof_neu_Click()
         return;
     }
     // A section header cannot hold brackets or a line break, and "=" would make the name a key.
-    if (name.find_first_of("[]=\r\n") != std::string::npos || !platform::profile_text_ok(name)) {
+    if (name.find_first_of("[]=\r\n") != std::string::npos || !platform::profile_section_ok(name)) {
         platform::msgbox(core::lang_text(1275), platform::vbCritical);
+        return;
+    }
+    // The name is also a value of [Main], which keeps at most 1023 characters.
+    if (!platform::profile_value_ok(name)) {
+        platform::msgbox(core::lang_text(1270), platform::vbCritical);
         return;
     }
     // The next free index is the file's: another running instance may have added a profile.
@@ -243,12 +266,13 @@ void Form1::prof_loesch_Click()
     if (platform::msgbox(core::lang_text(1230, core::profil_akt), platform::vbOKCancel | platform::vbExclamation) !=
         platform::vbOK)
         return;
-    prof_list_sync();
+    const int k = profile_index(prof_list_sync(), core::profil_akt);
+    if (k < 0) {
+        // another running instance has deleted it
+        platform::msgbox(core::lang_text(9460, core::profil_akt), platform::vbExclamation);
+        return;
+    }
     if (core::profil_max <= 0) return;   // the last profile stays
-    int k = -1;
-    for (int i = 0; i <= core::profil_max && k < 0; ++i)
-        if (profile_name_equal(core::ini_get("Main", profile_key(i)), core::profil_akt)) k = i;
-    if (k < 0) return;
     const std::string deleted = core::ini_get("Main", profile_key(k));
     const int last = core::profil_max;
     if (k == last) {

@@ -109,7 +109,7 @@ void Form1::Form_Load()
     core::rou_anz = -1;
     copy_max = -1;
     core::track_anz = -1;
-    core::ini_file = platform::program_dir() / "roamkit.ini";
+    platform::set_settings_file(platform::program_dir() / "roamkit.ini");
 
     // The window stays on the screen.
     platform::place_on_screen(*this, platform::px_to_twips_x(frameGeometry().x()),

@@ -114,6 +114,9 @@ void load_table()
     g.first_done = true;
     g.loading = false;
     platform::std_text = std_text_of;
+    platform::numbered_text = [](int n) {
+        return g.loaded && !g.loading ? lang_text(n, "#", "#", "#") : std::string();
+    };
     // Qt's own widgets speak the language too (text 8790 is its locale name).
     if (g.texts.size() > 8790) platform::ui_language_set(g.texts[8790]);
     // The warnings come after the table is in place: a message box asks for its buttons' texts,

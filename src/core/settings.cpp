@@ -27,15 +27,13 @@ constexpr std::array<int, 5> kMemDefaults = {512, 9, 20, 30, 1024};
 
 }   // namespace
 
-std::filesystem::path ini_path()
-{
-    if (!ini_file.empty()) return ini_file;
-    return platform::program_file("roamkit.ini");
-}
+std::filesystem::path ini_path() { return platform::settings_file(); }
 
 std::string ini_get(const std::string& section, const std::string& key)
 {
-    std::string v = vb::trim(platform::profile_get(ini_path(), section, key, ""));
+    // (The reader has taken the blanks at the ends off before it took off a pair of quotes: what
+    // stands within the quotes is the value.)
+    std::string v = platform::profile_get(ini_path(), section, key, "");
     if (!v.empty() && v.back() == '\0') v.pop_back();
     return v;
 }
@@ -61,16 +59,26 @@ bool write_outcome(bool ok)
 
 bool ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value)
 {
-    if (!platform::profile_text_ok(section) || !platform::profile_text_ok(key) ||
-        (value && !platform::profile_text_ok(*value)))
+    if (!platform::profile_section_ok(section) || !platform::profile_key_ok(key) ||
+        (value && !platform::profile_value_ok(*value)))
         return false;
     return write_outcome(platform::profile_write(ini_path(), section, key, value));
 }
 
 bool ini_delete_section(const std::string& section)
 {
-    if (!platform::profile_text_ok(section)) return false;
+    if (!platform::profile_section_ok(section)) return false;
     return write_outcome(platform::profile_delete_section(ini_path(), section));
+}
+
+std::vector<std::string> profile_list()
+{
+    std::vector<std::string> names;
+    for (int i = 0;; ++i) {
+        std::string name = ini_get("Main", "Pr_" + std::to_string(i));
+        if (name.empty()) return names;
+        names.push_back(std::move(name));
+    }
 }
 
 long ini_get_num(const std::string& section, const std::string& key, long def, long lo, long hi)
@@ -252,7 +260,7 @@ void settings_write()
 
 void settings_reset()
 {
-    ini_file.clear();
+    platform::set_settings_file({});
     profil_akt.clear();
     profil_max = 0;
     dist_unit_i = speed_unit_i = alt_unit_i = 0;

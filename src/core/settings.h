@@ -9,15 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/globals.h"     // back_col, einh_fak, grid_km
 #include "core/routes.h"      // max_wp_rou
 #include "core/timezones.h"   // zone_text, the home zone of the profile
 
 namespace core {
-
-// Full path of the settings file; empty means "roamkit.ini" in the program folder.
-inline std::filesystem::path ini_file;
 
 inline std::string profil_akt;   // active profile = section name of the per-profile keys
 inline int profil_max = 0;       // highest index of the profile list ([Main] "Pr_0" ...)
@@ -74,19 +72,27 @@ struct SettingsHooks {
 };
 inline SettingsHooks settings_hooks;
 
-// The settings file in use (ini_file, or "roamkit.ini" in the program folder).
+// The settings file in use (platform::settings_file(): "roamkit.ini" in the program folder unless
+// another was set), for every key of the program.
 std::filesystem::path ini_path();
 
 // Value text of a key, trimmed, at most 1023 characters; empty when key or section is missing.
+// A value ini_put wrote reads back as it was written, without the blanks at its ends.
 std::string ini_get(const std::string& section, const std::string& key);
 // Writes a key; std::nullopt deletes it. Every change of the settings file goes through here or
-// ini_delete_section. A section, key or value with a line break or other control character is
-// never written (the file keeps what it had). A file that cannot be written (read-only, a full
+// ini_delete_section. A section, key or value the file would not give back as written (a line
+// break or other control character, a key holding "=", a value of more than 1023 characters;
+// platform::profile_section_ok, profile_key_ok, profile_value_ok) is never written (the file
+// keeps what it had). A file that cannot be written (read-only, a full
 // disk, its folder closed) stays as it was, and the user is told once a run (text 9420, naming
 // the file and its folder) that settings cannot be kept; false then.
 bool ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value);
 // Deletes a whole section, with the same guard and message.
 bool ini_delete_section(const std::string& section);
+
+// The profile names of [Main] "Pr_0", "Pr_1", ... as the file holds them now (up to the first
+// index without a name).
+std::vector<std::string> profile_list();
 
 // A whole number read from a key: `def` when the key is missing, empty, not a whole decimal
 // number, or outside lo..hi.

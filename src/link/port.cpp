@@ -9,7 +9,6 @@
 #include "link/link.h"
 #include "platform/comm.h"
 #include "platform/cp1252.h"
-#include "platform/profile.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -76,8 +75,8 @@ void menu_com_Click(int index)
     if (profil_max > 0) {
         if (platform::msgbox(core::lang_text(1181, gar_port), platform::vbYesNo | platform::vbQuestion) ==
             platform::vbYes) {
-            for (int i = 0; i <= profil_max; ++i)
-                write_port(platform::profile_get(ini_file(), "Main", "Pr_" + std::to_string(i)));
+            // the profiles as the file lists them now (another running instance may have changed them)
+            for (const std::string& name : core::profile_list()) write_port(name);
         }
     }
 }

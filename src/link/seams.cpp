@@ -10,8 +10,6 @@
 
 namespace rlink {
 
-std::filesystem::path ini_file() { return core::ini_path(); }
-
 void settings_write()
 {
     if (hooks.settings_write) hooks.settings_write();

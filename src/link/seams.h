@@ -30,9 +30,6 @@ using core::max_wp_rou;   // waypoints per route (the route table checks it too)
 // ---- profiles ----------------------------------------------------------------------------------
 using core::profil_akt;   // section of the active profile
 using core::profil_max;   // highest profile index (0 = one profile)
-// The settings file.
-std::filesystem::path ini_file();
-
 void settings_write();
 void sort_combo_fill();
 // Re-sorts the main list (the main window's hook in core).

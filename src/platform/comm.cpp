@@ -1,7 +1,9 @@
 #include "platform/comm.h"
 
+#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/ui.h"
 #include "platform/vb.h"
 
 #include <QSerialPort>
@@ -25,8 +27,8 @@ Comm::~Comm()
 
 void Comm::CommPort(int n)
 {
-    if (PortOpen()) throw vb::Error(8005, "Port already open");
-    if (n < 1 || n > 16) throw vb::Error(8002, "Invalid port number");
+    if (PortOpen()) throw already_open();
+    if (n < 1 || n > 16) throw no_such_port(n);
     port_ = n;
 }
 
@@ -35,6 +37,23 @@ bool Comm::PortOpen() const { return sp_ && sp_->isOpen(); }
 namespace {
 
 std::function<std::vector<std::string>()> ports_source;
+
+// The failures of the port, in the program's language.
+std::string com_name(int n) { return "COM" + std::to_string(n); }
+
+}   // namespace
+
+vb::Error Comm::already_open() const
+{
+    return vb::Error(8005, numbered_text_or(9463, "The port # is open already.", {com_name(port_)}));
+}
+
+vb::Error Comm::no_such_port(int n)
+{
+    return vb::Error(8002, numbered_text_or(9462, "There is no port #.", {com_name(n)}));
+}
+
+namespace {
 std::optional<std::vector<std::string>> ports_kept;
 
 // A built-in 8250-type port is in the list only when its hardware is there (the driver names
@@ -53,7 +72,8 @@ bool serial8250_present(const std::string& dev)
 
 // Reading the folder directly costs a few dozen file look-ups where the system's device database
 // walks thousands of files (most of the program's start-up time besides Qt's own).
-std::vector<std::string> Comm::serial_devices(const std::filesystem::path& tty_class, const std::filesystem::path& dev_dir)
+std::vector<std::string> Comm::serial_devices(const std::filesystem::path& tty_class,
+                                              const std::filesystem::path& dev_dir)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> out;
@@ -104,7 +124,7 @@ std::string Comm::device_for(int n)
 {
     if (n < 1) return "";
     std::string key = "COM" + std::to_string(n);
-    std::string dev = profile_get(program_dir() / "roamkit.ini", "Main", key);
+    std::string dev = profile_get(settings_file(), "Main", key);
     if (!dev.empty()) return dev;
     auto ports = system_ports();
     if (size_t(n) <= ports.size()) return ports[size_t(n) - 1];
@@ -117,9 +137,9 @@ void Comm::PortOpen(bool open)
         close_port();
         return;
     }
-    if (PortOpen()) throw vb::Error(8005, "Port already open");
+    if (PortOpen()) throw already_open();
     std::string dev = device_for(port_);
-    if (dev.empty()) throw vb::Error(8002, "Invalid port number");
+    if (dev.empty()) throw no_such_port(port_);
     if (!sp_) {
         sp_ = new QSerialPort(this);
         connect(sp_, &QSerialPort::readyRead, this, [this] { ready_read(); });
@@ -129,8 +149,14 @@ void Comm::PortOpen(bool open)
     }
     sp_->setPortName(QString::fromStdString(dev));
     if (!sp_->open(QIODevice::ReadWrite)) {
-        std::string why = sp_->errorString().toStdString();
-        throw vb::Error(8010, "The port COM" + std::to_string(port_) + " (" + dev + ") cannot be opened: " + why);
+        const QSerialPort::SerialPortError e = sp_->error();
+        const std::string why = e == QSerialPort::PermissionError ? numbered_text_or(9468, "access denied")
+                                : e == QSerialPort::DeviceNotFoundError
+                                    ? numbered_text_or(9469, "the device does not exist")
+                                    : numbered_text_or(9470, "the device cannot be used (#)",
+                                                       {from_q(sp_->errorString())});
+        throw vb::Error(8010, numbered_text_or(9461, "The port # (#) cannot be opened: #",
+                                               {com_name(port_), utf8_to_1252(dev), why}));
     }
     sp_->setBaudRate(QSerialPort::Baud9600);
     sp_->setDataBits(QSerialPort::Data8);
@@ -143,10 +169,11 @@ void Comm::PortOpen(bool open)
 
 void Comm::Output(const std::string& bytes)
 {
-    if (!PortOpen()) throw vb::Error(8018, "Operation valid only when the port is open");
+    if (!PortOpen()) throw vb::Error(8018, numbered_text_or(9464, "The port # is not open.", {com_name(port_)}));
     qint64 n = sp_->write(bytes.data(), qint64(bytes.size()));
     if (n > 0) written_ += n;
-    if (n != qint64(bytes.size())) throw vb::Error(8020, "Error writing to the port COM" + std::to_string(port_));
+    if (n != qint64(bytes.size()))
+        throw vb::Error(8020, numbered_text_or(9465, "Writing to the port # failed.", {com_name(port_)}));
     sp_->flush();
 }
 

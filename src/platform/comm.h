@@ -3,10 +3,12 @@
 // CommEvent 2) once at least RThreshold bytes are waiting. 9600 baud, 8 data bits, no parity,
 // one stop bit.
 //
-// Port number n names a device: the [Main] key "COMn" of the settings file "roamkit.ini" in the
-// program folder when it is set (COM1=/dev/ttyUSB0), otherwise the n-th serial port the system
-// lists (sorted by name).
+// Port number n names a device: the [Main] key "COMn" of the program's settings file
+// (platform::settings_file()) when it is set (COM1=/dev/ttyUSB0), otherwise the n-th serial port
+// the system lists (sorted by name). The failures' texts are the program's numbered texts.
 #pragma once
+
+#include "platform/vb.h"
 
 #include <QObject>
 #include <filesystem>
@@ -69,6 +71,8 @@ public:
     long long bytes_received() const;
 
 private:
+    vb::Error already_open() const;
+    static vb::Error no_such_port(int n);
     void ready_read();
     void failed();
     void close_port();

@@ -174,7 +174,7 @@ void PrintDoc::start()
         writer_.reset();
         std::error_code ec;
         std::filesystem::remove(tmp_, ec);
-        throw std::runtime_error("The print document cannot be opened");
+        throw std::runtime_error(numbered_text_or(9466, "The print document cannot be opened."));
     }
     dev_per_mm_ = writer_->resolution() / 25.4;
     const QRectF r = current.page.paintRect(QPageLayout::Millimeter);

@@ -1,8 +1,11 @@
 #include "platform/profile.h"
 
 #include "platform/fileio.h"
+#include "platform/paths.h"
 #include "platform/vb.h"
 
+#include <QFile>
+#include <QLockFile>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -11,6 +14,19 @@
 #include <unordered_map>
 
 namespace platform {
+
+namespace {
+
+std::filesystem::path g_settings_file;
+
+}   // namespace
+
+std::filesystem::path settings_file()
+{
+    return g_settings_file.empty() ? program_file("roamkit.ini") : g_settings_file;
+}
+
+void set_settings_file(const std::filesystem::path& file) { g_settings_file = file; }
 
 namespace {
 
@@ -140,12 +156,13 @@ std::map<std::filesystem::path, Cached>& cache()
     return c;
 }
 
-// The lines of a file: read once, then kept while the file on disk stays the one read.
-Lines& load(const std::filesystem::path& file)
+// The lines of a file: read once, then kept while the file on disk stays the one read (`fresh`:
+// read in any case, as a write does under its lock).
+Lines& load(const std::filesystem::path& file, bool fresh = false)
 {
     const Stamp now = stamp_of(file);
     auto it = cache().find(file);
-    if (it != cache().end() && it->second.stamp == now) return it->second.lines;
+    if (!fresh && it != cache().end() && it->second.stamp == now) return it->second.lines;
     Cached c;
     c.stamp = now;
     if (now.exists) {
@@ -197,6 +214,55 @@ std::optional<size_t> find_key(const Lines& l, const std::string& section, const
     return k->second;
 }
 
+// How long a write waits for another program's write to end before it gives up (and is told as
+// any failed write is). A lock whose holder has ended is taken over at once.
+constexpr int kLockWaitMs = 10000;
+
+// One change of a file: under its lock, on the lines as the file holds them now. `change` edits
+// the lines and returns whether there is anything to write.
+template <class Change>
+bool change_locked(const std::filesystem::path& file, Change change)
+{
+    // The lock lies beside the file the path leads to, so that every spelling of the path (and a
+    // symbolic link to the file) takes the same lock.
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+    if (ec) target = file;
+    QLockFile lock(QFile::decodeName(QByteArray((target.string() + ".lock").c_str())));
+    if (!lock.tryLock(kLockWaitMs)) return false;
+    Lines& l = load(file, true);
+    if (!change(l)) return true;
+    return save(file, l);
+}
+
+// The value as the readers give it: the blanks at both ends taken off, then one pair of enclosing
+// quotes; at most 1023 bytes.
+std::string value_read(std::string_view raw)
+{
+    std::string r(trim_view(raw));
+    if (r.size() >= 2 && (r.front() == '"' || r.front() == '\'') && r.back() == r.front())
+        r = r.substr(1, r.size() - 2);
+    if (r.size() > 1023) r.resize(1023);
+    return r;
+}
+
+std::string_view trim_blanks(std::string_view s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && s[a] == ' ') ++a;
+    while (b > a && s[b - 1] == ' ') --b;
+    return s.substr(a, b - a);
+}
+
+// The text written for a value: the value itself when it reads back as itself (the blanks at its
+// ends aside), else the value in double quotes, which the reader takes off again.
+std::string value_form(const std::string& value)
+{
+    const std::string_view bare = trim_blanks(value);
+    if (value_read(value) == bare) return value;
+    return "\"" + std::string(bare) + "\"";
+}
+
 std::optional<std::string> raw_value(const std::filesystem::path& file, const std::string& section,
                                      const std::string& key)
 {
@@ -213,11 +279,7 @@ std::string profile_get(const std::filesystem::path& file, const std::string& se
                         const std::string& def)
 {
     auto v = raw_value(file, section, key);
-    std::string r = v ? *v : trimws(def);
-    if (r.size() >= 2 && (r.front() == '"' || r.front() == '\'') && r.back() == r.front())
-        r = r.substr(1, r.size() - 2);
-    if (r.size() > 1023) r.resize(1023);
-    return r;
+    return value_read(v ? *v : def);
 }
 
 long profile_get_int(const std::filesystem::path& file, const std::string& section, const std::string& key, long def)
@@ -265,30 +327,43 @@ bool profile_text_ok(std::string_view text)
     return true;
 }
 
+// (A header "[name]" ends at its last "]": every text a line can hold names a section.)
+bool profile_section_ok(std::string_view section) { return profile_text_ok(section); }
+
+bool profile_key_ok(std::string_view key)
+{
+    const std::string_view k = trim_blanks(key);
+    return profile_text_ok(key) && !k.empty() && key.find('=') == std::string_view::npos && k[0] != '[' && k[0] != ';';
+}
+
+bool profile_value_ok(std::string_view value) { return profile_text_ok(value) && trim_blanks(value).size() <= 1023; }
+
 bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
                    const std::optional<std::string>& value)
 {
-    if (!profile_text_ok(section) || !profile_text_ok(key) || (value && !profile_text_ok(*value))) return false;
-    Lines& l = load(file);
-    size_t b, e;
-    if (!find_section(l, section, b, e)) {
-        if (!value) return true;
-        if (!l.v.empty() && !trimws(l.v.back()).empty()) l.v.push_back("");
-        l.v.push_back("[" + section + "]");
-        l.v.push_back(key + "=" + *value);
-        return save(file, l);
-    }
-    auto k = find_key(l, section, key);
-    if (k) {
-        if (value) l.v[*k] = key + "=" + *value;
-        else l.v.erase(l.v.begin() + long(*k));
-    } else {
-        if (!value) return true;
-        size_t at = e;   // after the last non-empty line of the section
-        while (at > b + 1 && trimws(l.v[at - 1]).empty()) --at;
-        l.v.insert(l.v.begin() + long(at), key + "=" + *value);
-    }
-    return save(file, l);
+    if (!profile_section_ok(section) || !profile_key_ok(key) || (value && !profile_value_ok(*value))) return false;
+    const std::optional<std::string> line = value ? std::optional(key + "=" + value_form(*value)) : std::nullopt;
+    return change_locked(file, [&](Lines& l) {
+        size_t b, e;
+        if (!find_section(l, section, b, e)) {
+            if (!line) return false;
+            if (!l.v.empty() && !trimws(l.v.back()).empty()) l.v.push_back("");
+            l.v.push_back("[" + section + "]");
+            l.v.push_back(*line);
+            return true;
+        }
+        auto k = find_key(l, section, key);
+        if (k) {
+            if (line) l.v[*k] = *line;
+            else l.v.erase(l.v.begin() + long(*k));
+        } else {
+            if (!line) return false;
+            size_t at = e;   // after the last non-empty line of the section
+            while (at > b + 1 && trimws(l.v[at - 1]).empty()) --at;
+            l.v.insert(l.v.begin() + long(at), *line);
+        }
+        return true;
+    });
 }
 
 bool profile_delete_key(const std::filesystem::path& file, const std::string& section, const std::string& key)
@@ -298,12 +373,13 @@ bool profile_delete_key(const std::filesystem::path& file, const std::string& se
 
 bool profile_delete_section(const std::filesystem::path& file, const std::string& section)
 {
-    if (!profile_text_ok(section)) return false;
-    Lines& l = load(file);
-    size_t b, e;
-    if (!find_section(l, section, b, e)) return true;
-    l.v.erase(l.v.begin() + long(b), l.v.begin() + long(e));
-    return save(file, l);
+    if (!profile_section_ok(section)) return false;
+    return change_locked(file, [&](Lines& l) {
+        size_t b, e;
+        if (!find_section(l, section, b, e)) return false;
+        l.v.erase(l.v.begin() + long(b), l.v.begin() + long(e));
+        return true;
+    });
 }
 
 std::vector<std::string> profile_keys(const std::filesystem::path& file, const std::string& section)

@@ -3,7 +3,10 @@
 // deletes the key, every other line (comments, odd lines) is kept, CR LF line ends.
 // Every write reaches the disk before the call returns. A file is read once and kept, with an
 // index of its sections and keys, until it is written or changes on disk (another program's
-// write), so a look-up does not read the file again.
+// write), so a look-up does not read the file again. Writes to one file are taken one at a time
+// between running programs: each holds the lock file beside it ("<file>.lock") while it reads the
+// file as it is on disk, changes it and puts it back, so that two instances writing at once lose
+// neither write.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +16,12 @@
 #include <vector>
 
 namespace platform {
+
+// The program's settings file: "roamkit.ini" in the program folder unless one was set (the
+// start-up sets it; tests and probes use their own). Every key of the program is read from and
+// written to this one file.
+std::filesystem::path settings_file();
+void set_settings_file(const std::filesystem::path& file);   // empty: the program folder's
 
 // Text of a key, trimmed of blanks (and of one pair of enclosing quotes), at most 1023 bytes.
 std::string profile_get(const std::filesystem::path& file, const std::string& section, const std::string& key,
@@ -25,9 +34,19 @@ bool profile_has(const std::filesystem::path& file, const std::string& section, 
 // A section, key or value the file can hold as it is: no line break or other control character,
 // which would end its line and start another (a section header or a key of its own).
 bool profile_text_ok(std::string_view text);
+// A section or key name the file finds again as written: profile_text_ok; a key also is not
+// blank, holds no "=" and begins with no "[" or ";" (it would end at the "=", or read as a
+// section header or a comment).
+bool profile_section_ok(std::string_view section);
+bool profile_key_ok(std::string_view key);
+// A value that reads back as it was written: profile_text_ok and at most 1023 bytes without the
+// blanks at its ends (a reader takes the blanks at both ends off: the file's numbers stand with a
+// blank in front). A value the reader would change otherwise (one in a pair of quotes, which
+// the reader takes off) is written in double quotes, so that it reads back as it was.
+bool profile_value_ok(std::string_view value);
 // Writes key=value; a std::nullopt value deletes the key. Returns false when the file could not
-// be written, and without touching the file when the section, key or value fails
-// profile_text_ok.
+// be written (or its lock not taken), and without touching the file when the section, key or
+// value fails the checks above.
 bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
                    const std::optional<std::string>& value);
 bool profile_delete_key(const std::filesystem::path& file, const std::string& section, const std::string& key);

@@ -83,6 +83,20 @@ std::string std_text_or(StdText t, const std::string& qt_text)
     return qt_text;
 }
 
+std::string numbered_text_or(int number, const std::string& fallback, const std::vector<std::string>& args)
+{
+    std::string r = numbered_text ? numbered_text(number) : std::string();
+    if (r.empty()) r = fallback;
+    size_t from = 0;
+    for (const std::string& a : args) {
+        const size_t p = r.find('#', from);
+        if (p == std::string::npos) break;
+        r.replace(p, 1, a);
+        from = p + a.size();
+    }
+    return r;
+}
+
 std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, const std::string& title,
                                           std::vector<int>* results)
 {

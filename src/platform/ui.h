@@ -62,6 +62,12 @@ std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, co
                                           std::vector<int>* results = nullptr);
 // Qt's text for a standard text when the program gave none ("" when it has none either).
 std::string std_text_or(StdText t, const std::string& qt_text);
+// What the platform itself tells the user (the serial port's and the printer's failures) is a
+// numbered text of the program too: the program fills `numbered_text` (Windows-1252, its "#"
+// placeholders standing) once its language file is loaded. numbered_text_or gives that text, or
+// `fallback` while there is none, with each "#" in turn replaced by the next of `args`.
+inline std::function<std::string(int number)> numbered_text;
+std::string numbered_text_or(int number, const std::string& fallback, const std::vector<std::string>& args = {});
 
 // Modal results of show_modal.
 enum : int { ModalAccepted = 1, ModalRejected = 0 };

@@ -40,9 +40,10 @@ protected:
     // Two profiles, "Standard" active, each with a port and a home zone.
     void two_profiles_ini()
     {
-        dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=Standard\r\nPr_0=Standard\r\nPr_1=Zwei\r\n"
-                                 "[Standard]\r\nFlags= 0\r\nTime=+1 L3 L10\r\nPort= 1\r\n"
-                                 "[Zwei]\r\nFlags= 0\r\nTime=+2\r\nPort= 2\r\n");
+        dir.write("roamkit.ini",
+                  "[Main]\r\nLang3= 0\r\nPr_act=Standard\r\nPr_0=Standard\r\nPr_1=Zwei\r\n"
+                  "[Standard]\r\nFlags= 0\r\nTime=+1 L3 L10\r\nPort= 1\r\n"
+                  "[Zwei]\r\nFlags= 0\r\nTime=+2\r\nPort= 2\r\n");
     }
     Form1& start_two()
     {
@@ -117,8 +118,8 @@ TEST_F(SettingsKeep, ASettingsFileThatCannotBeWrittenIsToldOnceAndStaysAsItWas)
             Form1& f = start_two();
             const std::string before = ini();
             if (block == Block::ReadOnly)
-                fs::permissions(dir.file("roamkit.ini"), fs::perms::owner_write | fs::perms::group_write |
-                                                             fs::perms::others_write,
+                fs::permissions(dir.file("roamkit.ini"),
+                                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                                 fs::perm_options::remove);
             else platform::fail_write_after = 0;
             {
@@ -145,6 +146,9 @@ TEST_F(SettingsKeep, ASettingsFileThatCannotBeWrittenIsToldOnceAndStaysAsItWas)
                 SCOPED_TRACE(std::string("then ") + paths[i].name);
                 test::Scripted s;
                 if (paths[i].before) paths[i].before(s);
+                // the new profile (made before, first or among these) never reached the file:
+                // deleting it, the active profile, says that it is not there
+                if (std::string(paths[i].name) == "delete profile") s.box(core::lang_text(9460, "Neu1"), vbOK, true);
                 if (paths[i].after) paths[i].after(s);
                 paths[i].run(f);
                 EXPECT_TRUE(s.done());
@@ -166,8 +170,8 @@ TEST_F(SettingsKeep, TheWriterNeverWritesALineBreakOrControlCharacter)
 {
     start_settled();
     const std::string before = ini();
-    const std::string bad[] = {"a\n[Standard]\nPort=7", "a\r\nb", "a\rb", "tab\there", std::string("nul\0x", 5),
-                               "bell\x07", "del\x7f"};
+    const std::string bad[] = {"a\n[Standard]\nPort=7",  "a\r\nb",   "a\rb",   "tab\there",
+                               std::string("nul\0x", 5), "bell\x07", "del\x7f"};
     test::Scripted s;   // no box at all
     for (const std::string& b : bad) {
         SCOPED_TRACE(b);
@@ -258,8 +262,8 @@ TEST_F(SettingsKeep, WithThousandsOfProfilesTheMenusCommandsStayOnTheScreen)
         for (QAction* a : {f.prof_neu, f.prof_loesch}) {
             const QRect g = f.pr->actionGeometry(a).translated(f.pr->pos());
             EXPECT_TRUE(a->isVisible());
-            EXPECT_TRUE(screen.contains(g)) << a->text().toStdString() << " at " << g.x() << "," << g.y() << " "
-                                            << g.width() << "x" << g.height();
+            EXPECT_TRUE(screen.contains(g))
+                << a->text().toStdString() << " at " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
         }
         std::map<QAction*, int> seen;
         for (QMenu* m : {f.pr, f.prof_more})
@@ -285,4 +289,148 @@ TEST_F(SettingsKeep, WithThousandsOfProfilesTheMenusCommandsStayOnTheScreen)
     }
     ASSERT_EQ(f.prof.size(), 10001u);
     check(10001);
+}
+
+// Another running instance deletes a profile while this one's menu still lists it. Picking it
+// here says that it is gone and the menu follows the file; no name of the list is overwritten,
+// no profile is made up, the active one stays. A profile that moved to another index (the last
+// one takes a deleted one's place) is switched to by its name, and deleting the active profile
+// that the other instance deleted already says so too.
+TEST_F(SettingsKeep, AProfilePickedFromAStaleMenuIsToldAndNothingIsOverwritten)
+{
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPr_act=Erst\r\nPr_0=Erst\r\nPr_1=Zwei\r\nPr_2=Drei\r\n"
+              "[Erst]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n"
+              "[Zwei]\r\nFlags= 1\r\nTime=+2\r\nPort= 2\r\n"
+              "[Drei]\r\nFlags= 2\r\nTime=+3\r\nPort= 3\r\n");
+    Form1* f = nullptr;
+    {
+        test::Scripted s;
+        expect_about(s);
+        f = &start(s);
+    }
+    ASSERT_EQ(f->prof.size(), 3u);
+    const fs::path other = dir.path() / "." / "roamkit.ini";
+    ASSERT_NE(other, core::ini_path());
+    const auto list = [&] {
+        std::vector<std::string> v;
+        for (int i = 0; platform::profile_has(other, "Main", "Pr_" + std::to_string(i)); ++i)
+            v.push_back(platform::profile_get(other, "Main", "Pr_" + std::to_string(i)));
+        return v;
+    };
+    const auto menu = [&] {
+        std::vector<std::string> v;
+        for (QAction* a : f->prof) v.push_back(a->text().toStdString() + (a->isChecked() ? "*" : ""));
+        return v;
+    };
+
+    // the other instance deletes "Drei" (the last one)
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_2", std::nullopt));
+    ASSERT_TRUE(platform::profile_delete_section(other, "Drei"));
+    {
+        test::Scripted s;
+        s.box(core::lang_text(9460, "Drei"), vbOK, true);
+        f->prof_Click(2);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(list(), (std::vector<std::string>{"Erst", "Zwei"}));
+    EXPECT_EQ(platform::profile_get(other, "Main", "Pr_act"), "Erst");
+    EXPECT_FALSE(platform::profile_has(other, "Standard", "Time"));
+    EXPECT_FALSE(platform::profile_has(other, "Drei", "Port"));
+    EXPECT_EQ(platform::profile_get(other, "Erst", "Port"), "1");
+    EXPECT_EQ(core::profil_akt, "Erst");
+    EXPECT_EQ(core::gar_port, 1);
+    EXPECT_EQ(menu(), (std::vector<std::string>{"Erst*", "Zwei"}));
+
+    // the other instance adds "Vier" and deletes "Erst": "Vier" takes index 0; this menu still
+    // shows "Zwei" at index 1, which is where it stands, and "Erst" at index 0, which is gone
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_2", "Vier"));
+    ASSERT_TRUE(platform::profile_write(other, "Vier", "Port", " 4"));
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_0", "Vier"));
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_2", std::nullopt));
+    ASSERT_TRUE(platform::profile_delete_section(other, "Erst"));
+    {
+        test::Scripted s;
+        s.box(core::lang_text(9460, "Erst"), vbOK, true);
+        f->prof_Click(0);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(list(), (std::vector<std::string>{"Vier", "Zwei"}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"Vier", "Zwei"}));
+    {
+        test::Scripted s;
+        f->prof_Click(0);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::profil_akt, "Vier");
+    EXPECT_EQ(core::gar_port, 4);
+    EXPECT_EQ(platform::profile_get(other, "Main", "Pr_act"), "Vier");
+    EXPECT_EQ(menu(), (std::vector<std::string>{"Vier*", "Zwei"}));
+
+    // the other instance deletes "Vier", the profile active here; deleting it here says so
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_0", "Zwei"));
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_1", std::nullopt));
+    ASSERT_TRUE(platform::profile_delete_section(other, "Vier"));
+    {
+        test::Scripted s;
+        s.box_text(1230, vbOK);
+        s.box(core::lang_text(9460, "Vier"), vbOK, true);
+        f->prof_loesch_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(list(), (std::vector<std::string>{"Zwei"}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"Zwei"}));
+    EXPECT_EQ(platform::profile_get(other, "Zwei", "Port"), "2");
+}
+
+// Profile names in quotes, as the new-profile command takes them: the list, the active profile
+// and the profile's section name one profile, so its settings (options, port) are there at the
+// next start and after a switch, and deleting it deletes its section.
+TEST_F(SettingsKeep, QuotedProfileNamesKeepTheirSettingsAtTheNextStart)
+{
+    Form1* f = &start_settled();
+    const std::vector<std::pair<std::string, bool>> profiles = {
+        {"'Reise'", true}, {"\"Tour\"", false}, {"\"a\" 'b'", true}, {"''", false}, {"\"\"x\"\"", true}};
+    // each new profile copies the one before it, then turns the backup option over
+    for (const auto& [name, backup] : profiles) {
+        test::Scripted s;
+        s.input("", name);
+        f->prof_neu_Click();
+        f->backup_Click();
+        EXPECT_TRUE(s.done()) << name;
+        EXPECT_EQ(core::profil_akt, name);
+        EXPECT_EQ(core::backup_on, backup);
+    }
+    // the next start
+    reset_all();
+    app::instance_lock_dir = dir.path();
+    {
+        test::Scripted s;
+        expect_about(s);   // a profile read as another name would have no port, and the start would ask
+        f = &start(s);
+    }
+    const std::string last = profiles.back().first;
+    EXPECT_EQ(core::profil_akt, last);
+    EXPECT_EQ(core::backup_on, profiles.back().second);
+    EXPECT_EQ(core::gar_port, 1);
+    ASSERT_EQ(f->prof.size(), profiles.size() + 1);
+    for (size_t i = 0; i < profiles.size(); ++i) {
+        const auto& [name, backup] = profiles[i];
+        EXPECT_EQ(f->prof[i + 1]->text().toStdString(), name);
+        test::Scripted s;
+        f->prof_Click(int(i) + 1);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(core::profil_akt, name);
+        EXPECT_EQ(core::backup_on, backup) << name;
+        EXPECT_EQ(core::gar_port, 1) << name;
+    }
+    // deleting the active one (the last) takes its section
+    {
+        test::Scripted s;
+        s.box_text(1230, vbOK);
+        f->prof_loesch_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(platform::profile_keys(core::ini_path(), last).empty());
+    EXPECT_EQ(core::profile_list().size(), profiles.size());
 }

@@ -6,6 +6,15 @@
 #include "platform/profile.h"
 #include "support/scripted.h"
 
+#include "platform/vb.h"
+#include "support/need_tool.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
 #include <vector>
 
 using namespace core;
@@ -289,6 +298,129 @@ TEST_F(Settings, IniGetTrimsAndCuts)
     EXPECT_EQ(ini_get("Main", "B").size(), 1023u);
     EXPECT_EQ(ini_get("Main", "C"), "");
     EXPECT_EQ(ini_get("None", "A"), "");
+}
+
+// Every section, key and value the writer takes reads back as written (a value without the blanks
+// at its ends: the file's numbers stand with a blank in front, and the reader takes blanks at both
+// ends off), and what it refuses leaves the file as it was. The rules of what it refuses: a key
+// without anything but blanks, holding "=" or beginning with "[" or ";"
+// (it would end at the "=", or read as a section header or a comment); a value longer than 1023
+// characters without its end blanks. Random names and values over every character a line can
+// hold (fixed seed), values often in a pair of quotes, between blanks or beginning with "=", "["
+// or ";", written in random order with deletes between, then read through the program's reader
+// and from a copy of the file read afresh.
+TEST_F(Settings, EveryValueTheWriterTakesReadsBackAsWritten)
+{
+    std::mt19937 rng(75);
+    std::string alphabet;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != 0x7F) alphabet += char(c);
+    for (int i = 0; i < 6; ++i) alphabet += "\"'[]=; ";   // the characters the file form gives a meaning
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    const auto text = [&](int max_len) {
+        std::string t;
+        for (int n = pick(max_len + 1); n > 0; --n) t += alphabet[size_t(pick(int(alphabet.size())))];
+        return t;
+    };
+    const auto trim = [](const std::string& t) {
+        const size_t a = t.find_first_not_of(' ');
+        return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+    };
+    // names are found without regard to case and to blanks around them: the pools hold names
+    // that stay apart so
+    const auto pool = [&](int n, int max_len) {
+        std::vector<std::string> v;
+        std::set<std::string> seen;
+        while (int(v.size()) < n) {
+            std::string t = text(max_len);
+            if (seen.insert(vb::ucase(trim(t))).second) v.push_back(t);
+        }
+        return v;
+    };
+    const std::vector<std::string> sections = pool(30, 10);
+    const std::vector<std::string> keys = pool(120, 10);
+    const auto key_ok = [&](const std::string& k) {
+        const std::string t = trim(k);
+        return !t.empty() && k.find('=') == std::string::npos && t[0] != '[' && t[0] != ';';
+    };
+
+    struct Entry {
+        std::string section, key, value;
+    };
+    std::map<std::pair<size_t, size_t>, Entry> want;
+    int refused = 0, quoted = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const size_t si = size_t(pick(int(sections.size()))), ki = size_t(pick(int(keys.size())));
+        const std::string& sec = sections[si];
+        const std::string& key = keys[ki];
+        std::optional<std::string> value;
+        switch (pick(10)) {
+        case 0: value = std::nullopt; break;
+        case 1: value = std::string(1, "\"'"[pick(2)]) + text(12) + "\"'"[pick(2)]; break;
+        case 2: value = std::string(size_t(pick(3)), ' ') + text(12) + std::string(size_t(pick(3)), ' '); break;
+        case 3: value = std::string(1, "=[;"[pick(3)]) + text(12); break;
+        case 4: value = std::string(size_t(1020 + pick(6)), 'x'); break;
+        default: value = text(30);
+        }
+        const bool ok = ini_put(sec, key, value);
+        const bool takes = key_ok(key) && (!value || trim(*value).size() <= 1023);
+        ASSERT_EQ(ok, takes) << "[" << sec << "] " << key << "=" << value.value_or("(delete)");
+        if (!ok) {
+            ++refused;
+            continue;
+        }
+        if (value) {
+            const std::string v = trim(*value);
+            if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) ++quoted;
+            want[{si, ki}] = {sec, key, v};
+        } else {
+            want.erase({si, ki});
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(quoted, 0);
+    std::filesystem::copy_file(ini_path(), dir->file("copy.ini"));
+    std::map<size_t, std::multiset<std::string>> keys_of;
+    for (const auto& [at, e] : want) {
+        EXPECT_EQ(ini_get(e.section, e.key), e.value) << "[" << e.section << "] " << e.key;
+        EXPECT_EQ(platform::profile_get(dir->file("copy.ini"), e.section, e.key), e.value);
+        keys_of[at.first].insert(trim(e.key));
+    }
+    for (const auto& [si, ks] : keys_of) {
+        const std::vector<std::string> listed = platform::profile_keys(dir->file("copy.ini"), sections[si]);
+        EXPECT_EQ(std::multiset<std::string>(listed.begin(), listed.end()), ks) << sections[si];
+    }
+}
+
+// Two programs writing the one settings file at the same time, each a different set of keys of
+// one section, one write after the other as fast as they can: every key of both is in the file.
+// (Each write reads the file, changes it and puts the whole file back: without the lock between
+// the programs, one program's write replaced the file the other had just written.)
+TEST_F(Settings, TwoProgramsWritingAtOnceLoseNoWrite)
+{
+    const std::filesystem::path probe = std::filesystem::path(ROAMKIT_BUILD_DIR) / "ini_probe";
+    ROAMKIT_NEED_TOOL(std::filesystem::exists(probe), "the probe ini_probe");
+    const std::filesystem::path file = ini_path();
+    ASSERT_TRUE(ini_put("Main", "Pr_0", "Standard"));
+    constexpr int kWrites = 150;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const char* prefix : {"a", "b"}) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QString::fromStdString(probe.string()),
+                 {QString::fromStdString(file.string()), "Main", prefix, QString::number(kWrites)});
+        ASSERT_TRUE(p->waitForStarted(10000));
+        runs.push_back(std::move(p));
+    }
+    for (auto& p : runs) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    int lost = 0;
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < kWrites; ++i)
+            if (ini_get("Main", prefix + std::to_string(i)) != "v" + std::to_string(i)) ++lost;
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(ini_get("Main", "Pr_0"), "Standard");
 }
 
 }   // namespace

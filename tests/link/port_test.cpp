@@ -146,3 +146,62 @@ TEST_F(PortTest, ACancelledSearchLeavesNoPort)
     EXPECT_EQ(msg, core::lang_text(1110) + "\r\n" + core::lang_text(1130));
     EXPECT_TRUE(sim->received_raw().empty());
 }
+
+// The devices behind the port numbers come from the settings file the program uses for every
+// other key, not from a "roamkit.ini" that happens to lie in the program folder; the port chosen
+// is stored in the same file.
+TEST_F(PortTest, TheDevicesComeFromTheOneSettingsFile)
+{
+    map(4, "/dev/not-this-one");
+    const std::filesystem::path other = dir.file("elsewhere.ini");
+    platform::set_settings_file(other);
+    struct Restore {
+        ~Restore() { platform::set_settings_file({}); }
+    } restore;
+    ASSERT_EQ(core::ini_path(), other);
+    platform::profile_write(other, "Main", "COM4", "/dev/ttyUSB7");
+    platform::profile_write(other, "Main", "COM3", sim->path());
+    EXPECT_EQ(platform::Comm::device_for(4), "/dev/ttyUSB7");
+    EXPECT_EQ(rlink::port_menu_caption(4), "COM&4  (/dev/ttyUSB7)");
+    test::Scripted ui;
+    ui.modal("Garmin_prop", [&](QWidget*) { return platform::ModalAccepted; });
+    rlink::menu_com_Click(3);
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(platform::profile_get(other, "Standard", "Port"), "3");
+    EXPECT_FALSE(sim->received_frames().empty());
+}
+
+// A port that cannot be opened is told in the program's language, in both languages: through
+// the port menu (German), and as the control reports it (English).
+TEST_F(PortTest, APortThatCannotBeOpenedIsToldInTheProgramsLanguage)
+{
+    const std::string dev = dir.file("no-such-device").string();
+    map(5, dev);
+    core::lang_akt = 0;
+    const std::string told = core::lang_text(9461, "COM5", platform::utf8_to_1252(dev), core::lang_text(9469));
+    EXPECT_NE(told.find("kann nicht"), std::string::npos);
+    {
+        test::Scripted ui;
+        ui.box(told, platform::vbOK, true);
+        ui.modal("Garmin_prop", [&](QWidget*) { return platform::ModalAccepted; });
+        rlink::menu_com_Click(5);
+        EXPECT_TRUE(ui.done());
+    }
+    core::lang_akt = 1;
+    std::string what;
+    try {
+        rlink::garmin().CommPort(5);
+        rlink::garmin().PortOpen(true);
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number(), 8010);
+        what = e.what();
+    }
+    EXPECT_EQ(what, "The port COM5 (" + platform::utf8_to_1252(dev) + ") cannot be opened: the device does not exist");
+    try {
+        rlink::garmin().Output("x");
+    } catch (const vb::Error& e) {
+        what = e.what();
+    }
+    EXPECT_EQ(what, "The port COM5 is not open.");
+    core::lang_akt = 0;
+}

@@ -645,6 +645,22 @@ TEST_F(PanelOptions, TheCoordinatesOptionHasItsOwnCaption)
     core::lang_akt = 0;
 }
 
+// The panel's window title is its own numbered text in both languages (it was the program file's
+// name, "roamkit", which the platform puts on a window without a title).
+TEST_F(PanelOptions, ThePanelsTitleIsItsOwnTextInBothLanguages)
+{
+    const std::pair<int, const char*> languages[] = {{0, "Zeichnungssteuerung"}, {1, "Map control"}};
+    for (const auto& [language, title] : languages) {
+        SCOPED_TRACE(title);
+        core::lang_akt = language;
+        map::zeich_st::unload();
+        map::zeich_st& p = panel();
+        EXPECT_EQ(platform::from_q(p.windowTitle()), title);
+        EXPECT_EQ(platform::from_q(p.windowTitle()), core::lang_text(9467));
+    }
+    core::lang_akt = 0;
+}
+
 // A calibration file whose title is one line of 3 MB: the title is read whole, and the panel's map
 // label shows the file's name and the title's first 250 characters (laying out the whole line
 // took the label seconds per megabyte).

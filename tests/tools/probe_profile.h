@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/settings.h"
+#include "platform/profile.h"
 
 #include <filesystem>
 #include <string>
@@ -16,7 +17,7 @@ struct ProbeProfile {
     explicit ProbeProfile(const std::string& probe)
         : path(std::filesystem::temp_directory_path() / (probe + "_" + std::to_string(::getpid()) + ".ini"))
     {
-        core::ini_file = path;
+        platform::set_settings_file(path);
         core::profil_akt = "probe";
     }
     ~ProbeProfile()

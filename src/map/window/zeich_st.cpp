@@ -70,6 +70,7 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
 {
     setObjectName("zeich_st");
     setProperty("Form", "zeich_st");
+    setProperty("Tag", "9467");
     auto* top = new QVBoxLayout(this);
 
     menus = new QMenuBar(this);
