@@ -595,7 +595,9 @@ TEST_F(Startup, LegalEditsOfTheDatumFileLoadAndTheLastLineOfANameCounts)
         EXPECT_NEAR(vb::val(north) * 1000, c.corrected ? 179599.719 : 179612.868, 2.0);
         // The fields after a tab hold their numbers; a grid named in UTF-8 is named in the
         // program's own letters.
-        const int dhdn_i = geo::datum_index_of("DHDN Potsdam (Germany)");
+        int dhdn_i = -1;
+        for (size_t i = 0; i < geo::datum.size(); ++i)
+            if (geo::datum[i].name == "DHDN Potsdam (Germany)") dhdn_i = int(i);
         ASSERT_GE(dhdn_i, 0);
         EXPECT_EQ(geo::datum[size_t(dhdn_i)].dx, 587);
         EXPECT_EQ(geo::datum[size_t(dhdn_i)].dy, 16);
