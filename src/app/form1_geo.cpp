@@ -48,15 +48,16 @@ void Form1::posform_Click()
             zone->setVisible(false);
         }
 
-        // The format's own datum is chosen.
+        // The format's own datum is chosen: of a name on several lines of the datum file, the last.
         bool datum_changed = false;
         const std::string want = f >= 0 && f < int(geo::datum_of_format.size()) ? geo::datum_of_format[size_t(f)]
                                                                                 : std::string();
-        for (int i = 0; i < Datum->ListCount(); ++i) {
-            if (Datum->List(i) == want && i != Datum->ListIndex()) {
-                Datum->set_ListIndex(i);
-                datum_changed = true;
-            }
+        int own = -1;
+        for (int i = 0; i < Datum->ListCount(); ++i)
+            if (Datum->List(i) == want) own = i;
+        if (own >= 0 && own != Datum->ListIndex()) {
+            Datum->set_ListIndex(own);
+            datum_changed = true;
         }
 
         // The coordinate sort keys are named for the kind of format (degrees or grid).

@@ -241,15 +241,19 @@ void Form1::Form_Load()
     core::massstab = 50000;
     sort_combo_fill();
 
-    // Sort key, position format and datum of the last run.
+    // Sort key, position format and datum of the last run. Each is an entry of its list: an index
+    // that names none (also -1, no entry) leaves the choice just made, as a missing key does.
     std::string opt = core::ini_get("Main", "Opt");
     if (!opt.empty()) {
         const auto s = opt_index(core::str_token(opt, ' '));
         const auto p = opt_index(core::str_token(opt, ' '));
         const auto d = opt_index(core::str_token(opt, ' '));
-        if (s && *s >= -1 && *s < sort->ListCount()) sort->set_ListIndex(*s);
-        if (p && *p >= -1 && *p < posform->ListCount()) posform->set_ListIndex(*p);
-        if (d && *d >= -1 && *d < Datum->ListCount()) Datum->set_ListIndex(*d);
+        const auto entry = [](const std::optional<int>& i, const VbCombo& list) {
+            return i && *i >= 0 && *i < list.ListCount();
+        };
+        if (entry(s, *sort)) sort->set_ListIndex(*s);
+        if (entry(p, *posform)) posform->set_ListIndex(*p);
+        if (entry(d, *Datum)) Datum->set_ListIndex(*d);
     }
 
     // The window appears.

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -53,12 +52,15 @@ constexpr double kScaleMin = 0.9, kScaleMax = 1.1;
 constexpr double kFalseOriginMax = 100000000;
 
 // The number a field holds; nullopt for a text that is no number (an empty field, "x587") or a
-// number beyond a double.
+// number beyond a double. Blanks and tabs around the number are passed over, as the number
+// reader passes over them.
 std::optional<double> field_number(const std::string& text)
 {
-    if (!is_numeric(text)) return std::nullopt;
+    const size_t from = text.find_first_not_of(" \t"), to = text.find_last_not_of(" \t");
+    const std::string number = from == std::string::npos ? std::string() : text.substr(from, to - from + 1);
+    if (!is_numeric(number)) return std::nullopt;
     try {
-        return vb::val(text);
+        return vb::val(number);
     } catch (const vb::Error&) {
         return std::nullopt;
     }
@@ -73,14 +75,14 @@ std::optional<double> field_number(const std::string& text)
 // - a user grid: its datum is in the file; its numbers form a projection (central meridian
 //   within 180 degrees, latitude of origin within 90, scale factor near 1) with false origins in
 //   range;
-// - a further name ("="): its datum is in the file;
-// - no datum name stands twice (a file's datum name would find only one of them).
-// An empty line is an unnamed datum with all values 0, as the file format has it.
+// - a further name ("="): its datum is in the file.
+// An empty line is an unnamed datum with all values 0, as the file format has it. A datum name
+// may stand on several lines: every look-up by name takes the last of them (a corrected copy
+// appended to the file), and the last all-zero line is WGS 84.
 std::string datum_file_fault(const std::string& bytes)
 {
     const std::vector<std::string> lines = file_lines(bytes);
-    std::unordered_map<std::string, size_t> names;   // datum name (trimmed) -> its line number
-    std::unordered_set<std::string> exact;           // datum names as the look-ups compare them
+    std::unordered_set<std::string> exact;   // datum names as the look-ups compare them
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.empty() || line[0] == '#' || line[0] == '=') continue;
@@ -141,7 +143,7 @@ std::string datum_file_fault(const std::string& bytes)
             }
             continue;
         }
-        const std::string name = str_token(rest, ',');
+        str_token(rest, ',');   // the datum's name
         const char* const field_names[] = {"da", "df", "dx", "dy", "dz"};
         double v[5] = {};
         std::string text[5];
@@ -171,10 +173,6 @@ std::string datum_file_fault(const std::string& bytes)
         for (int field = 2; field < 5; ++field)
             if (!(v[field] > -32768.5 && v[field] < 32767.5))
                 return outside(number_of_line, lang_text(9450, field_names[field]), text[field], -32768, 32767);
-        const std::string trimmed = vb::trim(name);
-        if (trimmed.empty()) continue;   // an unnamed datum
-        auto [it, fresh] = names.try_emplace(trimmed, number_of_line);
-        if (!fresh) return lang_text(9413, long(it->second), long(number_of_line), trimmed);
     }
     return {};
 }
@@ -213,6 +211,15 @@ bool datum_file_usable(const std::string& bytes)
     });
 }
 
+// The file's text in the program's code page: a file saved as UTF-8 with its byte-order mark
+// (as editors offer it) is taken as UTF-8, any other as the code page's bytes.
+std::string datum_file_text(const std::string& bytes)
+{
+    static const std::string bom = "\xEF\xBB\xBF";
+    if (bytes.compare(0, bom.size(), bom) != 0) return bytes;
+    return platform::utf8_to_1252(std::string_view(bytes).substr(bom.size()));
+}
+
 }   // namespace
 
 void datum_file_read()
@@ -231,7 +238,7 @@ void datum_file_read()
         platform::msgbox(core::lang_text(8840, "Datum.ini", folder), platform::vbCritical);
         platform::end_program(1);
     }
-    const std::string& bytes = *read;
+    const std::string bytes = datum_file_text(*read);
     geo::datum_table_parse(bytes);
     if (!datum_file_usable(bytes)) {
         platform::msgbox(core::lang_text(9302, "Datum.ini", folder), platform::vbCritical);

@@ -169,10 +169,9 @@ void insert_one(wp_in_rec& rec, int mode)
     }
 
     if (target == -1) {
-        if (!wayp_room(1)) throw WaypTableFull();   // nothing changed
         // The first waypoint of an empty list becomes the reference point when none is chosen.
-        // Should its line fail, the reference point is put back: it never names a waypoint that
-        // is not in the list.
+        // Should the table refuse it (WaypTableFull) or its line fail, the reference point is put
+        // back: it never names a waypoint that is not in the list.
         const bool first = wayp_anz == -1;
         const std::string box = first && hooks.refp_box_text ? hooks.refp_box_text() : std::string();
         const refp_rec refp_before = refp;
@@ -183,11 +182,11 @@ void insert_one(wp_in_rec& rec, int mode)
             refp_pos = rec.pos;
             refp_dist_update();
         }
-        target = wayp_add(filled(wayp_rec{}, rec));
         try {
+            target = wayp_add(filled(wayp_rec{}, rec));
             add_line(target, mode < -1);
         } catch (...) {
-            wayp_anz = target - 1;
+            if (target >= 0) wayp_anz = target - 1;
             if (refp_taken) {
                 if (hooks.refp_box_set) hooks.refp_box_set(box);
                 refp = refp_before;

@@ -332,6 +332,14 @@ int wayp_add(const wayp_rec& r)
     return i;
 }
 
+int wayp_add(const std::vector<wayp_rec>& rs)
+{
+    if (rs.size() > size_t(wayp_max) + 1 || !wayp_room(int(rs.size()))) throw WaypTableFull();
+    const int first = wayp_anz + 1;
+    for (const wayp_rec& r : rs) wayp_add(r);
+    return first;
+}
+
 bool wayp_room(int n) { return n >= 0 && (long long)wayp_anz + n <= wayp_max; }
 
 void wayp_full_report(int taken) { platform::msgbox(lang_text(9457, wayp_max + 1, taken), platform::vbCritical); }

@@ -204,9 +204,14 @@ public:
 // The one way a waypoint enters the table (the insertion of files, downloads and the paste, the
 // waypoint dialog, the route from a track): r becomes entry wayp_anz + 1 (a slot beyond wayp_anz
 // is taken over, else the table grows by one) and wayp_anz counts it; the index is returned.
-// A full table throws WaypTableFull before anything changes.
+// The table's limit is held here: a full table throws WaypTableFull before anything changes, and
+// the callers tell the user from that refusal; the waypoint dialog, which tells it before any
+// other question, asks wayp_room first.
 int wayp_add(const wayp_rec& r);
-// Whether n more waypoints fit into the table.
+// Several waypoints that belong together, all or none: each in turn as above, the index of the
+// first returned; when they do not all fit, WaypTableFull before anything changes.
+int wayp_add(const std::vector<wayp_rec>& rs);
+// Whether n more waypoints fit into the table (the question wayp_add answers).
 bool wayp_room(int n);
 // The messages of a full table, critical: for a command that took `taken` waypoints before it
 // stopped (text 9457), and for one that stored none (text 9458). The file readers say it in

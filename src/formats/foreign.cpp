@@ -81,14 +81,17 @@ void datum_lesen(const std::string& file_datum, const std::string& wgs_name)
     }
     // The longest name of the list that the text holds: several names begin with another one
     // ("Cape" and "Cape Canaveral", a name with " NIMA" or " DMA" after it), and the shorter is
-    // another datum. The exact name is the longest it can hold; of equal names the first counts.
+    // another datum. The exact name is the longest it can hold; of two names of that length the
+    // first counts, and of a name on several lines of the datum file the last, as every look-up
+    // by name takes it.
     int best = -1;
-    size_t best_len = 0;
+    std::string best_item;
     for (int i = 0; i < lw.datum_count(); ++i) {
         const std::string item = lw.datum_item(i);
-        if (item.size() > best_len && file_datum.find(item) != std::string::npos) {
+        if ((item.size() > best_item.size() || (best >= 0 && item == best_item)) &&
+            file_datum.find(item) != std::string::npos) {
             best = i;
-            best_len = item.size();
+            best_item = item;
         }
     }
     if (best >= 0) {

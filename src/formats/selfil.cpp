@@ -340,8 +340,9 @@ void selfil::Form_Activate()
             format_add(core::lang_text(3624, "*.gif;*.bmp;*.jpg"), 0);
             filter_list += ";*.cal";
             format_add(core::lang_text(3625, "*.cal"), 0);
+            // The choice of the last run; one that names no entry is the first, as without the key.
             long m = platform::profile_get_int(core::ini_path(), "Main", "maps_show", 0);
-            filform->setCurrentIndex(m >= 0 && m < filform->count() ? int(m) : -1);
+            filform->setCurrentIndex(m >= 0 && m < filform->count() ? int(m) : 0);
             sel_kind = "K";
             sel_write = false;
         }

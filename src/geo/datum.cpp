@@ -148,18 +148,20 @@ int datum_alias_index(const std::string& file_datum)
         if (text.find(vb::ucase(a.alias)) != std::string::npos && (!best || a.alias.size() > best->alias.size()))
             best = &a;
     if (!best) return -1;
-    for (size_t i = 0; i < datum.size(); ++i)
-        if (datum[i].name == best->target) return static_cast<int>(i);
+    return datum_index_of(best->target);
+}
+
+int datum_index_of(const std::string& name)
+{
+    for (size_t i = datum.size(); i-- > 0;)
+        if (datum[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 int format_datum_index(int format)
 {
     if (format < 0 || format >= static_cast<int>(datum_of_format.size())) return -1;
-    int found = -1;
-    for (size_t i = 0; i < datum.size(); ++i)
-        if (datum[i].name == datum_of_format[static_cast<size_t>(format)]) found = static_cast<int>(i);
-    return found;
+    return datum_index_of(datum_of_format[static_cast<size_t>(format)]);
 }
 
 void format_select(int format)

@@ -67,12 +67,16 @@ void datum_ellipsoid(double da, double df, float& a, float& f);
 // The selection the start-up leaves: the last datum, then format 0 with its datum.
 void datum_select_start();
 
+// The datum of a name: a name may stand on several lines of the file, and every look-up by name
+// takes the last of them (a corrected copy appended to the file). -1 when no datum has the name.
+int datum_index_of(const std::string& name);
+
 // The datum a foreign file's datum text names through an alias: of the aliases contained in the
-// text (without regard to case) the longest counts; its datum is the first table entry of the
-// target name. -1 when no alias is contained or its target is not in the table.
+// text (without regard to case) the longest counts; its datum is the table entry of the target
+// name (`datum_index_of`). -1 when no alias is contained or its target is not in the table.
 int datum_alias_index(const std::string& file_datum);
 
-// The index of the datum that format `format` proposes (the last one of that name), -1 none.
+// The index of the datum that format `format` proposes (`datum_index_of` its name), -1 none.
 int format_datum_index(int format);
 // Selects format `format` and, when the file names one, its datum.
 void format_select(int format);

@@ -1,8 +1,9 @@
 // Hand-edited numbers in roamkit.ini, through the program's real start-up and the windows that
-// read their keys: every numeric key the program reads, with values beyond a double (1e400,
-// -1e400), no number (nan, text, empty), beyond 32 bits, and negative. A value the program cannot
-// use falls back to its default; a port beyond the menu's is no port (text 1000). Nothing stops
-// the start or a window with an error.
+// read or use their keys: every numeric key the program reads, with values beyond a double
+// (1e400, -1e400), no number (nan, text, empty), beyond 32 bits, negative, and indexes that name
+// no entry of their list (-1 in any field of "Opt"). A value the program cannot use falls back to
+// its default; a port beyond the menu's is no port (text 1000). Nothing stops the start or a
+// window with an error.
 #include "program_env.h"
 
 #include "core/lang.h"
@@ -31,7 +32,11 @@ const char* const kHostile[] = {"1e400",
                                 "17",
                                 "32767",
                                 "1e300",
-                                "1e400 1e400 1e400 1e400 1e400"};
+                                "1e400 1e400 1e400 1e400 1e400",
+                                "-1",
+                                "0 0 -1",
+                                "0 -1 0",
+                                "-1 -1 -1"};
 
 class HostileIni : public ProgramTest {
 protected:
@@ -64,6 +69,9 @@ TEST_F(HostileIni, TheStartUpTakesDefaultsForNumbersItCannotUse)
         for (const char* value : kHostile) {
             SCOPED_TRACE(std::string("[") + k.section + "] " + k.key + "=" + value);
             mainwin::reset_all();
+            map::zeich_st::unload();
+            map::zeich::unload();
+            edit::Routen::unload();
             map::drawing_reset();
             print::program_install();
             ini_with(k.section, k.key, value);
@@ -86,6 +94,28 @@ TEST_F(HostileIni, TheStartUpTakesDefaultsForNumbersItCannotUse)
             }
             EXPECT_GE(core::lang_akt, 0);
             EXPECT_LE(core::lang_akt, core::lang_anz);
+            // The list's choices are entries of their lists.
+            EXPECT_GE(f->sort->ListIndex(), 0);
+            EXPECT_GE(f->posform->ListIndex(), 0);
+            EXPECT_GE(f->Datum->ListIndex(), 0);
+            // The windows that use the values open without a word: the waypoint dialog on a
+            // waypoint of the list (its position in the chosen format and datum), the route
+            // editor, the map panel and the map window.
+            r.boxes.clear();
+            core::wayp_akt = add_wp("LONDON", "", deg(51.5, -0.1));
+            EXPECT_NO_THROW(f->Edit_w[0]->click());
+            EXPECT_EQ(r.modals.back(), "WAYPOINT");
+            EXPECT_NO_THROW(f->Routen_akt->click());
+            EXPECT_TRUE(edit::Routen::instance().isVisible());
+            EXPECT_NO_THROW(f->zeich_akt->click());
+            ASSERT_TRUE(map::zeich_st::loaded());
+            EXPECT_TRUE(map::zeich_st::instance().isVisible());
+            EXPECT_NO_THROW(map::zeich::instance());
+            EXPECT_TRUE(map::zeich::loaded());
+            EXPECT_EQ(r.boxes, std::vector<std::string>{});
+            map::zeich_st::unload();
+            map::zeich::unload();
+            edit::Routen::unload();
             app::Form1::unload();
         }
     }

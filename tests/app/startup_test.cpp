@@ -6,6 +6,10 @@
 #include "core/lang.h"
 #include "mainwin_support.h"
 #include "platform/comm.h"
+#include "formats/foreign.h"
+#include "geo/datum.h"
+#include "geo/postext.h"
+#include "geo/grids.h"
 #include "geo/select.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <random>
 
@@ -390,8 +395,8 @@ TEST_F(Startup, ADamagedDatumFileIsToldAndEndsTheProgram)
 }
 
 // A datum file the tables could read but not serve: a user grid whose numbers form no projection
-// (a list saved in it would put every waypoint at the grid's origin), a datum name on two lines
-// (a file's datum name would find only one of them), or WGS 84 gone while another line is all
+// (a list saved in it would put every waypoint at the grid's origin), a value that is no number
+// or beyond its range, a datum the file does not hold, or WGS 84 gone while another line is all
 // zero (the formats' WGS 84 would find no datum). One message names the file, its folder, the
 // line and the field, and the program ends with a failure code.
 TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
@@ -402,7 +407,6 @@ TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
     const std::string wgs_line = "\r\nWGS 84,0,0,0,0,0\r\n";
     const size_t wgs = good.find(wgs_line);
     ASSERT_NE(wgs, std::string::npos);
-    const int wgs_no = int(std::count(good.begin(), good.begin() + long(wgs), '\n')) + 2;
     const std::string folder = dir.path().string();
     const auto told = [&](const std::string& fault) {
         return core::lang_text(9410, "Datum.ini", folder) + core::crlf + fault;
@@ -434,7 +438,6 @@ TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
          told(core::lang_text(9412, next, core::lang_text(9415), "95"))},
         {"central meridian beyond 180", good + "#Test,WGS 84,181,0,0.9996,500000,0\r\n",
          told(core::lang_text(9412, next, core::lang_text(9414), "181"))},
-        {"a datum name twice", good + "WGS 84,0,0,0,0,0\r\n", told(core::lang_text(9413, wgs_no, next, "WGS 84"))},
         // A datum line cut in the middle of the file, or a shift that is no number, would be a
         // shift of 0: on DHDN that moves a Gauss-Krueger position by 167 to 279 m (cs2cs from
         // WGS 84 to +proj=tmerc +lon_0=9 +k=1 +x_0=3500000 +ellps=bessel with +towgs84=587,16,393
@@ -501,6 +504,112 @@ TEST_F(Startup, ADatumFileThatCannotServeIsToldWithLineAndField)
         EXPECT_EQ(start_ending(), 0);
         EXPECT_TRUE(s.done());
         EXPECT_TRUE(Form1::instance().isVisible());
+        Form1::unload();
+    }
+}
+
+// The shipped datum file edited in ways its format reads loads without a word, and every look-up
+// by name takes the last line of a name: the format's datum in the main window's boxes, the user
+// grid's datum, a foreign file's datum name and the further names ("="). The conversion through
+// the British user grid (in kilometres, as the settled profile shows grid values) is held against
+// cs2cs with the shift of the OSGB36 line that counts:
+//   echo "-0.1 51.5" | cs2cs +proj=longlat +datum=WGS84 +to +proj=tmerc +lat_0=49 +lon_0=-2
+//     +k=0.9996012717 +x_0=400000 +y_0=-100000 +a=6377563.396 +rf=299.3249646445359
+//     +towgs84=375,-111,431 -f %.3f     ->  531977.740 179612.868   (the shipped line)
+//     +towgs84=446,-125,542 -f %.3f     ->  531991.963 179599.719   (the corrected line)
+// The two lie 19 m apart.
+TEST_F(Startup, LegalEditsOfTheDatumFileLoadAndTheLastLineOfANameCounts)
+{
+    const std::string good = dir.read("Datum.ini");
+    const std::string osgb = "OSGB36 (Great Britain)";
+    const std::string corrected = osgb + ",573.604,0.11960024,446,-125,542\r\n";
+    // The file with one of its lines replaced.
+    const auto with = [&](std::string bytes, const std::string& line, const std::string& by) {
+        const size_t at = bytes.find("\r\n" + line + "\r\n");
+        EXPECT_NE(at, std::string::npos) << line;
+        return at == std::string::npos ? bytes : bytes.replace(at + 2, line.size(), by);
+    };
+    const std::string grid = "#(GB) National Grid OSGB,OSGB36 (Great Britain),-2,49,0.9996012717,400000,-100000";
+    const std::string dhdn = "DHDN Potsdam (Germany),739.845,0.10037483,587,16,393";
+    const std::string tabbed = with(with(good, grid,
+                                         "#(GB) National Grid OSGB,OSGB36 (Great Britain),\t-2,\t49, "
+                                         "\t0.9996012717\t,400000,\t-100000"),
+                                    dhdn, "DHDN Potsdam (Germany),\t739.845,\t0.10037483,\t587,\t16 ,\t393");
+    // A user grid named with "ß" and "ü" in UTF-8.
+    const std::string utf8_grid = "#(D) Gau\xC3\x9F-Kr\xC3\xBCger 3,DHDN Potsdam (Germany),9,0,1,3500000,0\r\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool corrected;   // the OSGB36 line that counts is the appended corrected one
+        int zeros;        // the number of all-zero lines (the last is WGS 84)
+    } cases[] = {
+        {"as shipped", good, false, 1},
+        {"a second WGS 84 line", good + "WGS 84,0,0,0,0,0\r\n", false, 2},
+        {"a corrected OSGB36 appended", good + corrected, true, 1},
+        {"saved as UTF-8 with a byte-order mark", bom + good + utf8_grid, false, 1},
+        {"tabs after the commas", tabbed, false, 1},
+        {"all of them", bom + tabbed + corrected + "WGS 84,0,0,0,0,0\r\n" + utf8_grid, true, 2},
+    };
+    const auto semi = [](double deg) { return int32_t(std::nearbyint(deg / 180.0 * 2147483648.0)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        settled_ini();
+        dir.write("Datum.ini", c.bytes);
+        test::Scripted s;
+        expect_about(s);
+        Form1& f = start(s);
+        ASSERT_TRUE(f.isVisible());
+        // WGS 84 is the last all-zero line, and format 0 shows on it.
+        int zeros = 0, last_zero = -1, last_osgb = -1;
+        for (size_t i = 0; i < geo::datum.size(); ++i) {
+            const geo::datum_rec& d = geo::datum[i];
+            if (d.name == "WGS 84" && d.dx == 0 && d.dy == 0 && d.dz == 0) ++zeros, last_zero = int(i);
+            if (d.name == osgb) last_osgb = int(i);
+        }
+        EXPECT_EQ(zeros, c.zeros);
+        EXPECT_EQ(geo::datum_wgs, last_zero);
+        EXPECT_EQ(f.Datum->ListIndex(), last_zero);
+        EXPECT_EQ(geo::datum_sel, last_zero);
+        // Every look-up of the name OSGB36 (Great Britain) finds the last line of it.
+        const geo::datum_rec& used = geo::datum[size_t(last_osgb)];
+        EXPECT_EQ(used.dx, c.corrected ? 446 : 375);
+        EXPECT_EQ(geo::datum_alias_index("OSGB 36"), last_osgb);
+        f.posform->set_ListIndex(geo::fmt_british);
+        EXPECT_EQ(f.Datum->ListIndex(), last_osgb);
+        f.Datum->set_ListIndex(last_zero);
+        formats::datum_lesen(osgb, "WGS 84");
+        EXPECT_EQ(f.Datum->ListIndex(), last_osgb);
+        // The British user grid, picked in the format box, converts on it as cs2cs does.
+        int user = -1;
+        for (int i = 0; i < f.posform->ListCount(); ++i)
+            if (f.posform->List(i) == "(GB) National Grid OSGB") user = i;
+        ASSERT_GE(user, 0);
+        f.Datum->set_ListIndex(last_zero);
+        f.posform->set_ListIndex(user);
+        EXPECT_EQ(f.Datum->ListIndex(), last_osgb);
+        std::string zone, east, north;
+        geo::pos_to_grid_text({semi(51.5), semi(-0.1)}, zone, east, north, 0);
+        EXPECT_NEAR(vb::val(east) * 1000, c.corrected ? 531991.963 : 531977.740, 2.0);
+        EXPECT_NEAR(vb::val(north) * 1000, c.corrected ? 179599.719 : 179612.868, 2.0);
+        // The fields after a tab hold their numbers; a grid named in UTF-8 is named in the
+        // program's own letters.
+        int dhdn_i = -1;
+        for (size_t i = 0; i < geo::datum.size(); ++i)
+            if (geo::datum[i].name == "DHDN Potsdam (Germany)") dhdn_i = int(i);
+        ASSERT_GE(dhdn_i, 0);
+        EXPECT_EQ(geo::datum[size_t(dhdn_i)].dx, 587);
+        EXPECT_EQ(geo::datum[size_t(dhdn_i)].dy, 16);
+        EXPECT_EQ(geo::datum[size_t(dhdn_i)].dz, 393);
+        EXPECT_FLOAT_EQ(geo::datum[size_t(dhdn_i)].a, 6377397.155f);
+        EXPECT_EQ(geo::user_grid[0].false_northing, -100000);
+        EXPECT_FLOAT_EQ(geo::user_grid[0].scale, 0.9996012717f);
+        if (c.bytes.find(utf8_grid) != std::string::npos) {
+            EXPECT_EQ(f.posform->List(f.posform->ListCount() - 1),
+                      "(D) Gau\xDF-Kr\xFC"
+                      "ger 3");
+        }
         Form1::unload();
     }
 }

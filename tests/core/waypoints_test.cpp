@@ -353,3 +353,27 @@ TEST(FixedStr, PadsCutsAndStartsUnset)
     EXPECT_FALSE(a == "ABCDE");
     EXPECT_EQ(a + "@X", "ABCDEF@X");
 }
+
+// The append path holds the table's limit: a waypoint beyond it, or a group of waypoints that do
+// not all fit, is refused before anything changes; a group that fits enters whole, in order.
+TEST_F(Waypoints, TheAppendPathRefusesWhatTheTableCannotHoldBeforeAnythingChanges)
+{
+    wayp_rec r;
+    r.set_name("FILL");
+    while (wayp_anz < wayp_max - 1) wayp_add(r);
+    ASSERT_EQ(wayp_anz, wayp_max - 1);   // room for one
+    const int size = wayp.size();
+    std::vector<wayp_rec> two(2, r);
+    two[0].set_name("ONE");
+    two[1].set_name("TWO");
+    EXPECT_THROW(wayp_add(two), WaypTableFull);
+    EXPECT_EQ(wayp_anz, wayp_max - 1);
+    EXPECT_EQ(wayp.size(), size);
+    EXPECT_EQ(wayp_add(std::vector<wayp_rec>(two.begin(), two.begin() + 1)), wayp_max);
+    EXPECT_EQ(wayp_name(wayp_max), "ONE   ");
+    EXPECT_THROW(wayp_add(two[1]), WaypTableFull);
+    EXPECT_THROW(wayp_add(std::vector<wayp_rec>(1, two[1])), WaypTableFull);
+    EXPECT_EQ(wayp_anz, wayp_max);
+    EXPECT_EQ(wayp_add(std::vector<wayp_rec>{}), wayp_max + 1);   // nothing to add, nothing added
+    EXPECT_EQ(wayp_anz, wayp_max);
+}

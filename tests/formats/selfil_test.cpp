@@ -400,6 +400,22 @@ TEST_F(Selfil, MapPicturesAreFoundFromTheCalibrationName)
     EXPECT_EQ(ini("Last_K1"), path("river.bmp") + "|*.gif;*.bmp;*.jpg");
 }
 
+// The map dialog's choice of the last run is an entry of its list: a value that names none is
+// the first entry, as a missing key is, and that is what the dialog keeps.
+TEST_F(Selfil, AMapChoiceOfTheLastRunThatNamesNoEntryIsTheFirst)
+{
+    for (const char* value : {"2", "-1", "99999", "abc"}) {
+        SCOPED_TRACE(value);
+        set_ini("maps_show", value);
+        show("K_O", path(""), [](selfil& d) {
+            EXPECT_EQ(d.filform->currentIndex(), 0);
+            type(d, "river.gif");
+            d.OK_Click(0);
+        });
+        EXPECT_EQ(ini("maps_show"), "0");
+    }
+}
+
 TEST_F(Selfil, SystemDialogChoosesTheFileAndItsFormat)
 {
     std::string a = own_file("a.wp", "A");

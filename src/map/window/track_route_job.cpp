@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace map {
@@ -44,10 +43,7 @@ void unmark_all()
 // all, the user is told and nothing changes (false).
 bool apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
 {
-    if (!core::wayp_room(int(std::min<size_t>(pass.new_wps.size(), INT_MAX)))) {
-        core::wayp_full_report_none();
-        return false;
-    }
+    std::vector<core::wayp_rec> recs;
     for (const TrNewWp& n : pass.new_wps) {
         core::wayp_rec r;
         r.set_name(n.name);
@@ -55,7 +51,16 @@ bool apply(const TrPass& pass, const std::vector<TrRoute>& routes, int colour)
         r.time = n.time;
         r.alt = n.alt;
         geo::dist_dir_int(r.pos(), core::refp_pos, r.dist, r.bear);
-        const int idx = core::wayp_add(r);
+        recs.push_back(std::move(r));
+    }
+    int first_wp = 0;
+    try {
+        first_wp = core::wayp_add(recs);
+    } catch (const core::WaypTableFull&) {
+        core::wayp_full_report_none();
+        return false;
+    }
+    for (int idx = first_wp; idx < first_wp + int(recs.size()); ++idx) {
         core::wayp_changed = true;
         const int line = core::wayp_box.add_item(core::wayp_line(idx, true), idx, true);
         core::wayp_box.set_list_index(line);
