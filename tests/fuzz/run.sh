@@ -15,7 +15,8 @@ cxx="${FUZZ_CXX:-clang++}"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc)
 
 # the text decoders and what they use, compiled once for all their targets
-decode_srcs=(src/formats/decoders.cpp src/platform/tokenizer.cpp src/platform/vb.cpp src/core/name_charset.cpp)
+decode_srcs=(src/formats/decoders.cpp src/platform/tokenizer.cpp src/platform/vb.cpp src/core/name_charset.cpp
+  src/geo/possible.cpp)
 decode_objs=()
 status=0
 for src in "${decode_srcs[@]}"; do
@@ -29,9 +30,9 @@ done
 # target name and its sources
 targets=(
   "frame_cut tests/fuzz/frame_cut_fuzz.cpp src/link/frame.cpp"
-  "wp tests/fuzz/wp_read_fuzz.cpp src/formats/wpfile.cpp src/core/bytes.cpp src/platform/vb.cpp"
-  "track tests/fuzz/track_read_fuzz.cpp src/formats/trackfile.cpp"
-  "cal tests/fuzz/cal_read_fuzz.cpp src/map/render/calcodec.cpp src/platform/vb.cpp"
+  "wp tests/fuzz/wp_read_fuzz.cpp src/formats/wpfile.cpp src/core/bytes.cpp src/platform/vb.cpp src/geo/possible.cpp"
+  "track tests/fuzz/track_read_fuzz.cpp src/formats/trackfile.cpp src/geo/possible.cpp"
+  "cal tests/fuzz/cal_read_fuzz.cpp src/map/render/calcodec.cpp src/platform/vb.cpp src/geo/possible.cpp"
 )
 # one target per text format's decoder
 for f in wptext tracktext ozi wpplus pcx5 bna fugawi garlink gardown streetatlas corpscon; do
