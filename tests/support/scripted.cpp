@@ -85,32 +85,6 @@ Scripted::Step Scripted::next(Step::Kind kind, const std::string& what)
     return s;
 }
 
-bool matches_text(int n, const std::string& text)
-{
-    // Each "#" stands for any text; an empty argument takes one blank beside it along (the
-    // blank before it, or after it at the start), so those blanks are optional.
-    const std::string pat = core::lang_text(n, "#", "#", "#");
-    std::string re;
-    for (size_t i = 0; i < pat.size(); ++i) {
-        const char c = pat[i];
-        if (c == '#') {
-            re += "[\\s\\S]*";
-            if (i == 0 && i + 1 < pat.size() && pat[i + 1] == ' ') {
-                re += " ?";
-                ++i;
-            }
-            continue;
-        }
-        if (c == ' ' && i + 1 < pat.size() && pat[i + 1] == '#') {
-            re += " ?";
-            continue;
-        }
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) re += '\\';
-        re += c;
-    }
-    return std::regex_match(text, std::regex(re));
-}
-
 int Scripted::msgbox(const std::string& text, int style, const std::string& title)
 {
     styles.push_back(style);

@@ -2,10 +2,12 @@
 // test shows must have been expected, in order; an unexpected box fails the test.
 #pragma once
 
+#include "core/lang.h"
 #include "platform/ui.h"
 
 #include <deque>
 #include <functional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,7 +69,32 @@ private:
     Step next(Step::Kind kind, const std::string& what);
 };
 
-// True when `text` matches the pattern of text number n (each "#" stands for any run).
-bool matches_text(int n, const std::string& text);
+// True when `text` matches the pattern of text number n (each "#" stands for any run). Defined
+// here, so that the fuzz round trip, which links no test library, uses it as well.
+inline bool matches_text(int n, const std::string& text)
+{
+    // Each "#" stands for any text; an empty argument takes one blank beside it along (the
+    // blank before it, or after it at the start), so those blanks are optional.
+    const std::string pat = core::lang_text(n, "#", "#", "#");
+    std::string re;
+    for (size_t i = 0; i < pat.size(); ++i) {
+        const char c = pat[i];
+        if (c == '#') {
+            re += "[\\s\\S]*";
+            if (i == 0 && i + 1 < pat.size() && pat[i + 1] == ' ') {
+                re += " ?";
+                ++i;
+            }
+            continue;
+        }
+        if (c == ' ' && i + 1 < pat.size() && pat[i + 1] == '#') {
+            re += " ?";
+            continue;
+        }
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) re += '\\';
+        re += c;
+    }
+    return std::regex_match(text, std::regex(re));
+}
 
 }   // namespace test
