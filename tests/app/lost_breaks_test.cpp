@@ -9,7 +9,9 @@
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/save.h"
+#include "core/settings.h"
 #include "core/track.h"
+#include "formats/foreign.h"
 #include "formats/formats.h"
 #include "formats/selfil.h"
 #include "support/track_points.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace cmdstest;
 
@@ -378,6 +381,55 @@ TEST_F(LostBreaks, FugawiFilesReadBackWithTheirDatesAndTimesInEveryLocale)
         for (int i = 0; i < 3; ++i) EXPECT_EQ(core::track_pts[size_t(i)].time, times[i]) << dir.read("ft.txt");
     }
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+// The same walk on files the program writes with other settings a user chooses: the Fugawi date
+// style "yyyymmdd" (profile key "Fugawi" above 2) and the short dates of en_US; the formats that
+// write the main window's position format (BNA, CORPSCON, the own text list) in UTM.
+TEST_F(LostBreaks, EveryLostLineBreakUnderOtherSettingsTakesTheRecordOrTells)
+{
+    dir.write("c_header.utm", "; CORPSCON, UTM Zone = ##\r\n");
+    const struct {
+        const char* what;
+        std::function<void()> settings;
+        std::vector<std::pair<const char*, const char*>> files;   // format word, file
+    } cases[] = {
+        {"Fugawi yyyymmdd", [] { core::ini_put(core::profil_akt, "Fugawi", "3"); }, {{"Fugawi", "f3.txt"}}},
+        {"Fugawi en_US",
+         [] {
+             core::ini_put(core::profil_akt, "Fugawi", "2");
+             QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+         },
+         {{"Fugawi", "fu.txt"}}},
+        {"UTM", [] { formats::posform_choose(3); }, {{"Atlas", "u.bna"}, {"CORPSCON", "u.utm"}, {"Roamkit", "u.txt"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.settings();
+        for (const auto& [word, file] : c.files) {
+            SCOPED_TRACE(word);
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+            the_list();
+            const bool routes = std::string(word) != "Fugawi" && std::string(word) != "CORPSCON";
+            {
+                Answers a;
+                run(routes ? "W_CWR" : "W_CW", word, file, a);
+            }
+            every_break(word, file, false);
+            if (std::string(word) == "CORPSCON") continue;
+            the_track();
+            const std::string track_file = std::string("t") + file;
+            {
+                Answers a;
+                run("T_C", word, track_file, a);
+            }
+            every_break(word, track_file, true);
+        }
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        formats::posform_choose(0);
+    }
 }
 
 }   // namespace

@@ -10,6 +10,7 @@
 #include "core/save.h"
 #include "core/track.h"
 #include "formats/formats.h"
+#include "formats/fugawi.h"
 #include "formats/selfil.h"
 #include "support/track_points.h"
 
@@ -31,10 +32,12 @@ struct Answers : platform::Dialogs {
     platform::Dialogs* prev;
     std::vector<std::string> told;
     int save_asked = 0;
+    bool exit_yes = false;   // Yes to the question at exit whether to save the list
     Answers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
     ~Answers() override { platform::set_dialogs(prev); }
     int msgbox(const std::string& text, int, const std::string&) override
     {
+        if (exit_yes && test::matches_text(1030, text)) return platform::vbYes;
         if (test::matches_text(1030, text) || test::matches_text(1290, text)) return platform::vbNo;
         for (int n : {2440, 2460, 2470, 2990, 3000})
             if (test::matches_text(n, text)) return platform::vbOK;
@@ -229,6 +232,93 @@ TEST_F(SaveReach, ARouteHeadWithoutPointsIsNothingTakenInEveryFormatWithRoutes)
         core::Wayp_Datei_Speichern(0);
         EXPECT_EQ(dir.read(c.file), c.bytes);
     }
+}
+
+// The OziExplorer pair through the other save paths: Yes at Exit after the route file alone was
+// opened, and Save As onto a waypoint file (or a route file) whose partner beside it the list
+// was never read from. Each asks about the partner by name before it replaces it; No leaves it
+// byte for byte. The files are gpsbabel's (fixtures/formats/README.md).
+TEST_F(SaveReach, TheOziExplorerPartnerFileIsAskedAboutAtExitAndInSaveAs)
+{
+    const std::string wpt = test::read_fixture("formats/ozi_gpsbabel.wpt");
+    const std::string rte = test::read_fixture("formats/ozi_gpsbabel.rte");
+    {
+        SCOPED_TRACE("Yes at Exit");
+        dir.write("tour.wpt", wpt);
+        dir.write("tour.rte", rte);
+        core::save_reset();
+        {
+            Answers a;
+            open("OziExplorer", "tour.rte");
+        }
+        ASSERT_GE(core::wayp_anz, 0);
+        core::wayp_changed = true;
+        core::hooks.selfil_show = formats::selfil_show;
+        Answers a;
+        a.exit_yes = true;
+        EXPECT_THROW(f->Ende_Click(), test::ProgramEnded);
+        EXPECT_EQ(a.save_asked, 1);
+        EXPECT_EQ(dir.read("tour.wpt"), wpt);
+    }
+    for (const char* named : {"other.wpt", "other.rte"}) {
+        SCOPED_TRACE(testing::Message() << "Save As " << named);
+        dir.write("tour.wpt", wpt);
+        dir.write("tour.rte", rte);
+        dir.write("other.wpt", wpt);
+        dir.write("other.rte", rte);
+        core::save_reset();
+        {
+            Answers a;
+            open("OziExplorer", "tour.wpt");
+        }
+        ASSERT_GE(core::wayp_anz, 0);
+        core::hooks.selfil_show = [&](int, const std::string&) {
+            core::selfil_name = path(named);
+            return core::SelfilChoice{"EXPORT OziExplorer *.wpt;*.rte", "WR"};
+        };
+        Answers a;
+        core::Wayp_Datei_Speichern(1);
+        EXPECT_EQ(a.save_asked, 1);
+        const std::string partner = std::string(named) == "other.wpt" ? "other.rte" : "other.wpt";
+        EXPECT_EQ(dir.read(partner), partner == "other.rte" ? rte : wpt);
+    }
+}
+
+// Two-digit years of Fugawi dates in every form a file brings them: "yymmdd", and the short dates
+// of de_DE and en_US, with and without the track's time field: 00-29 are the 2000s, 30-99 the
+// 1900s (before 1990 a receiver time cannot hold: 0). Seconds from 1989-12-31 by python3, e.g.
+// (datetime(2004,3,5) - datetime(1989,12,31)).total_seconds() = 447379200.
+TEST_F(SaveReach, FugawiTwoDigitYearsInEveryForm)
+{
+    const struct {
+        const char *locale, *date, *time;
+        bool with_time;
+        int32_t want;
+    } cases[] = {
+        {"de_DE", "040305", "", false, 447379200},
+        {"de_DE", "990305", "", false, 289526400},
+        {"de_DE", "290101", "", false, 1230854400},
+        {"de_DE", "000101", "", false, 315619200},
+        {"de_DE", "300101", "", false, 0},
+        {"de_DE", "040305", "143000", true, 447431400},
+        {"de_DE", "05.03.04", "", false, 447379200},
+        {"de_DE", "05.03.99", "", false, 289526400},
+        {"de_DE", "01.01.29", "", false, 1230854400},
+        {"de_DE", "01.01.00", "", false, 315619200},
+        {"de_DE", "05.03.04", "14:30:00", true, 447431400},
+        {"en_US", "3/5/04", "", false, 447379200},
+        {"en_US", "3/5/99", "", false, 289526400},
+        {"en_US", "1/1/29", "", false, 1230854400},
+        {"en_US", "1/1/00", "", false, 315619200},
+        {"en_US", "3/5/04", "14:30:00", true, 447431400},
+        {"en_GB", "05/03/2004", "14:30:00", true, 447431400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale << " " << c.date << " " << c.time);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(formats::fugawi_time(c.date, c.time, c.with_time), c.want);
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 }   // namespace
