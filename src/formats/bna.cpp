@@ -151,9 +151,26 @@ void bna_track_write(TrackWriteJob& job)
     job.finish(out);
 }
 
+namespace {
+
+// A head line holds a waypoint when its count (the field after its last comma) is 1; its point
+// line has no quotes.
+unsigned bna_line_kind(std::string_view line)
+{
+    if (line.empty() || line.front() != '"') return 0;
+    const size_t comma = line.rfind(',');
+    return comma != std::string_view::npos && vb::trim(std::string(line.substr(comma + 1))) == "1"
+               ? unsigned(core::held_waypoints)
+               : 0u;
+}
+
+}   // namespace
+
 void bna_track_read(TrackReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
+    // a waypoint record beside the track's: its name goes with a save of the track alone
+    file_kinds_note(bytes, bna_line_kind, true);
     TrackDecoded d = bna_track_decode(bytes);
     track_apply(job, d, {});
 }

@@ -237,14 +237,14 @@ void report_unusable(std::vector<LineDiag> bad)
                         platform::vbExclamation);
 }
 
-void file_kinds_note(std::string_view bytes, unsigned (*kind_of)(std::string_view key))
+void file_kinds_note(std::string_view bytes, unsigned (*kind_of)(std::string_view key), bool whole_line)
 {
     unsigned kinds = 0;
     for (size_t at = 0; at < bytes.size();) {
         size_t end = bytes.find('\n', at);
         if (end == std::string_view::npos) end = bytes.size();
         const std::string_view line = bytes.substr(at, end - at);
-        kinds |= kind_of(line.substr(0, line.find_first_of(" \t\r")));
+        kinds |= kind_of(whole_line ? line.substr(0, line.find('\r')) : line.substr(0, line.find_first_of(" \t\r")));
         at = end + 1;
     }
     core::file_holds(core::selfil_name, kinds);

@@ -80,8 +80,9 @@ std::string first_line(std::string_view bytes);
 // Notes with the file being read what it holds (core::file_holds), by the first word of each
 // line, which `kind_of` turns into a kind (0 for none): formats whose waypoint and track lines
 // share a file (PCX5, Gardown), so that a save that writes fewer kinds into it (the waypoints
-// alone into a file that also held a track, or the track alone) asks first.
-void file_kinds_note(std::string_view bytes, unsigned (*kind_of)(std::string_view key));
+// alone into a file that also held a track, or the track alone) asks first. With `whole_line`
+// `kind_of` gets each whole line (without its line break) instead of its first word.
+void file_kinds_note(std::string_view bytes, unsigned (*kind_of)(std::string_view key), bool whole_line = false);
 
 // A record's position from its texts in the selected position format and datum; false, without
 // a beep, when they name no position (a degree value out of range, a degree part that is no

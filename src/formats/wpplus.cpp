@@ -70,6 +70,21 @@ void wpplus_wp_write(WpWriteJob& job)
     write_finish(job, core::selfil_name, out);
 }
 
+namespace {
+
+// The kinds of records a line of the format holds, by its key (the first word up to its comma).
+unsigned wpplus_line_kind(std::string_view key)
+{
+    key = key.substr(0, key.find(','));
+    if (key == "WP") return core::held_waypoints;
+    if (key == "RN") return core::held_routes;
+    if (key == "RP") return core::held_waypoints | core::held_routes;
+    if (key == "TP") return core::held_track;
+    return 0;
+}
+
+}   // namespace
+
 void wpplus_wp_read(WpReadJob& job)
 {
     const std::string bytes = job_file_bytes(job.file_len);
@@ -78,6 +93,7 @@ void wpplus_wp_read(WpReadJob& job)
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
+    file_kinds_note(bytes, wpplus_line_kind);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(0);
     datum_lesen(d.datum, kWgs);
@@ -114,6 +130,7 @@ void wpplus_track_read(TrackReadJob& job)
         platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
+    file_kinds_note(bytes, wpplus_line_kind);
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(1);
     datum_lesen(d.datum, kWgs);

@@ -1159,16 +1159,7 @@ TEST_F(FileCmds, ThePartSaveKeepsTheFormatAndTheOziExplorerSaveNamesTheWaypointF
 TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
 {
     formats::formats_register();
-    const std::string base =
-        "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-        "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\r\n"
-        "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n";
-    const std::string pcx5_head =
-        "H  SOFTWARE NAME & VERSION\r\nI  PCX5 2.09\r\n\r\n"
-        "H  R DATUM                IDX DA            DF            DX            DY"
-        "            DZ\r\nM  G WGS 84\r\n\r\nH  COORDINATE SYSTEM\r\nU  LAT LON DM\r\n\r\n"
-        "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION"
-        "                              PROXIMITY\r\n";
+    const std::string& base = ozi_two_waypoints;
     const std::string ozi_head = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
     struct File {
         const char* name;
