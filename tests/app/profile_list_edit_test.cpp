@@ -40,10 +40,12 @@ TEST_F(ProfileListEdit, AListWithoutAUsableActiveProfileKeepsItsProfiles)
     const struct {
         const char* what;
         std::string main;
+        std::string gone;   // the active profile named that is told as not in the list
     } cases[] = {
-        {"no active key", "[Main]\r\nLang3= 0\r\nPr_0=Erst\r\nPr_1=Zwei\r\n"},
-        {"an empty active key", "[Main]\r\nLang3= 0\r\nPr_act=\r\nPr_0=Erst\r\nPr_1=Zwei\r\n"},
-        {"the active one gone from the list", "[Main]\r\nLang3= 0\r\nPr_act=Weg\r\nPr_0=Erst\r\nPr_1=Zwei\r\n"},
+        {"no active key", "[Main]\r\nLang3= 0\r\nPr_0=Erst\r\nPr_1=Zwei\r\n", ""},
+        {"an empty active key", "[Main]\r\nLang3= 0\r\nPr_act=\r\nPr_0=Erst\r\nPr_1=Zwei\r\n", ""},
+        {"the active one gone from the list",
+         "[Main]\r\nLang3= 0\r\nPr_act=Weg\r\nPr_0=Erst\r\nPr_1=Zwei\r\n[Weg]\r\nPort= 3\r\n", "Weg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,6 +56,7 @@ TEST_F(ProfileListEdit, AListWithoutAUsableActiveProfileKeepsItsProfiles)
         {
             test::Scripted s;
             expect_about(s);   // a listed profile has its port: nothing else is asked
+            if (!c.gone.empty()) s.box(core::lang_text(9460, c.gone), vbOK, true);
             f = &start(s);
         }
         EXPECT_EQ(file_list(), (std::vector<std::string>{"Erst", "Zwei"}));
