@@ -111,4 +111,36 @@ TEST_F(ProfileListEdit, ALockFileLeftByAnEndedInstanceDoesNotStopAWrite)
     }
 }
 
+// The active profile deleted by another running instance: an option changed here afterwards does
+// not bring its section back as one no list names (its settings would be lost at the next start);
+// the profile is told as gone, and the menu follows the file.
+TEST_F(ProfileListEdit, AnOptionChangedInAProfileAnotherInstanceDeletedIsToldAndNotLost)
+{
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPr_act=Zwei\r\nPr_0=Erst\r\nPr_1=Zwei\r\n"
+              "[Erst]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n"
+              "[Zwei]\r\nFlags= 0\r\nTime=+2\r\nPort= 2\r\n");
+    Form1* f = nullptr;
+    {
+        test::Scripted s;
+        expect_about(s);
+        f = &start(s);
+    }
+    ASSERT_EQ(core::profil_akt, "Zwei");
+    const fs::path other = dir.path() / "." / "roamkit.ini";
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_act", "Erst"));
+    ASSERT_TRUE(platform::profile_write(other, "Main", "Pr_1", std::nullopt));
+    ASSERT_TRUE(platform::profile_delete_section(other, "Zwei"));
+    {
+        test::Scripted s;
+        s.box(core::lang_text(9460, "Zwei"), vbOK, true);
+        f->backup_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(platform::profile_keys(other, "Zwei").empty());
+    EXPECT_EQ(file_list(), (std::vector<std::string>{"Erst"}));
+    ASSERT_EQ(f->prof.size(), 1u);
+    EXPECT_EQ(f->prof[0]->text().toStdString(), "Erst");
+}
+
 }   // namespace
