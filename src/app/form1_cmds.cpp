@@ -138,6 +138,9 @@ void form1_hooks_install()
     core::settings_hooks.alt_menu_enable = [](bool on) {
         if (Form1::loaded()) Form1::instance().ei_alt->setEnabled(on);
     };
+    core::settings_hooks.profiles_changed = [] {
+        if (Form1::loaded()) Form1::instance().prof_list_sync();
+    };
 
     rlink::link_install();
     link_wire();

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -165,6 +166,18 @@ void Form1::Form_Load()
 
     // The profiles listed in the settings, the active one checked.
     core::profil_akt = core::ini_get("Main", "Pr_act");
+    // A list whose active profile is not named (a key taken out by hand) or is not in it (deleted
+    // while another instance had it active): the first listed profile is the active one, and the
+    // list stays as it is (only a file without a list starts the profile "Standard").
+    if (const std::vector<std::string> listed = core::profile_list();
+        !listed.empty() && std::none_of(listed.begin(), listed.end(), [](const std::string& name) {
+            return profile_name_equal(name, core::profil_akt);
+        })) {
+        if (!core::profil_akt.empty())
+            platform::msgbox(core::lang_text(9460, core::profil_akt), platform::vbExclamation);
+        core::profil_akt = listed[0];
+        core::ini_put("Main", "Pr_act", core::profil_akt);
+    }
     std::vector<std::string> profile_names;   // read once, for the menu and its tick below
     if (!core::profil_akt.empty()) {
         core::profil_max = -1;

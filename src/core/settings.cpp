@@ -55,12 +55,37 @@ bool write_outcome(bool ok)
     return ok;
 }
 
+std::string g_gone_told;   // the active profile told as gone from the list (as compared)
+
+std::string profile_folded(const std::string& name) { return vb::ucase(vb::trim(name)); }
+
+// Whether `section` is the active profile and the file's list (when it holds one) no longer
+// names it: another running instance has deleted it. Nothing is written into it then (its
+// section would come back named by no list); this is told once for the profile, and the profile
+// menu follows the file. (Once a write has failed, a profile made since is missing from the list
+// for that reason, which has been told.)
+bool active_profile_gone(const std::string& section)
+{
+    if (g_write_failure_told || profil_akt.empty() || profile_folded(section) != profile_folded(profil_akt))
+        return false;
+    const std::vector<std::string> names = profile_list();
+    if (names.empty()) return false;
+    for (const std::string& name : names)
+        if (profile_folded(name) == profile_folded(profil_akt)) return false;
+    if (g_gone_told != profile_folded(profil_akt)) {
+        g_gone_told = profile_folded(profil_akt);
+        platform::msgbox(lang_text(9460, profil_akt), platform::vbExclamation);
+        if (settings_hooks.profiles_changed) settings_hooks.profiles_changed();
+    }
+    return true;
+}
+
 }   // namespace
 
 bool ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value)
 {
     if (!platform::profile_section_ok(section) || !platform::profile_key_ok(key) ||
-        (value && !platform::profile_value_ok(*value)))
+        (value && !platform::profile_value_ok(*value)) || active_profile_gone(section))
         return false;
     return write_outcome(platform::profile_write(ini_path(), section, key, value));
 }
@@ -278,6 +303,7 @@ void settings_reset()
     st_sel2 = false;
     settings_hooks = SettingsHooks{};
     g_write_failure_told = false;
+    g_gone_told.clear();
 }
 
 }   // namespace core

@@ -69,6 +69,8 @@ struct SettingsHooks {
     std::function<void(const std::string& caption)> home_zone_caption;
     // settings_write: the altitude unit menu enabled when alt_zeig or gar_alt.
     std::function<void(bool enabled)> alt_menu_enable;
+    // The file's profile list no longer holds the active profile: the profile menu follows the file.
+    std::function<void()> profiles_changed;
 };
 inline SettingsHooks settings_hooks;
 
