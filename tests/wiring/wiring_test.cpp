@@ -110,6 +110,7 @@ const std::map<std::string, std::function<bool()>>& filled()
         HOOK(core::settings_hooks.option_menus_show),
         HOOK(core::settings_hooks.port_apply),
         HOOK(core::settings_hooks.port_menu_check),
+        HOOK(core::settings_hooks.profiles_changed),
         HOOK(core::wayp_box.on_click),
         HOOK(edit::hooks.main_to_front),
         HOOK(edit::hooks.main_window),
