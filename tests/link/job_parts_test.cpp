@@ -1,0 +1,169 @@
+// Jobs of several parts, through the program's own jobs against the receiver simulator: a
+// waypoint download with proximity waypoints whose parts both fall short, or whose proximity part
+// gets no answer, and route downloads that lost a route header.
+#include "app/op.h"
+#include "core/routes.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "link_fixture.h"
+#include "platform/vb.h"
+
+#include <cstdio>
+
+using namespace test::rec;
+using test::ReceiverSim;
+using test::SimPacket;
+
+namespace {
+
+std::string wname(int k)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "W%03d", k);
+    return b;
+}
+Wpt wsrc(int k, float dst = 0)
+{
+    Wpt w;
+    w.ident = wname(k);
+    w.lat = (k + 1) * 52000;
+    w.lon = -(k + 1) * 41000;
+    w.cmnt = "NOTE " + std::to_string(k);
+    w.smbl = 18;
+    w.color = 255;
+    w.dst = dst;
+    return w;
+}
+
+// Keeps the proximity waypoints (Yes to their question), no routes after the waypoints.
+struct Boxes : test::Scripted {
+    std::vector<std::string> seen;
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        (void)style;
+        (void)title;
+        seen.push_back(text);
+        if (test::matches_text(2910, text)) return platform::vbNo;
+        if (test::matches_text(2900, text)) return platform::vbYes;
+        return platform::vbOK;
+    }
+};
+
+const std::vector<std::string> prox_profile = {"P000", "L001", "A010", "A100", "D108", "A201",
+                                               "D201", "D108", "D210", "A400", "D403"};
+
+class JobParts : public test::TransferRuns {
+protected:
+    void with_proximity(int wpts, int prox)
+    {
+        fresh_receiver(prox_profile);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        std::vector<std::string> w, p;
+        for (int k = 0; k < wpts; ++k) w.push_back(wpt(108, wsrc(k)));
+        for (int k = 0; k < prox; ++k) p.push_back(wpt(403, wsrc(k, 500)));
+        sim->set_waypoints(w);
+        sim->set_proximity(p);
+    }
+};
+
+}   // namespace
+
+// Both parts of a waypoint download fall short (the unit announces one record more than it sends,
+// in each transfer): the result line tells each part's shortfall, the proximity part's as well.
+TEST_F(JobParts, AWaypointDownloadWhoseTwoPartsFallShortTellsBoth)
+{
+    with_proximity(6, 4);
+    sim->set_announce_delta(1);
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    const std::string text = op2();
+    EXPECT_EQ(text.rfind(core::lang_text(9110, 6, 7), 0), 0u) << text;
+    EXPECT_NE(text.find(core::lang_text(9110, 4, 5)), std::string::npos)
+        << "the proximity part's shortfall is not told: " << text;
+}
+
+// The unit does not answer the request for proximity waypoints (its Records packet is lost and
+// never sent again): the waypoints came, the proximity part did not; the job's result is no
+// success line.
+TEST_F(JobParts, AProximityPartWithoutAnswerIsNoSuccess)
+{
+    with_proximity(6, 4);
+    sim->set_resend_timeout(0);
+    sim->set_resend_tries(0);
+    sim->fault(ReceiverSim::Fault::Drop, 27, 2);
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    EXPECT_EQ(core::wayp_anz, 5);
+    const std::string text = op2();
+    bool shown = false;
+    for (const auto& b : ui.seen) shown = shown || b == core::lang_text(2880);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(text.rfind(core::lang_text(2880), 0), 0u) << "a success line: " << text;
+}
+
+// A route download that lost a route header: the points of that route come under the route
+// before (or, for the first route, under none). Whatever the table keeps, each route that holds
+// other points than the unit's route of its name is named in the result line, and no route is
+// kept without a name.
+TEST_F(JobParts, ARouteDownloadThatLostAHeaderNamesTheRoutesItConcerns)
+{
+    const std::vector<std::string> a200 = {"P000", "L001", "A010", "A100", "D108", "A200", "D201", "D108"};
+    const std::vector<std::string> a201 = {"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210"};
+    struct Src {
+        std::string name;
+        std::vector<int> points;
+    };
+    const std::vector<Src> src = {{"TOUR1", {0, 1, 2}}, {"TOUR2", {3, 4, 5}}, {"TOUR3", {6, 7}}};
+    struct Row {
+        const char* what;
+        bool links;
+        int route;   // whose header is lost
+    };
+    const Row rows[] = {{"A200, the header of TOUR2", false, 1},
+                        {"A200, the header of TOUR1", false, 0},
+                        {"A201, the header of TOUR1", true, 0},
+                        {"A200, the header of TOUR3", false, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh_receiver(row.links ? a201 : a200);
+        core::max_wp = 1000;
+        core::max_rou = 50;
+        core::max_wp_rou = 100;
+        std::vector<SimPacket> packets;
+        int r = 0, lost_at = -1;
+        for (size_t i = 0; i < src.size(); ++i) {
+            if (int(i) == row.route) lost_at = int(packets.size());
+            packets.push_back({29, rte_hdr(201, ++r, src[i].name)});
+            for (size_t j = 0; j < src[i].points.size(); ++j) {
+                if (j > 0 && row.links) packets.push_back({98, rte_link(3, "L" + std::to_string(j))});
+                Wpt w = wsrc(src[i].points[j]);
+                w.cmnt.clear();
+                packets.push_back({30, wpt(108, w)});
+            }
+        }
+        const int announced = int(packets.size());
+        packets.erase(packets.begin() + lost_at);
+        sim->set_routes(packets);
+        sim->set_announce_delta(1);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("R_L");
+        const std::string text = op2();
+        EXPECT_EQ(text.rfind(core::lang_text(9110, announced - 1, announced), 0), 0u) << text;
+        const size_t names = text.find(". ");
+        for (int i = 0; i <= core::rou_anz; ++i) {
+            const std::string name = vb::trim(core::rou[size_t(i)].name.str());
+            EXPECT_FALSE(name.empty()) << "a route kept without a name: " << core::rou[size_t(i)].keys << " / " << text;
+            std::string want;
+            for (const Src& s : src)
+                if (s.name == name)
+                    for (int k : s.points) want += vb::left(wname(k) + "      ", 6) + "$";
+            if (core::rou[size_t(i)].keys == want) continue;
+            EXPECT_TRUE(names != std::string::npos && text.find(name, names) != std::string::npos)
+                << "route " << name << " kept short or changed and not named: " << text;
+        }
+    }
+}
