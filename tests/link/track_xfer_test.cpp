@@ -596,4 +596,35 @@ TEST_F(TrackXfer, ASegmentThatBeginsAtAPointLeftOutBeginsAtTheNextPointStored)
     }
 }
 
+// The same for the point type with its new_trk byte further on (D302: lat 0, lon 4, time 8,
+// alt 12, dpth 16, temp 20, new_trk 24, 25 bytes, laid out by hand from the published table),
+// after a D312 header: the point without a fix that starts the second segment hands its start to
+// the next point stored.
+TEST_F(TrackXfer, AD302SegmentThatBeginsAtAPointWithoutAFixBeginsAtTheNextPointStored)
+{
+    const int32_t nofix = 0x7FFFFFFF;
+    auto d302 = [](int32_t lat, int32_t lon, uint32_t time, bool new_trk) {
+        return SimPacket{34, rec::s32(lat) + rec::s32(lon) + rec::u32(time) + rec::f32(rec::no_value) +
+                                 rec::f32(rec::no_value) + rec::f32(rec::no_value) + rec::u8(new_trk ? 1 : 0)};
+    };
+    sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A301", "D312", "D302"});
+    sim->set_track({{99, std::string("\1\3RUN\0", 6)},
+                    d302(100, 200, 1000, false),
+                    d302(110, 200, 1010, false),
+                    d302(nofix, nofix, 1020, true),
+                    d302(130, 200, 1030, false),
+                    d302(140, 200, 1040, false)});
+    rlink::G_T_Lesen();
+    std::vector<int32_t> lats;
+    std::vector<bool> pause;
+    for (int k = 0; k <= core::track_anz; ++k) {
+        lats.push_back(core::track_pts[size_t(k)].pos.lat);
+        pause.push_back(core::track_pts[size_t(k)].pause);
+    }
+    EXPECT_EQ(lats, (std::vector<int32_t>{100, 110, 130, 140}));
+    EXPECT_EQ(pause, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(result(), core::lang_text(2410, 4) + " " + core::lang_text(9120, 1));
+    EXPECT_EQ(core::track_pts[0].text, "RUN");
+}
+
 }   // namespace
