@@ -167,3 +167,81 @@ TEST_F(JobParts, ARouteDownloadThatLostAHeaderNamesTheRoutesItConcerns)
         }
     }
 }
+
+// The proximity part of a waypoint upload to units of the other link and command protocols
+// (L002/A011): one ACK of a proximity record reaches the program garbled (the unit ignores a NAK
+// while nothing of its own waits); the result line tells how many the unit confirmed.
+TEST_F(JobParts, ABrokenProximityUploadIsToldForEveryLinkProtocol)
+{
+    const std::vector<std::vector<std::string>> units = {
+        {"P000", "L002", "A011", "A100", "D108", "A201", "D201", "D108", "D210", "A400", "D403"},
+        {"P000", "L001", "A011", "A100", "D108", "A201", "D201", "D108", "D210", "A400", "D403"},
+        {"P000", "L002", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A400", "D403"}};
+    const int n = 6;
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit[1] + "/" + unit[2]);
+        fresh_receiver(unit);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        sim->set_idle_nak_ignored(true);
+        sim->garble_ack_of(19, 2);
+        for (int k = 0; k < n; ++k) {
+            core::wp_in_rec r;
+            r.name = wname(k);
+            r.pos = {(k + 1) * 52000, -(k + 1) * 41000};
+            r.alt = -32768;
+            r.prox = 5;
+            core::wayp_einfueg(r, -1);
+        }
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_S");
+        const int held = int(sim->proximity().size());
+        const std::string text = op2();
+        EXPECT_EQ(int(sim->waypoints().size()), n);
+        bool told = false;
+        for (int c : {held, held - 1}) told = told || (c < n && text.rfind(core::lang_text(9130, c, n), 0) == 0);
+        EXPECT_TRUE(told) << text << " (the unit holds " << held << ")";
+    }
+}
+
+// A unit that sends product details before its protocol array, with D311 track headers (an index,
+// no name) and D300 points: every point comes down with its position and time, each header starts
+// a section.
+TEST_F(JobParts, D311HeadersWithD300PointsFromAUnitWithProductDetails)
+{
+    fresh_receiver({"P000", "L001", "A010", "A100", "D108", "A301", "D311", "D300"});
+    sim->set_product(29, 200, "GPSMAP 29 Software Version 2.00");
+    sim->set_ext_product(2);
+    sim->set_idle_nak_ignored(true);
+    auto d300 = [](int32_t lat, int32_t lon, uint32_t time) {
+        return SimPacket{34, s32(lat) + s32(lon) + u32(time) + u8(0)};
+    };
+    sim->set_track({{99, std::string("\1\0", 2)},
+                    d300(100, -200, 1000000000u),
+                    d300(110, -210, 1000000060u),
+                    {99, std::string("\2\0", 2)},
+                    d300(120, -220, 1000090000u)});
+    rlink::hooks.seltrack_choose = [](const std::vector<std::string>& lines) {
+        return std::vector<bool>(lines.size(), true);
+    };
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("T_L");
+    rlink::hooks.seltrack_choose = nullptr;
+    EXPECT_EQ(op2(), core::lang_text(2410, 3));
+    ASSERT_EQ(core::track_anz, 2);
+    const int32_t lat[] = {100, 110, 120}, lon[] = {-200, -210, -220};
+    const int32_t time[] = {1000000000, 1000000060, 1000090000};
+    const int16_t section[] = {1, 0, 1};
+    for (int k = 0; k < 3; ++k) {
+        const core::track_rec& p = core::track_pts[size_t(k)];
+        EXPECT_EQ(p.pos.lat, lat[k]) << k;
+        EXPECT_EQ(p.pos.lon, lon[k]) << k;
+        EXPECT_EQ(p.time, time[k]) << k;
+        EXPECT_EQ(p.section_col, section[k]) << k;
+    }
+}
