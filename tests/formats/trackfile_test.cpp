@@ -282,6 +282,33 @@ TEST_F(TrackFile, AnOlderBlockAppendedBehindANewerOneKeepsItsLayout)
     EXPECT_EQ(core::track_pts[1].alt, -32768);
 }
 
+// Appending to a file an older program wrote (versions before 203 have no record letters): every
+// point of the file and of the appended block reads back.
+TEST_F(TrackFile, AppendingToAnOlderFileKeepsItReadable)
+{
+    for (int version : {202, 200, 199}) {
+        SCOPED_TRACE(version);
+        core::track_reset();
+        Bytes b = head(version, "old");
+        if (version >= 200) {
+            t200(b, 10, 20, 30, 3, "one");
+            t200(b, 11, 21, 31, 0, "");
+        } else {
+            t199(b, 10, 20, 30, 3);
+            t199(b, 11, 21, 31, 0);
+        }
+        put(b);
+        add_pt(50, 60, 70, true, 1, "new", 5);
+        add_pt(51, 61, 71, false, 0, "", 6);
+        write("A");
+        core::track_reset();
+        read();
+        std::vector<int32_t> lats;
+        for (int k = 0; k <= core::track_anz; ++k) lats.push_back(core::track_pts[size_t(k)].pos.lat);
+        EXPECT_EQ(lats, (std::vector<int32_t>{10, 11, 50, 51}));
+    }
+}
+
 TEST_F(TrackFile, MarkedSectionWritesExactlyItsPoints)
 {
     for (int i = 0; i < 20; ++i) add_pt(i, i, i, i == 0, i == 0, "", i);
