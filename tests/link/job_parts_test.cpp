@@ -245,3 +245,29 @@ TEST_F(JobParts, D311HeadersWithD300PointsFromAUnitWithProductDetails)
         EXPECT_EQ(p.section_col, section[k]) << k;
     }
 }
+
+// A waypoint download that fell short, followed by the routes the user asks for at its end: the
+// waypoints' shortfall stays in the job's result, whatever the routes give.
+TEST_F(JobParts, AShortWaypointPartStaysToldWhenTheRoutesFollow)
+{
+    with_proximity(6, 0);
+    sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210"});
+    sim->set_routes(
+        {{29, rte_hdr(201, 1, "TOUR1")}, {30, wpt(108, wsrc(0))}, {98, rte_link(3, "")}, {30, wpt(108, wsrc(1))}});
+    sim->set_announce_delta(1);
+    struct RoutesToo : test::Scripted {
+        ReceiverSim* sim = nullptr;
+        int msgbox(const std::string& text, int, const std::string&) override
+        {
+            if (!test::matches_text(2910, text)) return platform::vbOK;
+            sim->set_announce_delta(0);   // the routes come whole
+            return platform::vbYes;
+        }
+    } ui;
+    ui.sim = sim.get();
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    EXPECT_EQ(core::rou_anz, 0);
+    const std::string all = op2() + " | " + app::Op2::instance().anz2_text();
+    EXPECT_NE(all.find(core::lang_text(9110, 6, 7)), std::string::npos) << all;
+}
