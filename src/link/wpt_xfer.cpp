@@ -208,7 +208,9 @@ void G_W_lesen()
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job
         const std::string text = job_text();
-        result(!text.empty() && !core::op_abort ? text : end.comment);
+        const bool short_part = !text.empty() && !core::op_abort;
+        const std::string wpt_result = short_part ? text : end.comment;
+        result(wpt_result);
 
         wp_packets.assign(1, std::string());
         core::wp_count_show();
@@ -219,6 +221,13 @@ void G_W_lesen()
             progress("");
             op.set_visible(true);
             G_R_Lesen();
+            // the routes' outcome does not hide a part of the waypoints that did not finish
+            if (short_part) {
+                const std::string routes = op.report_text();
+                op.report_lines(2);
+                result(wpt_result);
+                result2(routes);
+            }
         }
         diag_once = false;
     } catch (const std::exception& e) {

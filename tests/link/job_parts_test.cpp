@@ -270,4 +270,5 @@ TEST_F(JobParts, AShortWaypointPartStaysToldWhenTheRoutesFollow)
     EXPECT_EQ(core::rou_anz, 0);
     const std::string all = op2() + " | " + app::Op2::instance().anz2_text();
     EXPECT_NE(all.find(core::lang_text(9110, 6, 7)), std::string::npos) << all;
+    EXPECT_NE(all.find(core::lang_text(2740, 1)), std::string::npos) << all;
 }
