@@ -15,6 +15,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace formats {
@@ -274,6 +275,7 @@ void track_binary_write(TrackWriteJob& job)
     if (has(job.options, 'A')) {
         if (auto old = platform::read_file(core::selfil_name)) out = std::move(*old);
     }
+    const size_t old_size = out.size();
     out += out.empty() ? track_head_bytes(track_titel()) : track_block_bytes();
     core::job_window().status("");
     job.pointer.busy(true);
@@ -304,6 +306,20 @@ void track_binary_write(TrackWriteJob& job)
         section_due = 0;
         out += track_point_bytes(p);
         if (job.progress(i)) break;
+    }
+    // A block goes only behind a file that reads to its end in a layout that takes blocks (one
+    // an older program wrote reads no block letters): the whole file must read back with every
+    // point of the file and of the block, or nothing is written.
+    if (old_size > 0 && !job.aborted && !core::op_abort) {
+        const int room = std::numeric_limits<int>::max();
+        const TrackRead before = track_read(std::string_view(out).substr(0, old_size), room);
+        const TrackRead after = track_read(out, room);
+        if (before.status != TrackStatus::End || after.status != TrackStatus::End ||
+            after.points.size() != before.points.size() + size_t(job.count)) {
+            job.pointer.busy(false);
+            platform::msgbox(core::lang_text(9160, job_path_text(core::selfil_name)), platform::vbCritical);
+            return;
+        }
     }
     if (job.unwritable > 0) job.shortfall = core::lang_text(9150, job.unwritable, job_path_text(core::selfil_name));
     // a file that lacks points does not hold the track: it stays changed

@@ -91,8 +91,8 @@ constexpr int32_t no_fix = 0x7FFFFFFF;
 // The new_trk byte of a point's data: a new segment of the track starts at this point.
 bool new_trk_at(int ptype, const std::string& d)
 {
-    const size_t at = ptype == 300 ? 12 : ptype == 301 ? 20 : d.size();
-    return at < d.size() && d[at] == 1;
+    const int at = new_trk_at(ptype);
+    return at >= 0 && size_t(at) < d.size() && d[size_t(at)] == 1;
 }
 
 // The ident of a track header: what its data holds after the display and colour bytes and before
@@ -246,8 +246,7 @@ void G_T_Lesen()
             continue;
         }
         p.time = core::bin_to_long(d.size() > 8 ? d.substr(8) : "");
-        const int new_trk = new_trk_at(ptype);
-        p.pause = !stored || (new_trk >= 0 && d.size() > size_t(new_trk) && d[size_t(new_trk)] == 1);
+        p.pause = !stored || new_trk_at(ptype, d);
         p.alt = ptype == 301 ? float_alt(d.size() > 12 ? d.substr(12) : "") : -32768;
         p.section_col = stored ? 0 : 1;
         p.pause = p.pause || segment_carried;

@@ -115,15 +115,24 @@ void G_W_lesen()
         std::string incomplete_text = core::lang_text(9110, stored, announced);
         if (incomplete) result(incomplete_text);
 
-        // proximity waypoints
-        int prx_kept = 0;
+        // proximity waypoints; a part that did not finish is told after the waypoints' own
+        // shortfall, or alone when the waypoints came whole
+        int prx_kept = 0, prx_announced = 0;
+        std::string prx_text;
+        auto job_text = [&] {
+            if (!incomplete) return prx_text;
+            return prx_text.empty() ? incomplete_text : incomplete_text + " " + prx_text;
+        };
         if (prox) {
             std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
             if (r.empty()) {
                 platform::msgbox(core::lang_text(2880), platform::vbCritical);
+                prx_text = core::lang_text(2880);
+                result(job_text());
             } else if (int pc = records_count(r); pc < 1) {
                 records_none(Pid_Prx_Wpt_Data, true);
             } else {
+                prx_announced = pc;
                 op.cls();
                 progress(core::lang_text(2890, pc));
                 gar_pie(0);
@@ -139,10 +148,8 @@ void G_W_lesen()
                     return;
                 }
                 if (end_prx.extra || end_prx.doubt || got != pc) {
-                    // the waypoints' count stands when they are incomplete too
-                    if (!incomplete) incomplete_text = core::lang_text(9110, got, pc);
-                    incomplete = true;
-                    result(incomplete_text);
+                    prx_text = core::lang_text(9110, got, pc);
+                    result(job_text());
                 }
                 prx_kept = got;
                 if (platform::msgbox(core::lang_text(2900, got), platform::vbYesNo | platform::vbQuestion) !=
@@ -195,14 +202,15 @@ void G_W_lesen()
         if (bad > 0) {
             incomplete_text = core::lang_text(9110, stored - bad, announced);
             incomplete = true;
-        } else if (prx_bad > 0 && !incomplete) {
-            incomplete_text = core::lang_text(9110, prx_kept - prx_bad, prx_kept);
-            incomplete = true;
         }
+        if (prx_bad > 0) prx_text = core::lang_text(9110, prx_kept - prx_bad, prx_announced);
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job
-        result(incomplete && !core::op_abort ? incomplete_text : end.comment);
+        const std::string text = job_text();
+        const bool short_part = !text.empty() && !core::op_abort;
+        const std::string wpt_result = short_part ? text : end.comment;
+        result(wpt_result);
 
         wp_packets.assign(1, std::string());
         core::wp_count_show();
@@ -213,6 +221,13 @@ void G_W_lesen()
             progress("");
             op.set_visible(true);
             G_R_Lesen();
+            // the routes' outcome does not hide a part of the waypoints that did not finish
+            if (short_part) {
+                const std::string routes = op.report_text();
+                op.report_lines(2);
+                result(wpt_result);
+                result2(routes);
+            }
         }
         diag_once = false;
     } catch (const std::exception& e) {

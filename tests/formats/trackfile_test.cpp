@@ -282,6 +282,39 @@ TEST_F(TrackFile, AnOlderBlockAppendedBehindANewerOneKeepsItsLayout)
     EXPECT_EQ(core::track_pts[1].alt, -32768);
 }
 
+// Appending to a file an older program wrote (versions before 203 read no record letters, so no
+// block can follow) or to a file that is no track file: nothing is written and that is told; the
+// file stays as it was and reads back, and the track stays unsaved.
+TEST_F(TrackFile, AppendingToAFileThatCannotTakeABlockWritesNothingAndTells)
+{
+    for (int version : {202, 200, 199, 0}) {
+        SCOPED_TRACE(version);
+        core::track_reset();
+        Bytes b = version > 0 ? head(version, "old") : Bytes{};
+        if (version == 0) b.raw("Name,Lat,Lon\r\n");   // not a track file of this program
+        else if (version >= 200) t200(t200(b, 10, 20, 30, 3, "one"), 11, 21, 31, 0, "");
+        else t199(t199(b, 10, 20, 30, 3), 11, 21, 31, 0);
+        put(b);
+        add_pt(50, 60, 70, true, 1, "new", 5);
+        add_pt(51, 61, 71, false, 0, "", 6);
+        core::track_changed = true;
+        {
+            test::Scripted s;
+            expect_job(s);
+            s.box_text(9160);
+            EXPECT_NE(run_job("T_CA"), "OK");
+        }
+        EXPECT_EQ(get(), b.str());
+        EXPECT_TRUE(core::track_changed);
+        if (version == 0) continue;
+        core::track_reset();
+        read();
+        std::vector<int32_t> lats;
+        for (int k = 0; k <= core::track_anz; ++k) lats.push_back(core::track_pts[size_t(k)].pos.lat);
+        EXPECT_EQ(lats, (std::vector<int32_t>{10, 11}));
+    }
+}
+
 TEST_F(TrackFile, MarkedSectionWritesExactlyItsPoints)
 {
     for (int i = 0; i < 20; ++i) add_pt(i, i, i, i == 0, i == 0, "", i);

@@ -6,6 +6,7 @@
 #include "geo/datum.h"
 #include "geo/state.h"
 #include "core/track.h"
+#include "link/clock.h"
 #include "link/ident.h"
 #include "link/live.h"
 #include "link_fixture.h"
@@ -511,6 +512,52 @@ TEST_F(LiveTest, AReceiverThatFallsSilentEndsTheLiveModeAfterThreeCycles)
     EXPECT_EQ(std::count(map.texts.begin(), map.texts.end(), core::lang_text(6280)), rlink::live_silent_cycles);
     EXPECT_FALSE(rlink::pos_mode);
     EXPECT_FALSE(rlink::garmin().PortOpen());
+}
+
+// A protocol array that comes damaged every time leaves the receiver unidentified: the live
+// position tells that and asks it nothing (product 29 v2.00 has a row in the product table, 130
+// none); the time request sends nothing either.
+TEST_F(LiveTest, AReceiverWhoseProtocolArrayComesDamagedIsAskedNothing)
+{
+    struct Product {
+        int id, version;
+        const char* description;
+        const char* name;
+    };
+    const Product products[] = {{29, 200, "GPSMAP 29 Software Version 2.00", "GPSMAP 29"},
+                                {130, 250, "GPS KIND Software Version 2.50", "GPS KIND"}};
+    for (const Product& pr : products) {
+        SCOPED_TRACE(pr.id);
+        rlink::gar_prot.clear();
+        rlink::gar_retry = true;
+        core::track_resize(-1);
+        map.texts.clear();
+        sim->set_product(pr.id, pr.version, pr.description);
+        sim->set_protocols({"P000", "L001", "A010", "A100", "D108"});
+        sim->set_array_damaged(true);
+        sim->clear_record();
+        sim->set_positions(moving(3));
+        rlink::rec_interv_Click("2 s");
+        t0 = clock.t;
+        {
+            test::Scripted ui;
+            ui.box(core::lang_text(9112, pr.name));
+            run_cycles(3);
+            EXPECT_TRUE(ui.done());
+        }
+        for (const auto& p : host_packets(*sim)) EXPECT_EQ(p.id, 254);
+        EXPECT_TRUE(map.texts.empty());
+        EXPECT_EQ(core::track_anz, -1);
+        EXPECT_EQ(sim->position_requests(), 0);
+        EXPECT_GT(sim->damaged_frames().size(), 1u);   // the array came more than once
+        // the time request
+        rlink::gar_prot.clear();
+        sim->clear_record();
+        rlink::clock_checked = false;
+        EXPECT_EQ(rlink::gar_time_sync(), "");
+        for (const auto& p : host_packets(*sim)) EXPECT_EQ(p.id, 254);
+        EXPECT_FALSE(rlink::clock_checked);
+    }
 }
 
 }   // namespace

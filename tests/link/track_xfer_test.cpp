@@ -540,14 +540,22 @@ TEST_F(TrackXfer, PointsWithoutAFixOrAPossiblePositionAreNotStored)
 
 // A segment of the track (new_trk set) that begins at a point left out, without a fix or with an
 // impossible position, begins at the next point stored: the two segments stay apart. The segment
-// starts are those of the records laid out here (new_trk at offset 12 of D300, 20 of D301).
+// starts are those of the records laid out here (new_trk at offset 12 of D300, 20 of D301; D302,
+// laid out by hand from the published table: lat 0, lon 4, time 8, alt 12, dpth 16, temp 20,
+// new_trk 24, 25 bytes).
 TEST_F(TrackXfer, ASegmentThatBeginsAtAPointLeftOutBeginsAtTheNextPointStored)
 {
     const int32_t nofix = 0x7FFFFFFF;
     const int32_t south_beyond = int32_t(std::lround(-137.8 / 180.0 * 2147483648.0));
+    const std::vector<std::string> proto300 = {"P000", "L001", "A010", "A100", "D108", "A300", "D300"};
+    const std::vector<std::string> proto301 = {"P000", "L001", "A010", "A100", "D108", "A301", "D310", "D301"};
+    auto d302 = [](int32_t lat, int32_t lon, uint32_t time, bool new_trk = false) {
+        return SimPacket{34, rec::s32(lat) + rec::s32(lon) + rec::u32(time) + rec::f32(rec::no_value) +
+                                 rec::f32(rec::no_value) + rec::f32(rec::no_value) + rec::u8(new_trk ? 1 : 0)};
+    };
     struct Row {
         const char* what;
-        bool a301;
+        std::vector<std::string> protocols;
         std::vector<SimPacket> track;
         std::vector<int32_t> lats;   // of the points stored
         std::vector<bool> pause;     // their segment starts
@@ -555,31 +563,41 @@ TEST_F(TrackXfer, ASegmentThatBeginsAtAPointLeftOutBeginsAtTheNextPointStored)
     };
     const Row rows[] = {
         {"D300, a point without a fix starts the second segment",
-         false,
+         proto300,
          {pt(300, 100, 200, 1000, true), pt(300, 110, 200, 1010), pt(300, 120, 200, 1020),
           pt(300, nofix, nofix, 1030, true), pt(300, 140, 200, 1040), pt(300, 150, 200, 1050)},
          {100, 110, 120, 140, 150},
          {true, false, false, true, false},
          core::lang_text(2410, 5) + " " + core::lang_text(9120, 1)},
         {"D301 after a header, two points without a fix, the first starts a segment",
-         true,
+         proto301,
          {hdr("LOG"), pt(301, 100, 200, 1000, true), pt(301, 110, 200, 1010), pt(301, nofix, nofix, 1020, true),
           pt(301, nofix, nofix, 1030), pt(301, 140, 200, 1040), pt(301, 150, 200, 1050)},
          {100, 110, 140, 150},
          {true, false, true, false},
          core::lang_text(2410, 4) + " " + core::lang_text(9120, 2)},
         {"D300, a point with an impossible latitude starts the second segment",
-         false,
+         proto300,
          {pt(300, 100, 200, 1000, true), pt(300, 110, 200, 1010), pt(300, south_beyond, 200, 1020, true),
           pt(300, 130, 200, 1030)},
          {100, 110, 130},
          {true, false, true},
          core::lang_text(9110, 3, 4)},
+        {"D302 after a D312 header, a point without a fix starts the second segment",
+         {"P000", "L001", "A010", "A100", "D108", "A301", "D312", "D302"},
+         {{99, std::string("\1\3RUN\0", 6)},
+          d302(100, 200, 1000),
+          d302(110, 200, 1010),
+          d302(nofix, nofix, 1020, true),
+          d302(130, 200, 1030),
+          d302(140, 200, 1040)},
+         {100, 110, 130, 140},
+         {true, false, true, false},
+         core::lang_text(2410, 4) + " " + core::lang_text(9120, 1)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        if (row.a301) a301();
-        else a300();
+        sim->set_protocols(row.protocols);
         core::track_reset();
         app::Op2::instance().set_anz("");
         sim->set_track(row.track);

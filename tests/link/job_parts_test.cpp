@@ -1,0 +1,274 @@
+// Jobs of several parts, through the program's own jobs against the receiver simulator: a
+// waypoint download with proximity waypoints whose parts both fall short, or whose proximity part
+// gets no answer, and route downloads that lost a route header.
+#include "app/op.h"
+#include "core/routes.h"
+#include "core/tokenizer.h"
+#include "core/waypoints.h"
+#include "link_fixture.h"
+#include "platform/vb.h"
+
+#include <cstdio>
+
+using namespace test::rec;
+using test::ReceiverSim;
+using test::SimPacket;
+
+namespace {
+
+std::string wname(int k)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "W%03d", k);
+    return b;
+}
+Wpt wsrc(int k, float dst = 0)
+{
+    Wpt w;
+    w.ident = wname(k);
+    w.lat = (k + 1) * 52000;
+    w.lon = -(k + 1) * 41000;
+    w.cmnt = "NOTE " + std::to_string(k);
+    w.smbl = 18;
+    w.color = 255;
+    w.dst = dst;
+    return w;
+}
+
+// Keeps the proximity waypoints (Yes to their question), no routes after the waypoints.
+struct Boxes : test::Scripted {
+    std::vector<std::string> seen;
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        (void)style;
+        (void)title;
+        seen.push_back(text);
+        if (test::matches_text(2910, text)) return platform::vbNo;
+        if (test::matches_text(2900, text)) return platform::vbYes;
+        return platform::vbOK;
+    }
+};
+
+const std::vector<std::string> prox_profile = {"P000", "L001", "A010", "A100", "D108", "A201",
+                                               "D201", "D108", "D210", "A400", "D403"};
+
+class JobParts : public test::TransferRuns {
+protected:
+    void with_proximity(int wpts, int prox)
+    {
+        fresh_receiver(prox_profile);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        std::vector<std::string> w, p;
+        for (int k = 0; k < wpts; ++k) w.push_back(wpt(108, wsrc(k)));
+        for (int k = 0; k < prox; ++k) p.push_back(wpt(403, wsrc(k, 500)));
+        sim->set_waypoints(w);
+        sim->set_proximity(p);
+    }
+};
+
+}   // namespace
+
+// Both parts of a waypoint download fall short (the unit announces one record more than it sends,
+// in each transfer): the result line tells each part's shortfall, the proximity part's as well.
+TEST_F(JobParts, AWaypointDownloadWhoseTwoPartsFallShortTellsBoth)
+{
+    with_proximity(6, 4);
+    sim->set_announce_delta(1);
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    const std::string text = op2();
+    EXPECT_EQ(text.rfind(core::lang_text(9110, 6, 7), 0), 0u) << text;
+    EXPECT_NE(text.find(core::lang_text(9110, 4, 5)), std::string::npos)
+        << "the proximity part's shortfall is not told: " << text;
+}
+
+// The unit does not answer the request for proximity waypoints (its Records packet is lost and
+// never sent again): the waypoints came, the proximity part did not; the job's result is no
+// success line.
+TEST_F(JobParts, AProximityPartWithoutAnswerIsNoSuccess)
+{
+    with_proximity(6, 4);
+    sim->set_resend_timeout(0);
+    sim->set_resend_tries(0);
+    sim->fault(ReceiverSim::Fault::Drop, 27, 2);
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    EXPECT_EQ(core::wayp_anz, 5);
+    const std::string text = op2();
+    bool shown = false;
+    for (const auto& b : ui.seen) shown = shown || b == core::lang_text(2880);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(text.rfind(core::lang_text(2880), 0), 0u) << "a success line: " << text;
+}
+
+// A route download that lost a route header: the points of that route come under the route
+// before (or, for the first route, under none). Whatever the table keeps, each route that holds
+// other points than the unit's route of its name is named in the result line, and no route is
+// kept without a name.
+TEST_F(JobParts, ARouteDownloadThatLostAHeaderNamesTheRoutesItConcerns)
+{
+    const std::vector<std::string> a200 = {"P000", "L001", "A010", "A100", "D108", "A200", "D201", "D108"};
+    const std::vector<std::string> a201 = {"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210"};
+    struct Src {
+        std::string name;
+        std::vector<int> points;
+    };
+    const std::vector<Src> src = {{"TOUR1", {0, 1, 2}}, {"TOUR2", {3, 4, 5}}, {"TOUR3", {6, 7}}};
+    struct Row {
+        const char* what;
+        bool links;
+        int route;   // whose header is lost
+    };
+    const Row rows[] = {{"A200, the header of TOUR2", false, 1},
+                        {"A200, the header of TOUR1", false, 0},
+                        {"A201, the header of TOUR1", true, 0},
+                        {"A200, the header of TOUR3", false, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh_receiver(row.links ? a201 : a200);
+        core::max_wp = 1000;
+        core::max_rou = 50;
+        core::max_wp_rou = 100;
+        std::vector<SimPacket> packets;
+        int r = 0, lost_at = -1;
+        for (size_t i = 0; i < src.size(); ++i) {
+            if (int(i) == row.route) lost_at = int(packets.size());
+            packets.push_back({29, rte_hdr(201, ++r, src[i].name)});
+            for (size_t j = 0; j < src[i].points.size(); ++j) {
+                if (j > 0 && row.links) packets.push_back({98, rte_link(3, "L" + std::to_string(j))});
+                Wpt w = wsrc(src[i].points[j]);
+                w.cmnt.clear();
+                packets.push_back({30, wpt(108, w)});
+            }
+        }
+        const int announced = int(packets.size());
+        packets.erase(packets.begin() + lost_at);
+        sim->set_routes(packets);
+        sim->set_announce_delta(1);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("R_L");
+        const std::string text = op2();
+        EXPECT_EQ(text.rfind(core::lang_text(9110, announced - 1, announced), 0), 0u) << text;
+        const size_t names = text.find(". ");
+        for (int i = 0; i <= core::rou_anz; ++i) {
+            const std::string name = vb::trim(core::rou[size_t(i)].name.str());
+            EXPECT_FALSE(name.empty()) << "a route kept without a name: " << core::rou[size_t(i)].keys << " / " << text;
+            std::string want;
+            for (const Src& s : src)
+                if (s.name == name)
+                    for (int k : s.points) want += vb::left(wname(k) + "      ", 6) + "$";
+            if (core::rou[size_t(i)].keys == want) continue;
+            EXPECT_TRUE(names != std::string::npos && text.find(name, names) != std::string::npos)
+                << "route " << name << " kept short or changed and not named: " << text;
+        }
+    }
+}
+
+// The proximity part of a waypoint upload to units of the other link and command protocols
+// (L002/A011): one ACK of a proximity record reaches the program garbled (the unit ignores a NAK
+// while nothing of its own waits); the result line tells how many the unit confirmed.
+TEST_F(JobParts, ABrokenProximityUploadIsToldForEveryLinkProtocol)
+{
+    const std::vector<std::vector<std::string>> units = {
+        {"P000", "L002", "A011", "A100", "D108", "A201", "D201", "D108", "D210", "A400", "D403"},
+        {"P000", "L001", "A011", "A100", "D108", "A201", "D201", "D108", "D210", "A400", "D403"},
+        {"P000", "L002", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A400", "D403"}};
+    const int n = 6;
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit[1] + "/" + unit[2]);
+        fresh_receiver(unit);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        sim->set_idle_nak_ignored(true);
+        sim->garble_ack_of(19, 2);
+        for (int k = 0; k < n; ++k) {
+            core::wp_in_rec r;
+            r.name = wname(k);
+            r.pos = {(k + 1) * 52000, -(k + 1) * 41000};
+            r.alt = -32768;
+            r.prox = 5;
+            core::wayp_einfueg(r, -1);
+        }
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_S");
+        const int held = int(sim->proximity().size());
+        const std::string text = op2();
+        EXPECT_EQ(int(sim->waypoints().size()), n);
+        bool told = false;
+        for (int c : {held, held - 1}) told = told || (c < n && text.rfind(core::lang_text(9130, c, n), 0) == 0);
+        EXPECT_TRUE(told) << text << " (the unit holds " << held << ")";
+    }
+}
+
+// A unit that sends product details before its protocol array, with D311 track headers (an index,
+// no name) and D300 points: every point comes down with its position and time, each header starts
+// a section.
+TEST_F(JobParts, D311HeadersWithD300PointsFromAUnitWithProductDetails)
+{
+    fresh_receiver({"P000", "L001", "A010", "A100", "D108", "A301", "D311", "D300"});
+    sim->set_product(29, 200, "GPSMAP 29 Software Version 2.00");
+    sim->set_ext_product(2);
+    sim->set_idle_nak_ignored(true);
+    auto d300 = [](int32_t lat, int32_t lon, uint32_t time) {
+        return SimPacket{34, s32(lat) + s32(lon) + u32(time) + u8(0)};
+    };
+    sim->set_track({{99, std::string("\1\0", 2)},
+                    d300(100, -200, 1000000000u),
+                    d300(110, -210, 1000000060u),
+                    {99, std::string("\2\0", 2)},
+                    d300(120, -220, 1000090000u)});
+    rlink::hooks.seltrack_choose = [](const std::vector<std::string>& lines) {
+        return std::vector<bool>(lines.size(), true);
+    };
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("T_L");
+    rlink::hooks.seltrack_choose = nullptr;
+    EXPECT_EQ(op2(), core::lang_text(2410, 3));
+    ASSERT_EQ(core::track_anz, 2);
+    const int32_t lat[] = {100, 110, 120}, lon[] = {-200, -210, -220};
+    const int32_t time[] = {1000000000, 1000000060, 1000090000};
+    const int16_t section[] = {1, 0, 1};
+    for (int k = 0; k < 3; ++k) {
+        const core::track_rec& p = core::track_pts[size_t(k)];
+        EXPECT_EQ(p.pos.lat, lat[k]) << k;
+        EXPECT_EQ(p.pos.lon, lon[k]) << k;
+        EXPECT_EQ(p.time, time[k]) << k;
+        EXPECT_EQ(p.section_col, section[k]) << k;
+    }
+}
+
+// A waypoint download that fell short, followed by the routes the user asks for at its end: the
+// waypoints' shortfall stays in the job's result, whatever the routes give.
+TEST_F(JobParts, AShortWaypointPartStaysToldWhenTheRoutesFollow)
+{
+    with_proximity(6, 0);
+    sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210"});
+    sim->set_routes(
+        {{29, rte_hdr(201, 1, "TOUR1")}, {30, wpt(108, wsrc(0))}, {98, rte_link(3, "")}, {30, wpt(108, wsrc(1))}});
+    sim->set_announce_delta(1);
+    struct RoutesToo : test::Scripted {
+        ReceiverSim* sim = nullptr;
+        int msgbox(const std::string& text, int, const std::string&) override
+        {
+            if (!test::matches_text(2910, text)) return platform::vbOK;
+            sim->set_announce_delta(0);   // the routes come whole
+            return platform::vbYes;
+        }
+    } ui;
+    ui.sim = sim.get();
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    EXPECT_EQ(core::rou_anz, 0);
+    const std::string all = op2() + " | " + app::Op2::instance().anz2_text();
+    EXPECT_NE(all.find(core::lang_text(9110, 6, 7)), std::string::npos) << all;
+    EXPECT_NE(all.find(core::lang_text(2740, 1)), std::string::npos) << all;
+}
