@@ -93,6 +93,22 @@ TEST_F(MapPictureDamageTest, AMapWhosePictureIsDamagedInItsDataLeavesTheChoice)
     ASSERT_GT(gif.size(), 2000u);
     ASSERT_GT(jpg.size(), 2000u);
     ASSERT_GT(bmp.size(), 30000u);
+    // Whole pictures count as whole, also a progressive JPEG, a GIF of two frames with its
+    // extensions, a bottom-up and a top-down BMP of 8 bits in run-length code and one of 8 bits
+    // uncompressed, and the cut ones as cut.
+    run_tool("convert -size 100x100 plasma:fractal -interlace Plane '" + (src / "i.jpg").string() + "'");
+    run_tool("convert -delay 20 -size 100x100 plasma:fractal xc:blue -loop 0 '" + (src / "a.gif").string() + "'");
+    run_tool("convert -size 100x100 plasma:fractal -type Palette '" + (src / "8.bmp").string() + "'");
+    run_tool("convert -size 100x100 plasma:fractal -type Palette -flip -define bmp:top-down=true '" +
+             (src / "8t.bmp").string() + "'");
+    run_tool("convert -size 100x100 plasma:fractal -type Palette -compress None '" + (src / "8u.bmp").string() + "'");
+    for (const char* f : {"p.gif", "p.jpg", "p.bmp", "i.jpg", "a.gif", "8.bmp", "8t.bmp", "8u.bmp"}) {
+        ASSERT_TRUE(std::filesystem::exists(src / f)) << f;
+        EXPECT_TRUE(map::picture_whole((src / f).string())) << f;
+        const std::string b = read_file(src / f);
+        std::ofstream(src / (std::string("cut-") + f), std::ios::binary) << b.substr(0, b.size() * 3 / 4);
+        EXPECT_FALSE(map::picture_whole((src / (std::string("cut-") + f)).string())) << f;
+    }
     std::string noise(4096, '\0');
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
     const struct {
