@@ -1,6 +1,7 @@
 // The waypoint dialog opened from the main list's buttons after the duplicate-name question,
 // with the desktop's own dialogs: the next opening shows the waypoint it opens.
 #include "cmds_support.h"
+#include "edit/wpdlg_answer.h"
 
 #include "core/lang.h"
 #include "edit/einfueg_q.h"
@@ -21,6 +22,7 @@
 
 using namespace cmdstest;
 using edit::WAYPOINT;
+using wpt::answer_windows;
 
 namespace {
 
@@ -49,30 +51,6 @@ void keys(QLineEdit* f, const std::string& s)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, platform::to_q(std::string(1, c)));
         QApplication::sendEvent(f, &press);
     }
-}
-
-// Answers the windows in front until the dialog has closed: `on_dialog` once on the waypoint
-// dialog, the duplicate question with `answer`, message boxes with their default button.
-void answer_windows(std::function<void(WAYPOINT&)> on_dialog, int answer)
-{
-    auto* timer = new QTimer;
-    bool dialog_done = false;
-    QObject::connect(timer, &QTimer::timeout, [=]() mutable {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible()) return;
-        if (auto* q = qobject_cast<edit::einfueg_q*>(w)) {
-            q->wp_sel_Click(answer);
-            if (answer == 2) q->set_nam_text("TWIN2");
-            q->OK_Click();
-        } else if (auto* m = qobject_cast<QMessageBox*>(w)) {
-            m->defaultButton() ? m->defaultButton()->click() : m->accept();
-        } else if (auto* d = qobject_cast<WAYPOINT*>(w); d && !dialog_done) {
-            dialog_done = true;
-            QTimer::singleShot(0, d, [d, on_dialog] { on_dialog(*d); });
-        }
-    });
-    QObject::connect(&WAYPOINT::instance(), &QDialog::finished, timer, &QObject::deleteLater);
-    timer->start(15);
 }
 
 }   // namespace
