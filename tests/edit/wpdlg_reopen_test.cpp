@@ -1,6 +1,7 @@
 // The waypoint dialog opened again after the duplicate-name question, with the desktop's own
 // dialogs: every window is shown and answered as a user answers it, so that the window system's
 // activation events reach the dialogs as they do on the screen.
+#include "wpdlg_answer.h"
 #include "wpdlg_fixture.h"
 
 #include "app/form1.h"
@@ -39,33 +40,6 @@ struct Shown {
     std::string name, dist, bear, zone_hint, nearest0, t_lat;
     bool zone_hint_visible = false, symb = false, prox = false, alt = false;
 };
-
-// Answers whatever window is in front, every few milliseconds, until the dialog has closed:
-// `on_dialog` once when the waypoint dialog is up, the duplicate question with `answer`, any
-// message box with its default button.
-void answer_windows(std::function<void(WAYPOINT&)> on_dialog, int answer)
-{
-    auto* timer = new QTimer;
-    bool dialog_done = false;
-    QObject::connect(timer, &QTimer::timeout, [=]() mutable {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible()) return;
-        if (auto* q = qobject_cast<edit::einfueg_q*>(w)) {
-            q->wp_sel_Click(answer);
-            if (answer == 2) q->set_nam_text("TWIN2");
-            q->OK_Click();
-        } else if (auto* m = qobject_cast<QMessageBox*>(w)) {
-            m->defaultButton() ? m->defaultButton()->click() : m->accept();
-        } else if (auto* d = qobject_cast<WAYPOINT*>(w); d && !dialog_done) {
-            dialog_done = true;
-            // Outside this tick: what the dialog's buttons open is answered by the next ticks.
-            QTimer::singleShot(0, d, [d, on_dialog] { on_dialog(*d); });
-        }
-    });
-    QObject::connect(&WAYPOINT::instance(), &QDialog::finished, timer, &QObject::deleteLater);
-    QObject::connect(&WAYPOINT::instance(), &QWidget::destroyed, timer, &QObject::deleteLater);
-    timer->start(15);
-}
 
 Shown open_and_look(int i)
 {

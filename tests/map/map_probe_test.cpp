@@ -819,11 +819,22 @@ TEST_F(MapProbe, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
     const struct {
         const char* what;
         std::string args;
-        bool degrees;
+        int degrees;   // 0: a projected grid; 1: whole degrees; 2: finer steps in degrees
     } grids[] = {
-        {"MGRS 1:50000", "--format 4 --scale 50000 --center \"47.05 9.5\"", false},
-        {"British grid 1:50000", "--format 8 --scale 50000 --center \"51.5 -0.12\"", false},
-        {"degrees at 1 degree", "--format 0 --scale 2000000 --center \"47.3 8.4\"", true},
+        {"MGRS 1:50000", "--format 4 --scale 50000 --center \"47.05 9.5\"", 0},
+        {"British grid 1:50000", "--format 8 --scale 50000 --center \"51.5 -0.12\"", 0},
+        {"degrees at 1 degree", "--format 0 --scale 2000000 --center \"47.3 8.4\"", 1},
+        {"UTM 1:50000", "--format 3 --scale 50000 --center \"47.05 9.5\"", 0},
+        {"UTM 1:25000", "--format 3 --scale 25000 --center \"47.05 9.5\"", 0},
+        {"Gauss-Krueger 1:50000", "--format 5 --scale 50000 --center \"50.1 8.6\"", 0},
+        {"Swiss grid 1:25000", "--format 6 --scale 25000 --center \"46.95 7.45\"", 0},
+        {"Lambert 1:50000", "--format 7 --scale 50000 --center \"48.85 2.35\"", 0},
+        {"British grid 1:25000", "--format 8 --scale 25000 --center \"51.5 -0.12\"", 0},
+        {"Irish grid 1:50000", "--format 9 --scale 50000 --center \"53.35 -6.26\"", 0},
+        {"New Zealand grid 1:50000", "--format 10 --scale 50000 --center \"-41.29 174.78\"", 0},
+        {"degrees at 1:500000", "--format 0 --scale 500000 --center \"47.3 8.4\"", 2},
+        {"degrees and minutes at 1:50000", "--format 1 --scale 50000 --center \"47.3 8.4\"", 2},
+        {"degrees, minutes and seconds at 1:25000", "--format 2 --scale 25000 --center \"47.3 8.4\"", 2},
     };
     const double slack = 0.3;   // (pdftotext's boxes are the fonts' boxes)
     int ticks_seen = 0;
@@ -892,14 +903,25 @@ TEST_F(MapProbe, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
                 // (pdftotext writes UTF-8: the degree sign is C2 B0)
                 const std::regex meridian("[EW][0-9]{3}.*"), parallel("[0-9]{2}(\\.|\xC2\xB0).*");
                 const std::regex meridian_whole("[EW][0-9]{3}\xC2\xB0"), parallel_whole("[0-9]{2}\xC2\xB0");
+                // at finer steps every label of a kind has one shape (its digits as 9s)
+                const auto shape = [](std::string w) {
+                    for (char& c : w)
+                        if (c >= '0' && c <= '9') c = '9';
+                    return w;
+                };
                 int meridians = 0, parallels = 0;
+                std::string m_shape, p_shape;
                 for (const auto& [word, wb] : m.words) {
-                    if (std::regex_match(word, meridian)) {
-                        ++meridians;
-                        EXPECT_TRUE(std::regex_match(word, meridian_whole)) << word;
-                    } else if (std::regex_match(word, parallel)) {
-                        ++parallels;
-                        EXPECT_TRUE(std::regex_match(word, parallel_whole)) << word;
+                    const bool is_m = std::regex_match(word, meridian),
+                               is_p = !is_m && std::regex_match(word, parallel);
+                    if (!is_m && !is_p) continue;
+                    ++(is_m ? meridians : parallels);
+                    if (g.degrees == 1) {
+                        EXPECT_TRUE(std::regex_match(word, is_m ? meridian_whole : parallel_whole)) << word;
+                    } else {
+                        std::string& first = is_m ? m_shape : p_shape;
+                        if (first.empty()) first = shape(word);
+                        EXPECT_EQ(shape(word), first) << word;
                     }
                 }
                 EXPECT_GE(meridians, 2);

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace map {
@@ -192,6 +194,73 @@ int map_load_picture(const std::string& path, QSize want)
     pic_slot[size_t(slot)] = std::move(loaded);
     if (slot > pic_slot_top) pic_slot_top = slot;
     return slot;
+}
+
+bool picture_whole(const std::string& path)
+{
+    std::error_code ec;
+    const uint64_t size = fs::file_size(fs::path(path), ec);
+    std::ifstream in(fs::path(path), std::ios::binary);
+    if (ec || !in) return true;   // not there to look at: the reader says what it finds
+    // `n` bytes from `at` (fewer at the end of the file)
+    const auto bytes = [&](uint64_t at, size_t n) {
+        std::string b(n, '\0');
+        in.clear();
+        in.seekg(std::streamoff(at));
+        in.read(b.data(), std::streamsize(n));
+        b.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+        return b;
+    };
+    const std::string head = bytes(0, 54);
+    const auto le = [&](const std::string& b, size_t i, int n) {
+        uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k) v = v << 8 | (i + size_t(k) < b.size() ? uint8_t(b[i + size_t(k)]) : 0u);
+        return v;
+    };
+    if (head.compare(0, 2, "BM") == 0 && head.size() == 54) {
+        // Uncompressed (0) or bit-field (3) rows: the data offset plus every row, each padded to
+        // 4 bytes. Compressed rows: the data offset plus the data's size as the header gives it.
+        const uint32_t compression = le(head, 30, 4);
+        if (compression != 0 && compression != 3) return size >= uint64_t(le(head, 10, 4)) + le(head, 34, 4);
+        const uint64_t w = le(head, 18, 4), h = uint64_t(std::llabs(int32_t(le(head, 22, 4))));
+        const uint64_t row = (w * le(head, 28, 2) + 31) / 32 * 4;
+        return size >= le(head, 10, 4) + row * h;
+    }
+    if (head.compare(0, 3, "GIF") == 0 && head.size() >= 13) {
+        // header and screen descriptor, the global colour table, then blocks up to the first
+        // picture's data, each a run of sub-blocks ended by an empty one
+        const auto u8 = [&](uint64_t i) { return uint32_t(uint8_t(bytes(i, 1).append(1, '\0')[0])); };
+        uint64_t i = 13;
+        if (u8(10) & 0x80) i += 3u << ((u8(10) & 7) + 1);
+        const auto sub_blocks = [&] {
+            while (i < size && u8(i) != 0) i += u8(i) + 1;
+            return i++ < size;
+        };
+        while (i < size) {
+            if (u8(i) == 0x21) {   // an extension: its label, then its sub-blocks
+                i += 2;
+                if (!sub_blocks()) return false;
+            } else if (u8(i) == 0x2C) {   // the picture: descriptor, local colour table, code size, data
+                const uint32_t flags = u8(i + 9);
+                i += 10;
+                if (flags & 0x80) i += 3u << ((flags & 7) + 1);
+                ++i;
+                return sub_blocks();
+            } else {
+                return false;   // the end marker or a stray byte before any picture
+            }
+        }
+        return false;
+    }
+    if (head.compare(0, 2, "\xFF\xD8") == 0) {
+        // The end-of-picture marker after the start of the last scan (neither stands inside a
+        // scan's data), looked for in the file's last part.
+        const uint64_t tail_n = std::min<uint64_t>(size, 1 << 20);
+        const std::string tail = bytes(size - tail_n, size_t(tail_n));
+        const size_t end = tail.rfind("\xFF\xD9"), scan = tail.rfind("\xFF\xDA");
+        return end != std::string::npos && (scan == std::string::npos || end > scan);
+    }
+    return true;
 }
 
 void pic_slots_reset()

@@ -40,4 +40,10 @@ int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
 
+// Whether the picture file holds all the data its own header announces: a BMP of uncompressed
+// rows holds every row, a GIF its first picture's data to the end marker of its blocks, a JPEG
+// the end marker after its last scan. The readers decode a file cut short without a word (the
+// rows missing stay blank or grey), so a picture that fails this did not load.
+bool picture_whole(const std::string& path);
+
 }   // namespace map

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace map {
 
@@ -284,7 +285,8 @@ void pictures_layer(DrawRun& r)
     if (best) {
         // The pictures of the maps to be shown are read before the choice is made, nearest
         // first: a map whose picture cannot be read leaves the choice as one that cannot be
-        // placed (told once, naming the picture), and the next one takes its place.
+        // placed (told once, naming the picture), and the next one takes its place. So does one
+        // cut short, which the readers decode in part without a word.
         int shown = 0;
         for (int i = 0; i <= karte_anz && shown <= shown_max; ++i) {
             if (left_out[size_t(i)]) continue;
@@ -296,6 +298,7 @@ void pictures_layer(DrawRun& r)
             }
             try {
                 map_load_picture(K.pic_path, shown_size(m));
+                if (!picture_whole(K.pic_path)) throw std::runtime_error("cut short");
                 ++shown;
             } catch (const std::exception&) {
                 cal_tell_once(K.pic_path, core::lang_text(9680, K.pic_path));
