@@ -352,6 +352,9 @@ void take_line(D& d, int line, F&& fn)
 
 bool blank(std::string_view s) { return vb::trim_view(s).empty(); }
 
+// A line that holds nothing but blanks and tabs (or nothing at all): no record, wherever it stands.
+bool empty_line(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
 // A number by the number rule; NaN for one too large to read.
 double num_or_nan(std::string_view s)
 {
@@ -410,15 +413,19 @@ bool deg_pair_in(std::string_view rest)
     std::vector<std::string_view> f;
     for (core::Tokens t(rest, ','); !t.empty();) f.push_back(t.next());
     for (size_t i = 0; i + 1 < f.size(); ++i) {
-        // the latitude may follow a text of the record before it ("third47.60000")
-        std::string_view lat = vb::trim_view(f[i]);
-        size_t from = lat.size();
-        while (from > 0 && ((lat[from - 1] >= '0' && lat[from - 1] <= '9') || lat[from - 1] == '.')) --from;
-        if (from > 0 && lat[from - 1] == '-') --from;
-        lat = lat.substr(from);
         const std::string_view lon = vb::trim_view(f[i + 1]);
-        if (decimals(lat) < 4 || decimals(lon) < 4 || !is_number(lat) || !is_number(lon)) continue;
-        if (std::fabs(num_or_nan(lat)) <= 90 && std::fabs(num_or_nan(lon)) <= 180) return true;
+        if (decimals(lon) < 4 || !is_number(lon) || !geo::lon_deg_possible(num_or_nan(lon))) continue;
+        // the latitude may follow a text of the record before it ("third47.60000"), and a text
+        // that ends in a digit or a dot runs into its digits ("Hut 247.60000", "Km 12.47.60000"):
+        // each tail of the digits and dots at the field's end is tried as the latitude (a minus
+        // sign before them leaves a tail that is a latitude just as well)
+        const std::string_view text = vb::trim_view(f[i]);
+        size_t from = text.size();
+        while (from > 0 && ((text[from - 1] >= '0' && text[from - 1] <= '9') || text[from - 1] == '.')) --from;
+        for (size_t k = from; k < text.size(); ++k) {
+            const std::string_view lat = text.substr(k);
+            if (decimals(lat) >= 4 && is_number(lat) && geo::lat_deg_possible(num_or_nan(lat))) return true;
+        }
     }
     return false;
 }
@@ -800,10 +807,7 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
     bool named = false;
     while (!d.stopped && lines.next(line, end)) {
         ++number;
-        if (blank(line)) {
-            while (lines.next(line, end)) ++number;   // the rest is not read, only counted
-            break;
-        }
+        if (empty_line(line)) continue;   // an empty line between records (or at the end) is no record
         core::Tokens rest(line, kDelim);   // the fields in turn, nothing copied
         auto field = [&rest] { return std::string(rest.next()); };
         const std::string_view first = vb::trim_view(rest.next());
@@ -919,7 +923,7 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
     std::string waiting;   // the text of the next point (a line of code 3)
     while (!d.stopped && lines.next(line, end)) {
         ++number;
-        if (blank(line)) continue;
+        if (empty_line(line)) continue;
         {
             core::Tokens t(line, kDelim);
             t.next();
@@ -1846,6 +1850,9 @@ WpDecoded corpscon_decode(std::string_view bytes)
             const std::string raw_first = vb::trim(core::str_token(rest, ','));
             const std::string first = "0" + raw_first;
             const std::string second = vb::trim(core::str_token(rest, ','));
+            // a waypoint line has three fields: more are the next line run into this one (the
+            // seconds of its longitude may have taken the next name's digits)
+            if (!blank(rest)) left_over();
             WpStep it = point_item(int(li) + 1, lines[li].end);
             it.rec.name = vb::left(name, 6);
             it.rec.comment = name;

@@ -119,6 +119,28 @@ std::vector<std::pair<int, std::string>> each_break_lost(const std::string& text
     return r;
 }
 
+// The texts made by putting the line `empty` (nothing, blanks or a tab), with the file's own line
+// end, after each line from line `from` on (after the last line too), with the line it follows.
+std::vector<std::pair<int, std::string>> each_empty_line_added(const std::string& text, int from,
+                                                                const std::string& empty)
+{
+    const std::string nl = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    std::vector<std::pair<int, std::string>> r;
+    int line = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        if (++line >= from) r.emplace_back(line, text.substr(0, i + 1) + empty + nl + text.substr(i + 1));
+    }
+    return r;
+}
+
+// The text with LF line ends in place of CR LF.
+std::string lf_ends(std::string text)
+{
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
 class LostBreaks : public CmdsTest {
 protected:
     std::string chosen, format_text;
@@ -150,6 +172,19 @@ protected:
         wp("WPB", deg(47.6, 8.35), 447435000, "second");
         wp("WPC", deg(47.7, 8.45), 447438600, "third");
         for (const auto& [name, keys] : {std::pair{"RONE", "WPA   $WPB   $"}, std::pair{"RTWO", "WPB   $WPC   $"}}) {
+            core::rou_rec r;
+            r.name = name;
+            r.keys = keys;
+            core::rou_add(r);
+        }
+    }
+    // The same list with the names receivers give (all digits) and texts that end in a digit or a dot.
+    void the_digit_list()
+    {
+        wp("001", deg(47.5, 8.25), 447431400, "Hut 2");
+        wp("002", deg(47.6, 8.35), 447435000, "Km 12.");
+        wp("003", deg(47.7, 8.45), 447438600, "3");
+        for (const auto& [name, keys] : {std::pair{"R1", "001   $002   $"}, std::pair{"R2", "002   $003   $"}}) {
             core::rou_rec r;
             r.name = name;
             r.keys = keys;
@@ -231,6 +266,50 @@ protected:
         }
         dir.write(file, text);
     }
+
+    // What the open of `file` as it stands takes, with nothing told and the file read whole.
+    Content whole_read(const std::string& word, const std::string& file, bool track)
+    {
+        Answers a;
+        if (track) open_track(word, file, a);
+        else open(word, file);
+        EXPECT_TRUE(a.told.empty()) << word << " " << file << " whole: " << joined(a.told) << dir.read(file);
+        EXPECT_FALSE(core::file_is_partial(path(file)));
+        return content();
+    }
+
+    // An empty line put after each line of `file` from line `from` on (after the head), as nothing,
+    // as blanks and as a tab: the open takes what the file without it gives and tells nothing.
+    void every_empty_line(const std::string& word, const std::string& file, bool track, int from)
+    {
+        const std::string text = dir.read(file);
+        const Content whole = whole_read(word, file, track);
+        ASSERT_FALSE(track ? whole.track.empty() : whole.wps.empty()) << text;
+        std::vector<std::pair<int, std::string>> damaged;
+        for (const char* empty : {"", "   ", "\t"})
+            for (auto& d : each_empty_line_added(text, from, empty)) damaged.push_back(std::move(d));
+        // several at the end of the file
+        const std::string nl = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+        damaged.emplace_back(0, text + nl + "  " + nl + "\t" + nl + nl);
+        for (const auto& [line, t] : damaged) {
+            SCOPED_TRACE(testing::Message() << word << " " << file << ", empty line after line " << line);
+            dir.write(file, t);
+            Answers a;
+            if (track) open_track(word, file, a);
+            else open(word, file);
+            EXPECT_TRUE(a.told.empty()) << joined(a.told);
+            EXPECT_FALSE(core::file_is_partial(path(file)));
+            const Content got = content();
+            EXPECT_TRUE(got == whole) << "whole wps\n"
+                                      << joined(whole.wps) << "routes\n"
+                                      << joined(whole.routes) << "got wps\n"
+                                      << joined(got.wps) << "routes\n"
+                                      << joined(got.routes) << "track " << whole.track.size() << " -> "
+                                      << got.track.size() << "\n"
+                                      << t;
+        }
+        dir.write(file, text);
+    }
 };
 
 // Files the program writes, every format with waypoints (and routes where it writes them) and every
@@ -252,6 +331,21 @@ TEST_F(LostBreaks, EveryLostLineBreakOfAProgramWrittenFileTakesTheRecordOrTellsA
         core::rou_anz = -1;
         if (core::hooks.main_list_clear) core::hooks.main_list_clear();
         the_list();
+        {
+            Answers a;
+            run(w.code, w.word, w.file, a);
+        }
+        every_break(w.word, w.file, false);
+        if (std::string(w.word) == "OziExplorer") every_break(w.word, "w.rte", false);
+    }
+    // the names receivers give (all digits, which a lost break joins to the number before them) and
+    // texts that end in a digit or a dot (which a lost break joins to the next line's latitude)
+    for (const auto& w : wp_files) {
+        SCOPED_TRACE(testing::Message() << w.word << " digit names");
+        core::wayp_anz = -1;
+        core::rou_anz = -1;
+        if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+        the_digit_list();
         {
             Answers a;
             run(w.code, w.word, w.file, a);
@@ -337,6 +431,137 @@ TEST_F(LostBreaks, ARoutesEndRunIntoItsLastPointLineLeavesTheLaterRoutesWhole)
         EXPECT_EQ(a.told.size(), 1u) << joined(a.told);
         EXPECT_TRUE(!a.told.empty() && test::matches_text(2535, a.told[0])) << joined(a.told);
         EXPECT_TRUE(core::file_is_partial(path(c.file)));
+    }
+}
+
+// An empty line, or one of blanks or a tab only, between two waypoints, between two routes, between
+// two points of a route, between two track points, or after the last record of an OziExplorer file:
+// the open takes every record the file without it gives, tells nothing, and counts the file as
+// read whole. The files are the program's own (written by the save commands) and gpsbabel's, each
+// with CR LF and with LF line ends. gpsbabel's were made by:
+//   gpsbabel -i unicsv -f w.csv -o ozi -F g.wpt   (w.csv: "name,lat,lon,comment", then
+//     "WPA,47.5,8.25,first", "WPB,47.6,8.35,second", "WPC,47.7,8.45,third")
+//   gpsbabel -r -i gpx -f r.gpx -o ozi -F g.rte   (r.gpx: the route RONE over WPA, WPB, WPC and
+//     RTWO over WPB, WPC at the positions above)
+//   gpsbabel -t -i gpx -f r.gpx -o ozi -F g.plt   (r.gpx: the track T1 of 47.5/8.25, 47.51/8.26,
+//     47.52/8.27 a minute apart from 2009-05-01T10:00:00Z)
+TEST_F(LostBreaks, AnEmptyLineAnywhereAmongTheRecordsOfAnOziExplorerFileIsPassedOver)
+{
+    const std::string g_wpt = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+                              "1,WPA,47.500000,8.250000,,0,1,3,0,65535,first,0,0,0,-777,6,0,17\r\n"
+                              "2,WPB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n"
+                              "3,WPC,47.700000,8.450000,,0,1,3,0,65535,third,0,0,0,-777,6,0,17\r\n";
+    const std::string g_rte = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n"
+                              "R,1,RONE,,\r\n"
+                              "W,1,,1,WPA,47.500000,8.250000,,0,1,3,0,65535,,0,0\r\n"
+                              "W,1,,2,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n"
+                              "W,1,,3,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\r\n"
+                              "R,2,RTWO,,\r\n"
+                              "W,2,,1,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n"
+                              "W,2,,2,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\r\n";
+    const std::string g_plt = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+                              "Reserved 3\r\n0,2,255,T1,0,0,2,8421376\r\n0\r\n"
+                              "47.500000,8.250000,1,-777.0,39934.4166667,,\r\n"
+                              "47.510000,8.260000,0,-777.0,39934.4173611,,\r\n"
+                              "47.520000,8.270000,0,-777.0,39934.4180556,,\r\n";
+    core::wayp_anz = -1;
+    core::rou_anz = -1;
+    if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+    the_list();
+    the_track();
+    {
+        Answers a;
+        run("W_CWR", "OziExplorer", "w.wpt", a);
+        run("T_C", "OziExplorer", "t.plt", a);
+    }
+    const struct {
+        const char* file;
+        std::string text;
+        bool track;
+        int head;   // the head lines, read by their place
+    } files[] = {
+        {"w.wpt", dir.read("w.wpt"), false, 4}, {"w.rte", dir.read("w.rte"), false, 4},
+        {"t.plt", dir.read("t.plt"), true, 6},  {"g.wpt", g_wpt, false, 4},
+        {"g.rte", g_rte, false, 4},             {"g.plt", g_plt, true, 6},
+    };
+    for (const auto& c : files) {
+        for (const std::string& text : {c.text, lf_ends(c.text)}) {
+            dir.write(c.file, text);
+            every_empty_line("OziExplorer", c.file, c.track, c.head);
+        }
+    }
+}
+
+// A lost line break before a CORPSCON waypoint whose name is all digits (the receivers' default
+// names; the seconds of the line before take its digits), and after a StreetAtlas text that ends
+// in a digit or a dot (the next latitude joins its digits): the open tells of the damaged line and
+// counts the file as read in part, so a plain save asks and No leaves the file as it was. The same
+// files with their line breaks are read whole without a box, the texts with numbers in them too.
+// The files are laid out by hand from the formats' line layouts. CORPSCON ".geo": the name padded
+// to 6 characters, 14 blanks, ",", the latitude "dd mm ss.s", ",", the longitude "ddd mm ss.s";
+// ".utm": the same with " easting" and " northing" in whole metres after a head line naming the
+// zone (GeoConvert -u -z 32: 47.5 8.25 -> 443515 5261002, 47.6 8.35 -> 451139 5272048).
+// StreetAtlas: latitude, longitude, text.
+TEST_F(LostBreaks, ALostBreakBeforeADigitNameOrAfterATextEndingInADigitIsTold)
+{
+    const std::string pad(17, ' ');
+    const std::string geo = "; CORPSCON geographic\r\n"
+                            "001" + pad + ",47 30 00.0,008 15 00.0\r\n"
+                            "002" + pad + ",47 36 00.0,008 21 00.0\r\n"
+                            "003" + pad + ",47 42 00.0,008 27 00.0\r\n";
+    const std::string utm = "; CORPSCON, UTM Zone = 32\r\n"
+                            "001" + pad + ", 443515, 5261002\r\n"
+                            "002" + pad + ", 451139, 5272048\r\n";
+    const std::string sa_wp = "47.50000,008.25000,WPA Hut 2\r\n"
+                              "47.60000,008.35000,WPB second\r\n"
+                              "47.70000,008.45000,WPC Km 12.\r\n"
+                              "47.80000,008.55000,WPD Ref 3.5\r\n"
+                              "47.90000,008.65000,WPE last\r\n";
+    const std::string sa_track = "47.50000,008.25000,Hut 2\r\n"
+                                 "47.51000,008.26000,Km 12.\r\n"
+                                 "47.52000,008.27000,9\r\n"
+                                 "-47.53000,-008.28000,7\r\n";
+    const struct {
+        const char *word, *file;
+        const std::string& text;
+        bool track;
+        const char* cut;   // the line break before this goes
+    } cases[] = {
+        {"CORPSCON", "c.geo", geo, false, "002"},
+        {"CORPSCON", "c.geo", geo, false, "003"},
+        {"CORPSCON", "c.utm", utm, false, "002"},
+        {"StreetAtlas", "s.txt", sa_wp, false, "47.60000"},
+        {"StreetAtlas", "s.txt", sa_wp, false, "47.80000"},
+        {"StreetAtlas", "s.txt", sa_wp, false, "47.90000"},
+        {"StreetAtlas", "ts.txt", sa_track, true, "47.51000"},
+        {"StreetAtlas", "ts.txt", sa_track, true, "47.52000"},
+        {"StreetAtlas", "ts.txt", sa_track, true, "-47.53000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word << " " << c.file << ", break before " << c.cut);
+        dir.write(c.file, c.text);
+        const Content whole = whole_read(c.word, c.file, c.track);
+        EXPECT_EQ(c.track ? whole.track.size() : whole.wps.size(), size_t(std::count(c.text.begin(), c.text.end(), '\n')) -
+                                                                       (c.text[0] == ';' ? 1 : 0));
+        std::string damaged = c.text;
+        const size_t at = damaged.find(std::string("\r\n") + c.cut);
+        ASSERT_NE(at, std::string::npos);
+        damaged.erase(at, 2);
+        dir.write(c.file, damaged);
+        Answers a;
+        if (c.track) open_track(c.word, c.file, a);
+        else open(c.word, c.file);
+        ASSERT_EQ(a.told.size(), 1u) << joined(a.told) << damaged;
+        EXPECT_TRUE(test::matches_text(2535, a.told[0])) << a.told[0];
+        EXPECT_TRUE(core::file_is_partial(path(c.file)));
+        // a plain save asks before it replaces the file; No and a cancelled Save As keep it
+        if (c.track) core::track_file = path(c.file);
+        else core::wayp_file = path(c.file);
+        core::hooks.selfil_show = formats::selfil_show;
+        if (c.track) core::track_datei_speichern(0);
+        else core::Wayp_Datei_Speichern(0);
+        EXPECT_EQ(a.save_asked, 1);
+        EXPECT_EQ(dir.read(c.file), damaged);
     }
 }
 

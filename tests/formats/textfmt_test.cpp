@@ -549,15 +549,16 @@ TEST_F(TextFmt, OziRouteRules)
         "W,0 ,3 , 3 ,P3    , 47.20000, 008.20000, 32873 , 0 , 1, 0, 0, 0,z, 0, 0\r\n"
         "4,P4    , 47.30000, 008.30000,, 7 , 1, 3, 0, 0,w, 0, 0, 0, -777\r\n"
         "\r\n"
-        "5,NEVER , 1.0, 1.0,, 0 , 1, 3, 0, 0,after the blank line, 0, 0, 0, 0\r\n";
+        "5,AFTER , 1.0, 1.0,, 0 , 1, 3, 0, 0,after the empty line, 0, 0, 0, 0\r\n";
     core::max_wp_rou = 2;
     test::Scripted s;
     expect_job(s);
     s.box(core::lang_text(9300, "", 3, 2), platform::vbOK, true);   // a route without a name
     read_file("r.rte", text, "OziExplorer", s);
     EXPECT_TRUE(s.done());
-    ASSERT_EQ(core::wayp_anz, 3);   // every point inserted, the blank line ends the file
+    ASSERT_EQ(core::wayp_anz, 4);   // every point inserted; the empty line is passed over
     EXPECT_EQ(core::wayp[3].symb, 7);
+    EXPECT_EQ(core::wayp[4].name(), "AFTER ");
     ASSERT_EQ(core::rou_anz, 0);
     EXPECT_NE(core::rou[0].name.str()[0], '_');   // "_" is given a name by the route table check
     EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
