@@ -5,6 +5,7 @@
 //
 //   PT01              ,45 30 15.5,093 15 30.2
 //   PT01              , 479814, 5039007
+// A line of more fields than these three is told as damaged (the next line may have run into it).
 #pragma once
 
 #include "formats/wpjobs.h"

@@ -8,6 +8,8 @@
 //   .rte  "OziExplorer Route File Version 1.0", datum, "Reserved 2", "Reserved 3", then per route
 //         R,number,name, and its points W,route number,point number,<index .. symbol as above>,
 //         status,display,fg,bg,description,0,0
+// In all three files a line of nothing, of blanks or of a tab is no record and is passed over
+// wherever it stands (between waypoints, routes, a route's points, track points, at the end).
 #pragma once
 
 #include "core/hooks.h"

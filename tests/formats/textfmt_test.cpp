@@ -1872,9 +1872,12 @@ TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
     const std::string geo =
         "; a head line\r\n"
         "PT01                ,45 30 15.5,093 15 30.2\r\n"
-        "LONGNAME1,46 00 00.0,094 00 00.0,more\r\n";
+        "LONGNAME1,46 00 00.0,094 00 00.0\r\n"
+        "MORE,46 30 00.0,094 30 00.0,more\r\n";
     test::Scripted s;
     expect_job(s);
+    // a line of more fields than a waypoint has is no waypoint: the next line may have run into it
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("p.geo")), "4"));
     read_file("p.geo", geo, "CORPSCON", s);
     ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "PT01", kPtLat, kPtLon);   // to the 0.1" of the text
