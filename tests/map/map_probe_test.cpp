@@ -549,10 +549,10 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
     const std::string nl = "\r\n";
     const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
     const auto cal = [&](const fs::path& f, double lat0, double lat1, double px1) {
-        std::ofstream(f, std::ios::binary) << "Roamkit cal" << nl << "201" << nl << "T" << nl << "100 100" << nl
-                                           << "0.0 0.0 " << semi(lat0) << " " << semi(8.0) << " A" << nl << px1 << ".0 "
-                                           << px1 << ".0 " << semi(lat1) << " " << semi(8.15) << " B" << nl << "0.0" << nl
-                                           << "100" << nl << nl;
+        std::ofstream(f, std::ios::binary)
+            << "Roamkit cal" << nl << "201" << nl << "T" << nl << "100 100" << nl << "0.0 0.0 " << semi(lat0) << " "
+            << semi(8.0) << " A" << nl << px1 << ".0 " << px1 << ".0 " << semi(lat1) << " " << semi(8.15) << " B" << nl
+            << "0.0" << nl << "100" << nl << nl;
     };
     std::string bmp = "BM";
     const auto put = [&](uint32_t v, int n) {

@@ -1113,9 +1113,10 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
     const auto made = [&](const std::string& options, const std::string& out) {
         const size_t colon = out.find(':');
         const std::string name = out.substr(colon + 1), prefix = out.substr(0, colon + 1);
-        run_tool("convert \\( -size 16x100 gradient:'#00ff00-#00ffff' -rotate 90 \\) \\( -size 100x84 xc:'#0000c0' \\)"
-                 " -append -alpha off " +
-                 options + " '" + prefix + (src / name).string() + "'");
+        run_tool(
+            "convert \\( -size 16x100 gradient:'#00ff00-#00ffff' -rotate 90 \\) \\( -size 100x84 xc:'#0000c0' \\)"
+            " -append -alpha off " +
+            options + " '" + prefix + (src / name).string() + "'");
         return dir().read("src/" + name);
     };
     const auto le = [](const std::string& b, size_t i, int n) {
@@ -1139,7 +1140,7 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
     {
         std::string data;
         for (int y = 0; y < 100; ++y) {
-            if (y < 84) data += std::string("\x64\x00", 2);   // 100 pixels of colour 0
+            if (y < 84) data += std::string("\x64\x00", 2);                    // 100 pixels of colour 0
             else data += std::string("\x00\x06\x34\x56\x70\x00\x5E\x12", 8);   // 6 given pixels, then 94 of 1 and 2
             data += std::string("\x00\x00", 2);
         }
@@ -1152,7 +1153,7 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
         put(rle4, off + uint32_t(data.size()), 4), put(rle4, 0, 4), put(rle4, off, 4);
         put(rle4, 40, 4), put(rle4, 100, 4), put(rle4, 100, 4), put(rle4, 1, 2), put(rle4, 4, 2);
         put(rle4, 2, 4), put(rle4, 0, 4), put(rle4, 2835, 4), put(rle4, 2835, 4), put(rle4, 16, 4), put(rle4, 0, 4);
-        put(rle4, 0x0000C0, 4);   // colour 0: blue (B, G, R, 0)
+        put(rle4, 0x0000C0, 4);                                                          // colour 0: blue (B, G, R, 0)
         for (uint32_t i = 1; i < 16; ++i) put(rle4, (i * 16) << 8 | (255 - i * 8), 4);   // greens and blues
         rle4 += data;
     }
@@ -1169,7 +1170,7 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
             for (int i = 0; i < n; ++i) tiff += char((v >> (8 * i)) & 0xFF);
         };
         put(1, 2), put(0x0131, 2), put(2, 2), put(3, 4), tiff += std::string("rk\0\0", 4), put(26, 4);   // IFD0
-        put(2, 2), put(0x0201, 2), put(4, 2), put(1, 4), put(56, 4);                                   // IFD1
+        put(2, 2), put(0x0201, 2), put(4, 2), put(1, 4), put(56, 4);                                     // IFD1
         put(0x0202, 2), put(4, 2), put(1, 4), put(uint32_t(thumb.size()), 4), put(0, 4);
         ASSERT_EQ(tiff.size(), 56u);
         const std::string payload = std::string("Exif\0\0", 6) + tiff + thumb;
@@ -1191,16 +1192,19 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
         {"BMP, 12-byte header, 4-bit palette", "b.bmp", made("-colors 16", "BMP2:12-4.bmp"), 12, 4},
         {"BMP, 40-byte header, 24 bits", "b.bmp", made("", "BMP3:40-24.bmp"), 40, 24},
         {"BMP, 40-byte header, 8-bit palette", "b.bmp", made("-type Palette -compress None", "BMP3:40-8.bmp"), 40, 8},
-        {"BMP, 40-byte header, 8-bit palette, RLE8", "b.bmp", made("-type Palette -compress RLE", "BMP3:40-r8.bmp"), 40, 8, 1},
+        {"BMP, 40-byte header, 8-bit palette, RLE8", "b.bmp", made("-type Palette -compress RLE", "BMP3:40-r8.bmp"), 40,
+         8, 1},
         {"BMP, 40-byte header, 4-bit palette", "b.bmp", made("-colors 16 -compress None", "BMP3:40-4.bmp"), 40, 4},
         {"BMP, 40-byte header, 1 bit", "b.bmp", made("-colors 2 -compress None", "BMP3:40-1.bmp"), 40, 1},
         {"BMP, 40-byte header, 4-bit palette, RLE4 by hand", "b.bmp", rle4, 40, 4, 2},
         {"BMP, 40-byte header, 24 bits, top-down", "b.bmp", td24, -40, 24},
         {"BMP, 40-byte header, 8-bit palette, top-down", "b.bmp",
          top_down(made("-type Palette -compress None", "BMP3:40-8t.bmp")), -40, 8},
-        {"BMP, 108-byte header, 24 bits", "b.bmp", made("-intent Undefined -define bmp:format=bmp4", "BMP:108.bmp"), 108, 24},
+        {"BMP, 108-byte header, 24 bits", "b.bmp", made("-intent Undefined -define bmp:format=bmp4", "BMP:108.bmp"),
+         108, 24},
         {"BMP, 124-byte header, 24 bits", "b.bmp", made("", "BMP:124-24.bmp"), 124, 24},
-        {"BMP, 124-byte header, 32 bits in bit fields", "b.bmp", made("-type TrueColorAlpha", "BMP:124-32.bmp"), 124, 32, 3},
+        {"BMP, 124-byte header, 32 bits in bit fields", "b.bmp", made("-type TrueColorAlpha", "BMP:124-32.bmp"), 124,
+         32, 3},
         {"JPEG, baseline", "b.jpg", jpg, 0},
         {"JPEG, progressive", "b.jpg", made("-interlace JPEG", "i.jpg"), 0},
         {"JPEG followed by 1.5 MiB of other bytes", "b.jpg", trailing, 0},
