@@ -534,6 +534,77 @@ TEST_F(MapProbe, UnusableMapPicturesAndViewsPastTheDateLineExitWithTwoAndSaySo)
     }
 }
 
+// The probe's exit status tells a drawing made apart from a box shown on the way: a folder of
+// a red map g (47.0 .. 47.1 N) and a map b (47.0 .. 47.2 N, nearest the view's centre at
+// 47.08 N) drawn with "Beste Karte aus diesem Ordner". With b's picture cut in its rows, b is
+// told and left out and g is drawn: status 3 and the picture written (before: status 1 and no
+// picture). With b whole, b is drawn: status 0. b's picture is a top-down BMP, all blue,
+// laid out from the BMP description (40-byte header, height -100, 24-bit rows of 300 bytes);
+// drawn as the current map it is blue too (before, its size was taken for an empty one and
+// nothing was drawn). A current map whose two calibration points lie on one pixel stops the
+// drawing: status 1, no picture.
+TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    const std::string nl = "\r\n";
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    const auto cal = [&](const fs::path& f, double lat0, double lat1, double px1) {
+        std::ofstream(f, std::ios::binary)
+            << "Roamkit cal" << nl << "201" << nl << "T" << nl << "100 100" << nl << "0.0 0.0 " << semi(lat0) << " "
+            << semi(8.0) << " A" << nl << px1 << ".0 " << px1 << ".0 " << semi(lat1) << " " << semi(8.15) << " B" << nl
+            << "0.0" << nl << "100" << nl << nl;
+    };
+    std::string bmp = "BM";
+    const auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bmp += char((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + 30000, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(100, 4), put(uint32_t(-100), 4), put(1, 2), put(24, 2), put(0, 4), put(30000, 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    for (int i = 0; i < 10000; ++i) bmp += std::string("\xC0\x00\x00", 3);   // blue, green, red
+    {
+        QImage red(100, 100, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        ASSERT_TRUE(red.save(QString::fromStdString(out("g.bmp")), "BMP"));
+    }
+    cal(dir / "g.cal", 47.0, 47.1, 100);
+    cal(dir / "b.cal", 47.0, 47.2, 100);
+    fs::create_directories(dir / "one");
+    cal(dir / "one" / "p.cal", 47.0, 47.2, 0);   // both points on pixel 0, 0
+    std::ofstream(dir / "one" / "p.bmp", std::ios::binary) << bmp;
+    const std::string view = " --format 0 --scale 50000 --center \"47.08 8.075\" --out " + out("x.png");
+    const std::string best = " --options zeigen_k_best=1";
+    const struct {
+        const char* what;
+        std::string picture, args;
+        int status;
+        QRgb centre;   // the sheet's middle; 0: no picture written
+    } cases[] = {
+        {"b cut in its rows, best map", bmp.substr(0, bmp.size() / 2), "--map " + out("g.cal") + best, 3,
+         qRgb(255, 0, 0)},
+        {"b whole, best map", bmp, "--map " + out("g.cal") + best, 0, qRgb(0, 0, 192)},
+        {"b whole, the current map", bmp, "--map " + out("b.cal"), 0, qRgb(0, 0, 192)},
+        {"a current map without extent", bmp, "--map " + (dir / "one" / "p.cal").string(), 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "b.bmp", std::ios::binary) << c.picture;
+        fs::remove(out("x.png"));
+        const ShellRun r = sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + c.args +
+                              view + " 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, c.status) << r.out;
+        if (c.status == 3) EXPECT_NE(r.out.find(out("b.bmp")), std::string::npos) << r.out;   // the box, naming b
+        if (c.status == 0) EXPECT_EQ(r.out.find("map_probe: "), std::string::npos) << r.out;
+        if (!c.centre) {
+            EXPECT_FALSE(fs::exists(out("x.png")));
+            continue;
+        }
+        const QImage img(QString::fromStdString(out("x.png")));
+        EXPECT_FALSE(img.isNull());
+        if (!img.isNull()) EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2), c.centre);
+    }
+}
+
 // ---- the PDF's own drawing ----------------------------------------------------------------------
 
 // The paths a PDF page paints, in points from the page's bottom-left corner: each subpath's

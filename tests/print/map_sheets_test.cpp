@@ -837,7 +837,8 @@ TEST_F(MapSheetsTest, PrintedLabelsUseTheirPrinterSizesAndArePlacedWithThem)
 class MapPictureChoice : public MapSheetsTest {
 protected:
     int folders = 0;
-    void bad_picture_leaves_the_choice(const std::string& name, const std::string& bytes, bool four = false)
+    // The folder of g and b, the view of g drawn, then "Beste Karte aus diesem Ordner" ticked.
+    void two_maps(const std::string& name, const std::string& bytes, bool four, std::filesystem::path& folder)
     {
         const std::string nl = "\r\n";
         const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
@@ -847,7 +848,7 @@ protected:
                 << semi(lon0) << " A" << nl << "100.0 100.0 " << semi(lat1) << " " << semi(lon1) << " B" << nl << "0.0"
                 << nl << "100" << nl << nl;
         };
-        const std::filesystem::path folder = dir().path() / ("maps" + std::to_string(folders++));
+        folder = dir().path() / ("maps" + std::to_string(folders++));
         std::filesystem::create_directories(folder);
         map::pic_slots_reset();
         map::cal_told_reset();
@@ -857,7 +858,6 @@ protected:
         cal(folder / "g.cal", 47.0, 8.0, 47.1, 8.15);
         std::ofstream(folder / name, std::ios::binary) << bytes;
         cal(folder / "b.cal", 47.0, 8.0, 47.2, 8.15);
-        const std::string bad = (folder / name).string();
 
         map::karte_dir = (folder / "g.bmp").string();
         map::cal_file = (folder / "g.cal").string();
@@ -873,6 +873,15 @@ protected:
         p.OK_Click(0);   // the view of g, in which the folder's maps are found
         core::map_opts.zeigen_k_best = 1;
         p.panel_put();
+    }
+
+    void bad_picture_leaves_the_choice(const std::string& name, const std::string& bytes, bool four = false)
+    {
+        std::filesystem::path folder;
+        two_maps(name, bytes, four, folder);
+        if (HasFatalFailure()) return;
+        map::zeich_st& p = map::zeich_st::instance();
+        const std::string bad = (folder / name).string();
         const auto good_drawn = [&] {
             ASSERT_EQ(map::karte_anz, 0);
             EXPECT_EQ(map::karte_at(0).pic_path, (folder / "g.bmp").string());
@@ -920,6 +929,48 @@ protected:
         for (const auto& col : page_colours(printers.submitted.back()))
             red = red || (col[0] > 200 && col[1] < 60 && col[2] < 60);
         EXPECT_TRUE(red) << "the good map on the sheet";
+    }
+
+    // b's picture whole: b, nearest the view, is drawn on the window (blue, #0000C0, in the
+    // middle of its place there) and printed (blue on the sheet, and not the red of g), with no
+    // box.
+    void whole_picture_is_drawn(const std::string& name, const std::string& bytes)
+    {
+        std::filesystem::path folder;
+        two_maps(name, bytes, false, folder);
+        if (HasFatalFailure()) return;
+        map::zeich_st& p = map::zeich_st::instance();
+        const auto blue = [](int r, int g, int b) { return r < 60 && g < 60 && std::abs(b - 192) < 40; };
+        {
+            Scripted s;   // no box
+            p.OK_Click(0);
+            ASSERT_GE(map::karte_anz, 0);
+            EXPECT_EQ(map::karte_at(0).pic_path, (folder / name).string());
+            EXPECT_EQ(map::drawn_any, 1);
+            const auto& k = map::karte_at(0).corner_xy;   // x of corner 1, x of corner 2, y of corner 1, y of corner 2
+            const float x0 = std::max(k[0], 0.0f), x1 = std::min(k[1], map::draw_w);
+            const float y0 = std::max(k[3], 0.0f), y1 = std::min(k[2], map::draw_h);
+            ASSERT_LT(x0 + 2, x1);
+            ASSERT_LT(y0 + 2, y1);
+            const QRgb c = map::zeich::instance().store().pixel(int((x0 + x1) / 2 * map::scale_ratio_x),
+                                                                int((y0 + y1) / 2 * map::scale_ratio_y));
+            EXPECT_TRUE(blue(qRed(c), qGreen(c), qBlue(c))) << std::hex << c;
+            EXPECT_TRUE(s.done());
+        }
+        const size_t before = printers.submitted.size();
+        {
+            Scripted s;
+            expect_choice(s, "Office Laser");
+            p.OK[1]->click();
+        }
+        ASSERT_EQ(printers.submitted.size(), before + 1);
+        bool on_sheet = false, red = false;
+        for (const auto& col : page_colours(printers.submitted.back())) {
+            on_sheet = on_sheet || blue(col[0], col[1], col[2]);
+            red = red || (col[0] > 200 && col[1] < 60 && col[2] < 60);
+        }
+        EXPECT_TRUE(on_sheet) << "the map nearest the view on the sheet";
+        EXPECT_FALSE(red) << "the farther map on the sheet";
     }
 };
 
@@ -1024,6 +1075,189 @@ TEST_F(MapPictureChoice, AMapWhosePictureIsDamagedInItsDataLeavesTheChoice)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bad_picture_leaves_the_choice(c.name, c.bytes, c.four);
+    }
+}
+
+// Every kind of picture the readers take, and the same pictures cut, as the map nearest the
+// view with "Beste Karte aus diesem Ordner": a picture that ImageMagick's `identify
+// -regard-warnings` reads in full is drawn on the window and printed with no box; a cut one
+// leaves the choice, is told once naming it, and the next map is drawn and printed.
+// Every picture is 100 x 100 pixels: a band of 16 rows at the top in a green-to-cyan gradient
+// (100 colours along the row), the rest blue #0000C0, written by ImageMagick 6 with the
+// command of its row; the header size of each BMP is checked from its bytes (offset 14).
+// - Header of 12 bytes: `BMP2:`; 40: `BMP3:`; 108: `-intent Undefined -define bmp:format=bmp4`
+//   (with a rendering intent ImageMagick writes 124); 124: plain `BMP:`.
+// - Top-down rows: ImageMagick writes bottom-up only, so the test turns its picture over by
+//   hand: the height field (offset 22) negated and the rows written in the reverse order.
+// - Run-length code of 4 bits: ImageMagick writes none, so it is laid out here from the BMP
+//   description: a 16-colour table, per row runs (count, two colours) or an absolute run
+//   (0, count, pixels padded to an even count of bytes), an end-of-line code (0, 0) per row
+//   and the end-of-picture code (0, 1); the header's data size is left 0, as some writers do.
+// - JPEG with a thumbnail: an APP1 segment laid out from the EXIF description ("Exif\0\0", a
+//   little-endian TIFF header, IFD0 with one Software entry, IFD1 giving the offset and length
+//   of the thumbnail), holding a whole 16 x 16 JPEG with its own start and end markers, put
+//   after the picture's start marker.
+// Before: the 12-byte headers were called unreadable, a top-down BMP was not read at all (its
+// size, asked before reading, came with a negative height), a JPEG with more than a MiB after
+// its end marker was called unreadable, and a cut run-length picture whose header gives no data
+// size was called whole.
+TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTheChoice)
+{
+    ROAMKIT_NEED_TOOL(!run_tool("command -v pdftoppm >/dev/null && command -v convert >/dev/null && "
+                                "command -v identify >/dev/null && echo yes")
+                           .empty(),
+                      "pdftoppm or ImageMagick's convert and identify");
+    const std::filesystem::path src = dir().path() / "src";
+    std::filesystem::create_directories(src);
+    // `out` may begin with ImageMagick's format prefix ("BMP2:"), put before the whole path.
+    const auto made = [&](const std::string& options, const std::string& out) {
+        const size_t colon = out.find(':');
+        const std::string name = out.substr(colon + 1), prefix = out.substr(0, colon + 1);
+        run_tool(
+            "convert \\( -size 16x100 gradient:'#00ff00-#00ffff' -rotate 90 \\) \\( -size 100x84 xc:'#0000c0' \\)"
+            " -append -alpha off " +
+            options + " '" + prefix + (src / name).string() + "'");
+        return dir().read("src/" + name);
+    };
+    const auto le = [](const std::string& b, size_t i, int n) {
+        uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k) v = v << 8 | uint8_t(b.at(i + size_t(k)));
+        return v;
+    };
+    // A bottom-up BMP of 40 bytes' header and uncompressed rows turned top-down.
+    const auto top_down = [&](std::string b) {
+        const uint32_t off = le(b, 10, 4), w = le(b, 18, 4), h = le(b, 22, 4), bits = le(b, 28, 2);
+        const size_t row = (w * bits + 31) / 32 * 4;
+        std::string rows;
+        for (uint32_t y = h; y-- > 0;) rows += b.substr(off + y * row, row);
+        b.replace(off, rows.size(), rows);
+        const uint32_t neg = uint32_t(-int32_t(h));
+        for (int i = 0; i < 4; ++i) b[22 + size_t(i)] = char(neg >> (8 * i));
+        return b;
+    };
+    // The run-length coded BMP of 4 bits (bottom row first).
+    std::string rle4;
+    {
+        std::string data;
+        for (int y = 0; y < 100; ++y) {
+            if (y < 84) data += std::string("\x64\x00", 2);                    // 100 pixels of colour 0
+            else data += std::string("\x00\x06\x34\x56\x70\x00\x5E\x12", 8);   // 6 given pixels, then 94 of 1 and 2
+            data += std::string("\x00\x00", 2);
+        }
+        data += std::string("\x00\x01", 2);
+        const auto put = [](std::string& b, uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 0xFF);
+        };
+        const uint32_t off = 14 + 40 + 16 * 4;
+        rle4 = "BM";
+        put(rle4, off + uint32_t(data.size()), 4), put(rle4, 0, 4), put(rle4, off, 4);
+        put(rle4, 40, 4), put(rle4, 100, 4), put(rle4, 100, 4), put(rle4, 1, 2), put(rle4, 4, 2);
+        put(rle4, 2, 4), put(rle4, 0, 4), put(rle4, 2835, 4), put(rle4, 2835, 4), put(rle4, 16, 4), put(rle4, 0, 4);
+        put(rle4, 0x0000C0, 4);                                                          // colour 0: blue (B, G, R, 0)
+        for (uint32_t i = 1; i < 16; ++i) put(rle4, (i * 16) << 8 | (255 - i * 8), 4);   // greens and blues
+        rle4 += data;
+    }
+    // The JPEG with an EXIF thumbnail.
+    const std::string jpg = made("-quality 90", "p.jpg");
+    const std::string thumb = [&] {
+        run_tool("convert -size 16x16 xc:'#00a0a0' -quality 80 '" + (src / "t.jpg").string() + "'");
+        return dir().read("src/t.jpg");
+    }();
+    std::string exif_jpg;
+    {
+        std::string tiff("II*\0\x08\0\0\0", 8);
+        const auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) tiff += char((v >> (8 * i)) & 0xFF);
+        };
+        put(1, 2), put(0x0131, 2), put(2, 2), put(3, 4), tiff += std::string("rk\0\0", 4), put(26, 4);   // IFD0
+        put(2, 2), put(0x0201, 2), put(4, 2), put(1, 4), put(56, 4);                                     // IFD1
+        put(0x0202, 2), put(4, 2), put(1, 4), put(uint32_t(thumb.size()), 4), put(0, 4);
+        ASSERT_EQ(tiff.size(), 56u);
+        const std::string payload = std::string("Exif\0\0", 6) + tiff + thumb;
+        const size_t len = payload.size() + 2;
+        exif_jpg = jpg.substr(0, 2) + "\xFF\xE1" + char(len >> 8) + char(len & 0xFF) + payload + jpg.substr(2);
+    }
+    const std::string td24 = top_down(made("", "BMP3:40-24t.bmp"));
+    const std::string trailing = jpg + std::string(1536 * 1024, 'x');
+
+    const struct {
+        const char* what;
+        std::string name, bytes;
+        int header;        // a BMP's header size; -header for one stored top-down
+        int bits = 0;      // its bits per pixel
+        int packing = 0;   // its compression: 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+    } whole[] = {
+        {"BMP, 12-byte header, 24 bits", "b.bmp", made("", "BMP2:12-24.bmp"), 12, 24},
+        {"BMP, 12-byte header, 8-bit palette", "b.bmp", made("-type Palette", "BMP2:12-8.bmp"), 12, 8},
+        {"BMP, 12-byte header, 4-bit palette", "b.bmp", made("-colors 16", "BMP2:12-4.bmp"), 12, 4},
+        {"BMP, 40-byte header, 24 bits", "b.bmp", made("", "BMP3:40-24.bmp"), 40, 24},
+        {"BMP, 40-byte header, 8-bit palette", "b.bmp", made("-type Palette -compress None", "BMP3:40-8.bmp"), 40, 8},
+        {"BMP, 40-byte header, 8-bit palette, RLE8", "b.bmp", made("-type Palette -compress RLE", "BMP3:40-r8.bmp"), 40,
+         8, 1},
+        {"BMP, 40-byte header, 4-bit palette", "b.bmp", made("-colors 16 -compress None", "BMP3:40-4.bmp"), 40, 4},
+        {"BMP, 40-byte header, 1 bit", "b.bmp", made("-colors 2 -compress None", "BMP3:40-1.bmp"), 40, 1},
+        {"BMP, 40-byte header, 4-bit palette, RLE4 by hand", "b.bmp", rle4, 40, 4, 2},
+        {"BMP, 40-byte header, 24 bits, top-down", "b.bmp", td24, -40, 24},
+        {"BMP, 40-byte header, 8-bit palette, top-down", "b.bmp",
+         top_down(made("-type Palette -compress None", "BMP3:40-8t.bmp")), -40, 8},
+        {"BMP, 108-byte header, 24 bits", "b.bmp", made("-intent Undefined -define bmp:format=bmp4", "BMP:108.bmp"),
+         108, 24},
+        {"BMP, 124-byte header, 24 bits", "b.bmp", made("", "BMP:124-24.bmp"), 124, 24},
+        {"BMP, 124-byte header, 32 bits in bit fields", "b.bmp", made("-type TrueColorAlpha", "BMP:124-32.bmp"), 124,
+         32, 3},
+        {"JPEG, baseline", "b.jpg", jpg, 0},
+        {"JPEG, progressive", "b.jpg", made("-interlace JPEG", "i.jpg"), 0},
+        {"JPEG followed by 1.5 MiB of other bytes", "b.jpg", trailing, 0},
+        {"JPEG with an EXIF thumbnail", "b.jpg", exif_jpg, 0},
+        {"GIF", "b.gif", made("-colors 64", "p.gif"), 0},
+    };
+    // Each cut inside its data (3/4 of the file; the JPEG with the thumbnail halfway through
+    // the picture's own scan, well after the thumbnail's end marker).
+    const auto cut = [](const std::string& b) { return b.substr(0, b.size() * 3 / 4); };
+    const std::string& prog = whole[15].bytes;
+    const struct {
+        const char* what;
+        std::string name, bytes;
+    } cut_short[] = {
+        {"BMP, 12-byte header, 24 bits, cut", "b.bmp", cut(whole[0].bytes)},
+        {"BMP, 12-byte header, 4-bit palette, cut", "b.bmp", cut(whole[2].bytes)},
+        {"BMP, 40-byte header, RLE8, cut", "b.bmp", cut(whole[5].bytes)},
+        {"BMP, RLE4 by hand without a data size, cut", "b.bmp", cut(rle4)},
+        {"BMP, top-down, 24 bits, cut", "b.bmp", cut(td24)},
+        {"BMP, 124-byte header, 32 bits, cut", "b.bmp", cut(whole[13].bytes)},
+        {"JPEG, progressive, cut", "b.jpg", cut(prog)},
+        {"JPEG with an EXIF thumbnail, cut in its scan", "b.jpg",
+         exif_jpg.substr(0, (exif_jpg.rfind("\xFF\xDA") + exif_jpg.size()) / 2)},
+        {"GIF, cut", "b.gif", cut(whole[18].bytes)},
+    };
+    ASSERT_EQ(std::string(whole[15].what), "JPEG, progressive");
+    ASSERT_GT(exif_jpg.rfind("\xFF\xDA"), exif_jpg.find(thumb) + thumb.size());
+    // ImageMagick's verdict: read in full, or with a warning or an error.
+    const auto identified = [&](const std::string& name, const std::string& bytes) {
+        const std::filesystem::path f = src / ("identify-" + name);
+        std::ofstream(f, std::ios::binary) << bytes;
+        return !run_tool("identify -regard-warnings '" + f.string() + "' >/dev/null 2>&1 && echo whole").empty();
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.bytes.size(), 100u);
+        if (c.header != 0) {
+            EXPECT_EQ(le(c.bytes, 14, 4), uint32_t(std::abs(c.header)));
+            if (c.header == 12) {
+                EXPECT_EQ(le(c.bytes, 24, 2), uint32_t(c.bits));
+            } else {
+                EXPECT_EQ(int32_t(le(c.bytes, 22, 4)) < 0, c.header < 0);
+                EXPECT_EQ(le(c.bytes, 28, 2), uint32_t(c.bits));
+                EXPECT_EQ(le(c.bytes, 30, 4), uint32_t(c.packing));
+            }
+        }
+        ASSERT_TRUE(identified(c.name, c.bytes));
+        whole_picture_is_drawn(c.name, c.bytes);
+    }
+    for (const auto& c : cut_short) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(identified(c.name, c.bytes));
+        bad_picture_leaves_the_choice(c.name, c.bytes);
     }
 }
 

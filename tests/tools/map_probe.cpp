@@ -12,11 +12,16 @@
 // shapes to a portrait sheet ("Querformat" cleared). --options sets the map panel's controls by name (zeigen_t=1, zeit_feld=15,
 // track_titel=Tour, ...). --positions prints one line per waypoint and track point that lies on the
 // drawing: "W<TAB>name<TAB>x_mm<TAB>y_mm" and "T<TAB>index<TAB>x_mm<TAB>y_mm".
-// A bad argument, an unreadable file (also a missing or unreadable map picture) or a view that
-// cannot be drawn around its centre (beyond 180 degrees west or east, beyond a pole, or with the
-// centre off the middle of the frame), each said as such: a message on standard error and exit
-// status 2. A drawing that fails, or a PDF sheet that is not written because nothing was drawn
-// on it (--options OK_leer=1 prints empty sheets): a message and exit status 1.
+// Every box the program shows goes to standard error. Exit status:
+//   0  the drawing was made (the PNG or PDF written) and no critical box was shown;
+//   3  the drawing was made and written, and a critical box was shown on the way (say a map
+//      picture of the folder that cannot be read and is left out of the best-map choice);
+//   1  the drawing was not made: it stopped or failed (its box on standard error), or a PDF
+//      sheet was not written because nothing was drawn on it (--options OK_leer=1 prints empty
+//      sheets); nothing is written;
+//   2  a bad argument, an unreadable file (also a missing or unreadable map picture) or a view
+//      that cannot be drawn around its centre (beyond 180 degrees west or east, beyond a pole,
+//      or with the centre off the middle of the frame), each said as such on standard error.
 #include "app/op.h"
 #include "platform/vecstate.h"
 #include "app/shell.h"
@@ -72,7 +77,7 @@ namespace {
 
 constexpr double px_per_mm = 10;   // 0.1 mm per pixel
 
-// Boxes go to standard error; questions are answered No. A critical box marks the run failed.
+// Boxes go to standard error; questions are answered No. Critical boxes are counted (exit status 3).
 class ProbeDialogs : public platform::Dialogs {
 public:
     std::string pdf_out;
@@ -415,8 +420,20 @@ int main(int argc, char** argv)
         dialogs.pdf_out = std::filesystem::absolute(out).string();
         std::filesystem::remove(out, ec);
     }
+    // The drawing is made when it runs through its last layer (a drawing that stops or fails
+    // leaves it out).
+    bool made = false;
+    const auto finish = map::draw_layers[map::layer_finish];
+    map::draw_layers[map::layer_finish] = [&made, finish](map::DrawRun& r) {
+        if (finish) finish(r);
+        made = true;
+    };
     map::zeich_zeichnen(print_flag);
-    if (dialogs.critical != critical_before) return 1;
+    map::draw_layers[map::layer_finish] = finish;
+    if (!made) {
+        std::cerr << "map_probe: the drawing was not made\n";
+        return 1;
+    }
     if (print_flag == 0 && !window.image.save(QString::fromStdString(out))) fail("cannot write \"" + out + "\"");
     // A printed sheet on which nothing was drawn is not printed (unless "also empty sheets"):
     // no PDF, and the probe says so instead of ending as if it had written one.
@@ -443,5 +460,5 @@ int main(int argc, char** argv)
             if (on_sheet(x, y)) std::printf("T\t%d\t%.3f\t%.3f\n", i, x, y);
         }
     }
-    return 0;
+    return dialogs.critical != critical_before ? 3 : 0;
 }

@@ -14,10 +14,13 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace map {
@@ -136,8 +139,19 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
     QImageReader r(QString::fromStdString(path));
     r.setAutoTransform(false);
     r.setAllocationLimit(1024);
-    const QSize full = r.size();
-    if (!full.isValid() || full.isEmpty()) throw std::runtime_error(platform::from_q(r.errorString()));
+    QSize full = r.size();
+    // A BMP whose rows are stored top-down gives its height negative before it is read.
+    if (full.width() > 0 && full.height() < 0 && full.height() > INT_MIN) full.setHeight(-full.height());
+    if (!full.isValid()) {
+        // A reader that cannot tell the size before reading: the picture read whole gives it.
+        QImage img = r.read();
+        if (img.isNull()) throw std::runtime_error(platform::from_q(r.errorString()));
+        out.full = img.size();
+        out.image = std::move(img);
+        out.path = path;
+        return;
+    }
+    if (full.isEmpty()) throw std::runtime_error(platform::from_q(r.errorString()));
     if (want.isValid() && !want.isEmpty() && (full.width() > want.width() || full.height() > want.height())) {
         const double f = std::max(double(want.width()) / full.width(), double(want.height()) / full.height());
         if (f < 1)
@@ -196,12 +210,134 @@ int map_load_picture(const std::string& path, QSize want)
     return slot;
 }
 
-bool picture_whole(const std::string& path)
+namespace {
+
+// A file read forward in large pieces, for the walks through a picture's data; it may skip
+// ahead (the skipped bytes are not read).
+class ByteWalk {
+public:
+    ByteWalk(const fs::path& path, uint64_t size) : in_(path, std::ios::binary), size_(size), buf_(1 << 18) {}
+    explicit operator bool() const { return bool(in_); }
+    uint64_t at() const { return base_ + pos_; }
+    // The next byte, or -1 at the end of the file.
+    int get()
+    {
+        if (pos_ == len_ && !fill()) return -1;
+        return uint8_t(buf_[pos_++]);
+    }
+    // Passes over n bytes; false when the file ends before their end.
+    bool skip(uint64_t n)
+    {
+        if (n <= len_ - pos_) {
+            pos_ += size_t(n);
+        } else {
+            base_ = at() + n;
+            pos_ = len_ = 0;
+        }
+        return at() <= size_;
+    }
+    // Goes to the next byte 0xFF (it is read next); false when there is none.
+    bool to_ff()
+    {
+        for (;;) {
+            if (const void* f = std::memchr(buf_.data() + pos_, 0xFF, len_ - pos_)) {
+                pos_ = size_t(static_cast<const char*>(f) - buf_.data());
+                return true;
+            }
+            pos_ = len_;
+            if (!fill()) return false;
+        }
+    }
+
+private:
+    bool fill()
+    {
+        base_ += len_;
+        pos_ = len_ = 0;
+        if (base_ >= size_) return false;
+        in_.clear();
+        in_.seekg(std::streamoff(base_));
+        in_.read(buf_.data(), std::streamsize(buf_.size()));
+        len_ = size_t(std::max<std::streamsize>(in_.gcount(), 0));
+        return len_ > 0;
+    }
+    std::ifstream in_;
+    uint64_t size_, base_ = 0;
+    std::vector<char> buf_;
+    size_t pos_ = 0, len_ = 0;
+};
+
+// Run-length coded BMP rows (8 or 4 bits a pixel) from the walk's place: whole when the codes
+// reach the end-of-picture code, or end or step past every one of `rows` lines, before the
+// file ends.
+bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t rows)
 {
-    std::error_code ec;
-    const uint64_t size = fs::file_size(fs::path(path), ec);
+    uint64_t y = 0;
+    for (;;) {
+        const int n = w.get(), c = w.get();
+        if (c < 0) return false;
+        if (n > 0) continue;   // a run of n pixels of one colour
+        if (c == 0) {          // end of line
+            if (++y >= rows) return true;
+        } else if (c == 1) {   // end of picture
+            return true;
+        } else if (c == 2) {   // a step right and down
+            w.get();
+            const int down = w.get();
+            if (down < 0) return false;
+            y += uint64_t(down);
+            if (y >= rows) return true;
+        } else if (!w.skip(four ? uint64_t(c + 3) / 4 * 2 : uint64_t(c + 1) / 2 * 2)) {
+            return false;   // c pixels given one by one, padded to an even count of bytes
+        }
+    }
+}
+
+// A JPEG from just after its start marker: its segments by their lengths (an EXIF thumbnail,
+// itself a whole JPEG, lies inside one), each scan's coded data up to the next marker that is
+// neither a stuffed zero nor a restart marker, up to the end marker after at least one scan.
+// Bytes between segments and fill bytes before a marker are passed over, as the decoder does.
+bool jpeg_whole(ByteWalk& w)
+{
+    bool scanned = false;
+    int code = -1;   // a marker already read at the end of a scan's data
+    for (;;) {
+        if (code < 0) {
+            if (!w.to_ff()) return false;
+            do code = w.get();
+            while (code == 0xFF);
+            if (code < 0) return false;
+        }
+        const int marker = code;
+        code = -1;
+        if (marker == 0xD9) return scanned;
+        // markers without a length: TEM and the restart markers; a stuffed zero outside a scan
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        const int hi = w.get(), lo = w.get();
+        if (lo < 0) return false;
+        const int len = hi << 8 | lo;
+        if (len < 2 || !w.skip(uint64_t(len - 2))) return false;
+        if (marker != 0xDA) continue;
+        for (;;) {   // the scan's coded data
+            if (!w.to_ff()) return false;
+            int c = 0;
+            do c = w.get();
+            while (c == 0xFF);
+            if (c < 0) return false;
+            if (c == 0x00 || (c >= 0xD0 && c <= 0xD7)) continue;
+            code = c;
+            scanned = true;
+            break;
+        }
+    }
+}
+
+// The file's judgement: whole, or cut short.
+bool picture_judged(const std::string& path, uint64_t size)
+{
+    ByteWalk w(fs::path(path), size);
     std::ifstream in(fs::path(path), std::ios::binary);
-    if (ec || !in) return true;   // not there to look at: the reader says what it finds
+    if (!w || !in) return true;   // not there to look at: the reader says what it finds
     // `n` bytes from `at` (fewer at the end of the file)
     const auto bytes = [&](uint64_t at, size_t n) {
         std::string b(n, '\0');
@@ -217,14 +353,34 @@ bool picture_whole(const std::string& path)
         for (int k = n - 1; k >= 0; --k) v = v << 8 | (i + size_t(k) < b.size() ? uint8_t(b[i + size_t(k)]) : 0u);
         return v;
     };
-    if (head.compare(0, 2, "BM") == 0 && head.size() == 54) {
-        // Uncompressed (0) or bit-field (3) rows: the data offset plus every row, each padded to
-        // 4 bytes. Compressed rows: the data offset plus the data's size as the header gives it.
-        const uint32_t compression = le(head, 30, 4);
-        if (compression != 0 && compression != 3) return size >= uint64_t(le(head, 10, 4)) + le(head, 34, 4);
-        const uint64_t w = le(head, 18, 4), h = uint64_t(std::llabs(int32_t(le(head, 22, 4))));
-        const uint64_t row = (w * le(head, 28, 2) + 31) / 32 * 4;
-        return size >= le(head, 10, 4) + row * h;
+    if (head.compare(0, 2, "BM") == 0 && head.size() >= 26) {
+        // The header of 12 bytes (16-bit sizes, rows never compressed) or of 40 bytes and more
+        // (108 and 124 with colour masks and colour space; 32-bit sizes, a negative height for
+        // rows stored top-down); the rows start at the data offset, after any colour table.
+        const uint32_t offset = le(head, 10, 4), info = le(head, 14, 4);
+        int64_t w_px = 0, h_px = 0;
+        uint32_t bits = 0, compression = 0;
+        if (info == 12) {
+            w_px = int16_t(le(head, 18, 2)), h_px = int16_t(le(head, 20, 2)), bits = le(head, 24, 2);
+        } else if (info >= 40 && head.size() == 54) {
+            w_px = int32_t(le(head, 18, 4)), h_px = int32_t(le(head, 22, 4));
+            bits = le(head, 28, 2), compression = le(head, 30, 4);
+        } else {
+            return true;   // a header the check does not know: the reader judges
+        }
+        const uint64_t h = uint64_t(h_px < 0 ? -h_px : h_px);
+        if (w_px <= 0 || h == 0 || offset < 14 + info) return true;   // the reader judges such a header
+        if (offset > size) return false;
+        if (compression == 0 || compression == 3 || compression == 6) {
+            // rows given pixel by pixel (also by bit fields): every row, each padded to 4 bytes
+            const uint64_t row = (uint64_t(w_px) * bits + 31) / 32 * 4;
+            return size - offset >= row * h;
+        }
+        if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
+            w.skip(offset);
+            return bmp_rle_whole(w, compression == 2, h);
+        }
+        return true;
     }
     if (head.compare(0, 3, "GIF") == 0 && head.size() >= 13) {
         // header and screen descriptor, the global colour table, then blocks up to the first
@@ -253,14 +409,35 @@ bool picture_whole(const std::string& path)
         return false;
     }
     if (head.compare(0, 2, "\xFF\xD8") == 0) {
-        // The end-of-picture marker after the start of the last scan (neither stands inside a
-        // scan's data), looked for in the file's last part.
-        const uint64_t tail_n = std::min<uint64_t>(size, 1 << 20);
-        const std::string tail = bytes(size - tail_n, size_t(tail_n));
-        const size_t end = tail.rfind("\xFF\xD9"), scan = tail.rfind("\xFF\xDA");
-        return end != std::string::npos && (scan == std::string::npos || end > scan);
+        w.skip(2);
+        return jpeg_whole(w);
     }
     return true;
+}
+
+// Judgements kept by path, file size and time: a best-map drawing asks at every run, and a
+// JPEG's judgement reads all of it.
+struct Judged {
+    uint64_t size = 0;
+    fs::file_time_type time;
+    bool whole = true;
+};
+std::map<std::string, Judged> judged;
+
+}   // namespace
+
+bool picture_whole(const std::string& path)
+{
+    std::error_code ec, ec_time;
+    const uint64_t size = fs::file_size(fs::path(path), ec);
+    const fs::file_time_type time = fs::last_write_time(fs::path(path), ec_time);
+    if (ec || ec_time) return true;   // not there to look at: the reader says what it finds
+    const auto it = judged.find(path);
+    if (it != judged.end() && it->second.size == size && it->second.time == time) return it->second.whole;
+    const bool whole = picture_judged(path, size);
+    if (judged.size() > 64) judged.clear();
+    judged[path] = {size, time, whole};
+    return whole;
 }
 
 void pic_slots_reset()

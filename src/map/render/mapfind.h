@@ -40,10 +40,13 @@ int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
 
-// Whether the picture file holds all the data its own header announces: a BMP of uncompressed
-// rows holds every row, a GIF its first picture's data to the end marker of its blocks, a JPEG
-// the end marker after its last scan. The readers decode a file cut short without a word (the
-// rows missing stay blank or grey), so a picture that fails this did not load.
+// Whether the picture file holds all the data its own header announces: a BMP (headers of 12,
+// 40, 108 or 124 bytes, rows bottom-up or top-down) every row of its pixels, or its run-length
+// codes up to their end; a GIF its first picture's data to the end marker of its blocks; a JPEG
+// its segments and scans up to its end marker, wherever the file ends after it. The readers
+// decode a file cut short without a word (the rows missing stay blank or grey), so a picture
+// that fails this did not load. A file the check cannot judge counts as whole (the reader
+// judges it). Judgements are kept for files of unchanged size and time.
 bool picture_whole(const std::string& path);
 
 }   // namespace map
