@@ -4,6 +4,7 @@
 #include "app/vbcombo.h"
 #include "app/wayplist.h"
 #include "core/lang.h"
+#include "core/settings.h"
 #include "core/wayp_box.h"
 #include "formats/listwin.h"
 #include "geo/select.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -248,6 +250,7 @@ void Form1::build_controls()
     zone->setObjectName("zone");
     zone->setVisible(false);
     profil_anz = label(central);
+    profil_anz->setTextFormat(Qt::PlainText);   // a name is shown as typed, never as markup
     top->addWidget(Routen_akt);
     top->addWidget(zeich_akt);
     top->addSpacing(12);
@@ -460,6 +463,17 @@ void Form1::prof_add(int index, const std::string& caption)
             [this, i, a] { platform::guarded(platform::control_caption(a).c_str(), [this, i] { prof_Click(i); }); });
     prof.push_back(a);
     if (index >= int(prof.size())) prof_add(index, caption);
+}
+
+void Form1::profil_anz_show()
+{
+    // Room for about 32 characters: a longer name would widen the window past the screen.
+    constexpr int kNameChars = 32;
+    const QString name = core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString();
+    const QFontMetrics fm = profil_anz->fontMetrics();
+    const QString shown = fm.elidedText(name, Qt::ElideRight, fm.averageCharWidth() * kNameChars);
+    profil_anz->setText(shown);
+    profil_anz->setToolTip(shown == name ? QString() : name);
 }
 
 void Form1::prof_remove_last()

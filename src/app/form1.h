@@ -217,6 +217,9 @@ public:
     // added or deleted a profile): the items, profil_max, the ticks and the delete entry follow
     // it. A file without a list leaves the menu as it is. Returns the list.
     std::vector<std::string> prof_list_sync();
+    // The label profil_anz: the active profile's name while more than one profile exists, a long
+    // name shortened with "..." (whole in its tooltip), so that the window stays on the screen.
+    void profil_anz_show();
     // Puts the profile items not yet in the menu before its separator (when the menu shows), as
     // many as the screen's height leaves room for; the others go into prof_more.
     void prof_menu_fill();

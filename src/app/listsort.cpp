@@ -85,28 +85,32 @@ void sort_combo_fill()
 {
     if (!Form1::loaded()) return;
     VbCombo& s = *Form1::instance().sort;
-    const std::string symbol = core::lang_text(2330), prox = core::lang_text(2340);
-    // The chosen key stays chosen: an inserted or removed symbol key moves it by one place.
-    int keep = s.ListIndex();
-    const bool had_symbol = s.ListCount() > 1 && s.List(1) == symbol;
-    std::vector<std::string> items;
-    for (int n : {1650, 180, 2220, 2230, 1080, 2260}) items.push_back(core::lang_text(n));
-    items.push_back("");
-    items.push_back("");
-    for (int n : {1450, 1090, 1100}) items.push_back(core::lang_text(n));
-    s.set_items(items);
-    if (s.List(1) != symbol && core::gar_symb > 0) s.AddItem(symbol, 1);
-    else if (s.List(1) == symbol && core::gar_symb == 0) s.RemoveItem(1);
-    if (s.List(s.ListCount() - 1) != prox && core::gar_prox) s.AddItem(prox);
-    else if (s.List(s.ListCount() - 1) == prox && !core::gar_prox) s.RemoveItem(s.ListCount() - 1);
-    const int first = s.List(1) == symbol ? 7 : 6;
+    // Each entry carries its key as item data (the text number of its name; the coordinate keys
+    // that of their degree names), so that the chosen key is found again by what it is, whatever
+    // the language of the old texts and wherever the symbol key moved it.
+    const int chosen = s.ListIndex() >= 0 ? s.ItemData(s.ListIndex()) : 0;
+    std::vector<int> keys = {1650, 180, 2220, 2230, 1080, 2260, 930, 940, 1450, 1090, 1100};
+    if (core::gar_symb > 0) keys.insert(keys.begin() + 1, 2330);
+    if (core::gar_prox) keys.push_back(2340);
     const bool deg = Form1::instance().posform->ListIndex() < 3;
-    s.set_List(first, core::lang_text(deg ? 930 : 960));
-    s.set_List(first + 1, core::lang_text(deg ? 940 : 950));
-    const bool has_symbol = s.List(1) == symbol;
-    if (!had_symbol && has_symbol && keep >= 1) ++keep;
-    else if (had_symbol && !has_symbol && keep >= 1) keep = keep == 1 ? 0 : keep - 1;
-    s.set_ListIndex(keep >= 0 && keep < s.ListCount() ? keep : 0);
+    std::vector<std::string> items;
+    for (const int k : keys) items.push_back(core::lang_text(deg ? k : k == 930 ? 960 : k == 940 ? 950 : k));
+    s.set_items(items);
+    int again = -1;
+    for (int i = 0; i < int(keys.size()); ++i) {
+        s.set_ItemData(i, keys[size_t(i)]);
+        if (keys[size_t(i)] == chosen) again = i;
+    }
+    if (again < 0) {
+        // No key chosen yet, or the chosen one is gone (symbols or proximity no longer in use):
+        // the name key is chosen, as a pick of it does.
+        s.set_ListIndex(0);
+        return;
+    }
+    // The same key, in the texts of now: the list is built again by it (its heading and lines
+    // follow the language and the options), without the questions of a key picked anew.
+    s.choose_again(again);
+    wayp_sort();
 }
 
 // ---- the list's handlers ----------------------------------------------------------------------

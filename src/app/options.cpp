@@ -3,7 +3,6 @@
 #include "app/about.h"
 #include "app/form1.h"
 #include "app/help.h"
-#include "app/startup.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -167,7 +166,7 @@ std::string profile_key(int i) { return "Pr_" + std::to_string(i); }
 
 std::vector<std::string> Form1::prof_list_sync()
 {
-    std::vector<std::string> names = core::profile_list();
+    std::vector<std::string> names = core::profile_list_mend();
     if (names.empty()) return names;
     const int last = int(names.size()) - 1;
     for (int i = 0; i <= last; ++i) {
@@ -176,9 +175,10 @@ std::vector<std::string> Form1::prof_list_sync()
     }
     while (int(prof.size()) > last + 1) prof_remove_last();
     core::profil_max = last;
-    for (int i = 0; i <= last; ++i) prof[size_t(i)]->setChecked(profile_name_equal(names[size_t(i)], core::profil_akt));
+    for (int i = 0; i <= last; ++i)
+        prof[size_t(i)]->setChecked(core::profile_name_equal(names[size_t(i)], core::profil_akt));
     prof_loesch->setEnabled(core::profil_max > 0);
-    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    profil_anz_show();
     return names;
 }
 
@@ -188,7 +188,7 @@ namespace {
 int profile_index(const std::vector<std::string>& names, const std::string& name)
 {
     for (size_t i = 0; i < names.size(); ++i)
-        if (profile_name_equal(names[i], name)) return int(i);
+        if (core::profile_name_equal(names[i], name)) return int(i);
     return -1;
 }
 
@@ -218,8 +218,18 @@ void Form1::prof_Click(int k)
 
 void Form1::prof_neu_Click()
 {
-    const std::string name = vb::trim(platform::inputbox(core::lang_text(1240), core::lang_text(1250),
-                                                         core::lang_text(1260) + vb::str(core::profil_max + 2)));
+    // A name is a section of the settings file, which holds Windows-1252 text: a name typed with
+    // characters outside it could only be kept as "?" (and would meet every other such name), so
+    // it is refused, saying why, and another is asked for.
+    std::string name;
+    for (;;) {
+        const platform::InputAnswer typed = platform::inputbox_typed(core::lang_text(1240), core::lang_text(1250),
+                                                                     core::lang_text(1260) +
+                                                                         vb::str(core::profil_max + 2));
+        name = vb::trim(typed.text);
+        if (typed.exact || name.empty()) break;
+        platform::msgbox(core::lang_text(9475), platform::vbExclamation);
+    }
     if (name.empty()) {
         platform::beep();
         return;
@@ -240,7 +250,7 @@ void Form1::prof_neu_Click()
     // would share one section.
     bool taken = vb::ucase(name) == "MAIN";
     for (int i = 0; i <= core::profil_max && !taken; ++i)
-        taken = profile_name_equal(name, core::ini_get("Main", profile_key(i)));
+        taken = core::profile_name_equal(name, core::ini_get("Main", profile_key(i)));
     if (taken) {
         platform::msgbox(core::lang_text(1270), platform::vbCritical);
         return;
@@ -257,7 +267,7 @@ void Form1::prof_neu_Click()
         if (!value.empty()) core::ini_put(name, key, value);
     }
     core::profil_akt = name;
-    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    profil_anz_show();
     prof_loesch->setEnabled(true);
 }
 
@@ -290,12 +300,12 @@ void Form1::prof_loesch_Click()
     // versions may hold names that differ only in case).
     bool shared = false;
     for (int i = 0; i < last; ++i)
-        shared = shared || profile_name_equal(core::ini_get("Main", profile_key(i)), deleted);
+        shared = shared || core::profile_name_equal(core::ini_get("Main", profile_key(i)), deleted);
     if (!shared) core::ini_delete_section(deleted);
     prof_remove_last();
     core::profil_max = last - 1;
     prof_loesch->setEnabled(core::profil_max > 0);
-    profil_anz->setText(core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString());
+    profil_anz_show();
     core::settings_read();
     sort_combo_fill();
 }

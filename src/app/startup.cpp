@@ -164,14 +164,15 @@ void Form1::Form_Load()
     refp->set_items({" "});
     refp->set_ListIndex(0);
 
-    // The profiles listed in the settings, the active one checked.
+    // The profiles listed in the settings, the active one checked. A list edited by hand that
+    // misses an index (no "Pr_0", say) is closed up first: every listed profile gets its entry.
+    const std::vector<std::string> listed = core::profile_list_mend();
     core::profil_akt = core::ini_get("Main", "Pr_act");
     // A list whose active profile is not named (a key taken out by hand) or is not in it (deleted
     // while another instance had it active): the first listed profile is the active one, and the
     // list stays as it is (only a file without a list starts the profile "Standard").
-    if (const std::vector<std::string> listed = core::profile_list();
-        !listed.empty() && std::none_of(listed.begin(), listed.end(), [](const std::string& name) {
-            return profile_name_equal(name, core::profil_akt);
+    if (!listed.empty() && std::none_of(listed.begin(), listed.end(), [](const std::string& name) {
+            return core::profile_name_equal(name, core::profil_akt);
         })) {
         if (!core::profil_akt.empty())
             platform::msgbox(core::lang_text(9460, core::profil_akt), platform::vbExclamation);
@@ -188,18 +189,18 @@ void Form1::Form_Load()
             core::profil_max = n;
             prof_add(n, name);
             if (n >= 1) prof_loesch->setEnabled(true);
-            prof[size_t(n)]->setChecked(profile_name_equal(name, core::profil_akt));
+            prof[size_t(n)]->setChecked(core::profile_name_equal(name, core::profil_akt));
         }
     }
     // The active profile's name shows in the main window unless there is only one profile.
-    profil_anz->setText(core::profil_max == 0 ? QString() : platform::to_q(core::profil_akt));
+    profil_anz_show();
 
     // The active profile's settings.
     core::settings_read();
     // A first start has just created the profile "Standard": its entry is ticked too.
     if (profile_names.empty() && core::profil_max == 0) profile_names.push_back(core::ini_get("Main", "Pr_0"));
     for (int n = 0; n <= core::profil_max && n < int(prof.size()) && n < int(profile_names.size()); ++n)
-        prof[size_t(n)]->setChecked(profile_name_equal(profile_names[size_t(n)], core::profil_akt));
+        prof[size_t(n)]->setChecked(core::profile_name_equal(profile_names[size_t(n)], core::profil_akt));
 
     // The serial port: an older program-wide port moves into the profiles.
     // (A port beyond the menu's is no port, as in the profiles.)
@@ -282,7 +283,5 @@ void Form1::Form_Load()
     // The open command proposes the file of the command line or of the last run.
     Wayp_Datei_lesen_Click();
 }
-
-bool profile_name_equal(const std::string& a, const std::string& b) { return vb::ucase(a) == vb::ucase(b); }
 
 }   // namespace app

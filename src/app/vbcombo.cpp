@@ -41,6 +41,13 @@ void VbCombo::set_ListIndex(int i)
     if (Click) Click();
 }
 
+void VbCombo::choose_again(int i)
+{
+    if (i < -1 || i >= count()) i = -1;
+    quiet_index(i);
+    notify();
+}
+
 std::string VbCombo::List(int i) const
 {
     if (i < 0 || i >= count()) return {};

@@ -22,6 +22,9 @@ public:
     int ListIndex() const { return currentIndex(); }
     // Chooses entry i (-1 none); runs Click when the choice changes.
     void set_ListIndex(int i);
+    // Chooses entry i (-1 none) without running Click: the same choice shown anew (entries
+    // refilled in another language), not a new one.
+    void choose_again(int i);
     int ListCount() const { return count(); }
     std::string List(int i) const;   // "" outside the entries
     void set_List(int i, const std::string& text);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace core {
 
@@ -57,8 +58,6 @@ bool write_outcome(bool ok)
 
 std::string g_gone_told;   // the active profile told as gone from the list (as compared)
 
-std::string profile_folded(const std::string& name) { return vb::ucase(vb::trim(name)); }
-
 // Whether `section` is the active profile and the file's list (when it holds one) no longer
 // names it: another running instance has deleted it. Nothing is written into it then (its
 // section would come back named by no list); this is told once for the profile, and the profile
@@ -66,14 +65,13 @@ std::string profile_folded(const std::string& name) { return vb::ucase(vb::trim(
 // for that reason, which has been told.)
 bool active_profile_gone(const std::string& section)
 {
-    if (g_write_failure_told || profil_akt.empty() || profile_folded(section) != profile_folded(profil_akt))
-        return false;
+    if (g_write_failure_told || profil_akt.empty() || !profile_name_equal(section, profil_akt)) return false;
     const std::vector<std::string> names = profile_list();
     if (names.empty()) return false;
     for (const std::string& name : names)
-        if (profile_folded(name) == profile_folded(profil_akt)) return false;
-    if (g_gone_told != profile_folded(profil_akt)) {
-        g_gone_told = profile_folded(profil_akt);
+        if (profile_name_equal(name, profil_akt)) return false;
+    if (g_gone_told != platform::profile_name_fold(profil_akt)) {
+        g_gone_told = platform::profile_name_fold(profil_akt);
         platform::msgbox(lang_text(9460, profil_akt), platform::vbExclamation);
         if (settings_hooks.profiles_changed) settings_hooks.profiles_changed();
     }
@@ -96,14 +94,63 @@ bool ini_delete_section(const std::string& section)
     return write_outcome(platform::profile_delete_section(ini_path(), section));
 }
 
+bool profile_name_equal(const std::string& a, const std::string& b)
+{
+    return platform::profile_name_fold(a) == platform::profile_name_fold(b);
+}
+
+namespace {
+
+std::string profile_key(int i) { return "Pr_" + std::to_string(i); }
+
+// The index of a key of the profile list ("Pr_" and the index in plain digits, as the list is
+// written), or -1 for any other key of [Main].
+int profile_key_index(const std::string& key)
+{
+    const std::string k = platform::profile_name_fold(key);
+    if (k.size() < 4 || k.compare(0, 3, "PR_") != 0) return -1;
+    const std::string digits = k.substr(3);
+    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return -1;
+    return std::stoi(digits);
+}
+
+// The names of the list's keys that hold one, by index (a list edited by hand may miss an index).
+std::map<int, std::string> profiles_listed()
+{
+    std::map<int, std::string> listed;
+    for (const std::string& key : platform::profile_keys(ini_path(), "Main")) {
+        const int i = profile_key_index(key);
+        if (i < 0 || listed.count(i)) continue;
+        std::string name = ini_get("Main", profile_key(i));
+        if (!name.empty()) listed.emplace(i, std::move(name));
+    }
+    return listed;
+}
+
+}   // namespace
+
 std::vector<std::string> profile_list()
 {
     std::vector<std::string> names;
-    for (int i = 0;; ++i) {
-        std::string name = ini_get("Main", "Pr_" + std::to_string(i));
-        if (name.empty()) return names;
+    for (auto& [i, name] : profiles_listed()) names.push_back(std::move(name));
+    return names;
+}
+
+std::vector<std::string> profile_list_mend()
+{
+    std::vector<std::string> names;
+    for (auto& [at, name] : profiles_listed()) {
+        const int i = int(names.size());
+        if (at != i) {
+            // an index missing before it: the name moves up into the first free one
+            ini_put("Main", profile_key(i), name);
+            ini_put("Main", profile_key(at), std::nullopt);
+        }
         names.push_back(std::move(name));
     }
+    return names;
 }
 
 long ini_get_num(const std::string& section, const std::string& key, long def, long lo, long hi)

@@ -92,9 +92,16 @@ bool ini_put(const std::string& section, const std::string& key, const std::opti
 // Deletes a whole section, with the same guard and message.
 bool ini_delete_section(const std::string& section);
 
-// The profile names of [Main] "Pr_0", "Pr_1", ... as the file holds them now (up to the first
-// index without a name).
+// The profile names of [Main] "Pr_0", "Pr_1", ... as the file holds them now, in the order of
+// their indexes (an index missing from a list edited by hand, or one without a name, is passed
+// over).
 std::vector<std::string> profile_list();
+// The same, with the list's keys made "Pr_0" to "Pr_<n-1>" again where an index was missing: the
+// names move up in their order, so that the menu's entry k is the key "Pr_" & k.
+std::vector<std::string> profile_list_mend();
+// Two profile names are one profile when the file finds one section for them: compared without
+// the blanks and tabs at their ends and without regard to case (platform::profile_name_fold).
+bool profile_name_equal(const std::string& a, const std::string& b);
 
 // A whole number read from a key: `def` when the key is missing, empty, not a whole decimal
 // number, or outside lo..hi.

@@ -500,6 +500,12 @@ void selfil::file_name_complete()
     }
 }
 
+void selfil::folder_show()
+{
+    const std::vector<std::string> files = core::selfil_files(sel_path, several_chosen);
+    pathnam->setText(qpath(shorten(files.empty() ? sel_dir : core::file_dir(files.front()), pathnam)));
+}
+
 void selfil::filform_Click()
 {
     bool plain = sel_kind == "K" || filform->currentIndex() == 0;
@@ -514,6 +520,7 @@ void selfil::filnam_Change()
     // Names typed over the system dialog's choice are what the text says they are.
     if (several_chosen && filnam_text() != names_shown_) several_chosen = false;
     file_name_complete();
+    folder_show();
     file_examine();
 }
 
@@ -533,6 +540,7 @@ void selfil::filnam_Click()
     }
     several_chosen = false;
     sel_path = r.path;
+    folder_show();
     file_examine();
 }
 

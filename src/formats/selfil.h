@@ -99,6 +99,9 @@ private:
     void recent_files_store(const std::string& path);
     void path_label_set(const std::string& path);
     void file_name_complete();
+    // pathnam shows the folder the chosen path leads to (a name typed with a folder of its own, or
+    // a whole path, takes the file there rather than into sel_dir).
+    void folder_show();
     std::string shorten(std::string item, const QWidget* w) const;
     void set_beschr(const std::string& text, int color);
     bool examine_busy_ = false;

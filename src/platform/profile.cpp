@@ -30,6 +30,7 @@ void set_settings_file(const std::filesystem::path& file) { g_settings_file = fi
 
 namespace {
 
+// Without the blanks and tabs at both ends (a line of the file may be indented either way).
 std::string_view trim_view(std::string_view s)
 {
     size_t a = 0, b = s.size();
@@ -38,27 +39,14 @@ std::string_view trim_view(std::string_view s)
     return s.substr(a, b - a);
 }
 
-std::string trimws(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-    return s.substr(a, b - a);
-}
-
-// The name as sections and keys are compared: without blanks around it, without regard to case.
-std::string fold(const std::string& s) { return vb::ucase(trimws(s)); }
-
-bool same(const std::string& a, const std::string& b) { return fold(a) == fold(b); }
-
 // Key name of a key line (text before '=') or nullopt for comments and lines without '='.
 std::optional<std::string> key_of(const std::string& line)
 {
-    std::string t = trimws(line);
+    const std::string_view t = trim_view(line);
     if (t.empty() || t[0] == ';') return std::nullopt;
     auto e = line.find('=');
     if (e == std::string::npos) return std::nullopt;
-    return trimws(line.substr(0, e));
+    return std::string(trim_view(std::string_view(line).substr(0, e)));
 }
 
 // The lines of one settings file with an index of its sections and keys (the first section of a
@@ -78,7 +66,7 @@ struct Lines {
         for (size_t i = 0; i < v.size(); ++i) {
             // A header line "[name]" (the name ends at the last "]", so a name holding "]", as
             // older versions wrote, is found), or a key line (text before '='; not a comment).
-            // The names are folded as fold() does, without copies of the line.
+            // The names are folded as profile_name_fold() does, without copies of the line.
             const std::string_view line = v[i];
             const std::string_view t = trim_view(line);
             if (t.size() >= 2 && t[0] == '[') {
@@ -198,7 +186,7 @@ bool save(const std::filesystem::path& file, Lines& l)
 // [begin, end) line range of the first section with that name; begin is the header line.
 bool find_section(const Lines& l, const std::string& section, size_t& begin, size_t& end)
 {
-    auto it = l.sections.find(fold(section));
+    auto it = l.sections.find(profile_name_fold(section));
     if (it == l.sections.end()) return false;
     begin = it->second.begin;
     end = it->second.end;
@@ -207,9 +195,9 @@ bool find_section(const Lines& l, const std::string& section, size_t& begin, siz
 
 std::optional<size_t> find_key(const Lines& l, const std::string& section, const std::string& key)
 {
-    auto it = l.sections.find(fold(section));
+    auto it = l.sections.find(profile_name_fold(section));
     if (it == l.sections.end()) return std::nullopt;
-    auto k = it->second.keys.find(fold(key));
+    auto k = it->second.keys.find(profile_name_fold(key));
     if (k == it->second.keys.end()) return std::nullopt;
     return k->second;
 }
@@ -246,19 +234,11 @@ std::string value_read(std::string_view raw)
     return r;
 }
 
-std::string_view trim_blanks(std::string_view s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return s.substr(a, b - a);
-}
-
 // The text written for a value: the value itself when it reads back as itself (the blanks at its
 // ends aside), else the value in double quotes, which the reader takes off again.
 std::string value_form(const std::string& value)
 {
-    const std::string_view bare = trim_blanks(value);
+    const std::string_view bare = vb::trim_view(value);
     if (value_read(value) == bare) return value;
     return "\"" + std::string(bare) + "\"";
 }
@@ -270,7 +250,7 @@ std::optional<std::string> raw_value(const std::filesystem::path& file, const st
     auto k = find_key(l, section, key);
     if (!k) return std::nullopt;
     const std::string& line = l.v[*k];
-    return trimws(line.substr(line.find('=') + 1));
+    return std::string(trim_view(std::string_view(line).substr(line.find('=') + 1)));
 }
 
 }   // namespace
@@ -320,6 +300,8 @@ bool profile_has(const std::filesystem::path& file, const std::string& section, 
     return raw_value(file, section, key).has_value();
 }
 
+std::string profile_name_fold(std::string_view name) { return vb::ucase(trim_view(name)); }
+
 bool profile_text_ok(std::string_view text)
 {
     for (const char c : text)
@@ -332,11 +314,11 @@ bool profile_section_ok(std::string_view section) { return profile_text_ok(secti
 
 bool profile_key_ok(std::string_view key)
 {
-    const std::string_view k = trim_blanks(key);
+    const std::string_view k = vb::trim_view(key);
     return profile_text_ok(key) && !k.empty() && key.find('=') == std::string_view::npos && k[0] != '[' && k[0] != ';';
 }
 
-bool profile_value_ok(std::string_view value) { return profile_text_ok(value) && trim_blanks(value).size() <= 1023; }
+bool profile_value_ok(std::string_view value) { return profile_text_ok(value) && vb::trim_view(value).size() <= 1023; }
 
 bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
                    const std::optional<std::string>& value)
@@ -347,7 +329,7 @@ bool profile_write(const std::filesystem::path& file, const std::string& section
         size_t b, e;
         if (!find_section(l, section, b, e)) {
             if (!line) return false;
-            if (!l.v.empty() && !trimws(l.v.back()).empty()) l.v.push_back("");
+            if (!l.v.empty() && !trim_view(l.v.back()).empty()) l.v.push_back("");
             l.v.push_back("[" + section + "]");
             l.v.push_back(*line);
             return true;
@@ -359,7 +341,7 @@ bool profile_write(const std::filesystem::path& file, const std::string& section
         } else {
             if (!line) return false;
             size_t at = e;   // after the last non-empty line of the section
-            while (at > b + 1 && trimws(l.v[at - 1]).empty()) --at;
+            while (at > b + 1 && trim_view(l.v[at - 1]).empty()) --at;
             l.v.insert(l.v.begin() + long(at), *line);
         }
         return true;

@@ -29,6 +29,9 @@ std::string profile_get(const std::filesystem::path& file, const std::string& se
 // Integer of a key: optional sign and decimal digits (or 0x hex), reading stops at the first other
 // character; a key that is absent gives `def`, one without digits gives 0.
 long profile_get_int(const std::filesystem::path& file, const std::string& section, const std::string& key, long def);
+// A section or key name as the file compares names: without the blanks and tabs at its ends and
+// without regard to case. Names that fold alike name one section (one profile) or one key.
+std::string profile_name_fold(std::string_view name);
 // True when the key is present in the section.
 bool profile_has(const std::filesystem::path& file, const std::string& section, const std::string& key);
 // A section, key or value the file can hold as it is: no line break or other control character,

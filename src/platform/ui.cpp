@@ -39,13 +39,18 @@ public:
 
     std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) override
     {
+        return inputbox_typed(prompt, title, def).text;
+    }
+
+    InputAnswer inputbox_typed(const std::string& prompt, const std::string& title, const std::string& def) override
+    {
         QInputDialog d;
         d.setWindowTitle(to_q(title.empty() ? app_title : title));
         d.setLabelText(to_q(prompt));
         d.setTextValue(to_q(def));
         d.setOkButtonText(to_q(std_text_or(StdText::ok, "OK")));
         d.setCancelButtonText(to_q(std_text_or(StdText::cancel, "Cancel")));
-        return d.exec() == QDialog::Accepted ? from_q(d.textValue()) : std::string();
+        return d.exec() == QDialog::Accepted ? input_answer(d.textValue()) : InputAnswer{};
     }
 
     void beep() override { QApplication::beep(); }
@@ -156,6 +161,18 @@ unsigned long msgbox_count() { return g_msgbox_count; }
 std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def)
 {
     return dialogs().inputbox(prompt, title, def);
+}
+InputAnswer inputbox_typed(const std::string& prompt, const std::string& title, const std::string& def)
+{
+    return dialogs().inputbox_typed(prompt, title, def);
+}
+InputAnswer input_answer(const QString& typed)
+{
+    const QString composed = typed.normalized(QString::NormalizationForm_C);
+    InputAnswer a;
+    a.text = from_q(composed);
+    a.exact = to_q(a.text) == composed;
+    return a;
 }
 void beep() { dialogs().beep(); }
 int show_modal(QWidget* w) { return dialogs().show_modal(w); }

@@ -13,6 +13,7 @@
 class QMargins;
 class QMessageBox;
 class QRect;
+class QString;
 class QSize;
 class QWidget;
 
@@ -69,6 +70,16 @@ std::string std_text_or(StdText t, const std::string& qt_text);
 inline std::function<std::string(int number)> numbered_text;
 std::string numbered_text_or(int number, const std::string& fallback, const std::vector<std::string>& args = {});
 
+// An input box's answer: the text in Windows-1252, and whether it is the text as typed. A
+// character typed that has no Windows-1252 byte stands as "?" in `text`, and `exact` is false.
+struct InputAnswer {
+    std::string text;
+    bool exact = true;
+};
+// The answer for a text typed into an input box (composed characters taken as one where
+// Windows-1252 has the one).
+InputAnswer input_answer(const QString& typed);
+
 // Modal results of show_modal.
 enum : int { ModalAccepted = 1, ModalRejected = 0 };
 
@@ -78,6 +89,12 @@ public:
     virtual ~Dialogs() = default;
     virtual int msgbox(const std::string& text, int style, const std::string& title) = 0;
     virtual std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) = 0;
+    // The same, telling whether the answer is the text as typed (for a caller that must refuse a
+    // text it cannot keep); by default the answer of inputbox, taken as typed.
+    virtual InputAnswer inputbox_typed(const std::string& prompt, const std::string& title, const std::string& def)
+    {
+        return {inputbox(prompt, title, def), true};
+    }
     virtual void beep() = 0;
     // Shows a window modally and returns when it is closed (a popup menu: at the cursor, until
     // an entry is chosen or the menu is dismissed).
@@ -97,6 +114,7 @@ int msgbox(const std::string& text, int style = vbOKOnly, const std::string& tit
 // else did compares it before and after.
 unsigned long msgbox_count();
 std::string inputbox(const std::string& prompt, const std::string& title = "", const std::string& def = "");
+InputAnswer inputbox_typed(const std::string& prompt, const std::string& title = "", const std::string& def = "");
 void beep();
 int show_modal(QWidget* w);
 [[noreturn]] void end_program(int code = 0);

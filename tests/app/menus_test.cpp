@@ -301,6 +301,40 @@ TEST_F(Menus, ProfileNamesTakenOrNotFitForASectionAreRefused)
     EXPECT_EQ(core::profil_max, 0);
 }
 
+// A name typed with characters the settings file cannot hold (it holds Windows-1252 text) is
+// refused when entered, saying why, and another is asked for: it is never stored as "???" (which
+// the next such name would then meet as taken). A letter the file has, typed as the letter and
+// its accent, is that letter.
+TEST_F(Menus, AProfileNameTheSettingsFileCannotHoldIsRefusedAndAnotherAsked)
+{
+    {
+        test::Scripted s;
+        s.input_typed("", "\u0422\u0443\u0440");   // Cyrillic "Tur"
+        s.box_text(9475);
+        s.input_typed("", "\u041b\u0435\u0441");   // Cyrillic "Les"
+        s.box_text(9475);
+        s.input_typed("", "Cafe\u0301 Tour");   // "e" and a combining acute accent
+        f->prof_neu_Click();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(s.styles, (std::vector<int>{platform::vbExclamation, platform::vbExclamation}));
+    }
+    EXPECT_EQ(core::profil_akt, "Caf\xE9 Tour");
+    EXPECT_EQ(ini_value("Main", "Pr_1"), "Caf\xE9 Tour");
+    EXPECT_EQ(ini_value("Main", "Pr_act"), "Caf\xE9 Tour");
+    EXPECT_EQ(ini().find('?'), std::string::npos);
+    // Cancelled after a refusal: no profile is made, as for an empty name.
+    test::Scripted s;
+    s.input_typed("", "\u041b\u0435\u0441");
+    s.box_text(9475);
+    s.input("", "");
+    f->prof_neu_Click();
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(s.beeps, 1);
+    EXPECT_EQ(core::profil_max, 1);
+    EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Pr_2"));
+    EXPECT_EQ(ini().find('?'), std::string::npos);
+}
+
 TEST_F(Menus, DeletingTheLastOfThreeMakesTheSecondActive)
 {
     for (const char* n : {"Zwei", "Drei"}) {
@@ -363,6 +397,69 @@ TEST_F(Menus, ALanguageSwitchRetextsEveryOpenWindowAndIsStored)
     EXPECT_EQ(f->sort->List(2), "distance");
     EXPECT_EQ(platform::from_q(f->Zeit_LS->title()), core::lang_text(1370, core::zone_list));
     EXPECT_NE(ini().find("Lang3= 1\r\n"), std::string::npos);
+}
+
+// A language switch from the menu keeps the chosen sort key, whichever it is, also with the
+// symbol and proximity keys in the box: only the box's texts change, and the list is built again
+// by that key, without the questions of a key picked anew (the routes to measure against, the
+// missing track). The key moved down one entry and the list was sorted by that one.
+TEST_F(Menus, ALanguageSwitchKeepsTheChosenSortKey)
+{
+    // The profile uses symbols and proximity waypoints (Flags: 24 x 1 + 6 x 1), picked anew.
+    core::ini_put("Standard", "Flags", " 30");
+    f->prof_Click(0);
+    ASSERT_EQ(core::gar_symb, 1);
+    ASSERT_TRUE(core::gar_prox);
+    const char* names[] = {"EICHE", "BIRKE", "DACHS", "AHORN", "CEDER"};
+    const double lats[] = {48.3, 48.9, 48.1, 48.5, 48.7}, lons[] = {11.9, 11.1, 11.5, 11.7, 11.3};
+    for (int k = 0; k < 5; ++k) {
+        const int i = add_wp(names[k], std::string("kommentar ") + char('e' - k), deg(lats[k], lons[k]));
+        core::wayp[i].dist = float(10 - 2 * k);
+        core::wayp_box.add_item(core::wayp_line(i, false), i);
+    }
+    int route_questions = 0;
+    app::hooks.hook_selrou_choose = [&](const std::string&) {
+        ++route_questions;
+        return std::string();
+    };
+    const auto index_of = [this](int key) {
+        for (int i = 0; i < f->sort->ListCount(); ++i)
+            if (f->sort->ItemData(i) == key) return i;
+        return -1;
+    };
+    const auto language = [this](int k) {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);   // the list built again
+        f->m_lang_sel[size_t(k)]->trigger();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(core::lang_akt, k);
+    };
+    // Each key by its text number (the coordinate keys by their degree names: the format is one).
+    for (const int key : {180, 2220, 2230, 1080, 2260, 930, 940, 1450, 1090, 1100, 2330, 2340, 1650}) {
+        SCOPED_TRACE(key);
+        const int at = index_of(key);
+        ASSERT_GE(at, 0);
+        {
+            // picked as the user picks it
+            test::Scripted s;
+            if (key == 1100) s.box_text(1280);   // no track
+            s.modal("op", app::Op::run_shown);
+            f->sort->setCurrentIndex(at);
+            emit f->sort->activated(at);
+            EXPECT_TRUE(s.done());
+        }
+        const std::vector<int> order = items();
+        route_questions = 0;
+        for (const int k : {1, 0}) {
+            language(k);
+            EXPECT_EQ(f->sort->ListIndex(), at);
+            EXPECT_EQ(f->sort->Text(), core::lang_text(key));
+            EXPECT_EQ(core::list_sort_text, core::lang_text(key));
+            EXPECT_EQ(items(), order);
+            EXPECT_EQ(core::wayp_box.head(), platform::from_q(f->head->text()));
+        }
+        EXPECT_EQ(route_questions, 0);
+    }
 }
 
 // The desktop's own file dialog (what "Durchsuchen..." opens) speaks the program's language: Qt's

@@ -6,7 +6,11 @@
 #include "mainwin_support.h"
 #include "platform/profile.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QSysInfo>
 #include <QProcess>
@@ -67,6 +71,114 @@ TEST_F(ProfileListEdit, AListWithoutAUsableActiveProfileKeepsItsProfiles)
         ASSERT_EQ(f->prof.size(), 2u);
         EXPECT_TRUE(f->prof[0]->isChecked());
         EXPECT_FALSE(platform::profile_has(core::ini_path(), "Standard", "Time"));
+        Form1::unload();
+    }
+}
+
+// A list edited by hand that misses an index (no "Pr_0", an empty one, a gap between): the menu
+// shows every listed profile in the list's order with the active one ticked, and the commands of
+// the menu act on the names it shows (the file's list is closed up). No profile "Standard" is
+// made up. Before, the menu showed only "Standard", which the file did not hold.
+TEST_F(ProfileListEdit, AListMissingAnIndexShowsEveryListedProfile)
+{
+    const std::string sections =
+        "[Erst]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n"
+        "[Zwei]\r\nFlags= 0\r\nTime=+2\r\nPort= 2\r\n";
+    const struct {
+        const char* what;
+        std::string list;
+    } cases[] = {
+        {"no Pr_0", "Pr_1=Erst\r\nPr_2=Zwei\r\n"},
+        {"an empty Pr_0", "Pr_0=\r\nPr_1=Erst\r\nPr_2=Zwei\r\n"},
+        {"Pr_1 missing", "Pr_0=Erst\r\nPr_2=Zwei\r\n"},
+        {"far apart, the higher first", "Pr_7=Zwei\r\nPr_3=Erst\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        app::instance_lock_dir = dir.path();
+        dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=Zwei\r\n" + c.list + sections);
+        Form1* f = nullptr;
+        {
+            test::Scripted s;
+            expect_about(s);
+            f = &start(s);
+        }
+        EXPECT_EQ(file_list(), (std::vector<std::string>{"Erst", "Zwei"}));
+        for (const char* gone : {"Pr_2", "Pr_3", "Pr_7"})
+            EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", gone));
+        ASSERT_EQ(f->prof.size(), 2u);
+        EXPECT_EQ(f->prof[0]->text().toStdString(), "Erst");
+        EXPECT_EQ(f->prof[1]->text().toStdString(), "Zwei");
+        EXPECT_FALSE(f->prof[0]->isChecked());
+        EXPECT_TRUE(f->prof[1]->isChecked());
+        EXPECT_TRUE(f->prof_loesch->isEnabled());
+        EXPECT_EQ(f->profil_anz->text().toStdString(), "Zwei");
+        EXPECT_EQ(core::profil_akt, "Zwei");
+        EXPECT_EQ(core::gar_port, 2);
+        EXPECT_TRUE(platform::profile_keys(core::ini_path(), "Standard").empty());
+        {
+            // switched to the other and back, then the active one deleted
+            f->prof[0]->trigger();
+            EXPECT_EQ(core::gar_port, 1);
+            f->prof[1]->trigger();
+            EXPECT_EQ(core::gar_port, 2);
+            test::Scripted s;
+            s.box_text(1230, vbOK);
+            f->prof_loesch->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(file_list(), (std::vector<std::string>{"Erst"}));
+        EXPECT_EQ(core::profil_akt, "Erst");
+        EXPECT_TRUE(platform::profile_keys(core::ini_path(), "Zwei").empty());
+        ASSERT_EQ(f->prof.size(), 1u);
+        EXPECT_TRUE(f->prof[0]->isChecked());
+        EXPECT_FALSE(f->prof_loesch->isEnabled());
+        Form1::unload();
+    }
+}
+
+// A long name of the active profile (as a hand edit or another instance may leave it) is shown
+// shortened in the main window, whole in the label's tooltip: the window, with the reference-point
+// box and the buttons beside the list, stays on the screen. Before, a name of 200 characters made
+// the window some 1800 pixels wide.
+TEST_F(ProfileListEdit, ALongProfileNameIsShortenedAndTheWindowStaysOnTheScreen)
+{
+    for (const size_t n : {200u, 1023u}) {
+        SCOPED_TRACE(n);
+        reset_all();
+        app::instance_lock_dir = dir.path();
+        std::string name;
+        while (name.size() < n) name += "Wanderung " + std::to_string(name.size()) + " ";
+        name.resize(n, 'x');
+        name.back() = 'Z';
+        dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=" + name + "\r\nPr_0=Standard\r\nPr_1=" + name +
+                                     "\r\n[Standard]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n[" + name +
+                                     "]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n");
+        Form1* f = nullptr;
+        {
+            test::Scripted s;
+            expect_about(s);
+            f = &start(s);
+        }
+        ASSERT_EQ(core::profil_akt, name);
+        QCoreApplication::processEvents();
+        const QRect screen = f->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(f->frameGeometry()))
+            << f->frameGeometry().width() << " x " << f->frameGeometry().height() << " on " << screen.width() << " x "
+            << screen.height();
+        for (const QWidget* w :
+             std::initializer_list<const QWidget*>{f->refp, f->profil_anz, f->Edit_w[0], f->Edit_w[1]})
+            EXPECT_TRUE(screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+                << w->objectName().toStdString();
+        const QString shown = f->profil_anz->text();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(QString::fromStdString(name).startsWith(shown.chopped(1)));
+        EXPECT_EQ(f->profil_anz->toolTip().toStdString(), name);
+        // A short name shows whole again, without a tooltip.
+        f->prof[0]->trigger();
+        EXPECT_EQ(f->profil_anz->text().toStdString(), "Standard");
+        EXPECT_TRUE(f->profil_anz->toolTip().isEmpty());
         Form1::unload();
     }
 }

@@ -251,11 +251,16 @@ TEST_F(Startup, ProfilesAreReadIntoTheMenuAndTheActiveOneIsTickedWhateverItsCase
     test::Scripted s;
     expect_about(s);
     Form1& f = start(s);
-    EXPECT_EQ(core::profil_max, 1);   // the list ends at its first hole
-    ASSERT_EQ(f.prof.size(), 2u);
+    // A hole in the list hides no profile: the one after it follows, and takes the free index.
+    EXPECT_EQ(core::profil_max, 2);
+    ASSERT_EQ(f.prof.size(), 3u);
     EXPECT_EQ(f.prof[1]->text().toStdString(), "Zwei");
+    EXPECT_EQ(f.prof[2]->text().toStdString(), "Hole");
+    EXPECT_EQ(ini_value("Main", "Pr_2"), "Hole");
+    EXPECT_FALSE(platform::profile_has(core::ini_path(), "Main", "Pr_3"));
     EXPECT_FALSE(f.prof[0]->isChecked());
     EXPECT_TRUE(f.prof[1]->isChecked());
+    EXPECT_FALSE(f.prof[2]->isChecked());
     EXPECT_TRUE(f.prof_loesch->isEnabled());
     EXPECT_EQ(f.profil_anz->text().toStdString(), "zWEI");
     EXPECT_EQ(core::dist_unit_i, 1);   // the section matched without regard to case

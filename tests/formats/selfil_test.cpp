@@ -371,6 +371,44 @@ TEST_F(Selfil, TypedNamesGetTheExtensionOfTheChosenEntry)
     show("W_O", "", [](selfil& d) { EXPECT_EQ(core::token_n(d.filform_text(), ' ', 2), "PCX5"); });
 }
 
+// A name typed with a folder of its own (a whole path, or a sub-folder of the folder shown) takes
+// the file into that folder: the folder label shows it, not the folder proposed before (which it
+// kept, while the file went to the typed path); a plain name shows the proposed folder again.
+TEST_F(Selfil, TheFolderLabelShowsTheFolderATypedPathLeadsTo)
+{
+    const fs::path other = fs::path(path("weit")) / "weg";   // typed as a whole path
+    fs::create_directories(other);
+    fs::create_directories(path("unterordner"));
+    const std::string proposed = core::file_dir(path("a.wp"));
+    const struct {
+        std::string typed, file;
+    } cases[] = {
+        {(other / "x.wp").string(), (other / "x.wp").string()},
+        {"unterordner/y.wp", path("unterordner/y.wp")},
+        {"z.wp", path("z.wp")},
+    };
+    // The label shows the folder whole, or its end after "..." when it is too long for the label.
+    const auto shows = [](selfil& d, const std::string& folder) {
+        const std::string label = from_q(d.pathnam->text());
+        const std::string tail = label.substr(0, 3) == "..." ? label.substr(3) : label;
+        EXPECT_FALSE(tail.empty());
+        EXPECT_GE(folder.size(), tail.size()) << label;
+        EXPECT_EQ(folder.substr(folder.size() - std::min(folder.size(), tail.size())), tail) << label;
+        EXPECT_EQ(core::file_name(folder), core::file_name(tail)) << label;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        show("W_C", path("a.wp"), [&](selfil& d) {
+            shows(d, proposed);
+            type(d, c.typed);
+            shows(d, core::file_dir(c.file));
+            EXPECT_EQ(d.sel_path, c.file);
+            d.OK_Click(0);
+        });
+        EXPECT_EQ(core::selfil_name, c.file);
+    }
+}
+
 TEST_F(Selfil, MapPicturesAreFoundFromTheCalibrationName)
 {
     set_ini("maps_show", "1");

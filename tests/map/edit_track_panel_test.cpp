@@ -2,6 +2,7 @@
 // section start and colour, point text, stepping, hand drawing, and the evaluation filling it.
 #include "panel_fixture.h"
 
+#include "app/form1.h"
 #include "core/lang.h"
 #include "link/live.h"
 #include "map/window/track_route.h"
@@ -77,6 +78,48 @@ TEST_F(EditTrackPanel, OpeningShowsTheFrameFilledFromTheCurrentPoint)
     // The texts pass repaints cyan backgrounds; the option of colour 5 keeps its cyan.
     EXPECT_EQ(platform::back_color(p.Farbe[5]).value_or(-1), 0xFFFF00);
     EXPECT_EQ(platform::back_color(p.Farbe[3]).value_or(-1), 0xFF0000);
+}
+
+// A language switch from the main window's menu while Edit Track is open: the evaluation of the
+// current point and of a marked range (the track summary), and the removal menu's captions it
+// gives, follow in the new language at once. They stayed in the language left until the point
+// changed.
+TEST_F(EditTrackPanel, ALanguageSwitchRetextsTheOpenEvaluation)
+{
+    map::zeich_st& p = open(20);
+    struct Main {
+        ~Main() { app::Form1::unload(); }
+    } main_window;
+    app::Form1& f = app::Form1::instance();
+    f.m_lang_sel_add(0, "Deutsch");   // as the start-up fills the menu from the language file
+    f.m_lang_sel_add(1, "English");
+    const auto now = [&p] { return std::make_pair(p.ausw->toPlainText(), p.loesch[3]->text()); };
+    const auto evaluated_afresh = [&] {
+        const auto shown = now();
+        map::auswert_renew();
+        return std::make_pair(shown, now());
+    };
+    for (const bool range : {false, true}) {
+        SCOPED_TRACE(range ? "range" : "point");
+        go(p, 5);
+        if (range) {
+            p.mark[4]->trigger();   // "Bereich: ganzer Track"
+            map::auswert();
+        }
+        const auto german = now();
+        Scripted s;
+        f.m_lang_sel[1]->trigger();
+        ASSERT_EQ(core::lang_akt, 1);
+        const auto [english, afresh] = evaluated_afresh();
+        EXPECT_NE(english.first, german.first);
+        EXPECT_EQ(english, afresh);
+        f.m_lang_sel[0]->trigger();
+        ASSERT_EQ(core::lang_akt, 0);
+        const auto [back, afresh_de] = evaluated_afresh();
+        EXPECT_EQ(back, german);
+        EXPECT_EQ(back, afresh_de);
+        EXPECT_TRUE(s.done());
+    }
 }
 
 TEST_F(EditTrackPanel, SectionStartAndColourThroughTheControls)

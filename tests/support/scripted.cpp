@@ -2,6 +2,7 @@
 
 #include "core/lang.h"
 
+#include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -43,6 +44,15 @@ Scripted& Scripted::input(const std::string& prompt_part, const std::string& ans
 {
     Step s{Step::Input, prompt_part};
     s.input_answer = answer;
+    queue_.push_back(s);
+    return *this;
+}
+
+Scripted& Scripted::input_typed(const std::string& prompt_part, const std::string& typed_utf8)
+{
+    Step s{Step::Input, prompt_part};
+    s.input_answer = typed_utf8;
+    s.typed = true;
     queue_.push_back(s);
     return *this;
 }
@@ -100,10 +110,16 @@ int Scripted::msgbox(const std::string& text, int style, const std::string& titl
 
 std::string Scripted::inputbox(const std::string& prompt, const std::string& title, const std::string& def)
 {
+    return inputbox_typed(prompt, title, def).text;
+}
+
+platform::InputAnswer Scripted::inputbox_typed(const std::string& prompt, const std::string&, const std::string&)
+{
     Step s = next(Step::Input, prompt);
     if (prompt.find(s.text) == std::string::npos)
         ADD_FAILURE() << "input box \"" << prompt << "\" does not match \"" << s.text << "\"";
-    return s.input_answer;
+    if (s.typed) return platform::input_answer(QString::fromStdString(s.input_answer));
+    return {s.input_answer, true};
 }
 
 int Scripted::show_modal(QWidget* w)

@@ -33,6 +33,9 @@ public:
     // match anything).
     Scripted& box_text(int n, int answer = platform::vbOK);
     Scripted& input(const std::string& prompt_part, const std::string& answer);
+    // An input box answered with a text typed as the user types it (UTF-8, any characters): the
+    // answer is what the desktop's input box gives for it (platform::input_answer).
+    Scripted& input_typed(const std::string& prompt_part, const std::string& typed_utf8);
     // A modal window whose object name or class name is `name`: `act` runs with the window and
     // returns the modal result.
     Scripted& modal(const std::string& name, std::function<int(QWidget*)> act);
@@ -46,6 +49,8 @@ public:
 
     int msgbox(const std::string& text, int style, const std::string& title) override;
     std::string inputbox(const std::string& prompt, const std::string& title, const std::string& def) override;
+    platform::InputAnswer inputbox_typed(const std::string& prompt, const std::string& title,
+                                         const std::string& def) override;
     void beep() override { ++beeps; }
     int show_modal(QWidget* w) override;
     [[noreturn]] void end_program(int code) override { throw ProgramEnded(code); }
@@ -61,6 +66,7 @@ private:
         int text_number = -1;
         int answer = 0;
         std::string input_answer;
+        bool typed = false;   // input_answer is UTF-8 as typed
         std::function<int(QWidget*)> act;
         std::function<platform::FileAnswer(const platform::FileRequest&)> file_act;
     };

@@ -401,6 +401,16 @@ void edit_track_panel_install()
         p->alt_e->setText(platform::to_q(core::alt_unit));
         if (p->zeich_pu->isVisibleTo(p)) auswert_renew();
     };
+    // A language switch re-texts the panel from its controls' text numbers: an open evaluation
+    // follows in the new language too (its lines and the removal menu's captions it gives).
+    static bool after_apply = false;
+    if (!after_apply) {
+        after_apply = true;
+        core::lang_after_apply.push_back([] {
+            zeich_st* p = panel_loaded();
+            if (p && p->zeich_pu->isVisibleTo(p)) auswert_renew();
+        });
+    }
     core::hooks.track_undo_gone = [] {
         if (zeich_st* p = panel_loaded()) p->loesch[6]->setEnabled(false);
     };
