@@ -101,7 +101,6 @@ std::string link_data(const std::string& token)
            std::string(1, '\0');
 }
 
-// The table index of a route key's waypoint, -1 when none.
 // Route header, route waypoint and (with A201) link types the program has layouts for.
 bool route_types_refused()
 {
@@ -109,11 +108,8 @@ bool route_types_refused()
            (gar_prot(3, 0) == 201 && type_refused(gar_prot(3, 3), {210}));
 }
 
-// The routes of a download that lost records, as the table names them now: the routes added
-// with the keys `short_keys` (a route equal to an older one is that one, the table keeps one of
-// them); unless every loss is `placed`, every other route of the download (those after index
-// `before`) may have lost records too. The texts, each with a blank in front; "" for none.
-// The table indexes of the routes added with the keys `keys`, each once, in that order.
+// The table indexes of the routes added with the keys `keys` (a route equal to an older one is
+// that one, the table keeps one of them), each once, in that order.
 std::vector<int> routes_of(const std::vector<std::string>& keys, int before)
 {
     std::vector<int> v;
@@ -138,6 +134,10 @@ std::string route_names(const std::vector<int>& routes)
     return list;
 }
 
+// The routes of a download that lost records, as the table names them now: the routes added
+// with the keys `short_keys`; unless every loss is `placed`, every other route of the download
+// (those after index `before`) may have lost records too. The texts, each with a blank in front;
+// "" for none.
 std::string incomplete_routes(const std::vector<std::string>& short_keys, int before, bool placed)
 {
     const std::vector<int> known = routes_of(short_keys, before);
@@ -167,6 +167,7 @@ std::string header_lost_note(const std::vector<std::string>& joined_keys, int be
     return core::lang_text(routes.size() == 1 ? 9136 : 9137, route_names(routes));
 }
 
+// The table index of a route key's waypoint, -1 when none.
 int key_index(const std::string& key)
 {
     int i = core::route_key_find(key);
@@ -313,7 +314,7 @@ void G_R_Lesen()
                                 (!end_dl.broken && !end_dl.extra && !end_dl.doubt && gaps >= announced - stored);
             result(core::lang_text(9110, stored - bad, announced) +
                    incomplete_routes(short_keys, routes_before, placed));
-            // on the second line, the result line staying as it is
+            // a header that may be lost is told on the second line; the result line keeps its form
             if (lost) {
                 const std::string note = header_lost_note(joined_keys, routes_before, placed);
                 if (!note.empty()) {
