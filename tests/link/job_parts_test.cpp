@@ -355,8 +355,10 @@ TEST_F(JobParts, AnUploadWhoseRecordsPacketGetsNoAckIsEndedOnTheUnit)
             seen = seen || p.id == 27;
         }
         ASSERT_TRUE(seen);
-        ASSERT_FALSE(after.empty()) << "nothing followed the Records packet";
-        EXPECT_EQ(after.front(), (SimPacket{12, u16(row.cmd)})) << "the transfer is left open";
+        EXPECT_FALSE(after.empty()) << "nothing followed the Records packet: the transfer is left open";
+        if (!after.empty()) {
+            EXPECT_EQ(after.front(), (SimPacket{12, u16(row.cmd)})) << "the transfer is left open";
+        }
         if (row.text != 0) {
             EXPECT_EQ(op2(), core::lang_text(row.text));
         }
