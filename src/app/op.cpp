@@ -103,6 +103,7 @@ public:
     void report(const std::string& text) override { Op2::instance().set_anz(text); }
     std::string report_text() override { return Op2::instance().anz_text(); }
     void report2(const std::string& text) override { Op2::instance().set_anz2(text); }
+    std::string report2_text() override { return Op2::instance().anz2_text(); }
     void report_lines(int lines) override { Op2::instance().set_lines(lines); }
     void cls() override { Op::instance().cls(); }
     void bar(double share) override
@@ -239,7 +240,7 @@ void Op::Form_Activate()
     Op2& p = Op2::instance();
     p.set_anz("");
     p.set_lines(1);
-    p.anz2->clear();
+    p.set_anz2("");
     place(job);
 
     std::string options = vb::mid(job, 4);

@@ -31,6 +31,7 @@ Op2::Op2()
     anz->installEventFilter(this);
     anz2 = new QLabel(this);
     anz2->setGeometry(8, 40, 280, 24);
+    anz2->setWordWrap(true);
     OK = new QPushButton(this);
     OK->setGeometry(296, 6, 56, 28);
     OK->setProperty("Tag", "30");
@@ -55,7 +56,12 @@ void Op2::set_anz(const std::string& s)
 }
 
 std::string Op2::anz2_text() const { return platform::from_q(anz2->text()); }
-void Op2::set_anz2(const std::string& s) { anz2->setText(platform::to_q(s)); }
+void Op2::set_anz2(const std::string& s)
+{
+    anz2->setText(platform::to_q(s));
+    anz2_extra_ = s.empty() ? 0 : std::max(0, anz2->heightForWidth(anz2->width()) - 24);
+    fit();
+}
 
 void Op2::set_lines(int lines)
 {
@@ -66,8 +72,8 @@ void Op2::set_lines(int lines)
 void Op2::fit()
 {
     anz->setGeometry(anz->x(), anz->y(), anz->width(), 24 + anz_extra_);
-    anz2->move(anz2->x(), 40 + anz_extra_);
-    resize(width(), int(lines_ > 1 ? 1.7f * op2_height : op2_height) + anz_extra_);
+    anz2->setGeometry(anz2->x(), 40 + anz_extra_, anz2->width(), 24 + anz2_extra_);
+    resize(width(), int(lines_ > 1 ? 1.7f * op2_height + float(anz2_extra_) : op2_height) + anz_extra_);
 }
 
 void Op2::OK_Click()

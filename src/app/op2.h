@@ -27,6 +27,7 @@ public:
     // folders), and the window grows by the lines it takes.
     void set_anz(const std::string& s);
     std::string anz2_text() const;
+    // The second line wraps as the first does; a two-line window grows by the lines it takes.
     void set_anz2(const std::string& s);
     // Height for one line (op2_height) or two lines (1.7 * op2_height).
     void set_lines(int lines);
@@ -45,6 +46,7 @@ private:
     std::string anz_text_;   // the first line's text as set (the label shows it with break points)
     int lines_ = 1;          // the height set by set_lines
     int anz_extra_ = 0;      // what a wrapped first line adds to the height
+    int anz2_extra_ = 0;     // ... a wrapped second line
     void fit();
     double form_move_ = 0;   // time of the last recorded movement over the window
     double anz_move_ = 0;    // ... over the first line

@@ -13,6 +13,7 @@ public:
     void report(const std::string&) override {}
     std::string report_text() override { return {}; }
     void report2(const std::string&) override {}
+    std::string report2_text() override { return {}; }
     void report_lines(int) override {}
     void cls() override {}
     void bar(double) override {}

@@ -42,6 +42,7 @@ public:
     virtual void report(const std::string& text) = 0;       // first line of the progress window
     virtual std::string report_text() = 0;
     virtual void report2(const std::string& text) = 0;   // its second line
+    virtual std::string report2_text() = 0;
     virtual void report_lines(int lines) = 0;            // one or two lines high
     virtual void cls() = 0;                              // clears the drawing area
     virtual void bar(double share) = 0;                  // cls, then a bar `share` of the width

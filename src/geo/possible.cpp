@@ -1,6 +1,8 @@
 #include "geo/possible.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace geo {
 
@@ -15,5 +17,14 @@ bool semi_possible(double lat, double lon)
 }
 
 bool pos_possible(const pos_rec& p) { return semi_possible(p.lat, p.lon); }
+
+bool rad_possible(double lat, double lon)
+{
+    // compared as singles; far beyond (or NaN) before the value is made one
+    auto within = [](double v, float limit) { return std::fabs(v) < 4 && std::fabs(float(v)) <= limit; };
+    return within(lat, float(std::numbers::pi / 2)) && within(lon, float(std::numbers::pi));
+}
+
+int32_t semi_lat_of_rad(int32_t semis) { return std::clamp(semis, -semi_pole, semi_pole); }
 
 }   // namespace geo

@@ -24,4 +24,14 @@ bool semi_possible(double lat, double lon);
 // within 180 degrees).
 bool pos_possible(const pos_rec& p);
 
+// Radians as a receiver sends them (IEEE doubles, which the program takes through single
+// precision on their way to semicircles). The single nearest to pi / 2 lies a little past the
+// pole, as the one nearest to pi lies past the date line, and a receiver that works in single
+// precision sends just those: a latitude is possible within 90 degrees and a longitude within 180
+// degrees as singles; the next single beyond is no place.
+bool rad_possible(double lat, double lon);
+// The semicircles of a latitude that rad_possible took, converted through single precision: the
+// pole comes out up to 30 semicircles past 2^30, and is the pole.
+int32_t semi_lat_of_rad(int32_t semis);
+
 }   // namespace geo

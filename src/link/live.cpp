@@ -15,7 +15,6 @@
 #include "platform/vb.h"
 
 #include <cmath>
-#include <numbers>
 #include <optional>
 
 namespace rlink {
@@ -88,17 +87,14 @@ bool receiver_ready()
 }
 
 // The position of a Position_Data packet (two doubles, radians), when it is a place: a latitude
-// within 90 and a longitude within 180 degrees, and so once stored.
+// within 90 and a longitude within 180 degrees (the pole and the date line as a receiver sends
+// them, through single precision), and so once stored.
 std::optional<core::pos_rec> received_position(const std::string& r)
 {
-    const double lat = bin_to_radians(r.substr(3, 8)), lon = bin_to_radians(r.substr(11, 8));
-    if (!geo::lat_deg_possible(lat * 180 / std::numbers::pi) || !geo::lon_deg_possible(lon * 180 / std::numbers::pi))
-        return std::nullopt;
+    if (!geo::rad_possible(bin_to_radians(r.substr(3, 8)), bin_to_radians(r.substr(11, 8)))) return std::nullopt;
     core::pos_rec p;
-    p.lat = bin_to_double(r.substr(3, 8));
+    p.lat = geo::semi_lat_of_rad(bin_to_double(r.substr(3, 8)));
     p.lon = bin_to_double(r.substr(11, 8));
-    // through single precision a latitude at the pole can come out beyond it
-    if (!geo::pos_possible(p)) return std::nullopt;
     return p;
 }
 

@@ -18,6 +18,8 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <algorithm>
+
 namespace rlink {
 
 using namespace xfer;
@@ -99,7 +101,6 @@ std::string link_data(const std::string& token)
            std::string(1, '\0');
 }
 
-// The table index of a route key's waypoint, -1 when none.
 // Route header, route waypoint and (with A201) link types the program has layouts for.
 bool route_types_refused()
 {
@@ -107,36 +108,66 @@ bool route_types_refused()
            (gar_prot(3, 0) == 201 && type_refused(gar_prot(3, 3), {210}));
 }
 
-// The routes of a download that lost records, as the table names them now: the routes added
-// with the keys `short_keys` (a route equal to an older one is that one, the table keeps one of
-// them); unless every loss is `placed`, every other route of the download (those after index
-// `before`) may have lost records too. The texts, each with a blank in front; "" for none.
-std::string incomplete_routes(const std::vector<std::string>& short_keys, int before, bool placed)
+// The table indexes of the routes added with the keys `keys` (a route equal to an older one is
+// that one, the table keeps one of them), each once, in that order.
+std::vector<int> routes_of(const std::vector<std::string>& keys, int before)
 {
-    std::vector<bool> named(size_t(std::max(core::rou_anz + 1, 0)), false);
-    std::string known, maybe;
-    auto append = [&](std::string& list, int i) {
-        named[size_t(i)] = true;
-        if (!list.empty()) list += ", ";
-        list += vb::trim(core::rou[size_t(i)].name.str());
-    };
-    for (const std::string& k : short_keys) {
+    std::vector<int> v;
+    for (const std::string& k : keys) {
         int f = -1;
         for (int i = before + 1; i <= core::rou_anz && f < 0; ++i)
             if (core::rou[size_t(i)].keys == k) f = i;
         for (int i = 0; i <= std::min(before, core::rou_anz) && f < 0; ++i)
             if (core::rou[size_t(i)].keys == k) f = i;
-        if (f >= 0 && !named[size_t(f)]) append(known, f);
+        if (f >= 0 && std::find(v.begin(), v.end(), f) == v.end()) v.push_back(f);
     }
+    return v;
+}
+
+std::string route_names(const std::vector<int>& routes)
+{
+    std::string list;
+    for (int i : routes) {
+        if (!list.empty()) list += ", ";
+        list += vb::trim(core::rou[size_t(i)].name.str());
+    }
+    return list;
+}
+
+// The routes of a download that lost records, as the table names them now: the routes added
+// with the keys `short_keys`; unless every loss is `placed`, every other route of the download
+// (those after index `before`) may have lost records too. The texts, each with a blank in front;
+// "" for none.
+std::string incomplete_routes(const std::vector<std::string>& short_keys, int before, bool placed)
+{
+    const std::vector<int> known = routes_of(short_keys, before);
+    std::vector<int> maybe;
     if (!placed)
         for (int i = before + 1; i <= core::rou_anz; ++i)
-            if (!named[size_t(i)]) append(maybe, i);
+            if (std::find(known.begin(), known.end(), i) == known.end()) maybe.push_back(i);
     std::string t;
-    if (!known.empty()) t += " " + core::lang_text(9131, known);
-    if (!maybe.empty()) t += " " + core::lang_text(9132, maybe);
+    if (!known.empty()) t += " " + core::lang_text(9131, route_names(known));
+    if (!maybe.empty()) t += " " + core::lang_text(9132, route_names(maybe));
     return t;
 }
 
+// A route header the download may have lost leaves its points in the route before it, and its
+// route missing. Such a loss is placed, under A201, where two points meet without the link
+// between them (the routes added with the keys `joined_keys`: a header or that link was lost);
+// unless every loss is placed, any route of the download (after index `before`) may hold
+// another's points. "" when no header can have been lost.
+std::string header_lost_note(const std::vector<std::string>& joined_keys, int before, bool placed)
+{
+    std::vector<int> routes = routes_of(joined_keys, before);
+    if (!placed)
+        for (int i = before + 1; i <= core::rou_anz; ++i)
+            if (std::find(routes.begin(), routes.end(), i) == routes.end()) routes.push_back(i);
+    if (routes.empty()) return "";
+    std::sort(routes.begin(), routes.end());
+    return core::lang_text(routes.size() == 1 ? 9136 : 9137, route_names(routes));
+}
+
+// The table index of a route key's waypoint, -1 when none.
 int key_index(const std::string& key)
 {
     int i = core::route_key_find(key);
@@ -178,17 +209,22 @@ void G_R_Lesen()
         const bool ordered = lost && proto == 201;
         bool short_rec = false, short_rec0 = false;
         bool* cur_short = &short_rec;
+        bool joined_rec = false, joined_rec0 = false;   // two points met without a link (a header may be lost)
+        bool* cur_joined = &joined_rec;
         int gaps = 0;   // records found missing by the order
         int last = 0;   // the last record of the route: 0 none, 1 point, 2 link
         auto gap = [&] {
             ++gaps;
             *cur_short = true;
         };
-        std::vector<std::string> short_keys;   // the keys of the incomplete routes as added
-        auto add = [&](core::rou_rec& r, bool incomplete) {
+        std::vector<std::string> short_keys;    // the keys of the incomplete routes as added
+        std::vector<std::string> joined_keys;   // ... of those where a header may have been lost
+        auto add = [&](core::rou_rec& r, bool incomplete, bool joined) {
             const int was = core::rou_anz;
             core::rou_add(r);
-            if (incomplete && core::rou_anz > was) short_keys.push_back(core::rou[size_t(core::rou_anz)].keys);
+            if (core::rou_anz <= was) return;
+            if (incomplete) short_keys.push_back(core::rou[size_t(core::rou_anz)].keys);
+            if (joined) joined_keys.push_back(core::rou[size_t(core::rou_anz)].keys);
         };
         int headers = 0;
         int bad = 0;              // route points whose position cannot exist: damaged on the way, left out
@@ -205,7 +241,7 @@ void G_R_Lesen()
             std::string data = p.size() >= 6 ? p.substr(3, p.size() - 6) : std::string();
             if (id == pid_l002(Pid_Rte_Hdr)) {
                 if (ordered && last == 2) gap();   // a route that ends with a link lost its last point
-                if (!cur_is_0) add(rec, short_rec);
+                if (!cur_is_0) add(rec, short_rec, joined_rec);
                 ++headers;
                 int number = 1;
                 std::string name;
@@ -222,11 +258,18 @@ void G_R_Lesen()
                 cur = cur_is_0 ? &rec0 : &rec;
                 cur_short = cur_is_0 ? &short_rec0 : &short_rec;
                 *cur_short = false;
+                cur_joined = cur_is_0 ? &joined_rec0 : &joined_rec;
+                *cur_joined = false;
                 last = 0;
                 *cur = core::rou_rec{};
                 cur->name = core::pad_right(name, 16);
             } else if (id == pid_l002(Pid_Rte_Wpt_Data)) {
-                if (ordered && last == 1) gap();   // two points without the link between them
+                if (ordered && last == 1) {
+                    // two points without the link between them: the link was lost, or the header
+                    // of the route that the second point begins
+                    gap();
+                    *cur_joined = true;
+                }
                 last = 1;
                 core::wp_in_rec w = gar_wpt_decode(p, wtype);
                 if (!geo::pos_possible(w.pos)) {
@@ -255,8 +298,8 @@ void G_R_Lesen()
             }
         }
         if (!full && ordered && last == 2) gap();
-        add(rec, short_rec);
-        add(rec0, short_rec0);
+        add(rec, short_rec, joined_rec);
+        add(rec0, short_rec0, joined_rec0);
         core::route_table_check();
         list_order.end();
         core::wp_in_rec end;
@@ -271,6 +314,14 @@ void G_R_Lesen()
                                 (!end_dl.broken && !end_dl.extra && !end_dl.doubt && gaps >= announced - stored);
             result(core::lang_text(9110, stored - bad, announced) +
                    incomplete_routes(short_keys, routes_before, placed));
+            // a header that may be lost is told on the second line; the result line keeps its form
+            if (lost) {
+                const std::string note = header_lost_note(joined_keys, routes_before, placed);
+                if (!note.empty()) {
+                    core::job_window().report_lines(2);
+                    result2(note);
+                }
+            }
         }
         core::wp_count_show();
         if (hooks.route_sort) hooks.route_sort();
@@ -383,7 +434,7 @@ void G_R_Schreiben()
         if (cuts > 0) text += " " + core::lang_text(9101, cuts);
         report(text);
         core::wp_count_show();
-        gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Rte, Pid_Ack_Byte, true);
+        upload_end(Cmnd_Transfer_Rte, true);
     } catch (const std::exception& e) {
         platform::report_error(e, "G_R_Schreiben");
     }

@@ -331,7 +331,7 @@ void G_T_schreiben()
     // the last point counts once its ACK came
     const bool all = i == n && !r.empty() && reply_id(r) == Pid_Ack_Byte;
     result(all ? core::lang_text(2830, n) : core::lang_text(9111, confirmed, n));
-    gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Trk, Pid_Ack_Byte, true);
+    xfer::upload_end(Cmnd_Transfer_Trk, true);
 }
 
 void track_xfer_install()

@@ -148,7 +148,7 @@ void G_W_lesen()
                     return;
                 }
                 if (end_prx.extra || end_prx.doubt || got != pc) {
-                    prx_text = core::lang_text(9110, got, pc);
+                    prx_text = core::lang_text(9135, got, pc);   // told apart from the waypoints' 9110
                     result(job_text());
                 }
                 prx_kept = got;
@@ -203,7 +203,7 @@ void G_W_lesen()
             incomplete_text = core::lang_text(9110, stored - bad, announced);
             incomplete = true;
         }
-        if (prx_bad > 0) prx_text = core::lang_text(9110, prx_kept - prx_bad, prx_announced);
+        if (prx_bad > 0) prx_text = core::lang_text(9135, prx_kept - prx_bad, prx_announced);
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job
@@ -222,11 +222,12 @@ void G_W_lesen()
             op.set_visible(true);
             G_R_Lesen();
             // the routes' outcome does not hide a part of the waypoints that did not finish
+            // (the routes' second line, when they have one, follows their first)
             if (short_part) {
-                const std::string routes = op.report_text();
+                const std::string routes = op.report_text(), routes2 = op.report2_text();
                 op.report_lines(2);
                 result(wpt_result);
-                result2(routes);
+                result2(routes2.empty() ? routes : routes + " " + routes2);
             }
         }
         diag_once = false;
@@ -279,6 +280,8 @@ void G_W_schreiben()
                     records_refuse(Cmnd_Transfer_Prx, r);
                     r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(prx_count)), Pid_Ack_Byte, false);
                     if (r.empty()) {
+                        // the receiver may have taken the Records packet (its ACK lost on the way)
+                        upload_end(Cmnd_Transfer_Prx, false);
                         result(core::lang_text(1110));
                         return;
                     }
@@ -287,7 +290,7 @@ void G_W_schreiben()
                     const Sent sent = upload_loop(prx_items, prx_count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
                     if (sent.acked < prx_count) prx_short = core::lang_text(9130, sent.acked, prx_count);
                     // the upload ends before the next command (a receiver may store it only then)
-                    gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Prx, Pid_Ack_Byte, false);
+                    upload_end(Cmnd_Transfer_Prx, false);
                     r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
                     if (r.empty()) {
                         finish(core::lang_text(1110));
@@ -310,6 +313,7 @@ void G_W_schreiben()
         }
         r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(count)), Pid_Ack_Byte, false);
         if (r.empty()) {
+            upload_end(Cmnd_Transfer_Wpt, false);   // as after a proximity Records packet without ACK
             finish(core::lang_text(1110));
             return;
         }
@@ -318,7 +322,7 @@ void G_W_schreiben()
         const Sent sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
         // The upload ends with Xfer_Cmplt, also when it broke off (a receiver may store what it
         // took only then); the count after is asked once it has ended.
-        gar_send(Pid_Xfer_Cmplt, Cmnd_Transfer_Wpt, Pid_Ack_Byte, false);
+        upload_end(Cmnd_Transfer_Wpt, false);
         if (sent.acked < count) {
             // a packet without its ACK may still have been stored (only the ACK was lost)
             finish(core::lang_text(sent.pending ? 9100 : 2970, sent.acked));

@@ -189,6 +189,8 @@ void records_refuse(int cmd, const std::string& records)
     if (reply_id(r) == Pid_Xfer_Cmplt) gar_ack(r);
 }
 
+void upload_end(int cmd, bool question) { gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, question); }
+
 bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end)
 {

@@ -1,4 +1,6 @@
 // The pieces of the one transfer pattern that the waypoint, route and track jobs share.
+// A received record whose position is no place (geo::pos_possible) was damaged on the way (the
+// 8-bit sum of a frame misses some damage): each job checks what it decodes and never stores it.
 #pragma once
 
 #include "core/pos.h"
@@ -78,6 +80,12 @@ void records_none(int awaited, bool question);
 // reply that is no Records packet.
 void records_refuse(int cmd, const std::string& records);
 
+// The end of an upload that began (its Records packet went out), however it stopped: all sent,
+// broken off, cancelled, or its Records packet without an ACK. Xfer_Cmplt with the upload's
+// command closes the transfer on the receiver (which keeps it open until then, and some store
+// what they took only then). `question` as for gar_send.
+void upload_end(int cmd, bool question);
+
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
 // `count_text` (product description, count), and the download loop into `list`. Returns false
 // when there was nothing to receive (the Records packet acknowledged, text 2670 shown).
@@ -98,9 +106,6 @@ bool wpt_type_refused(int dtype);
 // carries a distance (the older units).
 bool prx_type_refused(int dtype);
 bool type_refused(int dtype, std::initializer_list<int> known);
-
-// A received record whose position is no place (geo::pos_possible) was damaged on the way (the
-// 8-bit sum of a frame misses some damage) and is never stored.
 
 // Number text with a blank in front of a number that is not negative.
 std::string num(long v);

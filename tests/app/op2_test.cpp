@@ -102,3 +102,20 @@ TEST_F(Progress, TwoLinesMakeItOnePointSevenTimesItsBaseHeight)
     EXPECT_EQ(float(p.height()), op2_height);
     EXPECT_EQ(p.OK->text().toStdString(), core::lang_text(30));
 }
+
+// A second line longer than the label is wide (the note of a route download that may have lost a
+// route header) wraps, and the two-line window grows by the lines it takes: the whole text is
+// inside. An empty second line gives the window its two-line height again.
+TEST_F(Progress, ALongSecondLineWrapsAndTheWindowGrowsByIt)
+{
+    Op2& p = Op2::instance();
+    p.set_lines(2);
+    p.set_anz2(core::lang_text(9137, "TOUR1, TOUR3, TOUR4, TOUR5"));
+    EXPECT_GT(p.height(), int(1.7f * op2_height));
+    EXPECT_GE(p.anz2->height(), p.anz2->heightForWidth(p.anz2->width()));   // no line cut off
+    EXPECT_GE(p.height(), p.anz2->geometry().bottom());
+    p.set_anz2("");
+    EXPECT_EQ(p.height(), int(1.7f * op2_height));
+    p.set_lines(1);
+    EXPECT_EQ(float(p.height()), op2_height);
+}

@@ -1,12 +1,14 @@
 // Jobs of several parts, through the program's own jobs against the receiver simulator: a
 // waypoint download with proximity waypoints whose parts both fall short, or whose proximity part
-// gets no answer, and route downloads that lost a route header.
+// gets no answer, route downloads that lost a route header, and uploads whose Records packet
+// gets no ACK.
 #include "app/op.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
 #include "link_fixture.h"
 #include "platform/vb.h"
+#include "support/track_points.h"
 
 #include <cstdio>
 
@@ -70,7 +72,8 @@ protected:
 }   // namespace
 
 // Both parts of a waypoint download fall short (the unit announces one record more than it sends,
-// in each transfer): the result line tells each part's shortfall, the proximity part's as well.
+// in each transfer): the result line tells each part's shortfall, the proximity part's as well,
+// in its own words (the two counts are told apart).
 TEST_F(JobParts, AWaypointDownloadWhoseTwoPartsFallShortTellsBoth)
 {
     with_proximity(6, 4);
@@ -80,7 +83,7 @@ TEST_F(JobParts, AWaypointDownloadWhoseTwoPartsFallShortTellsBoth)
     app::job_run("W_L");
     const std::string text = op2();
     EXPECT_EQ(text.rfind(core::lang_text(9110, 6, 7), 0), 0u) << text;
-    EXPECT_NE(text.find(core::lang_text(9110, 4, 5)), std::string::npos)
+    EXPECT_NE(text.find(core::lang_text(9135, 4, 5)), std::string::npos)
         << "the proximity part's shortfall is not told: " << text;
 }
 
@@ -168,6 +171,88 @@ TEST_F(JobParts, ARouteDownloadThatLostAHeaderNamesTheRoutesItConcerns)
     }
 }
 
+// A route download short of a record that may have been a route header (under A201 where two
+// points meet without the link between them, under A200 anywhere): the result line stays as it
+// was, and the second line says that the route named may hold the points of the next one, which
+// is then missing. A loss that cannot be a header (a point between two links) adds nothing. The
+// same note follows the routes' result within a waypoint download whose waypoints fell short.
+TEST_F(JobParts, ARouteDownloadThatMayHaveLostAHeaderSaysARouteMayBeMissing)
+{
+    const std::vector<std::string> a200 = {"P000", "L001", "A010", "A100", "D108", "A200", "D201", "D108"};
+    const std::vector<std::string> a201 = {"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210"};
+    struct Src {
+        std::string name;
+        std::vector<int> points;
+    };
+    const std::vector<Src> src = {{"TOUR1", {0, 1, 2}}, {"TOUR2", {3, 4, 5}}, {"TOUR3", {6, 7}}};
+    auto packets_of = [&](bool links) {
+        std::vector<SimPacket> packets;
+        int r = 0;
+        for (const Src& s : src) {
+            packets.push_back({29, rte_hdr(201, ++r, s.name)});
+            for (size_t j = 0; j < s.points.size(); ++j) {
+                if (j > 0 && links) packets.push_back({98, rte_link(3, "L" + std::to_string(j))});
+                Wpt w = wsrc(s.points[j]);
+                w.cmnt.clear();
+                packets.push_back({30, wpt(108, w)});
+            }
+        }
+        return packets;
+    };
+    struct Row {
+        const char* what;
+        bool links;
+        int left_out;       // A201: TOUR1 packets 0-5, TOUR2 6-11, TOUR3 12-15; A200: 0-3, 4-7, 8-10
+        std::string note;   // the second line ("" none)
+    };
+    const Row rows[] = {
+        {"A201, the header of TOUR2: its points join TOUR1", true, 6, core::lang_text(9136, "TOUR1")},
+        {"A201, a link of TOUR2: or the header of a route after its first point", true, 8,
+         core::lang_text(9136, "TOUR2")},
+        {"A201, a point of TOUR2 between two links", true, 9, ""},
+        {"A200, the header of TOUR2: any route may hold the next one's points", false, 4,
+         core::lang_text(9137, "TOUR1, TOUR3")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh_receiver(row.links ? a201 : a200);
+        core::max_wp = 1000;
+        core::max_rou = 50;
+        core::max_wp_rou = 100;
+        std::vector<SimPacket> packets = packets_of(row.links);
+        const int announced = int(packets.size());
+        packets.erase(packets.begin() + row.left_out);
+        sim->set_routes(packets);
+        sim->set_announce_delta(1);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("R_L");
+        EXPECT_EQ(op2().rfind(core::lang_text(9110, announced - 1, announced), 0), 0u) << op2();
+        EXPECT_EQ(app::Op2::instance().anz2_text(), row.note) << op2();
+    }
+    {
+        SCOPED_TRACE("within a waypoint download whose waypoints fell short");
+        with_proximity(6, 0);
+        sim->set_protocols(a201);
+        std::vector<SimPacket> packets = packets_of(true);
+        packets.erase(packets.begin() + 6);
+        sim->set_routes(packets);
+        sim->set_announce_delta(1);
+        struct RoutesToo : test::Scripted {
+            int msgbox(const std::string& text, int, const std::string&) override
+            {
+                return test::matches_text(2910, text) ? platform::vbYes : platform::vbOK;
+            }
+        } ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_L");
+        EXPECT_EQ(op2(), core::lang_text(9110, 6, 7));
+        const std::string second = app::Op2::instance().anz2_text();
+        EXPECT_EQ(second.rfind(core::lang_text(9110, 15, 16), 0), 0u) << second;
+        EXPECT_NE(second.find(core::lang_text(9136, "TOUR1")), std::string::npos) << second;
+    }
+}
+
 // The proximity part of a waypoint upload to units of the other link and command protocols
 // (L002/A011): one ACK of a proximity record reaches the program garbled (the unit ignores a NAK
 // while nothing of its own waits); the result line tells how many the unit confirmed.
@@ -205,6 +290,78 @@ TEST_F(JobParts, ABrokenProximityUploadIsToldForEveryLinkProtocol)
         bool told = false;
         for (int c : {held, held - 1}) told = told || (c < n && text.rfind(core::lang_text(9130, c, n), 0) == 0);
         EXPECT_TRUE(told) << text << " (the unit holds " << held << ")";
+    }
+}
+
+// Every upload whose Records packet the unit took, but whose ACK reached the program garbled (the
+// unit ignores the NAK, as units do while nothing of their own waits), is ended on the unit with
+// Xfer_Cmplt and its command before anything else is sent: the unit's transfer does not stay open.
+// The result lines stay as they were.
+TEST_F(JobParts, AnUploadWhoseRecordsPacketGetsNoAckIsEndedOnTheUnit)
+{
+    struct Row {
+        const char* what;
+        const char* job;
+        rlink::SendChoice choice;
+        int prox;   // proximity distance of the waypoints (the proximity part runs when above 0)
+        int cmd;    // the upload's command (A010)
+        int text;   // the result line (0: not looked at)
+    };
+    const Row rows[] = {
+        {"proximity waypoints", "W_S", {true, false, false, false, {}, 1}, 5, 3, 1110},
+        {"waypoints", "W_S", {true, false, false, false, {}, 1}, 0, 7, 1110},
+        {"routes", "W_S", {false, false, true, false, {}, 1}, 0, 4, 0},
+        {"track", "T_S", {}, 0, 6, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh_receiver({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A301", "D310", "D301",
+                        "A400", "D403"});
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        core::max_rou = 50;
+        core::max_wp_rou = 100;
+        for (int k = 0; k < 3; ++k) {
+            core::wp_in_rec r;
+            r.name = wname(k);
+            r.pos = {(k + 1) * 52000, -(k + 1) * 41000};
+            r.alt = -32768;
+            r.prox = int16_t(row.prox);
+            core::wayp_einfueg(r, -1);
+            test::track_add(r.pos.lat, r.pos.lon, 1000000000 + 60 * k, k == 0, k == 0 ? 1 : 0, k == 0 ? "LOG" : "",
+                            -32768);
+        }
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+        core::rou_rec rt;
+        rt.name = vb::left(std::string("TOUR1") + std::string(16, ' '), 16);
+        for (int k = 0; k < 3; ++k) rt.keys += vb::left(wname(k) + "      ", 6) + "$";
+        rt.colour = 1;
+        core::rou.resize(1);
+        core::rou[0] = rt;
+        core::rou_anz = 0;
+        const rlink::SendChoice choice = row.choice;
+        rlink::hooks.selwp_choice = [choice] { return choice; };
+        sim->set_idle_nak_ignored(true);
+        sim->garble_ack_of(27, 1);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run(row.job);
+        // the host's packets after its (first) Records packet, ACKs and NAKs aside
+        std::vector<SimPacket> after;
+        bool seen = false;
+        for (const SimPacket& p : sim->received()) {
+            if (seen && p.id != 6 && p.id != 21) after.push_back(p);
+            seen = seen || p.id == 27;
+        }
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(after.empty()) << "nothing followed the Records packet: the transfer is left open";
+        if (!after.empty()) {
+            EXPECT_EQ(after.front(), (SimPacket{12, u16(row.cmd)})) << "the transfer is left open";
+        }
+        if (row.text != 0) {
+            EXPECT_EQ(op2(), core::lang_text(row.text));
+        }
     }
 }
 

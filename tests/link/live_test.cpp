@@ -468,6 +468,43 @@ TEST_F(LiveTest, APositionThatIsNoPlaceIsNeitherShownNorRecordedAndIsTold)
     for (int i = 0; i <= core::track_anz; ++i) EXPECT_LE(std::abs(core::track_pts[size_t(i)].pos.lat), 1073741824) << i;
 }
 
+// The pole and the date line as a unit sends them: the double nearest to pi / 2 (or pi), or the
+// single nearest to it widened to a double (a unit that works in single precision). In single
+// precision both lie a little past the pole (the date line); each is a place, recorded at the
+// pole. The next single beyond is no place.
+TEST_F(LiveTest, APositionAtThePoleOrTheDateLineAsAUnitSendsItIsAPlace)
+{
+    // D700 records laid out by hand: two IEEE doubles, radians, little-endian, from python3
+    // struct.pack('<d', v) with v = math.pi / 2, -math.pi / 2, math.pi, -math.pi, the singles
+    // struct.unpack('<f', struct.pack('<f', math.pi / 2))[0] (and of math.pi), and the next
+    // single above each (its bit pattern plus one): 90.0000093 and 180.0000187 degrees.
+    const std::string n90 = "18 2D 44 54 FB 21 F9 3F", s90 = "18 2D 44 54 FB 21 F9 BF";
+    const std::string n90_single = "00 00 00 60 FB 21 F9 3F", s90_single = "00 00 00 60 FB 21 F9 BF";
+    const std::string n90_past = "00 00 00 80 FB 21 F9 3F";
+    const std::string e180 = "18 2D 44 54 FB 21 09 40", w180 = "18 2D 44 54 FB 21 09 C0";
+    const std::string e180_single = "00 00 00 60 FB 21 09 40", e180_past = "00 00 00 80 FB 21 09 40";
+    const std::string half = "00 00 00 00 00 00 E0 3F", quarter_w = "00 00 00 00 00 00 D0 BF";
+    auto d700 = [](const std::string& lat, const std::string& lon) { return rlink::hex_to_bin(lat + " " + lon); };
+    sim->set_positions({d700(n90, half), d700(s90, quarter_w), d700(n90_single, e180), d700(s90_single, w180),
+                        d700(half, e180_single), d700(n90_past, half), d700(half, e180_past)});
+    map.follow = false;   // the view stays where it is
+    rlink::rec_interv_Click("2 s");
+    run_cycles(7);
+
+    ASSERT_EQ(map.texts.size(), 7u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_NE(map.texts[i], core::lang_text(9151)) << i;
+    for (size_t i : {5u, 6u}) EXPECT_EQ(map.texts[i], core::lang_text(9151)) << i;
+    // the five places recorded: 2^30 semicircles are 90 degrees; round(0.5 * 2**31 / math.pi) =
+    // 341782638, round(-0.25 * 2**31 / math.pi) = -170891319; the date line within the single's
+    // rounding (2^31 semicircles, 60 of them 0.6 m)
+    ASSERT_EQ(core::track_anz, 4);
+    const int32_t lat[] = {1073741824, -1073741824, 1073741824, -1073741824, 341782638};
+    for (int i = 0; i <= 4; ++i) EXPECT_EQ(core::track_pts[size_t(i)].pos.lat, lat[i]) << i;
+    EXPECT_EQ(core::track_pts[0].pos.lon, 341782638);
+    EXPECT_EQ(core::track_pts[1].pos.lon, -170891319);
+    for (int i : {2, 3, 4}) EXPECT_GE(std::abs(int64_t(core::track_pts[size_t(i)].pos.lon)), 2147483648LL - 64) << i;
+}
+
 TEST_F(LiveTest, PullingTheCableEndsTheLiveModeWithTheMessageKeepingThePoints)
 {
     sim->set_positions(moving(50));

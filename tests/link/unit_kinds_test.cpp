@@ -399,7 +399,7 @@ TEST_F(UnitKinds, ReceivedPositionsBeyondNinetyDegreesAreNeverStored)
         app::job_run("W_L");
         ASSERT_EQ(core::wayp_anz, 0);
         EXPECT_EQ(core::wayp[0].prox, 0);   // the damaged record gave no distance
-        EXPECT_EQ(op2(), core::lang_text(9110, 0, 1));
+        EXPECT_EQ(op2(), core::lang_text(9135, 0, 1));   // the proximity part's own shortfall
     }
     {
         SCOPED_TRACE("route points");
