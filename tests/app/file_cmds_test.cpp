@@ -1328,3 +1328,105 @@ TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
         }
     }
 }
+
+// An open that takes nothing from its file changes nothing and says so (text 9366), whatever
+// boxes came before. The list is read from `ozi.wpt` (two waypoints), a route over both is added
+// and the list counts as edited (or as saved, for the case that adds the file); then a file is
+// opened that gives nothing the list can hold:
+//  - a route whose points name no waypoint of the file (the own text list with its keys on the
+//    route line or on point lines, Gardown's "WR" lines), replacing the list or added to it: the
+//    route cannot be taken (text 1640; added, it is removed again, 1750), the list it would
+//    replace stays;
+//  - files after whose datum or format notice nothing comes (an OziExplorer file on a datum the
+//    program does not know, a Garlink file of text only, a Fugawi file of an empty line, an own
+//    text list whose title names no position format): the notice, then 9366.
+// Afterwards the list holds its waypoints and route, its reference point, its file name, label,
+// format and changed mark as before, shown in the position format and datum it was shown in.
+TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
+{
+    formats::formats_register();
+    const std::string ozi = dir.file("ozi.wpt").string();
+    dir.write("ozi.wpt", ozi_two_waypoints);
+    std::string chosen, format_text;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    chosen = ozi;
+    format_text = "IMPORT OziExplorer *.wpt;*.rte";
+    {
+        test::Scripted s;
+        job(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 1);
+    {
+        core::rou_rec r;
+        r.name = "RIDGE";
+        r.keys = "AAA   $BBB   $";
+        core::rou_add(r);
+    }
+    ASSERT_EQ(core::rou_anz, 0);
+    auto list_now = [] {
+        std::vector<std::string> l;
+        for (int i = 0; i <= core::wayp_anz; ++i) l.push_back(core::wayp[i].name() + "|" + core::wayp[i].comment());
+        for (int r = 0; r <= core::rou_anz; ++r)
+            l.push_back(vb::trim(core::rou[size_t(r)].name.str()) + ":" + core::rou[size_t(r)].keys);
+        return l;
+    };
+    const std::vector<std::string> list_before = list_now();
+    const core::refp_rec refp_before = core::refp;
+    const std::string label_before = filnam();
+    const int posform_before = f->posform->ListIndex(), datum_before = f->Datum->ListIndex();
+
+    const std::string text_head = "Waypoints hddd.ddddd\xB0 WGS 84\r\n";
+    const struct Case {
+        const char *what, *word, *file;
+        std::string bytes;
+        bool add;                  // the file is added to the list (else it replaces it)
+        std::vector<int> before;   // the boxes before the one that says nothing was taken
+    } cases[] = {
+        {"own text list, the route's key on its line", "Roamkit", "keys.txt", text_head + "Route 01;Ridge;ZZZ\r\n",
+         false, {1640}},
+        {"own text list, the route's point line", "Roamkit", "points.txt",
+         text_head + "Route 01;Ridge\r\nZZZ;\r\n<end> ;\r\n", false, {1640}},
+        {"Gardown route point line", "Gardown", "route.gd", "D  100   WGS 84\r\nR  01 RIDGE\r\nWR ZZZ\r\nE  01\r\n", false,
+         {1640}},
+        {"own text list added to the list", "Roamkit", "added.txt", text_head + "Route 01;Ridge;ZZZ\r\n", true,
+         {1640, 1750}},
+        {"OziExplorer file on an unknown datum", "OziExplorer", "datum.wpt",
+         "OziExplorer Waypoint File Version 1.1\r\nNo Such Datum\r\nReserved 2\r\nReserved 3\r\n", false, {2990}},
+        {"Garlink file of text only", "Garlink", "text.swp", "this is no list of any kind\r\n", false, {2470, 2990}},
+        {"Fugawi file of an empty line", "Fugawi", "empty.txt", "\r\n", false, {2990}},
+        {"own text list whose title names no position format", "Roamkit", "title.txt",
+         "Waypoints of mine\r\n", false, {2440, 2990}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(c.file, c.bytes);
+        core::wayp_changed = !c.add;
+        chosen = dir.file(c.file).string();
+        format_text = std::string("IMPORT ") + c.word + " *.x";
+        {
+            test::Scripted s;
+            if (!c.add) s.box_text(1030, vbNo);
+            s.box_text(1290, c.add ? vbYes : vbNo);
+            job(s);
+            for (int b : c.before) s.box_text(b);
+            s.box(core::lang_text(9366, chosen), vbOK, true);
+            f->Wayp_Datei_lesen_Click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(list_now(), list_before);
+        EXPECT_EQ(core::refp.name, refp_before.name);
+        EXPECT_EQ(core::refp.pos, refp_before.pos);
+        EXPECT_EQ(core::wayp_file, ozi);
+        EXPECT_EQ(filnam(), label_before);
+        EXPECT_EQ(core::wp_fmt, "OziExplorer");
+        EXPECT_EQ(core::wayp_changed, !c.add);
+        EXPECT_EQ(f->posform->ListIndex(), posform_before);
+        EXPECT_EQ(f->Datum->ListIndex(), datum_before);
+        EXPECT_EQ(dir.read(c.file), c.bytes);
+    }
+}
