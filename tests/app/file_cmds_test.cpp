@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 using namespace cmdstest;
 
@@ -1429,4 +1431,115 @@ TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
         EXPECT_EQ(f->Datum->ListIndex(), datum_before);
         EXPECT_EQ(dir.read(c.file), c.bytes);
     }
+}
+
+// A plain save writes the OziExplorer pair under the names it has on disk: the file the list was
+// read from, and its partner spelled as that file is ("TOUR.WPT" with "TOUR.RTE"), or spelled as
+// the partner on disk is where only that spelling is there. The partner is asked about by its
+// name (text 9360: the list was not read from it); No leaves it byte for byte, Yes writes it. No
+// file of another spelling is made, and the list's file is the waypoint file as it is spelled.
+// The files are gpsbabel's (fixtures/formats/ozi_gpsbabel.wpt and .rte, see
+// fixtures/formats/README.md) under each name; each save writes the same bytes as the save of
+// the lower-case pair opened the same way (the first case of its kind).
+// An own waypoint file with an upper-case extension keeps its backup as "TOUR.WPB".
+TEST_F(FileCmds, APlainSaveWritesTheOziExplorerPairUnderTheNamesItHasOnDisk)
+{
+    formats::formats_register();
+    const std::string wpt = test::read_fixture("formats/ozi_gpsbabel.wpt");
+    const std::string rte = test::read_fixture("formats/ozi_gpsbabel.rte");
+    std::string chosen, format_text;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    auto names_in = [&](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.file(folder)))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    const struct Case {
+        const char* what;
+        const char *wpt_name, *rte_name;
+        bool route_opened;   // the route file is opened (else the waypoint file)
+        int answer;          // to the question about the partner
+    } cases[] = {
+        {"lower-case pair, waypoint file opened", "tour.wpt", "tour.rte", false, vbNo},
+        {"upper-case pair, waypoint file opened", "TOUR.WPT", "TOUR.RTE", false, vbNo},
+        {"route file of the other spelling, waypoint file opened", "tour.wpt", "tour.RTE", false, vbNo},
+        {"lower-case pair, route file opened", "tour.wpt", "tour.rte", true, vbYes},
+        {"upper-case pair, route file opened", "TOUR.WPT", "TOUR.RTE", true, vbYes},
+        {"waypoint file of the other spelling, route file opened", "TOUR.wpt", "TOUR.RTE", true, vbYes},
+    };
+    std::map<bool, std::pair<std::string, std::string>> written;   // by route_opened: the control's files
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "pair" + std::to_string(&c - cases);
+        std::filesystem::create_directories(dir.file(folder));
+        const std::string wpt_name = folder + "/" + c.wpt_name, rte_name = folder + "/" + c.rte_name;
+        dir.write(wpt_name, wpt);
+        dir.write(rte_name, rte);
+        chosen = dir.file(c.route_opened ? rte_name : wpt_name).string();
+        format_text = "IMPORT OziExplorer *.wpt;*.rte";
+        core::wayp_changed = false;
+        {
+            test::Scripted s;
+            if (core::wayp_anz >= 0) s.box_text(1290, vbNo);
+            job(s);
+            f->Wayp_Datei_lesen_Click();
+            EXPECT_TRUE(s.done());
+        }
+        ASSERT_GE(core::wayp_anz, 0);
+        core::wayp_changed = true;
+        {
+            test::Scripted s;
+            s.box(core::lang_text(9360, c.route_opened ? c.wpt_name : c.rte_name), c.answer, true);
+            job(s);
+            f->Wayp_Datei_Speich[0]->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(names_in(folder), (std::set<std::string>{c.wpt_name, c.rte_name}));
+        EXPECT_EQ(core::wayp_file, dir.file(wpt_name).string());
+        EXPECT_EQ(filnam(), c.wpt_name);
+        const std::string now_wpt = dir.read(wpt_name), now_rte = dir.read(rte_name);
+        if (c.route_opened) {
+            EXPECT_EQ(now_wpt.rfind("OziExplorer Waypoint File Version 1.0\r\n", 0), 0u) << now_wpt;
+            EXPECT_NE(now_rte, rte);
+            EXPECT_NE(now_rte.find("Ridge"), std::string::npos) << now_rte;
+        } else {
+            EXPECT_NE(now_wpt, wpt);
+            EXPECT_NE(now_wpt.find("GAMMA"), std::string::npos) << now_wpt;
+            EXPECT_EQ(now_rte, rte);   // No: left as it was
+        }
+        auto control = written.emplace(c.route_opened, std::pair{now_wpt, now_rte});
+        if (!control.second) {
+            EXPECT_EQ(now_wpt, control.first->second.first);
+            if (c.route_opened) EXPECT_EQ(now_rte, control.first->second.second);
+        }
+    }
+
+    // the own waypoint file's backup copy
+    core::backup_on = true;
+    std::filesystem::create_directories(dir.file("own"));
+    const std::string golden = test::read_fixture("formats/golden203.wp");
+    dir.write("own/TOUR.WP", golden);
+    chosen = dir.file("own/TOUR.WP").string();
+    format_text = "(.wp) Waypoints own";
+    core::wayp_changed = false;
+    {
+        test::Scripted s;
+        if (core::wayp_anz >= 0) s.box_text(1290, vbNo);
+        job(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    core::wayp_changed = true;
+    {
+        test::Scripted s;
+        job(s);
+        f->Wayp_Datei_Speich[0]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(names_in("own"), (std::set<std::string>{"TOUR.WP", "TOUR.WPB"}));
+    EXPECT_EQ(dir.read("own/TOUR.WPB"), golden);
 }
