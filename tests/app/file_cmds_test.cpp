@@ -331,6 +331,7 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
         s.box_text(1030, vbNo).box_text(1290, vbNo);
         job(s);
         s.box(core::lang_text(2535, 1, formats::job_path_text(bad_wpt), "5"));
+        s.box(core::lang_text(9366, formats::job_path_text(bad_wpt)), vbOK, true);   // and nothing was taken
         f->Wayp_Datei_lesen_Click();
         EXPECT_TRUE(s.done());
     }
@@ -1032,6 +1033,7 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
         {"PCX5", "other.pcx", 2430, vbOK},        {"Gardown", "other.gd", 2430, vbOK},
         {"Garlink", "other.swp", 2470, vbCancel}, {"Atlas", "other.bna", 2535, vbOK},
     };
+    // the lines skipped (2535) are all the file holds: that nothing was taken is said too
     const std::string other_text = "this is no list of any kind\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -1044,6 +1046,7 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
             s.box_text(1030, vbNo).box_text(1290, vbNo);
             job(s);
             s.box_text(c.box, c.answer);
+            if (c.box == 2535) s.box_text(9366);
             f->Wayp_Datei_lesen_Click();
             EXPECT_TRUE(s.done());
         }
@@ -1241,7 +1244,7 @@ TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
          {{"ozi.wpt", base, {"AAA", "BBB"}}, {"head.bna", "\"Route 1 \",\"Ridge           \",-2 \r\n", {"Ridge"}}},
          "head.bna",
          "Atlas",
-         {2535},
+         {2535, 9366},
          {},
          false,
          true},
