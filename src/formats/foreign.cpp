@@ -64,8 +64,6 @@ void FormatKeeper::restore()
     posform_ = datum_ = zone_ = -1;
 }
 
-void FormatKeeper::forget() { posform_ = datum_ = zone_ = -1; }
-
 void FormatKeeper::use_format(int posform)
 {
     const int d = datum_ >= 0 ? datum_ : list_window().datum_index();
@@ -779,7 +777,7 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
 bool track_add(TrackReadJob& job, const TrackPoint& p)
 {
     if (!track_append(p)) {
-        core::read_loss_box(core::lang_text(2400), platform::vbCritical);
+        read_stop_box(core::lang_text(2400), platform::vbCritical);   // no further points taken
         return false;
     }
     ++job.count;

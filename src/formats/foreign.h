@@ -47,8 +47,6 @@ public:
     void use_format(int posform);
     // Puts the remembered ones back now (once).
     void restore();
-    // Keeps the ones selected now: nothing is put back.
-    void forget();
 private:
     int posform_, datum_, zone_;
 };

@@ -161,7 +161,7 @@ void track_binary_read(TrackReadJob& job)
     job.count = int(r.points.size());
     job.pointer.busy(false);
     switch (r.status) {
-    case TrackStatus::Full: core::read_loss_box(core::lang_text(2400), platform::vbCritical); break;
+    case TrackStatus::Full: read_stop_box(core::lang_text(2400), platform::vbCritical); break;
     case TrackStatus::Cancelled: core::read_loss_box(core::lang_text(2420), platform::vbCritical); break;
     case TrackStatus::Damaged: read_stop_box(core::lang_text(2430, name), platform::vbCritical); break;
     case TrackStatus::TooNew: read_stop_box(core::lang_text(2390, name), platform::vbExclamation); break;

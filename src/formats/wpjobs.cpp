@@ -10,7 +10,6 @@
 #include "core/routes.h"
 #include "core/tokenizer.h"
 #include "core/timezones.h"
-#include "formats/foreign.h"
 #include "formats/format_table.h"
 #include "formats/listwin.h"
 #include "formats/selfil.h"
@@ -150,7 +149,8 @@ bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
     --wp_count;
     table_full = true;
     list_order.end();
-    core::read_loss_box(core::lang_text(9303, core::wayp_max + 1, wp_count), platform::vbCritical);
+    // the box says how many were taken: none is told there too
+    read_stop_box(core::lang_text(9303, core::wayp_max + 1, wp_count), platform::vbCritical);
     return false;
 }
 
@@ -244,8 +244,6 @@ void D_W_Lesen()
     } closing;
     const bool replacing = bool(wp_replace_pending);
     const unsigned long stops = read_stops();
-    // the position format and datum the list is shown in: a read that takes nothing leaves them
-    FormatKeeper shown_in(list_window().posform_index(), list_window().datum_index());
     try {
         core::file_read_whole(core::selfil_name);
         core::file_reading = core::selfil_name;
@@ -268,7 +266,6 @@ void D_W_Lesen()
     // What the open command consults before the list takes the file's name and format: a read
     // that failed, was refused or gave nothing leaves them as they were.
     core::read_took = job.wp_count > 0 || job.rou_count > 0 || (replacing && !wp_replace_pending);
-    if (core::read_took) shown_in.forget();
     if (core::read_took) {
         core::file_holds(core::selfil_name, (job.wp_count > 0 ? unsigned(core::held_waypoints) : 0u) |
                                                 (job.rou_count > 0 ? unsigned(core::held_routes) : 0u));

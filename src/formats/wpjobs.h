@@ -33,7 +33,8 @@ void job_report(const std::exception& e, const char* proc);
 // cannot be read) in place of the error's; true when `e` was that.
 bool job_file_missing(const std::exception& e, const std::string& path);
 // A box that says the read ends here and takes no more of its file (a file not of the format or
-// damaged, of a newer version, of a format not available, a file that cannot be read): shown
+// damaged, of a newer version, of a format not available, a file that cannot be read, a full
+// table): shown
 // through core::read_loss_box and counted (read_stops), so that a read that took nothing does not
 // say so a second time. Returns the box's answer.
 int read_stop_box(const std::string& text, int style);

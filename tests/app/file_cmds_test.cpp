@@ -1346,7 +1346,7 @@ TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
 //    program does not know, a Garlink file of text only, a Fugawi file of an empty line, an own
 //    text list whose title names no position format): the notice, then 9366.
 // Afterwards the list holds its waypoints and route, its reference point, its file name, label,
-// format and changed mark as before, shown in the position format and datum it was shown in.
+// format and changed mark as before.
 TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
 {
     formats::formats_register();
@@ -1383,7 +1383,6 @@ TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
     const std::vector<std::string> list_before = list_now();
     const core::refp_rec refp_before = core::refp;
     const std::string label_before = filnam();
-    const int posform_before = f->posform->ListIndex(), datum_before = f->Datum->ListIndex();
 
     const std::string text_head = "Waypoints hddd.ddddd\xB0 WGS 84\r\n";
     const struct Case {
@@ -1430,8 +1429,6 @@ TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
         EXPECT_EQ(filnam(), label_before);
         EXPECT_EQ(core::wp_fmt, "OziExplorer");
         EXPECT_EQ(core::wayp_changed, !c.add);
-        EXPECT_EQ(f->posform->ListIndex(), posform_before);
-        EXPECT_EQ(f->Datum->ListIndex(), datum_before);
         EXPECT_EQ(dir.read(c.file), c.bytes);
     }
 }
