@@ -297,9 +297,9 @@ struct RouteCollector {
         if (wp_replace_pending) {
             // before any waypoint of a replacing read: the new list would hold none of its
             // points, so the route takes nothing and the list it would replace stays
-            core::read_loss_box(
-                core::lang_text(1640, vb::trim(route.name.str()), vb::trim(vb::replace(route.keys, "$", " "))),
-                platform::vbCritical);
+            core::read_loss_box(core::lang_text(1640, vb::trim(route.name.str()),
+                                                vb::trim(vb::replace(route.keys, "$", " "))),
+                                platform::vbCritical);
             route.keys.clear();
             offered = kept = 0;
             return;

@@ -294,9 +294,8 @@ void read_stop(WpReadJob& job, int text, const std::string& name)
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     job.list_order.end();
-    read_stop_box(text == 2525 ? core::lang_text(2525, name, job.wp_count, job.rou_count)
-                                     : core::lang_text(text, name),
-                        platform::vbCritical);
+    read_stop_box(text == 2525 ? core::lang_text(2525, name, job.wp_count, job.rou_count) : core::lang_text(text, name),
+                  platform::vbCritical);
     count_show();
 }
 

@@ -194,8 +194,7 @@ bool text_title_format(const std::string& title)
         posform_choose(found);
         return true;
     }
-    if (platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) !=
-        platform::vbCancel)
+    if (platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) != platform::vbCancel)
         return true;
     read_stop_note();   // the user ended the read
     return false;

@@ -132,7 +132,8 @@ TEST_F(PanelTest, ARangeWhoseEndFellBeforeItsStartIsNoRange)
 // nothing was taken (text 9367), also when a notice about the file's datum or position format
 // came first: an own waypoint list read as a Fugawi track, a Garlink track file of text only, an
 // own track text whose title names no position format. The track keeps its points, title, file
-// name, format, label and changed mark.
+// name, format, label and changed mark. (The panel tests choose no datum in the main window, so the
+// datum question 3000, not answered Yes, stands where the main window shows the notice 2990.)
 TEST_F(PanelTest, AnOpenThatTakesNoPointLeavesTheTrackAndSaysSoAfterANotice)
 {
     formats::formats_register();
@@ -148,10 +149,16 @@ TEST_F(PanelTest, AnOpenThatTakesNoPointLeavesTheTrackAndSaysSoAfterANotice)
         std::string bytes;
         std::vector<int> before;   // the boxes before the one that says nothing was taken
     } cases[] = {
-        {"own waypoint list as a Fugawi track", "Fugawi", "list.txt",
-         "Waypoints hddd.ddddd\xB0 WGS 84\r\nAAA;first;N47.5;E8.25\r\n", {3000, 2535}},
+        {"own waypoint list as a Fugawi track",
+         "Fugawi",
+         "list.txt",
+         "Waypoints hddd.ddddd\xB0 WGS 84\r\nAAA;first;N47.5;E8.25\r\n",
+         {3000, 2535}},
         {"Garlink track file of text only", "Garlink", "text.twp", "this is no track of any kind\r\n", {2470, 3000}},
-        {"own track text whose title names no position format", "Roamkit", "title.txt", "Track of mine\r\n",
+        {"own track text whose title names no position format",
+         "Roamkit",
+         "title.txt",
+         "Track of mine\r\n",
          {2440, 3000}},
     };
     for (const Case& c : cases) {
