@@ -56,9 +56,11 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
     } else if (it != branches.end()) {
         it->second(job);
     } else if (format_known(word, code)) {
-        read_stop_box(core::lang_text(2485, word), platform::vbCritical);
+        read_stop_note();   // nothing read, and said
+        platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
-        read_stop_box(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
+        read_stop_note();
+        platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
     return true;

@@ -38,7 +38,8 @@ bool job_file_missing(const std::exception& e, const std::string& path);
 // through core::read_loss_box and counted (read_stops), so that a read that took nothing does not
 // say so a second time. Returns the box's answer.
 int read_stop_box(const std::string& text, int style);
-// Counts a read the user ended by a question's Cancel as told (nothing more is said about it).
+// Counts a box shown otherwise that says the read ends (a format the program cannot read, a
+// file that cannot be opened), or a read the user ended by a question's Cancel, as told.
 void read_stop_note();
 // How many such ends were told so far.
 unsigned long read_stops();
