@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <memory>
@@ -333,6 +334,38 @@ RecentEntry recent_entry(std::string_view entry)
     return {std::string(entry.substr(0, bar)), std::string(entry.substr(bar + 1))};
 }
 
+std::string spelt_like(std::string ext, std::string_view model)
+{
+    for (size_t i = 0; i < ext.size() && i < model.size(); ++i) {
+        const unsigned char m = static_cast<unsigned char>(model[i]);
+        if (std::isupper(m)) ext[i] = char(std::toupper(static_cast<unsigned char>(ext[i])));
+        else if (std::islower(m)) ext[i] = char(std::tolower(static_cast<unsigned char>(ext[i])));
+    }
+    return ext;
+}
+
+std::string companion_on_disk(const std::string& path, size_t tail)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (path.size() < tail || fs::exists(p, ec)) return path;
+    const std::string name = p.filename().string();
+    if (name.size() < tail) return path;
+    const std::string stem = name.substr(0, name.size() - tail), low = vb::lcase(name.substr(name.size() - tail));
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::string found;
+    int count = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (n.size() != name.size() || n.compare(0, stem.size(), stem) != 0) continue;
+        if (vb::lcase(n.substr(stem.size())) != low) continue;
+        found = n;
+        ++count;
+    }
+    return count == 1 ? (p.has_parent_path() ? (p.parent_path() / found).string() : found) : path;
+}
+
 bool file_backup(const std::string& path)
 {
     pending_backup.reset();
@@ -343,14 +376,15 @@ bool file_backup(const std::string& path)
     bool own = vb::right(lower, 3) == ".wp" || vb::right(lower, 2) == ".t";
     // Anything else is replaced whole by the job's atomic write: nothing to do before it.
     if (!own || !backup_on) return true;
-    std::filesystem::path backup(path + "b");
+    const std::string backup_name = companion_on_disk(path + spelt_like("b", vb::right(path, 1)), 1);
+    std::filesystem::path backup(backup_name);
     auto bytes = platform::read_file(p);
     std::unique_ptr<platform::AtomicFile> b;
     bool in_the_way = std::filesystem::exists(backup, ec) && !std::filesystem::is_regular_file(backup, ec);
     // the copy is as closed to others as the file it keeps: its mode, owner and group
     if (!in_the_way) b = std::make_unique<platform::AtomicFile>(backup, p);
     if (in_the_way || !bytes || !b->write(*bytes)) {
-        platform::msgbox(lang_text(1520, shown(path + "b")), platform::vbCritical);
+        platform::msgbox(lang_text(1520, shown(backup_name)), platform::vbCritical);
         return false;
     }
     pending_backup = std::move(b);

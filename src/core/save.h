@@ -55,8 +55,17 @@ bool track_datei_speichern(int mode);
 
 // Clears the way for writing `path`; true when the write may go on. The old file stays in place
 // until the job replaces it whole. With backup_on, an own ".wp" or ".t" file is copied to the
-// backup name (path & "b") once the write has completed; a failed write changes nothing.
+// backup name (path & "b", "B" after an upper-case extension) once the write has completed; a
+// failed write changes nothing.
 bool file_backup(const std::string& path);
+
+// A file written beside another (the partner of a pair, a backup copy) is named from it: `ext`
+// spelled as `model` (the other file's extension) is, letter by letter in upper or lower case.
+std::string spelt_like(std::string ext, std::string_view model);
+// `path`, unless no file of that name is there and exactly one file of its folder differs from it
+// only in the case of its last `tail` characters (the other spelling of an extension): that one.
+// So a save writes the file beside the list's file that is there (file names are case-sensitive).
+std::string companion_on_disk(const std::string& path, size_t tail);
 
 // Files read only in part (a read that stopped at damage, a block too new, a full table, a cancel,
 // or a block the user declined): saving over one would replace what was not read, so a save to it

@@ -155,7 +155,7 @@ void read_stop_text(int text)
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     core::wayp_box.settle();
-    core::read_loss_box(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
+    read_stop_box(core::lang_text(text, path_msg(core::selfil_name)), platform::vbCritical);
     if (core::hooks.wp_count_show) core::hooks.wp_count_show();
 }
 
@@ -294,12 +294,22 @@ struct RouteCollector {
     void give()
     {
         if (route.keys.empty()) return;
-        list_start(job);
-        ++job.rou_count;
+        if (wp_replace_pending) {
+            // before any waypoint of a replacing read: the new list would hold none of its
+            // points, so the route takes nothing and the list it would replace stays
+            core::read_loss_box(core::lang_text(1640, vb::trim(route.name.str()),
+                                                vb::trim(vb::replace(route.keys, "$", " "))),
+                                platform::vbCritical);
+            route.keys.clear();
+            offered = kept = 0;
+            return;
+        }
         // named as the route table shows it ("_" a blank, a route without a name without one)
         if (offered > kept) cut.emplace_back(vb::trim(vb::replace(route.name.str(), "_", " ")), offered);
         core::rou_add(route);
-        route.keys.clear();
+        // a route none of whose points the list holds is no route taken (the table's check
+        // removes it)
+        if (route_kept()) ++job.rou_count;
         offered = kept = 0;
     }
     void start(const std::string& name)
@@ -522,7 +532,7 @@ public:
             return !steps_.head || steps_.head(it) || ended_early();
         if (it.kind == TrackStep::Stop) {
             ended_early_ = true;
-            core::read_loss_box(core::lang_text(it.number, path_msg(core::selfil_name)), platform::vbCritical);
+            read_stop_box(core::lang_text(it.number, path_msg(core::selfil_name)), platform::vbCritical);
             return false;
         }
         if (steps_.point && !steps_.point(it)) return ended_early();
@@ -767,7 +777,7 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
 bool track_add(TrackReadJob& job, const TrackPoint& p)
 {
     if (!track_append(p)) {
-        core::read_loss_box(core::lang_text(2400), platform::vbCritical);
+        read_stop_box(core::lang_text(2400), platform::vbCritical);   // no further points taken
         return false;
     }
     ++job.count;

@@ -110,7 +110,7 @@ void gardown_wp_read(WpReadJob& job)
     const std::string bytes = job_file_bytes(job.file_len);
     WpDecoded d = gardown_wp_decode(bytes);
     if (!d.recognised) {
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     file_kinds_note(bytes, gardown_line_kind);
@@ -145,7 +145,7 @@ void gardown_track_read(TrackReadJob& job)
     TrackDecoded d = gardown_track_decode(bytes);
     if (!d.recognised) {
         job.reached_end = false;
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     file_kinds_note(bytes, gardown_line_kind);

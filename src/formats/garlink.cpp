@@ -49,8 +49,11 @@ std::string date_field(int32_t t, bool seconds)
 bool head_ok(const std::string& head)
 {
     if (head.find("Lat/Lon") != std::string::npos) return true;
-    return platform::msgbox(core::lang_text(2470), platform::vbOKCancel | platform::vbExclamation |
-                                                       platform::vbDefaultButton2) != platform::vbCancel;
+    if (platform::msgbox(core::lang_text(2470), platform::vbOKCancel | platform::vbExclamation |
+                                                    platform::vbDefaultButton2) != platform::vbCancel)
+        return true;
+    read_stop_note();   // the user ended the read
+    return false;
 }
 
 }   // namespace

@@ -51,10 +51,15 @@ std::string wp_head(int k)
            num_print(w.symb);
 }
 
-// The file of the pair: the chosen path with `ext` in place of its last four characters.
+// The file of the pair: the chosen path with `ext` in place of its last four characters, spelled
+// as the chosen one ("TOUR.WPT" with "TOUR.RTE"), or the other spelling where only that is there;
+// the chosen file itself when it is the `ext` file.
 std::string pair_path(const std::string& chosen, const char* ext)
 {
-    return chosen.size() >= 4 ? chosen.substr(0, chosen.size() - 4) + ext : chosen + ext;
+    if (chosen.size() < 4) return chosen + ext;
+    const std::string tail = chosen.substr(chosen.size() - 4);
+    if (vb::lcase(tail) == ext) return chosen;
+    return core::companion_on_disk(chosen.substr(0, chosen.size() - 4) + core::spelt_like(ext, tail), 4);
 }
 
 bool has(const std::string& opts, char c) { return opts.find(c) != std::string::npos; }
@@ -151,7 +156,7 @@ void ozi_wp_read(WpReadJob& job)
     };
     const WpDecoded head = wp_decode_head(decode);
     if (!head.recognised) {
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     FormatKeeper keep(job.saved_posform, job.saved_datum);
@@ -208,7 +213,7 @@ void ozi_track_read(TrackReadJob& job)
     const TrackDecoded d = track_head(decode);
     if (!d.recognised) {
         job.reached_end = false;
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     FormatKeeper keep(job.saved_posform, job.saved_datum);

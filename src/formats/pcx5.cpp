@@ -78,7 +78,10 @@ struct Pcx5State {
         ListWindow& lw = list_window();
         int a = platform::msgbox(core::lang_text(2460),
                                  platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2);
-        if (a == platform::vbCancel) return false;
+        if (a == platform::vbCancel) {
+            read_stop_note();   // the user ended the read
+            return false;
+        }
         if (lw.posform_index() > 2 || lw.posform_index() < 0) {
             posform_choose(1);
             datum_choose(keep_datum);
@@ -152,7 +155,7 @@ void pcx5_wp_read(WpReadJob& job)
     const std::string bytes = job_file_bytes(job.file_len);
     WpDecoded d = pcx5_wp_decode(bytes);
     if (!d.recognised) {
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     file_kinds_note(bytes, pcx5_line_kind);
@@ -203,7 +206,7 @@ void pcx5_track_read(TrackReadJob& job)
     TrackDecoded d = pcx5_track_decode(bytes);
     if (!d.recognised) {
         job.reached_end = false;
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     file_kinds_note(bytes, pcx5_line_kind);

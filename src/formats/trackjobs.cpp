@@ -48,8 +48,10 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
     } else if (it != branches.end()) {
         it->second(job);
     } else if (format_known(word, "T_O") || format_known(word, "T_C")) {
+        read_stop_note();   // nothing read, and said
         platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
+        read_stop_note();
         platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
@@ -141,10 +143,9 @@ void track_binary_read(TrackReadJob& job)
     if (!r.head_ok) {
         job.pointer.busy(false);
         job.reached_end = false;
-        if (r.status == TrackStatus::Foreign) core::read_loss_box(core::lang_text(2380, name), platform::vbCritical);
-        else if (r.status == TrackStatus::TooNew)
-            core::read_loss_box(core::lang_text(2390, name), platform::vbExclamation);
-        else core::read_loss_box(core::lang_text(2430, name), platform::vbCritical);
+        if (r.status == TrackStatus::Foreign) read_stop_box(core::lang_text(2380, name), platform::vbCritical);
+        else if (r.status == TrackStatus::TooNew) read_stop_box(core::lang_text(2390, name), platform::vbExclamation);
+        else read_stop_box(core::lang_text(2430, name), platform::vbCritical);
         return;
     }
     if (!r.points.empty()) track_replace_now(job);
@@ -162,10 +163,10 @@ void track_binary_read(TrackReadJob& job)
     job.count = int(r.points.size());
     job.pointer.busy(false);
     switch (r.status) {
-    case TrackStatus::Full: core::read_loss_box(core::lang_text(2400), platform::vbCritical); break;
+    case TrackStatus::Full: read_stop_box(core::lang_text(2400), platform::vbCritical); break;
     case TrackStatus::Cancelled: core::read_loss_box(core::lang_text(2420), platform::vbCritical); break;
-    case TrackStatus::Damaged: core::read_loss_box(core::lang_text(2430, name), platform::vbCritical); break;
-    case TrackStatus::TooNew: core::read_loss_box(core::lang_text(2390, name), platform::vbExclamation); break;
+    case TrackStatus::Damaged: read_stop_box(core::lang_text(2430, name), platform::vbCritical); break;
+    case TrackStatus::TooNew: read_stop_box(core::lang_text(2390, name), platform::vbExclamation); break;
     default: break;
     }
     job.branch_end();
@@ -184,7 +185,7 @@ void D_T_Lesen_click()
 {
     TrackReadJob job;
     const bool replacing = bool(track_replace_pending);
-    const unsigned long boxes = platform::msgbox_count();
+    const unsigned long stops = read_stops();
     try {
         core::file_read_whole(core::selfil_name);
         core::file_reading = core::selfil_name;
@@ -205,7 +206,7 @@ void D_T_Lesen_click()
     job.pointer.busy(false);
     core::read_took = job.count > 0 || (replacing && !track_replace_pending);
     if (job.count > 0) core::file_holds(core::selfil_name, core::held_track);
-    job_file_untaken(core::selfil_name, 9367, boxes);
+    job_file_untaken(core::selfil_name, 9367, stops);
     // a replacing read that took nothing has left the track as it was: nothing to close
     if (!(replacing && track_replace_pending)) track_read_closing(0, job.reached_end);
 }

@@ -100,7 +100,7 @@ void track_text_read(TrackReadJob& job)
     const std::string bytes = job_file_bytes(job.file_len);
     const std::string line1 = first_line(bytes);
     if (line1.rfind("Track", 0) != 0) {
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     // the position format named in the title line; the datum stays as it was until the file's

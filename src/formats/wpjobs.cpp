@@ -56,8 +56,10 @@ bool run_branch(Job& job, void (*own)(Job&), const std::map<std::string, std::fu
     } else if (it != branches.end()) {
         it->second(job);
     } else if (format_known(word, code)) {
+        read_stop_note();   // nothing read, and said
         platform::msgbox(core::lang_text(2485, word), platform::vbCritical);
     } else {
+        read_stop_note();
         platform::msgbox(core::lang_text(2480, job_path_text(core::selfil_name)), platform::vbCritical);
         return false;
     }
@@ -102,19 +104,40 @@ bool job_file_missing(const std::exception& e, const std::string& path)
     const std::filesystem::path p(path);
     const bool there = std::filesystem::exists(p, ec);
     const std::string folder = job_path_text(p.parent_path().string());
+    if (there) read_stop_note();   // the file that cannot be read: nothing taken, and said
     platform::msgbox(core::lang_text(there ? 8840 : 1010, job_path_text(p.filename().string()), folder),
                      platform::vbCritical);
     return true;
 }
 
-void job_file_untaken(const std::string& path, int nothing_text, unsigned long boxes)
+namespace {
+unsigned long g_read_stops = 0;
+}
+
+int read_stop_box(const std::string& text, int style)
+{
+    ++g_read_stops;
+    return core::read_loss_box(text, style);
+}
+
+void read_stop_note() { ++g_read_stops; }
+
+unsigned long read_stops() { return g_read_stops; }
+
+void job_file_untaken(const std::string& path, int nothing_text, unsigned long stops)
 {
     std::error_code ec;
     if (core::read_took || !std::filesystem::exists(std::filesystem::path(path), ec)) return;
     core::file_read_partly(path);
-    // a read that took nothing and said nothing (a file of head lines only) says so
-    if (platform::msgbox_count() == boxes)
+    // a read that took nothing says so, after a notice (a datum, a format) or a line skipped as
+    // well; only a box that said the read ended there has told it already
+    if (read_stops() == stops)
         platform::msgbox(core::lang_text(nothing_text, job_path_text(path)), platform::vbExclamation);
+}
+
+bool route_kept()
+{
+    return core::rou_anz >= 0 && core::rou_anz < int(core::rou.size()) && !core::rou[core::rou_anz].keys.empty();
 }
 
 bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
@@ -128,7 +151,8 @@ bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
     --wp_count;
     table_full = true;
     list_order.end();
-    core::read_loss_box(core::lang_text(9303, core::wayp_max + 1, wp_count), platform::vbCritical);
+    // the box says how many were taken: none is told there too
+    read_stop_box(core::lang_text(9303, core::wayp_max + 1, wp_count), platform::vbCritical);
     return false;
 }
 
@@ -221,7 +245,7 @@ void D_W_Lesen()
         }
     } closing;
     const bool replacing = bool(wp_replace_pending);
-    const unsigned long boxes = platform::msgbox_count();
+    const unsigned long stops = read_stops();
     try {
         core::file_read_whole(core::selfil_name);
         core::file_reading = core::selfil_name;
@@ -249,7 +273,7 @@ void D_W_Lesen()
                                                 (job.rou_count > 0 ? unsigned(core::held_routes) : 0u));
         core::list_file_taken(core::selfil_name, replacing);
     }
-    job_file_untaken(core::selfil_name, 9366, boxes);
+    job_file_untaken(core::selfil_name, 9366, stops);
 }
 
 void wp_replace_now(WpReadJob& job)
@@ -272,9 +296,8 @@ void read_stop(WpReadJob& job, int text, const std::string& name)
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     job.list_order.end();
-    core::read_loss_box(text == 2525 ? core::lang_text(2525, name, job.wp_count, job.rou_count)
-                                     : core::lang_text(text, name),
-                        platform::vbCritical);
+    read_stop_box(text == 2525 ? core::lang_text(2525, name, job.wp_count, job.rou_count) : core::lang_text(text, name),
+                  platform::vbCritical);
     count_show();
 }
 
@@ -406,6 +429,7 @@ void wp_binary_read(WpReadJob& job)
                 }
             }
             core::rou_add(rr);
+            if (!route_kept()) --job.rou_count;   // none of its points is in the list
             break;
         }
         case WpItem::Append:

@@ -32,12 +32,23 @@ void job_report(const std::exception& e, const char* proc);
 // the message names the file and its folder (text 1010, or 8840 for a file that is there but
 // cannot be read) in place of the error's; true when `e` was that.
 bool job_file_missing(const std::exception& e, const std::string& path);
+// A box that says the read ends here and takes no more of its file (a file not of the format or
+// damaged, of a newer version, of a format not available, a file that cannot be read, a full
+// table): shown
+// through core::read_loss_box and counted (read_stops), so that a read that took nothing does not
+// say so a second time. Returns the box's answer.
+int read_stop_box(const std::string& text, int style);
+// Counts a box shown otherwise that says the read ends (a format the program cannot read, a
+// file that cannot be opened), or a read the user ended by a question's Cancel, as told.
+void read_stop_note();
+// How many such ends were told so far.
+unsigned long read_stops();
 // The end of a read job that took nothing from its file (core::read_took false: refused, failed,
 // cancelled before the first record): the file, when it is there, counts as read in part, so
-// that no plain save replaces it without asking. When no message box has been shown since the
-// job began (`boxes`, platform::msgbox_count() then), text `nothing_text` tells that nothing was
-// taken from the file.
-void job_file_untaken(const std::string& path, int nothing_text, unsigned long boxes);
+// that no plain save replaces it without asking, and text `nothing_text` tells that nothing was
+// taken from the file, whatever notices came before, unless a box since the job began (`stops`,
+// read_stops() then) has already said that the read ended there.
+void job_file_untaken(const std::string& path, int nothing_text, unsigned long stops);
 
 // ---- the frame the branches share ------------------------------------------------------------
 
@@ -121,6 +132,9 @@ struct WpWriteJob {
 inline std::function<void()> wp_replace_pending;
 // Empties the list now for a replacing read: the job goes on as a read into an empty list.
 void wp_replace_now(WpReadJob& job);
+// True when the route core::rou_add has just appended (the table's last) holds a point: a route
+// none of whose points the list holds is no route taken (the table's check removes it).
+bool route_kept();
 
 // The common end of the reading job after a branch that ended normally: the route table
 // tidied, the counts shown, the list sorted again (unless unsorted), the map's route list.

@@ -90,7 +90,7 @@ void wpplus_wp_read(WpReadJob& job)
     const std::string bytes = job_file_bytes(job.file_len);
     WpDecoded d = wpplus_wp_decode(bytes);
     if (!d.recognised) {
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     file_kinds_note(bytes, wpplus_line_kind);
@@ -127,7 +127,7 @@ void wpplus_track_read(TrackReadJob& job)
     TrackDecoded d = wpplus_track_decode(bytes);
     if (!d.recognised) {
         job.reached_end = false;
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     file_kinds_note(bytes, wpplus_line_kind);

@@ -194,8 +194,10 @@ bool text_title_format(const std::string& title)
         posform_choose(found);
         return true;
     }
-    return platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) !=
-           platform::vbCancel;
+    if (platform::msgbox(core::lang_text(2440), platform::vbOKCancel | platform::vbExclamation) != platform::vbCancel)
+        return true;
+    read_stop_note();   // the user ended the read
+    return false;
 }
 
 void wp_text_read(WpReadJob& job)
@@ -203,7 +205,7 @@ void wp_text_read(WpReadJob& job)
     const std::string bytes = job_file_bytes(job.file_len);
     const std::string title = first_line(bytes);
     if (title.rfind("Waypoints", 0) != 0) {
-        platform::msgbox(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
+        read_stop_box(core::lang_text(2430, path_msg(core::selfil_name)), platform::vbCritical);
         return;
     }
     if (!text_title_format(title)) return;

@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 using namespace cmdstest;
 
@@ -329,6 +331,7 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
         s.box_text(1030, vbNo).box_text(1290, vbNo);
         job(s);
         s.box(core::lang_text(2535, 1, formats::job_path_text(bad_wpt), "5"));
+        s.box(core::lang_text(9366, formats::job_path_text(bad_wpt)), vbOK, true);   // and nothing was taken
         f->Wayp_Datei_lesen_Click();
         EXPECT_TRUE(s.done());
     }
@@ -1030,6 +1033,7 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
         {"PCX5", "other.pcx", 2430, vbOK},        {"Gardown", "other.gd", 2430, vbOK},
         {"Garlink", "other.swp", 2470, vbCancel}, {"Atlas", "other.bna", 2535, vbOK},
     };
+    // the lines skipped (2535) are all the file holds: that nothing was taken is said too
     const std::string other_text = "this is no list of any kind\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -1042,6 +1046,7 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
             s.box_text(1030, vbNo).box_text(1290, vbNo);
             job(s);
             s.box_text(c.box, c.answer);
+            if (c.box == 2535) s.box_text(9366);
             f->Wayp_Datei_lesen_Click();
             EXPECT_TRUE(s.done());
         }
@@ -1239,7 +1244,7 @@ TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
          {{"ozi.wpt", base, {"AAA", "BBB"}}, {"head.bna", "\"Route 1 \",\"Ridge           \",-2 \r\n", {"Ridge"}}},
          "head.bna",
          "Atlas",
-         {2535},
+         {2535, 9366},
          {},
          false,
          true},
@@ -1327,4 +1332,238 @@ TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
             for (const char* record : file.records) EXPECT_NE(now.find(record), std::string::npos) << now;
         }
     }
+}
+
+// An open that takes nothing from its file changes nothing and says so (text 9366), whatever
+// boxes came before. The list is read from `ozi.wpt` (two waypoints), a route over both is added
+// and the list counts as edited (or as saved, for the case that adds the file); then a file is
+// opened that gives nothing the list can hold:
+//  - a route whose points name no waypoint of the file (the own text list with its keys on the
+//    route line or on point lines, Gardown's "WR" lines), replacing the list or added to it: the
+//    route cannot be taken (text 1640; added, it is removed again, 1750), the list it would
+//    replace stays;
+//  - files after whose datum or format notice nothing comes (an OziExplorer file on a datum the
+//    program does not know, a Garlink file of text only, a Fugawi file of an empty line, an own
+//    text list whose title names no position format): the notice, then 9366.
+// Afterwards the list holds its waypoints and route, its reference point, its file name, label,
+// format and changed mark as before.
+TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
+{
+    formats::formats_register();
+    const std::string ozi = dir.file("ozi.wpt").string();
+    dir.write("ozi.wpt", ozi_two_waypoints);
+    std::string chosen, format_text;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    chosen = ozi;
+    format_text = "IMPORT OziExplorer *.wpt;*.rte";
+    {
+        test::Scripted s;
+        job(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 1);
+    {
+        core::rou_rec r;
+        r.name = "RIDGE";
+        r.keys = "AAA   $BBB   $";
+        core::rou_add(r);
+    }
+    ASSERT_EQ(core::rou_anz, 0);
+    auto list_now = [] {
+        std::vector<std::string> l;
+        for (int i = 0; i <= core::wayp_anz; ++i) l.push_back(core::wayp[i].name() + "|" + core::wayp[i].comment());
+        for (int r = 0; r <= core::rou_anz; ++r)
+            l.push_back(vb::trim(core::rou[size_t(r)].name.str()) + ":" + core::rou[size_t(r)].keys);
+        return l;
+    };
+    const std::vector<std::string> list_before = list_now();
+    const core::refp_rec refp_before = core::refp;
+    const std::string label_before = filnam();
+
+    const std::string text_head = "Waypoints hddd.ddddd\xB0 WGS 84\r\n";
+    const struct Case {
+        const char *what, *word, *file;
+        std::string bytes;
+        bool add;                  // the file is added to the list (else it replaces it)
+        std::vector<int> before;   // the boxes before the one that says nothing was taken
+    } cases[] = {
+        {"own text list, the route's key on its line",
+         "Roamkit",
+         "keys.txt",
+         text_head + "Route 01;Ridge;ZZZ\r\n",
+         false,
+         {1640}},
+        {"own text list, the route's point line",
+         "Roamkit",
+         "points.txt",
+         text_head + "Route 01;Ridge\r\nZZZ;\r\n<end> ;\r\n",
+         false,
+         {1640}},
+        {"Gardown route point line",
+         "Gardown",
+         "route.gd",
+         "D  100   WGS 84\r\nR  01 RIDGE\r\nWR ZZZ\r\nE  01\r\n",
+         false,
+         {1640}},
+        {"own text list added to the list",
+         "Roamkit",
+         "added.txt",
+         text_head + "Route 01;Ridge;ZZZ\r\n",
+         true,
+         {1640, 1750}},
+        {"OziExplorer file on an unknown datum",
+         "OziExplorer",
+         "datum.wpt",
+         "OziExplorer Waypoint File Version 1.1\r\nNo Such Datum\r\nReserved 2\r\nReserved 3\r\n",
+         false,
+         {2990}},
+        {"Garlink file of text only", "Garlink", "text.swp", "this is no list of any kind\r\n", false, {2470, 2990}},
+        {"Fugawi file of an empty line", "Fugawi", "empty.txt", "\r\n", false, {2990}},
+        {"own text list whose title names no position format",
+         "Roamkit",
+         "title.txt",
+         "Waypoints of mine\r\n",
+         false,
+         {2440, 2990}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(c.file, c.bytes);
+        core::wayp_changed = !c.add;
+        chosen = dir.file(c.file).string();
+        format_text = std::string("IMPORT ") + c.word + " *.x";
+        {
+            test::Scripted s;
+            if (!c.add) s.box_text(1030, vbNo);
+            s.box_text(1290, c.add ? vbYes : vbNo);
+            job(s);
+            for (int b : c.before) s.box_text(b);
+            s.box(core::lang_text(9366, chosen), vbOK, true);
+            f->Wayp_Datei_lesen_Click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(list_now(), list_before);
+        EXPECT_EQ(core::refp.name, refp_before.name);
+        EXPECT_EQ(core::refp.pos, refp_before.pos);
+        EXPECT_EQ(core::wayp_file, ozi);
+        EXPECT_EQ(filnam(), label_before);
+        EXPECT_EQ(core::wp_fmt, "OziExplorer");
+        EXPECT_EQ(core::wayp_changed, !c.add);
+        EXPECT_EQ(dir.read(c.file), c.bytes);
+    }
+}
+
+// A plain save writes the OziExplorer pair under the names it has on disk: the file the list was
+// read from, and its partner spelled as that file is ("TOUR.WPT" with "TOUR.RTE"), or spelled as
+// the partner on disk is where only that spelling is there. The partner is asked about by its
+// name (text 9360: the list was not read from it); No leaves it byte for byte, Yes writes it. No
+// file of another spelling is made, and the list's file is the waypoint file as it is spelled.
+// The files are gpsbabel's (fixtures/formats/ozi_gpsbabel.wpt and .rte, see
+// fixtures/formats/README.md) under each name; each save writes the same bytes as the save of
+// the lower-case pair opened the same way (the first case of its kind).
+// An own waypoint file with an upper-case extension keeps its backup as "TOUR.WPB".
+TEST_F(FileCmds, APlainSaveWritesTheOziExplorerPairUnderTheNamesItHasOnDisk)
+{
+    formats::formats_register();
+    const std::string wpt = test::read_fixture("formats/ozi_gpsbabel.wpt");
+    const std::string rte = test::read_fixture("formats/ozi_gpsbabel.rte");
+    std::string chosen, format_text;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    auto names_in = [&](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.file(folder)))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    const struct Case {
+        const char* what;
+        const char *wpt_name, *rte_name;
+        bool route_opened;   // the route file is opened (else the waypoint file)
+        int answer;          // to the question about the partner
+    } cases[] = {
+        {"lower-case pair, waypoint file opened", "tour.wpt", "tour.rte", false, vbNo},
+        {"upper-case pair, waypoint file opened", "TOUR.WPT", "TOUR.RTE", false, vbNo},
+        {"route file of the other spelling, waypoint file opened", "tour.wpt", "tour.RTE", false, vbNo},
+        {"lower-case pair, route file opened", "tour.wpt", "tour.rte", true, vbYes},
+        {"upper-case pair, route file opened", "TOUR.WPT", "TOUR.RTE", true, vbYes},
+        {"waypoint file of the other spelling, route file opened", "TOUR.wpt", "TOUR.RTE", true, vbYes},
+    };
+    std::map<bool, std::pair<std::string, std::string>> written;   // by route_opened: the control's files
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "pair" + std::to_string(&c - cases);
+        std::filesystem::create_directories(dir.file(folder));
+        const std::string wpt_name = folder + "/" + c.wpt_name, rte_name = folder + "/" + c.rte_name;
+        dir.write(wpt_name, wpt);
+        dir.write(rte_name, rte);
+        chosen = dir.file(c.route_opened ? rte_name : wpt_name).string();
+        format_text = "IMPORT OziExplorer *.wpt;*.rte";
+        core::wayp_changed = false;
+        {
+            test::Scripted s;
+            if (core::wayp_anz >= 0) s.box_text(1290, vbNo);
+            job(s);
+            f->Wayp_Datei_lesen_Click();
+            EXPECT_TRUE(s.done());
+        }
+        ASSERT_GE(core::wayp_anz, 0);
+        core::wayp_changed = true;
+        {
+            test::Scripted s;
+            s.box(core::lang_text(9360, c.route_opened ? c.wpt_name : c.rte_name), c.answer, true);
+            job(s);
+            f->Wayp_Datei_Speich[0]->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(names_in(folder), (std::set<std::string>{c.wpt_name, c.rte_name}));
+        EXPECT_EQ(core::wayp_file, dir.file(wpt_name).string());
+        EXPECT_EQ(filnam(), c.wpt_name);
+        const std::string now_wpt = dir.read(wpt_name), now_rte = dir.read(rte_name);
+        if (c.route_opened) {
+            EXPECT_EQ(now_wpt.rfind("OziExplorer Waypoint File Version 1.0\r\n", 0), 0u) << now_wpt;
+            EXPECT_NE(now_rte, rte);
+            EXPECT_NE(now_rte.find("Ridge"), std::string::npos) << now_rte;
+        } else {
+            EXPECT_NE(now_wpt, wpt);
+            EXPECT_NE(now_wpt.find("GAMMA"), std::string::npos) << now_wpt;
+            EXPECT_EQ(now_rte, rte);   // No: left as it was
+        }
+        auto control = written.emplace(c.route_opened, std::pair{now_wpt, now_rte});
+        if (!control.second) {
+            EXPECT_EQ(now_wpt, control.first->second.first);
+            if (c.route_opened) EXPECT_EQ(now_rte, control.first->second.second);
+        }
+    }
+
+    // the own waypoint file's backup copy
+    core::backup_on = true;
+    std::filesystem::create_directories(dir.file("own"));
+    const std::string golden = test::read_fixture("formats/golden203.wp");
+    dir.write("own/TOUR.WP", golden);
+    chosen = dir.file("own/TOUR.WP").string();
+    format_text = "(.wp) Waypoints own";
+    core::wayp_changed = false;
+    {
+        test::Scripted s;
+        if (core::wayp_anz >= 0) s.box_text(1290, vbNo);
+        job(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
+    core::wayp_changed = true;
+    {
+        test::Scripted s;
+        job(s);
+        f->Wayp_Datei_Speich[0]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(names_in("own"), (std::set<std::string>{"TOUR.WP", "TOUR.WPB"}));
+    EXPECT_EQ(dir.read("own/TOUR.WPB"), golden);
 }

@@ -365,7 +365,11 @@ TEST_F(ReaderRules, AReadThatTookNothingLeavesTheFileReadInPart)
         core::track_reset();
         core::save_reset();
         dir().write("no.list", "this is no list of any kind\r\n");
-        job(c.code, c.word, "no.list", [&](test::Scripted& s) { s.box_text(c.box, c.answer); });
+        job(c.code, c.word, "no.list", [&](test::Scripted& s) {
+            s.box_text(c.box, c.answer);
+            // lines skipped (2535) that were all the file held: nothing was taken, and said so
+            if (c.box == 2535) s.box_text(c.code[0] == 'T' ? 9367 : 9366);
+        });
         EXPECT_EQ(c.code[0] == 'T' ? core::track_anz : core::wayp_anz, -1);
         EXPECT_FALSE(core::read_took);
         EXPECT_TRUE(core::file_is_partial(path("no.list")));

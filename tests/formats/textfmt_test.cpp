@@ -1921,6 +1921,7 @@ TEST_F(TextFmt, CorpsconUtmPointsBeyondTheGridAreReported)
     test::Scripted s2;
     expect_job(s2);
     s2.box(core::lang_text(2535, 1, formats::path_msg(path("z.utm")), "2"));
+    s2.box_text(9366);   // the one point skipped was all: nothing taken, and said so
     read_file("z.utm", "; Coordinates, UTM Zone = 99T, metres\r\nPT01              , 479814.4, 5039007.9\r\n",
               "CORPSCON", s2);
     EXPECT_TRUE(s2.done());

@@ -6,6 +6,7 @@
 #include "app/op2.h"
 #include "core/lang.h"
 #include "formats/formats.h"
+#include "formats/trackjobs.h"
 #include "formats/selfil.h"
 #include "map/window/track_delete.h"
 #include "map/render/transform.h"
@@ -125,6 +126,73 @@ TEST_F(PanelTest, ARangeWhoseEndFellBeforeItsStartIsNoRange)
     EXPECT_TRUE(s.done());
     EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 95));
     EXPECT_FALSE(core::track_changed);
+}
+
+// A replacing track open whose file gives no point leaves the track as it was and says that
+// nothing was taken (text 9367), also when a notice about the file's datum or position format
+// came first: an own waypoint list read as a Fugawi track, a Garlink track file of text only, an
+// own track text whose title names no position format. The track keeps its points, title, file
+// name, format, label and changed mark. (The panel tests choose no datum in the main window, so the
+// datum question 3000, not answered Yes, stands where the main window shows the notice 2990.)
+TEST_F(PanelTest, AnOpenThatTakesNoPointLeavesTheTrackAndSaysSoAfterANotice)
+{
+    formats::formats_register();
+    make_track(4);
+    const std::string walk = dir->file("walk.t").string();
+    std::string chosen, format_text;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    const struct Case {
+        const char *what, *word, *file;
+        std::string bytes;
+        std::vector<int> before;   // the boxes before the one that says nothing was taken
+    } cases[] = {
+        {"own waypoint list as a Fugawi track",
+         "Fugawi",
+         "list.txt",
+         "Waypoints hddd.ddddd\xB0 WGS 84\r\nAAA;first;N47.5;E8.25\r\n",
+         {3000, 2535}},
+        {"Garlink track file of text only", "Garlink", "text.twp", "this is no track of any kind\r\n", {2470, 3000}},
+        {"own track text whose title names no position format",
+         "Roamkit",
+         "title.txt",
+         "Track of mine\r\n",
+         {2440, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir->write(c.file, c.bytes);
+        core::track_file = walk;
+        core::track_fmt = "Track";
+        formats::track_titel_set("Walk");
+        p->filnam->setText("walk.t label");
+        core::track_changed = true;
+        const std::vector<core::track_rec> before(core::track_pts.begin(), core::track_pts.begin() + 4);
+        chosen = dir->file(c.file).string();
+        format_text = std::string("IMPORT ") + c.word + " *.x";
+        {
+            test::Scripted s;
+            s.box_text(1060, platform::vbNo).box_text(1290, platform::vbNo);
+            s.modal("op", app::Op::run_shown);
+            for (int b : c.before) s.box_text(b);
+            s.box(core::lang_text(9367, chosen), platform::vbOK, true);
+            map::panel_ctl.Track_datei_lesen->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        ASSERT_EQ(core::track_anz, 3);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(core::track_pts[size_t(i)].pos, before[size_t(i)].pos);
+            EXPECT_EQ(core::track_pts[size_t(i)].time, before[size_t(i)].time);
+        }
+        EXPECT_EQ(formats::track_titel(), "Walk");
+        EXPECT_EQ(core::track_file, walk);
+        EXPECT_EQ(core::track_fmt, "Track");
+        EXPECT_EQ(platform::from_q(p->filnam->text()), "walk.t label");
+        EXPECT_TRUE(core::track_changed);
+        EXPECT_EQ(dir->read(c.file), c.bytes);
+    }
 }
 
 TEST_F(PanelTest, MarkingWithoutATrackChangesNothing)
