@@ -500,7 +500,8 @@ TEST_F(LostBreaks, AnEmptyLineAnywhereAmongTheRecordsOfAnOziExplorerFileIsPassed
 // The files are laid out by hand from the formats' line layouts. CORPSCON ".geo": the name padded
 // to 6 characters, 14 blanks, ",", the latitude "dd mm ss.s", ",", the longitude "ddd mm ss.s";
 // ".utm": the same with " easting" and " northing" in whole metres after a head line naming the
-// zone (GeoConvert -u -z 32: 47.5 8.25 -> 443515 5261002, 47.6 8.35 -> 451139 5272048).
+// zone (GeoConvert -u -z 32: 47.5 8.25 -> 443515 5261002, 47.6 8.35 -> 451139 5272048,
+// 47.7 8.45 -> 458735 5283104).
 // StreetAtlas: latitude, longitude, text.
 TEST_F(LostBreaks, ALostBreakBeforeADigitNameOrAfterATextEndingInADigitIsTold)
 {
@@ -511,7 +512,8 @@ TEST_F(LostBreaks, ALostBreakBeforeADigitNameOrAfterATextEndingInADigitIsTold)
                             "003" + pad + ",47 42 00.0,008 27 00.0\r\n";
     const std::string utm = "; CORPSCON, UTM Zone = 32\r\n"
                             "001" + pad + ", 443515, 5261002\r\n"
-                            "002" + pad + ", 451139, 5272048\r\n";
+                            "002" + pad + ", 451139, 5272048\r\n"
+                            "003" + pad + ", 458735, 5283104\r\n";
     const std::string sa_wp = "47.50000,008.25000,WPA Hut 2\r\n"
                               "47.60000,008.35000,WPB second\r\n"
                               "47.70000,008.45000,WPC Km 12.\r\n"
@@ -530,6 +532,7 @@ TEST_F(LostBreaks, ALostBreakBeforeADigitNameOrAfterATextEndingInADigitIsTold)
         {"CORPSCON", "c.geo", geo, false, "002"},
         {"CORPSCON", "c.geo", geo, false, "003"},
         {"CORPSCON", "c.utm", utm, false, "002"},
+        {"CORPSCON", "c.utm", utm, false, "003"},
         {"StreetAtlas", "s.txt", sa_wp, false, "47.60000"},
         {"StreetAtlas", "s.txt", sa_wp, false, "47.80000"},
         {"StreetAtlas", "s.txt", sa_wp, false, "47.90000"},
