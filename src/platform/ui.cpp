@@ -12,6 +12,7 @@
 #include <QMargins>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -360,15 +361,23 @@ public:
     }
 };
 
+QPointer<ScreenGuard> screen_guard;   // owned by the application object
+
 }   // namespace
 
 void windows_on_screen_install()
 {
-    static ScreenGuard* guard = nullptr;
     auto* app = QCoreApplication::instance();
-    if (guard || !qobject_cast<QApplication*>(app)) return;
-    guard = new ScreenGuard(app);
-    app->installEventFilter(guard);
+    if (screen_guard || !qobject_cast<QApplication*>(app)) return;
+    screen_guard = new ScreenGuard(app);
+    app->installEventFilter(screen_guard);
+}
+
+void windows_on_screen_uninstall()
+{
+    if (!screen_guard) return;
+    QCoreApplication::instance()->removeEventFilter(screen_guard);
+    delete screen_guard;
 }
 
 

@@ -175,6 +175,9 @@ void keep_on_screen(QWidget& w);
 // shown (popup menus and tooltips place themselves; where the user drags a window later stays).
 // Installed once; later calls do nothing. Run by the program's install code.
 void windows_on_screen_install();
+// Takes that away again, so that windows go where they are put (the tests' reset after each test;
+// the program keeps it to its end).
+void windows_on_screen_uninstall();
 
 // The application title used when a message box is given none.
 inline std::string app_title = "Roamkit";

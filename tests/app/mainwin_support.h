@@ -17,7 +17,13 @@
 #include "core/wayp_insert.h"
 #include "core/waypoints.h"
 #include "geo/datum.h"
+#include "edit/choosers.h"
+#include "edit/einfueg_q.h"
 #include "edit/hooks.h"
+#include "edit/routen.h"
+#include "edit/such.h"
+#include "edit/waypoint.h"
+#include "formats/selfil.h"
 #include "link/hooks.h"
 #include "link/link.h"
 #include "link/seams.h"
@@ -36,6 +42,13 @@ using platform::vbYes;
 
 inline void reset_all()
 {
+    // The windows the main window opens, each with its subsystem's reset: none outlives the test.
+    edit::waypoint_reset();
+    edit::routen_reset();
+    edit::such_reset();
+    edit::choosers_reset();
+    edit::einfueg_q_reset();
+    formats::selfil_reset();
     app::form1_reset();
     app::HelpWindow::unload();
     core::model_reset();

@@ -11,6 +11,7 @@
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/window/edit_track.h"
+#include "map/window/t_to_r.h"
 #include "map/window/track_eval.h"
 #include "map/window/track_mark.h"
 #include "map/window/zeich.h"
@@ -67,6 +68,8 @@ protected:
     {
         map::zeich_st::unload();
         map::zeich::unload();
+        map::T_to_R::unload();
+        map::T_to_R2::unload();
         map::drawing_reset();
         map::map_render_reset();
         map::track_mark_reset();

@@ -3,6 +3,7 @@
 // and a clock that stands still unless a test moves it.
 #pragma once
 
+#include "app/form1.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "app/shell.h"
@@ -124,6 +125,7 @@ protected:
         edit::einfueg_q_reset();
         core::hooks.einfueg_q = nullptr;
         app::shell_reset();
+        app::Form1::unload();   // the job window placed itself at the main window
         core::save_reset();
         core::settings_reset();
         ModelTest::TearDown();

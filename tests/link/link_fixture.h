@@ -2,6 +2,7 @@
 // back to their start values, a fake clock, and a receiver simulator on port 3 that runs on it.
 #pragma once
 
+#include "app/form1.h"
 #include "app/op2.h"
 #include "app/shell.h"
 #include "core/globals.h"
@@ -46,6 +47,7 @@ inline void link_clean()
     rlink::link_reset();
     rlink::seams_reset();
     app::shell_reset();
+    app::Form1::unload();   // a job window places itself at the main window
     core::hooks_reset();
     core::op_abort = false;
     core::lang_akt = 0;

@@ -7,7 +7,9 @@
 #include "core/waypoints.h"
 #include "geo/geo_util.h"
 #include "geo/postext.h"
+#include "app/form1.h"
 #include "app/shell.h"
+#include "formats/selfil.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
 #include "map/window/zeich.h"
@@ -44,6 +46,11 @@ protected:
         core::wayp = core::WaypTable{};
         core::wayp_anz = -1;
         core::lang_akt = 0;
+        // The windows of the program that the map's commands open: the job windows, the file
+        // chooser and the main window the job window places itself at.
+        app::shell_reset();
+        formats::selfil_reset();
+        app::Form1::unload();
         GeoTest::TearDown();
     }
     // A view: origin corner and opposite corner in degrees, the zone fixed from its centre, a

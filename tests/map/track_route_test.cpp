@@ -2,6 +2,7 @@
 // track shapes and waypoint situations), the split and the enlargement, the job "T_R" with its
 // dialogs and the panel commands that make waypoints and routes from track points.
 #include "app/entries.h"
+#include "app/form1.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "core/globals.h"
@@ -116,6 +117,7 @@ void reset()
     geo::geo_reset();
     app::Op::unload();
     app::Op2::unload();
+    app::Form1::unload();   // the job window placed itself at the main window
     T_to_R::unload();
     T_to_R2::unload();
     app::hooks.wp_dialog_show = nullptr;
