@@ -1328,7 +1328,9 @@ TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
             const bool asked = std::any_of(c.asked.begin(), c.asked.end(),
                                            [&](const Question& q) { return std::string(q.file) == file.name; });
             const bool written = c.written && at(file.name) == core::wayp_file;
-            if (asked || !written) EXPECT_EQ(now, file.bytes);
+            if (asked || !written) {
+                EXPECT_EQ(now, file.bytes);
+            }
             for (const char* record : file.records) EXPECT_NE(now.find(record), std::string::npos) << now;
         }
     }
@@ -1538,7 +1540,9 @@ TEST_F(FileCmds, APlainSaveWritesTheOziExplorerPairUnderTheNamesItHasOnDisk)
         auto control = written.emplace(c.route_opened, std::pair{now_wpt, now_rte});
         if (!control.second) {
             EXPECT_EQ(now_wpt, control.first->second.first);
-            if (c.route_opened) EXPECT_EQ(now_rte, control.first->second.second);
+            if (c.route_opened) {
+                EXPECT_EQ(now_rte, control.first->second.second);
+            }
         }
     }
 

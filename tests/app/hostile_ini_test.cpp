@@ -87,7 +87,9 @@ TEST_F(HostileIni, TheStartUpTakesDefaultsForNumbersItCannotUse)
             }
             EXPECT_GE(core::gar_port, 0);
             EXPECT_LE(core::gar_port, 16);
-            if (core::gar_port == 0) EXPECT_EQ(r.boxes.back(), core::lang_text(1000));
+            if (core::gar_port == 0) {
+                EXPECT_EQ(r.boxes.back(), core::lang_text(1000));
+            }
             for (int size : {core::max_wp, core::max_prox, core::max_rou, core::max_wp_rou, core::max_track}) {
                 EXPECT_GE(size, 0);
                 EXPECT_LE(size, 32767);

@@ -132,7 +132,9 @@ TEST_F(SettingsKeep, ASettingsFileThatCannotBeWrittenIsToldOnceAndStaysAsItWas)
                 // the file and its folder named, in the language of the moment
                 EXPECT_NE(std::find(s.shown.begin(), s.shown.end(), told()), s.shown.end());
                 const size_t at = paths[first].name == std::string("delete profile") ? 1 : 0;   // after its question
-                if (s.styles.size() > at) EXPECT_EQ(s.styles[at], platform::vbExclamation);
+                if (s.styles.size() > at) {
+                    EXPECT_EQ(s.styles[at], platform::vbExclamation);
+                }
             }
             if (std::string(paths[first].name) == "new profile") {
                 EXPECT_EQ(core::profil_akt, "Neu1");

@@ -145,7 +145,9 @@ TEST_F(Save, ABackupTakesTheModeAndGroupOfTheFileItKeeps)
             fs::remove(path(backup));
             put(file, "old content");
             ASSERT_EQ(::chmod(path(file).c_str(), 0640), 0);
-            if (group) ASSERT_EQ(::chown(path(file).c_str(), uid_t(-1), group), 0);
+            if (group) {
+                ASSERT_EQ(::chown(path(file).c_str(), uid_t(-1), group), 0);
+            }
             if (older) {
                 put(backup, "older content");
                 ASSERT_EQ(::chmod(path(backup).c_str(), 0644), 0);
@@ -169,7 +171,9 @@ TEST_F(Save, ABackupTakesTheModeAndGroupOfTheFileItKeeps)
             EXPECT_EQ(b.st_mode & 07777, 0640u);
             EXPECT_EQ(b.st_gid, kept.st_gid);
             EXPECT_EQ(b.st_uid, kept.st_uid);
-            if (group) EXPECT_EQ(b.st_gid, group);
+            if (group) {
+                EXPECT_EQ(b.st_gid, group);
+            }
         }
 }
 

@@ -140,12 +140,15 @@ TEST_F(OddNames, EveryFileDialogTakesANameWithABarAsOneFile)
                 else d.set_filnam_text(c.name);
                 if (!d.isVisible()) return;   // a plain choice for reading closed the window
                 EXPECT_EQ(d.sel_path, path(c.name));
-                if (browse) EXPECT_EQ(d.sel_dir, fs::path(path(c.name)).parent_path().string());
+                if (browse) {
+                    EXPECT_EQ(d.sel_dir, fs::path(path(c.name)).parent_path().string());
+                }
                 EXPECT_TRUE(d.OK[0]->isEnabled());
                 const std::string file = fs::path(c.name).filename().string();
-                if (std::string(c.job).back() == 'C')
+                if (std::string(c.job).back() == 'C') {
                     EXPECT_NE(d.beschr_text().find(core::lang_text(c.exists ? 3570 : 3571, file)), std::string::npos)
                         << d.beschr_text();
+                }
                 d.OK_Click(0);
             });
             if (browse)

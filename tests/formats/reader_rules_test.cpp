@@ -402,7 +402,7 @@ TEST_F(ReaderRules, RoutesAndRoutePointsTheListDoesNotTakeLeaveTheFileReadInPart
     };
     std::string long_route = "Datum,WGS84,WGS84,0,0,0,0,0\r\nRN,0 ,LONG\r\n";
     for (int i = 0; i <= core::max_wp_rou; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "P%04d", i);
         long_route += std::string("RP,D,") + name + " , 47.50000, 008." + std::to_string(10000 + i) +
                       ",05/01/2009,10:00:00,\r\n";

@@ -300,10 +300,15 @@ TEST_F(WpWrite, OnlyASaveOfEverythingCountsAsTheListSaved)
         EXPECT_TRUE(test::matches_text(2580, report.substr(0, nl)));
         // (the golden list's waypoints all stand in its routes: without the routes the file lacks them)
         const bool part = std::string(c.options).find_first_of("RAU") == std::string::npos;
-        if (part) EXPECT_NE(nl, std::string::npos) << report;
-        if (c.saved) EXPECT_EQ(nl, std::string::npos) << report;
-        if (nl != std::string::npos)
+        if (part) {
+            EXPECT_NE(nl, std::string::npos) << report;
+        }
+        if (c.saved) {
+            EXPECT_EQ(nl, std::string::npos) << report;
+        }
+        if (nl != std::string::npos) {
             EXPECT_EQ(report.substr(nl + 2, 10), core::lang_text(9430, "out.wp").substr(0, 10));
+        }
     }
 }
 
@@ -373,7 +378,9 @@ TEST_F(WpWrite, SavingOverALinkAGroupFileAndAReadOnlyFile)
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_uid, before.st_uid);
-    if (group_set) EXPECT_EQ(after.st_gid, gid_t(100));
+    if (group_set) {
+        EXPECT_EQ(after.st_gid, gid_t(100));
+    }
     EXPECT_EQ(dir().read("out.wp"), golden_bytes().str());
 
     // read-only: no write bit at all, and none for the owner alone

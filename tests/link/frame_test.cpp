@@ -23,7 +23,9 @@ TEST(Frame, BuildStuffsIdSizeDataAndChecksumButNotTheEnds)
     };
     for (const auto& c : cases) {
         std::string f = rlink::frame_build(c.id, c.data);
-        if (c.wire) EXPECT_EQ(to_hex(f), c.wire) << c.id;
+        if (c.wire) {
+            EXPECT_EQ(to_hex(f), c.wire) << c.id;
+        }
         EXPECT_EQ(f, test::rec::frame(c.id, c.data)) << c.id;
     }
     EXPECT_EQ(to_hex(rlink::frame_build(1, std::string(16, 'A')).substr(0, 5)), "10 01 10 10 41");

@@ -147,8 +147,12 @@ TEST_F(LinkFaults, WaypointDownloads)
         if (row.message.empty() && row.records > 0)
             EXPECT_NE(op2().find(core::lang_text(2000, row.records)), std::string::npos) << op2();   // the summary
         else EXPECT_EQ(op2(), row.message);
-        if (row.records == 3) EXPECT_EQ(core::wayp[1].name(), "TWO   ");
-        if (row.records == 0) EXPECT_FALSE(host_sent_command(7));   // nothing was asked for
+        if (row.records == 3) {
+            EXPECT_EQ(core::wayp[1].name(), "TWO   ");
+        }
+        if (row.records == 0) {
+            EXPECT_FALSE(host_sent_command(7));
+        }   // nothing was asked for
         fresh_receiver();
     }
 }
@@ -188,7 +192,9 @@ TEST_F(LinkFaults, TrackDownloads)
         rlink::G_T_Lesen();
         EXPECT_EQ(core::track_anz + 1, row.records);
         EXPECT_EQ(op2(), row.message);
-        if (row.records == 0) EXPECT_FALSE(host_sent_command(6));
+        if (row.records == 0) {
+            EXPECT_FALSE(host_sent_command(6));
+        }
         fresh_receiver();
     }
 }
@@ -220,7 +226,9 @@ TEST_F(LinkFaults, WaypointUploads)
         app::job_run("W_S");
         EXPECT_EQ(int(sim->waypoints().size()), row.records);
         EXPECT_EQ(op2(), row.message);
-        if (row.records == 0) EXPECT_TRUE(sim->uploads().empty());
+        if (row.records == 0) {
+            EXPECT_TRUE(sim->uploads().empty());
+        }
         fresh_receiver();
     }
 }

@@ -27,7 +27,7 @@ int32_t lat_of(int k) { return (k + 1) * 40000; }
 int32_t lon_of(int k) { return -(k + 1) * 30000; }
 std::string name_of(int k)
 {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "P%04d", k);
     return b;
 }

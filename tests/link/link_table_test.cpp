@@ -638,7 +638,9 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
     EXPECT_GE(t.completed * 100, floor * t.runs) << "too few runs completed: " << nk.what;
     // a garbled ACK costs about one resend (the ACK again after the receiver's NAK, or the
     // receiver's packet again), not the receiver's tries
-    if (nk.garbled_acks && t.garbled > 0) EXPECT_LE(double(t.resends) / double(t.garbled), 1.5) << nk.what;
+    if (nk.garbled_acks && t.garbled > 0) {
+        EXPECT_LE(double(t.resends) / double(t.garbled), 1.5) << nk.what;
+    }
 }
 
 // One test per kind of transfer and row of the table, so that the rows run side by side.

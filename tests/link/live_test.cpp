@@ -459,7 +459,9 @@ TEST_F(LiveTest, APositionThatIsNoPlaceIsNeitherShownNorRecordedAndIsTold)
     // no marker where there is no place
     for (size_t i : {1u, 3u, 4u})
         for (const auto& c : map.calls)
-            if (c.t >= map.text_times[i] && c.t < map.text_times[i] + 2) EXPECT_NE(c.what.rfind("mark", 0), 0u) << i;
+            if (c.t >= map.text_times[i] && c.t < map.text_times[i] + 2) {
+                EXPECT_NE(c.what.rfind("mark", 0), 0u) << i;
+            }
     // the three places recorded, nothing else
     ASSERT_EQ(core::track_anz, 2);
     EXPECT_EQ(core::track_pts[0].pos.lat, 2000);

@@ -1088,7 +1088,7 @@ TEST_F(CalWindow, TheUntitledPlaceholderIsNeitherWrittenNorDrawn)
             }
         return n;
     };
-    for (const std::string typed : {std::string(), std::string("Nordblatt")}) {
+    for (const std::string& typed : {std::string(), std::string("Nordblatt")}) {
         SCOPED_TRACE(typed);
         {
             test::Scripted sc;

@@ -593,15 +593,21 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
         const ShellRun r = sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " " + c.args +
                               view + " 2>&1 >/dev/null");
         EXPECT_EQ(r.status, c.status) << r.out;
-        if (c.status == 3) EXPECT_NE(r.out.find(out("b.bmp")), std::string::npos) << r.out;   // the box, naming b
-        if (c.status == 0) EXPECT_EQ(r.out.find("map_probe: "), std::string::npos) << r.out;
+        if (c.status == 3) {
+            EXPECT_NE(r.out.find(out("b.bmp")), std::string::npos) << r.out;
+        }   // the box, naming b
+        if (c.status == 0) {
+            EXPECT_EQ(r.out.find("map_probe: "), std::string::npos) << r.out;
+        }
         if (!c.centre) {
             EXPECT_FALSE(fs::exists(out("x.png")));
             continue;
         }
         const QImage img(QString::fromStdString(out("x.png")));
         EXPECT_FALSE(img.isNull());
-        if (!img.isNull()) EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2), c.centre);
+        if (!img.isNull()) {
+            EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2), c.centre);
+        }
     }
 }
 
@@ -923,9 +929,10 @@ TEST_F(MapProbe, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
                 // Every word in its own box or clear of each box.
                 for (const auto& [word, wb] : m.words)
                     for (const auto& b : m.boxes)
-                        if (!inside(wb, b.box, slack))
+                        if (!inside(wb, b.box, slack)) {
                             EXPECT_LE(overlap(wb, b.box), slack)
                                 << "\"" << word << "\" at " << where(wb) << " under the box " << where(b.box);
+                        }
                 // The north arrow: the two head strokes meet at its tip.
                 std::vector<SheetMarks::Mark> arrow;
                 const auto len = [](const WordBox& s) { return std::hypot(s.x1 - s.x0, s.y1 - s.y0); };
@@ -958,16 +965,19 @@ TEST_F(MapProbe, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
                 for (const auto* set : {&arrow, &ticks})
                     for (const auto& s : *set)
                         for (const auto& b : m.boxes)
-                            if (b.order > s.order)
+                            if (b.order > s.order) {
                                 EXPECT_FALSE(passes_inside(s.box, b.box, 0.05))
                                     << "the stroke " << where(s.box) << " under the box " << where(b.box);
+                            }
                 // The caption: the top line, left of the arrow.
                 double arrow_left = 1e9;
                 for (const auto& s : arrow) arrow_left = std::min({arrow_left, s.box.x0, s.box.x1});
                 for (const auto& [word, wb] : m.words)
                     if (word == ":" && wb.y0 < 20) {
                         for (const auto& [w2, b2] : m.words)
-                            if (std::abs(b2.y0 - wb.y0) < 0.5) EXPECT_LT(b2.x1, arrow_left) << w2;
+                            if (std::abs(b2.y0 - wb.y0) < 0.5) {
+                                EXPECT_LT(b2.x1, arrow_left) << w2;
+                            }
                     }
                 if (!g.degrees) continue;
                 // Labels of one grid read alike.

@@ -65,7 +65,9 @@ TEST_F(Profile, WritingKeepsEveryOtherLineAndUsesCrLf)
         EXPECT_NE(s.find(keep), std::string::npos) << keep;
     EXPECT_EQ(s.find("\n\n"), std::string::npos);
     for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '\n') ASSERT_EQ(s[i - 1], '\r');
+        if (s[i] == '\n') {
+            ASSERT_EQ(s[i - 1], '\r');
+        }
     // the new key stands in its own section, before the next section
     EXPECT_LT(s.find("NewKey=v"), s.find("[standard]"));
     EXPECT_GT(s.find("NewKey=v"), s.find("Word=abc"));

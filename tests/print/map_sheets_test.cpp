@@ -775,7 +775,9 @@ TEST_F(MapSheetsTest, TheDiagramAndTheMilestonesTakeTheUsersDecimalSeparator)
     for (const PdfWord& w : pdf_words(printers.submitted[0])) {
         commas += std::regex_match(w.text, comma);
         // (the scale bar's "0.1" is a fixed text, not a number the drawing formats)
-        if (w.text != "0.1") EXPECT_FALSE(std::regex_match(w.text, point)) << w.text << "\n" << t;
+        if (w.text != "0.1") {
+            EXPECT_FALSE(std::regex_match(w.text, point)) << w.text << "\n" << t;
+        }
     }
     EXPECT_GE(commas, 4) << t;   // ticks, the total, milestones
     EXPECT_TRUE(has_seq(t, {"0,5"})) << t;
