@@ -219,6 +219,9 @@ TrackDecoded streetatlas_track_decode(std::string_view bytes);
 // characters, as the list keys a waypoint.
 void streetatlas_name_comment(std::string_view text, std::string& name, std::string& comment);
 std::string streetatlas_key(std::string_view text);
+// Whether a record's text, written after its position, reads back as another record's position
+// run into the line (the line then counts as damaged): the writers say so before the save counts.
+bool streetatlas_text_read_as_damage(std::string_view text);
 // CORPSCON ".geo" / ".utm": the UTM zone from the head (empty for ".geo"); a zone without band
 // letter is northern unless the head says the points are southern.
 WpDecoded corpscon_decode(std::string_view bytes);

@@ -371,7 +371,7 @@ template <class D, class F>
 void record_lines(D& d, const std::vector<TextLine>& lines, size_t from, F&& fn)
 {
     for (size_t li = from; li < lines.size(); ++li) {
-        if (blank(lines[li].text)) continue;   // a blank line is no record
+        if (empty_line(lines[li].text)) continue;   // a line of blanks or tabs is no record
         take_line(d, int(li) + 1, [&] {
             std::string rest = lines[li].text;
             fn(rest, int(li) + 1, lines[li].end);
@@ -578,13 +578,27 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             if (wptext_head_fields(rest)) head_holds_record(d, number);
             continue;
         }
+        // a route's "<end>" line out of a route (its route line damaged): a frame line, no waypoint
+        if (!named && first[0] == '<') {
+            d.bad.push_back({number, "a route's end line out of its route"});
+            continue;
+        }
 
         if (!named && first.rfind("Route", 0) == 0) {
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(field(rest), 16)));
+            const size_t first_key = d.items.size();
             bool keys = false;
             while (!rest.empty()) {
                 std::string k = vb::trim(rest.next());
                 if (k.empty()) continue;
+                // the route's column heading (its fixed "hh:mm" title) run into the route line:
+                // no keys, the point lines follow as they were written
+                if (vb::lcase(k) == "hh:mm") {
+                    d.bad.push_back({number, "a route's column heading in its route line (two lines run together?)"});
+                    d.items.resize(first_key);
+                    keys = false;
+                    break;
+                }
                 const size_t at = k.find('@');
                 d.items.push_back(wp_item(WpStep::RouteKey, number, end,
                                           route_key(k.substr(0, at), at == std::string::npos ? "" : k.substr(at))));
@@ -723,7 +737,7 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             sep = line_separator(line);
             if (!sep) continue;
         }
-        if (line.empty()) continue;
+        if (empty_line(line)) continue;   // a line of blanks or tabs is no point
         take_line(d, number, [&] {
             TrackStep it = track_item(number, end);
             SepFields rest(line, sep);
@@ -1151,7 +1165,7 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
         std::string rest = lines[li].text;
         const std::string key = core::str_token(rest, ' ');
         if (pcx5_key(key)) any_known = true;
-        else if (!blank(lines[li].text)) unknown.push_back({number, "unknown record"});
+        else if (!empty_line(lines[li].text)) unknown.push_back({number, "unknown record"});
         if ((key == "H" || key == "I") && pcx5_record_in(rest)) head_holds_record(d, number);
         if (key == "M") {
             const std::string t = vb::trim(lines[li].text);
@@ -1214,7 +1228,7 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
         std::string rest = lines[li].text;
         const std::string key = core::str_token(rest, ' ');
         if (pcx5_key(key)) any_known = true;
-        else if (!blank(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
+        else if (!empty_line(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
         if ((key == "H" || key == "I") && pcx5_record_in(rest)) head_holds_record(d, int(li) + 1);
         TrackStep it = track_item(int(li) + 1, lines[li].end);
         if (key == "M") {
@@ -1316,7 +1330,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
     while (li < lines.size()) {
         const std::string head = lines[li++].text;
         const int head_line = int(li);
-        if (blank(head)) continue;   // a blank line is no record
+        if (empty_line(head)) continue;   // a line of blanks or tabs is no record
         const std::vector<std::string> f = bna_fields(head);
         const double kind = f.size() >= 3 ? num_or_nan(f[2]) : std::nan("");
         if (std::isnan(kind)) {
@@ -1380,7 +1394,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         TrackStep it;
         it.pause = left <= 0;
         if (it.pause) {
-            if (blank(line)) continue;   // a blank line is no header
+            if (empty_line(line)) continue;   // a line of blanks or tabs is no header
             // a header: its count, then the point line
             left = -num_or_nan(core::token_n(line, ',', 3));
             if (std::isnan(left)) {
@@ -1639,7 +1653,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
         const std::string type = vb::left(lines[li].text, 3);
         std::string rest = vb::mid(lines[li].text, 4);
         if (gardown_type(type)) any_known = true;
-        else if (!blank(lines[li].text)) unknown.push_back({number, "unknown record"});
+        else if (!empty_line(lines[li].text)) unknown.push_back({number, "unknown record"});
         if (type == "D  ") {
             // the datum's name, and no record after it
             if (gardown_pos_in(rest)) head_holds_record(d, number);
@@ -1709,7 +1723,7 @@ TrackDecoded gardown_track_decode(std::string_view bytes)
         const std::string type = vb::left(lines[li].text, 3);
         std::string rest = vb::mid(lines[li].text, 4);
         if (gardown_type(type)) any_known = true;
-        else if (!blank(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
+        else if (!empty_line(lines[li].text)) unknown.push_back({int(li) + 1, "unknown record"});
         TrackStep it = track_item(int(li) + 1, lines[li].end);
         if (type == "D  ") {
             if (gardown_pos_in(rest)) head_holds_record(d, int(li) + 1);
@@ -1761,6 +1775,8 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
     });
     return d;
 }
+
+bool streetatlas_text_read_as_damage(std::string_view text) { return deg_pair_in(text); }
 
 TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {
@@ -1825,17 +1841,33 @@ WpDecoded corpscon_decode(std::string_view bytes)
         const std::string& l = lines[li].text;
         if (!l.empty() && l[0] == ';') {
             // a comment line, unless a waypoint's line ran into it
-            if (corpscon_record_in(l)) head_holds_record(d, int(li) + 1);
-            const int at = vb::instr(l, "UTM Zone");
-            if (at > 0) zone = vb::trim(core::token_n(vb::mid(l, at + 11), ',', 1));
-            // the hemisphere line this program adds to the head of a file of southern points
-            // (that line itself: other comments may name hemispheres as they like)
-            const std::string words = corpscon_words(l.substr(1));
-            if (words == "HEMISPHERE = SOUTH") south = true;
-            else if (words == "HEMISPHERE = NORTH") south = false;
+            const bool record_in = corpscon_record_in(l);
+            if (record_in) head_holds_record(d, int(li) + 1);
+            // The head lines as this program writes them, each starting with ";": a lost line
+            // break runs the next head line (or the first waypoint's line) into one of them. The
+            // zone and the hemisphere are still taken from their own part of the line, so that the
+            // later waypoints are not read in another zone or hemisphere.
+            for (core::Tokens parts(std::string_view(l).substr(1), ';'); !parts.empty();) {
+                const std::string part(parts.next());
+                const int at = vb::instr(part, "UTM Zone");
+                if (at > 0) {
+                    zone = vb::trim(core::token_n(vb::mid(part, at + 11), ',', 1));
+                    // a waypoint's name run into the zone ("32WPA"): the zone is its digits
+                    if (record_in) zone = zone.substr(0, zone.find_first_not_of("0123456789"));
+                }
+                // the hemisphere line this program adds to the head of a file of southern points
+                // (that line itself: other comments may name hemispheres as they like), with a
+                // waypoint's line perhaps run into it
+                const std::string words = corpscon_words(part);
+                auto says = [&](const std::string& w) {
+                    return words == w || (record_in && words.rfind(w, 0) == 0);
+                };
+                if (says("HEMISPHERE = SOUTH")) south = true;
+                else if (says("HEMISPHERE = NORTH")) south = false;
+            }
             continue;
         }
-        if (blank(l)) continue;   // a blank line is no waypoint
+        if (empty_line(l)) continue;   // a line of blanks or tabs is no waypoint
         if (!started) {
             started = true;
             d.items.push_back(wp_item(WpStep::Format, int(li) + 1, lines[li].end, {}, zone.empty() ? 2 : 3));

@@ -520,8 +520,7 @@ public:
     {
         core::job_window().status("");
         job.pointer.busy(true);
-        // a track that the read replaces keeps its title until the file gives a point
-        if (!track_replace_pending) title_take();
+        // the track keeps its title until the file gives a point (replacing or added to)
     }
     std::vector<LineDiag> bad;
 
@@ -549,10 +548,8 @@ public:
         }
         p.lat = pos.lat;
         p.lon = pos.lon;
-        if (track_replace_pending) {   // the file's first point: the track it replaces goes now
-            track_replace_now(job_);
-            title_take();
-        }
+        if (track_replace_pending) track_replace_now(job_);   // the file's first point: the track it replaces goes now
+        title_take();
         p.pause = it.pause || (first_ && first_pause_) || (gap_rule_ && track_gap_break(p.time));
         p.section_col = it.section_col ? it.section_col : first_ ? int16_t(1) : int16_t(0);
         p.text = std::move(it.text);

@@ -1,6 +1,7 @@
 #include "formats/streetatlas.h"
 
 #include "core/globals.h"
+#include "core/lang.h"
 #include "core/save.h"
 #include "core/tokenizer.h"
 #include "core/wayp_insert.h"
@@ -34,13 +35,21 @@ void streetatlas_wp_write(WpWriteJob& job)
     // name and comment go into one text, which the reader cuts into a name again: two waypoints
     // of the list may come back under one key ("DUP" with "@1" and with "@12" both as "DUP @1")
     NameRepeats names;
+    // a text holding a position as a line starts with reads back as a damaged line, not taken
+    int damaged = 0;
+    std::string damaged_names;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
         const std::string text = one_line(vb::trim(w.name()) + " " + vb::trim(w.comment()));
         names.add(streetatlas_key(text), k);
+        if (streetatlas_text_read_as_damage(text) && ++damaged <= 5)
+            damaged_names += (damaged > 1 ? ", " : "") + vb::trim(w.name());
         out += pos_fields(w.pos()) + text + core::crlf;
     });
     names.report(job.shortfall, "StreetAtlas");
+    if (damaged > 0)
+        shortfall_add(job.shortfall, core::lang_text(9370, damaged, damaged_names + (damaged > 5 ? ", ..." : ""),
+                                                     path_msg(core::selfil_name)));
     write_finish(job, core::selfil_name, out);
 }
 
@@ -53,10 +62,14 @@ void streetatlas_track_write(TrackWriteJob& job)
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     no_datum_write_start(keep);
     std::string out;
+    int damaged = 0;
     track_write_points(job, "StreetAtlas file", [&](int i) {
         const core::track_rec& r = core::track_pts[size_t(i)];
-        out += pos_fields(r.pos) + one_line(r.text) + core::crlf;
+        const std::string text = one_line(r.text);
+        damaged += streetatlas_text_read_as_damage(text);
+        out += pos_fields(r.pos) + text + core::crlf;
     });
+    if (damaged > 0) shortfall_add(job.shortfall, core::lang_text(9371, damaged, path_msg(core::selfil_name)));
     job.finish(out);
 }
 

@@ -148,8 +148,9 @@ void track_binary_read(TrackReadJob& job)
         else read_stop_box(core::lang_text(2430, name), platform::vbCritical);
         return;
     }
-    if (!r.points.empty()) track_replace_now(job);
-    if (!track_replace_pending) {   // a file without points leaves a track it would replace as it was
+    // a file without points leaves the track as it was, its title too (replaced or added to)
+    if (!r.points.empty()) {
+        track_replace_now(job);
         std::string title = job.had_track ? title_join(track_titel(), r.title) : r.title;
         if (vb::trim(title).empty()) title = core::lang_text(1330);
         track_titel_set(title);

@@ -872,3 +872,243 @@ TEST_F(LostBreaks, FugawiTwoDigitYearsInEveryForm)
 }
 
 }   // namespace
+
+namespace {
+double lat_of(int i) { return core::wayp[i].pos().lat * 180.0 / 2147483648.0; }
+double lon_of(int i) { return core::wayp[i].pos().lon * 180.0 / 2147483648.0; }
+int wp_named(const std::string& name)
+{
+    for (int i = 0; i <= core::wayp_anz; ++i)
+        if (vb::trim(core::wayp[i].name()) == name) return i;
+    return -1;
+}
+bool taken_from(std::vector<std::string> got, std::vector<std::string> whole)
+{
+    std::sort(got.begin(), got.end());
+    std::sort(whole.begin(), whole.end());
+    return std::includes(whole.begin(), whole.end(), got.begin(), got.end());
+}
+}   // namespace
+
+// A line of blanks or of a tab only, among the records or at the end of a file the program wrote,
+// in every text format besides OziExplorer's (which has its own test above): nothing to tell, every
+// record taken, the file read whole (a plain save then asks nothing).
+TEST_F(LostBreaks, ALineOfBlanksOrATabAmongTheRecordsIsNothingToTellInEveryTextFormat)
+{
+    dir.write("c_header.geo", "; CORPSCON geographic\r\n; Datum WGS 84\r\n");
+    const struct {
+        const char *word, *file, *code;
+        int from;   // the first line after which an empty line is put (the lines before are a head)
+    } files[] = {
+        {"Roamkit", "w.txt", "W_CWR", 2}, {"Waypoint+", "p.txt", "W_CWR", 1}, {"PCX5", "x.wpt", "W_CW", 1},
+        {"Garlink", "w.swp", "W_CW", 1},  {"Gardown", "w.gd", "W_CWR", 1},    {"Fugawi", "f.txt", "W_CW", 1},
+        {"StreetAtlas", "s.txt", "W_CW", 1}, {"CORPSCON", "w.geo", "W_CW", 2}, {"Roamkit", "t.txt", "T_C", 2},
+        {"Waypoint+", "tp.txt", "T_C", 1}, {"PCX5", "t.trk", "T_C", 1},       {"Garlink", "t.twp", "T_C", 1},
+        {"Gardown", "t.gd", "T_C", 1},    {"Fugawi", "tf.txt", "T_C", 1},     {"StreetAtlas", "ts.txt", "T_C", 1},
+    };
+    // (Atlas files give each record's point lines by their count after its head line: a line put
+    // between them is a damaged record, told; between records such a line is passed over, below.)
+    for (const auto& w : files) {
+        SCOPED_TRACE(testing::Message() << w.word << " " << w.file);
+        const bool track = w.code[0] == 'T';
+        core::wayp_anz = -1;
+        core::rou_anz = -1;
+        if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+        the_list();
+        the_track();
+        {
+            Answers a;
+            run(w.code, w.word, w.file, a);
+        }
+        every_empty_line(w.word, w.file, track, w.from);
+    }
+    for (const char* file : {"w.bna", "t.bna"}) {
+        SCOPED_TRACE(file);
+        const bool track = file[0] == 't';
+        {
+            Answers a;
+            run(track ? "T_C" : "W_CWR", "Atlas", file, a);
+        }
+        const std::string text = dir.read(file);
+        const Content whole = whole_read("Atlas", file, track);
+        // at the end, and after the first waypoint (a head line and its one point line)
+        const size_t second = text.find("\r\n", text.find("\r\n") + 2) + 2;
+        std::vector<std::string> damaged = {text + "\t\r\n  \r\n"};
+        if (!track) damaged.push_back(text.substr(0, second) + " \t \r\n" + text.substr(second));
+        for (const std::string& t : damaged) {
+            dir.write(file, t);
+            Answers a;
+            if (track) open_track("Atlas", file, a);
+            else open("Atlas", file);
+            EXPECT_TRUE(a.told.empty()) << joined(a.told) << t;
+            EXPECT_FALSE(core::file_is_partial(path(file)));
+            EXPECT_TRUE(content() == whole) << t;
+        }
+    }
+}
+
+// A CORPSCON UTM file as the program writes it: the template's zone line, for southern points the
+// line "; Hemisphere = South", then the waypoints. A lost line break runs the next line into a head
+// line: the damaged line is told, and the zone and hemisphere are still the head's, so that the
+// later waypoints keep their positions (on both sides of the equator and of Greenwich).
+// The hand-laid file's positions by GeoConvert: "32s 430657 6248679" -> -33.90000 8.25000,
+// "32s 431574 6249794" -> -33.89000 8.26000 (read as northern it would be 56.38781 7.89171).
+TEST_F(LostBreaks, ACorpsconHeadLineWithALineRunIntoItKeepsTheZoneAndTheHemisphere)
+{
+    {
+        const std::string text = "; CORPSCON, UTM Zone = 32\r\n; Hemisphere = SouthWPA                 ,  430657, "
+                                 "6248679\r\nWPB                 ,  431574, 6249794\r\n";
+        dir.write("s.utm", text);
+        Answers a;
+        open("CORPSCON", "s.utm");
+        EXPECT_EQ(a.told.size(), 1u) << joined(a.told);
+        EXPECT_TRUE(core::file_is_partial(path("s.utm")));
+        const int b = wp_named("WPB");
+        ASSERT_GE(b, 0);
+        EXPECT_NEAR(lat_of(b), -33.89000, 1e-5);
+        EXPECT_NEAR(lon_of(b), 8.26000, 1e-5);
+    }
+    dir.write("c_header.utm", "; CORPSCON, UTM Zone = ##\r\n");
+    formats::posform_choose(3);
+    for (double lat0 : {47.5, -33.9})
+        for (double lon0 : {8.25, -70.6}) {
+            SCOPED_TRACE(testing::Message() << lat0 << "/" << lon0);
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+            for (int i = 0; i < 3; ++i)
+                wp(std::string("WP") + char('A' + i), deg(lat0 + 0.01 * i, lon0 + 0.01 * i), 447431400, "");
+            {
+                Answers a;
+                run("W_CW", "CORPSCON", "w.utm", a);
+            }
+            const std::string text = dir.read("w.utm");
+            const int head = lat0 < 0 ? 2 : 1;   // the head's lines
+            ASSERT_EQ(text.find("; Hemisphere = South") != std::string::npos, lat0 < 0) << text;
+            for (const auto& [line, damaged] : each_break_lost(text)) {
+                if (line > head) break;
+                SCOPED_TRACE(testing::Message() << "break after line " << line << "\n" << damaged);
+                dir.write("w.utm", damaged);
+                Answers a;
+                open("CORPSCON", "w.utm");
+                // the zone line run into the hemisphere line is no loss; a waypoint run into a head
+                // line is told
+                const bool wp_in_head = line == head;
+                EXPECT_EQ(a.told.size(), wp_in_head ? 1u : 0u) << joined(a.told);
+                EXPECT_EQ(core::file_is_partial(path("w.utm")), wp_in_head);
+                EXPECT_EQ(core::wayp_anz, wp_in_head ? 1 : 2);
+                for (int i = wp_in_head ? 1 : 0; i < 3; ++i) {
+                    const int k = wp_named(std::string("WP") + char('A' + i));
+                    ASSERT_GE(k, 0) << i;
+                    EXPECT_NEAR(lat_of(k), lat0 + 0.01 * i, 2e-5) << i;
+                    EXPECT_NEAR(lon_of(k), lon0 + 0.01 * i, 2e-5) << i;
+                }
+            }
+        }
+    formats::posform_choose(0);
+}
+
+// The own text list in degrees and in UTM, with letter and digit names: no lost line break makes a
+// waypoint of a route's frame lines (its column heading, its "<end>" line, its direct line). The
+// route line run into its column heading is told, and the route keeps its points.
+TEST_F(LostBreaks, NoLostBreakMakesAWaypointOfARoutesFrameLinesInTheOwnTextList)
+{
+    for (int posform : {0, 3})
+        for (bool digits : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "position format " << posform << (digits ? " digit list" : ""));
+            formats::posform_choose(posform);
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+            if (digits) the_digit_list();
+            else the_list();
+            {
+                Answers a;
+                run("W_CWR", "Roamkit", "o.txt", a);
+            }
+            const std::string text = dir.read("o.txt");
+            const Content whole = whole_read("Roamkit", "o.txt", false);
+            ASSERT_EQ(whole.wps.size(), 3u);
+            for (const auto& [line, damaged] : each_break_lost(text)) {
+                SCOPED_TRACE(testing::Message() << "break after line " << line << "\n" << damaged);
+                dir.write("o.txt", damaged);
+                Answers a;
+                open("Roamkit", "o.txt");
+                EXPECT_TRUE(taken_from(content().wps, whole.wps)) << joined(content().wps);
+            }
+            // the first route's line run into its column heading
+            std::string damaged = text;
+            const size_t at = damaged.find("\r\n", damaged.find("Route 01"));
+            ASSERT_EQ(damaged.substr(at + 2, 6), "      ");
+            damaged.erase(at, 2);
+            dir.write("o.txt", damaged);
+            Answers a;
+            open("Roamkit", "o.txt");
+            EXPECT_EQ(a.told.size(), 1u) << joined(a.told);
+            EXPECT_TRUE(core::file_is_partial(path("o.txt")));
+            EXPECT_EQ(content().wps, whole.wps);
+            EXPECT_EQ(content().routes, whole.routes);
+        }
+    formats::posform_choose(0);
+}
+
+// A StreetAtlas file reads a text that holds a position as the next line's start run into the line
+// (a damaged line, told). A save of texts that do ("at 47.60000,008.35000", a text that starts with
+// a position) says which waypoints' lines will read back so, and leaves the list counted as not
+// saved; the same for track points' texts.
+TEST_F(LostBreaks, AStreetAtlasSaveOfTextsThatReadBackAsDamagedLinesSaysSoAndLeavesTheListUnsaved)
+{
+    // the write job answers "OK" only for a file that holds the list whole: the save then counts
+    auto save = [&](const char* code, const std::string& file, Answers& a) {
+        (void)a;
+        core::selfil_name = path(file);
+        (code[0] == 'T' ? core::track_fmt : core::wp_fmt) = "StreetAtlas";
+        return app::job_run(code);
+    };
+    wp("WPA", deg(47.5, 8.25), 447431400, "at 47.60000,008.35000");
+    wp("WPB", deg(47.6, 8.35), 447431400, "47.60000,008.35000,x");
+    wp("WPC", deg(47.7, 8.45), 447431400, "Hut 2, km 47.6");
+    {
+        Answers a;
+        EXPECT_NE(save("W_CW", "s.txt", a), "OK");
+        ASSERT_EQ(a.told.size(), 1u) << joined(a.told);
+        EXPECT_EQ(a.told[0], core::lang_text(9370, 2, "WPA, WPB", formats::path_msg(path("s.txt"))));
+    }
+    // what the box said: the file holds all three, and the open tells the two lines
+    EXPECT_NE(dir.read("s.txt").find("WPC Hut 2, km 47.6"), std::string::npos);
+    {
+        Answers a;
+        open("StreetAtlas", "s.txt");
+        EXPECT_EQ(a.told.size(), 1u) << joined(a.told);
+        EXPECT_EQ(core::wayp_anz, 0);
+        EXPECT_TRUE(core::file_is_partial(path("s.txt")));
+    }
+    // a list without such texts is saved
+    core::wayp_anz = -1;
+    core::rou_anz = -1;
+    if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+    wp("WPA", deg(47.5, 8.25), 447431400, "Hut 2");
+    wp("WPB", deg(47.6, 8.35), 447431400, "at 47.6, 8.35");
+    {
+        Answers a;
+        EXPECT_EQ(save("W_CW", "s2.txt", a), "OK");
+        EXPECT_TRUE(a.told.empty()) << joined(a.told);
+    }
+
+    core::track_reset();
+    for (int i = 0; i < 3; ++i)
+        test::track_add(semi(47.5 + i / 100.0), semi(8.25 + i / 100.0), 447431400 + 60 * i, i == 0, 1,
+                        i == 1 ? "to 47.51000,008.26000" : "", 100);
+    {
+        Answers a;
+        EXPECT_NE(save("T_C", "ts.txt", a), "OK");
+        ASSERT_EQ(a.told.size(), 1u) << joined(a.told);
+        EXPECT_EQ(a.told[0], core::lang_text(9371, 1, formats::path_msg(path("ts.txt"))));
+    }
+    core::track_pts[1].text = "to 47.51, 8.26";
+    {
+        Answers a;
+        EXPECT_EQ(save("T_C", "ts2.txt", a), "OK");
+        EXPECT_TRUE(a.told.empty()) << joined(a.told);
+    }
+}

@@ -181,10 +181,11 @@ TEST_F(TrackFile, EmptyTableWritesTheHeadAloneAndReadsBackOnlyTheTitle)
     EXPECT_EQ(write(), "OK");
     EXPECT_EQ(get(), head(203, "Nothing").str());
     EXPECT_EQ(get().size(), 17u + 7u);
+    // a read that takes no point changes nothing, the title neither
     shown_title.clear();
     read(9367);
     EXPECT_EQ(core::track_anz, -1);
-    EXPECT_EQ(shown_title, "Nothing");
+    EXPECT_EQ(shown_title, "");
 }
 
 TEST_F(TrackFile, EveryReadStartsASectionAndAppendsJoinTheTitles)
@@ -203,11 +204,18 @@ TEST_F(TrackFile, EveryReadStartsASectionAndAppendsJoinTheTitles)
     EXPECT_EQ(core::track_pts[2].section_col, 0);
     EXPECT_EQ(shown_title, "First & Second");
 
-    // a blank title becomes "<new list>"
+    // a blank title becomes "<new list>"; a file without points leaves the title as it was
     core::track_reset();
-    put(head(203, "   "));
-    read(9367);
+    Bytes blank_title = head(203, "   ");
+    t203(blank_title, 1, 2, 3, 0, "", 0);
+    put(blank_title);
+    read();
     EXPECT_EQ(shown_title, core::lang_text(1330));
+    core::track_reset();
+    shown_title = "Kept";
+    put(head(203, "Other"));
+    read(9367);
+    EXPECT_EQ(shown_title, "Kept");
 }
 
 TEST_F(TrackFile, OlderVersionsReadTheirOwnLayouts)
@@ -430,7 +438,7 @@ TEST_F(TrackFile, DamagedFilesGiveAMessageAndKeepWhatWasRead)
         {"negative title length", neg, 2430, 1, "before"},
         {"title beyond the end", long_title, 2430, 1, "before"},
         {"letter that starts nothing", bad_letter.str(), 2430, 3, "before & t"},
-        {"record that fits no layout", never_clean.str(), 2430, 1, "before & t"},
+        {"record that fits no layout", never_clean.str(), 2430, 1, "before"},   // no point taken
         {"negative time", bad_time.str(), 2430, 2, "before & t"},
         {"block of a newer version", newer_block.str(), 2390, 3, "before & t"},
     };

@@ -6,6 +6,7 @@
 #include "app/op2.h"
 #include "core/lang.h"
 #include "formats/formats.h"
+#include "formats/trackfile.h"
 #include "formats/trackjobs.h"
 #include "formats/selfil.h"
 #include "map/window/track_delete.h"
@@ -193,6 +194,100 @@ TEST_F(PanelTest, AnOpenThatTakesNoPointLeavesTheTrackAndSaysSoAfterANotice)
         EXPECT_TRUE(core::track_changed);
         EXPECT_EQ(dir->read(c.file), c.bytes);
     }
+}
+
+// Answers the boxes of a track open: the question to save the changed track No, the question to
+// add to the track Yes or No; every other box is kept (what the read told).
+struct OpenAnswers : platform::Dialogs {
+    platform::Dialogs* prev;
+    std::vector<std::string> told;
+    bool add = false;
+    OpenAnswers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~OpenAnswers() override { platform::set_dialogs(prev); }
+    int msgbox(const std::string& text, int, const std::string&) override
+    {
+        if (test::matches_text(1060, text)) return platform::vbNo;
+        if (test::matches_text(1290, text)) return add ? platform::vbYes : platform::vbNo;
+        told.push_back(text);
+        return platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        if (w->objectName() == "op") return app::Op::run_shown(w);
+        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+        return platform::ModalAccepted;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+};
+
+// A track open of a file that gives no point, added to the track or replacing it, in the formats
+// whose files name a title or have one of their own (an OziExplorer track head naming T1 with no
+// point lines, blank ones or damaged ones; an empty or blank Garlink track file; the program's own
+// track file of a head naming T1 and no point) and in the others:
+// the track keeps its points, its title, file, format, label and changed mark, and the last box
+// says that nothing was taken (or that the file could not be read).
+TEST_F(PanelTest, ATrackOpenThatTakesNoPointKeepsTheTitleAddedOrReplacing)
+{
+    formats::formats_register();
+    const std::string walk = dir->file("walk.t").string();
+    std::string chosen, format_text;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen;
+        return core::SelfilChoice{format_text, ""};
+    };
+    const std::string blanks = "\r\n   \r\n\t\r\n";
+    const std::string plt_head = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+                                 "Reserved 3\r\n0,2,255,T1,0,0,2,8421376\r\n0\r\n";
+    const struct {
+        const char *word, *file;
+        std::string bytes;
+    } cases[] = {
+        {"OziExplorer", "h.plt", plt_head},
+        {"OziExplorer", "h2.plt", plt_head + blanks},
+        {"OziExplorer", "d.plt", plt_head + "abc,def,1,-777.0,39934.4166667,,\r\n"},
+        {"Garlink", "e.twp", ""},
+        {"Garlink", "b.twp", blanks},
+        {"Waypoint+", "h.txt", "Datum,WGS 84,WGS 84,0,0,0,0,0\r\n"},
+        {"Gardown", "h.gd", "D  100   WGS 84\r\n"},
+        {"Fugawi", "b.txt", blanks},
+        {"StreetAtlas", "d.txt", "abc,def,ghi\r\n"},
+        {"Roamkit", "b.txt", blanks},
+        {"Track", "h.t", formats::track_head_bytes("T1")},   // the program's own track file, its head only
+    };
+    for (bool add : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.word << " " << c.file << (add ? " added" : " replacing"));
+            make_track(4);
+            dir->write(c.file, c.bytes);
+            core::track_file = walk;
+            core::track_fmt = "Track";
+            formats::track_titel_set("Walk");
+            p->filnam->setText("walk.t label");
+            core::track_changed = !add;
+            const std::vector<core::track_rec> before(core::track_pts.begin(), core::track_pts.begin() + 4);
+            chosen = dir->file(c.file).string();
+            format_text = c.word == std::string("Track") ? "Roamkit Track *.t" : std::string("IMPORT ") + c.word + " *.x";
+            OpenAnswers b;
+            b.add = add;
+            map::panel_ctl.Track_datei_lesen->trigger();
+            ASSERT_FALSE(b.told.empty());
+            EXPECT_TRUE(test::matches_text(9367, b.told.back()) || test::matches_text(2430, b.told.back()))
+                << b.told.back();
+            ASSERT_EQ(core::track_anz, 3);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(core::track_pts[size_t(i)].pos, before[size_t(i)].pos);
+                EXPECT_EQ(core::track_pts[size_t(i)].time, before[size_t(i)].time);
+            }
+            EXPECT_EQ(formats::track_titel(), "Walk");
+            EXPECT_EQ(platform::from_q(p->track_titel->text()), "Walk");
+            EXPECT_EQ(core::track_file, walk);
+            EXPECT_EQ(core::track_fmt, "Track");
+            EXPECT_EQ(platform::from_q(p->filnam->text()), "walk.t label");
+            EXPECT_EQ(core::track_changed, !add);
+            EXPECT_EQ(dir->read(c.file), c.bytes);
+        }
 }
 
 TEST_F(PanelTest, MarkingWithoutATrackChangesNothing)
