@@ -96,6 +96,27 @@ protected:
             if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == word) d.filform->setCurrentIndex(i);
     }
     std::string filnam() const { return platform::from_q(f->filnam->text()); }
+
+    // The stand-in file dialog of the open tests: it returns `chosen` with the format `format_text`.
+    std::string chosen, format_text;
+    void dialog_answers()
+    {
+        core::hooks.selfil_show = [this](int, const std::string&) {
+            core::selfil_name = chosen;
+            return core::SelfilChoice{format_text, ""};
+        };
+    }
+    // Opens `file` as an OziExplorer file through the main window's open command.
+    void ozi_open(const std::string& file)
+    {
+        dialog_answers();
+        chosen = file;
+        format_text = "IMPORT OziExplorer *.wpt;*.rte";
+        test::Scripted s;
+        job(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    }
 };
 
 }   // namespace
@@ -1008,19 +1029,7 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
               "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
               "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first,0,0,0,1378,6,0,17\r\n"
               "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n");
-    std::string chosen, format_text;
-    core::hooks.selfil_show = [&](int, const std::string&) {
-        core::selfil_name = chosen;
-        return core::SelfilChoice{format_text, ""};
-    };
-    chosen = ozi;
-    format_text = "IMPORT OziExplorer *.wpt;*.rte";
-    {
-        test::Scripted s;
-        job(s);
-        f->Wayp_Datei_lesen_Click();
-        EXPECT_TRUE(s.done());
-    }
+    ozi_open(ozi);
     ASSERT_EQ(core::wayp_anz, 1);
     ASSERT_EQ(core::wp_fmt, "OziExplorer");
 
@@ -1354,19 +1363,7 @@ TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
     formats::formats_register();
     const std::string ozi = dir.file("ozi.wpt").string();
     dir.write("ozi.wpt", ozi_two_waypoints);
-    std::string chosen, format_text;
-    core::hooks.selfil_show = [&](int, const std::string&) {
-        core::selfil_name = chosen;
-        return core::SelfilChoice{format_text, ""};
-    };
-    chosen = ozi;
-    format_text = "IMPORT OziExplorer *.wpt;*.rte";
-    {
-        test::Scripted s;
-        job(s);
-        f->Wayp_Datei_lesen_Click();
-        EXPECT_TRUE(s.done());
-    }
+    ozi_open(ozi);
     ASSERT_EQ(core::wayp_anz, 1);
     {
         core::rou_rec r;

@@ -20,6 +20,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -166,29 +167,21 @@ protected:
     std::string path(const std::string& file) const { return dir.file(file).string(); }
 
     // The list of the waypoint tests: three waypoints and two routes over them.
-    void the_list()
-    {
-        wp("WPA", deg(47.5, 8.25), 447431400, "first");
-        wp("WPB", deg(47.6, 8.35), 447435000, "second");
-        wp("WPC", deg(47.7, 8.45), 447438600, "third");
-        for (const auto& [name, keys] : {std::pair{"RONE", "WPA   $WPB   $"}, std::pair{"RTWO", "WPB   $WPC   $"}}) {
-            core::rou_rec r;
-            r.name = name;
-            r.keys = keys;
-            core::rou_add(r);
-        }
-    }
+    void the_list() { a_list({"WPA", "WPB", "WPC"}, {"first", "second", "third"}, {"RONE", "RTWO"}); }
     // The same list with the names receivers give (all digits) and texts that end in a digit or a dot.
-    void the_digit_list()
+    void the_digit_list() { a_list({"001", "002", "003"}, {"Hut 2", "Km 12.", "3"}, {"R1", "R2"}); }
+    void a_list(const std::array<const char*, 3>& names, const std::array<const char*, 3>& texts,
+                const std::array<const char*, 2>& routes)
     {
-        wp("001", deg(47.5, 8.25), 447431400, "Hut 2");
-        wp("002", deg(47.6, 8.35), 447435000, "Km 12.");
-        wp("003", deg(47.7, 8.45), 447438600, "3");
-        for (const auto& [name, keys] : {std::pair{"R1", "001   $002   $"}, std::pair{"R2", "002   $003   $"}}) {
-            core::rou_rec r;
-            r.name = name;
-            r.keys = keys;
-            core::rou_add(r);
+        const int32_t times[] = {447431400, 447435000, 447438600};
+        const double lat[] = {47.5, 47.6, 47.7}, lon[] = {8.25, 8.35, 8.45};
+        for (int i = 0; i < 3; ++i) wp(names[i], deg(lat[i], lon[i]), times[i], texts[i]);
+        const auto key = [](const char* name) { return (std::string(name) + "      ").substr(0, 6) + "$"; };
+        for (int r = 0; r < 2; ++r) {
+            core::rou_rec rec;
+            rec.name = routes[r];
+            rec.keys = key(names[r]) + key(names[r + 1]);
+            core::rou_add(rec);
         }
     }
     void the_track()
