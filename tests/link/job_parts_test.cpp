@@ -440,14 +440,13 @@ TEST_F(JobParts, AProximityPartThatBreaksOffKeepsTheWaypointsAndIsToldAsSuch)
 {
     struct Row {
         const char* what;
-        int delta;        // the unit announces this many records more than it sends
-        bool routes;      // the routes are asked for at the end (the unit speaks again for them)
+        int delta;     // the unit announces this many records more than it sends
+        bool routes;   // the routes are asked for at the end (the unit speaks again for them)
         std::string text;
     };
     const Row rows[] = {
         {"the waypoints came whole", 0, false, core::lang_text(9138, 2, 4)},
-        {"the waypoint part fell short too", 1, false,
-         core::lang_text(9110, 1, 2) + " " + core::lang_text(9138, 2, 5)},
+        {"the waypoint part fell short too", 1, false, core::lang_text(9110, 1, 2) + " " + core::lang_text(9138, 2, 5)},
         {"the routes follow", 0, true, core::lang_text(9138, 2, 4)},
     };
     for (const Row& row : rows) {
