@@ -150,6 +150,16 @@ std::vector<std::string> profile_list_mend()
         }
         names.push_back(std::move(name));
     }
+    // A list with no name left (its keys taken out or emptied by hand) while the file names an
+    // active profile: that profile is the list, so that the menu shows it and its settings stay
+    // reachable. A file without either starts "Standard" (settings_read).
+    if (names.empty()) {
+        std::string active = ini_get("Main", "Pr_act");
+        if (!active.empty() && platform::profile_section_ok(active) &&
+            active.find_first_of("[]=") == std::string::npos && !profile_name_equal(active, "Main") &&
+            ini_put("Main", profile_key(0), active))
+            names.push_back(std::move(active));
+    }
     return names;
 }
 

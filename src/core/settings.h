@@ -97,7 +97,8 @@ bool ini_delete_section(const std::string& section);
 // over).
 std::vector<std::string> profile_list();
 // The same, with the list's keys made "Pr_0" to "Pr_<n-1>" again where an index was missing: the
-// names move up in their order, so that the menu's entry k is the key "Pr_" & k.
+// names move up in their order, so that the menu's entry k is the key "Pr_" & k. A list without
+// any name gets the active profile ("Pr_act") as its "Pr_0".
 std::vector<std::string> profile_list_mend();
 // Two profile names are one profile when the file finds one section for them: compared without
 // the blanks and tabs at their ends and without regard to case (platform::profile_name_fold).

@@ -118,6 +118,7 @@ void G_W_lesen()
         // proximity waypoints; a part that did not finish is told after the waypoints' own
         // shortfall, or alone when the waypoints came whole
         int prx_kept = 0, prx_announced = 0;
+        bool prx_broken = false;
         std::string prx_text;
         auto job_text = [&] {
             if (!incomplete) return prx_text;
@@ -143,17 +144,18 @@ void G_W_lesen()
                     platform::WaitCursor wait;
                     got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx);
                 }
-                if (end_prx.broken) {
-                    result(core::lang_text(2680));
-                    return;
-                }
-                if (end_prx.extra || end_prx.doubt || got != pc) {
-                    prx_text = core::lang_text(9135, got, pc);   // told apart from the waypoints' 9110
+                // a part that broke off (the receiver fell silent) keeps the waypoints, which
+                // came whole, and what came of it; its own text tells the break
+                prx_broken = end_prx.broken;
+                if (prx_broken || end_prx.extra || end_prx.doubt || got != pc) {
+                    // told apart from the waypoints' 9110
+                    prx_text = core::lang_text(prx_broken ? 9138 : 9135, got, pc);
                     result(job_text());
                 }
                 prx_kept = got;
-                if (platform::msgbox(core::lang_text(2900, got), platform::vbYesNo | platform::vbQuestion) !=
-                    platform::vbYes)
+                if ((!prx_broken || got > 0) &&
+                    platform::msgbox(core::lang_text(2900, got), platform::vbYesNo | platform::vbQuestion) !=
+                        platform::vbYes)
                     prx_kept = 0;
             }
         }
@@ -203,7 +205,7 @@ void G_W_lesen()
             incomplete_text = core::lang_text(9110, stored - bad, announced);
             incomplete = true;
         }
-        if (prx_bad > 0) prx_text = core::lang_text(9135, prx_kept - prx_bad, prx_announced);
+        if (prx_bad > 0) prx_text = core::lang_text(prx_broken ? 9138 : 9135, prx_kept - prx_bad, prx_announced);
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job

@@ -165,7 +165,10 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
     }
     // a damaged frame that a good one overtook before its NAK may have been a record
     doubtful += int(gar_unanswered - unanswered_before);
-    Dedup d = drop_copies(got, announced, doubtful);
+    // A download that broke off did not come to the count the Records packet announced, and a
+    // receiver that stops answering the ACKs sends its last packet again and again: the count
+    // cannot tell which repeats are copies, so none is kept (as with too few records).
+    Dedup d = drop_copies(got, end.broken ? std::max(announced, int(got.size()) + 1) : announced, doubtful);
     end.doubt = !d.exact && (int(got.size()) > announced || doubtful > 0);
     const int stored = std::min(int(d.kept.size()), announced);
     for (int i = 0; i < stored; ++i) list.at(size_t(i)) = std::move(d.kept[size_t(i)]);

@@ -60,7 +60,7 @@ struct Dedup {
 Dedup drop_copies(const std::vector<std::string>& got, int announced, int doubtful = 0);
 
 // The download loop: acknowledges each packet (which asks for the next), keeps the records and
-// drops the copies by drop_copies; stores them in `list` (sized to `announced` by the caller) and
+// drops the copies by drop_copies (one that broke off keeps no repeat); stores them in `list` (sized to `announced` by the caller) and
 // returns the number stored. `awaited` is the packet id to wait for (-1 any; a copy of the
 // Records packet is acknowledged and never stored); with `cancel_cmd` >= 0 the cancel flag sends
 // Xfer_Cmplt with that command first. `on_reply`, when given, sees every reply with the number of

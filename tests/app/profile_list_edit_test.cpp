@@ -138,6 +138,62 @@ TEST_F(ProfileListEdit, AListMissingAnIndexShowsEveryListedProfile)
     }
 }
 
+// An active profile named while the list holds no name (its keys taken out, an empty "Pr_0", or
+// only a key no index names): the menu shows that profile, its settings are read, and a new
+// profile joins it in the list, so that both stay reachable. Before, the menu showed "Standard",
+// which the file did not hold (clicking it told so), and a new profile became "Pr_0" alone,
+// leaving the first one in no list.
+TEST_F(ProfileListEdit, AnActiveProfileWithoutAListedNameBecomesTheList)
+{
+    const std::string section = "[Tour]\r\nFlags= 0\r\nTime=+2\r\nPort= 2\r\n";
+    const struct {
+        const char* what;
+        std::string list;
+    } cases[] = {
+        {"no list key", ""},
+        {"an empty Pr_0", "Pr_0=\r\n"},
+        {"a key without an index", "Pr_x=Tour\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        app::instance_lock_dir = dir.path();
+        dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=Tour\r\n" + c.list + section);
+        Form1* f = nullptr;
+        {
+            test::Scripted s;   // no box: the profile named is there
+            expect_about(s);
+            f = &start(s);
+        }
+        EXPECT_EQ(core::profil_akt, "Tour");
+        EXPECT_EQ(core::gar_port, 2);
+        EXPECT_EQ(core::profil_max, 0);
+        EXPECT_EQ(file_list(), (std::vector<std::string>{"Tour"}));
+        ASSERT_EQ(f->prof.size(), 1u);
+        EXPECT_EQ(f->prof[0]->text().toStdString(), "Tour");
+        EXPECT_TRUE(f->prof[0]->isChecked());
+        EXPECT_FALSE(f->prof_loesch->isEnabled());
+        {
+            test::Scripted s;
+            s.input("", "Zwei");
+            f->prof_neu_Click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(file_list(), (std::vector<std::string>{"Tour", "Zwei"}));
+        EXPECT_EQ(ini_value("Main", "Pr_act"), "Zwei");
+        ASSERT_EQ(f->prof.size(), 2u);
+        {
+            test::Scripted s;   // back to the first: its settings are there
+            f->prof[0]->trigger();
+        }
+        EXPECT_EQ(core::profil_akt, "Tour");
+        EXPECT_EQ(core::gar_port, 2);
+        EXPECT_EQ(core::zone_text, "+2");
+        EXPECT_TRUE(platform::profile_keys(core::ini_path(), "Standard").empty());
+        Form1::unload();
+    }
+}
+
 // A long name of the active profile (as a hand edit or another instance may leave it) is shown
 // shortened in the main window, whole in the label's tooltip: the window, with the reference-point
 // box and the buttons beside the list, stays on the screen. Before, a name of 200 characters made

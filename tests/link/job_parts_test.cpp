@@ -429,3 +429,61 @@ TEST_F(JobParts, AShortWaypointPartStaysToldWhenTheRoutesFollow)
     EXPECT_NE(all.find(core::lang_text(9110, 6, 7)), std::string::npos) << all;
     EXPECT_NE(all.find(core::lang_text(2740, 1)), std::string::npos) << all;
 }
+
+// The proximity part of a waypoint download breaks off (the unit falls silent after two of its
+// proximity records): the waypoints that came whole are kept, each with the distance of a
+// proximity record that came, and the result tells the proximity part's break in its own words,
+// after the waypoint part's shortfall when that fell short too, and before the routes when the
+// user asks for them at the end. Before, the job ended with the plain "Übertragung abgebrochen."
+// and threw the waypoints away.
+TEST_F(JobParts, AProximityPartThatBreaksOffKeepsTheWaypointsAndIsToldAsSuch)
+{
+    struct Row {
+        const char* what;
+        int delta;     // the unit announces this many records more than it sends
+        bool routes;   // the routes are asked for at the end (the unit speaks again for them)
+        std::string text;
+    };
+    const Row rows[] = {
+        {"the waypoints came whole", 0, false, core::lang_text(9138, 2, 4)},
+        {"the waypoint part fell short too", 1, false, core::lang_text(9110, 1, 2) + " " + core::lang_text(9138, 2, 5)},
+        {"the routes follow", 0, true, core::lang_text(9138, 2, 4)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        with_proximity(1, 4);
+        sim->set_routes(
+            {{29, rte_hdr(201, 1, "TOUR1")}, {30, wpt(108, wsrc(0))}, {98, rte_link(3, "")}, {30, wpt(108, wsrc(1))}});
+        sim->set_announce_delta(row.delta);
+        sim->set_silent_after_download(2);   // each download: the one waypoint, then 2 proximity records
+        struct Answers : Boxes {
+            ReceiverSim* sim = nullptr;
+            bool routes = false;
+            int msgbox(const std::string& text, int style, const std::string& title) override
+            {
+                if (!test::matches_text(2910, text)) return Boxes::msgbox(text, style, title);
+                seen.push_back(text);
+                if (!routes) return platform::vbNo;
+                sim->set_silent_after_download(0);
+                sim->set_announce_delta(0);
+                sim->set_silent(false);
+                return platform::vbYes;
+            }
+        } ui;
+        ui.sim = sim.get();
+        ui.routes = row.routes;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_L");
+        EXPECT_EQ(op2(), row.text) << ::testing::PrintToString(ui.seen);
+        ASSERT_EQ(core::wayp_anz, row.routes ? 1 : 0) << op2();   // the routes bring W001
+        EXPECT_EQ(core::wayp[0].name(), "W000  ");
+        EXPECT_GT(core::wayp[0].prox, 0);
+        bool asked = false;
+        for (const auto& b : ui.seen) asked = asked || test::matches_text(2900, b);
+        EXPECT_TRUE(asked) << "the proximity records that came are not offered";
+        if (row.routes) {
+            EXPECT_EQ(core::rou_anz, 0);
+            EXPECT_EQ(app::Op2::instance().anz2_text(), core::lang_text(2740, 1));
+        }
+    }
+}
