@@ -17,6 +17,10 @@ namespace map {
 // calibration file cannot be used or whose two points coincide is left out.
 void map_find(bool overlap_only);
 
+// The picture beside a calibration file: its name with .bmp, .jpg or .gif, the first found in
+// that order (names compared without regard to case); empty when there is none.
+std::string map_picture_of(const std::string& cal_path);
+
 // A loaded map picture. `image` may be a scaled read; `full` is the picture's size in pixels,
 // which all pixel coordinates of the map refer to.
 struct PicSlot {
@@ -24,6 +28,7 @@ struct PicSlot {
     long long used = 0;   // order of the last use (larger = more recent)
     QImage image;
     QSize full;
+    std::string stamp;   // the file's size and time when read: a changed file is read anew
 };
 inline std::array<PicSlot, 4> pic_slot;
 inline int pic_slot_top = 0;   // highest slot in use; -1 after unloading
