@@ -141,7 +141,9 @@ std::string file_stamp(const std::string& path)
 
 bool fine_enough(const PicSlot& s, QSize want)
 {
-    if (s.image.isNull() || s.stamp != file_stamp(s.path)) return false;
+    if (s.image.isNull()) return false;
+    // a file changed since it was read is read again; one no longer there keeps its read
+    if (const std::string stamp = file_stamp(s.path); !stamp.empty() && stamp != s.stamp) return false;
     if (!want.isValid() || want.isEmpty()) return s.image.size() == s.full;
     return s.image.size() == s.full || (s.image.width() >= std::min(want.width(), s.full.width()) &&
                                         s.image.height() >= std::min(want.height(), s.full.height()));

@@ -36,7 +36,7 @@ inline long long pic_slot_clock = 0;
 
 // Loads the picture into a slot and returns its index: slots 0..3 when "Beste Karte aus diesem
 // Ordner" and "4 auf einmal" are both ticked, else slot 0; a slot that already holds the path
-// (at least as fine as `want`) is reused, else the first free or the least recently used one is
+// (at least as fine as `want`, its file not changed in size or time since) is reused, else the first free or the least recently used one is
 // filled. `want`, when valid, is the largest size in pixels the picture will be shown at: a
 // bigger picture is read scaled down to cover it. An empty path unloads slots 1..3 and
 // returns 0. A picture that cannot be read throws vb::Error for the caller's handler; the
@@ -47,10 +47,12 @@ void pic_slots_reset();
 
 // Whether the picture file holds all the data its own header announces: a BMP (headers of 12,
 // 40, 108 or 124 bytes, rows bottom-up or top-down) every row of its pixels, or its run-length
-// codes up to their end; a GIF its first picture's data to the end marker of its blocks; a JPEG
-// its segments and scans up to its end marker, wherever the file ends after it. The readers
-// decode a file cut short without a word (the rows missing stay blank or grey), so a picture
-// that fails this did not load. A file the check cannot judge counts as whole (the reader
+// codes up to their end; a GIF LZW codes for every pixel of its first picture (the one the
+// reader shows), with or without the blocks' end and the trailer after them; a JPEG its
+// segments and scans up to its end marker, wherever the file ends after it, and then a decoding
+// at a small size without the decoder's warning of corrupt data. The readers decode a file cut
+// short without a word (the rows missing stay blank or grey), so a picture that fails this did
+// not load. A file the check cannot judge counts as whole (the reader
 // judges it). Judgements are kept for files of unchanged size and time.
 bool picture_whole(const std::string& path);
 
