@@ -36,11 +36,11 @@ inline long long pic_slot_clock = 0;
 
 // Loads the picture into a slot and returns its index: slots 0..3 when "Beste Karte aus diesem
 // Ordner" and "4 auf einmal" are both ticked, else slot 0; a slot that already holds the path
-// (at least as fine as `want`, its file not changed in size or time since) is reused, else the first free or the least recently used one is
-// filled. `want`, when valid, is the largest size in pixels the picture will be shown at: a
-// bigger picture is read scaled down to cover it. An empty path unloads slots 1..3 and
-// returns 0. A picture that cannot be read throws vb::Error for the caller's handler; the
-// slots stay as they were.
+// (at least as fine as `want`, its file not changed in size or time since) is reused, else the
+// first free or the least recently used one is filled. `want`, when valid, is the largest size
+// in pixels the picture will be shown at: a bigger picture is read scaled down to cover it. An
+// empty path unloads slots 1..3 and returns 0. A picture that cannot be read throws vb::Error
+// for the caller's handler; the slots stay as they were.
 int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
