@@ -97,6 +97,71 @@ void BM_PictureWholeBigJpegAgain(benchmark::State& state)
 }
 BENCHMARK(BM_PictureWholeBigJpegAgain)->Unit(benchmark::kMicrosecond);
 
+// A GIF of 1500 x 1500 pixels whose picture data comes in sub-blocks of one byte each (each a
+// count of 1 and its byte): the codes are all literal (9 bits, a clear code every 254 codes so
+// the table never grows a bit), about 2.5 MB of codes in 5 MB of file.
+struct OneByteGif {
+    std::filesystem::path path;
+    OneByteGif()
+    {
+        path = std::filesystem::temp_directory_path() / ("map_layers_bench_" + std::to_string(::getpid()) + ".gif");
+        std::string g("GIF89a", 6);
+        const auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) g += char((v >> (8 * i)) & 0xFF);
+        };
+        const int side = 1500;
+        put(side, 2), put(side, 2), g += char(0xF7), g += '\0', g += '\0';   // 256 colours
+        for (int i = 0; i < 256; ++i) g += char(i), g += char(255 - i), g += char(i / 2);
+        g += ',', put(0, 2), put(0, 2), put(side, 2), put(side, 2), g += '\0', g += char(8);
+        uint32_t bits = 0;
+        int nbits = 0;
+        const auto code = [&](uint32_t c) {
+            bits |= c << nbits;
+            for (nbits += 9; nbits >= 8; nbits -= 8, bits >>= 8) g += '\x01', g += char(bits & 0xFF);
+        };
+        for (int p = 0; p < side * side; ++p) {
+            if (p % 254 == 0) code(256);
+            code(uint32_t(p % 256));
+        }
+        code(257);
+        if (nbits > 0) g += '\x01', g += char(bits & 0xFF);
+        g += '\0', g += ';';
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(g.data(), 1, g.size(), f);
+        std::fclose(f);
+    }
+    ~OneByteGif() { std::filesystem::remove(path); }
+};
+
+// The check's first look at that GIF: its codes counted out to the last pixel.
+void BM_PictureWholeOneByteGifFirstLook(benchmark::State& state)
+{
+    const OneByteGif gif;
+    state.counters["MB"] = double(std::filesystem::file_size(gif.path)) / 1e6;
+    auto t = std::filesystem::last_write_time(gif.path);
+    bool whole = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t += std::chrono::seconds(1);
+        std::filesystem::last_write_time(gif.path, t);
+        state.ResumeTiming();
+        whole = whole && map::picture_whole(gif.path.string());
+    }
+    if (!whole) state.SkipWithError("the GIF was judged cut");
+}
+BENCHMARK(BM_PictureWholeOneByteGifFirstLook)->Unit(benchmark::kMillisecond);
+
+// Decoding the same GIF with Qt's reader, for comparison.
+void BM_DecodeOneByteGif(benchmark::State& state)
+{
+    const OneByteGif gif;
+    for (auto _ : state) {
+        const QImage img(QString::fromStdString(gif.path.string()));
+        if (img.size() != QSize(1500, 1500)) state.SkipWithError("the GIF did not decode");
+    }
+}
+BENCHMARK(BM_DecodeOneByteGif)->Unit(benchmark::kMillisecond);
+
 }   // namespace
 
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <QImageReader>
 #include <QCheckBox>
 #include <QComboBox>
 #include <initializer_list>
@@ -40,6 +41,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -702,6 +704,21 @@ void selfil::file_examine()
             const std::string named = vb::trim(core::file_join(sel_dir, vb::trim(filnam_text())));
             if (sel_exists && !read_as_map(sel_path)) other_picture = sel_path;
             else if (!sel_exists && !read_as_map(named) && file_exists(named)) other_picture = named;
+            else if (!sel_exists) {
+                // a map (its calibration file, or its name) whose picture lies beside it under
+                // another name only, such as river.jpeg: the user must rename it to be read
+                const std::string stem = lc(core::file_strip_ext(core::file_name(sel_path)));
+                std::vector<std::string> found;
+                std::error_code ec;
+                for (fs::directory_iterator it(fs::path(sel_dir), ec), end; !ec && it != end; it.increment(ec)) {
+                    const std::string n = it->path().filename().string();
+                    if (lc(core::file_strip_ext(n)) != stem || read_as_map(n) || !it->is_regular_file(ec)) continue;
+                    if (!QImageReader::imageFormat(QString::fromStdString(it->path().string())).isEmpty())
+                        found.push_back(it->path().string());
+                }
+                std::sort(found.begin(), found.end());
+                if (!found.empty()) other_picture = found.front();
+            }
         }
         if (!other_picture.empty()) {
             sel_exists = false;

@@ -56,3 +56,29 @@ TEST_F(SelfilMapKinds, EveryKindNotReadAsAMapIsToldAndTheKindsReadAreTakenInAnyS
         }
     });
 }
+
+// A map whose picture lies beside its calibration file under another name only (river.cal,
+// river.jpeg): choosing the calibration file, or the map's name, tells the picture's name and
+// the names the program reads, so the user knows to rename it. Before, the box stayed empty and
+// the open button grey. A note of the map's name that is no picture tells nothing.
+TEST_F(SelfilMapKinds, AMapWhosePictureHasAnotherNameOnlyTellsThePictureToRename)
+{
+    // a JPEG's start marker, JFIF segment and end marker (laid out by the JFIF description)
+    const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 24);
+    const std::string cal = "Roamkit cal\r\n201\r\nRiver\r\n100 100\r\n0.0 0.0 560689845 47721859 A\r\n"
+                            "100.0 100.0 563075938 47940547 B\r\n0.0\r\n100\r\n\r\n";
+    dir().write("river.jpeg", jpeg);
+    dir().write("river.cal", cal);
+    dir().write("creek.cal", cal);
+    dir().write("creek.txt", "notes on the creek");
+    show("K_O", path(""), [&](selfil& d) {
+        for (const char* typed : {"river.cal", "river", "RIVER.CAL"}) {
+            SCOPED_TRACE(typed);
+            d.set_filnam_text(typed);
+            EXPECT_EQ(d.beschr_text(), core::lang_text(9681, "river.jpeg"));
+            EXPECT_FALSE(d.OK[0]->isEnabled());
+        }
+        d.set_filnam_text("creek.cal");
+        EXPECT_EQ(d.beschr_text(), "");
+    });
+}

@@ -611,6 +611,30 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
     }
 }
 
+// A map with a GIF and a JPEG of its name beside its calibration file: the probe draws the
+// picture the program opens (.bmp, then .jpg, then .gif), the JPEG (red); before, the probe
+// looked in its own order and drew the GIF (blue).
+TEST_F(MapProbe, TheCurrentMapsPictureIsTheOneTheProgramOpens)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v convert >/dev/null && echo yes").out == "yes\n", "ImageMagick's convert");
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    ASSERT_EQ(sh("convert -size 100x100 xc:'#0000c0' '" + out("m.gif") + "' && convert -size 100x100 xc:'#ff0000' '" +
+                 out("m.jpg") + "'")
+                  .status,
+              0);
+    std::ofstream(out("m.cal"), std::ios::binary)
+        << "Roamkit cal\r\n201\r\nT\r\n100 100\r\n0.0 0.0 " << semi(47.0) << " " << semi(8.0) << " A\r\n100.0 100.0 "
+        << semi(47.2) << " " << semi(8.15) << " B\r\n0.0\r\n100\r\n\r\n";
+    const ShellRun r = probe("--map " + out("m.cal") + " --format 0 --scale 250000 --center \"47.1 8.075\" --out " +
+                             out("x.png"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    const QImage img(QString::fromStdString(out("x.png")));
+    ASSERT_FALSE(img.isNull());
+    const QRgb c = img.pixel(img.width() / 2, img.height() / 2);
+    EXPECT_TRUE(qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60) << std::hex << c;
+}
+
 // ---- the PDF's own drawing ----------------------------------------------------------------------
 
 // The paths a PDF page paints, in points from the page's bottom-left corner: each subpath's

@@ -1102,7 +1102,10 @@ TEST_F(MapPictureChoice, AMapWhosePictureIsDamagedInItsDataLeavesTheChoice)
 // Before: the 12-byte headers were called unreadable, a top-down BMP was not read at all (its
 // size, asked before reading, came with a negative height), a JPEG with more than a MiB after
 // its end marker was called unreadable, and a cut run-length picture whose header gives no data
-// size was called whole.
+// size was called whole. Also before: a GIF whose data lacks its empty end block (and its
+// trailer) and a JPEG with a segment length of 0 or 1 were called unreadable, while a GIF keeping
+// only the first sub-block of its data and JPEGs cut in their scan but ended by an end marker (or
+// whose frame claims far more pixels than their data holds) were called whole.
 TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTheChoice)
 {
     ROAMKIT_NEED_TOOL(!run_tool("command -v pdftoppm >/dev/null && command -v convert >/dev/null && "
@@ -1181,6 +1184,31 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
     }
     const std::string td24 = top_down(made("", "BMP3:40-24t.bmp"));
     const std::string trailing = jpg + std::string(1536 * 1024, 'x');
+    // The GIF, and where its picture's data (the code size, then sub-blocks) starts, walked by
+    // the GIF description: header and screen descriptor, global colour table, extensions (label,
+    // sub-blocks up to an empty one), then the picture's descriptor and local colour table.
+    const std::string gif = made("-colors 64", "p.gif");
+    size_t gif_data = 13;
+    {
+        const auto u = [&](size_t k) { return unsigned(uint8_t(gif.at(k))); };
+        if (u(10) & 0x80) gif_data += 3u << ((u(10) & 7) + 1);
+        while (u(gif_data) == 0x21) {
+            for (gif_data += 2; u(gif_data) != 0;) gif_data += u(gif_data) + 1;
+            ++gif_data;
+        }
+        ASSERT_EQ(u(gif_data), 0x2Cu);
+        const unsigned flags = u(gif_data + 9);
+        gif_data += 10 + ((flags & 0x80) ? 3u << ((flags & 7) + 1) : 0u) + 1;
+        ASSERT_LT(gif_data + 1 + u(gif_data), gif.size() - 3) << "more than one sub-block of data";
+    }
+    ASSERT_EQ(gif.substr(gif.size() - 2), std::string("\0;", 2));   // the data's empty block, the trailer
+    // A JPEG with a segment before its frame header (the decoder takes a length below 2 as 2).
+    const size_t sof = jpg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    const auto with_segment = [&](const std::string& seg) { return jpg.substr(0, sof) + seg + jpg.substr(sof); };
+    // The JPEG whose frame header claims 60000 x 60000 pixels, its data that of 100 x 100.
+    std::string huge_frame = jpg;
+    huge_frame.replace(sof + 5, 4, std::string("\xEA\x60\xEA\x60", 4));
 
     const struct {
         const char* what;
@@ -1211,7 +1239,14 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
         {"JPEG, progressive", "b.jpg", made("-interlace JPEG", "i.jpg"), 0},
         {"JPEG followed by 1.5 MiB of other bytes", "b.jpg", trailing, 0},
         {"JPEG with an EXIF thumbnail", "b.jpg", exif_jpg, 0},
-        {"GIF", "b.gif", made("-colors 64", "p.gif"), 0},
+        {"GIF", "b.gif", gif, 0},
+        {"GIF without the empty block ending its data and without its trailer", "b.gif",
+         gif.substr(0, gif.size() - 2), 0},
+        {"GIF without the empty block ending its data, with its trailer", "b.gif", gif.substr(0, gif.size() - 2) + ";",
+         0},
+        {"JPEG with a comment of length 0 before its frame", "b.jpg", with_segment(std::string("\xFF\xFE\0\0", 4)), 0},
+        {"JPEG with an APP5 segment of length 1 before its frame", "b.jpg",
+         with_segment(std::string("\xFF\xE5\0\x01", 4)), 0},
     };
     // Each cut inside its data (3/4 of the file; the JPEG with the thumbnail halfway through
     // the picture's own scan, well after the thumbnail's end marker).
@@ -1231,6 +1266,13 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
         {"JPEG with an EXIF thumbnail, cut in its scan", "b.jpg",
          exif_jpg.substr(0, (exif_jpg.rfind("\xFF\xDA") + exif_jpg.size()) / 2)},
         {"GIF, cut", "b.gif", cut(whole[18].bytes)},
+        {"GIF keeping the first sub-block of its data, then the empty block and the trailer", "b.gif",
+         gif.substr(0, gif_data + 1 + uint8_t(gif[gif_data])) + std::string("\0;", 2)},
+        {"JPEG cut in the middle of its scan, then an end marker", "b.jpg",
+         jpg.substr(0, (jpg.rfind("\xFF\xDA") + jpg.size()) / 2) + "\xFF\xD9"},
+        {"JPEG with an EXIF thumbnail cut in its scan, then an end marker", "b.jpg",
+         exif_jpg.substr(0, (exif_jpg.rfind("\xFF\xDA") + exif_jpg.size()) / 2) + "\xFF\xD9"},
+        {"JPEG whose frame header claims 60000 x 60000 pixels", "b.jpg", huge_frame},
     };
     ASSERT_EQ(std::string(whole[15].what), "JPEG, progressive");
     ASSERT_GT(exif_jpg.rfind("\xFF\xDA"), exif_jpg.find(thumb) + thumb.size());
@@ -1260,6 +1302,104 @@ TEST_F(MapPictureChoice, EveryPictureTheReadersTakeIsDrawnAndEveryCutOneLeavesTh
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(identified(c.name, c.bytes));
         bad_picture_leaves_the_choice(c.name, c.bytes);
+    }
+}
+
+// A BMP of 100 x 100 pixels, 24 bits, all one colour (B, G, R), laid out by the BMP description.
+std::string plain_bmp(const char* bgr)
+{
+    std::string bmp = "BM";
+    const auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bmp += char((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + 30000, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(100, 4), put(100, 4), put(1, 2), put(24, 2), put(0, 4), put(30000, 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    for (int i = 0; i < 10000; ++i) bmp.append(bgr, 3);
+    return bmp;
+}
+
+// "4 auf einmal": the nearest map's picture is cut (a copy still being written), told and left
+// out. Then the copy finishes: the next drawing must show the whole picture, as a drawing after
+// a fresh start does. Before, the partial read stayed in a picture slot and was drawn again.
+TEST_F(MapPictureChoice, APictureCompletedAfterItWasToldCutIsDrawnWhole)
+{
+    const std::string bmp = plain_bmp("\xC0\x00\x00");
+    std::filesystem::path folder;
+    two_maps("b.bmp", bmp.substr(0, bmp.size() / 2), true, folder);
+    if (HasFatalFailure()) return;
+    map::zeich_st& p = map::zeich_st::instance();
+    {
+        Scripted s;
+        s.box(core::lang_text(9680, (folder / "b.bmp").string()), platform::vbOK, true);
+        p.OK_Click(0);
+        EXPECT_TRUE(s.done());
+    }
+    std::ofstream(folder / "b.bmp", std::ios::binary | std::ios::trunc) << bmp;   // the copy finished
+    {
+        Scripted s;
+        p.OK_Click(0);
+    }
+    const QImage after = map::zeich::instance().store().copy();
+    map::pic_slots_reset();
+    {
+        Scripted s;
+        p.OK_Click(0);
+    }
+    const QImage fresh = map::zeich::instance().store().copy();
+    ASSERT_EQ(after.size(), fresh.size());
+    int differ = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) differ += after.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels drawn from the partial read of the cut file";
+}
+
+// The current map's picture replaced on disk under the same name (another colour): the next
+// drawing shows the new picture. Before, the slot holding the path was reused as it was.
+TEST_F(MapPictureChoice, APictureChangedOnDiskIsReadAgain)
+{
+    std::filesystem::path folder;
+    two_maps("b.bmp", plain_bmp("\xC0\x00\x00"), false, folder);
+    if (HasFatalFailure()) return;
+    map::zeich_st& p = map::zeich_st::instance();
+    {
+        Scripted s;
+        p.OK_Click(0);
+    }
+    ASSERT_EQ(map::karte_at(0).pic_path, (folder / "b.bmp").string());
+    EXPECT_EQ(map::pic_slot[0].image.pixel(50, 50), qRgb(0, 0, 0xC0));
+    // green, one byte longer (so its size differs whatever the clock's resolution)
+    std::ofstream(folder / "b.bmp", std::ios::binary | std::ios::trunc) << plain_bmp("\x00\xC0\x00") + '\0';
+    {
+        Scripted s;
+        p.OK_Click(0);
+    }
+    EXPECT_EQ(map::pic_slot[0].image.pixel(50, 50), qRgb(0, 0xC0, 0));
+}
+
+// Redrawing the same view when the nearest map's picture is cut: no picture is read again (the
+// good map's read stays in its slot). Before, the cut picture was read into the one slot at each
+// drawing, and the good one read again in its place (seconds a drawing with big pictures).
+TEST_F(MapPictureChoice, RedrawingWithACutNearestPictureReadsNoPictureAgain)
+{
+    const std::string bmp = plain_bmp("\xC0\x00\x00");
+    std::filesystem::path folder;
+    two_maps("b.bmp", bmp.substr(0, bmp.size() / 2), false, folder);
+    if (HasFatalFailure()) return;
+    map::zeich_st& p = map::zeich_st::instance();
+    {
+        Scripted s;
+        s.box(core::lang_text(9680, (folder / "b.bmp").string()), platform::vbOK, true);
+        p.OK_Click(0);
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(map::pic_slot[0].path, (folder / "g.bmp").string());
+    const qint64 read = map::pic_slot[0].image.cacheKey();
+    for (int k = 0; k < 2; ++k) {
+        Scripted s;
+        p.OK_Click(0);
+        EXPECT_EQ(map::pic_slot[0].path, (folder / "g.bmp").string());
+        EXPECT_EQ(map::pic_slot[0].image.cacheKey(), read) << "the good map's picture read again";
     }
 }
 

@@ -43,6 +43,7 @@
 #include "geo/grids.h"
 #include "geo/select.h"
 #include "map/render/calfile.h"
+#include "map/render/mapfind.h"
 #include "map/render/drawing.h"
 #include "map/render/finish.h"
 #include "map/render/layer_objects.h"
@@ -322,14 +323,9 @@ int main(int argc, char** argv)
             // The current map is the picture beside its calibration file, as opening it would make
             // it; it has to be there and be a picture.
             const std::string base = core::file_strip_ext(maps[m]);
-            std::string pic;
-            for (const char* pic_ext : {".bmp", ".gif", ".jpg"}) {
-                pic = map::file_found(base + pic_ext);
-                if (pic.empty() && std::filesystem::exists(base + pic_ext)) pic = base + pic_ext;
-                if (!pic.empty()) break;
-            }
+            const std::string pic = map::map_picture_of(maps[m]);   // the program's own look-up
             if (pic.empty())
-                fail("no map picture \"" + base + ".bmp\", \".gif\" or \".jpg\" beside \"" + maps[m] + "\"");
+                fail("no map picture \"" + base + ".bmp\", \".jpg\" or \".gif\" beside \"" + maps[m] + "\"");
             if (!std::filesystem::is_regular_file(pic) || QImageReader(QString::fromStdString(pic)).read().isNull())
                 fail("cannot read \"" + pic + "\"");
             map::karte_dir = map::karte[0].pic_path = pic;

@@ -12,6 +12,7 @@
 #include "platform/vb.h"
 
 #include <QImageReader>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <climits>
@@ -61,6 +62,14 @@ bool overlaps(const karte_rec& k)
 
 }   // namespace
 
+std::string map_picture_of(const std::string& cal_path)
+{
+    const std::string base = core::file_strip_ext(cal_path);
+    for (const char* ext : {".bmp", ".jpg", ".gif"})
+        if (std::string p = file_found(base + ext); !p.empty()) return p;
+    return {};
+}
+
 void map_find(bool overlap_only)
 {
     karte_anz = -1;
@@ -72,12 +81,7 @@ void map_find(bool overlap_only)
     }
     for (int i = 0; i <= karte_anz; ++i) {
         karte_rec& k = karte[size_t(i)];
-        const std::string base = core::file_strip_ext(k.cal_path);
-        k.pic_path.clear();
-        for (const char* ext : {".bmp", ".jpg", ".gif"}) {
-            k.pic_path = file_found(base + ext);
-            if (!k.pic_path.empty()) break;
-        }
+        k.pic_path = map_picture_of(k.cal_path);
         if (k.pic_path.empty()) k.cal_path.clear();
     }
     for (int i = 0; i <= karte_anz; ++i) {
@@ -125,9 +129,21 @@ void map_find(bool overlap_only)
 
 namespace {
 
+// The file's size and time, as kept with its read.
+std::string file_stamp(const std::string& path)
+{
+    std::error_code ec, ec_time;
+    const uint64_t size = fs::file_size(fs::path(path), ec);
+    const fs::file_time_type time = fs::last_write_time(fs::path(path), ec_time);
+    if (ec || ec_time) return {};
+    return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+}
+
 bool fine_enough(const PicSlot& s, QSize want)
 {
     if (s.image.isNull()) return false;
+    // a file changed since it was read is read again; one no longer there keeps its read
+    if (const std::string stamp = file_stamp(s.path); !stamp.empty() && stamp != s.stamp) return false;
     if (!want.isValid() || want.isEmpty()) return s.image.size() == s.full;
     return s.image.size() == s.full || (s.image.width() >= std::min(want.width(), s.full.width()) &&
                                         s.image.height() >= std::min(want.height(), s.full.height()));
@@ -203,6 +219,7 @@ int map_load_picture(const std::string& path, QSize want)
             }
     }
     PicSlot loaded;
+    loaded.stamp = file_stamp(path);
     picture_read(path, want, loaded);
     loaded.used = now;
     pic_slot[size_t(slot)] = std::move(loaded);
@@ -315,7 +332,10 @@ bool jpeg_whole(ByteWalk& w)
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         const int hi = w.get(), lo = w.get();
         if (lo < 0) return false;
-        const int len = hi << 8 | lo;
+        int len = hi << 8 | lo;
+        // the decoder takes a length below 2 of an application segment or a comment as 2 (it
+        // skips nothing more); for the others it is an error
+        if (len < 2 && ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)) len = 2;
         if (len < 2 || !w.skip(uint64_t(len - 2))) return false;
         if (marker != 0xDA) continue;
         for (;;) {   // the scan's coded data
@@ -330,6 +350,102 @@ bool jpeg_whole(ByteWalk& w)
             break;
         }
     }
+}
+
+// The LZW codes of a GIF's first picture from the walk's place (its code size, then sub-blocks
+// of data): whole when they give all `pixels` pixels of the picture before the data or the
+// file ends, whether or not the empty block and the trailer follow (the reader shows such a
+// picture in full). Only the lengths of the table's strings are kept, no pixels. An animated
+// GIF is judged by its first picture alone: that is the one the reader shows, so a file cut in
+// a later picture is drawn whole.
+bool gif_first_picture_whole(ByteWalk& w, uint64_t pixels)
+{
+    const int min_size = w.get();
+    if (min_size < 0) return false;
+    if (pixels == 0 || min_size < 1 || min_size > 11) return true;   // the reader judges such a picture
+    const int clear = 1 << min_size, end = clear + 1;
+    std::vector<uint32_t> len(4096, 1);
+    int size = min_size + 1, next = clear + 2, prev = -1;
+    uint64_t count = 0;
+    uint32_t bits = 0;
+    int nbits = 0, left = 0;   // bits held; bytes left in the current sub-block
+    for (;;) {
+        while (nbits < size) {
+            if (left == 0) {
+                left = w.get();
+                if (left <= 0) return false;   // the data's end (or the file's) before every pixel
+            }
+            const int c = w.get();
+            if (c < 0) return false;
+            --left;
+            bits |= uint32_t(c) << nbits;
+            nbits += 8;
+        }
+        const int code = int(bits & ((1u << size) - 1));
+        bits >>= size;
+        nbits -= size;
+        if (code == clear) {
+            size = min_size + 1, next = clear + 2, prev = -1;
+            continue;
+        }
+        if (code == end) return false;   // ended before every pixel
+        if (prev < 0) {
+            if (code > clear) return false;   // a first code that is no colour
+            count += 1;
+        } else {
+            if (code > next) return false;   // a code not yet in the table
+            const uint32_t n = code == next ? len[size_t(prev)] + 1 : len[size_t(code)];
+            count += n;
+            if (next < 4096) {
+                len[size_t(next)] = len[size_t(prev)] + 1;
+                if (++next == 1 << size && size < 12) ++size;
+            }
+        }
+        if (count >= pixels) return true;
+        prev = code;
+    }
+}
+
+// Set while a JPEG is decoded for its judgement: whether the decoder warned of corrupt data.
+bool jpeg_warned = false;
+QtMessageHandler jpeg_prev_handler = nullptr;
+QLoggingCategory::CategoryFilter jpeg_prev_filter = nullptr;
+bool jpeg_category(const char* name) { return name && std::strcmp(name, "qt.gui.imageio.jpeg") == 0; }
+
+// A JPEG whose segments and scans reach the end marker may still hold too little coded data
+// for its frame (a copy cut in its scan, then ended by an end marker; a frame header larger than
+// its data): only the decoder sees this, and says so by a warning, which Qt logs under
+// "qt.gui.imageio.jpeg". The picture is decoded once at a small size (the decoder still reads
+// all of its coded data) with that category caught; any warning of corrupt data, or no picture
+// at all, means it was not read in full.
+bool jpeg_decodes_clean(const std::string& path)
+{
+    jpeg_warned = false;
+    jpeg_prev_filter = QLoggingCategory::installFilter([](QLoggingCategory* c) {
+        if (jpeg_category(c->categoryName())) c->setEnabled(QtWarningMsg, true);
+        else if (jpeg_prev_filter) jpeg_prev_filter(c);
+    });
+    jpeg_prev_handler = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext& ctx, const QString& msg) {
+        if (jpeg_category(ctx.category)) {
+            if (msg.contains(QLatin1String("Corrupt JPEG data")) || msg.contains(QLatin1String("premature end")))
+                jpeg_warned = true;
+            return;
+        }
+        if (jpeg_prev_handler) jpeg_prev_handler(t, ctx, msg);
+    });
+    bool read = false;
+    {
+        QImageReader r(QString::fromStdString(path));
+        r.setAutoTransform(false);
+        r.setAllocationLimit(1024);
+        const QSize full = r.size();
+        if (full.isValid() && !full.isEmpty()) r.setScaledSize(QSize(std::max(1, full.width() / 8),
+                                                                     std::max(1, full.height() / 8)));
+        read = !r.read().isNull();
+    }
+    qInstallMessageHandler(jpeg_prev_handler);
+    QLoggingCategory::installFilter(jpeg_prev_filter);
+    return read && !jpeg_warned;
 }
 
 // The file's judgement: whole, or cut short.
@@ -384,33 +500,33 @@ bool picture_judged(const std::string& path, uint64_t size)
     }
     if (head.compare(0, 3, "GIF") == 0 && head.size() >= 13) {
         // header and screen descriptor, the global colour table, then blocks up to the first
-        // picture's data, each a run of sub-blocks ended by an empty one
-        const auto u8 = [&](uint64_t i) { return uint32_t(uint8_t(bytes(i, 1).append(1, '\0')[0])); };
-        uint64_t i = 13;
-        if (u8(10) & 0x80) i += 3u << ((u8(10) & 7) + 1);
-        const auto sub_blocks = [&] {
-            while (i < size && u8(i) != 0) i += u8(i) + 1;
-            return i++ < size;
-        };
-        while (i < size) {
-            if (u8(i) == 0x21) {   // an extension: its label, then its sub-blocks
-                i += 2;
-                if (!sub_blocks()) return false;
-            } else if (u8(i) == 0x2C) {   // the picture: descriptor, local colour table, code size, data
-                const uint32_t flags = u8(i + 9);
-                i += 10;
-                if (flags & 0x80) i += 3u << ((flags & 7) + 1);
-                ++i;
-                return sub_blocks();
+        // picture; its data is counted out (gif_first_picture_whole)
+        w.skip(13);
+        const uint32_t screen = uint8_t(head[10]);
+        if (screen & 0x80) w.skip(3u << ((screen & 7) + 1));
+        for (;;) {
+            const int block = w.get();
+            if (block == 0x21) {   // an extension: its label, then its sub-blocks up to an empty one
+                if (w.get() < 0) return false;
+                for (int n; (n = w.get()) != 0;)
+                    if (n < 0 || !w.skip(uint64_t(n)) || w.at() > size) return false;
+            } else if (block == 0x2C) {   // the picture: descriptor, local colour table, code size, data
+                uint8_t d[9];
+                for (uint8_t& b : d) {
+                    const int c = w.get();
+                    if (c < 0) return false;
+                    b = uint8_t(c);
+                }
+                if (d[8] & 0x80) w.skip(3u << ((d[8] & 7) + 1));
+                return gif_first_picture_whole(w, uint64_t(d[4] | d[5] << 8) * uint64_t(d[6] | d[7] << 8));
             } else {
-                return false;   // the end marker or a stray byte before any picture
+                return false;   // the end marker, a stray byte or the file's end before any picture
             }
         }
-        return false;
     }
     if (head.compare(0, 2, "\xFF\xD8") == 0) {
         w.skip(2);
-        return jpeg_whole(w);
+        return jpeg_whole(w) && jpeg_decodes_clean(path);
     }
     return true;
 }

@@ -17,6 +17,10 @@ namespace map {
 // calibration file cannot be used or whose two points coincide is left out.
 void map_find(bool overlap_only);
 
+// The picture beside a calibration file: its name with .bmp, .jpg or .gif, the first found in
+// that order (names compared without regard to case); empty when there is none.
+std::string map_picture_of(const std::string& cal_path);
+
 // A loaded map picture. `image` may be a scaled read; `full` is the picture's size in pixels,
 // which all pixel coordinates of the map refer to.
 struct PicSlot {
@@ -24,6 +28,7 @@ struct PicSlot {
     long long used = 0;   // order of the last use (larger = more recent)
     QImage image;
     QSize full;
+    std::string stamp;   // the file's size and time when read: a changed file is read anew
 };
 inline std::array<PicSlot, 4> pic_slot;
 inline int pic_slot_top = 0;   // highest slot in use; -1 after unloading
@@ -31,21 +36,23 @@ inline long long pic_slot_clock = 0;
 
 // Loads the picture into a slot and returns its index: slots 0..3 when "Beste Karte aus diesem
 // Ordner" and "4 auf einmal" are both ticked, else slot 0; a slot that already holds the path
-// (at least as fine as `want`) is reused, else the first free or the least recently used one is
-// filled. `want`, when valid, is the largest size in pixels the picture will be shown at: a
-// bigger picture is read scaled down to cover it. An empty path unloads slots 1..3 and
-// returns 0. A picture that cannot be read throws vb::Error for the caller's handler; the
-// slots stay as they were.
+// (at least as fine as `want`, its file not changed in size or time since) is reused, else the
+// first free or the least recently used one is filled. `want`, when valid, is the largest size
+// in pixels the picture will be shown at: a bigger picture is read scaled down to cover it. An
+// empty path unloads slots 1..3 and returns 0. A picture that cannot be read throws vb::Error
+// for the caller's handler; the slots stay as they were.
 int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
 
 // Whether the picture file holds all the data its own header announces: a BMP (headers of 12,
 // 40, 108 or 124 bytes, rows bottom-up or top-down) every row of its pixels, or its run-length
-// codes up to their end; a GIF its first picture's data to the end marker of its blocks; a JPEG
-// its segments and scans up to its end marker, wherever the file ends after it. The readers
-// decode a file cut short without a word (the rows missing stay blank or grey), so a picture
-// that fails this did not load. A file the check cannot judge counts as whole (the reader
+// codes up to their end; a GIF LZW codes for every pixel of its first picture (the one the
+// reader shows), with or without the blocks' end and the trailer after them; a JPEG its
+// segments and scans up to its end marker, wherever the file ends after it, and then a decoding
+// at a small size without the decoder's warning of corrupt data. The readers decode a file cut
+// short without a word (the rows missing stay blank or grey), so a picture that fails this did
+// not load. A file the check cannot judge counts as whole (the reader
 // judges it). Judgements are kept for files of unchanged size and time.
 bool picture_whole(const std::string& path);
 

@@ -297,8 +297,9 @@ void pictures_layer(DrawRun& r)
                 continue;
             }
             try {
-                map_load_picture(K.pic_path, shown_size(m));
+                // judged before it is read, so a cut picture takes no slot from a good one
                 if (!picture_whole(K.pic_path)) throw std::runtime_error("cut short");
+                map_load_picture(K.pic_path, shown_size(m));
                 ++shown;
             } catch (const std::exception&) {
                 cal_tell_once(K.pic_path, core::lang_text(9680, K.pic_path));
