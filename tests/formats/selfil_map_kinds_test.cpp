@@ -64,7 +64,7 @@ TEST_F(SelfilMapKinds, EveryKindNotReadAsAMapIsToldAndTheKindsReadAreTakenInAnyS
 TEST_F(SelfilMapKinds, AMapWhosePictureHasAnotherNameOnlyTellsThePictureToRename)
 {
     // a JPEG's start marker, JFIF segment and end marker (laid out by the JFIF description)
-    const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 24);
+    const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 22);
     const std::string cal = "Roamkit cal\r\n201\r\nRiver\r\n100 100\r\n0.0 0.0 560689845 47721859 A\r\n"
                             "100.0 100.0 563075938 47940547 B\r\n0.0\r\n100\r\n\r\n";
     dir().write("river.jpeg", jpeg);
