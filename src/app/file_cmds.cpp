@@ -229,6 +229,8 @@ void Form1::T_Garmin_Lesen_Click()
     zeich_akt_Click();
     job_run("T_L");
     clock_message();
+    // The map panel came to the front before the job; the result of the download goes before it.
+    if (Op2::loaded() && Op2::instance().isVisible()) to_front(&Op2::instance());
 }
 
 void Form1::Wayp_Garmin_Speichern_Click()

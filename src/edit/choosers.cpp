@@ -301,6 +301,7 @@ void SelTrack::Form_Activate() { Tracklist->setFocus(); }
 
 void SelTrack::OK_Click(int index)
 {
+    dismissed = false;
     if (index == 0) {
         Tracklist->selectAll();
         repaint();
@@ -325,8 +326,17 @@ std::string selrou_choose(const std::string& caption)
     selrou& d = selrou::instance();
     d.setWindowTitle(platform::to_q(caption));
     d.Form_Activate();
+    std::vector<bool> offered;
+    for (int i = 0; i < d.Routen_m->count(); ++i) offered.push_back(d.Routen_m->item(i)->isSelected());
+    d.dismissed = false;
     platform::show_modal(&d);
     std::string r(size_t(std::max(core::rou_anz + 1, 0)), '0');
+    if (d.dismissed) {
+        // nothing chosen; the next showing offers what this one did
+        for (int i = 0; i < d.Routen_m->count() && i < int(offered.size()); ++i)
+            d.Routen_m->item(i)->setSelected(offered[size_t(i)]);
+        return r;
+    }
     for (int i = 0; i < d.Routen_m->count() && i < int(r.size()); ++i)
         if (d.Routen_m->item(i)->isSelected()) r[size_t(i)] = '1';
     return r;
@@ -339,9 +349,10 @@ std::vector<bool> seltrack_choose(const std::vector<std::string>& lines)
     for (const std::string& l : lines) d.Tracklist->addItem(platform::to_q(l));
     if (!lines.empty()) d.Tracklist->item(int(lines.size()) - 1)->setSelected(true);
     d.Form_Activate();
+    d.dismissed = false;
     platform::show_modal(&d);
     std::vector<bool> keep;
-    for (int i = 0; i < d.Tracklist->count(); ++i) keep.push_back(d.Tracklist->item(i)->isSelected());
+    for (int i = 0; i < d.Tracklist->count(); ++i) keep.push_back(!d.dismissed && d.Tracklist->item(i)->isSelected());
     return keep;
 }
 

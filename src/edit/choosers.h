@@ -71,8 +71,18 @@ public:
 
     void Form_Load();
     void Form_Activate();
-    void OK_Click() { hide(); }
-    void reject() override { hide(); }
+    void OK_Click()
+    {
+        dismissed = false;
+        hide();
+    }
+    // Escape and the window's close button: the chooser is dismissed and chooses nothing.
+    void reject() override
+    {
+        dismissed = true;
+        hide();
+    }
+    bool dismissed = false;   // closed without OK
 
 private:
     selrou();
@@ -89,7 +99,13 @@ public:
     void Form_Load();
     void Form_Activate();
     void OK_Click(int index);
-    void reject() override { OK_Click(1); }
+    // Escape and the window's close button: the chooser is dismissed and keeps no section.
+    void reject() override
+    {
+        dismissed = true;
+        hide();
+    }
+    bool dismissed = false;   // closed without one of the two buttons
 
 private:
     SelTrack();
@@ -103,8 +119,11 @@ void route_list_refill(QListWidget* list);
 // Shows `selwp` for sending (caption 1340) or printing (970).
 void selwp_show(int caption);
 // Shows `selrou` with a caption; one character per route of the table, "1" chosen, "0" not.
+// Dismissed (Escape, the close button), it chooses no route and the list keeps the choice it
+// offered.
 std::string selrou_choose(const std::string& caption);
-// Shows `SelTrack` with one line per track section, the last one selected; which lines are kept.
+// Shows `SelTrack` with one line per track section, the last one selected; which lines are kept
+// (none when it was dismissed).
 std::vector<bool> seltrack_choose(const std::vector<std::string>& lines);
 
 // Fills the send job's and the track download's entries of the choosers.

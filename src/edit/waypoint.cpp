@@ -354,7 +354,9 @@ void WAYPOINT::Form_Activate()
             relativ_Click();
         } else {
             geo::wp_relativ = wp_relativ_keep ? 1 : 0;
-            Vorgabe->setVisible(wp_relativ_keep);
+            // Without default prefixes the check box is hidden: the button that sets them stays
+            // at hand, else relative entry could never be reached.
+            Vorgabe->setVisible(wp_relativ_keep || !can);
             for (QWidget* w : std::initializer_list<QWidget*>{lat_rel, lon_rel, TT_lat_rel, TT_lon_rel})
                 w->setVisible(wp_relativ_keep);
         }
@@ -733,9 +735,8 @@ void WAYPOINT::ok_store()
             core::wayp_rec& o = wayp[j];
             if (core::gar_symb != 0 && symb_changed && o.symb != s.symb) {
                 if (!a_symb) {
-                    auto t = core::symb_ext(s.symb, 2);
-                    std::string st = std::holds_alternative<std::string>(t) ? std::get<std::string>(t) : "";
-                    a_symb = platform::msgbox(core::lang_text(4340, st),
+                    // the symbol as the symbol list shows it
+                    a_symb = platform::msgbox(core::lang_text(4340, core::symb_text(s.symb)),
                                               platform::vbYesNo | platform::vbDefaultButton2);
                 }
                 if (a_symb == platform::vbYes) o.symb = s.symb;
@@ -954,7 +955,11 @@ void WAYPOINT::Prox_akt_Click()
 void WAYPOINT::Prox_feld_Change()
 {
     guarded("prox_feld_change", [&] {
-        if (own_write_) return;
+        if (own_write_) {
+            // the program's own text is never out of range
+            platform::set_back_color(Prox_feld, kWhite);
+            return;
+        }
         OK->setEnabled(true);
         int c = kWhite;
         if (prox_typing) {
@@ -985,6 +990,7 @@ void WAYPOINT::wp_show_prox()
     if (mm_mode()) set_text(Prox_feld, vb::format(k / double(core::massstab) * 1000000.0, "0"));
     else set_text(Prox_feld, vb::format(k / core::einh_fak * 1000.0, "0.0"));
     --own_write_;
+    platform::set_back_color(Prox_feld, kWhite);
 }
 
 // ---- position entry ----------------------------------------------------------------------------
@@ -1542,6 +1548,10 @@ bool WAYPOINT::eventFilter(QObject* o, QEvent* e)
         } else {
             QString t = ke->text();
             if (t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127) return false;
+            // Alt with a letter that no shown button or box takes (their accelerators never get
+            // here) types nothing; Ctrl+Alt stands for AltGr on some keyboards and types.
+            const Qt::KeyboardModifiers m = ke->modifiers();
+            if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier)) return true;
             key = platform::from_q(t.left(1));
         }
         std::string first;

@@ -15,10 +15,12 @@
 #include "support/progdir.h"
 #include "support/scripted.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -244,6 +246,51 @@ TEST_F(Choosers, TheTrackChooserKeepsTheSelectedSections)
                   EXPECT_FALSE(d.isVisible());
               }),
               (std::vector<bool>{true, true, true}));
+}
+
+// A chooser closed with Escape or its close button chooses nothing: the sort by routes takes no
+// route, the track download keeps no section; the route list offers again what it offered.
+TEST_F(Choosers, ADismissedChooserChoosesNothing)
+{
+    routes({"A     $", "B     $", "C     $"});
+    // The user shows the chooser, ticks one more line and leaves it as `dismiss` does.
+    const auto leave = [](QDialog& d, QListWidget* l, const std::function<void(QDialog&)>& dismiss) {
+        d.show();
+        d.activateWindow();
+        QApplication::processEvents();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(1)).center());
+        EXPECT_TRUE(l->item(1)->isSelected());
+        dismiss(d);
+        EXPECT_FALSE(d.isVisible());
+        return platform::ModalRejected;
+    };
+    const std::function<void(QDialog&)> escape = [](QDialog& d) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->window(), &d);
+        QTest::keyClick(focused, Qt::Key_Escape);
+    };
+    const std::function<void(QDialog&)> close_button = [](QDialog& d) { d.close(); };
+    for (const auto& dismiss : {escape, close_button}) {
+        test::Scripted s;
+        s.modal("selrou", [&](QWidget* w) {
+            auto& d = *static_cast<selrou*>(w);
+            EXPECT_EQ(selection(d.Routen_m), (std::vector<bool>{true, false, false}));
+            return leave(d, d.Routen_m, dismiss);
+        });
+        EXPECT_EQ(app::hooks.hook_selrou_choose(core::lang_text(3840)), "000");
+        EXPECT_TRUE(s.done());
+    }
+    const std::vector<std::string> lines{"DAY1", "DAY2", "DAY3"};
+    for (const auto& dismiss : {escape, close_button}) {
+        test::Scripted s;
+        s.modal("SelTrack", [&](QWidget* w) {
+            auto& d = *static_cast<SelTrack*>(w);
+            return leave(d, d.Tracklist, dismiss);
+        });
+        EXPECT_EQ(rlink::hooks.seltrack_choose(lines), (std::vector<bool>{false, false, false}));
+        EXPECT_TRUE(s.done());
+    }
 }
 
 // ---- through the main window ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/cp1252.h"
 #include "platform/vb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 #include <ostream>
@@ -769,6 +771,51 @@ TEST_F(RouteLegTest, TheInsertButtonShowsOnlyWhenTheRouteCanTakeAPoint)
     EXPECT_TRUE(f->R_W_einfueg->isHidden());
     f->Routen_akt->click();
     EXPECT_TRUE(f->R_W_einfueg->isHidden());
+}
+
+// The chooser "Welche Route einfuegen?" closed with Escape or its close button chooses no route:
+// nothing is inserted (the box says that one route is to be chosen), the route and its changed
+// mark stay, and the next showing offers the route it offered before.
+TEST_F(RouteLegTest, ADismissedRouteChooserInsertsNothing)
+{
+    const Lists ab{keys("A B"), "$5.00$6.00$", "$1$2$", "$a$b$"};
+    const std::function<void(edit::selrou&)> escape = [](edit::selrou& d) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->window(), &d);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    };
+    const std::function<void(edit::selrou&)> close_button = [](edit::selrou& d) { EXPECT_TRUE(d.close()); };
+    open_with(ab);
+    for (const auto& dismiss : {escape, close_button, escape}) {
+        select({1}, 1);
+        core::wayp_changed = false;
+        test::Scripted s;
+        s.modal("selrou", [&](QWidget* win) {
+            auto& d = *static_cast<edit::selrou*>(win);
+            d.show();
+            d.activateWindow();
+            QApplication::processEvents();
+            EXPECT_EQ(platform::from_q(d.windowTitle()), core::lang_text(3850));
+            // the first route is offered; the user picks the second one as well, then leaves
+            EXPECT_TRUE(d.Routen_m->item(0)->isSelected());
+            EXPECT_FALSE(d.Routen_m->item(1)->isSelected());
+            QListWidget* l = d.Routen_m;
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(1)).center());
+            EXPECT_TRUE(l->item(1)->isSelected());
+            dismiss(d);
+            return platform::ModalRejected;
+        });
+        s.box_text(3851);
+        ASSERT_TRUE(w().R_W_insert->isVisible());
+        QTest::mouseClick(w().R_W_insert, Qt::LeftButton);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(now(), ab);
+        EXPECT_FALSE(core::wayp_changed);
+        EXPECT_EQ(w().W_Liste->count(), 3);
+    }
+    edit::selrou::unload();
 }
 
 // The question before removing points counted the list's last line, which holds the value for the

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 using namespace wpt;
 using edit::WAYPOINT;
@@ -243,26 +244,43 @@ TEST_F(WpFields, RelativeEntryTypesOnlyTheRest)
 
 TEST_F(WpFields, DefaultPrefixesFromTheCaret)
 {
+    // The dialog on the screen: the button "Vorgabe setzen" is shown while no default is set.
+    const auto press_vorgabe = [](WAYPOINT& d) {
+        ASSERT_TRUE(d.Vorgabe->isVisible());
+        QTest::mouseClick(d.Vorgabe, Qt::LeftButton);
+    };
     with_new(
-        [](WAYPOINT& d) {
+        [&](WAYPOINT& d) {
+            d.show();
+            QApplication::processEvents();
             type(d.lat, "N47.12.345");
             type(d.lon, "E008.34.567");
             // Lengths differ: both texts whole.
-            d.Vorgabe_Click();
+            press_vorgabe(d);
             EXPECT_EQ(geo::wp_default_lat,
                       "N47\xB0"
                       "12.345");
+            EXPECT_TRUE(d.relativ->isVisible());
             EXPECT_TRUE(d.relativ->isChecked());
-            d.relativ->click();
+            QTest::mouseClick(d.relativ, Qt::LeftButton);
+            EXPECT_FALSE(d.relativ->isChecked());
         },
         1);
+    geo::wp_default_lat.clear();
+    geo::wp_default_lon.clear();
     with_new(
-        [](WAYPOINT& d) {
+        [&](WAYPOINT& d) {
+            d.show();
+            QApplication::processEvents();
             type(d.lat, "N 47.12.345");
             type(d.lon, "E008.34.567");
-            // Equal lengths: up to the caret, completed with zeros up to the next unit mark.
-            d.caret_pos = 6;
-            d.Vorgabe_Click();
+            // Equal lengths: up to the caret, completed with zeros up to the next unit mark. The
+            // caret goes after the sixth character of the longitude.
+            QTest::mouseClick(d.lon, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), d.lon);
+            QTest::keyClick(d.lon, Qt::Key_Home);
+            for (int k = 0; k < 6; ++k) QTest::keyClick(d.lon, Qt::Key_Right);
+            press_vorgabe(d);
             EXPECT_EQ(geo::wp_default_lat,
                       "N 47\xB0"
                       "10.");
@@ -270,7 +288,7 @@ TEST_F(WpFields, DefaultPrefixesFromTheCaret)
                       "E008\xB0"
                       "30.");
             EXPECT_EQ(d.caret_pos, 0);
-            d.relativ->click();
+            QTest::mouseClick(d.relativ, Qt::LeftButton);
         },
         1);
 }

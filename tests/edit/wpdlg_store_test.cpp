@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace wpt;
 using edit::WAYPOINT;
@@ -460,6 +461,17 @@ TEST_F(WpStore, AProximityTypedBeyondTheRangeIsRedAndStoredAs999)
         d.OK->click();
     });
     EXPECT_EQ(core::wayp[e].prox, 999);
+
+    // Opened again, the field shows what was stored, written by the program: white.
+    dlg().fill(e);
+    show(s, [](WAYPOINT& d) {
+        d.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(d.Prox_feld->isVisible());
+        EXPECT_EQ(txt(d.Prox_feld), "99.9");
+        EXPECT_EQ(platform::back_color(d.Prox_feld), 0xFFFFFF);
+        QTest::mouseClick(d.Abbr, Qt::LeftButton);
+    });
 }
 
 TEST_F(WpStore, ProximityShownInTheDistanceUnitOrMapMillimetres)
@@ -510,6 +522,40 @@ TEST_F(WpStore, SymbolAndModeAreCarriedOverOnYes)
     EXPECT_EQ(core::wayp[e].disp_mode, 2);
     EXPECT_EQ(core::wayp[m].symb, want);
     EXPECT_EQ(core::wayp[m].disp_mode, 0);
+}
+
+// The question for the other marked waypoints names the symbol chosen, as the symbol list shows it.
+TEST_F(WpStore, TheSymbolQuestionNamesTheSymbol)
+{
+    core::gar_symb = 1;
+    core::symbols_reset();
+    int e = add_wp("E", pos(47, 8), "", true);
+    int m = add_wp("M", pos(47.1, 8), "", true);
+    test::Scripted s;
+    dlg().fill(e);
+    ASSERT_GT(dlg().symb->count(), 3);
+    ASSERT_EQ(dlg().symb->currentIndex(), 0);
+    const std::string shown = platform::from_q(dlg().symb->itemText(1));
+    ASSERT_FALSE(vb::trim(shown).empty());
+    show(
+        s,
+        [](WAYPOINT& d) {
+            d.show();
+            QApplication::processEvents();
+            ASSERT_TRUE(d.symb->isVisible());
+            QTest::mouseClick(d.nam, Qt::LeftButton);
+            // Tab through the fields to the symbol list
+            for (int k = 0; k < 40 && QApplication::focusWidget() != d.symb; ++k)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), d.symb);
+            QTest::keyClick(d.symb, Qt::Key_Down);   // the next symbol of the list
+            ASSERT_TRUE(d.OK->isEnabled());
+            QTest::mouseClick(d.OK, Qt::LeftButton);
+        },
+        [&](test::Scripted& s) { s.box(core::lang_text(4340, shown), vbYes, true); });
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(core::wayp[m].symb, core::wayp[e].symb);
+    EXPECT_EQ(core::symb_text(core::wayp[e].symb), shown);
 }
 
 TEST_F(WpStore, ANewWaypointAtAGivenPositionIsStoredAsGiven)

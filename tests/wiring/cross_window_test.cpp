@@ -30,6 +30,7 @@
 #include "platform/cp1252.h"
 #include "platform/vb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
@@ -658,4 +659,38 @@ TEST_F(CrossWindow, MapPanelButtonShowsTheScaleAndCutsTheMapTable)
     f.zeich_akt->click();
     EXPECT_EQ(map::panel.massstab_feld, geo::scale_text(25000));
     EXPECT_EQ(core::massstab, 25000);
+}
+
+// The track download from the main window opens the map panel and then receives the track; the
+// window that tells its result ("200 Trackpunkte gelesen") is the one in front, not the panel.
+TEST_F(CrossWindow, TheTrackDownloadsResultIsInFrontOfTheMapPanel)
+{
+    auto sim = receiver_with_symbols();
+    std::vector<test::SimPacket> track;
+    for (int i = 0; i < 200; ++i) {
+        test::rec::TrkPt p;
+        p.lat = geotest::semi(47.0 + 0.001 * i);
+        p.lon = geotest::semi(8.0);
+        p.time = 1000 + 10 * uint32_t(i);
+        p.new_trk = i == 0;
+        track.push_back({34, test::rec::trk_point(300, p)});
+    }
+    sim->set_track(track);
+    app::Form1& f = app::Form1::instance();
+    f.show();
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        f.T_Garmin_Lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(core::track_anz, 199);
+    app::Op2& result = app::Op2::instance();
+    EXPECT_EQ(result.anz_text().rfind(core::lang_text(2410, 200), 0), 0u) << result.anz_text();
+    ASSERT_TRUE(map::zeich_st::loaded());
+    EXPECT_TRUE(map::zeich_st::instance().isVisible());
+    EXPECT_TRUE(result.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &result);
+    rlink::gar_port_close();
 }
