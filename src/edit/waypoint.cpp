@@ -1552,6 +1552,8 @@ bool WAYPOINT::eventFilter(QObject* o, QEvent* e)
             // here) types nothing; Ctrl+Alt stands for AltGr on some keyboards and types.
             const Qt::KeyboardModifiers m = ke->modifiers();
             if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier)) return true;
+            // Ctrl with a key is the field's own command (select all, copy, paste), never text.
+            if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier)) return false;
             key = platform::from_q(t.left(1));
         }
         std::string first;

@@ -10,6 +10,7 @@
 #include "edit/waypoint.h"
 #include "geo/datum.h"
 #include "geo/postext.h"
+#include "geo/select.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 
@@ -109,8 +110,10 @@ TEST_F(WpRelative, TheDefaultIsSetWithItsButtonAndASecondPartMovesThePosition)
         EXPECT_TRUE(d.relativ->isChecked());
         EXPECT_TRUE(d.lat_rel->isVisible());
         EXPECT_TRUE(d.lon_rel->isVisible());
-        // 20 mm north on the map of 1 : 50 000: 1000 m
-        type_into(d.lat_rel, "20");
+        // 20 mm north on the map of 1 : 50 000: 1000 m, typed over the second part shown
+        type_into(d.lat_rel, "");
+        QTest::keyClick(d.lat_rel, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.lat_rel, "20");
         EXPECT_EQ(txt(d.lat_rel), "+20");
         click(d.OK);
     });

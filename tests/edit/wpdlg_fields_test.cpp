@@ -252,6 +252,7 @@ TEST_F(WpFields, DefaultPrefixesFromTheCaret)
     with_new(
         [&](WAYPOINT& d) {
             d.show();
+            QApplication::setActiveWindow(&d);   // the desktop activates the shown dialog
             QApplication::processEvents();
             type(d.lat, "N47.12.345");
             type(d.lon, "E008.34.567");
@@ -271,6 +272,7 @@ TEST_F(WpFields, DefaultPrefixesFromTheCaret)
     with_new(
         [&](WAYPOINT& d) {
             d.show();
+            QApplication::setActiveWindow(&d);   // the desktop activates the shown dialog
             QApplication::processEvents();
             type(d.lat, "N 47.12.345");
             type(d.lon, "E008.34.567");

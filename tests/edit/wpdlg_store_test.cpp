@@ -466,6 +466,7 @@ TEST_F(WpStore, AProximityTypedBeyondTheRangeIsRedAndStoredAs999)
     dlg().fill(e);
     show(s, [](WAYPOINT& d) {
         d.show();
+        QApplication::setActiveWindow(&d);   // the desktop activates the shown dialog
         QApplication::processEvents();
         ASSERT_TRUE(d.Prox_feld->isVisible());
         EXPECT_EQ(txt(d.Prox_feld), "99.9");
@@ -541,6 +542,7 @@ TEST_F(WpStore, TheSymbolQuestionNamesTheSymbol)
         s,
         [](WAYPOINT& d) {
             d.show();
+            QApplication::setActiveWindow(&d);   // the desktop activates the shown dialog
             QApplication::processEvents();
             ASSERT_TRUE(d.symb->isVisible());
             QTest::mouseClick(d.nam, Qt::LeftButton);
