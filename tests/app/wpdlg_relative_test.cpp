@@ -54,7 +54,13 @@ protected:
     // Opens the dialog for a new waypoint with the main window's button; `act` works it.
     void new_waypoint(const std::function<void(WAYPOINT&)>& act)
     {
-        answer_windows(act, 0);
+        answer_windows(
+            [act](WAYPOINT& d) {
+                act(d);
+                // a step that failed leaves the dialog open: it is cancelled
+                if (d.isVisible()) QTest::mouseClick(d.Abbr, Qt::LeftButton);
+            },
+            0);
         ASSERT_TRUE(f->Edit_w[1]->isVisible());
         QTest::mouseClick(f->Edit_w[1], Qt::LeftButton);
         ASSERT_FALSE(WAYPOINT::instance().isVisible());
