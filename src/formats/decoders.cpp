@@ -1083,7 +1083,8 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
             named = !blank(rest.empty() ? std::string("_") : rest);
             open_route = number;
         } else if (key == "TP") {
-            if (wpplus_other_left_over(key, rest)) d.bad.push_back({number, "fields left over (two lines run together?)"});
+            if (wpplus_other_left_over(key, rest))
+                d.bad.push_back({number, "fields left over (two lines run together?)"});
         } else {
             d.bad.push_back({number, "no record of the format"});
         }
@@ -1910,7 +1911,7 @@ WpDecoded corpscon_decode(std::string_view bytes)
                     // be (1 to 60) at its start, the line damaged
                     const size_t digits = std::min(zone.find_first_not_of("0123456789"), zone.size());
                     const double first_two = digits >= 2 ? vb::val(zone.substr(0, 2)) : 0;
-                    if (digits > 2 || first_two > 60) {
+                    if (digits > 2) {
                         zone = zone.substr(0, first_two >= 1 && first_two <= 60 ? 2 : 1);
                         if (!record_in) head_holds_record(d, int(li) + 1);
                     }
