@@ -1067,7 +1067,7 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         {"NUL before the key", "Waypoint+", "p.txt", "", wpplus, 0, replace("WP,D,WPB", std::string("\0WP,D,WPB", 9)),
          Told},
         {"track point key damaged", "Waypoint+", "p.txt", "", wpplus, 0, replace("TP,D", "T?,D"), Told},
-        {"track point run into a waypoint", "Waypoint+", "p.txt", "", wpplus, 0, replace("first \r\nTP", "first TP"),
+        {"track point run into a waypoint", "Waypoint+", "tp.txt", "", wpplus, 0, replace("first \r\nTP", "first TP"),
          Told},
         {"waypoint run into a track point", "Waypoint+", "p.txt", "", wpplus, 0, replace(" 0 \r\nWP", " 0 WP"), Told},
         {"track point run into a route point", "Waypoint+", "tp.txt", "",
@@ -1085,6 +1085,8 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         {"NUL in a latitude", "Garlink", "t.twp", "T_C", "", 0, nul_in(""), Told},
         {"NUL in a latitude", "Gardown", "w.gd", "W_CW", "", 0, nul_in("WPB"), Told},
         {"NUL in a latitude", "Gardown", "t.gd", "T_C", "", 0, nul_in(""), Told},
+        {"NUL between degrees and minutes", "Gardown", "t.gd", "T_C", "", 0,
+         replace("N47 31.8", std::string("N47 \0 31.8", 10)), Told},
         {"NUL in a latitude", "Atlas", "w.bna", "W_CW", "", 0, nul_in("WPB", true), Told},
         {"NUL in a latitude", "Atlas", "t.bna", "T_C", "", 0, nul_in(""), Told},
         {"NUL in a latitude", "Fugawi", "f.txt", "W_CW", "", 0, nul_in("WPB"), Told},
@@ -1156,6 +1158,12 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         const std::string damaged = c.damage(text);
         ASSERT_NE(damaged, text);
         dir.write(c.file, damaged);
+        // from an empty list: a read that takes nothing leaves the list as it was
+        if (!track) {
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+        }
         Answers a;
         if (track) open_track(c.word, c.file, a);
         else open(c.word, c.file);
