@@ -236,6 +236,10 @@ int32_t ozi_time(double date, bool whole_days);
 std::string ozi_alt_text(int16_t alt);
 int16_t ozi_alt_read(std::string_view field);
 
+// Whether a field holds a control byte other than TAB (a NUL, say): reading a number stops at
+// such a byte, so a number field holding one is damaged, never the number before it.
+bool control_byte_in(std::string_view text);
+
 // The report of the skipped lines: their count and the first line numbers ("3, 7, 12, ...").
 std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n = 10);
 

@@ -113,6 +113,12 @@ bool LineCursor::next(std::string_view& line, long long& end)
     return true;
 }
 
+bool control_byte_in(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (unsigned char)c < 0x20 ? c != '\t' : c == '\x7F'; });
+}
+
 std::string line_numbers_text(const std::vector<LineDiag>& bad, size_t first_n)
 {
     std::string r;
@@ -355,9 +361,10 @@ bool blank(std::string_view s) { return vb::trim_view(s).empty(); }
 // A line that holds nothing but blanks and tabs (or nothing at all): no record, wherever it stands.
 bool empty_line(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
-// A number by the number rule; NaN for one too large to read.
+// A number by the number rule; NaN for one too large to read, or one holding a control byte.
 double num_or_nan(std::string_view s)
 {
+    if (control_byte_in(s)) return std::nan("");
     try {
         return vb::val(s);
     } catch (const vb::Error&) {
@@ -1006,6 +1013,26 @@ bool wpplus_head(const std::vector<TextLine>& lines, D& d)
     return true;
 }
 
+// A record line of the kind the read does not take (a track point in a waypoint read, a
+// waypoint, route point or route name in a track read) holds more than its record: another record
+// run into its last field (a lost line break), which would otherwise be lost without a word.
+// `rest` follows the key.
+bool wpplus_other_left_over(const std::string& key, std::string rest)
+{
+    if (key == "TP") {
+        // kind, latitude, longitude, date, time; the pause flag is the last field
+        for (int i = 0; i < 5; ++i) core::str_token(rest, ',');
+        return rest.find(',') != std::string::npos;
+    }
+    // kind, name, latitude, longitude, date, time, then the comment; the route name after its number
+    for (int i = 0, n = key == "RN" ? 1 : 6; i < n; ++i) core::str_token(rest, ',');
+    return wpplus_record_in(rest);
+}
+
+// A line whose key is none of the format's (a damaged key, a line of another file) is told: it
+// may have been a record.
+bool wpplus_key(const std::string& key) { return key == "WP" || key == "RP" || key == "RN" || key == "TP"; }
+
 }   // namespace
 
 WpDecoded wpplus_wp_decode(std::string_view bytes)
@@ -1014,12 +1041,15 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     if (!wpplus_head(lines, d)) return d;
     bool named = false;
+    int open_route = 0;   // the line of the last route name while none of its points has come
     for (size_t li = 1; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
+        if (empty_line(lines[li].text)) continue;   // a line of blanks or tabs is no record
         std::string rest = lines[li].text;
         const std::string key = core::str_token(rest, ',');
         if (key == "WP" || key == "RP") {
+            open_route = 0;
             // a position in another form than degrees ends the read
             if (core::str_token(rest, ',') != "D") {
                 d.items.push_back(wp_item(WpStep::Stop, number, end, {}, 2450));
@@ -1051,8 +1081,16 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
             if (wpplus_record_in(rest)) d.bad.push_back({number, "fields left over (two lines run together?)"});
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest.empty() ? std::string("_") : rest));
             named = !blank(rest.empty() ? std::string("_") : rest);
+            open_route = number;
+        } else if (key == "TP") {
+            if (wpplus_other_left_over(key, rest))
+                d.bad.push_back({number, "fields left over (two lines run together?)"});
+        } else {
+            d.bad.push_back({number, "no record of the format"});
         }
     }
+    // a route name left last without its points: the file was cut after it
+    if (open_route) d.bad.push_back({open_route, "route without its points (the file cut short?)"});
     d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size()));
     return d;
 }
@@ -1063,8 +1101,15 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     if (!wpplus_head(lines, d)) return d;
     for (size_t li = 1; li < lines.size(); ++li) {
+        if (empty_line(lines[li].text)) continue;   // a line of blanks or tabs is no record
         std::string rest = lines[li].text;
-        if (core::str_token(rest, ',') != "TP") continue;
+        const std::string key = core::str_token(rest, ',');
+        if (key != "TP") {
+            if (!wpplus_key(key)) d.bad.push_back({int(li) + 1, "no record of the format"});
+            else if (wpplus_other_left_over(key, rest))
+                d.bad.push_back({int(li) + 1, "fields left over (two lines run together?)"});
+            continue;
+        }
         if (core::str_token(rest, ',') != "D") {
             TrackStep stop = track_item(int(li) + 1, lines[li].end);
             stop.kind = TrackStep::Stop;
@@ -1320,6 +1365,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
     size_t li = 0;
     // the position texts of the next point line; false at the end of the file
     auto next_point = [&](PosTexts& p) {
+        while (li < lines.size() && empty_line(lines[li].text)) ++li;   // a line of blanks or tabs is no point
         if (li >= lines.size()) return false;
         std::string t = lines[li++].text;
         if (core::token_count(t, ',') > 2) zone = core::str_token(t, ',');
@@ -1388,13 +1434,15 @@ TrackDecoded bna_track_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     std::string zone;
     double left = 0;
+    int head_line = 0;   // the header of the section being read
     size_t li = 0;
     while (li < lines.size()) {
         std::string line = lines[li++].text;
+        if (empty_line(line)) continue;   // a line of blanks or tabs is no header and no point
         TrackStep it;
         it.pause = left <= 0;
         if (it.pause) {
-            if (empty_line(line)) continue;   // a line of blanks or tabs is no header
+            head_line = int(li);
             // a header: its count, then the point line
             left = -num_or_nan(core::token_n(line, ',', 3));
             if (std::isnan(left)) {
@@ -1407,8 +1455,10 @@ TrackDecoded bna_track_decode(std::string_view bytes)
                 left = 0;
                 continue;
             }
+            while (li < lines.size() && empty_line(lines[li].text)) ++li;
             if (li >= lines.size()) {
-                d.bad.push_back({int(li), "record without its point line"});
+                d.bad.push_back({head_line, "record without its point line"});
+                left = 0;
                 break;
             }
             line = lines[li++].text;
@@ -1427,6 +1477,9 @@ TrackDecoded bna_track_decode(std::string_view bytes)
             d.items.push_back(it);
         });
     }
+    // a section whose header announces more points than the file holds: the file was cut (a
+    // count of 0 announces nothing)
+    if (left >= 1) d.bad.push_back({head_line, "record without its point lines"});
     return d;
 }
 
@@ -1854,6 +1907,14 @@ WpDecoded corpscon_decode(std::string_view bytes)
                     zone = vb::trim(core::token_n(vb::mid(part, at + 11), ',', 1));
                     // a waypoint's name run into the zone ("32WPA"): the zone is its digits
                     if (record_in) zone = zone.substr(0, zone.find_first_not_of("0123456789"));
+                    // an all-digit name run into it ("32001"): the zone is the number a zone can
+                    // be (1 to 60) at its start, the line damaged
+                    const size_t digits = std::min(zone.find_first_not_of("0123456789"), zone.size());
+                    const double first_two = digits >= 2 ? vb::val(zone.substr(0, 2)) : 0;
+                    if (digits > 2) {
+                        zone = zone.substr(0, first_two >= 1 && first_two <= 60 ? 2 : 1);
+                        if (!record_in) head_holds_record(d, int(li) + 1);
+                    }
                 }
                 // the hemisphere line this program adds to the head of a file of southern points
                 // (that line itself: other comments may name hemispheres as they like), with a

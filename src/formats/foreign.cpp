@@ -164,10 +164,18 @@ void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)
     vb::date_split(double(t) / 86400.0 + core::time_base, y, mo, d, h, mi, s);
 }
 
+namespace {
+
+// The byte order mark some editors put before a UTF-8 text: no part of the file's first line.
+const std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+}   // namespace
+
 std::string job_file_bytes(long long& file_len)
 {
     std::optional<std::string> data = platform::read_file(core::selfil_name);
     if (!data) vb::raise(vb::errFileNotFound);
+    if (data->starts_with(kUtf8Mark)) data->erase(0, kUtf8Mark.size());
     file_len = (long long)data->size();
     return std::move(*data);
 }
@@ -179,6 +187,11 @@ LineCursor job_file_lines(long long& file_len)
     std::error_code ec;
     const auto size = std::filesystem::file_size(core::selfil_name, ec);
     file_len = ec ? 0 : (long long)size;
+    char mark[3] = {};
+    if (!in->read(mark, 3) || std::string_view(mark, 3) != kUtf8Mark) {
+        in->clear();
+        in->seekg(0);
+    }
     return LineCursor([in](char* p, size_t n) -> size_t {
         in->read(p, std::streamsize(n));
         if (in->bad()) vb::raise(vb::errFileNotFound);
@@ -194,6 +207,9 @@ std::string first_line(std::string_view bytes)
 
 bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
 {
+    // A control byte (a NUL, say) inside a number ends its reading there, which would give a
+    // position the file does not hold: such texts are damaged. A TAB parts a map offset.
+    if (control_byte_in(t.zone) || control_byte_in(t.east) || control_byte_in(t.north)) return false;
     const int f = geo::posform_sel;
     const bool degrees = f >= 0 && f <= 2;
     // Degree texts without a map offset (after a tab) or "org" are read once, straight to the

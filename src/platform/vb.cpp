@@ -49,7 +49,8 @@ double val(std::string_view s)
     if (i + 1 < s.size() && s[i] == '&' && (s[i + 1] == 'H' || s[i + 1] == 'h' || s[i + 1] == 'O' || s[i + 1] == 'o')) {
         int base = (s[i + 1] == 'H' || s[i + 1] == 'h') ? 16 : 8;
         i += 2;
-        long long v = 0;
+        // up to 16 digits: a 16th hex digit fills all 64 bits, so they are taken without a sign
+        unsigned long long v = 0;
         int n = 0;
         for (;; ++i) {
             skip();
@@ -65,8 +66,8 @@ double val(std::string_view s)
             if (++n > 16) raise(errOverflow);
         }
         // 16-bit and 32-bit hex literals are two's complement, as the runtime reads them
-        if (n <= 4 && v > 32767) v -= 65536;
-        else if (n <= 8 && v > 2147483647LL) v -= 4294967296LL;
+        if (n <= 4 && v > 32767) return double((long long)v - 65536);
+        if (n <= 8 && v > 2147483647ULL) return double((long long)v - 4294967296LL);
         return double(v);
     }
     // Mostly the number stands in one piece: then it is read where it stands.

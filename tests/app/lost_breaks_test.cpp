@@ -271,6 +271,19 @@ protected:
         return content();
     }
 
+    // A plain save after a read in part of `file`: it asks before it replaces the file; No and a
+    // cancelled Save As leave the file as `text`.
+    void plain_save_keeps(const std::string& file, bool track, const std::string& text, Answers& a)
+    {
+        if (track) core::track_file = path(file);
+        else core::wayp_file = path(file);
+        core::hooks.selfil_show = formats::selfil_show;
+        if (track) core::track_datei_speichern(0);
+        else core::Wayp_Datei_Speichern(0);
+        EXPECT_EQ(a.save_asked, 1);
+        EXPECT_EQ(dir.read(file), text);
+    }
+
     // An empty line put after each line of `file` from line `from` on (after the head), as nothing,
     // as blanks and as a tab: the open takes what the file without it gives and tells nothing.
     void every_empty_line(const std::string& word, const std::string& file, bool track, int from)
@@ -898,9 +911,8 @@ TEST_F(LostBreaks, ALineOfBlanksOrATabAmongTheRecordsIsNothingToTellInEveryTextF
         {"StreetAtlas", "s.txt", "W_CW", 1}, {"CORPSCON", "w.geo", "W_CW", 2}, {"Roamkit", "t.txt", "T_C", 2},
         {"Waypoint+", "tp.txt", "T_C", 1}, {"PCX5", "t.trk", "T_C", 1},       {"Garlink", "t.twp", "T_C", 1},
         {"Gardown", "t.gd", "T_C", 1},    {"Fugawi", "tf.txt", "T_C", 1},     {"StreetAtlas", "ts.txt", "T_C", 1},
+        {"Atlas", "w.bna", "W_CWR", 1},   {"Atlas", "t.bna", "T_C", 1},
     };
-    // (Atlas files give each record's point lines by their count after its head line: a line put
-    // between them is a damaged record, told; between records such a line is passed over, below.)
     for (const auto& w : files) {
         SCOPED_TRACE(testing::Message() << w.word << " " << w.file);
         const bool track = w.code[0] == 'T';
@@ -914,29 +926,6 @@ TEST_F(LostBreaks, ALineOfBlanksOrATabAmongTheRecordsIsNothingToTellInEveryTextF
             run(w.code, w.word, w.file, a);
         }
         every_empty_line(w.word, w.file, track, w.from);
-    }
-    for (const char* file : {"w.bna", "t.bna"}) {
-        SCOPED_TRACE(file);
-        const bool track = file[0] == 't';
-        {
-            Answers a;
-            run(track ? "T_C" : "W_CWR", "Atlas", file, a);
-        }
-        const std::string text = dir.read(file);
-        const Content whole = whole_read("Atlas", file, track);
-        // at the end, and after the first waypoint (a head line and its one point line)
-        const size_t second = text.find("\r\n", text.find("\r\n") + 2) + 2;
-        std::vector<std::string> damaged = {text + "\t\r\n  \r\n"};
-        if (!track) damaged.push_back(text.substr(0, second) + " \t \r\n" + text.substr(second));
-        for (const std::string& t : damaged) {
-            dir.write(file, t);
-            Answers a;
-            if (track) open_track("Atlas", file, a);
-            else open("Atlas", file);
-            EXPECT_TRUE(a.told.empty()) << joined(a.told) << t;
-            EXPECT_FALSE(core::file_is_partial(path(file)));
-            EXPECT_TRUE(content() == whole) << t;
-        }
     }
 }
 
@@ -999,6 +988,282 @@ TEST_F(LostBreaks, ACorpsconHeadLineWithALineRunIntoItKeepsTheZoneAndTheHemisphe
             }
         }
     formats::posform_choose(0);
+}
+
+// One damaged place in a text file, format by format: a Waypoint+ line whose key is damaged (a
+// letter before it, a blank in it, a NUL before it) or that holds the next record (a lost line
+// break, the other kind's record in a file of waypoints and track), a NUL inside a position in
+// every text format, a CORPSCON ".utm" head line with an all-digit name run into its zone, a blank
+// line between a BNA record's head and its point lines, and a UTF-8 byte order mark at the start of
+// every text format's file. Each open takes every record of the file, or tells (a box), counts the
+// file as read in part, takes every intact record at its place, and a plain save then asks and
+// leaves the file byte for byte on No. The undamaged files are read whole with nothing told.
+// The hand-laid files follow the formats' line layouts: Waypoint+ "WP,D,name, lat, lon,date,time,
+// comment", "RN,number ,name", "RP" as "WP", "TP,D, lat, lon,date,time, pause"; CORPSCON ".utm"
+// with the zone head and the whole metres of GeoConvert -u -z 32 (47.5 8.25 -> 443515 5261002,
+// 47.6 8.35 -> 451139 5272048, 47.7 8.45 -> 458735 5283104). The other files are the program's
+// own (the save commands).
+TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFile)
+{
+    dir.write("c_header.geo", "; CORPSCON geographic\r\n; Datum WGS 84\r\n");
+    dir.write("c_header.utm", "; CORPSCON, UTM Zone = ##\r\n");
+    const std::string wpplus =
+        "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+        "WP,D,WPA   , 47.50000, 008.25000,03/05/2004,14:30:00,first \r\n"
+        "TP,D, 47.50000, 008.25000,03/05/2004,14:30:00, 1 \r\n"
+        "TP,D, 47.51000, 008.26000,03/05/2004,14:31:00, 0 \r\n"
+        "WP,D,WPB   , 47.60000, 008.35000,03/05/2004,15:30:00,second \r\n"
+        "WP,D,WPC   , 47.70000, 008.45000,03/05/2004,16:30:00,third \r\n"
+        "RN,0 ,RONE            \r\n"
+        "RP,D,WPA   , 47.50000, 008.25000,03/05/2004,14:30:00,first \r\n"
+        "RP,D,WPC   , 47.70000, 008.45000,03/05/2004,16:30:00,third \r\n";
+    const std::string pad(17, ' ');
+    const std::string utm =
+        "; CORPSCON, UTM Zone = 32\r\n"
+        "001" +
+        pad +
+        ", 443515, 5261002\r\n"
+        "002" +
+        pad +
+        ", 451139, 5272048\r\n"
+        "003" +
+        pad + ", 458735, 5283104\r\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    using Damage = std::function<std::string(const std::string&)>;
+    // `what` put in place of the first `from` (after the first `after` when it is given)
+    auto replace = [](std::string from, std::string what, std::string after = {}) -> Damage {
+        return [=](const std::string& t) {
+            const size_t at = t.find(from, after.empty() ? 0 : t.find(after) + after.size());
+            EXPECT_NE(at, std::string::npos) << from << " in\n" << t;
+            return at == std::string::npos ? t : t.substr(0, at) + what + t.substr(at + from.size());
+        };
+    };
+    // a NUL after the first digit of the first "47" of a record's line: the line holding `name`
+    // (the line after it: `next`), or the file's last line with a position
+    auto nul_in = [](std::string name, bool next = false) -> Damage {
+        return [=](const std::string& t) {
+            size_t line = name.empty() ? t.rfind("47") : t.find(name);
+            if (next) line = t.find('\n', line) + 1;
+            line = t.find_last_of('\n', line) == std::string::npos ? 0 : t.find_last_of('\n', line) + 1;
+            const size_t at = t.find("47", line);
+            EXPECT_NE(at, std::string::npos) << t;
+            return at == std::string::npos ? t : t.substr(0, at + 1) + std::string(1, '\0') + t.substr(at + 1);
+        };
+    };
+    auto prefix = [](std::string what) -> Damage { return [=](const std::string& t) { return what + t; }; };
+    enum Expect { Whole, Told };
+    const struct {
+        const char* what;
+        const char *word, *file;
+        const char* code;   // the save job that writes the file from the list and track, or
+        std::string text;   // the file as it is given when there is none
+        int posform;
+        Damage damage;
+        Expect expect;
+    } cases[] = {
+        // Waypoint+: damaged keys, a record run into the line before it, the other kind's records
+        {"key with a letter before it", "Waypoint+", "p.txt", "", wpplus, 0, replace("WP,D,WPB", "XWP,D,WPB"), Told},
+        {"key with a blank in it", "Waypoint+", "p.txt", "", wpplus, 0, replace("WP,D,WPB", "W P,D,WPB"), Told},
+        {"NUL before the key", "Waypoint+", "p.txt", "", wpplus, 0, replace("WP,D,WPB", std::string("\0WP,D,WPB", 9)),
+         Told},
+        {"track point key damaged", "Waypoint+", "p.txt", "", wpplus, 0, replace("TP,D", "T?,D"), Told},
+        {"track point run into a waypoint", "Waypoint+", "tp.txt", "", wpplus, 0, replace("first \r\nTP", "first TP"),
+         Told},
+        {"waypoint run into a track point", "Waypoint+", "p.txt", "", wpplus, 0, replace(" 0 \r\nWP", " 0 WP"), Told},
+        {"track point run into a route point", "Waypoint+", "tp.txt", "",
+         wpplus + "TP,D, 47.52000, 008.27000,03/05/2004,14:32:00, 0 \r\n", 0,
+         replace("third \r\nTP", "third TP", "RP,D,WPC"), Told},
+        // a NUL inside a position, every text format
+        {"NUL in a latitude", "Roamkit", "w.txt", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in a latitude", "Roamkit", "t.txt", "T_C", "", 0, nul_in(""), Told},
+        {"NUL in a latitude", "OziExplorer", "w.wpt", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in a latitude", "OziExplorer", "t.plt", "T_C", "", 0, nul_in(""), Told},
+        {"NUL in a latitude", "Waypoint+", "p.txt", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in a latitude", "PCX5", "x.wpt", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in a latitude", "PCX5", "t.trk", "T_C", "", 0, nul_in(""), Told},
+        {"NUL in a latitude", "Garlink", "w.swp", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in a latitude", "Garlink", "t.twp", "T_C", "", 0, nul_in(""), Told},
+        {"NUL in a latitude", "Gardown", "w.gd", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in a latitude", "Gardown", "t.gd", "T_C", "", 0, nul_in(""), Told},
+        {"NUL between degrees and minutes", "Gardown", "t.gd", "T_C", "", 0,
+         replace("N47 31.8", std::string("N47 \0 31.8", 10)), Told},
+        {"NUL in a latitude", "Atlas", "w.bna", "W_CW", "", 0, nul_in("WPB", true), Told},
+        {"NUL in a latitude", "Atlas", "t.bna", "T_C", "", 0, nul_in(""), Told},
+        {"NUL in a latitude", "Fugawi", "f.txt", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in a latitude", "StreetAtlas", "s.txt", "W_CW", "", 0, nul_in("WPB"), Told},
+        {"NUL in the seconds", "CORPSCON", "w.geo", "W_CW", "", 0,
+         replace("36 00.0", std::string("36 0\0"
+                                        "0.0",
+                                        7)),
+         Told},
+        {"NUL in a northing", "CORPSCON", "c.utm", "", utm, 0,
+         replace("5272048", std::string("52\0"
+                                        "72048",
+                                        7)),
+         Told},
+        // CORPSCON: an all-digit name run into the zone of the head
+        {"name run into the zone", "CORPSCON", "c.utm", "", utm, 0, replace("32\r\n001", "32001"), Told},
+        // BNA: a blank line between a record's head and its point lines (degrees and UTM)
+        {"blank line after a waypoint's head", "Atlas", "w.bna", "W_CWR", "", 0, replace(",1\r\n", ",1\r\n\r\n"),
+         Whole},
+        {"blank line after a waypoint's head", "Atlas", "u.bna", "W_CWR", "", 3, replace(",1\r\n", ",1\r\n  \r\n"),
+         Whole},
+        {"blank line after a route's head", "Atlas", "u.bna", "W_CWR", "", 3, replace("-2 \r\n", "-2 \r\n\r\n"), Whole},
+        {"blank line between route points", "Atlas", "u.bna", "W_CWR", "", 3, replace("\r\n", "\r\n\t\r\n", "-2 \r\n"),
+         Whole},
+        {"blank line after the track's head", "Atlas", "t.bna", "T_C", "", 0, replace("-4 \r\n", "-4 \r\n\r\n"), Whole},
+        {"blank line after the track's head", "Atlas", "tu.bna", "T_C", "", 3, replace("-4 \r\n", "-4 \r\n \r\n"),
+         Whole},
+        // a UTF-8 byte order mark before the first line, every text format
+        {"byte order mark", "Roamkit", "w.txt", "W_CWR", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Roamkit", "t.txt", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "OziExplorer", "w.wpt", "W_CW", "", 0, prefix(bom), Whole},
+        {"byte order mark", "OziExplorer", "t.plt", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Waypoint+", "p.txt", "", wpplus, 0, prefix(bom), Whole},
+        {"byte order mark", "Waypoint+", "tp.txt", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "PCX5", "x.wpt", "W_CW", "", 0, prefix(bom), Whole},
+        {"byte order mark", "PCX5", "t.trk", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Garlink", "w.swp", "W_CW", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Garlink", "t.twp", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Gardown", "w.gd", "W_CWR", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Gardown", "t.gd", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Atlas", "w.bna", "W_CWR", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Atlas", "t.bna", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Fugawi", "f.txt", "W_CW", "", 0, prefix(bom), Whole},
+        {"byte order mark", "Fugawi", "tf.txt", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "StreetAtlas", "s.txt", "W_CW", "", 0, prefix(bom), Whole},
+        {"byte order mark", "StreetAtlas", "ts.txt", "T_C", "", 0, prefix(bom), Whole},
+        {"byte order mark", "CORPSCON", "w.geo", "W_CW", "", 0, prefix(bom), Whole},
+        {"byte order mark", "CORPSCON", "c.utm", "", utm, 0, prefix(bom), Whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word << " " << c.file << ": " << c.what);
+        const bool track = c.file[0] == 't';
+        formats::posform_choose(c.posform);
+        if (std::string(c.code).empty()) {
+            dir.write(c.file, c.text);
+        } else {
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+            the_list();
+            the_track();
+            Answers a;
+            run(c.code, c.word, c.file, a);
+        }
+        const std::string text = dir.read(c.file);
+        // the file as it stands: read whole, nothing told
+        const Content whole = whole_read(c.word, c.file, track);
+        ASSERT_FALSE(track ? whole.track.empty() : whole.wps.empty()) << text;
+        const std::string damaged = c.damage(text);
+        ASSERT_NE(damaged, text);
+        dir.write(c.file, damaged);
+        // from an empty list: a read that takes nothing leaves the list as it was
+        if (!track) {
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+        }
+        Answers a;
+        if (track) open_track(c.word, c.file, a);
+        else open(c.word, c.file);
+        const Content got = content();
+        if (c.expect == Whole) {
+            EXPECT_TRUE(a.told.empty()) << joined(a.told) << damaged;
+            EXPECT_FALSE(core::file_is_partial(path(c.file)));
+            EXPECT_TRUE(got == whole) << "whole wps\n"
+                                      << joined(whole.wps) << "got wps\n"
+                                      << joined(got.wps) << "track " << whole.track.size() << " -> " << got.track.size()
+                                      << "\n"
+                                      << damaged;
+        } else {
+            EXPECT_FALSE(a.told.empty()) << damaged;
+            EXPECT_TRUE(core::file_is_partial(path(c.file))) << damaged;
+            // every intact record at its place: at most the damaged one is missing
+            const std::vector<std::string>& all = track ? whole.track : whole.wps;
+            const std::vector<std::string>& taken = track ? got.track : got.wps;
+            EXPECT_TRUE(taken_from(taken, all)) << "whole\n" << joined(all) << "got\n" << joined(taken) << damaged;
+            EXPECT_GE(taken.size() + 1, all.size()) << "whole\n" << joined(all) << "got\n" << joined(taken) << damaged;
+            plain_save_keeps(c.file, track, damaged, a);
+        }
+    }
+    formats::posform_choose(0);
+    // the CORPSCON ".utm" file's waypoints at GeoConvert's places, the name run into the zone too
+    const double lat[] = {47.5, 47.6, 47.7}, lon[] = {8.25, 8.35, 8.45};
+    for (const std::string& t : {utm, replace("32\r\n001", "32001")(utm)}) {
+        dir.write("c.utm", t);
+        Answers a;
+        open("CORPSCON", "c.utm");
+        for (int i = t == utm ? 0 : 1; i < 3; ++i) {
+            const int k = wp_named("00" + std::to_string(i + 1));
+            ASSERT_GE(k, 0) << i << "\n" << t;
+            EXPECT_NEAR(lat_of(k), lat[i], 2e-5) << i;
+            EXPECT_NEAR(lon_of(k), lon[i], 2e-5) << i;
+        }
+        formats::posform_choose(0);
+    }
+}
+
+// A Waypoint+ file cut after a route's name line (its points cut away), and a BNA track section
+// whose head announces more points than follow: the open tells of the cut, counts the file as
+// read in part (a plain save asks, No leaves the file byte for byte), and keeps what was read.
+// The file whole reads with nothing told; a BNA count of 0 announces nothing. Hand-laid from the
+// formats' line layouts (as above; BNA: the head "Track","Track",-count, then "lon,lat" lines).
+TEST_F(LostBreaks, AFileCutAfterARouteNameOrInsideATrackSectionIsTold)
+{
+    const std::string wpplus =
+        "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+        "WP,D,WPA   , 47.50000, 008.25000,03/05/2004,14:30:00,first \r\n"
+        "WP,D,WPB   , 47.60000, 008.35000,03/05/2004,15:30:00,second \r\n"
+        "RN,0 ,RONE            \r\n"
+        "RP,D,WPA   , 47.50000, 008.25000,03/05/2004,14:30:00,first \r\n"
+        "RP,D,WPB   , 47.60000, 008.35000,03/05/2004,15:30:00,second \r\n"
+        "RN,1 ,RTWO            \r\n";
+    const std::string whole_wpplus = wpplus + "RP,D,WPB   , 47.60000, 008.35000,03/05/2004,15:30:00,second \r\n";
+    const std::string head = "\"Track\",\"Track\",-5 \r\n";
+    std::string five;
+    for (int i = 0; i < 5; ++i) five += "008.2" + std::to_string(i) + "000,47.5" + std::to_string(i) + "000\r\n";
+    const auto first_lines = [&](int n) {
+        size_t at = 0;
+        for (int i = 0; i < n; ++i) at = five.find('\n', at) + 1;
+        return five.substr(0, at);
+    };
+    const struct {
+        const char* file;
+        std::string text;
+        bool cut;
+        size_t taken;   // waypoints or track points read
+    } cases[] = {
+        {"p.txt", whole_wpplus, false, 2},
+        {"p.txt", wpplus, true, 2},
+        {"p.txt", wpplus + "\r\n  \r\n", true, 2},
+        {"t.bna", head + five, false, 5},
+        {"t.bna", head + first_lines(1), true, 1},
+        {"t.bna", head + first_lines(4), true, 4},
+        {"t.bna", "\"Track\",\"Track\",-2 \r\n" + first_lines(2) + head + first_lines(3), true, 5},
+        {"t.bna", "\"Track\",\"Track\",0 \r\n" + first_lines(1), false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << "\n" << c.text);
+        const bool track = c.file[0] == 't';
+        const std::string word = track ? "Atlas" : "Waypoint+";
+        dir.write(c.file, c.text);
+        Answers a;
+        if (track) open_track(word, c.file, a);
+        else open(word, c.file);
+        const Content got = content();
+        EXPECT_EQ((track ? got.track : got.wps).size(), c.taken);
+        if (!track) {
+            std::vector<std::string> routes = {"RONE:WPA   $WPB   $"};
+            if (!c.cut) routes.push_back("RTWO:WPB   $");
+            EXPECT_EQ(got.routes, routes);
+        }
+        EXPECT_EQ(a.told.size(), c.cut ? 1u : 0u) << joined(a.told);
+        EXPECT_EQ(core::file_is_partial(path(c.file)), c.cut);
+        if (!c.cut) continue;
+        EXPECT_TRUE(!a.told.empty() && test::matches_text(2535, a.told[0])) << joined(a.told);
+        plain_save_keeps(c.file, track, c.text, a);
+    }
 }
 
 // The own text list in degrees and in UTM, with letter and digit names: no lost line break makes a

@@ -757,6 +757,8 @@ TEST_F(TextFmt, WaypointPlusReaderRules)
     test::Scripted s;
     expect_job(s);
     s.box_text(2450);
+    // a line whose key is none of the format's may have been a record: told
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("r.txt")), "6"));
     read_file("r.txt", text, "Waypoint+", s);
     ASSERT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::wayp[0].time, 0);   // month 13

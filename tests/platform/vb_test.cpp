@@ -24,6 +24,9 @@ TEST(Vb, ValReadsTheLeadingNumberPastBlanks)
                                                     {"123456789012345", 123456789012345.0},
                                                     {"-9007199254740993", -9007199254740992.0}};
     for (auto& [in, out] : whole) EXPECT_EQ(val(in), out) << '"' << in << '"';
+    // 16 hex digits fill 64 bits: read without a sign (a fuzzed BNA count)
+    EXPECT_EQ(val("&H a222222222222222"), double(0xA222222222222222ULL));
+    EXPECT_THROW(val("&HA2222222222222222"), Error);
     EXPECT_TRUE(std::signbit(val("-0")));
     EXPECT_TRUE(std::signbit(val("-000")));
     EXPECT_DOUBLE_EQ(val_comma("1,5"), 1.5);
