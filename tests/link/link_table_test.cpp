@@ -267,13 +267,15 @@ std::vector<NoiseKind> noise_kinds()
              s.set_line(N{}, N{0.001, 0, 0, 0}, k);
          },
          90, 60, 90},
+        // (an upload whose end the unit acknowledged in a frame the line damaged does not complete:
+        // the unit ignores the NAK once its transfer has ended, and the end stays unconfirmed)
         {"a damaged frame falls apart towards the program, 0.3 % of the bytes",
          [p](ReceiverSim& s, unsigned k) {
              s.set_split_damage(true);
              s.set_idle_nak_ignored(true);
              s.set_line(N{}, N{p, 0, 0, 0}, k);
          },
-         90, 35, 90},
+         90, 30, 90},
         {"a damaged frame falls apart towards the program, 0.6 % of the bytes",
          [](ReceiverSim& s, unsigned k) {
              s.set_split_damage(true);
