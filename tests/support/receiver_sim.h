@@ -23,8 +23,8 @@
 //
 // Scripting: silence, dropped or corrupted frames, a frame split over several writes, an ACK and
 // the reply in one write, bytes paced at 9600 baud, raw bytes, a hang-up of the line, a resend of
-// its own after a time-out, refused (NAKed) packets of the host. Everything the host sent is
-// recorded.
+// its own after a time-out, refused (NAKed) packets of the host, a line that goes deaf at the end
+// of an upload. Everything the host sent is recorded.
 //
 // Time: the real clock, or a test::FakeClock it is attached to (attach): then every delay, pace
 // and time-out runs on that clock, and the clock's waits know when the line is quiet.
