@@ -205,7 +205,8 @@ void G_R_Lesen()
         // Which routes lost records. A point left out is known by its route. Records the download
         // lost show, under A201, where a route breaks its order (header, point, then link and
         // point in turn); that is looked at only when records are known to be missing.
-        const bool lost = end_dl.broken || end_dl.extra || end_dl.doubt || stored != announced;
+        // a download that lost only the receiver's Xfer_Cmplt has every record
+        const bool lost = (end_dl.broken && !end_dl.end_lost) || end_dl.extra || end_dl.doubt || stored != announced;
         const bool ordered = lost && proto == 201;
         bool short_rec = false, short_rec0 = false;
         bool* cur_short = &short_rec;
@@ -307,7 +308,8 @@ void G_R_Lesen()
         rou_packets.assign(1, std::string());
 
         if (full) result(core::lang_text(9457, core::wayp_max + 1, points));
-        else if (!lost && bad == 0) result(core::lang_text(2740, headers));
+        else if (!lost && bad == 0)
+            result(end_dl.end_lost ? core::lang_text(9115, announced) : core::lang_text(2740, headers));
         else {
             // every record lost is placed when the order shows as many gaps as records are missing
             const bool placed = !lost ||
@@ -430,11 +432,14 @@ void G_R_Schreiben()
                 if (sent > total || core::op_abort) break;
             }
         }
-        std::string text = sent != total ? core::lang_text(9111, sent, total) : core::lang_text(2810, routes);
+        // the routes count as sent once the receiver took the end of the upload
+        const bool ended = upload_end(Cmnd_Transfer_Rte, true);
+        std::string text = sent != total ? core::lang_text(9111, sent, total)
+                           : ended       ? core::lang_text(2810, routes)
+                                         : upload_end_unconfirmed(sent, total);
         if (cuts > 0) text += " " + core::lang_text(9101, cuts);
         report(text);
         core::wp_count_show();
-        upload_end(Cmnd_Transfer_Rte, true);
     } catch (const std::exception& e) {
         platform::report_error(e, "G_R_Schreiben");
     }

@@ -120,6 +120,7 @@ void G_T_Lesen()
     const int before = core::track_anz;
     int count = 0, i = 0, sections = 0;
     int no_fixes = 0;   // points the receiver logged without a fix: left out
+    bool end_lost = false;
     auto closing = [&] {
         pointer.reset();
         if (diag_on) {
@@ -160,7 +161,8 @@ void G_T_Lesen()
             if (t.empty() || t[0] == '<') formats::track_titel_set(core::track_pts[0].text);
         }
         if (result_text().empty()) {
-            std::string t = core::lang_text(2410, received);
+            // every record came, only the receiver's end of the transfer did not
+            std::string t = end_lost ? core::lang_text(9115, count) : core::lang_text(2410, received);
             if (removed > 0) t += " " + core::lang_text(2030, removed);
             if (no_fixes > 0) t += " " + core::lang_text(9120, no_fixes);
             result(t);
@@ -213,7 +215,8 @@ void G_T_Lesen()
         if (diag_on) diag += num(k) + "\r\n" + core::hex_dump(r) + "\r\n";
     });
     i = got;
-    if (end.broken) result(core::lang_text(2680));
+    end_lost = end.end_lost;
+    if (end.broken && !end_lost) result(core::lang_text(2680));
     else if (end.extra || end.doubt) result(core::lang_text(9110, got, count));
     bool stored = false, header_seen = false;
     std::string pending;
@@ -274,7 +277,7 @@ void G_T_Lesen()
         if (core::track_pts[size_t(core::track_anz)].section_col != 0) ++sections;
     }
     // the records that came whole, of those announced
-    if (impossible > 0 && !end.broken) result(core::lang_text(9110, got - impossible, count));
+    if (impossible > 0 && (!end.broken || end_lost)) result(core::lang_text(9110, got - impossible, count));
     closing();
 }
 
@@ -328,10 +331,13 @@ void G_T_schreiben()
                      true);
         if (!r.empty() && reply_id(r) == Pid_Ack_Byte) ++confirmed;
     }
-    // the last point counts once its ACK came
+    // the last point counts once its ACK came; the track counts as sent once the receiver took
+    // the end of the upload (some store it only then)
     const bool all = i == n && !r.empty() && reply_id(r) == Pid_Ack_Byte;
-    result(all ? core::lang_text(2830, n) : core::lang_text(9111, confirmed, n));
-    xfer::upload_end(Cmnd_Transfer_Trk, true);
+    const bool ended = xfer::upload_end(Cmnd_Transfer_Trk, true);
+    result(!all    ? core::lang_text(9111, confirmed, n)
+           : ended ? core::lang_text(2830, n)
+                   : xfer::upload_end_unconfirmed(confirmed, n));
 }
 
 void track_xfer_install()

@@ -145,9 +145,13 @@ void G_W_lesen()
                     got = download_loop(prx_packets, pc, Pid_Prx_Wpt_Data, -1, end_prx);
                 }
                 // a part that broke off (the receiver fell silent) keeps the waypoints, which
-                // came whole, and what came of it; its own text tells the break
-                prx_broken = end_prx.broken;
-                if (prx_broken || end_prx.extra || end_prx.doubt || got != pc) {
+                // came whole, and what came of it; its own text tells the break, or that only
+                // the end of the transfer did not come
+                prx_broken = end_prx.broken && !end_prx.end_lost;
+                if (end_prx.end_lost) {
+                    prx_text = core::lang_text(9116, pc);
+                    result(job_text());
+                } else if (prx_broken || end_prx.extra || end_prx.doubt || got != pc) {
                     // told apart from the waypoints' 9110
                     prx_text = core::lang_text(prx_broken ? 9138 : 9135, got, pc);
                     result(job_text());
@@ -290,9 +294,10 @@ void G_W_schreiben()
                     progress(core::lang_text(2930, prod, prx_count));
                     gar_pie(0);
                     const Sent sent = upload_loop(prx_items, prx_count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
-                    if (sent.acked < prx_count) prx_short = core::lang_text(9130, sent.acked, prx_count);
                     // the upload ends before the next command (a receiver may store it only then)
-                    upload_end(Cmnd_Transfer_Prx, false);
+                    const bool ended = upload_end(Cmnd_Transfer_Prx, false);
+                    if (sent.acked < prx_count) prx_short = core::lang_text(9130, sent.acked, prx_count);
+                    else if (!ended) prx_short = core::lang_text(9117, sent.acked, prx_count);
                     r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
                     if (r.empty()) {
                         finish(core::lang_text(1110));
@@ -323,11 +328,18 @@ void G_W_schreiben()
         gar_pie(0);
         const Sent sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
         // The upload ends with Xfer_Cmplt, also when it broke off (a receiver may store what it
-        // took only then); the count after is asked once it has ended.
-        upload_end(Cmnd_Transfer_Wpt, false);
+        // took only then); the count after is asked once the receiver took that end (asked
+        // while its upload is open, it tells what it held before).
+        const bool ended = upload_end(Cmnd_Transfer_Wpt, false);
         if (sent.acked < count) {
             // a packet without its ACK may still have been stored (only the ACK was lost)
             finish(core::lang_text(sent.pending ? 9100 : 2970, sent.acked));
+            return;
+        }
+        if (!ended) {
+            std::string text = upload_end_unconfirmed(sent.acked, count);
+            if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
+            finish(text);
             return;
         }
         r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);

@@ -169,7 +169,11 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
     // receiver that stops answering the ACKs sends its last packet again and again: the count
     // cannot tell which repeats are copies, so none is kept (as with too few records).
     Dedup d = drop_copies(got, end.broken ? std::max(announced, int(got.size()) + 1) : announced, doubtful);
-    end.doubt = !d.exact && (int(got.size()) > announced || doubtful > 0);
+    // With every repeat taken for a copy, as many records as announced are left only when every
+    // record came and no two of them are alike: then only the receiver's Xfer_Cmplt is missing
+    // (a receiver that does not hear the last ACK sends its last record again until it gives up).
+    end.end_lost = end.broken && int(d.kept.size()) == announced;
+    end.doubt = !end.end_lost && !d.exact && (int(got.size()) > announced || doubtful > 0);
     const int stored = std::min(int(d.kept.size()), announced);
     for (int i = 0; i < stored; ++i) list.at(size_t(i)) = std::move(d.kept[size_t(i)]);
     return stored;
@@ -192,7 +196,12 @@ void records_refuse(int cmd, const std::string& records)
     if (reply_id(r) == Pid_Xfer_Cmplt) gar_ack(r);
 }
 
-void upload_end(int cmd, bool question) { gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, question); }
+bool upload_end(int cmd, bool question)
+{
+    return reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, question)) == Pid_Ack_Byte;
+}
+
+std::string upload_end_unconfirmed(int acked, int count) { return core::lang_text(9114, acked, count); }
 
 bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end)

@@ -36,8 +36,11 @@ void progress(const std::string& text);
 // How a download ended.
 struct LoopEnd {
     bool broken = false;   // the receiver fell silent
-    bool extra = false;    // it sent more records than it announced
-    bool doubt = false;    // copies could not be told from records (drop_copies)
+    // it fell silent only after every record it announced came: its Xfer_Cmplt is all that is
+    // missing (broken is set as well)
+    bool end_lost = false;
+    bool extra = false;   // it sent more records than it announced
+    bool doubt = false;   // copies could not be told from records (drop_copies)
 };
 
 // A packet the receiver sent again and a true record equal to the one before look alike on the
@@ -83,8 +86,13 @@ void records_refuse(int cmd, const std::string& records);
 // The end of an upload that began (its Records packet went out), however it stopped: all sent,
 // broken off, cancelled, or its Records packet without an ACK. Xfer_Cmplt with the upload's
 // command closes the transfer on the receiver (which keeps it open until then, and some store
-// what they took only then). `question` as for gar_send.
-void upload_end(int cmd, bool question);
+// what they took only then). `question` as for gar_send. True when the receiver acknowledged it:
+// only then is the upload known to be over, and its count may be asked.
+bool upload_end(int cmd, bool question);
+
+// The result of an upload whose every record the receiver acknowledged, `acked` of `count`, but
+// not its end: it may not hold them.
+std::string upload_end_unconfirmed(int acked, int count);
 
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
 // `count_text` (product description, count), and the download loop into `list`. Returns false

@@ -38,18 +38,7 @@ Wpt wsrc(int k, float dst = 0)
 }
 
 // Keeps the proximity waypoints (Yes to their question), no routes after the waypoints.
-struct Boxes : test::Scripted {
-    std::vector<std::string> seen;
-    int msgbox(const std::string& text, int style, const std::string& title) override
-    {
-        (void)style;
-        (void)title;
-        seen.push_back(text);
-        if (test::matches_text(2910, text)) return platform::vbNo;
-        if (test::matches_text(2900, text)) return platform::vbYes;
-        return platform::vbOK;
-    }
-};
+using Boxes = test::TransferBoxes;
 
 const std::vector<std::string> prox_profile = {"P000", "L001", "A010", "A100", "D108", "A201",
                                                "D201", "D108", "D210", "A400", "D403"};

@@ -77,6 +77,21 @@ struct HangUpBoxes : test::Scripted {
     }
 };
 
+// Boxes of the transfer jobs: the proximity waypoints of a waypoint download kept (Yes to their
+// question), no routes after the waypoints; any other box is taken (and noted).
+struct TransferBoxes : test::Scripted {
+    std::vector<std::string> seen;
+    int msgbox(const std::string& text, int style, const std::string& title) override
+    {
+        (void)style;
+        (void)title;
+        seen.push_back(text);
+        if (test::matches_text(2910, text)) return platform::vbNo;
+        if (test::matches_text(2900, text)) return platform::vbYes;
+        return platform::vbOK;
+    }
+};
+
 class LinkTest : public ::testing::Test {
 protected:
     test::ProgramDir dir;

@@ -133,17 +133,7 @@ std::string sig_pt(int32_t lat, int32_t lon, int32_t time, int alt)
 }
 
 // Answers No to the route question after a waypoint download; any other box is taken (and noted).
-struct Boxes : test::Scripted {
-    std::vector<std::string> seen;
-    int msgbox(const std::string& text, int style, const std::string& title) override
-    {
-        (void)style;
-        (void)title;
-        seen.push_back(text);
-        if (test::matches_text(2910, text)) return platform::vbNo;
-        return platform::vbOK;
-    }
-};
+using Boxes = test::TransferBoxes;
 
 // ---- the noise -------------------------------------------------------------------------------------
 
@@ -277,13 +267,15 @@ std::vector<NoiseKind> noise_kinds()
              s.set_line(N{}, N{0.001, 0, 0, 0}, k);
          },
          90, 60, 90},
+        // (an upload whose end the unit acknowledged in a frame the line damaged does not complete:
+        // the unit ignores the NAK once its transfer has ended, and the end stays unconfirmed)
         {"a damaged frame falls apart towards the program, 0.3 % of the bytes",
          [p](ReceiverSim& s, unsigned k) {
              s.set_split_damage(true);
              s.set_idle_nak_ignored(true);
              s.set_line(N{}, N{p, 0, 0, 0}, k);
          },
-         90, 35, 90},
+         90, 30, 90},
         {"a damaged frame falls apart towards the program, 0.6 % of the bytes",
          [](ReceiverSim& s, unsigned k) {
              s.set_split_damage(true);
@@ -470,6 +462,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
             if (o.text.rfind(c, 0) == 0) o.counted = true;
         }
         o.unnamed = routes_unnamed(o.text);
+        // every record came, the unit's end of the transfer did not
+        o.counted = o.counted || counted_text(o.text, 9115, {int(packets.size())}, -1);
         break;
     }
     case Kind::TrkDown: {
@@ -492,7 +486,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         o.text = op2();
         o.success = o.text == core::lang_text(2410, int(track_src().size()));
         // the header and the points
-        o.counted = counted_text(o.text, 9110, {int(o.got.size()) + 1, o.got.empty() ? 0 : -1}, int(packets.size()));
+        o.counted = counted_text(o.text, 9110, {int(o.got.size()) + 1, o.got.empty() ? 0 : -1}, int(packets.size())) ||
+                    counted_text(o.text, 9115, {int(packets.size())}, -1);
         break;
     }
     case Kind::WptUp: {
@@ -513,6 +508,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         if (o.text == core::lang_text(2970, int(o.got.size()))) o.up_sent = int(o.got.size());
         for (int n : {int(o.got.size()), int(o.got.size()) - 1})
             if (n >= 0 && o.text == core::lang_text(9100, n)) o.up_sent = n;
+        // all confirmed but the end of the upload
+        o.counted = counted_text(o.text, 9114, {int(o.got.size())}, kWpts);
         break;
     }
     case Kind::RteUp: {
@@ -540,7 +537,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         o.text = op2();
         o.success = o.text == core::lang_text(2810, 3);
         // every packet stored was confirmed, but the last may lack its ACK
-        o.counted = counted_text(o.text, 9111, {int(o.got.size()), int(o.got.size()) - 1}, int(o.want.size()));
+        o.counted = counted_text(o.text, 9111, {int(o.got.size()), int(o.got.size()) - 1}, int(o.want.size())) ||
+                    counted_text(o.text, 9114, {int(o.got.size())}, int(o.want.size()));
         break;
     }
     case Kind::TrkUp: {
@@ -567,7 +565,8 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         o.text = op2();
         o.success = o.text == core::lang_text(2830, int(src.size()));
         // the points confirmed; the last stored may lack its ACK
-        o.counted = counted_text(o.text, 9111, {points, points - 1}, int(src.size()));
+        o.counted = counted_text(o.text, 9111, {points, points - 1}, int(src.size())) ||
+                    counted_text(o.text, 9114, {points}, int(src.size()));
         break;
     }
     }

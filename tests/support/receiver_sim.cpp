@@ -204,6 +204,13 @@ void ReceiverSim::set_store_at_end(bool on)
     store_at_end_ = on;
 }
 
+void ReceiverSim::set_deaf_at_upload_end(int nth, double seconds)
+{
+    std::lock_guard<std::mutex> l(m_);
+    deaf_nth_ = nth;
+    deaf_for_ = seconds;
+}
+
 void ReceiverSim::set_waypoints(const std::vector<std::string>& data)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -706,6 +713,14 @@ void ReceiverSim::cut_frames()
 
 void ReceiverSim::on_frame(const std::string& wire, const std::string& body, bool good)
 {
+    // a deaf line: the frame never reaches the receiver
+    if (deaf_ && deaf_until_ > 0 && now() >= deaf_until_) deaf_ = false;
+    if (!deaf_ && deaf_nth_ > 0 && good && mode_ == Mode::Upload &&
+        from_wire(static_cast<unsigned char>(body[0])) == Xfer && --deaf_nth_ == 0) {
+        deaf_ = true;
+        deaf_until_ = deaf_for_ > 0 ? now() + deaf_for_ : 0;
+    }
+    if (deaf_) return;
     frames_.push_back(wire);
     cv_.notify_all();
     if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0) {
@@ -933,7 +948,7 @@ void ReceiverSim::store_upload(int id, const std::string& data)
 {
     uploads_.push_back({id, data});
     if (silent_after_ > 0 && int(uploads_.size()) >= silent_after_) silent_ = true;
-    if (store_at_end_ && (id == Wpt || id == Prx)) held_.push_back({id, data});
+    if (store_at_end_) held_.push_back({id, data});
     else store(id, data);
 }
 

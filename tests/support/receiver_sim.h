@@ -23,8 +23,8 @@
 //
 // Scripting: silence, dropped or corrupted frames, a frame split over several writes, an ACK and
 // the reply in one write, bytes paced at 9600 baud, raw bytes, a hang-up of the line, a resend of
-// its own after a time-out, refused (NAKed) packets of the host. Everything the host sent is
-// recorded.
+// its own after a time-out, refused (NAKed) packets of the host, a line that goes deaf at the end
+// of an upload. Everything the host sent is recorded.
 //
 // Time: the real clock, or a test::FakeClock it is attached to (attach): then every delay, pace
 // and time-out runs on that clock, and the clock's waits know when the line is quiet.
@@ -116,9 +116,14 @@ public:
     // A NAK of the host while no packet of its own waits for its ACK is ignored (as units do),
     // instead of bringing its last ACK or NAK again.
     void set_idle_nak_ignored(bool on);
-    // Uploaded waypoints and proximity waypoints are stored when the host ends the upload with
-    // Xfer_Cmplt, not as each packet comes (uploads() records them as they come either way).
+    // Uploads (waypoints, proximity waypoints, routes, the track) are stored when the host ends
+    // them with Xfer_Cmplt, not as each packet comes (uploads() records them as they come either way).
     void set_store_at_end(bool on);
+    // The line goes deaf towards the receiver at the nth Xfer_Cmplt of the host that ends an
+    // upload (counted from now): that frame and everything the host sends after it are lost for
+    // `seconds` (0: for good), as when a cable is pulled at the end. received_raw() still holds
+    // what the host sent.
+    void set_deaf_at_upload_end(int nth, double seconds);
     // How a frame goes wrong on its way to the host: dropped, sent with a wrong checksum, split
     // into three writes (gap_ms apart, still whole); or broken: its leading DLE lost, its closing
     // DLE lost, its ETX lost, its size byte raised by 40 (it seems longer), a data byte turned into
@@ -260,6 +265,10 @@ private:
     int ext_product_ = 0, ext_left_ = 0;
     bool idle_nak_ignored_ = false, store_at_end_ = false;
     std::vector<SimPacket> held_;   // uploads not stored yet (store_at_end)
+    int deaf_nth_ = 0;              // set_deaf_at_upload_end: upload ends still to come before it
+    double deaf_for_ = 0;
+    bool deaf_ = false;       // the line towards the receiver is deaf until deaf_until_
+    double deaf_until_ = 0;   // (0: for good)
     int link_ = 1, cmd_ = 10;
     std::vector<std::string> wpts_, prox_;
     std::vector<SimPacket> routes_, track_;

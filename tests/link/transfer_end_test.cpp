@@ -1,0 +1,279 @@
+// The end of a transfer, through the program's own jobs against the receiver simulator: an upload
+// whose closing Xfer_Cmplt the unit never takes (the line goes deaf at that moment, for good or
+// for 0.3 s) is not told as sent, and the waypoint count after is not asked of a unit whose upload
+// is still open; a download that lost only the unit's closing Xfer_Cmplt tells that every record
+// came.
+#include "app/op.h"
+#include "app/op2.h"
+#include "core/routes.h"
+#include "core/track.h"
+#include "core/waypoints.h"
+#include "link_fixture.h"
+#include "platform/vb.h"
+#include "support/track_points.h"
+
+#include <cstdio>
+
+using namespace test::rec;
+using test::ReceiverSim;
+using test::SimPacket;
+
+namespace {
+
+const std::vector<std::string> profile = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
+                                          "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
+
+std::string wname(int k)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "W%03d", k);
+    return b;
+}
+int32_t wlat(int k) { return (k + 1) * 52000; }
+int32_t wlon(int k) { return -(k + 1) * 41000; }
+
+using Boxes = test::TransferBoxes;
+
+const int n = 10;         // waypoints and track points
+const int packets = 18;   // three routes of three points: header, points and two links each
+
+class TransferEnd : public test::TransferRuns {
+protected:
+    // A fresh receiver and n waypoints (every second one with a proximity distance when `prox`),
+    // a track of n points in one section and three routes of three of the waypoints.
+    void fresh_with_tables(bool prox)
+    {
+        fresh_receiver(profile);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        core::max_rou = 50;
+        core::max_wp_rou = 100;
+        core::max_track = 10000;
+        for (int k = 0; k < n; ++k) {
+            core::wp_in_rec r;
+            r.name = wname(k);
+            r.pos = {wlat(k), wlon(k)};
+            r.alt = -32768;
+            r.prox = int16_t(prox && k % 2 == 0 ? 50 : 0);
+            core::wayp_einfueg(r, -1);
+            test::track_add(r.pos.lat, r.pos.lon, 1000000000 + 60 * k, k == 0, k == 0 ? 1 : 0, k == 0 ? "LOG" : "",
+                            -32768);
+        }
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+        core::rou.resize(3);
+        for (int i = 0; i < 3; ++i) {
+            core::rou_rec rt;
+            rt.name = vb::left("TOUR" + std::to_string(i + 1) + std::string(16, ' '), 16);
+            for (int k = 0; k < 3; ++k) rt.keys += vb::left(wname(3 * i + k) + "      ", 6) + "$";
+            rt.colour = 1;
+            core::rou[size_t(i)] = rt;
+        }
+        core::rou_anz = 2;
+    }
+};
+
+}   // namespace
+
+// A unit that stores an upload only when its end comes: on a line that goes deaf at the host's
+// Xfer_Cmplt that ends the upload (the waypoints' one after the proximity waypoints), for good or
+// for 0.3 s, it acknowledged every record and holds none of them. The job window says that the
+// unit did not confirm the end, with the records it did confirm; the waypoint count after is not
+// asked while the unit's upload is open (it would tell the count from before). On a clean line
+// each upload is told as sent and the unit holds it. Before, the track and route uploads told
+// their records as sent whatever the end's reply, and the waypoint upload told the count of a unit
+// whose upload was open ("0 waypoints (0 more)") or fell back to "sent and confirmed".
+TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
+{
+    enum Kind { Track, Routes, Waypoints, WithProximity };
+    struct Row {
+        const char* what;
+        Kind kind;
+        int nth;   // the upload end at which the line goes deaf
+    };
+    const Row rows[] = {
+        {"track", Track, 1},
+        {"routes", Routes, 1},
+        {"waypoints", Waypoints, 1},
+        {"waypoints with proximity waypoints", WithProximity, 2},
+    };
+    struct Line {
+        const char* what;
+        bool deaf;
+        double seconds;   // 0: for good
+    };
+    const Line lines[] = {{"clean line", false, 0}, {"deaf for good", true, 0}, {"deaf for 0.3 s", true, 0.3}};
+    for (const Row& row : rows) {
+        for (const Line& line : lines) {
+            SCOPED_TRACE(std::string(row.what) + ", " + line.what);
+            fresh_with_tables(row.kind == WithProximity);
+            rlink::hooks.selwp_choice = [&row] {
+                return rlink::SendChoice{row.kind != Routes, false, row.kind == Routes, false, {}, 1};
+            };
+            sim->set_store_at_end(true);
+            if (line.deaf) sim->set_deaf_at_upload_end(row.nth, line.seconds);
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            app::job_run(row.kind == Track ? "T_S" : "W_S");
+
+            const std::string text = op2();
+            int held = 0;
+            std::string sent;
+            switch (row.kind) {
+            case Track:
+                for (const SimPacket& t : sim->track()) held += t.id == 34;   // the points
+                sent = core::lang_text(2830, n);
+                break;
+            case Routes:
+                held = int(sim->routes().size());
+                sent = core::lang_text(2810, 3);
+                break;
+            case Waypoints:
+            case WithProximity:
+                held = int(sim->waypoints().size());
+                sent = core::lang_text(2980, n, n);
+                break;
+            }
+            const int records = row.kind == Routes ? packets : n;
+            if (!line.deaf) {
+                EXPECT_EQ(text, sent);
+                EXPECT_EQ(held, records);
+            } else {
+                EXPECT_EQ(text, core::lang_text(9114, records, records));
+                if (line.seconds == 0) {
+                    EXPECT_EQ(held, 0) << "the unit took the end";
+                }
+            }
+            if (row.kind == WithProximity) {
+                EXPECT_EQ(sim->proximity().size(), size_t(n / 2));
+            }
+            // the count after is asked only after the end of the upload, which the unit took
+            bool after_upload = false, count_asked = false;
+            for (const SimPacket& p : sim->received()) {
+                after_upload = after_upload || p.id == 35;
+                count_asked = count_asked || (after_upload && p.id == 10 && p.data == u16(7));
+            }
+            if (row.kind == Waypoints || row.kind == WithProximity) {
+                EXPECT_EQ(count_asked, !line.deaf);
+            }
+        }
+    }
+}
+
+// The proximity part of a waypoint upload whose end the unit does not take (the line deaf at
+// that Xfer_Cmplt): the job says so in the proximity part's own words before the waypoints'
+// outcome. Deaf for good, the waypoints get no answer either; back after 0.3 s, the unit ends the
+// open upload at the next command, and the waypoints go as on a clean line. Before, the proximity
+// part was told as nothing.
+TEST_F(TransferEnd, AProximityPartWhoseEndTheUnitDoesNotTakeIsToldSo)
+{
+    struct Row {
+        const char* what;
+        double seconds;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"deaf for good", 0, core::lang_text(9117, n / 2, n / 2) + " " + core::lang_text(1110)},
+        {"deaf for 0.3 s", 0.3, core::lang_text(9117, n / 2, n / 2) + " " + core::lang_text(2980, n, n)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh_with_tables(true);
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+        sim->set_store_at_end(true);
+        sim->set_deaf_at_upload_end(1, row.seconds);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_S");
+        EXPECT_EQ(op2(), row.text);
+    }
+}
+
+// Downloads whose every record came whole, the unit falling silent at its closing Xfer_Cmplt
+// only: the job window says that every record came and the end did not, with no note about lost
+// route headers, and the records are kept. Before, the track download said "broken off", the
+// route download "incomplete: 8 of 8", with every route possibly incomplete and a lost header,
+// and the proximity part "broken off: 5 of 5".
+TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
+{
+    // the track: a header and five points
+    {
+        SCOPED_TRACE("track");
+        fresh_receiver(profile);
+        std::vector<SimPacket> track = {{99, trk_hdr("LOG")}};
+        for (int k = 0; k < 5; ++k) {
+            TrkPt t;
+            t.lat = wlat(k);
+            t.lon = wlon(k);
+            t.time = uint32_t(1000000000 + 60 * k);
+            t.alt = 100;
+            t.new_trk = k == 0;
+            track.push_back({34, trk_point(301, t)});
+        }
+        sim->set_track(track);
+        sim->set_silent_after_download(6);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("T_L");
+        EXPECT_EQ(op2(), core::lang_text(9115, 6));
+        ASSERT_EQ(core::track_anz, 4);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(core::track_pts[size_t(k)].pos.lat, wlat(k));
+            EXPECT_EQ(core::track_pts[size_t(k)].time, 1000000000 + 60 * k);
+        }
+    }
+    // two routes of two points
+    {
+        SCOPED_TRACE("routes");
+        fresh_receiver(profile);
+        std::vector<SimPacket> routes;
+        for (int i = 0; i < 2; ++i) {
+            routes.push_back({29, rte_hdr(201, i + 1, "TOUR" + std::to_string(i + 1))});
+            for (int k = 0; k < 2; ++k) {
+                if (k > 0) routes.push_back({98, rte_link(3, "")});
+                Wpt w;
+                w.ident = wname(2 * i + k);
+                w.lat = wlat(2 * i + k);
+                w.lon = wlon(2 * i + k);
+                w.color = 255;
+                routes.push_back({30, wpt(108, w)});
+            }
+        }
+        sim->set_routes(routes);
+        sim->set_silent_after_download(int(routes.size()));
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("R_L");
+        EXPECT_EQ(op2(), core::lang_text(9115, int(routes.size())));
+        EXPECT_EQ(app::Op2::instance().anz2_text(), "");
+        ASSERT_EQ(core::rou_anz, 1);
+        EXPECT_EQ(vb::trim(core::rou[0].name.str()), "TOUR1");
+        EXPECT_EQ(vb::trim(core::rou[1].name.str()), "TOUR2");
+        EXPECT_EQ(core::wayp_anz, 3);
+    }
+    // three waypoints, then five proximity waypoints
+    {
+        SCOPED_TRACE("proximity waypoints");
+        fresh_receiver(profile);
+        std::vector<std::string> w, p;
+        for (int k = 0; k < 5; ++k) {
+            Wpt s;
+            s.ident = wname(k);
+            s.lat = wlat(k);
+            s.lon = wlon(k);
+            s.color = 255;
+            if (k < 3) w.push_back(wpt(108, s));
+            s.dst = 500;
+            p.push_back(wpt(403, s));
+        }
+        sim->set_waypoints(w);
+        sim->set_proximity(p);
+        sim->set_silent_after_download(5);   // the waypoints' download has three
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_L");
+        EXPECT_EQ(op2(), core::lang_text(9116, 5));
+        ASSERT_EQ(core::wayp_anz, 2);
+        for (int k = 0; k < 3; ++k) EXPECT_GT(core::wayp[k].prox, 0) << k;
+    }
+}
