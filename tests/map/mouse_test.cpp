@@ -447,6 +447,27 @@ TEST_F(MouseTest, CursorPositionShowsInsideTheFrameOnly)
     EXPECT_EQ(map::mouse_local.last_move_x, 1.0f);
 }
 
+// The overview of two waypoints 110 degrees of longitude apart (10 N 10 W, 60 N 100 E): the box
+// is cut to 90 degrees (question 4960, "Ja") and then widened so its projected outline fits;
+// its north edge stops at the pole. Before, it reached about N 139 and the cursor at the
+// frame's top read such a latitude.
+TEST_F(MouseTest, TheOverviewOfAWideBoxReachesNoFurtherThanThePole)
+{
+    test::Scripted s;
+    s.box_text(4960, platform::vbYes);
+    draw(false, pos(10.0, -10.0), pos(60.0, 100.0));
+    using maptest::semi;
+    EXPECT_LE(map::view_lat1, semi(90.0));
+    EXPECT_GE(map::view_lat0, semi(-90.0));
+    EXPECT_GT(map::view_lat1, semi(60.0));
+    // the frame's two edges, just inside
+    for (const float y : {map::draw_h - map::sheet_off_y - map::sheet_scroll_y + 1, map::draw_h - map::sheet_off_y - 1}) {
+        const core::pos_rec p = at(mid_x(), y);
+        EXPECT_LE(p.lat, semi(90.0)) << y;
+        EXPECT_GE(p.lat, semi(-90.0)) << y;
+    }
+}
+
 TEST_F(MouseTest, HandDrawingAppendsPointsAndStartsASectionOnce)
 {
     draw();
