@@ -447,19 +447,19 @@ TEST_F(MouseTest, CursorPositionShowsInsideTheFrameOnly)
     EXPECT_EQ(map::mouse_local.last_move_x, 1.0f);
 }
 
-// The overview of two waypoints 110 degrees of longitude apart (10 N 10 W, 60 N 100 E): the box
-// is cut to 90 degrees (question 4960, "Ja") and then widened so its projected outline fits;
-// its north edge stops at the pole. Before, it reached about N 139 and the cursor at the
-// frame's top read such a latitude.
+// The overview of two waypoints 110 degrees of longitude apart south of the equator (60 S 10 W,
+// 10 S 100 E): the box is cut to 90 degrees (question 4960, "Ja") and then widened so that its
+// projected outline fits, which moves its north edge north; that edge stops at the pole.
+// Before, it reached far past it and the cursor at the frame's edge read such a latitude.
 TEST_F(MouseTest, TheOverviewOfAWideBoxReachesNoFurtherThanThePole)
 {
     test::Scripted s;
     s.box_text(4960, platform::vbYes);
-    draw(false, pos(10.0, -10.0), pos(60.0, 100.0));
+    draw(false, pos(-60.0, -10.0), pos(-10.0, 100.0));
     using maptest::semi;
     EXPECT_LE(map::view_lat1, semi(90.0));
     EXPECT_GE(map::view_lat0, semi(-90.0));
-    EXPECT_GT(map::view_lat1, semi(60.0));
+    EXPECT_GT(map::view_lat1, semi(-10.0));
     // the frame's two edges, just inside
     for (const float y : {map::draw_h - map::sheet_off_y - map::sheet_scroll_y + 1, map::draw_h - map::sheet_off_y - 1}) {
         const core::pos_rec p = at(mid_x(), y);

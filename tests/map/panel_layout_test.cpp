@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>
@@ -158,8 +159,8 @@ TEST_F(PanelLayout, HoveringTheMainBoxesMovesNothing)
 }
 
 // A stored place of the panel beyond one edge of the screen (a smaller screen since, a hand
-// edit) brings the panel back to that edge, the other coordinate kept: it opens at the nearest
-// place on the screen. Before, it landed in the top-left corner.
+// edit) brings the panel back to that edge, the other coordinate kept where the panel fits: it
+// opens at the nearest place on the screen.
 TEST_F(PanelLayout, AStoredPlaceOffTheScreenLandsAtTheNearestEdge)
 {
     const double sw = platform::screen_width_twips(), sh = platform::screen_height_twips();
@@ -184,11 +185,12 @@ TEST_F(PanelLayout, AStoredPlaceOffTheScreenLandsAtTheNearestEdge)
         settle();
         EXPECT_TRUE(on_screen(*p));
         const QRect f = p->frameGeometry(), a = available();
+        // the other coordinate as stored, unless the panel would reach past the screen's far edge
         if (c.edge == 'r' || c.edge == 'l') {
-            EXPECT_NEAR(f.y(), a.y() + mid_y, 2);
+            EXPECT_NEAR(f.y(), std::min(a.y() + mid_y, a.bottom() + 1 - f.height()), 2);
             EXPECT_EQ(c.edge == 'r' ? f.right() : f.left(), c.edge == 'r' ? a.right() : a.left());
         } else {
-            EXPECT_NEAR(f.x(), a.x() + mid_x, 2);
+            EXPECT_NEAR(f.x(), std::min(a.x() + mid_x, a.right() + 1 - f.width()), 2);
             EXPECT_EQ(c.edge == 'b' ? f.bottom() : f.top(), c.edge == 'b' ? a.bottom() : a.top());
         }
     }
