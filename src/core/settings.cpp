@@ -16,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <set>
 
 namespace core {
 
@@ -146,7 +145,8 @@ std::vector<std::string> profile_list_mend()
     // are renamed in one write, each line keeping its value as the file has it (a name the file
     // could not take as a new value, one holding a tab, moves as well). A key given twice keeps
     // its second line hidden behind the first. A key of the list without a name that stands on an
-    // index the names move to goes past the list's end, so it hides none of them.
+    // index the names move to is deleted, or, when it hides a line of its own, goes past the
+    // list's end, so it hides none of them.
     const std::map<int, std::string> listed = profiles_listed();
     std::map<std::string, std::string> renamed;
     size_t in_place = 0;   // the names before the first missing index
@@ -157,14 +157,17 @@ std::vector<std::string> profile_list_mend()
         names.push_back(name);
     }
     if (!renamed.empty()) {
-        std::set<int> unnamed;   // indexes of keys of the list holding no name
+        std::map<int, int> unnamed;   // keys of the list holding no name: index, lines
         for (const std::string& key : platform::profile_keys(ini_path(), "Main"))
-            if (const int i = profile_key_index(key); i >= 0 && !listed.count(i)) unnamed.insert(i);
+            if (const int i = profile_key_index(key); i >= 0 && !listed.count(i)) ++unnamed[i];
         int free = int(names.size());
-        for (const int u : unnamed) {
+        for (const auto& [u, lines] : unnamed) {
             if (u >= int(names.size())) break;
+            // one line holds nothing and goes; one hiding another line goes past the list's end
+            std::string& to = renamed[platform::profile_name_fold(profile_key(u))];
+            if (lines == 1) continue;
             while (unnamed.count(free)) ++free;
-            renamed[platform::profile_name_fold(profile_key(u))] = profile_key(free++);
+            to = profile_key(free++);
         }
         // A file that cannot be written keeps its list as it was (told once, as every failed
         // write): the names before the first gap are the list.

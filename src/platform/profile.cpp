@@ -359,17 +359,18 @@ bool profile_rename_keys(const std::filesystem::path& file, const std::string& s
 {
     if (!profile_section_ok(section)) return false;
     for (const auto& [from, to] : renamed)
-        if (!profile_key_ok(to)) return false;
+        if (!to.empty() && !profile_key_ok(to)) return false;
     return change_locked(file, [&](Lines& l) {
         size_t b, e;
         if (!find_section(l, section, b, e)) return false;
         bool changed = false;
-        for (size_t i = b + 1; i < e; ++i) {
+        for (size_t i = e; i-- > b + 1;) {
             const auto k = key_of(l.v[i]);
             if (!k) continue;
             const auto to = renamed.find(profile_name_fold(*k));
             if (to == renamed.end()) continue;
-            l.v[i] = to->second + l.v[i].substr(l.v[i].find('='));
+            if (to->second.empty()) l.v.erase(l.v.begin() + long(i));
+            else l.v[i] = to->second + l.v[i].substr(l.v[i].find('='));
             changed = true;
         }
         return changed;

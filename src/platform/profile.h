@@ -56,8 +56,8 @@ bool profile_write(const std::filesystem::path& file, const std::string& section
 // Gives keys of the section new names in one write, each line keeping its place and its value as
 // the file holds it: `renamed` maps a key's folded name (profile_name_fold) to its new name. Every
 // line of such a key is renamed, a key given twice as well, so the first line still hides the
-// others. False when the file could not be written (then it is unchanged), or a new name fails
-// profile_key_ok (nothing is written).
+// others; an empty new name deletes the key's lines. False when the file could not be written
+// (then it is unchanged), or a new name fails profile_key_ok (nothing is written).
 bool profile_rename_keys(const std::filesystem::path& file, const std::string& section,
                          const std::map<std::string, std::string>& renamed);
 bool profile_delete_key(const std::filesystem::path& file, const std::string& section, const std::string& key);

@@ -311,8 +311,10 @@ TEST_F(Startup, AListWithAGapIsClosedUpWithoutLosingAName)
          {"Standard", "Tab\tName"}},
         {"a key given twice", "Pr_0=Standard\r\nPr_2=B\r\nPr_2=Hidden\r\nPr_4=Tab\tName\r\n",
          "Pr_0=Standard|Pr_1=B|Pr_1=Hidden|Pr_2=Tab\tName|", {"Standard", "B", "Tab\tName"}},
-        {"keys without a name", "Pr_0=Standard\r\nPr_1=\r\nPr_2=\r\nPr_2=Hidden\r\nPr_3=B\r\n",
-         "Pr_0=Standard|Pr_3=|Pr_2=|Pr_2=Hidden|Pr_1=B|", {"Standard", "B"}},
+        {"keys without a name", "Pr_0=Standard\r\nPr_1=\r\nPr_2=\r\nPr_4=B\r\n", "Pr_0=Standard|Pr_2=|Pr_1=B|",
+         {"Standard", "B"}},
+        {"a key without a name hiding another line", "Pr_0=Standard\r\nPr_1=\r\nPr_1=Hidden\r\nPr_3=B\r\n",
+         "Pr_0=Standard|Pr_2=|Pr_2=Hidden|Pr_1=B|", {"Standard", "B"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

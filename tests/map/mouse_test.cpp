@@ -459,7 +459,8 @@ TEST_F(MouseTest, TheOverviewOfAWideBoxReachesNoFurtherThanThePole)
     using maptest::semi;
     EXPECT_LE(map::view_lat1, semi(90.0));
     EXPECT_GE(map::view_lat0, semi(-90.0));
-    EXPECT_GT(map::view_lat1, semi(-10.0));
+    // the widening took the north edge to the pole (and would have taken it beyond)
+    EXPECT_NEAR(double(map::view_lat1), double(semi(90.0)), 1000.0);
     // the frame's two edges, just inside
     for (const float y : {map::draw_h - map::sheet_off_y - map::sheet_scroll_y + 1, map::draw_h - map::sheet_off_y - 1}) {
         const core::pos_rec p = at(mid_x(), y);
