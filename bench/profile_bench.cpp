@@ -3,7 +3,10 @@
 // Each key read used to read and split the whole file again; the file is now read once and kept
 // with an index of its sections and keys, so the reads take time in step with the file.
 //
+// Also the mend of a list with a gap (MendAGap).
+//
 //   profile_bench [--benchmark_filter=...]      (arguments: number of profiles)
+#include "core/settings.h"
 #include "platform/profile.h"
 
 #include <benchmark/benchmark.h>
@@ -15,12 +18,12 @@
 
 namespace {
 
-std::filesystem::path settings_with(int profiles)
+std::filesystem::path settings_with(int profiles, int first = 0)
 {
     const auto path = std::filesystem::temp_directory_path() /
                       ("roamkit_profile_bench_" + std::to_string(::getpid()) + "_" + std::to_string(profiles) + ".ini");
     std::string text = "[Main]\r\nLang3= 0\r\nPr_act=P0\r\n";
-    for (int i = 0; i < profiles; ++i) text += "Pr_" + std::to_string(i) + "=P" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < profiles; ++i) text += "Pr_" + std::to_string(first + i) + "=P" + std::to_string(i) + "\r\n";
     for (int i = 0; i < profiles; ++i)
         text += "[P" + std::to_string(i) +
                 "]\r\nFlags= 1\r\nUnits= 0\r\nGarmin=512 9 20 30 1024\r\nTime=+1 L3 L10\r\nPort= 1\r\n";
@@ -59,6 +62,26 @@ void WriteThenRead(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(WriteThenRead)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The start-up's mend of a list edited by hand whose first index is missing ("Pr_1" to "Pr_n"):
+// every name moves up one index. The keys are renamed in one write of the file; each move used
+// to write the file twice (4,000 profiles took about a minute).
+void MendAGap(benchmark::State& state)
+{
+    const int profiles = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto path = settings_with(profiles, 1);
+        platform::set_settings_file(path);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(core::profile_list_mend());
+        state.PauseTiming();
+        platform::set_settings_file({});
+        std::filesystem::remove(path);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(MendAGap)->Arg(100)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

@@ -207,6 +207,9 @@ void Form1::build_menus()
     std_prof->setCheckable(true);
     prof.push_back(std_prof);
     prof_more = submenu(pr, "9421");
+    // a profile name too long for its entry shows whole as the entry's tooltip
+    pr->setToolTipsVisible(true);
+    prof_more->setToolTipsVisible(true);
     prof_more->setStyle(new ScrollingMenuStyle(prof_more));
     prof_more->menuAction()->setVisible(false);
     prof_t = pr->addSeparator();
@@ -243,6 +246,8 @@ void Form1::build_controls()
     zeich_akt = button(central, "240");
     posform = new VbCombo(central);
     posform->setObjectName("posform");
+    // never narrower than its entries: the profile's label beside it gives way instead
+    posform->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     Datum = new VbCombo(central);
     Datum->setObjectName("Datum");
     Datum->setMaxVisibleItems(25);
@@ -445,17 +450,43 @@ void Form1::m_lang_sel_add(int index, const std::string& caption)
     m_lang_sel.push_back(a);
 }
 
+namespace {
+
+// A profile name as the window shows it, in the label and in the menu: room for about 32
+// characters, a longer name shortened with "..." (it would widen the window or the menu past
+// the screen).
+QString name_shown(const QString& name, const QFontMetrics& fm)
+{
+    constexpr int kNameChars = 32;
+    return fm.elidedText(name, Qt::ElideRight, fm.averageCharWidth() * kNameChars);
+}
+
+// The entry of a profile: its name shown, whole in its tooltip and status tip when shortened, and
+// kept whole as the entry's data.
+void prof_caption(QAction* a, const std::string& caption, const QFontMetrics& fm)
+{
+    const QString name = platform::to_q(caption);
+    const QString shown = name_shown(name, fm);
+    a->setText(shown);
+    a->setData(name);
+    a->setToolTip(shown == name ? QString() : name);
+    a->setStatusTip(shown == name ? QString() : name);
+}
+
+}   // namespace
+
 void Form1::prof_add(int index, const std::string& caption)
 {
     if (index < int(prof.size())) {
-        prof[size_t(index)]->setText(platform::to_q(caption));
+        prof_caption(prof[size_t(index)], caption, pr->fontMetrics());
         prof[size_t(index)]->setVisible(true);
         return;
     }
     // The item goes into the menu when the menu shows (prof_menu_fill): a menu takes its items
     // one at a time, each looking through all it has, which for a settings file of thousands of
     // profiles cost most of the start-up.
-    auto* a = new QAction(platform::to_q(caption), pr);
+    auto* a = new QAction(pr);
+    prof_caption(a, caption, pr->fontMetrics());
     a->setCheckable(true);
     const int i = int(prof.size());
     connect(a, &QAction::triggered, a, [a](bool) { a->setChecked(!a->isChecked()); });
@@ -465,13 +496,16 @@ void Form1::prof_add(int index, const std::string& caption)
     if (index >= int(prof.size())) prof_add(index, caption);
 }
 
+std::string Form1::prof_name(int index) const
+{
+    if (index < 0 || index >= int(prof.size())) return {};
+    return platform::from_q(prof[size_t(index)]->data().toString());
+}
+
 void Form1::profil_anz_show()
 {
-    // Room for about 32 characters: a longer name would widen the window past the screen.
-    constexpr int kNameChars = 32;
     const QString name = core::profil_max != 0 ? platform::to_q(core::profil_akt) : QString();
-    const QFontMetrics fm = profil_anz->fontMetrics();
-    const QString shown = fm.elidedText(name, Qt::ElideRight, fm.averageCharWidth() * kNameChars);
+    const QString shown = name_shown(name, profil_anz->fontMetrics());
     profil_anz->setText(shown);
     profil_anz->setToolTip(shown == name ? QString() : name);
 }

@@ -211,6 +211,8 @@ public:
     void m_lang_sel_add(int index, const std::string& caption);
     // Adds profile item `index` (before the separator) with its caption.
     void prof_add(int index, const std::string& caption);
+    // The whole name of profile item `index` (its caption may be shortened); "" outside them.
+    std::string prof_name(int index) const;
     // Removes the last profile item.
     void prof_remove_last();
     // The profile list as the settings file holds it now (another running instance may have

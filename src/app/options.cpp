@@ -169,10 +169,8 @@ std::vector<std::string> Form1::prof_list_sync()
     std::vector<std::string> names = core::profile_list_mend();
     if (names.empty()) return names;
     const int last = int(names.size()) - 1;
-    for (int i = 0; i <= last; ++i) {
-        const QString caption = platform::to_q(names[size_t(i)]);
-        if (i >= int(prof.size()) || prof[size_t(i)]->text() != caption) prof_add(i, names[size_t(i)]);
-    }
+    for (int i = 0; i <= last; ++i)
+        if (i >= int(prof.size()) || prof_name(i) != names[size_t(i)]) prof_add(i, names[size_t(i)]);
     while (int(prof.size()) > last + 1) prof_remove_last();
     core::profil_max = last;
     for (int i = 0; i <= last; ++i)
@@ -199,7 +197,7 @@ void Form1::prof_Click(int k)
     // The menu shows the list as this program last read it; another running instance may have
     // deleted, added or moved profiles since. The entry's name is looked up in the list as the
     // file holds it now: a profile that is gone is told, and the menu follows the file.
-    const std::string picked = k >= 0 && k < int(prof.size()) ? platform::from_q(prof[size_t(k)]->text()) : "";
+    const std::string picked = k >= 0 && k < int(prof.size()) ? prof_name(k) : "";
     const std::vector<std::string> names = core::profile_list();
     const int at = profile_index(names, picked);
     if (at < 0) {

@@ -4,10 +4,13 @@
 #include "core/lang.h"
 #include "core/settings.h"
 #include "platform/cp1252.h"
+#include "platform/title.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace app {
 
@@ -37,7 +40,8 @@ void sellang::sel_add(int i, const std::string& caption)
     if (i < int(sel.size())) sel[size_t(i)]->setText(platform::to_q(caption));
     QRadioButton* last = sel.back();
     OKButton->setGeometry(last->x(), last->y() + last->height() + 8, 100, 28);
-    setFixedSize(310, OKButton->y() + 2 * OKButton->height());
+    // wide enough for the options and for the whole title
+    setFixedSize(std::max(310, platform::title_width(*this)), OKButton->y() + 2 * OKButton->height());
 }
 
 void sellang::OKButton_Click()

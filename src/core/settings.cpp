@@ -141,14 +141,38 @@ std::vector<std::string> profile_list()
 std::vector<std::string> profile_list_mend()
 {
     std::vector<std::string> names;
-    for (auto& [at, name] : profiles_listed()) {
+    // Where an index is missing, the names after it move up into the first free ones: their keys
+    // are renamed in one write, each line keeping its value as the file has it (a name the file
+    // could not take as a new value, one holding a tab, moves as well). A key given twice keeps
+    // its second line hidden behind the first. A key of the list without a name that stands on an
+    // index the names move to is deleted, or, when it hides a line of its own, goes past the
+    // list's end, so it hides none of them.
+    const std::map<int, std::string> listed = profiles_listed();
+    std::map<std::string, std::string> renamed;
+    size_t in_place = 0;   // the names before the first missing index
+    for (const auto& [at, name] : listed) {
         const int i = int(names.size());
-        if (at != i) {
-            // an index missing before it: the name moves up into the first free one
-            ini_put("Main", profile_key(i), name);
-            ini_put("Main", profile_key(at), std::nullopt);
+        if (at != i) renamed[platform::profile_name_fold(profile_key(at))] = profile_key(i);
+        else ++in_place;
+        names.push_back(name);
+    }
+    if (!renamed.empty()) {
+        std::map<int, int> unnamed;   // keys of the list holding no name: index, lines
+        for (const std::string& key : platform::profile_keys(ini_path(), "Main"))
+            if (const int i = profile_key_index(key); i >= 0 && !listed.count(i)) ++unnamed[i];
+        int free = int(names.size());
+        for (const auto& [u, lines] : unnamed) {
+            if (u >= int(names.size())) break;
+            // one line holds nothing and goes; one hiding another line goes past the list's end
+            std::string& to = renamed[platform::profile_name_fold(profile_key(u))];
+            if (lines == 1) continue;
+            while (unnamed.count(free)) ++free;
+            to = profile_key(free++);
         }
-        names.push_back(std::move(name));
+        // A file that cannot be written keeps its list as it was (told once, as every failed
+        // write): the names before the first gap are the list.
+        if (!write_outcome(platform::profile_rename_keys(ini_path(), "Main", renamed)))
+            names.resize(in_place);
     }
     // A list with no name left (its keys taken out or emptied by hand) while the file names an
     // active profile: that profile is the list, so that the menu shows it and its settings stay

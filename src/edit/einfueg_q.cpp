@@ -55,7 +55,11 @@ std::string describe(const std::string& name, const std::string& comment, int al
         std::string mark = (disp >= 0 && disp <= 2) ? vb::mid("'   ''", disp * 2 + 1, 2) : std::string();
         s += " " + vb::trim(core::symb_text(symb)) + mark;
     }
-    if (with_time) s += " / " + core::time_kind_text(time) + ": " + core::time_text(time);
+    if (with_time) {
+        // a waypoint without a time has no kind of time to name
+        const std::string kind = core::time_kind_text(time);
+        s += " / " + (kind.empty() ? "" : kind + ": ") + core::time_text(time);
+    }
     return s;
 }
 

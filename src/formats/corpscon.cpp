@@ -14,10 +14,12 @@
 #include "geo/sphere.h"
 #include "geo/textpos.h"
 #include "platform/fileio.h"
+#include "platform/ui.h"
 #include "platform/vb.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -169,8 +171,16 @@ void corpscon_wp_write(WpWriteJob& job)
         }
         if (n++ == 0) {
             // the head: the user's template, its first "##" of a line the zone
-            const std::optional<std::string> head = platform::read_file("c_header" + ext);
-            if (!head) vb::raise(vb::errFileNotFound);
+            const std::string template_name = "c_header" + ext;
+            const std::optional<std::string> head = platform::read_file(template_name);
+            if (!head) {
+                // told with its name and the folder it is looked for in; the write stops there
+                std::error_code ec;
+                platform::msgbox(core::lang_text(9311, path_msg(template_name),
+                                                 path_msg(std::filesystem::current_path(ec).string())),
+                                 platform::vbCritical);
+                vb::raise(32755);
+            }
             for (const TextLine& t : text_lines(*head)) {
                 std::string line = t.text;
                 const size_t at = line.find("##");

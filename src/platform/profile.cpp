@@ -53,6 +53,7 @@ std::optional<std::string> key_of(const std::string& line)
 // name, and in it the first key of a name, as the look-ups find them).
 struct Lines {
     std::vector<std::string> v;
+    bool bom = false;   // the file begins with a UTF-8 byte order mark, kept before its first line
     struct Section {
         size_t begin = 0, end = 0;   // [begin, end): begin is the header line
         std::unordered_map<std::string, size_t> keys;
@@ -121,6 +122,11 @@ Lines parse(const std::string& all)
 {
     Lines l;
     size_t i = 0;
+    // A byte order mark (an editor's) is no part of the first line, which may be a header.
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        l.bom = true;
+        i = 3;
+    }
     while (i < all.size()) {
         size_t e = all.find('\n', i);
         std::string line = all.substr(i, e == std::string::npos ? std::string::npos : e - i);
@@ -169,7 +175,7 @@ Lines& load(const std::filesystem::path& file, bool fresh = false)
 bool save(const std::filesystem::path& file, Lines& l)
 {
     l.index();
-    std::string out;
+    std::string out = l.bom ? "\xEF\xBB\xBF" : "";
     for (const auto& s : l.v) {
         out += s;
         out += "\r\n";
@@ -345,6 +351,29 @@ bool profile_write(const std::filesystem::path& file, const std::string& section
             l.v.insert(l.v.begin() + long(at), *line);
         }
         return true;
+    });
+}
+
+bool profile_rename_keys(const std::filesystem::path& file, const std::string& section,
+                         const std::map<std::string, std::string>& renamed)
+{
+    if (!profile_section_ok(section)) return false;
+    for (const auto& [from, to] : renamed)
+        if (!to.empty() && !profile_key_ok(to)) return false;
+    return change_locked(file, [&](Lines& l) {
+        size_t b, e;
+        if (!find_section(l, section, b, e)) return false;
+        bool changed = false;
+        for (size_t i = e; i-- > b + 1;) {
+            const auto k = key_of(l.v[i]);
+            if (!k) continue;
+            const auto to = renamed.find(profile_name_fold(*k));
+            if (to == renamed.end()) continue;
+            if (to->second.empty()) l.v.erase(l.v.begin() + long(i));
+            else l.v[i] = to->second + l.v[i].substr(l.v[i].find('='));
+            changed = true;
+        }
+        return changed;
     });
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ bool profile_value_ok(std::string_view value);
 // value fails the checks above.
 bool profile_write(const std::filesystem::path& file, const std::string& section, const std::string& key,
                    const std::optional<std::string>& value);
+// Gives keys of the section new names in one write, each line keeping its place and its value as
+// the file holds it: `renamed` maps a key's folded name (profile_name_fold) to its new name. Every
+// line of such a key is renamed, a key given twice as well, so the first line still hides the
+// others; an empty new name deletes the key's lines. False when the file could not be written
+// (then it is unchanged), or a new name fails profile_key_ok (nothing is written).
+bool profile_rename_keys(const std::filesystem::path& file, const std::string& section,
+                         const std::map<std::string, std::string>& renamed);
 bool profile_delete_key(const std::filesystem::path& file, const std::string& section, const std::string& key);
 bool profile_delete_section(const std::filesystem::path& file, const std::string& section);
 // The keys of a section in file order.

@@ -1,4 +1,5 @@
 #include "platform/ui.h"
+#include "platform/title.h"
 #include "platform/vecstate.h"
 
 #include "platform/cp1252.h"
@@ -11,7 +12,10 @@
 #include <QInputDialog>
 #include <QMargins>
 #include <QMenu>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -143,7 +147,19 @@ std::unique_ptr<QMessageBox> msgbox_build(const std::string& text, int style, co
     }
     const size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
     if (def < buttons.size()) box->setDefaultButton(buttons[def].sb);
+    // A short text makes a narrow box: it is kept wide enough for its title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(title_width(*box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     return box;
+}
+
+int title_width(const QWidget& w)
+{
+    QFont f = w.font();
+    f.setBold(true);
+    constexpr int kIconAndButtons = 140;
+    return QFontMetrics(f).horizontalAdvance(w.windowTitle()) + kIconAndButtons;
 }
 
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : g_desktop; }

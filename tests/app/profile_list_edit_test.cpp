@@ -231,6 +231,15 @@ TEST_F(ProfileListEdit, ALongProfileNameIsShortenedAndTheWindowStaysOnTheScreen)
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         EXPECT_TRUE(QString::fromStdString(name).startsWith(shown.chopped(1)));
         EXPECT_EQ(f->profil_anz->toolTip().toStdString(), name);
+        // Its entry in the menu "Profil" is shortened alike, whole in its tooltip and status tip,
+        // and the position-format box beside the label keeps room for its chosen format. Before,
+        // the entry held the whole name, and the box was squeezed until its format was cut.
+        const QString entry = f->prof[1]->text();
+        EXPECT_TRUE(entry.endsWith(QChar(0x2026))) << entry.toStdString();
+        EXPECT_TRUE(QString::fromStdString(name).startsWith(entry.chopped(1)));
+        EXPECT_EQ(f->prof[1]->toolTip().toStdString(), name);
+        EXPECT_EQ(f->prof[1]->statusTip().toStdString(), name);
+        EXPECT_GE(f->posform->width(), f->posform->sizeHint().width()) << f->posform->currentText().toStdString();
         // A short name shows whole again, without a tooltip.
         f->prof[0]->trigger();
         EXPECT_EQ(f->profil_anz->text().toStdString(), "Standard");

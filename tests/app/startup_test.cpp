@@ -18,6 +18,8 @@
 #include "platform/ui.h"
 
 #include <QAction>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLockFile>
@@ -94,6 +96,11 @@ TEST_F(Startup, FirstStartAsksTheLanguageOneOptionPerLanguageStackedOkNeedsAChoi
     s.modal("sellang", [](QWidget* w) {
         auto* d = static_cast<app::sellang*>(w);
         EXPECT_EQ(d->windowTitle().toStdString(), "Roamkit user language selection");
+        // wide enough for its whole title (in its font made bold, with room for a title bar's icon
+        // and buttons); before, 310 pixels cut it
+        QFont bold = d->font();
+        bold.setBold(true);
+        EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 100);
         EXPECT_EQ(d->sel.size(), 3u);
         std::vector<std::string> caps;
         for (auto* o : d->sel) caps.push_back(platform::from_q(o->text()));
@@ -264,6 +271,102 @@ TEST_F(Startup, ProfilesAreReadIntoTheMenuAndTheActiveOneIsTickedWhateverItsCase
     EXPECT_TRUE(f.prof_loesch->isEnabled());
     EXPECT_EQ(f.profil_anz->text().toStdString(), "zWEI");
     EXPECT_EQ(core::dist_unit_i, 1);   // the section matched without regard to case
+}
+
+namespace {
+
+// The profile list's keys as the file holds them after the start-up, line by line.
+std::string list_lines(const std::string& file)
+{
+    std::string lines;
+    for (size_t at = 0; at < file.size();) {
+        size_t end = file.find("\r\n", at);
+        if (end == std::string::npos) end = file.size();
+        if (file.compare(at, 3, "Pr_") == 0 && file.compare(at, 6, "Pr_act") != 0)
+            lines += file.substr(at, end - at) + "|";
+        at = end + 2;
+    }
+    return lines;
+}
+
+}   // namespace
+
+// Lists with a gap, edited by hand, closed up at the start-up: every listed name moves up into
+// the first free index in one write, its line kept as the file has it, and the menu lists them.
+// A name holding a tab (which the program would not write as a value) moves too; a key given
+// twice keeps its second line behind the first (hidden as before, neither shown as a profile of
+// its own nor overwritten); a key without a name where a name moves to goes past the list.
+// Before: the name with the tab lost its key (its section unreachable), the hidden line came
+// out as a profile of its own and was then overwritten by the next name.
+TEST_F(Startup, AListWithAGapIsClosedUpWithoutLosingAName)
+{
+    const std::string sections = "[Standard]\r\nPort= 1\r\n[Tab\tName]\r\nPort= 2\r\n[B]\r\nPort= 3\r\n";
+    const struct {
+        const char* what;
+        std::string list;
+        std::string after;                // the list's lines afterwards
+        std::vector<std::string> menu;    // the profiles in the menu
+    } cases[] = {
+        {"a name holding a tab", "Pr_0=Standard\r\nPr_2=Tab\tName\r\n", "Pr_0=Standard|Pr_1=Tab\tName|",
+         {"Standard", "Tab\tName"}},
+        {"a key given twice", "Pr_0=Standard\r\nPr_2=B\r\nPr_2=Hidden\r\nPr_4=Tab\tName\r\n",
+         "Pr_0=Standard|Pr_1=B|Pr_1=Hidden|Pr_2=Tab\tName|", {"Standard", "B", "Tab\tName"}},
+        {"keys without a name", "Pr_0=Standard\r\nPr_1=\r\nPr_2=\r\nPr_4=B\r\n", "Pr_0=Standard|Pr_2=|Pr_1=B|",
+         {"Standard", "B"}},
+        {"a key without a name hiding another line", "Pr_0=Standard\r\nPr_1=\r\nPr_1=Hidden\r\nPr_3=B\r\n",
+         "Pr_0=Standard|Pr_2=|Pr_2=Hidden|Pr_1=B|", {"Standard", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        app::instance_lock_dir = dir.path();
+        dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=Standard\r\n" + c.list + sections);
+        test::Scripted s;
+        expect_about(s);
+        Form1& f = start(s);
+        EXPECT_EQ(list_lines(ini()), c.after);
+        ASSERT_EQ(f.prof.size(), c.menu.size());
+        for (size_t i = 0; i < c.menu.size(); ++i) EXPECT_EQ(platform::from_q(f.prof[i]->data().toString()), c.menu[i]);
+        EXPECT_EQ(core::profile_list(), c.menu);
+        Form1::unload();
+    }
+}
+
+// A settings file that cannot be written: the gap stays, nothing is lost, and the user is told
+// once that settings cannot be kept (text 9420); the menu holds the names before the gap.
+TEST_F(Startup, AListWithAGapInAFileThatCannotBeWrittenStaysAsItWas)
+{
+    const std::string file = "[Main]\r\nLang3= 0\r\nPr_act=Standard\r\nPr_0=Standard\r\nPr_2=B\r\n"
+                             "[Standard]\r\nPort= 1\r\n[B]\r\nPort= 3\r\n";
+    dir.write("roamkit.ini", file);
+    std::filesystem::permissions(dir.path() / "roamkit.ini", std::filesystem::perms::owner_read);
+    test::Scripted s;
+    expect_about(s);
+    s.box_text(9420);
+    Form1& f = start(s);
+    std::filesystem::permissions(dir.path() / "roamkit.ini", std::filesystem::perms::owner_all);
+    EXPECT_EQ(ini(), file);
+    ASSERT_EQ(f.prof.size(), 1u);
+    EXPECT_EQ(f.prof[0]->text().toStdString(), "Standard");
+}
+
+// A settings file an editor saved with a UTF-8 byte order mark before "[Main]": the start-up
+// reads its profiles and settings (no first start), and a write keeps the mark. Before, [Main]
+// was not found and the start-up asked for the language as at a first start.
+TEST_F(Startup, AByteOrderMarkBeforeTheFirstSectionIsPassedOver)
+{
+    dir.write("roamkit.ini", "\xEF\xBB\xBF[Main]\r\nLang3= 0\r\nPr_act=Zwei\r\nPr_0=Standard\r\nPr_2=Zwei\r\n"
+                             "[Standard]\r\nPort= 1\r\n[Zwei]\r\nPort= 2\r\n");
+    test::Scripted s;
+    expect_about(s);
+    Form1& f = start(s);
+    EXPECT_EQ(core::profil_akt, "Zwei");
+    EXPECT_EQ(core::gar_port, 2);
+    ASSERT_EQ(f.prof.size(), 2u);
+    EXPECT_TRUE(f.prof[1]->isChecked());
+    const std::string after = ini();
+    EXPECT_EQ(after.rfind("\xEF\xBB\xBF[Main]\r\n", 0), 0u) << after;
+    EXPECT_EQ(list_lines(after.substr(3)), "Pr_0=Standard|Pr_1=Zwei|");
 }
 
 TEST_F(Startup, AMissingProfileSectionGivesTheDefaultsAndAsksForAPort)

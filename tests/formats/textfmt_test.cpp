@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sys/stat.h>
 
@@ -1985,12 +1986,13 @@ TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)
     // no line marked: an empty file, not even the template
     write_list("CORPSCON", "m.geo", "WM", {}, false);   // written, but not the list
     EXPECT_EQ(dir().read("m.geo"), "");
-    // no template: the job's error, the old file kept
+    // no template: told with its name and the folder it must be in (the current one), the old
+    // file kept; before, only "File not found in D_W_Schreiben"
     dir().write("x.abc", "old");
     core::selfil_name = path("x.abc");
     test::Scripted s;
     expect_job(s);
-    s.box("in D_W_Schreiben");
+    s.box(core::lang_text(9311, "c_header.abc", std::filesystem::current_path().string()), platform::vbOK, true);
     run_job("W_CW");
     EXPECT_EQ(dir().read("x.abc"), "old");
 }

@@ -611,6 +611,133 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
     }
 }
 
+// Map pictures whose readers warn of something harmless, and pictures that lose pixels, as the
+// map b nearest the view (47.0 .. 47.2 N) beside a red map g, drawn with "Beste Karte aus diesem
+// Ordner": a picture that decodes whole is drawn (status 0, b's blue in the middle), one that
+// loses pixels or cannot be decoded is told naming it and g is drawn (status 3, red).
+// The pictures: 100 x 100 pixels, a band of a green-to-cyan gradient over blue #0000C0, written by
+// ImageMagick (the command below), then changed by hand: the JPEG with 3 bytes put before its end
+// marker (libjpeg: "extraneous bytes before marker 0xd9"), with the major version of its JFIF
+// segment (the byte after "JFIF\0") set to 3 (libjpeg: "unknown JFIF revision number"), and
+// either of them cut halfway through its scan and closed by an end marker, a progressive JPEG
+// (`-interlace JPEG`) with 5 bytes put before its second scan, and that one cut in its last
+// scan and closed by an end marker; the GIF with its
+// LZW code size (the byte after the picture's descriptor and colour table, walked by the GIF
+// description) set to 0 or 12, with its picture's width (descriptor bytes 5-6) set to 0, and a
+// file b.gif holding the JPEG's bytes. The judge of a JPEG is ImageMagick's pixel compare with
+// the clean picture (`compare -quiet -metric AE`, 0 pixels differ for a whole one).
+// Before: the JPEG with the bytes before its end marker was refused, the cut one with the JFIF
+// version 3 was drawn (half grey) with no box, and the GIFs were drawn black or wrong with no box.
+TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
+{
+    ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
+    ROAMKIT_NEED_TOOL(sh("command -v convert >/dev/null && command -v compare >/dev/null && echo yes").out == "yes\n",
+                      "ImageMagick's convert and compare");
+    const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
+    const auto cal = [&](const std::string& name, double lat1) {
+        std::ofstream(out(name), std::ios::binary)
+            << "Roamkit cal\r\n201\r\nT\r\n100 100\r\n0.0 0.0 " << semi(47.0) << " " << semi(8.0) << " A\r\n100.0 100.0 "
+            << semi(lat1) << " " << semi(8.15) << " B\r\n0.0\r\n100\r\n\r\n";
+    };
+    cal("g.cal", 47.1);
+    cal("b.cal", 47.2);
+    {
+        QImage red(100, 100, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        ASSERT_TRUE(red.save(QString::fromStdString(out("g.bmp")), "BMP"));
+    }
+    const auto made = [&](const std::string& name, const std::string& options) {
+        const std::string f = out("src-" + name);
+        EXPECT_EQ(sh("convert \\( -size 16x100 gradient:'#00ff00-#00ffff' -rotate 90 \\) \\( -size 100x84 "
+                     "xc:'#0000c0' \\) -append -alpha off " +
+                     options + " '" + f + "'")
+                      .status,
+                  0);
+        std::ifstream in(f, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string jpg = made("p.jpg", "-quality 90"), gif = made("p.gif", "-colors 64");
+    const std::string prog = made("i.jpg", "-quality 90 -interlace JPEG");
+    ASSERT_GT(jpg.size(), 500u);
+    ASSERT_EQ(jpg.substr(jpg.size() - 2), "\xFF\xD9");
+    const size_t jfif = jpg.find(std::string("JFIF\0", 5));
+    ASSERT_NE(jfif, std::string::npos);
+    const std::string extra = jpg.substr(0, jpg.size() - 2) + "\x12\x34\x56\xFF\xD9";
+    std::string v3 = jpg;
+    v3[jfif + 5] = 3;
+    const auto cut = [](const std::string& b) { return b.substr(0, (b.rfind("\xFF\xDA") + b.size()) / 2) + "\xFF\xD9"; };
+    // the progressive JPEG with 5 bytes before its second scan's header
+    const size_t second_scan = prog.find("\xFF\xDA", prog.find("\xFF\xDA") + 2);
+    ASSERT_NE(second_scan, std::string::npos);
+    const std::string prog_extra = prog.substr(0, second_scan) + "\x11\x22\x33\x44\x55" + prog.substr(second_scan);
+    // the GIF's LZW code size and its picture's descriptor
+    size_t at = 13;
+    const auto u = [&](size_t k) { return unsigned(uint8_t(gif.at(k))); };
+    if (u(10) & 0x80) at += 3u << ((u(10) & 7) + 1);
+    while (u(at) == 0x21) {
+        for (at += 2; u(at) != 0;) at += u(at) + 1;
+        ++at;
+    }
+    ASSERT_EQ(u(at), 0x2Cu);
+    const size_t descriptor = at;
+    at += 10 + ((u(at + 9) & 0x80) ? 3u << ((u(at + 9) & 7) + 1) : 0u);
+    ASSERT_GE(u(at), 2u);
+    ASSERT_LE(u(at), 8u);
+    std::string gif0 = gif, gif12 = gif, gif_w0 = gif;
+    gif0[at] = 0;
+    gif12[at] = 12;
+    gif_w0[descriptor + 5] = gif_w0[descriptor + 6] = 0;
+    const struct {
+        const char* what;
+        std::string name, bytes;
+        bool whole;
+        const char* clean = "src-p.jpg";   // a JPEG's clean picture
+    } cases[] = {
+        {"the JPEG as written", "b.jpg", jpg, true},
+        {"the JPEG with 3 bytes before its end marker", "b.jpg", extra, true},
+        {"the JPEG with JFIF version 3", "b.jpg", v3, true},
+        {"the JPEG cut in its scan, then an end marker", "b.jpg", cut(jpg), false},
+        {"the JPEG with JFIF version 3 cut in its scan, then an end marker", "b.jpg", cut(v3), false},
+        {"the JPEG with 3 bytes before its end marker cut in its scan, then an end marker", "b.jpg", cut(extra),
+         false},
+        {"the progressive JPEG with 5 bytes before its second scan", "b.jpg", prog_extra, true, "src-i.jpg"},
+        {"the same cut in its last scan, then an end marker", "b.jpg", cut(prog_extra), false, "src-i.jpg"},
+        {"the GIF as written", "b.gif", gif, true},
+        {"the GIF with an LZW code size of 0", "b.gif", gif0, false},
+        {"the GIF with an LZW code size of 12", "b.gif", gif12, false},
+        {"the GIF with a picture 0 pixels wide", "b.gif", gif_w0, false},
+        {"a JPEG named b.gif", "b.gif", jpg, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(out("b.jpg"));
+        fs::remove(out("b.gif"));
+        std::ofstream(out(c.name), std::ios::binary) << c.bytes;
+        if (c.name == "b.jpg") {   // ImageMagick's judgement: the pixels differing from the clean picture
+            const ShellRun differ =
+                sh("compare -quiet -metric AE '" + out(c.clean) + "' '" + out(c.name) + "' null: 2>&1 >/dev/null");
+            EXPECT_EQ(differ.out == "0", c.whole) << differ.out;
+        }
+        fs::remove(out("x.png"));
+        const ShellRun r = sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " --map " +
+                              out("g.cal") +
+                              " --options zeigen_k_best=1 --format 0 --scale 50000 --center \"47.08 8.075\" --out " +
+                              out("x.png") + " 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, c.whole ? 0 : 3) << r.out;
+        if (!c.whole) {
+            EXPECT_NE(r.out.find(out(c.name)), std::string::npos) << r.out;
+        }
+        const QImage img(QString::fromStdString(out("x.png")));
+        ASSERT_FALSE(img.isNull());
+        const QRgb m = img.pixel(img.width() / 2, img.height() / 2);
+        if (c.whole) {
+            EXPECT_TRUE(qBlue(m) > 150 && qRed(m) < 60) << std::hex << m;
+        } else {
+            EXPECT_EQ(m, qRgb(255, 0, 0)) << std::hex << m;
+        }
+    }
+}
+
 // A map with a GIF and a JPEG of its name beside its calibration file: the probe draws the
 // picture the program opens (.bmp, then .jpg, then .gif), the JPEG (red); before, the probe
 // looked in its own order and drew the GIF (blue).

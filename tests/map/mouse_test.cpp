@@ -447,6 +447,27 @@ TEST_F(MouseTest, CursorPositionShowsInsideTheFrameOnly)
     EXPECT_EQ(map::mouse_local.last_move_x, 1.0f);
 }
 
+// The overview of two waypoints 110 degrees of longitude apart south of the equator (70 S 10 W,
+// 20 N 100 E): the box is cut to 90 degrees (question 4960, "Ja") and then widened so that its
+// projected outline fits, which moves its north edge some 40 degrees north; the view stays
+// within the poles, also at the frame's edges under the cursor.
+TEST_F(MouseTest, TheOverviewOfAWideBoxStaysWithinThePoles)
+{
+    test::Scripted s;
+    s.box_text(4960, platform::vbYes);
+    draw(false, pos(-70.0, -10.0), pos(20.0, 100.0));
+    using maptest::semi;
+    EXPECT_GT(map::view_lat1, semi(50.0));
+    EXPECT_LE(map::view_lat1, semi(90.0));
+    EXPECT_GE(map::view_lat0, semi(-90.0));
+    // the frame's two edges, just inside
+    for (const float y : {map::draw_h - map::sheet_off_y - map::sheet_scroll_y + 1, map::draw_h - map::sheet_off_y - 1}) {
+        const core::pos_rec p = at(mid_x(), y);
+        EXPECT_LE(p.lat, semi(90.0)) << y;
+        EXPECT_GE(p.lat, semi(-90.0)) << y;
+    }
+}
+
 TEST_F(MouseTest, HandDrawingAppendsPointsAndStartsASectionOnce)
 {
     draw();
@@ -927,3 +948,4 @@ TEST_F(MouseTest, CentringCommandsPutThePointInTheFrameMiddleAtCoarseScales)
         }
     }
 }
+

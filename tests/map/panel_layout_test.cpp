@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>
 #include <QFontMetricsF>
@@ -152,6 +154,44 @@ TEST_F(PanelLayout, HoveringTheMainBoxesMovesNothing)
             EXPECT_EQ(place_in(mains[k].first, p), boxes[k]) << mains[k].first->objectName().toStdString();
             // A press where the box stood still lands on it.
             EXPECT_EQ(p->childAt(boxes[k].center()), mains[k].first) << mains[k].first->objectName().toStdString();
+        }
+    }
+}
+
+// A stored place of the panel beyond one edge of the screen (a smaller screen since, a hand
+// edit) brings the panel back to that edge, the other coordinate kept where the panel fits: it
+// opens at the nearest place on the screen.
+TEST_F(PanelLayout, AStoredPlaceOffTheScreenLandsAtTheNearestEdge)
+{
+    const double sw = platform::screen_width_twips(), sh = platform::screen_height_twips();
+    const int mid_x = available().width() / 3, mid_y = available().height() / 4;
+    const double tx = platform::px_to_twips_x(mid_x), ty = platform::px_to_twips_y(mid_y);
+    const struct {
+        const char* what;
+        double left, top;
+        char edge;   // 'r' right, 'b' bottom, 'l' left, 't' top
+    } cases[] = {
+        {"beyond the right edge", sw * 3, ty, 'r'},
+        {"below the bottom", tx, sh * 3, 'b'},
+        {"left of the screen", -sw, ty, 'l'},
+        {"above the screen", tx, -sh, 't'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::ini_put("Main", "pos_mapc", std::to_string(std::lround(c.left)) + " " + std::to_string(std::lround(c.top)));
+        map::zeich_st::unload();
+        p = &map::zeich_st::instance();
+        p->show();
+        settle();
+        EXPECT_TRUE(on_screen(*p));
+        const QRect f = p->frameGeometry(), a = available();
+        // the other coordinate as stored, unless the panel would reach past the screen's far edge
+        if (c.edge == 'r' || c.edge == 'l') {
+            EXPECT_NEAR(f.y(), std::min(a.y() + mid_y, a.bottom() + 1 - f.height()), 2);
+            EXPECT_EQ(c.edge == 'r' ? f.right() : f.left(), c.edge == 'r' ? a.right() : a.left());
+        } else {
+            EXPECT_NEAR(f.x(), std::min(a.x() + mid_x, a.right() + 1 - f.width()), 2);
+            EXPECT_EQ(c.edge == 'b' ? f.bottom() : f.top(), c.edge == 'b' ? a.bottom() : a.top());
         }
     }
 }

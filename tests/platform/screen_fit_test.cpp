@@ -3,7 +3,11 @@
 // places are worked out by hand from the frame: inside + margins must lie in the area.
 #include "platform/ui.h"
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMargins>
+#include <QMessageBox>
 #include <QRect>
 #include <QSize>
 #include <gtest/gtest.h>
@@ -49,4 +53,23 @@ TEST(ScreenFit, WithoutAFrameTheInsideIsWhatMustFit)
 {
     EXPECT_EQ(platform::fit_on_screen({0, 535, 560, 480}, {}, {0, 0, 800, 600}, {}), QRect(0, 120, 560, 480));
     EXPECT_EQ(platform::fit_on_screen({10, 10, 900, 700}, {}, {0, 0, 800, 600}, {}), QRect(0, 0, 800, 600));
+}
+
+// A message box whose text is short (the paste's summary " 1 \xFCbergangen" under the title
+// "Waypoints") is wide enough for its whole title: the title in the box's font made bold, with
+// room for a title bar's icon and buttons. Before, the box took the width of its text alone.
+TEST(TitleFit, AMessageBoxWithAShortTextIsWideEnoughForItsTitle)
+{
+    for (const char* title : {"Waypoints", "Routen und Waypoints des Empf\xE4ngers"}) {
+        SCOPED_TRACE(title);
+        const auto box = platform::msgbox_build(" 1 \xFC"
+                                                "bergangen",
+                                                platform::vbInformation, title);
+        box->show();
+        QCoreApplication::processEvents();
+        QFont bold = box->font();
+        bold.setBold(true);
+        EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100);
+        box->hide();
+    }
 }

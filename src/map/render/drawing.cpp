@@ -235,13 +235,14 @@ void view_extent(DrawRun& r)
     measure(view_lat1, view_lon0, x_nw, y_nw);
     if (x_nw < 0) {
         const double lon0 = view_lon0 + x_nw / R / sr / std::cos(view_lat0 * sr);
-        const double lat1 = view_lat1 - 1.5 * x_nw / R / sr;
+        // (the north edge goes no further than the pole)
+        const double lat1 = std::min(view_lat1 - 1.5 * x_nw / R / sr, quarter);
         if (fits_long(lon0) && fits_long(lat1)) view_lon0 = clng(lon0), view_lat1 = clng(lat1);
     } else {
         float x_se, y_se;
         measure(view_lat0, view_lon1, x_se, y_se);
         if (y_se < 0) {
-            const double lat0 = view_lat0 + y_se / R / sr;
+            const double lat0 = std::max(view_lat0 + y_se / R / sr, -quarter);   // nor the south edge
             const double lon1 = view_lon1 - 1.5 * y_se / R / sr / std::cos(view_lat0 * sr);
             if (fits_long(lat0) && fits_long(lon1)) view_lat0 = clng(lat0), view_lon1 = clng(lon1);
         }

@@ -11,8 +11,10 @@
 #include "platform/cp1252.h"
 #include "platform/vb.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -149,9 +151,14 @@ bool fine_enough(const PicSlot& s, QSize want)
                                         s.image.height() >= std::min(want.height(), s.full.height()));
 }
 
-// Reads the picture, scaled down (keeping its shape) when it is bigger than `want` needs.
+bool gif_readable(const std::string& path);
+
+// Reads the picture, scaled down (keeping its shape) when it is bigger than `want` needs. A
+// file named as a GIF must hold a GIF picture the reader can decode: the reader would take
+// other bytes for another kind of picture, or show an undecodable GIF black.
 void picture_read(const std::string& path, QSize want, PicSlot& out)
 {
+    if (lower(core::file_ext(path)) == ".gif" && !gif_readable(path)) throw std::runtime_error("no GIF picture");
     QImageReader r(QString::fromStdString(path));
     r.setAutoTransform(false);
     r.setAllocationLimit(1024);
@@ -310,20 +317,32 @@ bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t rows)
     }
 }
 
+// Where a JPEG's parts lie in its file: the segments the decoder needs (application segments
+// and comments are left out) and each scan's coded data, in file order, as ranges to copy.
+struct JpegParts {
+    struct Part {
+        uint64_t from, to;
+        bool scan;   // a scan's header and its coded data
+    };
+    std::vector<Part> parts;
+};
+
 // A JPEG from just after its start marker: its segments by their lengths (an EXIF thumbnail,
 // itself a whole JPEG, lies inside one), each scan's coded data up to the next marker that is
 // neither a stuffed zero nor a restart marker, up to the end marker after at least one scan.
 // Bytes between segments and fill bytes before a marker are passed over, as the decoder does.
-bool jpeg_whole(ByteWalk& w)
+bool jpeg_whole(ByteWalk& w, JpegParts& out)
 {
     bool scanned = false;
-    int code = -1;   // a marker already read at the end of a scan's data
+    int code = -1;            // a marker already read at the end of a scan's data
+    uint64_t marker_at = 0;   // where the marker read last starts (its last 0xFF)
     for (;;) {
         if (code < 0) {
             if (!w.to_ff()) return false;
             do code = w.get();
             while (code == 0xFF);
             if (code < 0) return false;
+            marker_at = w.at() - 2;
         }
         const int marker = code;
         code = -1;
@@ -335,16 +354,24 @@ bool jpeg_whole(ByteWalk& w)
         int len = hi << 8 | lo;
         // the decoder takes a length below 2 of an application segment or a comment as 2 (it
         // skips nothing more); for the others it is an error
-        if (len < 2 && ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)) len = 2;
+        const bool aside = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+        if (len < 2 && aside) len = 2;
         if (len < 2 || !w.skip(uint64_t(len - 2))) return false;
-        if (marker != 0xDA) continue;
+        if (marker != 0xDA) {
+            if (!aside) out.parts.push_back({marker_at, w.at(), false});
+            continue;
+        }
+        const uint64_t scan_at = marker_at;
         for (;;) {   // the scan's coded data
             if (!w.to_ff()) return false;
+            const uint64_t data_end = w.at();
             int c = 0;
             do c = w.get();
             while (c == 0xFF);
             if (c < 0) return false;
+            marker_at = w.at() - 2;
             if (c == 0x00 || (c >= 0xD0 && c <= 0xD7)) continue;
+            out.parts.push_back({scan_at, data_end, true});
             code = c;
             scanned = true;
             break;
@@ -352,17 +379,68 @@ bool jpeg_whole(ByteWalk& w)
     }
 }
 
-// The LZW codes of a GIF's first picture from the walk's place (its code size, then sub-blocks
+// A GIF from its start up to its first picture's LZW code size, which is read and returned, with
+// the picture's count of pixels in `pixels`: the header and screen descriptor, the global
+// colour table, extensions (a label, then sub-blocks up to an empty one), the picture's
+// descriptor and local colour table. -1 when the file holds no picture there (no GIF, the end
+// marker, a stray byte or the file's end before any picture).
+int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels)
+{
+    uint8_t head[13];
+    for (uint8_t& b : head) {
+        const int c = w.get();
+        if (c < 0) return -1;
+        b = uint8_t(c);
+    }
+    if (std::memcmp(head, "GIF", 3) != 0) return -1;
+    if (head[10] & 0x80) w.skip(3u << ((head[10] & 7) + 1));
+    for (;;) {
+        const int block = w.get();
+        if (block == 0x21) {
+            if (w.get() < 0) return -1;
+            for (int n; (n = w.get()) != 0;)
+                if (n < 0 || !w.skip(uint64_t(n)) || w.at() > size) return -1;
+        } else if (block == 0x2C) {
+            uint8_t d[9];
+            for (uint8_t& b : d) {
+                const int c = w.get();
+                if (c < 0) return -1;
+                b = uint8_t(c);
+            }
+            if (d[8] & 0x80) w.skip(3u << ((d[8] & 7) + 1));
+            pixels = uint64_t(d[4] | d[5] << 8) * uint64_t(d[6] | d[7] << 8);
+            return w.get();
+        } else {
+            return -1;
+        }
+    }
+}
+
+// Whether a GIF's first picture can be shown at all: one of no pixels, or whose LZW code size
+// lies outside 1 to 11 (codes of 2 to 12 bits), has nothing the reader can decode; it shows
+// such a picture black or not at all.
+bool gif_picture_usable(int code_size, uint64_t pixels) { return pixels > 0 && code_size >= 1 && code_size <= 11; }
+
+bool gif_readable(const std::string& path)
+{
+    std::error_code ec;
+    const uint64_t size = fs::file_size(fs::path(path), ec);
+    if (ec) return true;   // not there to look at: the reader says what it finds
+    ByteWalk w(fs::path(path), size);
+    uint64_t pixels = 0;
+    const int code_size = gif_to_first_picture(w, size, pixels);
+    return gif_picture_usable(code_size, pixels);
+}
+
+// The LZW codes of a GIF's first picture from the walk's place (after its code size, sub-blocks
 // of data): whole when they give all `pixels` pixels of the picture before the data or the
 // file ends, whether or not the empty block and the trailer follow (the reader shows such a
 // picture in full). Only the lengths of the table's strings are kept, no pixels. An animated
 // GIF is judged by its first picture alone: that is the one the reader shows, so a file cut in
 // a later picture is drawn whole.
-bool gif_first_picture_whole(ByteWalk& w, uint64_t pixels)
+bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
 {
-    const int min_size = w.get();
-    if (min_size < 0) return false;
-    if (pixels == 0 || min_size < 1 || min_size > 11) return true;   // the reader judges such a picture
+    if (!gif_picture_usable(min_size, pixels)) return false;
     const int clear = 1 << min_size, end = clear + 1;
     std::vector<uint32_t> len(4096, 1);
     int size = min_size + 1, next = clear + 2, prev = -1;
@@ -406,36 +484,35 @@ bool gif_first_picture_whole(ByteWalk& w, uint64_t pixels)
     }
 }
 
-// Set while a JPEG is decoded for its judgement: whether the decoder warned of corrupt data.
-bool jpeg_warned = false;
+// The decoder's first warning while a JPEG is decoded for its judgement.
+QString jpeg_warning;
 QtMessageHandler jpeg_prev_handler = nullptr;
 QLoggingCategory::CategoryFilter jpeg_prev_filter = nullptr;
 bool jpeg_category(const char* name) { return name && std::strcmp(name, "qt.gui.imageio.jpeg") == 0; }
 
-// A JPEG whose segments and scans reach the end marker may still hold too little coded data
-// for its frame (a copy cut in its scan, then ended by an end marker; a frame header larger than
-// its data): only the decoder sees this, and says so by a warning, which Qt logs under
-// "qt.gui.imageio.jpeg". The picture is decoded once at a small size (the decoder still reads
-// all of its coded data) with that category caught; any warning of corrupt data, or no picture
-// at all, means it was not read in full.
-bool jpeg_decodes_clean(const std::string& path)
+// Decodes the JPEG in `data` at an eighth of its size (the decoder still reads all of its coded
+// data) with Qt's category "qt.gui.imageio.jpeg" caught: whether it gave a picture, and the
+// decoder's first warning (empty when none; the decoder passes on only the first of a decoding).
+bool jpeg_decode(const QByteArray& data, QString& warning)
 {
-    jpeg_warned = false;
+    jpeg_warning.clear();
     jpeg_prev_filter = QLoggingCategory::installFilter([](QLoggingCategory* c) {
         if (jpeg_category(c->categoryName())) c->setEnabled(QtWarningMsg, true);
         else if (jpeg_prev_filter) jpeg_prev_filter(c);
     });
     jpeg_prev_handler = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext& ctx, const QString& msg) {
         if (jpeg_category(ctx.category)) {
-            if (msg.contains(QLatin1String("Corrupt JPEG data")) || msg.contains(QLatin1String("premature end")))
-                jpeg_warned = true;
+            if (jpeg_warning.isEmpty()) jpeg_warning = msg;
             return;
         }
         if (jpeg_prev_handler) jpeg_prev_handler(t, ctx, msg);
     });
     bool read = false;
     {
-        QImageReader r(QString::fromStdString(path));
+        QBuffer buf;
+        buf.setData(data);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader r(&buf, "jpeg");
         r.setAutoTransform(false);
         r.setAllocationLimit(1024);
         const QSize full = r.size();
@@ -445,7 +522,76 @@ bool jpeg_decodes_clean(const std::string& path)
     }
     qInstallMessageHandler(jpeg_prev_handler);
     QLoggingCategory::installFilter(jpeg_prev_filter);
-    return read && !jpeg_warned;
+    warning = jpeg_warning;
+    return read;
+}
+
+// What a decoder's warning says of the pixels. Coded data cut short (the decoder met a marker
+// or the file's end before the last block) and codes that are no codes lose pixels; bytes
+// left over before a marker, after the blocks they belong to were decoded, lose none.
+struct JpegWarning {
+    bool damage = false;
+    int extra = 0;        // bytes left over before a marker
+    int marker = -1;      // that marker
+};
+
+JpegWarning jpeg_warning_of(const QString& msg)
+{
+    JpegWarning w;
+    static const QRegularExpression extra(QStringLiteral("(\\d+) extraneous bytes before marker 0x([0-9a-fA-F]+)"));
+    if (const QRegularExpressionMatch m = extra.match(msg); m.hasMatch()) {
+        w.extra = m.captured(1).toInt();
+        w.marker = m.captured(2).toInt(nullptr, 16);
+        return w;
+    }
+    w.damage = msg.contains(QLatin1String("Corrupt JPEG data"), Qt::CaseInsensitive) ||
+               msg.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
+    return w;
+}
+
+// A JPEG whose segments and scans reach the end marker may still hold too little coded data
+// for its frame (a copy cut in its scan, then ended by an end marker; a frame header larger than
+// its data): only the decoder sees this, and says so by a warning. As the decoder passes on only
+// its first warning, a harmless one must not come first: the decoder is given the file's own
+// segments and scans without the application segments and comments (an unknown JFIF version, an
+// odd colour transform) and without the bytes between segments. Bytes left over at the end of a
+// scan are told when the decoder reaches the next marker; before the end marker they are the
+// last thing it reads. Before a later scan they would hide what follows, so then the scans are
+// decoded again one more at a time, each ended by an end marker and the bytes left over at the
+// end of the ones before taken off. A picture is refused only for a warning of lost pixels, or
+// when no picture comes out at all.
+bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
+{
+    std::ifstream in(fs::path(path), std::ios::binary);
+    std::vector<QByteArray> bytes;
+    for (const auto& p : jp.parts) {
+        QByteArray b(qsizetype(p.to - p.from), '\0');
+        in.seekg(std::streamoff(p.from));
+        if (!in.read(b.data(), b.size())) return false;
+        bytes.push_back(std::move(b));
+    }
+    // the first `n` parts, each scan without the bytes left over at its end
+    std::vector<int> left_over(bytes.size(), 0);
+    const auto stream = [&](size_t n) {
+        QByteArray s("\xFF\xD8", 2);
+        for (size_t i = 0; i < n; ++i) s += bytes[i].left(bytes[i].size() - left_over[i]);
+        return s + QByteArray("\xFF\xD9", 2);
+    };
+    QString said;
+    if (!jpeg_decode(stream(bytes.size()), said)) return false;
+    const JpegWarning first = jpeg_warning_of(said);
+    if (first.damage) return false;
+    if (first.extra == 0 || first.marker == 0xD9 || (first.marker >= 0xD0 && first.marker <= 0xD7)) return true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!jp.parts[i].scan) continue;
+        if (!jpeg_decode(stream(i + 1), said)) return false;
+        const JpegWarning w = jpeg_warning_of(said);
+        if (w.damage) return false;
+        // left over before a restart marker inside the scan: the rest of it is not seen again
+        if (w.extra > 0 && w.marker != 0xD9) return true;
+        if (w.extra > 0) left_over[i] = std::min(w.extra, int(bytes[i].size()));
+    }
+    return true;
 }
 
 // The file's judgement: whole, or cut short.
@@ -498,35 +644,15 @@ bool picture_judged(const std::string& path, uint64_t size)
         }
         return true;
     }
-    if (head.compare(0, 3, "GIF") == 0 && head.size() >= 13) {
-        // header and screen descriptor, the global colour table, then blocks up to the first
-        // picture; its data is counted out (gif_first_picture_whole)
-        w.skip(13);
-        const uint32_t screen = uint8_t(head[10]);
-        if (screen & 0x80) w.skip(3u << ((screen & 7) + 1));
-        for (;;) {
-            const int block = w.get();
-            if (block == 0x21) {   // an extension: its label, then its sub-blocks up to an empty one
-                if (w.get() < 0) return false;
-                for (int n; (n = w.get()) != 0;)
-                    if (n < 0 || !w.skip(uint64_t(n)) || w.at() > size) return false;
-            } else if (block == 0x2C) {   // the picture: descriptor, local colour table, code size, data
-                uint8_t d[9];
-                for (uint8_t& b : d) {
-                    const int c = w.get();
-                    if (c < 0) return false;
-                    b = uint8_t(c);
-                }
-                if (d[8] & 0x80) w.skip(3u << ((d[8] & 7) + 1));
-                return gif_first_picture_whole(w, uint64_t(d[4] | d[5] << 8) * uint64_t(d[6] | d[7] << 8));
-            } else {
-                return false;   // the end marker, a stray byte or the file's end before any picture
-            }
-        }
+    if (head.compare(0, 3, "GIF") == 0) {
+        uint64_t pixels = 0;
+        const int code_size = gif_to_first_picture(w, size, pixels);
+        return gif_first_picture_whole(w, code_size, pixels);
     }
     if (head.compare(0, 2, "\xFF\xD8") == 0) {
         w.skip(2);
-        return jpeg_whole(w) && jpeg_decodes_clean(path);
+        JpegParts parts;
+        return jpeg_whole(w, parts) && jpeg_decodes_whole(path, parts);
     }
     return true;
 }

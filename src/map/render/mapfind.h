@@ -48,12 +48,14 @@ void pic_slots_reset();
 // Whether the picture file holds all the data its own header announces: a BMP (headers of 12,
 // 40, 108 or 124 bytes, rows bottom-up or top-down) every row of its pixels, or its run-length
 // codes up to their end; a GIF LZW codes for every pixel of its first picture (the one the
-// reader shows), with or without the blocks' end and the trailer after them; a JPEG its
-// segments and scans up to its end marker, wherever the file ends after it, and then a decoding
-// at a small size without the decoder's warning of corrupt data. The readers decode a file cut
-// short without a word (the rows missing stay blank or grey), so a picture that fails this did
-// not load. A file the check cannot judge counts as whole (the reader
-// judges it). Judgements are kept for files of unchanged size and time.
+// reader shows), with or without the blocks' end and the trailer after them (a first picture of
+// no pixels, or with a code size outside 1 to 11, is unreadable); a JPEG its segments and scans
+// up to its end marker, wherever the file ends after it, and then a decoding at a small size
+// without a warning of lost pixels (coded data cut short, codes that are no codes; harmless
+// warnings before such a one do not hide it). The readers decode a file cut short without a word
+// (the rows missing stay blank or grey), so a picture that fails this did not load. A file the
+// check cannot judge counts as whole (the reader judges it). Judgements are kept for files of
+// unchanged size and time.
 bool picture_whole(const std::string& path);
 
 }   // namespace map
