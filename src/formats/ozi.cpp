@@ -52,14 +52,16 @@ std::string wp_head(int k)
 }
 
 // The file of the pair: the chosen path with `ext` in place of its last four characters, spelled
-// as the chosen one ("TOUR.WPT" with "TOUR.RTE"), or the other spelling where only that is there;
-// the chosen file itself when it is the `ext` file.
+// as the chosen one ("TOUR.WPT" with "TOUR.RTE"), or a file there whose name differs from that
+// only in case ("TOUR.rte" beside "Tour.wpt"; of several the first by name); the chosen file
+// itself when it is the `ext` file.
 std::string pair_path(const std::string& chosen, const char* ext)
 {
     if (chosen.size() < 4) return chosen + ext;
     const std::string tail = chosen.substr(chosen.size() - 4);
     if (vb::lcase(tail) == ext) return chosen;
-    return core::companion_on_disk(chosen.substr(0, chosen.size() - 4) + core::spelt_like(ext, tail), 4);
+    return core::companion_on_disk(chosen.substr(0, chosen.size() - 4) + core::spelt_like(ext, tail),
+                                   std::string::npos);
 }
 
 bool has(const std::string& opts, char c) { return opts.find(c) != std::string::npos; }
