@@ -570,8 +570,9 @@ public:
     {
         decoder_bad.insert(decoder_bad.end(), bad.begin(), bad.end());
         // fewer point lines than the head announced: the file was cut short (told unless the read
-        // ended before its end)
-        const bool cut = !ended_early_ && !d.stopped && d.announced > d.found;
+        // ended before its end, or lines were damaged: two run together are one line, and a line
+        // cut short is told as damaged)
+        const bool cut = !ended_early_ && !d.stopped && d.announced > d.found && decoder_bad.empty();
         // A track with less than the file holds (stopped, full, cancelled, lines skipped, cut): a
         // save over the file would lose the rest.
         if (ended_early_ || !decoder_bad.empty() || cut) core::file_read_partly(core::selfil_name);

@@ -899,8 +899,9 @@ bool taken_from(std::vector<std::string> got, std::vector<std::string> whole)
 // job): the read tells of the cut (its box names the file), what was read stays in the list, the
 // file counts as read in part, and a plain save asks and, answered No, leaves it byte for byte.
 // Controls: each file uncut reads whole with nothing told; a cut the format cannot show (the
-// announced count 0, as gpsbabel writes it) tells nothing; a cut told before (within an own track
-// record's time, a BNA route head without its points) is still told.
+// announced count 0, as gpsbabel writes it) tells nothing; a cut told before (an OziExplorer track
+// line cut within its latitude, an own track record within its time, a BNA route head without
+// its points) is still told.
 TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarkedReadInPart)
 {
     // after the line that holds `marker` (its first one) and `more` lines after it
@@ -954,8 +955,6 @@ TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarked
          [&](const std::string& t) { return after_line(t, "RTWO"); }, 2527},
         {"OziExplorer track, after its first point", "OziExplorer", "t.plt", "T_C", "",
          [&](const std::string& t) { return after_line(t, "0,2,255,", 2); }, 2528},
-        {"OziExplorer track, in its second point's latitude", "OziExplorer", "t.plt", "T_C", "",
-         [&](const std::string& t) { return after_line(t, "0,2,255,", 2) + 5; }, 2528},
         {"Gardown, before the last route's end line", "Gardown", "w.gd", "W_CWR", "",
          [&](const std::string& t) { return t.find("E  02"); }, 2527, "RTWO:WPB   $WPC   $"},
         {"StreetAtlas, before the last waypoint's text", "StreetAtlas", "s.txt", "W_CW", "",
@@ -971,6 +970,8 @@ TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarked
         // controls: a count of 0 announces nothing; cuts told before
         {"gpsbabel's OziExplorer track (count 0), after its first point", "OziExplorer", "g.plt", nullptr,
          gpsbabel_plt, [&](const std::string& t) { return after_line(t, "0,2,255,", 2); }, 0},
+        {"OziExplorer track, in its second point's latitude (a damaged line)", "OziExplorer", "t.plt", "T_C", "",
+         [&](const std::string& t) { return after_line(t, "0,2,255,", 2) + 5; }, 2535},
         {"own track file, in the last record's time", "Track", "t.t", "T_C", "",
          [](const std::string& t) { return t.size() - 8; }, 2430},
         {"BNA, after the last route's head line", "Atlas", "w.bna", "W_CWR", "",
