@@ -349,21 +349,21 @@ std::string companion_on_disk(const std::string& path, size_t tail)
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path p(path);
-    if (path.size() < tail || fs::exists(p, ec)) return path;
+    if (fs::exists(p, ec)) return path;
     const std::string name = p.filename().string();
-    if (name.size() < tail) return path;
-    const std::string stem = name.substr(0, name.size() - tail), low = vb::lcase(name.substr(name.size() - tail));
+    const size_t t = std::min(tail, name.size());
+    const std::string stem = name.substr(0, name.size() - t), low = vb::lcase(name.substr(name.size() - t));
     const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    // of several spellings the first by name, the same one each time the save looks
     std::string found;
-    int count = 0;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string n = it->path().filename().string();
         if (n.size() != name.size() || n.compare(0, stem.size(), stem) != 0) continue;
         if (vb::lcase(n.substr(stem.size())) != low) continue;
-        found = n;
-        ++count;
+        if (found.empty() || n < found) found = n;
     }
-    return count == 1 ? (p.has_parent_path() ? (p.parent_path() / found).string() : found) : path;
+    if (found.empty()) return path;
+    return p.has_parent_path() ? (p.parent_path() / found).string() : found;
 }
 
 bool file_backup(const std::string& path)

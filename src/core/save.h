@@ -62,9 +62,11 @@ bool file_backup(const std::string& path);
 // A file written beside another (the partner of a pair, a backup copy) is named from it: `ext`
 // spelled as `model` (the other file's extension) is, letter by letter in upper or lower case.
 std::string spelt_like(std::string ext, std::string_view model);
-// `path`, unless no file of that name is there and exactly one file of its folder differs from it
-// only in the case of its last `tail` characters (the other spelling of an extension): that one.
-// So a save writes the file beside the list's file that is there (file names are case-sensitive).
+// `path`, unless no file of that name is there and files of its folder differ from it only in the
+// case of its last `tail` characters (the other spelling of an extension; of the whole name when
+// `tail` is not less than its length): the first of them by name. So a save writes the file beside
+// the list's file that is there, and never makes a new one beside other spellings of its name
+// (file names are case-sensitive); the save's questions name the file it would replace.
 std::string companion_on_disk(const std::string& path, size_t tail);
 
 // Files read only in part (a read that stopped at damage, a block too new, a full table, a cancel,

@@ -124,6 +124,13 @@ struct WpStep {
 // Takes each step of a waypoint file as soon as its line is decoded; false ends the decoding.
 using WpSink = std::function<bool(WpStep&)>;
 
+// A route the file ends in although its format shows that more must follow (no end line where the
+// format closes each route, a route line whose points are missing): the file was cut short.
+struct RouteCut {
+    std::string name;   // the route's name as the file gives it, trimmed
+    int points = 0;     // the points the file still gave it
+};
+
 struct WpDecoded {
     bool recognised = true;   // false: the head is not that of the format (nothing else read)
     std::string datum;        // the datum text of the head, when the format has one
@@ -136,6 +143,8 @@ struct WpDecoded {
     // The format closes its last route at the end of the file (its last step is a RouteEnd with
     // number 0), so a read that ends early hands over the route collected so far.
     bool closes_last_route = false;
+    // The file ends inside a route (what was read of the route is kept): it was cut short.
+    std::optional<RouteCut> cut_route;
 };
 
 // One step of a track file, in file order.
@@ -170,6 +179,9 @@ struct TrackDecoded {
     // a file far longer than the track table is decoded only as far as the table takes points.
     TrackSink sink;
     bool stopped = false;   // the sink ended the decoding
+    // The points the head announces (0: it announces none) and the point lines that followed;
+    // fewer lines than announced: the file was cut short.
+    int announced = 0, found = 0;
 };
 
 // ---- the decoders ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <regex>
 #include <utility>
@@ -592,7 +593,8 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
         }
 
         if (!named && first.rfind("Route", 0) == 0) {
-            d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(field(rest), 16)));
+            const std::string route_name = field(rest);
+            d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(route_name, 16)));
             const size_t first_key = d.items.size();
             bool keys = false;
             while (!rest.empty()) {
@@ -611,7 +613,9 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                                           route_key(k.substr(0, at), at == std::string::npos ? "" : k.substr(at))));
                 keys = true;
             }
-            // without keys on the route line, the point lines up to "<end>" name its points
+            // without keys on the route line, the point lines up to "<end>" name its points; the
+            // file ending before that line was cut short (what it gave of the route is kept)
+            bool closed = keys;
             while (!keys && li < lines.size()) {
                 std::string pl = vb::trim(lines[li].text);
                 const int pnum = int(li) + 1;
@@ -622,11 +626,15 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                 std::string key = pf.next();
                 const bool key_named = pf.quoted();
                 if (!key_named) key = vb::trim(key);
-                if (!key_named && !key.empty() && key[0] == '<') break;
+                if (!key_named && !key.empty() && key[0] == '<') {
+                    closed = true;
+                    break;
+                }
                 // the next route's line: this route's end is missing, and the next route is
                 // its own (the outer loop takes its line)
                 if (!key_named && key.rfind("Route", 0) == 0) {
                     --li;
+                    closed = true;
                     break;
                 }
                 if (key.empty() && !key_named) {
@@ -645,11 +653,16 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                 }
                 if (end_in || more > (wp_zone_format(fmt) ? 7 : 6)) {
                     d.bad.push_back({pnum, "fields left over (two lines run together?)"});
-                    if (end_in) break;   // the route ends here: the later routes stay their own
+                    if (end_in) {   // the route ends here: the later routes stay their own
+                        closed = true;
+                        break;
+                    }
                     continue;
                 }
                 d.items.push_back(wp_item(WpStep::RouteKey, pnum, pend, route_key(key, comment)));
             }
+            if (!closed)
+                d.cut_route = RouteCut{vb::trim(route_name), int(d.items.size() - first_key)};
             d.items.push_back(wp_item(WpStep::RouteEnd, int(li), lines[li - 1].end, {}, 1));
             continue;
         }
@@ -826,12 +839,17 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
     // about one step per line (and a route's two more), when they are all kept
     if (!d.sink) d.items.reserve(line_count + 2);
     bool named = false;
+    // the last route line's name and the point lines after it: a file that ends with a route line
+    // whose point lines are missing was cut short
+    std::string route_name;
+    int route_points = 0;
     while (!d.stopped && lines.next(line, end)) {
         ++number;
         if (empty_line(line)) continue;   // an empty line between records (or at the end) is no record
         core::Tokens rest(line, kDelim);   // the fields in turn, nothing copied
         auto field = [&rest] { return std::string(rest.next()); };
         const std::string_view first = vb::trim_view(rest.next());
+        if (first == "W") ++route_points;
         if (first == "R") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             rest.next();
@@ -841,6 +859,8 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             std::replace(name.begin(), name.end(), '\xD1', ',');   // OziExplorer's comma inside a field
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
             named = true;
+            route_name = name.empty() ? std::string("_") : name;
+            route_points = 0;
             continue;
         }
         const bool route_point = first == "W";
@@ -882,10 +902,13 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
                 d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
                 d.items.push_back(wp_item(WpStep::RouteStart, number, end, *name));
                 named = true;
+                route_name = *name;
+                route_points = 0;
             }
         }
     }
     if (d.stopped) return;
+    if (named && route_points == 0) d.cut_route = RouteCut{route_name, 0};
     d.items.push_back(wp_item(WpStep::RouteEnd, number, end));   // `end` is the file's length here
     hand_over(d);
 }
@@ -940,6 +963,8 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
         if (((number == 2 || number == 3) && line.find(kDelim) != std::string_view::npos) ||
             (number == 5 && t.find_first_not_of("0123456789") != std::string_view::npos))
             head_holds_record(d, number + 1);
+        else if (number == 5 && !t.empty())   // the number of points (gpsbabel writes 0: none announced)
+            d.announced = t.size() > 9 ? std::numeric_limits<int>::max() : std::stoi(std::string(t));
     }
     std::string waiting;   // the text of the next point (a line of code 3)
     while (!d.stopped && lines.next(line, end)) {
@@ -956,6 +981,7 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
         }
         std::string text;
         text.swap(waiting);
+        ++d.found;
         take_line(d, number, [&] {
             // a point line has at most the format's 7 fields (the last two a date and a time text)
             if (field_count(line, kDelim) > 7) left_over();
@@ -1700,6 +1726,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     bool named = false, any_known = false;
     std::vector<LineDiag> unknown;
+    RouteCut open_route;   // the route since its "R  " line, until its "E  " line
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
@@ -1707,6 +1734,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
         std::string rest = vb::mid(lines[li].text, 4);
         if (gardown_type(type)) any_known = true;
         else if (!empty_line(lines[li].text)) unknown.push_back({number, "unknown record"});
+        if (named && (type == "W  " || type == "WR ")) ++open_route.points;
         if (type == "D  ") {
             // the datum's name, and no record after it
             if (gardown_pos_in(rest)) head_holds_record(d, number);
@@ -1721,6 +1749,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
             }
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest));
             named = !blank(rest);
+            open_route = RouteCut{vb::trim(rest), 0};
         } else if (type == "E  ") {
             // the route's number is the line's one field: more is the next line run into it (the
             // route still ends here)
@@ -1759,6 +1788,12 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
             }
             if (named) d.items.push_back(wp_item(WpStep::RouteKey, number, end, name));
         }
+    }
+    // every route ends with its "E  " line: a file that ends before it was cut short after the
+    // route's points, which are kept
+    if (named) {
+        d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size(), {}, 1));
+        d.cut_route = open_route;
     }
     foreign_lines_end(d, any_known, std::move(unknown));
     return d;
@@ -1820,6 +1855,9 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
         WpStep it = point_item(line, end);
         it.pos = deg_pair(rest);
         if (deg_pair_in(rest)) left_over();   // the text is free, but not another record's start
+        // the text follows the longitude's comma (as written, at least the blank between name and
+        // comment): a line that ends before it was cut short
+        if (rest.empty()) throw Unusable{"no text (the line cut short?)"};
         std::string name, comment;
         streetatlas_name_comment(rest, name, comment);
         it.rec.comment = std::move(comment);

@@ -469,11 +469,13 @@ public:
 
     // `closes_last_route`: the format hands its last route over at the end of the file, which a
     // read that ended early has not reached.
-    void finish(std::vector<LineDiag> decoder_bad, bool closes_last_route)
+    // `cut`: the file ends inside a route (told once the read is done, unless it ended before).
+    void finish(std::vector<LineDiag> decoder_bad, bool closes_last_route, const std::optional<RouteCut>& cut)
     {
         decoder_bad.insert(decoder_bad.end(), bad_.begin(), bad_.end());
+        const bool cut_told = cut && !ended_early_ && !stop_text_;
         // What the list holds now is less than the file: a save over it would lose the rest.
-        if (ended_early_ || !decoder_bad.empty()) core::file_read_partly(core::selfil_name);
+        if (ended_early_ || !decoder_bad.empty() || cut_told) core::file_read_partly(core::selfil_name);
         if (stop_text_) {
             read_stop_text(stop_text_);
             report_unusable(std::move(decoder_bad));
@@ -486,6 +488,9 @@ public:
         wp_read_common_end();
         report_unusable(std::move(decoder_bad));
         route_.report_cut();
+        if (cut_told)
+            core::read_loss_box(core::lang_text(2527, path_msg(core::selfil_name), cut->name, cut->points),
+                                platform::vbExclamation);
     }
 
 private:
@@ -507,8 +512,8 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
     WpApplier a(job, steps, points);
     for (WpStep& it : d.items)
         if (!a.step(it)) break;
-    a.finish(std::move(d.bad),
-             !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0);
+    a.finish(std::move(d.bad), !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0,
+             d.cut_route);
 }
 
 void wp_apply_decoding(WpReadJob& job, const WpApplySteps& steps, size_t points,
@@ -516,7 +521,7 @@ void wp_apply_decoding(WpReadJob& job, const WpApplySteps& steps, size_t points,
 {
     WpApplier a(job, steps, points);
     WpDecoded d = decode([&a](WpStep& it) { return a.step(it); });
-    a.finish(std::move(d.bad), d.closes_last_route);
+    a.finish(std::move(d.bad), d.closes_last_route, d.cut_route);
 }
 
 WpDecoded wp_decode_head(const std::function<WpDecoded(WpSink)>& decode)
@@ -576,14 +581,22 @@ public:
         return true;
     }
 
-    void finish(std::vector<LineDiag> decoder_bad)
+    // `d`: the decoding, with the points its head announced and the point lines that followed.
+    void finish(std::vector<LineDiag> decoder_bad, const TrackDecoded& d)
     {
         decoder_bad.insert(decoder_bad.end(), bad.begin(), bad.end());
-        // A track with less than the file holds (stopped, full, cancelled, lines skipped): a save
-        // over the file would lose the rest.
-        if (ended_early_ || !decoder_bad.empty()) core::file_read_partly(core::selfil_name);
+        // fewer point lines than the head announced: the file was cut short (told unless the read
+        // ended before its end, or lines were damaged: two run together are one line, and a line
+        // cut short is told as damaged)
+        const bool cut = !ended_early_ && !d.stopped && d.announced > d.found && decoder_bad.empty();
+        // A track with less than the file holds (stopped, full, cancelled, lines skipped, cut): a
+        // save over the file would lose the rest.
+        if (ended_early_ || !decoder_bad.empty() || cut) core::file_read_partly(core::selfil_name);
         job_.branch_end();
         report_unusable(std::move(decoder_bad));
+        if (cut)
+            core::read_loss_box(core::lang_text(2528, path_msg(core::selfil_name), d.announced, d.found),
+                                platform::vbExclamation);
     }
 
 private:
@@ -612,7 +625,7 @@ void track_apply(TrackReadJob& job, TrackDecoded& d, const TrackApplySteps& step
     TrackApplier a(job, d, steps);
     for (TrackStep& it : d.items)
         if (!a.step(it)) break;
-    a.finish(std::move(d.bad));
+    a.finish(std::move(d.bad), d);
 }
 
 void track_apply_decoding(TrackReadJob& job, const TrackDecoded& head, const TrackApplySteps& steps,
@@ -620,7 +633,7 @@ void track_apply_decoding(TrackReadJob& job, const TrackDecoded& head, const Tra
 {
     TrackApplier a(job, head, steps);
     TrackDecoded d = decode([&a](TrackStep& it) { return a.step(it); });
-    a.finish(std::move(d.bad));
+    a.finish(std::move(d.bad), d);
 }
 
 TrackDecoded track_head(const std::function<TrackDecoded(TrackSink)>& decode)

@@ -52,14 +52,16 @@ std::string wp_head(int k)
 }
 
 // The file of the pair: the chosen path with `ext` in place of its last four characters, spelled
-// as the chosen one ("TOUR.WPT" with "TOUR.RTE"), or the other spelling where only that is there;
-// the chosen file itself when it is the `ext` file.
+// as the chosen one ("TOUR.WPT" with "TOUR.RTE"), or a file there whose name differs from that
+// only in case ("TOUR.rte" beside "Tour.wpt"; of several the first by name); the chosen file
+// itself when it is the `ext` file.
 std::string pair_path(const std::string& chosen, const char* ext)
 {
     if (chosen.size() < 4) return chosen + ext;
     const std::string tail = chosen.substr(chosen.size() - 4);
     if (vb::lcase(tail) == ext) return chosen;
-    return core::companion_on_disk(chosen.substr(0, chosen.size() - 4) + core::spelt_like(ext, tail), 4);
+    return core::companion_on_disk(chosen.substr(0, chosen.size() - 4) + core::spelt_like(ext, tail),
+                                   std::string::npos);
 }
 
 bool has(const std::string& opts, char c) { return opts.find(c) != std::string::npos; }
@@ -115,12 +117,17 @@ void ozi_wp_write(WpWriteJob& job)
         std::string& out = file.text;
         out += "OziExplorer Route File Version 1.0" + nl + datum + nl + "Reserved 2" + nl + "Reserved 3" + nl;
         for_chosen_routes(job, [&](int r) {
+            const std::vector<int> points = route_points(core::rou[size_t(r)]);
+            // a route line without its point lines is what a file cut short after it shows: a
+            // route none of whose points is in the list (which a read drops all the same) is left
+            // out of the file
+            if (points.empty()) return;
             const std::string rn = vb::format(job.rou_count - 1, "0 ");
             out += "R," + rn + "," + field(core::rou[size_t(r)].name.str()) + "," + nl;
             int point = 0;
             // a route point line carries the whole comment: its "@" part tells the reader which
             // of two waypoints of one name the route runs through
-            for (int k : route_points(core::rou[size_t(r)])) {
+            for (int k : points) {
                 out += "W," + rn + "," + vb::format(++point, "0 ") + "," + wp_head(k) +
                        ", 1, 0,   8388608,     65535," + field(core::wayp[k].comment()) + ", 0, 0" + nl;
             }

@@ -111,17 +111,23 @@ enum class Rec { Point, End, BadLetter, TooNew, Bad };
 // without letters and altitude is taken (the version becomes 200 after its flag byte).
 Rec read_record(Cursor& c, bool switch_here, bool first, TrackPoint& p)
 {
+    bool lettered = false;   // the record's letter is read: its fields must follow
     while (c.version >= 203) {
         uint8_t letter;
         if (!c.u8(letter)) return Rec::End;
-        if (letter == 'T') break;
+        if (letter == 'T') {
+            lettered = true;
+            break;
+        }
         if (letter != 'A') return Rec::BadLetter;
         int16_t v;
-        if (!c.i16(v)) return Rec::End;
+        if (!c.i16(v)) return Rec::Bad;   // a block's head cut short
         if (v > track_version) return Rec::TooNew;
         c.version = v;
     }
-    if (c.left() < 8) return Rec::End;
+    // The file ends only between records: a record begun and cut short within its position is
+    // damage as a record cut later is (the file was cut short), not the end of the track.
+    if (c.left() < 8) return lettered || c.left() > 0 ? Rec::Bad : Rec::End;
     c.i32(p.lat);
     c.i32(p.lon);
     uint8_t flag = 0;

@@ -1458,9 +1458,11 @@ TEST_F(FileCmds, AnOpenThatTakesNothingLeavesTheListAsItWasAndSaysSo)
 
 // A plain save writes the OziExplorer pair under the names it has on disk: the file the list was
 // read from, and its partner spelled as that file is ("TOUR.WPT" with "TOUR.RTE"), or spelled as
-// the partner on disk is where only that spelling is there. The partner is asked about by its
-// name (text 9360: the list was not read from it); No leaves it byte for byte, Yes writes it. No
-// file of another spelling is made, and the list's file is the waypoint file as it is spelled.
+// the partner on disk is where only another spelling is there (of the extension or of the whole
+// name: "TOUR.rte" beside "Tour.wpt"); of two spellings there the first by name, the other left
+// as it is. The partner is asked about by its name (text 9360: the list was not read from it); No
+// leaves it byte for byte, Yes writes it. No file of another spelling is made, and the list's
+// file is the waypoint file as it is spelled.
 // The files are gpsbabel's (fixtures/formats/ozi_gpsbabel.wpt and .rte, see
 // fixtures/formats/README.md) under each name; each save writes the same bytes as the save of
 // the lower-case pair opened the same way (the first case of its kind).
@@ -1484,15 +1486,20 @@ TEST_F(FileCmds, APlainSaveWritesTheOziExplorerPairUnderTheNamesItHasOnDisk)
     const struct Case {
         const char* what;
         const char *wpt_name, *rte_name;
-        bool route_opened;   // the route file is opened (else the waypoint file)
-        int answer;          // to the question about the partner
+        bool route_opened;            // the route file is opened (else the waypoint file)
+        int answer;                   // to the question about the partner
+        const char* also = nullptr;   // another spelling of the partner on disk, left as it is
     } cases[] = {
         {"lower-case pair, waypoint file opened", "tour.wpt", "tour.rte", false, vbNo},
         {"upper-case pair, waypoint file opened", "TOUR.WPT", "TOUR.RTE", false, vbNo},
         {"route file of the other spelling, waypoint file opened", "tour.wpt", "tour.RTE", false, vbNo},
+        {"route file of another spelling of the name, waypoint file opened", "Tour.wpt", "TOUR.rte", false, vbNo},
+        {"route file in two spellings, waypoint file opened", "tour.wpt", "tour.RTE", false, vbNo, "tour.Rte"},
         {"lower-case pair, route file opened", "tour.wpt", "tour.rte", true, vbYes},
         {"upper-case pair, route file opened", "TOUR.WPT", "TOUR.RTE", true, vbYes},
         {"waypoint file of the other spelling, route file opened", "TOUR.wpt", "TOUR.RTE", true, vbYes},
+        {"waypoint file of another spelling of the name, route file opened", "TOUR.wpt", "tour.RTE", true, vbYes},
+        {"waypoint file in two spellings, route file opened", "tour.WPT", "tour.rte", true, vbYes, "tour.Wpt"},
     };
     std::map<bool, std::pair<std::string, std::string>> written;   // by route_opened: the control's files
     for (const Case& c : cases) {
@@ -1502,6 +1509,8 @@ TEST_F(FileCmds, APlainSaveWritesTheOziExplorerPairUnderTheNamesItHasOnDisk)
         const std::string wpt_name = folder + "/" + c.wpt_name, rte_name = folder + "/" + c.rte_name;
         dir.write(wpt_name, wpt);
         dir.write(rte_name, rte);
+        const std::string also_name = c.also ? folder + "/" + c.also : "";
+        if (c.also) dir.write(also_name, c.route_opened ? wpt : rte);
         chosen = dir.file(c.route_opened ? rte_name : wpt_name).string();
         format_text = "IMPORT OziExplorer *.wpt;*.rte";
         core::wayp_changed = false;
@@ -1521,7 +1530,12 @@ TEST_F(FileCmds, APlainSaveWritesTheOziExplorerPairUnderTheNamesItHasOnDisk)
             f->Wayp_Datei_Speich[0]->trigger();
             EXPECT_TRUE(s.done());
         }
-        EXPECT_EQ(names_in(folder), (std::set<std::string>{c.wpt_name, c.rte_name}));
+        std::set<std::string> names{c.wpt_name, c.rte_name};
+        if (c.also) {
+            names.insert(c.also);
+            EXPECT_EQ(dir.read(also_name), c.route_opened ? wpt : rte);
+        }
+        EXPECT_EQ(names_in(folder), names);
         EXPECT_EQ(core::wayp_file, dir.file(wpt_name).string());
         EXPECT_EQ(filnam(), c.wpt_name);
         const std::string now_wpt = dir.read(wpt_name), now_rte = dir.read(rte_name);

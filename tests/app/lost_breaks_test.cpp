@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 using namespace cmdstest;
@@ -183,6 +184,15 @@ protected:
             rec.keys = key(names[r]) + key(names[r + 1]);
             core::rou_add(rec);
         }
+    }
+    // Empty tables and list, then the list of the waypoint tests and the track.
+    void the_list_and_track()
+    {
+        core::wayp_anz = -1;
+        core::rou_anz = -1;
+        if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+        the_list();
+        the_track();
     }
     void the_track()
     {
@@ -470,11 +480,7 @@ TEST_F(LostBreaks, AnEmptyLineAnywhereAmongTheRecordsOfAnOziExplorerFileIsPassed
                               "47.500000,8.250000,1,-777.0,39934.4166667,,\r\n"
                               "47.510000,8.260000,0,-777.0,39934.4173611,,\r\n"
                               "47.520000,8.270000,0,-777.0,39934.4180556,,\r\n";
-    core::wayp_anz = -1;
-    core::rou_anz = -1;
-    if (core::hooks.main_list_clear) core::hooks.main_list_clear();
-    the_list();
-    the_track();
+    the_list_and_track();
     {
         Answers a;
         run("W_CWR", "OziExplorer", "w.wpt", a);
@@ -895,6 +901,152 @@ bool taken_from(std::vector<std::string> got, std::vector<std::string> whole)
     return std::includes(whole.begin(), whole.end(), got.begin(), got.end());
 }
 }   // namespace
+
+// A file cut short (a copy broken off, a full disk) where its format shows that more must follow:
+// the end of the file inside a route that the format closes with an end line (the own text list's
+// "<end>", Gardown's "E  "), a route line whose points are missing (OziExplorer), fewer points
+// than the head of an OziExplorer track announces, an own track file's record cut within its
+// position (every version), a StreetAtlas waypoint line cut before its text. The files are the
+// program's own writers' (the hand layout for the own track file's older versions), cut at one
+// place each, opened through the main window's open command (the track through the track open's
+// job): the read tells of the cut (its box names the file), what was read stays in the list, the
+// file counts as read in part, and a plain save asks and, answered No, leaves it byte for byte.
+// Controls: each file uncut reads whole with nothing told; a cut the format cannot show (the
+// announced count 0, as gpsbabel writes it) tells nothing; a cut told before (an OziExplorer track
+// line cut within its latitude, an own track record within its time, a BNA route head without
+// its points) is still told.
+TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarkedReadInPart)
+{
+    // after the line that holds `marker` (its first one) and `more` lines after it
+    const auto after_line = [](const std::string& text, const std::string& marker, int more = 0) {
+        size_t at = text.find(marker);
+        EXPECT_NE(at, std::string::npos) << marker << " not in\n" << text;
+        for (int i = 0; i <= more && at != std::string::npos; ++i) at = text.find('\n', at) + 1;
+        return at;
+    };
+    // the start of the last line (of a text ending in a line break)
+    const auto last_line = [](const std::string& text) { return text.rfind('\n', text.size() - 2) + 1; };
+    // the own track file of version 202 or 199, laid out by hand from the format's record table:
+    // head, then per point latitude, longitude, time (i32), flag (u8) and, from version 200, the
+    // text length (i16, 0) with no letter and no altitude
+    const auto old_track = [](int version) {
+        auto le = [](int64_t v, int n) {
+            std::string b;
+            for (int i = 0; i < n; ++i) b += char((uint64_t(v) >> (8 * i)) & 0xFF);
+            return b;
+        };
+        std::string b = "Roamkit track" + le(version, 2) + le(1, 2) + "t";
+        for (int i = 0; i < 4; ++i) {
+            b += le(semi(47.5 + i / 100.0), 4) + le(semi(8.25 + i / 100.0), 4) + le(447431400 + 60 * i, 4);
+            b += char(i == 0 ? 3 : 0);   // section colour 1 and the pause at the first point
+            if (version >= 200) b += le(0, 2);
+        }
+        return b;
+    };
+    const std::string gpsbabel_plt =   // gpsbabel's own track file (see the test above): count 0
+        "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n"
+        "0,2,255,T1,0,0,2,8421376\n0\n"
+        "47.500000,8.250000,1,-777.0,39934.4166667,,\n"
+        "47.510000,8.260000,0,-777.0,39934.4173611,,\n"
+        "47.520000,8.270000,0,-777.0,39934.4180556,,\n";
+    const struct Cut {
+        const char* what;
+        const char *word, *file;
+        const char* code;    // the writer's job ("T_C" for the track); nullptr: `bytes`
+        std::string bytes;   // the file laid out by hand
+        std::function<size_t(const std::string&)> at;   // the bytes the cut file keeps
+        int box;                                        // the box that tells the cut; 0 none
+        const char* route = nullptr;                    // a route the list keeps ("name:keys")
+    } cuts[] = {
+        {"own text list, after the last route's first point line", "Roamkit", "w.txt", "W_CWR", "",
+         [&](const std::string& t) { return after_line(t, "Route 02", 2); }, 2527, "RTWO:WPB   $"},
+        {"own text list, in the last route's column heading", "Roamkit", "w.txt", "W_CWR", "",
+         [&](const std::string& t) { return after_line(t, "Route 02") + 5; }, 2527},
+        {"own text list, in the last route's line", "Roamkit", "w.txt", "W_CWR", "",
+         [&](const std::string& t) { return t.find("Route 02") + 11; }, 2527},
+        {"OziExplorer route file, after the last route's line", "OziExplorer", "w.rte", "W_CWR", "",
+         [&](const std::string& t) { return after_line(t, "RTWO"); }, 2527},
+        {"OziExplorer track, after its first point", "OziExplorer", "t.plt", "T_C", "",
+         [&](const std::string& t) { return after_line(t, "0,2,255,", 2); }, 2528},
+        {"Gardown, before the last route's end line", "Gardown", "w.gd", "W_CWR", "",
+         [&](const std::string& t) { return t.find("E  02"); }, 2527, "RTWO:WPB   $WPC   $"},
+        {"StreetAtlas, before the last waypoint's text", "StreetAtlas", "s.txt", "W_CW", "",
+         [&](const std::string& t) { return t.find(',', t.find(',', last_line(t)) + 1) + 1; }, 2535},
+        {"own track file, after the last record's letter", "Track", "t.t", "T_C", "",
+         [](const std::string& t) { return t.size() - 17; }, 2430},
+        {"own track file, in the last record's longitude", "Track", "t.t", "T_C", "",
+         [](const std::string& t) { return t.size() - 12; }, 2430},
+        {"own track file of version 202, in the last record's latitude", "Track", "t202.t", nullptr,
+         old_track(202), [](const std::string& t) { return t.size() - 15 + 3; }, 2430},
+        {"own track file of version 199, in the last record's longitude", "Track", "t199.t", nullptr,
+         old_track(199), [](const std::string& t) { return t.size() - 13 + 7; }, 2430},
+        // controls: a count of 0 announces nothing; cuts told before
+        {"gpsbabel's OziExplorer track (count 0), after its first point", "OziExplorer", "g.plt", nullptr,
+         gpsbabel_plt, [&](const std::string& t) { return after_line(t, "0,2,255,", 2); }, 0},
+        {"OziExplorer track, in its second point's latitude (a damaged line)", "OziExplorer", "t.plt", "T_C", "",
+         [&](const std::string& t) { return after_line(t, "0,2,255,", 2) + 5; }, 2535},
+        {"own track file, in the last record's time", "Track", "t.t", "T_C", "",
+         [](const std::string& t) { return t.size() - 8; }, 2430},
+        {"BNA, after the last route's head line", "Atlas", "w.bna", "W_CWR", "",
+         [&](const std::string& t) { return after_line(t, "RTWO"); }, 2535},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.file;
+        const bool track_file = name.ends_with(".t") || name.ends_with(".plt");
+        std::filesystem::remove(path(c.file));   // the own track writer appends to a file there
+        if (c.code) {
+            the_list_and_track();
+            Answers a;
+            run(c.code, c.word, name == "w.rte" ? "w.wpt" : name, a);
+        } else {
+            dir.write(c.file, c.bytes);
+        }
+        const std::string text = dir.read(c.file);
+        const Content whole = whole_read(c.word, c.file, track_file);
+        ASSERT_FALSE(track_file ? whole.track.empty() : whole.wps.empty()) << text;
+
+        const std::string cut = text.substr(0, c.at(text));
+        ASSERT_LT(cut.size(), text.size());
+        dir.write(c.file, cut);
+        Answers a;
+        if (track_file) open_track(c.word, c.file, a);
+        else open(c.word, c.file);
+        const Content got = content();
+        if (c.box == 0) {
+            EXPECT_TRUE(a.told.empty()) << joined(a.told);
+            EXPECT_FALSE(core::file_is_partial(path(c.file)));
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(a.told.begin(), a.told.end(),
+                                [&](const std::string& t) {
+                                    return test::matches_text(c.box, t) && t.find(c.file) != std::string::npos;
+                                }))
+            << "told:\n"
+            << joined(a.told) << cut;
+        EXPECT_TRUE(core::file_is_partial(path(c.file)));
+        // what was read stays in the list
+        if (track_file) {
+            EXPECT_FALSE(got.track.empty());
+            EXPECT_TRUE(taken_from(got.track, whole.track));
+        } else {
+            EXPECT_FALSE(got.wps.empty());
+            EXPECT_TRUE(taken_from(got.wps, whole.wps));
+        }
+        if (c.route) {
+            EXPECT_NE(std::find(got.routes.begin(), got.routes.end(), c.route), got.routes.end())
+                << joined(got.routes);
+        }
+        // a plain save asks; No (and the Save As dialog cancelled) leaves the file as it is
+        if (track_file) core::track_file = path(c.file);
+        else core::wayp_file = path(c.file);
+        core::hooks.selfil_show = formats::selfil_show;
+        if (track_file) core::track_datei_speichern(0);
+        else core::Wayp_Datei_Speichern(0);
+        EXPECT_EQ(a.save_asked, 1);
+        EXPECT_EQ(dir.read(c.file), cut);
+    }
+}
 
 // A line of blanks or of a tab only, among the records or at the end of a file the program wrote,
 // in every text format besides OziExplorer's (which has its own test above): nothing to tell, every

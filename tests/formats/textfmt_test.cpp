@@ -1752,13 +1752,14 @@ TEST_F(TextFmt, GardownReaderRules)
         "E  02 \r\n"
         "T  N47 30.7400 E008 15.2590     Mar 05 14:30:00 2004 \r\n"
         "R  03 Open\r\n"
-        "WR IN\r\n";   // no end line: not added
+        "WR P1\r\n";   // no end line: the file was cut short; the route is kept with its point
     core::max_wp_rou = 30;
     for (int i = 0; i < 40; ++i) add_wp("P" + std::to_string(i));
     test::Scripted s;
     expect_job(s);
     s.box(core::lang_text(2535, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
     s.box(core::lang_text(9300, "Forty", 40, 30), platform::vbOK, true);
+    s.box(core::lang_text(2527, formats::path_msg(path("r.gd")), "Open", 1), platform::vbOK, true);
     read_file("r.gd", text, "Gardown", s);   // no datum line: read in the format and datum now chosen
     EXPECT_TRUE(s.done());
     ASSERT_EQ(core::wayp_anz, 40);
@@ -1770,7 +1771,10 @@ TEST_F(TextFmt, GardownReaderRules)
         EXPECT_EQ(core::wayp[i].time, 279233362);
     }
     EXPECT_TRUE(found);
-    ASSERT_EQ(core::rou_anz, 1);   // the route without its end line is not added
+    ASSERT_EQ(core::rou_anz, 2);
+    EXPECT_EQ(core::rou[2].name.str(), core::pad_right("Open", 16));
+    EXPECT_EQ(core::rou[2].keys, "P1    $");
+    EXPECT_TRUE(core::file_is_partial(path("r.gd")));
     EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Forty", 16));
     std::string first30;
     for (int i = 0; i < 30; ++i) first30 += core::pad_right("P" + std::to_string(i), 6) + "$";

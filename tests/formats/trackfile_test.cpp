@@ -526,7 +526,7 @@ TEST_F(TrackFile, EveryCutOfTheGoldenFileReadsWithoutHarm)
             for (const auto& p : r.points) EXPECT_GE(p.time, 0);
         }
     }
-    // a file cut within a record's position ends quietly with the records before it
+    // a file that ends between two records ends quietly with the records before it
     formats::TrackRead r = formats::track_read(std::string_view(g).substr(0, g.size() - 18), 100);
     EXPECT_EQ(r.status, formats::TrackStatus::End);
     EXPECT_EQ(r.points.size(), 3u);
