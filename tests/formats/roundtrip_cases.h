@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -595,11 +596,15 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
     Responder rr;
     read();
     for (const std::string& o : rr.others) diffs.push_back("read showed " + o);
+    // (a route without points is none a reader keeps: the route file of a list whose routes have
+    // none holds nothing to take)
+    const bool no_route_points =
+        std::all_of(t.routes.begin(), t.routes.end(), [](const Route& r) { return r.points.empty(); });
     for (const std::string& b : rr.boxes)
-        // the file of an empty list (or the OziExplorer route file of a list without routes)
-        // gives nothing, and the read says so
+        // the file of an empty list (or the OziExplorer route file of a list without routes
+        // holding a point) gives nothing, and the read says so
         if (!datum_note(f, b) &&
-            !(test::matches_text(9366, b) && (t.wps.empty() || (t.routes.empty() && b.find(".rte") != b.npos))))
+            !(test::matches_text(9366, b) && (t.wps.empty() || (no_route_points && b.find(".rte") != b.npos))))
             diffs.push_back("read showed box: " + b);
     // a read that shows a box or window is forgiven only after a write that said something will
     // not come back
@@ -878,8 +883,12 @@ inline std::vector<std::string> waypoints(const Host& h, const Format& f, const 
         tol);
     // ROUNDTRIP_DUMP=1 shows the file of a case that failed
     if (!faults.empty() && std::getenv("ROUNDTRIP_DUMP")) {
-        std::ifstream in(h.path(f.file), std::ios::binary);
-        faults.push_back("file:\n" + std::string(std::istreambuf_iterator<char>(in), {}));
+        std::string file = f.file;
+        for (const std::string& name : {file, file.substr(0, file.size() - 4) + ".rte"}) {
+            std::ifstream in(h.path(name), std::ios::binary);
+            if (in && (name == file || word == "OziExplorer"))
+                faults.push_back(name + ":\n" + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
     }
     return faults;
 }
