@@ -677,8 +677,14 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
                                       std::isdigit((unsigned char)gname[1]) && gname.substr(2) == wname.substr(2);
                 return gname == wname || numbered;
             };
+            // the points of waypoints that did not come back are counted with their waypoints;
+            // a route without a name none of whose waypoints came back is not the next route
+            // read, though the read numbers both alike
+            std::vector<int> kept_points;
+            for (int p : r.points)
+                if (to_read[size_t(p)] >= 0) kept_points.push_back(p);
             std::vector<int> got;
-            if (gi <= core::rou_anz && name_fits(gi)) {
+            if (gi <= core::rou_anz && !(kept_points.empty() && wname[0] == '#') && name_fits(gi)) {
                 for (core::Tokens tk(core::rou[size_t(gi)].keys, '$'); !tk.empty();) {
                     const std::string_view key = tk.next();
                     if (key.empty()) continue;
@@ -692,12 +698,8 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
             const int lost = int(std::max(r.points.size(), got.size())) - common;
             if (lost == 0) continue;
             point_diffs += lost;
-            // the points of waypoints that did not come back are counted with their waypoints;
-            // a route left with none, or with the points of a route read before, goes as the
-            // read tidies the route table
-            std::vector<int> kept_points;
-            for (int p : r.points)
-                if (to_read[size_t(p)] >= 0) kept_points.push_back(p);
+            // a route left with no point, or with the points of a route read before, goes as
+            // the read tidies the route table
             const bool gone = got.empty() && (kept_points.empty() || std::find(read_routes.begin(), read_routes.end(),
                                                                                kept_points) != read_routes.end());
             if (!gone)
