@@ -22,6 +22,11 @@ secs="${FUZZ_SECONDS:-}"
 decode_secs="${DECODE_SECONDS:-$secs}"
 if [ -n "$secs" ]; then seed="${FUZZ_SEED:-0}"; else seed="${FUZZ_SEED:-1}"; fi
 cap="${FUZZ_CAP:-120}"
+# the fixed search is the same only where the addresses are: the comparisons libFuzzer records
+# (and feeds back into its mutations) include pointers, so it runs without address randomisation
+# where the system lets it
+same_addresses=()
+if [ -z "$secs" ] && setarch "$(uname -m)" -R true 2>/dev/null; then same_addresses=(setarch "$(uname -m)" -R); fi
 cxx="${FUZZ_CXX:-clang++}"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc)
 
@@ -93,7 +98,11 @@ for t in "${targets[@]}"; do
   # sanitizer run of the tests
   leaks=""
   [ "$name" = roundtrip ] && leaks="suppressions=$PWD/tests/sanitize/lsan.supp"
-  if LSAN_OPTIONS="$leaks" "$out/$name" "${bound[@]}" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
+  # its program folder at a fixed path and Qt's hashes unseeded, so that the fixed search is
+  # the same (a long search keeps a folder of its own per run)
+  export QT_HASH_SEED=0
+  if [ -z "$secs" ]; then export ROUNDTRIP_FUZZ_DIR="$PWD/$out/roundtrip-home"; else unset ROUNDTRIP_FUZZ_DIR; fi
+  if LSAN_OPTIONS="$leaks" ${same_addresses[@]+"${same_addresses[@]}"} "$out/$name" "${bound[@]}" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$out/$name-" "$work" "tests/fixtures/fuzz/$name" >"$out/$name.log" 2>&1; then
     done_runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$')
     took=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$')
