@@ -667,8 +667,26 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
             if (!r.points.empty()) want.push_back(&r);
         int gi = 0;
         std::vector<std::vector<int>> read_routes;   // the points of the routes read so far
-        for (const Route* rp : want) {
-            const Route& r = *rp;
+        // the points of route g as read, by the waypoints written (-1: none written)
+        const auto read_points = [&](int g) {
+            std::vector<int> pts;
+            for (core::Tokens tk(core::rou[size_t(g)].keys, '$'); !tk.empty();) {
+                const std::string_view key = tk.next();
+                if (key.empty()) continue;
+                const int j = core::wayp_find(key, -1, core::wayp_anz);
+                pts.push_back(j >= 0 ? to_written[size_t(j)] : -1);
+            }
+            return pts;
+        };
+        // the points of waypoints that did not come back are counted with their waypoints
+        const auto kept_of = [&](const Route& r) {
+            std::vector<int> kept;
+            for (int p : r.points)
+                if (to_read[size_t(p)] >= 0) kept.push_back(p);
+            return kept;
+        };
+        for (size_t wi = 0; wi < want.size(); ++wi) {
+            const Route& r = *want[wi];
             const std::string wname = route_name(f, r.name);
             const auto name_fits = [&](int g) {
                 const std::string gname = core::rou[size_t(g)].name.str();
@@ -677,21 +695,18 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
                                       std::isdigit((unsigned char)gname[1]) && gname.substr(2) == wname.substr(2);
                 return gname == wname || numbered;
             };
-            // the points of waypoints that did not come back are counted with their waypoints;
-            // a route without a name none of whose waypoints came back is not the next route
-            // read, though the read numbers both alike
-            std::vector<int> kept_points;
-            for (int p : r.points)
-                if (to_read[size_t(p)] >= 0) kept_points.push_back(p);
+            const std::vector<int> kept_points = kept_of(r);
             std::vector<int> got;
-            if (gi <= core::rou_anz && !(kept_points.empty() && wname[0] == '#') && name_fits(gi)) {
-                for (core::Tokens tk(core::rou[size_t(gi)].keys, '$'); !tk.empty();) {
-                    const std::string_view key = tk.next();
-                    if (key.empty()) continue;
-                    const int j = core::wayp_find(key, -1, core::wayp_anz);
-                    got.push_back(j >= 0 ? to_written[size_t(j)] : -1);
-                }
-                ++gi;
+            if (gi <= core::rou_anz && name_fits(gi)) {
+                got = read_points(gi);
+                // the read numbers every route without a name alike: a nameless route none of
+                // whose waypoints came back is not the route read next when that one is a later
+                // nameless route, come back as it was
+                bool later = false;
+                for (size_t wj = wi + 1; wj < want.size() && kept_points.empty() && wname[0] == '#'; ++wj)
+                    later = later || (route_name(f, want[wj]->name)[0] == '#' && kept_of(*want[wj]) == got);
+                if (later) got.clear();
+                else ++gi;
             }
             if (!got.empty()) read_routes.push_back(got);
             const int common = common_run(r.points, got);
