@@ -86,6 +86,7 @@ void wp_text_write(WpWriteJob& job)
 
     write_begin(job, "TXT file");
     int unwritable = 0;
+    std::vector<bool> unwritten(size_t(std::max(core::wayp_anz + 1, 0)));   // the waypoints left out
     // the reader spells names as the receiver does: two names of the list may become one
     NameRepeats names;
     auto key = [](const core::wayp_rec& w) { return wptext_key(one_line(w.name()), vb::trim(one_line(w.comment()))); };
@@ -96,6 +97,7 @@ void wp_text_write(WpWriteJob& job)
         // a waypoint outside the grid's area has no position text: its line could not be read back
         if (!ok) {
             ++unwritable;
+            unwritten[size_t(k)] = true;
             --job.wp_count;
             return;
         }
@@ -110,7 +112,7 @@ void wp_text_write(WpWriteJob& job)
     if (unwritable > 0)
         job.shortfall = core::lang_text(9400, unwritable, lw.posform_text(), path_msg(core::selfil_name));
     names.report(job.shortfall, "Roamkit Text");
-    int unresolved = 0;
+    int unresolved = 0, left_out = 0;
 
     bool first_route = true;
     for_chosen_routes(job, [&](int r) {
@@ -125,6 +127,15 @@ void wp_text_write(WpWriteJob& job)
         double total = 0, secs = 0;
         core::Tokens corrections(ro.corrections, '$'), speeds(ro.speeds, '$');
         for (int k : route_points(ro)) {
+            // each point's tokens belong to the leg that ends at it (the first point's to none)
+            const std::string correction(corrections.next());
+            const double speed = vb::val(speeds.next());
+            // the point of a waypoint left out would name no waypoint of the file: it is left
+            // out with it, and counted
+            if (unwritten[size_t(k)]) {
+                ++left_out;
+                continue;
+            }
             ++n;
             const core::wayp_rec& w = core::wayp[k];
             unresolved += names.shared(key(w), k);
@@ -134,8 +145,7 @@ void wp_text_write(WpWriteJob& job)
                 float dist = 0;
                 int16_t bear = 0;
                 geo::dist_dir_int(w.pos(), core::wayp[last].pos(), dist, bear);
-                bear = geo::angle_norm(bear, std::string(corrections.next()));
-                double speed = vb::val(speeds.next());
+                bear = geo::angle_norm(bear, correction);
                 out += sep + core::pad_left(std::to_string(bear), 4) + sep + core::pad_left(vb::format(dist, "0.0"), 7);
                 total += dist;
                 if (speed > 0) {
@@ -146,8 +156,6 @@ void wp_text_write(WpWriteJob& job)
                 }
             } else {
                 first = k;
-                corrections.next();   // the first point's tokens belong to no leg
-                speeds.next();
             }
             last = k;
             out += nl;
@@ -162,6 +170,8 @@ void wp_text_write(WpWriteJob& job)
                    core::pad_left(std::to_string(bear), 4) + "\xB0" + nl;
         }
     });
+    if (left_out > 0)
+        shortfall_add(job.shortfall, core::lang_text(9352, left_out, lw.posform_text(), path_msg(core::selfil_name)));
     shortfall_route_points(job.shortfall, unresolved, "Roamkit Text");
     write_finish(job, core::selfil_name, out);
 }

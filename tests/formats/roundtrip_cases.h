@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -595,11 +596,15 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
     Responder rr;
     read();
     for (const std::string& o : rr.others) diffs.push_back("read showed " + o);
+    // (a route without points is none a reader keeps: the route file of a list whose routes have
+    // none holds nothing to take)
+    const bool no_route_points =
+        std::all_of(t.routes.begin(), t.routes.end(), [](const Route& r) { return r.points.empty(); });
     for (const std::string& b : rr.boxes)
-        // the file of an empty list (or the OziExplorer route file of a list without routes)
-        // gives nothing, and the read says so
+        // the file of an empty list (or the OziExplorer route file of a list without routes
+        // holding a point) gives nothing, and the read says so
         if (!datum_note(f, b) &&
-            !(test::matches_text(9366, b) && (t.wps.empty() || (t.routes.empty() && b.find(".rte") != b.npos))))
+            !(test::matches_text(9366, b) && (t.wps.empty() || (no_route_points && b.find(".rte") != b.npos))))
             diffs.push_back("read showed box: " + b);
     // a read that shows a box or window is forgiven only after a write that said something will
     // not come back
@@ -662,8 +667,26 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
             if (!r.points.empty()) want.push_back(&r);
         int gi = 0;
         std::vector<std::vector<int>> read_routes;   // the points of the routes read so far
-        for (const Route* rp : want) {
-            const Route& r = *rp;
+        // the points of route g as read, by the waypoints written (-1: none written)
+        const auto read_points = [&](int g) {
+            std::vector<int> pts;
+            for (core::Tokens tk(core::rou[size_t(g)].keys, '$'); !tk.empty();) {
+                const std::string_view key = tk.next();
+                if (key.empty()) continue;
+                const int j = core::wayp_find(key, -1, core::wayp_anz);
+                pts.push_back(j >= 0 ? to_written[size_t(j)] : -1);
+            }
+            return pts;
+        };
+        // the points of waypoints that did not come back are counted with their waypoints
+        const auto kept_of = [&](const Route& r) {
+            std::vector<int> kept;
+            for (int p : r.points)
+                if (to_read[size_t(p)] >= 0) kept.push_back(p);
+            return kept;
+        };
+        for (size_t wi = 0; wi < want.size(); ++wi) {
+            const Route& r = *want[wi];
             const std::string wname = route_name(f, r.name);
             const auto name_fits = [&](int g) {
                 const std::string gname = core::rou[size_t(g)].name.str();
@@ -672,27 +695,26 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
                                       std::isdigit((unsigned char)gname[1]) && gname.substr(2) == wname.substr(2);
                 return gname == wname || numbered;
             };
+            const std::vector<int> kept_points = kept_of(r);
             std::vector<int> got;
             if (gi <= core::rou_anz && name_fits(gi)) {
-                for (core::Tokens tk(core::rou[size_t(gi)].keys, '$'); !tk.empty();) {
-                    const std::string_view key = tk.next();
-                    if (key.empty()) continue;
-                    const int j = core::wayp_find(key, -1, core::wayp_anz);
-                    got.push_back(j >= 0 ? to_written[size_t(j)] : -1);
-                }
-                ++gi;
+                got = read_points(gi);
+                // the read numbers every route without a name alike: a nameless route none of
+                // whose waypoints came back is not the route read next when that one is a later
+                // nameless route, come back as it was
+                bool later = false;
+                for (size_t wj = wi + 1; wj < want.size() && kept_points.empty() && wname[0] == '#'; ++wj)
+                    later = later || (route_name(f, want[wj]->name)[0] == '#' && kept_of(*want[wj]) == got);
+                if (later) got.clear();
+                else ++gi;
             }
             if (!got.empty()) read_routes.push_back(got);
             const int common = common_run(r.points, got);
             const int lost = int(std::max(r.points.size(), got.size())) - common;
             if (lost == 0) continue;
             point_diffs += lost;
-            // the points of waypoints that did not come back are counted with their waypoints;
-            // a route left with none, or with the points of a route read before, goes as the
-            // read tidies the route table
-            std::vector<int> kept_points;
-            for (int p : r.points)
-                if (to_read[size_t(p)] >= 0) kept_points.push_back(p);
+            // a route left with no point, or with the points of a route read before, goes as
+            // the read tidies the route table
             const bool gone = got.empty() && (kept_points.empty() || std::find(read_routes.begin(), read_routes.end(),
                                                                                kept_points) != read_routes.end());
             if (!gone)
@@ -878,8 +900,12 @@ inline std::vector<std::string> waypoints(const Host& h, const Format& f, const 
         tol);
     // ROUNDTRIP_DUMP=1 shows the file of a case that failed
     if (!faults.empty() && std::getenv("ROUNDTRIP_DUMP")) {
-        std::ifstream in(h.path(f.file), std::ios::binary);
-        faults.push_back("file:\n" + std::string(std::istreambuf_iterator<char>(in), {}));
+        std::string file = f.file;
+        for (const std::string& name : {file, file.substr(0, file.size() - 4) + ".rte"}) {
+            std::ifstream in(h.path(name), std::ios::binary);
+            if (in && (name == file || word == "OziExplorer"))
+                faults.push_back(name + ":\n" + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
     }
     return faults;
 }

@@ -83,6 +83,7 @@ TEST_F(RoundTrip, TheBoxSaysHowManyAndWhichRecordsWillNotComeBack)
     using W = roundtrip::Wp;
     const int32_t lat = roundtrip::semi(46.95), lon = roundtrip::semi(7.44);   // Bern
     const int32_t far_lat = roundtrip::semi(-33.9), far_lon = roundtrip::semi(151.2);
+    const int32_t pole_lat = roundtrip::semi(-88.3), pole_lon = roundtrip::semi(-163.8);
     const struct Case {
         const char *word, *file;
         int posform;
@@ -127,6 +128,14 @@ TEST_F(RoundTrip, TheBoxSaysHowManyAndWhichRecordsWillNotComeBack)
          6,
          {{"IN", "", lat, lon}, {"OUT", "", far_lat, far_lon}},
          {"IN    $OUT   $", "OUT   $"},
+         {{9400, 1}, {9352, 2}}},
+        // the own text list in MGRS: a waypoint near the south pole has no position text there;
+        // the points of the routes through it are left out with it, and counted
+        {"Roamkit",
+         "m.txt",
+         4,
+         {{"IN", "", lat, lon}, {"POLE", "", pole_lat, pole_lon}},
+         {"IN    $POLE  $IN    $", "POLE  $"},
          {{9400, 1}, {9352, 2}}},
     };
     for (const Case& c : cases) {

@@ -71,10 +71,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
     platform::vector_state_clear();
-    // a program folder of its own with the data files and the texts
-    std::string tmpl = (std::filesystem::temp_directory_path() / "roamkit-fuzz-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    g_dir = tmpl;
+    // a program folder of its own with the data files and the texts: ROUNDTRIP_FUZZ_DIR names
+    // one of a fixed path (its paths go into the texts the checks compare, and libFuzzer takes
+    // compared values into its mutations: the fixed search of tests/fuzz/run.sh needs the same)
+    if (const char* fixed = std::getenv("ROUNDTRIP_FUZZ_DIR"); fixed && *fixed) {
+        g_dir = fixed;
+        std::filesystem::remove_all(g_dir);
+        std::filesystem::create_directories(g_dir);
+    } else {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "roamkit-fuzz-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        g_dir = tmpl;
+    }
     for (const auto& e : std::filesystem::directory_iterator(ROAMKIT_DATA_DIR))
         std::filesystem::copy(e.path(), g_dir / e.path().filename(), std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(std::filesystem::path(ROAMKIT_BUILD_DIR) / "roamkit.res", g_dir / "roamkit.res");
