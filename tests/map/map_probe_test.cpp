@@ -55,8 +55,9 @@ protected:
     fs::path dir;
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("map_probe_test_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');   // a table's case: "Name/A4"
+        dir = fs::temp_directory_path() / ("map_probe_test_" + std::to_string(::getpid()) + "_" + name);
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -173,6 +174,12 @@ std::vector<std::pair<std::string, WordBox>> pdf_word_list(const std::string& pd
     return words;
 }
 
+// The tables of printed sheets, one case per paper (each runs the probe for every case of its
+// table on that paper, so that the cases run apart and none takes minutes).
+class MapProbeSheet : public MapProbe, public ::testing::WithParamInterface<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Paper, MapProbeSheet, ::testing::Values("A4", "A5", "Letter"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
 // The first box of each word.
 std::map<std::string, WordBox> pdf_words(const std::string& pdf)
 {
@@ -213,7 +220,7 @@ double pdf_page_width(const std::string& pdf)
 // printable area (10 mm margins on the PDF target's sheet), and so does every word of the line:
 // a title too long for the line is cut at its end and marked "..." (pdftotext -bbox of the
 // printed PDF). A title that fits stays whole; a cut one ends before the north arrow.
-TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
+TEST_P(MapProbeSheet, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
     ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
@@ -227,57 +234,56 @@ TEST_F(MapProbe, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
         return t;
     };
     const double margin = 10, slack = 0.3;   // (pdftotext's boxes are the fonts' boxes)
-    for (const std::string paper : {"A4", "A5", "Letter"})
-        for (const int landscape : {0, 1})
-            for (const size_t length : {size_t(0), size_t(12), size_t(40), size_t(129), size_t(130), size_t(140),
-                                        size_t(400), size_t(10000)}) {
-                const std::string what = paper + (landscape ? " landscape" : " portrait") + ", " +
-                                         std::to_string(length) + " characters";
-                SCOPED_TRACE(what);
-                const std::string title = title_of(length);
-                const ShellRun r = probe(tour("--paper " + paper + (landscape ? "" : " --portrait") +
-                                              " --options \"track_titel=" + title + "\" --out " + out("t.pdf")));
-                ASSERT_EQ(r.status, 0);
-                const double page_w = pdf_page_width(out("t.pdf"));
-                ASSERT_GT(page_w, 100);
-                const std::map<std::string, std::pair<double, double>> sizes = {{"A4", {210, 297}},
-                                                                                {"A5", {148, 210}},
-                                                                                {"Letter", {215.9, 279.4}}};
-                EXPECT_NEAR(page_w, landscape ? sizes.at(paper).second : sizes.at(paper).first, 0.5);
-                // The top line: the words level with the topmost ":" (of "1 : 50 000").
-                const auto words = pdf_word_list(out("t.pdf"));
-                double top = 1e9;
-                for (const auto& [word, box] : words)
-                    if (word == ":") top = std::min(top, box.y0);
-                ASSERT_LT(top, margin + 6);
-                std::vector<std::pair<std::string, WordBox>> line;
-                for (const auto& w : words)
-                    if (std::abs(w.second.y0 - top) < 0.5) line.push_back(w);
-                std::sort(line.begin(), line.end(),
-                          [](const auto& a, const auto& b) { return a.second.x0 < b.second.x0; });
-                ASSERT_GE(line.size(), 4u);
-                for (const auto& [word, box] : line) {
-                    EXPECT_GE(box.x0, margin - slack) << word;
-                    EXPECT_LE(box.x1, page_w - margin + slack) << word;
-                }
-                const size_t n = line.size();
-                EXPECT_EQ(line[n - 4].first + line[n - 3].first + line[n - 2].first + line[n - 1].first, "1:50000");
-                std::string shown;
-                for (size_t k = 0; k + 4 < n; ++k) shown += (k ? " " : "") + line[k].first;
-                if (shown == title) continue;
-                // Cut: a start of the title, marked, filling the line.
-                ASSERT_GE(shown.size(), 4u) << shown;
-                EXPECT_EQ(shown.substr(shown.size() - 3), "...");
-                const std::string kept = shown.substr(0, shown.size() - 3);
-                EXPECT_EQ(title.compare(0, kept.size(), kept), 0) << shown;
-                // It fills the line up to the north arrow's "N" (the topmost "N"), which it leaves whole.
-                const WordBox* north = nullptr;
-                for (const auto& [word, box] : words)
-                    if (word == "N" && (!north || box.y0 < north->y0)) north = &box;
-                ASSERT_TRUE(north);
-                EXPECT_GT(line[n - 1].second.x1, north->x0 - 8) << shown;
-                EXPECT_LT(line[n - 1].second.x1, north->x0) << shown;
+    const std::string paper = GetParam();
+    for (const int landscape : {0, 1})
+        for (const size_t length :
+             {size_t(0), size_t(12), size_t(40), size_t(129), size_t(130), size_t(140), size_t(400), size_t(10000)}) {
+            const std::string what = paper + (landscape ? " landscape" : " portrait") + ", " + std::to_string(length) +
+                                     " characters";
+            SCOPED_TRACE(what);
+            const std::string title = title_of(length);
+            const ShellRun r = probe(tour("--paper " + paper + (landscape ? "" : " --portrait") +
+                                          " --options \"track_titel=" + title + "\" --out " + out("t.pdf")));
+            ASSERT_EQ(r.status, 0);
+            const double page_w = pdf_page_width(out("t.pdf"));
+            ASSERT_GT(page_w, 100);
+            const std::map<std::string, std::pair<double, double>> sizes = {{"A4", {210, 297}},
+                                                                            {"A5", {148, 210}},
+                                                                            {"Letter", {215.9, 279.4}}};
+            EXPECT_NEAR(page_w, landscape ? sizes.at(paper).second : sizes.at(paper).first, 0.5);
+            // The top line: the words level with the topmost ":" (of "1 : 50 000").
+            const auto words = pdf_word_list(out("t.pdf"));
+            double top = 1e9;
+            for (const auto& [word, box] : words)
+                if (word == ":") top = std::min(top, box.y0);
+            ASSERT_LT(top, margin + 6);
+            std::vector<std::pair<std::string, WordBox>> line;
+            for (const auto& w : words)
+                if (std::abs(w.second.y0 - top) < 0.5) line.push_back(w);
+            std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.second.x0 < b.second.x0; });
+            ASSERT_GE(line.size(), 4u);
+            for (const auto& [word, box] : line) {
+                EXPECT_GE(box.x0, margin - slack) << word;
+                EXPECT_LE(box.x1, page_w - margin + slack) << word;
             }
+            const size_t n = line.size();
+            EXPECT_EQ(line[n - 4].first + line[n - 3].first + line[n - 2].first + line[n - 1].first, "1:50000");
+            std::string shown;
+            for (size_t k = 0; k + 4 < n; ++k) shown += (k ? " " : "") + line[k].first;
+            if (shown == title) continue;
+            // Cut: a start of the title, marked, filling the line.
+            ASSERT_GE(shown.size(), 4u) << shown;
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+            const std::string kept = shown.substr(0, shown.size() - 3);
+            EXPECT_EQ(title.compare(0, kept.size(), kept), 0) << shown;
+            // It fills the line up to the north arrow's "N" (the topmost "N"), which it leaves whole.
+            const WordBox* north = nullptr;
+            for (const auto& [word, box] : words)
+                if (word == "N" && (!north || box.y0 < north->y0)) north = &box;
+            ASSERT_TRUE(north);
+            EXPECT_GT(line[n - 1].second.x1, north->x0 - 8) << shown;
+            EXPECT_LT(line[n - 1].second.x1, north->x0) << shown;
+        }
 }
 
 // A calibrated picture under the drawing: a north-up UTM picture of 200 x 150 pixels of 20 m on
@@ -1037,7 +1043,7 @@ std::string where(const WordBox& b)
 //   high as a label's box, beside it), and the caption stands left of the arrow;
 // - the labels of one grid read alike: in degrees at 1 degree every meridian's label is
 //   "E008°"-like and every parallel's "47°"-like (before, the first meridian read "E005.").
-TEST_F(MapProbe, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
+TEST_P(MapProbeSheet, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
     ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
@@ -1066,99 +1072,98 @@ TEST_F(MapProbe, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
     };
     const double slack = 0.3;   // (pdftotext's boxes are the fonts' boxes)
     int ticks_seen = 0;
+    const std::string paper = GetParam();
     for (const auto& g : grids)
-        for (const std::string paper : {"A4", "A5", "Letter"})
-            for (const int landscape : {0, 1}) {
-                const std::string what = std::string(g.what) + ", " + paper + (landscape ? " landscape" : " portrait");
-                SCOPED_TRACE(what);
-                const ShellRun r = probe(g.args + " --paper " + paper + (landscape ? "" : " --portrait") +
-                                         " --options zeigen_g=1 OK_leer=1 \"wayp_titel=" + title + "\" --out " +
-                                         out("g.pdf"));
-                ASSERT_EQ(r.status, 0);
-                const SheetMarks m = sheet_marks(out("g.pdf"));
-                ASSERT_FALSE(m.boxes.empty());
-                // Every word in its own box or clear of each box.
-                for (const auto& [word, wb] : m.words)
-                    for (const auto& b : m.boxes)
-                        if (!inside(wb, b.box, slack)) {
-                            EXPECT_LE(overlap(wb, b.box), slack)
-                                << "\"" << word << "\" at " << where(wb) << " under the box " << where(b.box);
-                        }
-                // The north arrow: the two head strokes meet at its tip.
-                std::vector<SheetMarks::Mark> arrow;
-                const auto len = [](const WordBox& s) { return std::hypot(s.x1 - s.x0, s.y1 - s.y0); };
-                for (const auto& a : m.strokes)
-                    for (const auto& b : m.strokes)
-                        if (&a != &b && std::abs(len(a.box) - std::sqrt(2.0)) < 0.05 &&
-                            std::abs(len(b.box) - std::sqrt(2.0)) < 0.05 &&
-                            std::hypot(a.box.x0 - b.box.x0, a.box.y0 - b.box.y0) < 0.01 &&
-                            std::abs(a.box.x1 - b.box.x1) > 1.9 && arrow.empty()) {
-                            for (const auto& c : m.strokes)
-                                if (std::hypot(c.box.x0 - a.box.x0, c.box.y0 - a.box.y0) < 0.01 ||
-                                    std::hypot(c.box.x1 - a.box.x0, c.box.y1 - a.box.y0) < 0.01)
-                                    arrow.push_back(c);
-                        }
-                ASSERT_GE(arrow.size(), 3u) << "the arrow's shaft and head";
-                // Ticks: vertical strokes as high as a box beside them.
-                std::vector<SheetMarks::Mark> ticks;
-                for (const auto& s : m.strokes) {
-                    if (std::abs(s.box.x1 - s.box.x0) > 0.01 || std::abs(s.box.y1 - s.box.y0) < 0.5) continue;
-                    for (const auto& b : m.boxes)
-                        if (std::abs(std::min(s.box.y0, s.box.y1) - b.box.y0) < 0.05 &&
-                            std::abs(std::max(s.box.y0, s.box.y1) - b.box.y1) < 0.05 && b.box.x0 > s.box.x0 &&
-                            b.box.x0 - s.box.x0 < 1.5) {
-                            ticks.push_back(s);
-                            break;
-                        }
-                }
-                ASSERT_GE(ticks.size(), 2u) << "the easting labels' ticks";
-                ticks_seen += int(ticks.size());
-                for (const auto* set : {&arrow, &ticks})
-                    for (const auto& s : *set)
-                        for (const auto& b : m.boxes)
-                            if (b.order > s.order) {
-                                EXPECT_FALSE(passes_inside(s.box, b.box, 0.05))
-                                    << "the stroke " << where(s.box) << " under the box " << where(b.box);
-                            }
-                // The caption: the top line, left of the arrow.
-                double arrow_left = 1e9;
-                for (const auto& s : arrow) arrow_left = std::min({arrow_left, s.box.x0, s.box.x1});
-                for (const auto& [word, wb] : m.words)
-                    if (word == ":" && wb.y0 < 20) {
-                        for (const auto& [w2, b2] : m.words)
-                            if (std::abs(b2.y0 - wb.y0) < 0.5) {
-                                EXPECT_LT(b2.x1, arrow_left) << w2;
-                            }
+        for (const int landscape : {0, 1}) {
+            const std::string what = std::string(g.what) + ", " + paper + (landscape ? " landscape" : " portrait");
+            SCOPED_TRACE(what);
+            const ShellRun r = probe(g.args + " --paper " + paper + (landscape ? "" : " --portrait") +
+                                     " --options zeigen_g=1 OK_leer=1 \"wayp_titel=" + title + "\" --out " +
+                                     out("g.pdf"));
+            ASSERT_EQ(r.status, 0);
+            const SheetMarks m = sheet_marks(out("g.pdf"));
+            ASSERT_FALSE(m.boxes.empty());
+            // Every word in its own box or clear of each box.
+            for (const auto& [word, wb] : m.words)
+                for (const auto& b : m.boxes)
+                    if (!inside(wb, b.box, slack)) {
+                        EXPECT_LE(overlap(wb, b.box), slack)
+                            << "\"" << word << "\" at " << where(wb) << " under the box " << where(b.box);
                     }
-                if (!g.degrees) continue;
-                // Labels of one grid read alike.
-                // (pdftotext writes UTF-8: the degree sign is C2 B0)
-                const std::regex meridian("[EW][0-9]{3}.*"), parallel("[0-9]{2}(\\.|\xC2\xB0).*");
-                const std::regex meridian_whole("[EW][0-9]{3}\xC2\xB0"), parallel_whole("[0-9]{2}\xC2\xB0");
-                // at finer steps every label of a kind has one shape (its digits as 9s)
-                const auto shape = [](std::string w) {
-                    for (char& c : w)
-                        if (c >= '0' && c <= '9') c = '9';
-                    return w;
-                };
-                int meridians = 0, parallels = 0;
-                std::string m_shape, p_shape;
-                for (const auto& [word, wb] : m.words) {
-                    const bool is_m = std::regex_match(word, meridian),
-                               is_p = !is_m && std::regex_match(word, parallel);
-                    if (!is_m && !is_p) continue;
-                    ++(is_m ? meridians : parallels);
-                    if (g.degrees == 1) {
-                        EXPECT_TRUE(std::regex_match(word, is_m ? meridian_whole : parallel_whole)) << word;
-                    } else {
-                        std::string& first = is_m ? m_shape : p_shape;
-                        if (first.empty()) first = shape(word);
-                        EXPECT_EQ(shape(word), first) << word;
+            // The north arrow: the two head strokes meet at its tip.
+            std::vector<SheetMarks::Mark> arrow;
+            const auto len = [](const WordBox& s) { return std::hypot(s.x1 - s.x0, s.y1 - s.y0); };
+            for (const auto& a : m.strokes)
+                for (const auto& b : m.strokes)
+                    if (&a != &b && std::abs(len(a.box) - std::sqrt(2.0)) < 0.05 &&
+                        std::abs(len(b.box) - std::sqrt(2.0)) < 0.05 &&
+                        std::hypot(a.box.x0 - b.box.x0, a.box.y0 - b.box.y0) < 0.01 &&
+                        std::abs(a.box.x1 - b.box.x1) > 1.9 && arrow.empty()) {
+                        for (const auto& c : m.strokes)
+                            if (std::hypot(c.box.x0 - a.box.x0, c.box.y0 - a.box.y0) < 0.01 ||
+                                std::hypot(c.box.x1 - a.box.x0, c.box.y1 - a.box.y0) < 0.01)
+                                arrow.push_back(c);
                     }
-                }
-                EXPECT_GE(meridians, 2);
-                EXPECT_GE(parallels, 2);
+            ASSERT_GE(arrow.size(), 3u) << "the arrow's shaft and head";
+            // Ticks: vertical strokes as high as a box beside them.
+            std::vector<SheetMarks::Mark> ticks;
+            for (const auto& s : m.strokes) {
+                if (std::abs(s.box.x1 - s.box.x0) > 0.01 || std::abs(s.box.y1 - s.box.y0) < 0.5) continue;
+                for (const auto& b : m.boxes)
+                    if (std::abs(std::min(s.box.y0, s.box.y1) - b.box.y0) < 0.05 &&
+                        std::abs(std::max(s.box.y0, s.box.y1) - b.box.y1) < 0.05 && b.box.x0 > s.box.x0 &&
+                        b.box.x0 - s.box.x0 < 1.5) {
+                        ticks.push_back(s);
+                        break;
+                    }
             }
+            ASSERT_GE(ticks.size(), 2u) << "the easting labels' ticks";
+            ticks_seen += int(ticks.size());
+            for (const auto* set : {&arrow, &ticks})
+                for (const auto& s : *set)
+                    for (const auto& b : m.boxes)
+                        if (b.order > s.order) {
+                            EXPECT_FALSE(passes_inside(s.box, b.box, 0.05))
+                                << "the stroke " << where(s.box) << " under the box " << where(b.box);
+                        }
+            // The caption: the top line, left of the arrow.
+            double arrow_left = 1e9;
+            for (const auto& s : arrow) arrow_left = std::min({arrow_left, s.box.x0, s.box.x1});
+            for (const auto& [word, wb] : m.words)
+                if (word == ":" && wb.y0 < 20) {
+                    for (const auto& [w2, b2] : m.words)
+                        if (std::abs(b2.y0 - wb.y0) < 0.5) {
+                            EXPECT_LT(b2.x1, arrow_left) << w2;
+                        }
+                }
+            if (!g.degrees) continue;
+            // Labels of one grid read alike.
+            // (pdftotext writes UTF-8: the degree sign is C2 B0)
+            const std::regex meridian("[EW][0-9]{3}.*"), parallel("[0-9]{2}(\\.|\xC2\xB0).*");
+            const std::regex meridian_whole("[EW][0-9]{3}\xC2\xB0"), parallel_whole("[0-9]{2}\xC2\xB0");
+            // at finer steps every label of a kind has one shape (its digits as 9s)
+            const auto shape = [](std::string w) {
+                for (char& c : w)
+                    if (c >= '0' && c <= '9') c = '9';
+                return w;
+            };
+            int meridians = 0, parallels = 0;
+            std::string m_shape, p_shape;
+            for (const auto& [word, wb] : m.words) {
+                const bool is_m = std::regex_match(word, meridian), is_p = !is_m && std::regex_match(word, parallel);
+                if (!is_m && !is_p) continue;
+                ++(is_m ? meridians : parallels);
+                if (g.degrees == 1) {
+                    EXPECT_TRUE(std::regex_match(word, is_m ? meridian_whole : parallel_whole)) << word;
+                } else {
+                    std::string& first = is_m ? m_shape : p_shape;
+                    if (first.empty()) first = shape(word);
+                    EXPECT_EQ(shape(word), first) << word;
+                }
+            }
+            EXPECT_GE(meridians, 2);
+            EXPECT_GE(parallels, 2);
+        }
     EXPECT_GT(ticks_seen, 0);
 }
 

@@ -65,6 +65,7 @@ ReceiverSim::ReceiverSim()
         throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
     path_ = name;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     thread_ = std::thread([this] { run(); });
 }
 
@@ -74,6 +75,17 @@ ReceiverSim::~ReceiverSim()
     hang_up();
     if (slave_ >= 0) ::close(slave_);
     slave_ = -1;
+    for (int& fd : wake_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+void ReceiverSim::wake()
+{
+    if (wake_[1] < 0) return;
+    const ssize_t n = ::write(wake_[1], "w", 1);   // a full pipe wakes it as well
+    (void)n;
 }
 
 // Closing the master side hangs up the line. The simulator's own slave descriptor stays open
@@ -86,6 +98,7 @@ void ReceiverSim::hang_up()
         std::lock_guard<std::mutex> l(m_);
         stop_ = true;
     }
+    wake();
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) ::close(master_);
     master_ = -1;
@@ -110,8 +123,11 @@ void ReceiverSim::attach(FakeClock& clock, const platform::Comm& host)
 
 void ReceiverSim::time_is(double t)
 {
-    std::lock_guard<std::mutex> l(m_);
-    fake_now_ = t;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        fake_now_ = t;
+    }
+    wake();
 }
 
 bool ReceiverSim::settled()
@@ -482,14 +498,20 @@ void ReceiverSim::fault(Fault f, int id, int nth, double late)
 
 void ReceiverSim::send_raw(const std::string& bytes)
 {
-    std::lock_guard<std::mutex> l(m_);
-    queue_write(bytes, 0);
+    {
+        std::lock_guard<std::mutex> l(m_);
+        queue_write(bytes, 0);
+    }
+    wake();
 }
 
 void ReceiverSim::send_packet(int wire_id, const std::string& data)
 {
-    std::lock_guard<std::mutex> l(m_);
-    queue_write(rec::frame(wire_id, data), 0);
+    {
+        std::lock_guard<std::mutex> l(m_);
+        queue_write(rec::frame(wire_id, data), 0);
+    }
+    wake();
 }
 
 // ---- record ---------------------------------------------------------------------------------------
@@ -572,9 +594,14 @@ void ReceiverSim::run()
                 timeout_ms = wait <= 0 || clock_ ? 1 : std::min(5, int(wait * 1000.0) + 1);
             }
         }
-        pollfd p{master_, POLLIN, 0};
-        int r = ::poll(&p, 1, timeout_ms);
-        if (r > 0 && (p.revents & POLLIN)) {
+        pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        int r = ::poll(p, 2, timeout_ms);
+        if (r > 0 && (p[1].revents & POLLIN)) {
+            char drain[64];
+            while (::read(wake_[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (r > 0 && (p[0].revents & POLLIN)) {
             ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
                 std::lock_guard<std::mutex> l(m_);

@@ -246,6 +246,11 @@ private:
 
     std::string path_;
     int master_ = -1, slave_ = -1;
+    // A pipe that wakes the thread at once when the fake clock moves or the test queues bytes:
+    // on the fake clock every due byte goes out as soon as the clock reaches it, not at the
+    // thread's next look around (a paced frame would take a real millisecond per byte).
+    int wake_[2] = {-1, -1};
+    void wake();
     FakeClock* clock_ = nullptr;
     const platform::Comm* host_ = nullptr;
     double fake_now_ = 0;
