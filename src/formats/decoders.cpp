@@ -1726,7 +1726,8 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     bool named = false, any_known = false;
     std::vector<LineDiag> unknown;
-    RouteCut open_route;   // the route since its "R  " line, until its "E  " line
+    RouteCut open_route;      // the route since its "R  " line, until its "E  " line
+    int nameless_route = 0;   // the line of a route line without its name, while no line follows
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
@@ -1734,6 +1735,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
         std::string rest = vb::mid(lines[li].text, 4);
         if (gardown_type(type)) any_known = true;
         else if (!empty_line(lines[li].text)) unknown.push_back({number, "unknown record"});
+        if (!empty_line(lines[li].text)) nameless_route = 0;
         if (named && (type == "W  " || type == "WR ")) ++open_route.points;
         if (type == "D  ") {
             // the datum's name, and no record after it
@@ -1749,6 +1751,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
             }
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest));
             named = !blank(rest);
+            if (!named) nameless_route = number;
             open_route = RouteCut{vb::trim(rest), 0};
         } else if (type == "E  ") {
             // the route's number is the line's one field: more is the next line run into it (the
@@ -1795,6 +1798,8 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
         d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size(), {}, 1));
         d.cut_route = open_route;
     }
+    // a route line that ends the file before its name was cut short within it
+    if (nameless_route) d.bad.push_back({nameless_route, "route line cut short"});
     foreign_lines_end(d, any_known, std::move(unknown));
     return d;
 }

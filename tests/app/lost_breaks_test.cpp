@@ -904,7 +904,8 @@ bool taken_from(std::vector<std::string> got, std::vector<std::string> whole)
 
 // A file cut short (a copy broken off, a full disk) where its format shows that more must follow:
 // the end of the file inside a route that the format closes with an end line (the own text list's
-// "<end>", Gardown's "E  "), a route line whose points are missing (OziExplorer), fewer points
+// "<end>", Gardown's "E  "), a route line whose points are missing (OziExplorer), a Gardown route
+// line cut before its name (after its type or its number), fewer points
 // than the head of an OziExplorer track announces, an own track file's record cut within its
 // position (every version), a StreetAtlas waypoint line cut before its text. The files are the
 // program's own writers' (the hand layout for the own track file's older versions), cut at one
@@ -970,6 +971,10 @@ TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarked
          [&](const std::string& t) { return after_line(t, "0,2,255,", 2); }, 2528},
         {"Gardown, before the last route's end line", "Gardown", "w.gd", "W_CWR", "",
          [&](const std::string& t) { return t.find("E  02"); }, 2527, "RTWO:WPB   $WPC   $"},
+        {"Gardown, in the last route's line before its name", "Gardown", "w.gd", "W_CWR", "",
+         [&](const std::string& t) { return t.find("R  02") + 5; }, 2535},
+        {"Gardown, in the last route's line after its type", "Gardown", "w.gd", "W_CWR", "",
+         [&](const std::string& t) { return t.find("R  02") + 3; }, 2535},
         {"StreetAtlas, before the last waypoint's text", "StreetAtlas", "s.txt", "W_CW", "",
          [&](const std::string& t) { return t.find(',', t.find(',', last_line(t)) + 1) + 1; }, 2535},
         {"own track file, after the last record's letter", "Track", "t.t", "T_C", "",
