@@ -19,7 +19,10 @@ void edit_wire()
     hooks.wp_dialog_show = [](WpDialogFields& f) { edit::wp_dialog_show(f); };
     hooks.such_show = [] { edit::such_show(); };
     hooks.selwp_show = [](int caption) { edit::selwp_show(caption); };
-    hooks.hook_selrou_choose = [](const std::string& caption) { return edit::selrou_choose(caption); };
+    hooks.hook_selrou_choose = [](const std::string& caption) {
+        std::string chosen = edit::selrou_choose(caption);
+        return edit::selrou::instance().dismissed ? std::string() : chosen;
+    };
     hooks.route_editor = [] { return static_cast<QWidget*>(&edit::Routen::instance()); };
 
     edit::hooks.main_window = []() -> QWidget* { return Form1::loaded() ? &Form1::instance() : nullptr; };

@@ -149,6 +149,9 @@ public:
 
     // ---- list --------------------------------------------------------------------------------
     void sort_Click();
+    // The key (item data of `sort`) the list was last sorted by: a dismissed route chooser puts
+    // the box back to it.
+    int sort_key_sorted = 0;
     void sort_oben_Click();
     void wayp_Click();
     void wayp_DblClick();

@@ -50,8 +50,8 @@ struct Hooks {
     std::function<void(int caption)> selwp_show;
 
     // The route chooser `selrou` for the route-distance sort key: shows the chooser modally with
-    // the given caption and returns one character per route ("1" chosen, "0" not). Unset, every
-    // route counts as chosen.
+    // the given caption and returns one character per route ("1" chosen, "0" not), or "" when
+    // the chooser was dismissed (Escape, its close button). Unset, every route counts as chosen.
     std::function<std::string(const std::string& caption)> hook_selrou_choose;
 
     // ---- route editor ------------------------------------------------------------------------

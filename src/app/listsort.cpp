@@ -125,12 +125,22 @@ void Form1::sort_Click()
             std::string sel;
             if (hooks.hook_selrou_choose) sel = hooks.hook_selrou_choose(core::lang_text(3840));
             else sel = std::string(size_t(core::rou_anz + 1), '1');
+            if (sel.empty()) {
+                // The chooser was dismissed: the list stays sorted as it was, and the box shows
+                // that key again.
+                int back = 0;
+                for (int i = 0; i < sort->ListCount(); ++i)
+                    if (sort->ItemData(i) == sort_key_sorted) back = i;
+                sort->choose_again(back);
+                return;
+            }
             core::rou_sel = sel;
         } else {
             core::rou_sel.clear();
         }
     }
     core::list_fast = false;
+    sort_key_sorted = sort->ItemData(sort->ListIndex());
     wayp_sort();
 }
 

@@ -323,10 +323,7 @@ void WAYPOINT::Form_Activate()
         frames_place();
         alt_m->setText(platform::to_q(core::alt_unit));
 
-        if (core::gar_prox) {
-            prox_val = int16_t(vb::cint(vb::val(geo::dec_point(text(Prox_feld))) * 10));
-            wp_show_prox();
-        }
+        prox_show_filled();
         ++own_write_;
         set_text(Massstab_feld, geo::scale_text(int32_t(core::massstab)));
         --own_write_;
@@ -982,6 +979,15 @@ void WAYPOINT::Prox_feld_Change()
     });
 }
 
+// The proximity as fill wrote it (kilometres) becomes the value edited and is shown again in the
+// field's unit, white.
+void WAYPOINT::prox_show_filled()
+{
+    if (!core::gar_prox) return;
+    prox_val = int16_t(vb::cint(vb::val(geo::dec_point(text(Prox_feld))) * 10));
+    wp_show_prox();
+}
+
 void WAYPOINT::wp_show_prox()
 {
     if (!core::gar_prox) return;
@@ -1513,6 +1519,7 @@ void WAYPOINT::naechst_DblClick(int index)
         const int16_t saved = edit_state;
         edit_state = -1;
         fill(j);
+        prox_show_filled();
         edit_state = saved < 1 ? saved : 1;
         symb_changed = mode_changed = prox_changed = false;
         break;

@@ -163,6 +163,7 @@ public:
     void wp_show_relpos();
     void wp_show_nearest();
     void wp_show_prox();
+    void prox_show_filled();
 
     // The position of the texts (zone, lon + TAB + lon_rel, lat + TAB + lat_rel); false when
     // they name no place.

@@ -248,8 +248,9 @@ TEST_F(Choosers, TheTrackChooserKeepsTheSelectedSections)
               (std::vector<bool>{true, true, true}));
 }
 
-// A chooser closed with Escape or its close button chooses nothing: the sort by routes takes no
-// route, the track download keeps no section; the route list offers again what it offered.
+// A chooser closed with Escape or its close button chooses nothing: the sort by routes is told
+// that it was dismissed, the track download keeps no section; the route list offers again what
+// it offered.
 TEST_F(Choosers, ADismissedChooserChoosesNothing)
 {
     routes({"A     $", "B     $", "C     $"});
@@ -278,7 +279,7 @@ TEST_F(Choosers, ADismissedChooserChoosesNothing)
             EXPECT_EQ(selection(d.Routen_m), (std::vector<bool>{true, false, false}));
             return leave(d, d.Routen_m, dismiss);
         });
-        EXPECT_EQ(app::hooks.hook_selrou_choose(core::lang_text(3840)), "000");
+        EXPECT_EQ(app::hooks.hook_selrou_choose(core::lang_text(3840)), "");
         EXPECT_TRUE(s.done());
     }
     const std::vector<std::string> lines{"DAY1", "DAY2", "DAY3"};

@@ -475,6 +475,46 @@ TEST_F(WpStore, AProximityTypedBeyondTheRangeIsRedAndStoredAs999)
     });
 }
 
+// A double click on a nearest waypoint fills the dialog with that waypoint: its proximity is
+// written by the program in the field's unit (miles here), and a field that was red from an
+// out-of-range entry turns white, also when the text written happens to be the one typed.
+TEST_F(WpStore, ANearestWaypointTakenByDoubleClickShowsItsProximityWhite)
+{
+    core::gar_prox = true;
+    core::dist_unit_i = 1;   // miles
+    core::units_apply();
+    const int a = add_wp("A", pos(47, 8));
+    core::wayp[a].prox = 10;
+    const int b = add_wp("B", pos(47.01, 8));
+    core::wayp[b].prox = 999;   // 99.9 km, 62.1 miles
+    test::Scripted s;
+    dlg().fill(a);
+    show(
+        s,
+        [&](WAYPOINT& d) {
+            d.show();
+            QApplication::setActiveWindow(&d);   // the desktop activates the shown dialog
+            QApplication::processEvents();
+            ASSERT_TRUE(d.Prox_feld->isVisible());
+            QTest::mouseClick(d.Prox_feld, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), d.Prox_feld);
+            QTest::keyClick(d.Prox_feld, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d.Prox_feld, "99.9");   // 160 km: beyond the range
+            EXPECT_EQ(platform::back_color(d.Prox_feld), 0x0000FF);
+            ASSERT_EQ(d.naechst_key[0], "B     ");
+            ASSERT_TRUE(d.naechst[0]->isVisible());
+            QTest::mouseDClick(d.naechst[0], Qt::LeftButton);
+            EXPECT_EQ(core::wayp_akt, b);
+            EXPECT_EQ(txt(d.Prox_feld), "62.1");
+            EXPECT_EQ(platform::back_color(d.Prox_feld), 0xFFFFFF);
+            QTest::mouseClick(d.Abbr, Qt::LeftButton);
+        },
+        [](test::Scripted& s) { s.box_text(4300, platform::vbOK); });
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(core::wayp[a].prox, 10);
+    EXPECT_EQ(core::wayp[b].prox, 999);
+}
+
 TEST_F(WpStore, ProximityShownInTheDistanceUnitOrMapMillimetres)
 {
     core::gar_prox = true;

@@ -38,6 +38,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QLineEdit>
 
@@ -693,4 +694,66 @@ TEST_F(CrossWindow, TheTrackDownloadsResultIsInFrontOfTheMapPanel)
     EXPECT_TRUE(result.isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &result);
     rlink::gar_port_close();
+}
+
+// The route chooser of the sort by routes closed with Escape or its close button changes nothing:
+// the list keeps its order and lines, the sort box shows the key it was sorted by again and the
+// routes chosen for the sort stay; OK still sorts by the routes ticked.
+TEST_F(CrossWindow, ADismissedRouteChooserLeavesTheListSortedAsItWas)
+{
+    add_wp("BBBBBB", 1.0, 1.0);
+    add_wp("AAAAAA", 2.0, 2.0);
+    add_wp("CCCCCC", 3.0, 3.0);
+    core::rou_rec r;
+    r.name = "ONE";
+    r.keys = core::wayp_name(2) + "$";
+    core::rou_add(r);
+    app::Form1& f = app::Form1::instance();
+    int key = -1;
+    for (int i = 0; i < f.sort->ListCount(); ++i)
+        if (f.sort->List(i) == core::lang_text(1090)) key = i;
+    ASSERT_GE(key, 0);
+    const auto lines = [] {
+        std::vector<std::string> l;
+        for (int i = 0; i < core::wayp_box.count(); ++i) l.push_back(core::wayp_box.line(i));
+        return l;
+    };
+    const std::vector<std::string> before = lines();
+    const std::string key_before = f.sort->Text(), sel_before = core::rou_sel;
+    ASSERT_NE(key_before, core::lang_text(1090));
+    // the list is sorted again (the sort job runs) only after OK
+    const auto pick_routes_key = [&](const std::function<void(edit::selrou&)>& act, bool sorts) {
+        test::Scripted s;
+        s.modal("selrou", [&](QWidget* w) {
+            auto& d = *static_cast<edit::selrou*>(w);
+            d.show();
+            QApplication::setActiveWindow(&d);   // the desktop activates the shown chooser
+            QApplication::processEvents();
+            act(d);
+            EXPECT_FALSE(d.isVisible());
+            return platform::ModalAccepted;
+        });
+        if (sorts) s.modal("op", app::Op::run_shown);
+        f.sort->setCurrentIndex(key);
+        emit f.sort->activated(key);
+        EXPECT_TRUE(s.done());
+    };
+    const std::function<void(edit::selrou&)> escape = [](edit::selrou& d) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->window(), &d);
+        QTest::keyClick(focused, Qt::Key_Escape);
+    };
+    const std::function<void(edit::selrou&)> close_button = [](edit::selrou& d) { EXPECT_TRUE(d.close()); };
+    for (const auto& dismiss : {escape, close_button}) {
+        pick_routes_key(dismiss, false);
+        EXPECT_EQ(lines(), before);
+        EXPECT_EQ(f.sort->Text(), key_before);
+        EXPECT_EQ(core::rou_sel, sel_before);
+    }
+    pick_routes_key([](edit::selrou& d) { QTest::mouseClick(d.OK, Qt::LeftButton); }, true);
+    EXPECT_EQ(f.sort->Text(), core::lang_text(1090));
+    EXPECT_EQ(core::rou_sel, "1");
+    EXPECT_NE(lines(), before);
+    edit::selrou::unload();
 }
