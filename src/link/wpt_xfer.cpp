@@ -354,7 +354,8 @@ void G_W_schreiben()
             const int after = records_count(r);
             // its Xfer_Cmplt ends the download the count command started
             records_refuse(Cmnd_Transfer_Wpt, r);
-            std::string text = before_known ? core::lang_text(2980, after, after - before) : core::lang_text(2981, after);
+            std::string text = before_known ? core::lang_text(2980, after, after - before)
+                                            : core::lang_text(2981, after);
             if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
             finish(text);
         }
