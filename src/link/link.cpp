@@ -397,9 +397,13 @@ std::string finish(const Exchange& ex, int awaited)
     gar_last_fail.clear();
     std::string reply = gar_rx;
     // An ACK that answers a NAK sent after a silent wait may repeat the receiver's answer to the
-    // packet before (this one never reached it, and both name the same id): the packet does not
-    // count as acknowledged.
-    if (awaited == Pid_Ack_Byte && g_line.quiet_naks != ex.quiet_before && rx_id() == Pid_Ack_Byte) return "";
+    // packet before (this one never reached it, and both name the same id, or it names none): the
+    // packet does not count as acknowledged. One that names this packet when the packet before
+    // had another id (the Xfer_Cmplt that ends an upload, whose first ACK was lost) answers this
+    // one: the ACK of the packet before names that one and is passed over.
+    if (awaited == Pid_Ack_Byte && g_line.quiet_naks != ex.quiet_before && rx_id() == Pid_Ack_Byte &&
+        (rx_named() < 0 || rx_named() == g_line.prev_id))
+        return "";
     // after a NAK or a bad frame more copies of the reply may be on the way (the receiver's
     // answers to each NAK or to each copy of the frame it took): taken off the line until the last
     // frame written and an answer to it had the time to cross

@@ -265,6 +265,8 @@ void G_W_schreiben()
         // ended at once
         std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
         const int before = records_count(r);
+        // a count before that did not come is not taken for none: the gain after is not told then
+        const bool before_known = reply_id(r) == pid_l002(Pid_Records) && r.size() >= 5;
         records_refuse(Cmnd_Transfer_Wpt, r);
 
         // A proximity part that did not finish leads the job's result, whatever the waypoint
@@ -352,7 +354,8 @@ void G_W_schreiben()
             const int after = records_count(r);
             // its Xfer_Cmplt ends the download the count command started
             records_refuse(Cmnd_Transfer_Wpt, r);
-            std::string text = core::lang_text(2980, after, after - before);
+            std::string text = before_known ? core::lang_text(2980, after, after - before)
+                                            : core::lang_text(2981, after);
             if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
             finish(text);
         }

@@ -1,8 +1,9 @@
 // The end of a transfer, through the program's own jobs against the receiver simulator: an upload
 // whose closing Xfer_Cmplt the unit never takes (the line goes deaf at that moment, for good or
 // for 0.3 s) is not told as sent, and the waypoint count after is not asked of a unit whose upload
-// is still open; a download that lost only the unit's closing Xfer_Cmplt tells that every record
-// came.
+// is still open; an end whose ACK was lost once and came again on the host's NAK counts; the gain
+// in waypoints is told only with the count before; a download that lost only the unit's closing
+// Xfer_Cmplt tells that every record came.
 #include "app/op.h"
 #include "app/op2.h"
 #include "core/routes.h"
@@ -31,6 +32,16 @@ std::string wname(int k)
 }
 int32_t wlat(int k) { return (k + 1) * 52000; }
 int32_t wlon(int k) { return -(k + 1) * 41000; }
+// Waypoint k as the unit holds it.
+Wpt unit_wpt(int k)
+{
+    Wpt w;
+    w.ident = wname(k);
+    w.lat = wlat(k);
+    w.lon = wlon(k);
+    w.color = 255;
+    return w;
+}
 
 using Boxes = test::TransferBoxes;
 
@@ -257,11 +268,7 @@ TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
         fresh_receiver(profile);
         std::vector<std::string> w, p;
         for (int k = 0; k < 5; ++k) {
-            Wpt s;
-            s.ident = wname(k);
-            s.lat = wlat(k);
-            s.lon = wlon(k);
-            s.color = 255;
+            Wpt s = unit_wpt(k);
             if (k < 3) w.push_back(wpt(108, s));
             s.dst = 500;
             p.push_back(wpt(403, s));
@@ -275,5 +282,106 @@ TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
         EXPECT_EQ(op2(), core::lang_text(9116, 5));
         ASSERT_EQ(core::wayp_anz, 2);
         for (int k = 0; k < 3; ++k) EXPECT_GT(core::wayp[k].prox, 0) << k;
+    }
+}
+
+// The unit takes the host's Xfer_Cmplt and its ACK is lost on the way (once): the host asks again
+// with a NAK, and the unit sends that ACK again, naming the Xfer_Cmplt (its ACK of the last record
+// names that record, so it cannot be taken for it). The unit holds the upload, and the job tells it
+// as sent, with the waypoint count asked after; for the proximity part's end and for the
+// waypoints' end alike. Before, an ACK that came after such a NAK never counted, and every one of
+// these uploads was told as not confirmed, the count not asked.
+TEST_F(TransferEnd, AnEndWhoseAckWasLostOnceAndCameAgainIsToldAsSent)
+{
+    enum Kind { Track, Routes, Waypoints, WithProximity };
+    struct Row {
+        const char* what;
+        Kind kind;
+        int end;   // the upload end whose ACK is lost (1: the first)
+    };
+    const Row rows[] = {
+        {"track", Track, 1},
+        {"routes", Routes, 1},
+        {"waypoints", Waypoints, 1},
+        {"proximity part's end", WithProximity, 1},
+        {"waypoints' end after the proximity part", WithProximity, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto choose = [&row] {
+            rlink::hooks.selwp_choice = [&row] {
+                return rlink::SendChoice{row.kind != Routes, false, row.kind == Routes, false, {}, 1};
+            };
+        };
+        // on a clean line first: the unit answers every packet of the host but ACK and NAK with an
+        // ACK, so the ACK of the wanted Xfer_Cmplt is the ACK numbered by the packets up to it
+        fresh_with_tables(row.kind == WithProximity);
+        choose();
+        int nth = 0;
+        {
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            app::job_run(row.kind == Track ? "T_S" : "W_S");
+            int answered = 0, ends = 0;
+            bool upload = false;
+            for (const SimPacket& p : sim->received()) {
+                if (p.id == 6 || p.id == 21) continue;
+                ++answered;
+                upload = upload || p.id == 27;
+                if (upload && p.id == 12) {
+                    upload = false;
+                    if (++ends == row.end) nth = answered;
+                }
+            }
+        }
+        ASSERT_GT(nth, 0);
+
+        fresh_with_tables(row.kind == WithProximity);
+        choose();
+        sim->set_store_at_end(true);
+        sim->fault(ReceiverSim::Fault::Drop, 6, nth);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run(row.kind == Track ? "T_S" : "W_S");
+        switch (row.kind) {
+        case Track:
+            EXPECT_EQ(op2(), core::lang_text(2830, n));
+            EXPECT_EQ(sim->track().size(), size_t(n + 1));
+            break;
+        case Routes:
+            EXPECT_EQ(op2(), core::lang_text(2810, 3));
+            EXPECT_EQ(sim->routes().size(), size_t(packets));
+            break;
+        case Waypoints:
+        case WithProximity:
+            EXPECT_EQ(op2(), core::lang_text(2980, n, n));
+            EXPECT_EQ(sim->waypoints().size(), size_t(n));
+            break;
+        }
+        if (row.kind == WithProximity) {
+            EXPECT_EQ(sim->proximity().size(), size_t(n / 2));
+        }
+    }
+}
+
+// The count before a waypoint upload did not come (the unit's Records packet lost, and no retries
+// agreed): the count after is told without the gain, which would take the count before for none.
+// Before, a unit that held three waypoints and took ten more was told to hold "13 (13 more)".
+TEST_F(TransferEnd, TheGainIsNotToldWhenTheCountBeforeDidNotCome)
+{
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "count before lost" : "control: count before came");
+        fresh_with_tables(false);
+        rlink::gar_retry = false;
+        std::vector<std::string> held;
+        for (int k = 20; k < 23; ++k) held.push_back(wpt(108, unit_wpt(k)));
+        sim->set_waypoints(held);
+        if (lost) sim->fault(ReceiverSim::Fault::Drop, 27, 1);
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_S");
+        EXPECT_EQ(op2(), lost ? core::lang_text(2981, n + 3) : core::lang_text(2980, n + 3, n));
+        EXPECT_EQ(sim->waypoints().size(), size_t(n + 3));
     }
 }
