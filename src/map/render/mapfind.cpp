@@ -570,6 +570,26 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         if (!in.read(b.data(), b.size())) return false;
         bytes.push_back(std::move(b));
     }
+    // A sequential frame's scan headers carry the spectral range and approximation bytes of
+    // progressive scans, which its decoder ignores; some writers leave them zero, and the decoder
+    // warns of it before any damage could be told. They are given the values it expects.
+    bool sequential = false;
+    for (const QByteArray& b : bytes) {
+        const int m = b.size() >= 2 ? uint8_t(b[1]) : 0;
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            sequential = m == 0xC0 || m == 0xC1 || m == 0xC5 || m == 0xC9 || m == 0xCD;
+            break;
+        }
+    }
+    for (size_t i = 0; sequential && i < bytes.size(); ++i) {
+        QByteArray& b = bytes[i];
+        if (!jp.parts[i].scan || b.size() < 4) continue;
+        const qsizetype end = 2 + (qsizetype(uint8_t(b[2])) << 8 | uint8_t(b[3]));
+        if (end < 5 || end > b.size()) continue;
+        b[end - 3] = '\x00';
+        b[end - 2] = '\x3F';
+        b[end - 1] = '\x00';
+    }
     // the first `n` parts, each scan without the bytes left over at its end
     std::vector<int> left_over(bytes.size(), 0);
     const auto stream = [&](size_t n) {
