@@ -623,14 +623,14 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
 // "Invalid SOS parameters for sequential JPEG"), and
 // either of them cut halfway through its scan and closed by an end marker, a progressive JPEG
 // (`-interlace JPEG`) with 5 bytes put before its second scan, and that one cut in its last
-// scan and closed by an end marker; the GIF with its
+// scan and closed by an end marker, and that one without its fifth scan; the GIF with its
 // LZW code size (the byte after the picture's descriptor and colour table, walked by the GIF
 // description) set to 0 or 12, with its picture's width (descriptor bytes 5-6) set to 0, and a
 // file b.gif holding the JPEG's bytes. The judge of a JPEG is ImageMagick's pixel compare with
 // the clean picture (`compare -quiet -metric AE`, 0 pixels differ for a whole one).
 // Before: the JPEG with the bytes before its end marker was refused, the cut one with the JFIF
 // version 3 was drawn (half grey) with no box, so was the cut one with the zeroed scan bytes,
-// and the GIFs were drawn black or wrong with no box.
+// as was the progressive one missing a scan, and the GIFs were drawn black or wrong with no box.
 TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
@@ -682,6 +682,12 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
     const size_t second_scan = prog.find("\xFF\xDA", prog.find("\xFF\xDA") + 2);
     ASSERT_NE(second_scan, std::string::npos);
     const std::string prog_extra = prog.substr(0, second_scan) + "\x11\x22\x33\x44\x55" + prog.substr(second_scan);
+    // the progressive JPEG with its fifth scan (header and data) taken out (libjpeg: "Inconsistent
+    // progression sequence" at the next one)
+    std::vector<size_t> scans;
+    for (size_t k = prog.find("\xFF\xDA"); k != std::string::npos; k = prog.find("\xFF\xDA", k + 2)) scans.push_back(k);
+    ASSERT_GE(scans.size(), 6u);
+    const std::string prog_gap = prog.substr(0, scans[4]) + prog.substr(scans[5]);
     // the GIF's LZW code size and its picture's descriptor
     size_t at = 13;
     const auto u = [&](size_t k) { return unsigned(uint8_t(gif.at(k))); };
@@ -716,6 +722,7 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         {"the same cut in its scan, then an end marker", "b.jpg", cut(sos0), false},
         {"the progressive JPEG with 5 bytes before its second scan", "b.jpg", prog_extra, true, "src-i.jpg"},
         {"the same cut in its last scan, then an end marker", "b.jpg", cut(prog_extra), false, "src-i.jpg"},
+        {"the progressive JPEG without its fifth scan", "b.jpg", prog_gap, false, "src-i.jpg"},
         {"the GIF as written", "b.gif", gif, true},
         {"the GIF with an LZW code size of 0", "b.gif", gif0, false},
         {"the GIF with an LZW code size of 12", "b.gif", gif12, false},

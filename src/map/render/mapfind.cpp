@@ -527,7 +527,8 @@ bool jpeg_decode(const QByteArray& data, QString& warning)
 }
 
 // What a decoder's warning says of the pixels. Coded data cut short (the decoder met a marker
-// or the file's end before the last block) and codes that are no codes lose pixels; bytes
+// or the file's end before the last block), codes that are no codes and a progressive scan
+// that refines what no scan before it gave (one taken out of the file) lose pixels; bytes
 // left over before a marker, after the blocks they belong to were decoded, lose none.
 struct JpegWarning {
     bool damage = false;
@@ -545,7 +546,8 @@ JpegWarning jpeg_warning_of(const QString& msg)
         return w;
     }
     w.damage = msg.contains(QLatin1String("Corrupt JPEG data"), Qt::CaseInsensitive) ||
-               msg.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
+               msg.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+               msg.contains(QLatin1String("Inconsistent progression sequence"), Qt::CaseInsensitive);
     return w;
 }
 
