@@ -120,8 +120,7 @@ std::string time_text_general(int32_t t)
 
 std::string time_kind_text(int32_t t)
 {
-    // no time (also the receiver's all-bits one) has no kind of time
-    if (t == 0 || t == kNoTime) return {};
+    if (t == 0) return {};
     if (t < 0) return lang_text(1600) + " (" + std::to_string((-int64_t(t)) % 86400) + ")";
     int r = t % 86400;
     return lang_text(r == 0 ? 1610 : r == 1 ? 1620 : 1630);

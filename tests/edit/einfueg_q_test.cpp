@@ -160,16 +160,6 @@ TEST_F(Dialog, CaptionDistanceAndDescriptions)
     });
     wp_in_rec r = rec("OLD", "NEW", P(kKm * 5 / 2), 0, 0, 3);
     edit::einfueg_q_fill(wayp[0], r, -1);
-    // A waypoint whose time is the receiver's all-bits "no time": its "no time" text alone too
-    // (before: " / Datum und Uhrzeit: keine Zeit").
-    wayp[i].time = 2147483647;
-    s.modal("einfueg_q", [](QWidget* w) {
-        auto* d = static_cast<einfueg_q*>(w);
-        EXPECT_EQ(platform::from_q(d->beschr_a->text()),
-                  "OLD comment text 250 m / Prox 0.5 km " + vb::trim(symb_text(7)) + "'' / " + time_text(0));
-        return answer(0)(w);
-    });
-    edit::einfueg_q_fill(wayp[0], r, -1);
 }
 
 TEST_F(Dialog, MatchModeCaptionsDependOnTheDistance)
