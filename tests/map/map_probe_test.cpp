@@ -624,16 +624,19 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
 // The pictures: 100 x 100 pixels, a band of a green-to-cyan gradient over blue #0000C0, written by
 // ImageMagick (the command below), then changed by hand: the JPEG with 3 bytes put before its end
 // marker (libjpeg: "extraneous bytes before marker 0xd9"), with the major version of its JFIF
-// segment (the byte after "JFIF\0") set to 3 (libjpeg: "unknown JFIF revision number"), and
+// segment (the byte after "JFIF\0") set to 3 (libjpeg: "unknown JFIF revision number"), with
+// the last three bytes of its scan header (spectral range, approximation) set to 0 (libjpeg:
+// "Invalid SOS parameters for sequential JPEG"), and
 // either of them cut halfway through its scan and closed by an end marker, a progressive JPEG
 // (`-interlace JPEG`) with 5 bytes put before its second scan, and that one cut in its last
-// scan and closed by an end marker; the GIF with its
+// scan and closed by an end marker, and that one without its fifth scan; the GIF with its
 // LZW code size (the byte after the picture's descriptor and colour table, walked by the GIF
 // description) set to 0 or 12, with its picture's width (descriptor bytes 5-6) set to 0, and a
 // file b.gif holding the JPEG's bytes. The judge of a JPEG is ImageMagick's pixel compare with
 // the clean picture (`compare -quiet -metric AE`, 0 pixels differ for a whole one).
 // Before: the JPEG with the bytes before its end marker was refused, the cut one with the JFIF
-// version 3 was drawn (half grey) with no box, and the GIFs were drawn black or wrong with no box.
+// version 3 was drawn (half grey) with no box, so was the cut one with the zeroed scan bytes,
+// as was the progressive one missing a scan, and the GIFs were drawn black or wrong with no box.
 TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
@@ -671,11 +674,26 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
     const std::string extra = jpg.substr(0, jpg.size() - 2) + "\x12\x34\x56\xFF\xD9";
     std::string v3 = jpg;
     v3[jfif + 5] = 3;
+    // the scan header's spectral range and approximation bytes (its last three) zeroed, as some
+    // writers leave them in a sequential JPEG (libjpeg: "Invalid SOS parameters for sequential JPEG")
+    std::string sos0 = jpg;
+    {
+        const size_t sos = jpg.find("\xFF\xDA");
+        ASSERT_NE(sos, std::string::npos);
+        const size_t end = sos + 2 + (size_t(uint8_t(jpg[sos + 2])) << 8 | uint8_t(jpg[sos + 3]));
+        sos0.replace(end - 3, 3, std::string(3, '\0'));
+    }
     const auto cut = [](const std::string& b) { return b.substr(0, (b.rfind("\xFF\xDA") + b.size()) / 2) + "\xFF\xD9"; };
     // the progressive JPEG with 5 bytes before its second scan's header
     const size_t second_scan = prog.find("\xFF\xDA", prog.find("\xFF\xDA") + 2);
     ASSERT_NE(second_scan, std::string::npos);
     const std::string prog_extra = prog.substr(0, second_scan) + "\x11\x22\x33\x44\x55" + prog.substr(second_scan);
+    // the progressive JPEG with its fifth scan (header and data) taken out (libjpeg: "Inconsistent
+    // progression sequence" at the next one)
+    std::vector<size_t> scans;
+    for (size_t k = prog.find("\xFF\xDA"); k != std::string::npos; k = prog.find("\xFF\xDA", k + 2)) scans.push_back(k);
+    ASSERT_GE(scans.size(), 6u);
+    const std::string prog_gap = prog.substr(0, scans[4]) + prog.substr(scans[5]);
     // the GIF's LZW code size and its picture's descriptor
     size_t at = 13;
     const auto u = [&](size_t k) { return unsigned(uint8_t(gif.at(k))); };
@@ -706,8 +724,11 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         {"the JPEG with JFIF version 3 cut in its scan, then an end marker", "b.jpg", cut(v3), false},
         {"the JPEG with 3 bytes before its end marker cut in its scan, then an end marker", "b.jpg", cut(extra),
          false},
+        {"the JPEG with its scan's spectral bytes zeroed", "b.jpg", sos0, true},
+        {"the same cut in its scan, then an end marker", "b.jpg", cut(sos0), false},
         {"the progressive JPEG with 5 bytes before its second scan", "b.jpg", prog_extra, true, "src-i.jpg"},
         {"the same cut in its last scan, then an end marker", "b.jpg", cut(prog_extra), false, "src-i.jpg"},
+        {"the progressive JPEG without its fifth scan", "b.jpg", prog_gap, false, "src-i.jpg"},
         {"the GIF as written", "b.gif", gif, true},
         {"the GIF with an LZW code size of 0", "b.gif", gif0, false},
         {"the GIF with an LZW code size of 12", "b.gif", gif12, false},

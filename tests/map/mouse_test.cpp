@@ -468,6 +468,43 @@ TEST_F(MouseTest, TheOverviewOfAWideBoxStaysWithinThePoles)
     }
 }
 
+// Overviews of wide boxes (cut to 90 degrees, question 4960, "Ja") near either pole, in the
+// three degree formats: the frame, whose height at the overview's scale shows more latitude
+// than the flat box holds, stays within the poles at its top and bottom edges. Before, a box of
+// 70 .. 85 N (10 W .. 100 E) showed 91.8 N at the frame's top edge.
+TEST_F(MouseTest, TheOverviewOfAWideBoxNearAPoleStaysWithinThePoles)
+{
+    const struct {
+        double lat0, lon0, lat1, lon1;
+    } boxes[] = {
+        {70, -10, 85, 100}, {80, -60, 89.9, 60}, {60, 0, 89, 170},     {10, -50, 85, 50},
+        {-85, -10, -70, 100}, {-89.9, -60, -80, 60}, {-89, 0, -60, 170}, {-85, -50, -10, 50},
+    };
+    for (const int format : {0, 1, 2}) {
+        for (const auto& b : boxes) {
+            SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(b.lat0) + " .. " +
+                         std::to_string(b.lat1));
+            use(format);
+            test::Scripted s;
+            s.box_text(4960, platform::vbYes);
+            draw(false, pos(b.lat0, b.lon0), pos(b.lat1, b.lon1));
+            using maptest::semi;
+            for (const float y :
+                 {map::draw_h - map::sheet_off_y - map::sheet_scroll_y + 1, map::draw_h - map::sheet_off_y - 1}) {
+                const core::pos_rec p = at(mid_x(), y);
+                EXPECT_LE(p.lat, semi(90.0)) << y;
+                EXPECT_GE(p.lat, semi(-90.0)) << y;
+            }
+            // the waypoint of the box's west end is drawn in the frame
+            float x = 0, y = 0;
+            map::wgs_to_xy(core::wayp[0].pos(), x, y, 0);
+            EXPECT_GE(x, map::sheet_off_x - 0.5f);
+            EXPECT_LE(y, map::draw_h - map::sheet_off_y + 0.5f);
+            EXPECT_GE(y, map::draw_h - map::sheet_off_y - map::sheet_scroll_y - 0.5f);
+        }
+    }
+}
+
 TEST_F(MouseTest, HandDrawingAppendsPointsAndStartsASectionOnce)
 {
     draw();

@@ -393,6 +393,15 @@ void scale_and_memory(DrawRun& r)
     const int32_t typed = geo::scale_parse(panel.massstab_feld);
     zeich_scale = panel.massstab_akt == 1 ? typed : massstab_auto;
     if (zeich_scale < 100) zeich_scale = 100;
+    if (panel.massstab_akt == 0 && geo::posform_sel < 3) {
+        // The frame reaches from the view's south edge up by its height at the scale, which for a
+        // box wider than it is high shows more than the box: near the north pole that would
+        // reach past it, so the south edge goes down instead.
+        const double stretch = karte[0].y_stretch > 0 ? double(karte[0].y_stretch) : 1.0;
+        const double span = double(sheet_scroll_y) * zeich_scale / 1000 / stretch / earth_r / core::semi_rad;
+        const double quarter = (3.141592654 / 2) / core::semi_rad;
+        if (double(view_lat0) + span > quarter) view_lat0 = clng(std::max(quarter - span, -quarter));
+    }
 
     ViewMemory now;
     now.posform = int16_t(geo::posform_sel);

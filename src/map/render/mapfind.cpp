@@ -527,7 +527,8 @@ bool jpeg_decode(const QByteArray& data, QString& warning)
 }
 
 // What a decoder's warning says of the pixels. Coded data cut short (the decoder met a marker
-// or the file's end before the last block) and codes that are no codes lose pixels; bytes
+// or the file's end before the last block), codes that are no codes and a progressive scan
+// that refines what no scan before it gave (one taken out of the file) lose pixels; bytes
 // left over before a marker, after the blocks they belong to were decoded, lose none.
 struct JpegWarning {
     bool damage = false;
@@ -545,7 +546,8 @@ JpegWarning jpeg_warning_of(const QString& msg)
         return w;
     }
     w.damage = msg.contains(QLatin1String("Corrupt JPEG data"), Qt::CaseInsensitive) ||
-               msg.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
+               msg.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+               msg.contains(QLatin1String("Inconsistent progression sequence"), Qt::CaseInsensitive);
     return w;
 }
 
@@ -569,6 +571,26 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         in.seekg(std::streamoff(p.from));
         if (!in.read(b.data(), b.size())) return false;
         bytes.push_back(std::move(b));
+    }
+    // A sequential frame's scan headers carry the spectral range and approximation bytes of
+    // progressive scans, which its decoder ignores; some writers leave them zero, and the decoder
+    // warns of it before any damage could be told. They are given the values it expects.
+    bool sequential = false;
+    for (const QByteArray& b : bytes) {
+        const int m = b.size() >= 2 ? uint8_t(b[1]) : 0;
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            sequential = m == 0xC0 || m == 0xC1 || m == 0xC5 || m == 0xC9 || m == 0xCD;
+            break;
+        }
+    }
+    for (size_t i = 0; sequential && i < bytes.size(); ++i) {
+        QByteArray& b = bytes[i];
+        if (!jp.parts[i].scan || b.size() < 4) continue;
+        const qsizetype end = 2 + (qsizetype(uint8_t(b[2])) << 8 | uint8_t(b[3]));
+        if (end < 5 || end > b.size()) continue;
+        b[end - 3] = '\x00';
+        b[end - 2] = '\x3F';
+        b[end - 1] = '\x00';
     }
     // the first `n` parts, each scan without the bytes left over at its end
     std::vector<int> left_over(bytes.size(), 0);
