@@ -353,10 +353,13 @@ struct RouteCollector {
     }
 };
 
-// A record's time from its date text; false when the text cannot be read at all.
+// A record's time from its date text; false when the text cannot be read at all, or holds a
+// control byte (a NUL, say), which would end the reading of a number in it and give a time the
+// file does not hold.
 template <class Step>
 bool time_of(const std::function<int32_t(const Step&)>& fn, const Step& it, int32_t& out)
 {
+    if (control_byte_in(it.when)) return false;
     try {
         out = fn(it);
         return true;

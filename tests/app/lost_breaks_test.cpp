@@ -993,7 +993,8 @@ TEST_F(LostBreaks, ACorpsconHeadLineWithALineRunIntoItKeepsTheZoneAndTheHemisphe
 // One damaged place in a text file, format by format: a Waypoint+ line whose key is damaged (a
 // letter before it, a blank in it, a NUL before it) or that holds the next record (a lost line
 // break, the other kind's record in a file of waypoints and track), a NUL inside a position in
-// every text format, a CORPSCON ".utm" head line with an all-digit name run into its zone, a blank
+// every text format and a control byte in another number field a reader takes (a time, a date, an
+// altitude), a CORPSCON ".utm" head line with an all-digit name run into its zone, a blank
 // line between a BNA record's head and its point lines, and a UTF-8 byte order mark at the start of
 // every text format's file. Each open takes every record of the file, or tells (a box), counts the
 // file as read in part, takes every intact record at its place, and a plain save then asks and
@@ -1101,6 +1102,21 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
                                         "72048",
                                         7)),
          Told},
+        // a control byte inside another number field the reader takes: a time, a date, an altitude
+        {"NUL in a time", "Roamkit", "t.txt", "T_C", "", 0, replace("447431460", std::string("4474\0" "31460", 10)),
+         Told},
+        {"NUL in an altitude", "Roamkit", "t.txt", "T_C", "", 0, replace("\t\t100", std::string("\t\t1\0" "00", 6)),
+         Told},
+        {"NUL in a date", "OziExplorer", "w.wpt", "W_CW", "", 0, replace("38051.6", std::string("3805\0" "1.6", 8)),
+         Told},
+        {"NUL in a date", "OziExplorer", "t.plt", "T_C", "", 0, replace("38051.6", std::string("3805\0" "1.6", 8)),
+         Told},
+        {"NUL in an altitude", "OziExplorer", "t.plt", "T_C", "", 0, replace(" 328,", std::string(" 3\0" "28,", 6)),
+         Told},
+        {"NUL in a date", "Waypoint+", "tp.txt", "T_C", "", 0, replace("03/05/2004", std::string("03/0\0" "5/2004", 11)),
+         Told},
+        {"unit separator in a date", "PCX5", "t.trk", "T_C", "", 0, replace("05-MAR-04", "05-MAR-0\x1F" "4"), Told},
+        {"DEL in a date", "PCX5", "x.wpt", "W_CW", "", 0, replace("05-MAR-04", "05-MAR-0\x7F" "4"), Told},
         // CORPSCON: an all-digit name run into the zone of the head
         {"name run into the zone", "CORPSCON", "c.utm", "", utm, 0, replace("32\r\n001", "32001"), Told},
         // BNA: a blank line between a record's head and its point lines (degrees and UTM)
@@ -1370,3 +1386,4 @@ TEST_F(LostBreaks, AStreetAtlasSaveOfTextsThatReadBackAsDamagedLinesSaysSoAndLea
         EXPECT_TRUE(a.told.empty()) << joined(a.told);
     }
 }
+
