@@ -1454,7 +1454,8 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         if (it.pause) {
             head_line = int(li);
             // a header: its count, then the point line
-            left = -num_or_nan(core::token_n(line, ',', 3));
+            const std::string count = core::token_n(line, ',', 3);
+            left = -num_or_nan(count);
             if (std::isnan(left)) {
                 d.bad.push_back({int(li), "count does not fit"});
                 left = 0;
@@ -1466,11 +1467,15 @@ TrackDecoded bna_track_decode(std::string_view bytes)
                 continue;
             }
             while (li < lines.size() && empty_line(lines[li].text)) ++li;
+            // a count of 0 announces no point: the file may end there, or the next header follow
+            // (a point line has no quotes)
+            const bool none_announced = left == 0 && is_number(count);
             if (li >= lines.size()) {
-                d.bad.push_back({head_line, "record without its point line"});
+                if (!none_announced) d.bad.push_back({head_line, "record without its point line"});
                 left = 0;
                 break;
             }
+            if (none_announced && vb::trim(lines[li].text).rfind('"', 0) == 0) continue;
             line = lines[li++].text;
         }
         left -= 1;
@@ -1961,6 +1966,10 @@ WpDecoded corpscon_decode(std::string_view bytes)
             it.rec.comment = name;
             coord(raw_first, "first coordinate");
             coord(second, "second coordinate");
+            // only a part of a coordinate is read (the whole metres, the three parts of degrees,
+            // minutes and seconds): a control byte elsewhere in it would pass without a word
+            number_text(raw_first, "first coordinate");
+            number_text(second, "second coordinate");
             if (zone.empty()) {
                 // latitudes count north and longitudes west; a minus sign turns them south and east
                 const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';

@@ -1117,6 +1117,10 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
          Told},
         {"unit separator in a date", "PCX5", "t.trk", "T_C", "", 0, replace("05-MAR-04", "05-MAR-0\x1F" "4"), Told},
         {"DEL in a date", "PCX5", "x.wpt", "W_CW", "", 0, replace("05-MAR-04", "05-MAR-0\x7F" "4"), Told},
+        {"NUL in the decimals of an easting", "CORPSCON", "c.utm", "", utm, 0,
+         replace(" 451139,", std::string(" 451139.\0" "4,", 11)), Told},
+        {"control byte after the seconds", "CORPSCON", "w.geo", "W_CW", "", 0, replace("36 00.0", "36 00.0 \x01"),
+         Told},
         // CORPSCON: an all-digit name run into the zone of the head
         {"name run into the zone", "CORPSCON", "c.utm", "", utm, 0, replace("32\r\n001", "32001"), Told},
         // BNA: a blank line between a record's head and its point lines (degrees and UTM)
@@ -1151,6 +1155,9 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         {"byte order mark", "StreetAtlas", "ts.txt", "T_C", "", 0, prefix(bom), Whole},
         {"byte order mark", "CORPSCON", "w.geo", "W_CW", "", 0, prefix(bom), Whole},
         {"byte order mark", "CORPSCON", "c.utm", "", utm, 0, prefix(bom), Whole},
+        // the mark twice over (a tool that adds one to a file that has one)
+        {"byte order mark twice", "Fugawi", "f.txt", "W_CW", "", 0, prefix(bom + bom), Whole},
+        {"byte order mark twice", "OziExplorer", "t.plt", "T_C", "", 0, prefix(bom + bom), Whole},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.word << " " << c.file << ": " << c.what);
@@ -1223,8 +1230,9 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
 // A Waypoint+ file cut after a route's name line (its points cut away), and a BNA track section
 // whose head announces more points than follow: the open tells of the cut, counts the file as
 // read in part (a plain save asks, No leaves the file byte for byte), and keeps what was read.
-// The file whole reads with nothing told; a BNA count of 0 announces nothing. Hand-laid from the
-// formats' line layouts (as above; BNA: the head "Track","Track",-count, then "lon,lat" lines).
+// The file whole reads with nothing told; a BNA count of 0 announces nothing (the file may end
+// after it, or the next header follow). Hand-laid from the formats' line layouts (as above; BNA:
+// the head "Track","Track",-count, then "lon,lat" lines).
 TEST_F(LostBreaks, AFileCutAfterARouteNameOrInsideATrackSectionIsTold)
 {
     const std::string wpplus =
@@ -1258,6 +1266,11 @@ TEST_F(LostBreaks, AFileCutAfterARouteNameOrInsideATrackSectionIsTold)
         {"t.bna", head + first_lines(4), true, 4},
         {"t.bna", "\"Track\",\"Track\",-2 \r\n" + first_lines(2) + head + first_lines(3), true, 5},
         {"t.bna", "\"Track\",\"Track\",0 \r\n" + first_lines(1), false, 1},
+        // a count of 0 last in the file, or right before the next section's header
+        {"t.bna", "\"Track\",\"Track\",-2 \r\n" + first_lines(2) + "\"Track\",\"Track\",0 \r\n", false, 2},
+        {"t.bna", "\"Track\",\"Track\",0 \r\n\r\n" + head + five, false, 5},
+        // one point line more than its section announces: no header, told
+        {"t.bna", "\"Track\",\"Track\",-2 \r\n" + first_lines(3), true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << "\n" << c.text);
@@ -1386,4 +1399,5 @@ TEST_F(LostBreaks, AStreetAtlasSaveOfTextsThatReadBackAsDamagedLinesSaysSoAndLea
         EXPECT_TRUE(a.told.empty()) << joined(a.told);
     }
 }
+
 
