@@ -1415,6 +1415,16 @@ WpDecoded bna_wp_decode(std::string_view bytes)
         } else {
             d.items.push_back(wp_item(WpStep::RouteStart, head_line, lines[li - 1].end, f[1]));
             double n = -kind;
+            // a count of 0 announces no point: the file may end there, or the next header follow
+            // (a point line has no quotes)
+            if (kind == 0 && is_number(f[2])) {
+                size_t next = li;
+                while (next < lines.size() && empty_line(lines[next].text)) ++next;
+                if (next >= lines.size() || vb::trim(lines[next].text).rfind('"', 0) == 0) {
+                    d.items.push_back(wp_item(WpStep::RouteEnd, head_line, lines[li - 1].end, {}, 1));
+                    continue;
+                }
+            }
             do {
                 WpStep it = wp_item(WpStep::RoutePos, int(li) + 1, 0);
                 if (!next_point(it.pos)) {

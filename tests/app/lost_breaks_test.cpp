@@ -1134,6 +1134,10 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         {"blank line after the track's head", "Atlas", "t.bna", "T_C", "", 0, replace("-4 \r\n", "-4 \r\n\r\n"), Whole},
         {"blank line after the track's head", "Atlas", "tu.bna", "T_C", "", 3, replace("-4 \r\n", "-4 \r\n \r\n"),
          Whole},
+        // BNA: a route whose count of 0 announces no point, before the next record and last
+        {"route of count 0 first", "Atlas", "w.bna", "W_CWR", "", 0, prefix("\"Route9 \",\"EMPTY\",0 \r\n"), Whole},
+        {"route of count 0 last", "Atlas", "w.bna", "W_CWR", "", 0,
+         [](const std::string& t) { return t + "\"Route9 \",\"EMPTY\",0 \r\n\r\n"; }, Whole},
         // a UTF-8 byte order mark before the first line, every text format
         {"byte order mark", "Roamkit", "w.txt", "W_CWR", "", 0, prefix(bom), Whole},
         {"byte order mark", "Roamkit", "t.txt", "T_C", "", 0, prefix(bom), Whole},
