@@ -1687,6 +1687,9 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     const std::string day = core::str_token(rest, ' ');
     const std::string clock = core::str_token(rest, ' ');
     const std::string year = core::str_token(rest, ' ');
+    // the parts are cut to their places in the date text: a control byte past a part's place
+    // would pass without a word
+    if (control_byte_in(month + day + clock + year)) throw Unusable{"date holds a control byte"};
     std::string t = "dd-MMM-yy hh:mm:ss";
     put(t, 4, 3, month);
     put(t, 1, 2, day);
