@@ -299,6 +299,16 @@ void coord(const std::string& text, const char* what)
         throw Unusable{std::string(what) + " missing"};
 }
 
+// A number field the record takes (a time, an altitude, a symbol): a control byte in it (a NUL,
+// say) would end its reading there and give a value the file does not hold, so the line is
+// damaged. A TAB is no such byte.
+std::string_view number_text(std::string_view text, const char* what)
+{
+    if (control_byte_in(text)) throw Unusable{std::string(what) + " holds a control byte"};
+    return text;
+}
+double number_value(std::string_view text, const char* what) { return vb::val(number_text(text, what)); }
+
 // A whole number field of 16 or 32 bits (read as the number rule reads it, rounded to even).
 int16_t i16(double v, const char* what)
 {
@@ -683,10 +693,10 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             coord(east, "first coordinate");
             coord(north, "second coordinate");
             it.pos = {zone, east, north};
-            it.rec.time = i32(vb::val(rest.next()), "time");
-            it.rec.symb_disp = i16(vb::val(rest.next()), "symbol");
+            it.rec.time = i32(number_value(rest.next(), "time"), "time");
+            it.rec.symb_disp = i16(number_value(rest.next(), "symbol"), "symbol");
             std::string alt = vb::trim(rest.next());
-            it.rec.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
+            it.rec.alt = alt.empty() ? int16_t(-32768) : i16(number_value(alt, "altitude"), "altitude");
             if (!rest.empty()) left_over();
             d.items.push_back(std::move(it));
         });
@@ -764,12 +774,12 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             std::string zone = has_zone ? vb::trim(rest.next()) : "";
             std::string c1 = vb::ucase(rest.next());
             std::string c2 = vb::ucase(rest.next());
-            it.time = i32(vb::val(rest.next()), "time");
-            const int16_t flag = i16(vb::val(rest.next()), "flag");
+            it.time = i32(number_value(rest.next(), "time"), "time");
+            const int16_t flag = i16(number_value(rest.next(), "flag"), "flag");
             it.text = vb::trim(rest.next());
             const std::string alt = vb::trim(rest.next());
             if (!rest.empty()) left_over();
-            it.alt = alt.empty() ? int16_t(-32768) : i16(vb::val(alt), "altitude");
+            it.alt = alt.empty() ? int16_t(-32768) : i16(number_value(alt, "altitude"), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);
             if (f <= 2 && !contains(c2, "N") && !contains(c2, "S")) std::swap(c1, c2);
@@ -881,8 +891,8 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             std::replace(name.begin(), name.end(), '\xD1', ',');
             it.rec.name = name;
             it.pos = deg_pair(rest);
-            it.rec.time = ozi_time(vb::val(rest.next()), true);
-            it.rec.symb_disp = i16(vb::val(rest.next()), "symbol");
+            it.rec.time = ozi_time(number_value(rest.next(), "date"), true);
+            it.rec.symb_disp = i16(number_value(rest.next(), "symbol"), "symbol");
             for (int i = 0; i < 4; ++i) rest.next();
             std::string desc = vb::trim(rest.next());
             for (char& ch : desc)
@@ -891,7 +901,7 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             // the fields 12 to 21 of the format are numbers (or left empty): another text in one
             // is the next line run into this one
             for (int i = 0; i < 3; ++i) ozi_number_field(rest.next());
-            it.rec.alt = ozi_alt_read(rest.next());
+            it.rec.alt = ozi_alt_read(number_text(rest.next(), "altitude"));
             for (int i = 16; i <= 21 && !rest.empty(); ++i) ozi_number_field(rest.next());
             d.items.push_back(std::move(it));
         });
@@ -991,8 +1001,8 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
             it.pause = fields.next().find('1') != std::string_view::npos;
             it.section_col = text.empty() ? 0 : 1;
             it.text = std::move(text);
-            it.alt = ozi_alt_read(fields.next());
-            it.time = ozi_time(vb::val(fields.next()), false);
+            it.alt = ozi_alt_read(number_text(fields.next(), "altitude"));
+            it.time = ozi_time(number_value(fields.next(), "date"), false);
             d.items.push_back(std::move(it));
         });
     }
@@ -1264,7 +1274,7 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 pcx5_fields(rest, it.pos, it.when, it.rec.alt);
                 it.rec.comment = vb::trim(vb::left(rest, 40));
                 std::string after = vb::mid(rest, 41);
-                it.rec.prox = i16(vb::val(core::str_token(after, ' ')) / 100.0, "proximity");
+                it.rec.prox = i16(number_value(core::str_token(after, ' '), "proximity") / 100.0, "proximity");
                 // after the proximity at most the symbol number of later versions of the format
                 const std::string symbol = core::str_token(after, ' ');
                 if (!blank(after) || (!symbol.empty() && !is_number(symbol))) left_over();
@@ -1431,6 +1441,16 @@ WpDecoded bna_wp_decode(std::string_view bytes)
         } else {
             d.items.push_back(wp_item(WpStep::RouteStart, head_line, lines[li - 1].end, f[1]));
             double n = -kind;
+            // a count of 0 announces no point: the file may end there, or the next header follow
+            // (a point line has no quotes)
+            if (kind == 0 && is_number(f[2])) {
+                size_t next = li;
+                while (next < lines.size() && empty_line(lines[next].text)) ++next;
+                if (next >= lines.size() || vb::trim(lines[next].text).rfind('"', 0) == 0) {
+                    d.items.push_back(wp_item(WpStep::RouteEnd, head_line, lines[li - 1].end, {}, 1));
+                    continue;
+                }
+            }
             do {
                 WpStep it = wp_item(WpStep::RoutePos, int(li) + 1, 0);
                 if (!next_point(it.pos)) {
@@ -1470,7 +1490,8 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         if (it.pause) {
             head_line = int(li);
             // a header: its count, then the point line
-            left = -num_or_nan(core::token_n(line, ',', 3));
+            const std::string count = core::token_n(line, ',', 3);
+            left = -num_or_nan(count);
             if (std::isnan(left)) {
                 d.bad.push_back({int(li), "count does not fit"});
                 left = 0;
@@ -1482,11 +1503,15 @@ TrackDecoded bna_track_decode(std::string_view bytes)
                 continue;
             }
             while (li < lines.size() && empty_line(lines[li].text)) ++li;
+            // a count of 0 announces no point: the file may end there, or the next header follow
+            // (a point line has no quotes)
+            const bool none_announced = left == 0 && is_number(count);
             if (li >= lines.size()) {
-                d.bad.push_back({head_line, "record without its point line"});
+                if (!none_announced) d.bad.push_back({head_line, "record without its point line"});
                 left = 0;
                 break;
             }
+            if (none_announced && vb::trim(lines[li].text).rfind('"', 0) == 0) continue;
             line = lines[li++].text;
         }
         left -= 1;
@@ -1552,15 +1577,15 @@ namespace {
 // 89-99 are 1989-1999, the others 2000-2088.
 int full_year(const std::string& two)
 {
-    int y = i16(vb::val(two), "year");
+    int y = i16(number_value(two, "year"), "year");
     return y < 89 ? 2000 + y : 1900 + y;
 }
 
 // The days since 1989-12-31 of the "yy.mm.dd" at the start of `f` (empty parts count 0).
 double day_of(const std::string& f)
 {
-    return vb::date_serial(full_year(vb::mid(f, 1, 2)), i16(vb::val(vb::mid(f, 4, 2)), "month"),
-                           i16(vb::val(vb::mid(f, 7, 2)), "day")) -
+    return vb::date_serial(full_year(vb::mid(f, 1, 2)), i16(number_value(vb::mid(f, 4, 2), "month"), "month"),
+                           i16(number_value(vb::mid(f, 7, 2), "day"), "day")) -
            core::time_base;
 }
 
@@ -1688,6 +1713,9 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     const std::string day = core::str_token(rest, ' ');
     const std::string clock = core::str_token(rest, ' ');
     const std::string year = core::str_token(rest, ' ');
+    // the parts are cut to their places in the date text: a control byte past a part's place
+    // would pass without a word
+    if (control_byte_in(month + day + clock + year)) throw Unusable{"date holds a control byte"};
     std::string t = "dd-MMM-yy hh:mm:ss";
     put(t, 4, 3, month);
     put(t, 1, 2, day);
@@ -1994,6 +2022,10 @@ WpDecoded corpscon_decode(std::string_view bytes)
             it.rec.comment = name;
             coord(raw_first, "first coordinate");
             coord(second, "second coordinate");
+            // only a part of a coordinate is read (the whole metres, the three parts of degrees,
+            // minutes and seconds): a control byte elsewhere in it would pass without a word
+            number_text(raw_first, "first coordinate");
+            number_text(second, "second coordinate");
             if (zone.empty()) {
                 // latitudes count north and longitudes west; a minus sign turns them south and east
                 const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';

@@ -175,7 +175,8 @@ std::string job_file_bytes(long long& file_len)
 {
     std::optional<std::string> data = platform::read_file(core::selfil_name);
     if (!data) vb::raise(vb::errFileNotFound);
-    if (data->starts_with(kUtf8Mark)) data->erase(0, kUtf8Mark.size());
+    // (a mark twice over, as a tool that adds one to a file that has one leaves it, too)
+    while (data->starts_with(kUtf8Mark)) data->erase(0, kUtf8Mark.size());
     file_len = (long long)data->size();
     return std::move(*data);
 }
@@ -188,10 +189,10 @@ LineCursor job_file_lines(long long& file_len)
     const auto size = std::filesystem::file_size(core::selfil_name, ec);
     file_len = ec ? 0 : (long long)size;
     char mark[3] = {};
-    if (!in->read(mark, 3) || std::string_view(mark, 3) != kUtf8Mark) {
-        in->clear();
-        in->seekg(0);
-    }
+    std::streamoff start = 0;
+    while (in->read(mark, 3) && std::string_view(mark, 3) == kUtf8Mark) start += 3;
+    in->clear();
+    in->seekg(start);
     return LineCursor([in](char* p, size_t n) -> size_t {
         in->read(p, std::streamsize(n));
         if (in->bad()) vb::raise(vb::errFileNotFound);
@@ -353,10 +354,13 @@ struct RouteCollector {
     }
 };
 
-// A record's time from its date text; false when the text cannot be read at all.
+// A record's time from its date text; false when the text cannot be read at all, or holds a
+// control byte (a NUL, say), which would end the reading of a number in it and give a time the
+// file does not hold.
 template <class Step>
 bool time_of(const std::function<int32_t(const Step&)>& fn, const Step& it, int32_t& out)
 {
+    if (control_byte_in(it.when)) return false;
     try {
         out = fn(it);
         return true;

@@ -1150,7 +1150,8 @@ TEST_F(LostBreaks, ACorpsconHeadLineWithALineRunIntoItKeepsTheZoneAndTheHemisphe
 // One damaged place in a text file, format by format: a Waypoint+ line whose key is damaged (a
 // letter before it, a blank in it, a NUL before it) or that holds the next record (a lost line
 // break, the other kind's record in a file of waypoints and track), a NUL inside a position in
-// every text format, a CORPSCON ".utm" head line with an all-digit name run into its zone, a blank
+// every text format and a control byte in another number field a reader takes (a time, a date, an
+// altitude), a CORPSCON ".utm" head line with an all-digit name run into its zone, a blank
 // line between a BNA record's head and its point lines, and a UTF-8 byte order mark at the start of
 // every text format's file. Each open takes every record of the file, or tells (a box), counts the
 // file as read in part, takes every intact record at its place, and a plain save then asks and
@@ -1258,6 +1259,28 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
                                         "72048",
                                         7)),
          Told},
+        // a control byte inside another number field the reader takes: a time, a date, an altitude
+        {"NUL in a time", "Roamkit", "t.txt", "T_C", "", 0, replace("447431460", std::string("4474\0" "31460", 10)),
+         Told},
+        {"NUL in an altitude", "Roamkit", "t.txt", "T_C", "", 0, replace("\t\t100", std::string("\t\t1\0" "00", 6)),
+         Told},
+        {"NUL in a date", "OziExplorer", "w.wpt", "W_CW", "", 0, replace("38051.6", std::string("3805\0" "1.6", 8)),
+         Told},
+        {"NUL in a date", "OziExplorer", "t.plt", "T_C", "", 0, replace("38051.6", std::string("3805\0" "1.6", 8)),
+         Told},
+        {"NUL in an altitude", "OziExplorer", "t.plt", "T_C", "", 0, replace(" 328,", std::string(" 3\0" "28,", 6)),
+         Told},
+        {"NUL in a date", "Waypoint+", "tp.txt", "T_C", "", 0, replace("03/05/2004", std::string("03/0\0" "5/2004", 11)),
+         Told},
+        {"unit separator in a date", "PCX5", "t.trk", "T_C", "", 0, replace("05-MAR-04", "05-MAR-0\x1F" "4"), Told},
+        {"DEL in a date", "PCX5", "x.wpt", "W_CW", "", 0, replace("05-MAR-04", "05-MAR-0\x7F" "4"), Told},
+        {"NUL before the year", "Gardown", "t.gd", "T_C", "", 0, replace(" 2004", std::string(" \0" "2004", 6)), Told},
+        {"NUL after the time", "Gardown", "w.gd", "W_CW", "", 0, replace(":00 2004", std::string(":00\0 2004", 9)),
+         Told},
+        {"NUL in the decimals of an easting", "CORPSCON", "c.utm", "", utm, 0,
+         replace(" 451139,", std::string(" 451139.\0" "4,", 11)), Told},
+        {"control byte after the seconds", "CORPSCON", "w.geo", "W_CW", "", 0, replace("36 00.0", "36 00.0 \x01"),
+         Told},
         // CORPSCON: an all-digit name run into the zone of the head
         {"name run into the zone", "CORPSCON", "c.utm", "", utm, 0, replace("32\r\n001", "32001"), Told},
         // BNA: a blank line between a record's head and its point lines (degrees and UTM)
@@ -1271,6 +1294,10 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         {"blank line after the track's head", "Atlas", "t.bna", "T_C", "", 0, replace("-4 \r\n", "-4 \r\n\r\n"), Whole},
         {"blank line after the track's head", "Atlas", "tu.bna", "T_C", "", 3, replace("-4 \r\n", "-4 \r\n \r\n"),
          Whole},
+        // BNA: a route whose count of 0 announces no point, before the next record and last
+        {"route of count 0 first", "Atlas", "w.bna", "W_CWR", "", 0, prefix("\"Route9 \",\"EMPTY\",0 \r\n"), Whole},
+        {"route of count 0 last", "Atlas", "w.bna", "W_CWR", "", 0,
+         [](const std::string& t) { return t + "\"Route9 \",\"EMPTY\",0 \r\n\r\n"; }, Whole},
         // a UTF-8 byte order mark before the first line, every text format
         {"byte order mark", "Roamkit", "w.txt", "W_CWR", "", 0, prefix(bom), Whole},
         {"byte order mark", "Roamkit", "t.txt", "T_C", "", 0, prefix(bom), Whole},
@@ -1292,6 +1319,9 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         {"byte order mark", "StreetAtlas", "ts.txt", "T_C", "", 0, prefix(bom), Whole},
         {"byte order mark", "CORPSCON", "w.geo", "W_CW", "", 0, prefix(bom), Whole},
         {"byte order mark", "CORPSCON", "c.utm", "", utm, 0, prefix(bom), Whole},
+        // the mark twice over (a tool that adds one to a file that has one)
+        {"byte order mark twice", "Fugawi", "f.txt", "W_CW", "", 0, prefix(bom + bom), Whole},
+        {"byte order mark twice", "OziExplorer", "t.plt", "T_C", "", 0, prefix(bom + bom), Whole},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.word << " " << c.file << ": " << c.what);
@@ -1364,8 +1394,9 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
 // A Waypoint+ file cut after a route's name line (its points cut away), and a BNA track section
 // whose head announces more points than follow: the open tells of the cut, counts the file as
 // read in part (a plain save asks, No leaves the file byte for byte), and keeps what was read.
-// The file whole reads with nothing told; a BNA count of 0 announces nothing. Hand-laid from the
-// formats' line layouts (as above; BNA: the head "Track","Track",-count, then "lon,lat" lines).
+// The file whole reads with nothing told; a BNA count of 0 announces nothing (the file may end
+// after it, or the next header follow). Hand-laid from the formats' line layouts (as above; BNA:
+// the head "Track","Track",-count, then "lon,lat" lines).
 TEST_F(LostBreaks, AFileCutAfterARouteNameOrInsideATrackSectionIsTold)
 {
     const std::string wpplus =
@@ -1399,6 +1430,11 @@ TEST_F(LostBreaks, AFileCutAfterARouteNameOrInsideATrackSectionIsTold)
         {"t.bna", head + first_lines(4), true, 4},
         {"t.bna", "\"Track\",\"Track\",-2 \r\n" + first_lines(2) + head + first_lines(3), true, 5},
         {"t.bna", "\"Track\",\"Track\",0 \r\n" + first_lines(1), false, 1},
+        // a count of 0 last in the file, or right before the next section's header
+        {"t.bna", "\"Track\",\"Track\",-2 \r\n" + first_lines(2) + "\"Track\",\"Track\",0 \r\n", false, 2},
+        {"t.bna", "\"Track\",\"Track\",0 \r\n\r\n" + head + five, false, 5},
+        // one point line more than its section announces: no header, told
+        {"t.bna", "\"Track\",\"Track\",-2 \r\n" + first_lines(3), true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << "\n" << c.text);
@@ -1527,3 +1563,5 @@ TEST_F(LostBreaks, AStreetAtlasSaveOfTextsThatReadBackAsDamagedLinesSaysSoAndLea
         EXPECT_TRUE(a.told.empty()) << joined(a.told);
     }
 }
+
+
