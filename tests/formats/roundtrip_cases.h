@@ -469,7 +469,8 @@ enum BoxKind {
     wp_other_zone,      // 9402 not in the one zone of the file
     wp_changed,         // 9350 characters written as "-"
     wp_repeated,        // 9353 a name the file repeats
-    route_points,       // 9351 not tied to their waypoint, 9352 outside the grid
+    route_points,       // 9351 not tied to their waypoint, 9352 outside the grid, 9354 of a route
+                        // that reads back as a copy of another
     track_not_written,  // 9401 outside the grid
     box_kinds
 };
@@ -512,7 +513,8 @@ inline BoxCounts box_counts(const std::vector<std::string>& boxes)
     static const std::pair<int, BoxKind> texts[] = {{9400, wp_not_written}, {9402, wp_other_zone},
                                                     {9310, wp_not_written}, {9350, wp_changed},
                                                     {9353, wp_repeated},    {9351, route_points},
-                                                    {9352, route_points},   {9401, track_not_written}};
+                                                    {9352, route_points},   {9354, route_points},
+                                                    {9401, track_not_written}};
     BoxCounts c;
     for (const std::string& box : boxes) {
         for (core::Tokens t(box, '\n'); !t.empty();) {

@@ -72,6 +72,31 @@ TEST_F(RoundTrip, EveryTrackWriterReadsBackOrSaysWhatIsMissing)
     }
 }
 
+// Lists the search found, each through the whole round trip: routes through two waypoints of one
+// name told apart by "@" comments, in a format that names a route point by its name alone. A route
+// that reads back with the points of an earlier one is removed by the read as a copy: the write
+// counts all its points.
+TEST_F(RoundTrip, RoutesThatReadBackAsACopyAreCounted)
+{
+    const int32_t lat = roundtrip::semi(-23.07), lon = roundtrip::semi(-43.37);
+    const std::vector<roundtrip::Wp> wps = {
+        {"DUP", "@1a", lat, lon}, {"DUP", "@2b, x", lat, lon + 99999}, {"X", "", lat + 99999, lon}};
+    const std::vector<std::vector<std::vector<int>>> cases = {
+        {{0, 2}, {1, 2}},                      // the second through the other "DUP"
+        {{1, 2}, {0, 2}},                      // the first through it
+        {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}},    // one point of five
+        {{0, 1, 1}, {0, 0, 1, 0}, {0, 1, 1, 1}},   // a copy between two that are not
+    };
+    for (const auto& routes : cases) {
+        roundtrip::Table t;
+        t.wps = wps;
+        for (const std::vector<int>& points : routes) t.routes.push_back({"R" + std::to_string(t.routes.size()), points});
+        const std::vector<std::string> faults =
+            roundtrip::waypoints(host, {"Gardown", "l.gd", 0}, t, geo::datum_wgs);
+        EXPECT_TRUE(faults.empty()) << "routes " << testing::PrintToString(routes) << ":" << lines(faults);
+    }
+}
+
 }   // namespace
 
 namespace {
@@ -102,6 +127,21 @@ TEST_F(RoundTrip, TheBoxSaysHowManyAndWhichRecordsWillNotComeBack)
          {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}},
          {"DUP   @2 b$"},
          {{9353, 1}, {9351, 1}}},
+        // routes through each of them to one more waypoint: the second reads back as a copy of
+        // the first and goes, with both its points
+        {"Gardown",
+         "g.gd",
+         0,
+         {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}, {"X", "", lat + 199999, lon}},
+         {"DUP   @1 a$X     $", "DUP   @2 b$X     $"},
+         {{9353, 1}, {9354, 2}}},
+        // ... the same the other way round: the point of the first is lost, the second goes
+        {"Gardown",
+         "g.gd",
+         0,
+         {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}, {"X", "", lat + 199999, lon}},
+         {"DUP   @2 b$X     $", "DUP   @1 a$X     $"},
+         {{9353, 1}, {9351, 1}, {9354, 2}}},
         {"Garlink", "g.swp", 0, {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}}, {}, {{9353, 1}}},
         // StreetAtlas reads name and comment as one upper-case text, its first 6 characters the
         // name: "DUP @1" twice, and "abc" as "ABC"
