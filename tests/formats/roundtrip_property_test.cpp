@@ -97,6 +97,21 @@ TEST_F(RoundTrip, RoutesThatReadBackAsACopyAreCounted)
     }
 }
 
+// A list whose last route has no points (the search found it): such a route does not come back,
+// and the file must not read as cut short after its name.
+TEST_F(RoundTrip, ARouteWithoutPointsLastInTheListReadsBackQuietly)
+{
+    const int32_t lat = roundtrip::semi(-23.07), lon = roundtrip::semi(-43.37);
+    roundtrip::Table t;
+    t.wps = {{"A", "", lat, lon}, {"B", "", lat, lon + 99999}};
+    t.routes = {{"x y", {0, 1}}, {"Tour", {}}};
+    for (const roundtrip::Format& f : roundtrip::waypoint_formats()) {
+        if (!f.routes) continue;
+        const std::vector<std::string> faults = roundtrip::waypoints(host, f, t, geo::datum_wgs);
+        EXPECT_TRUE(faults.empty()) << roundtrip::describe(f) << ":" << lines(faults);
+    }
+}
+
 }   // namespace
 
 namespace {
