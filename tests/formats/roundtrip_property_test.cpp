@@ -72,28 +72,39 @@ TEST_F(RoundTrip, EveryTrackWriterReadsBackOrSaysWhatIsMissing)
     }
 }
 
-// Lists the search found, each through the whole round trip: routes through two waypoints of one
-// name told apart by "@" comments, in a format that names a route point by its name alone. A route
+// Lists the search found, each through the whole round trip: routes through two waypoints the
+// file writes under one name, which its reader ties to the first of them. A route
 // that reads back with the points of an earlier one is removed by the read as a copy: the write
 // counts all its points.
 TEST_F(RoundTrip, RoutesThatReadBackAsACopyAreCounted)
 {
     const int32_t lat = roundtrip::semi(-23.07), lon = roundtrip::semi(-43.37);
-    const std::vector<roundtrip::Wp> wps = {
-        {"DUP", "@1a", lat, lon}, {"DUP", "@2b, x", lat, lon + 99999}, {"X", "", lat + 99999, lon}};
+    // Gardown keeps no "@" comment; the own text list spells "<X" and ";X" alike, as "-X"
+    const struct {
+        roundtrip::Format format;
+        std::vector<roundtrip::Wp> wps;
+    } lists[] = {
+        {{"Gardown", "l.gd", 0},
+         {{"DUP", "@1a", lat, lon}, {"DUP", "@2b, x", lat, lon + 99999}, {"X", "", lat + 99999, lon}}},
+        {{"Roamkit", "l.txt", 0}, {{"<X", "", lat, lon}, {";X", "", lat, lon + 99999}, {"Y", "", lat + 99999, lon}}},
+        {{"Roamkit", "l.txt", 3, 1}, {{"<X", "", lat, lon}, {";X", "", lat, lon + 99999}, {"Y", "", lat + 99999, lon}}},
+    };
     const std::vector<std::vector<std::vector<int>>> cases = {
-        {{0, 2}, {1, 2}},                      // the second through the other "DUP"
-        {{1, 2}, {0, 2}},                      // the first through it
-        {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}},    // one point of five
+        {{0, 2}, {1, 2}},                          // the second through the other of the pair
+        {{1, 2}, {0, 2}},                          // the first through it
+        {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}},        // one point of five
         {{0, 1, 1}, {0, 0, 1, 0}, {0, 1, 1, 1}},   // a copy between two that are not
     };
-    for (const auto& routes : cases) {
-        roundtrip::Table t;
-        t.wps = wps;
-        for (const std::vector<int>& points : routes) t.routes.push_back({"R" + std::to_string(t.routes.size()), points});
-        const std::vector<std::string> faults =
-            roundtrip::waypoints(host, {"Gardown", "l.gd", 0}, t, geo::datum_wgs);
-        EXPECT_TRUE(faults.empty()) << "routes " << testing::PrintToString(routes) << ":" << lines(faults);
+    for (const auto& list : lists) {
+        for (const auto& routes : cases) {
+            roundtrip::Table t;
+            t.wps = list.wps;
+            for (const std::vector<int>& points : routes)
+                t.routes.push_back({"R" + std::to_string(t.routes.size()), points});
+            const std::vector<std::string> faults = roundtrip::waypoints(host, list.format, t, geo::datum_wgs);
+            EXPECT_TRUE(faults.empty()) << roundtrip::describe(list.format) << " routes "
+                                        << testing::PrintToString(routes) << ":" << lines(faults);
+        }
     }
 }
 
