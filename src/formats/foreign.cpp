@@ -785,6 +785,20 @@ void NameRepeats::report(std::string& shortfall, const std::string& format)
     if (repeats_ > 0) shortfall_add(shortfall, core::lang_text(9353, repeats_, format, path_msg(core::selfil_name)));
 }
 
+void RouteCopies::add(std::vector<std::string> keys, int shared)
+{
+    const int points = int(keys.size());
+    // (a route without points is none the reader keeps, and no copy)
+    if (points > 0 && !routes_.insert(std::move(keys)).second) copied_ += points;
+    else shared_ += shared;
+}
+
+void RouteCopies::report(std::string& shortfall, const std::string& format)
+{
+    shortfall_route_points(shortfall, shared_, format);
+    if (copied_ > 0) shortfall_add(shortfall, core::lang_text(9354, copied_, format, path_msg(core::selfil_name)));
+}
+
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)
 {
     job.pointer.busy(false);

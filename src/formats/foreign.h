@@ -13,6 +13,7 @@
 #include "formats/wpjobs.h"
 
 #include <functional>
+#include <set>
 #include <unordered_map>
 
 #include <string>
@@ -190,6 +191,22 @@ private:
     std::unordered_map<std::string, int> written_;   // key -> waypoints written under it
     std::unordered_map<std::string, int> first_;     // key -> the first waypoint written under it
     int repeats_ = 0;
+};
+// For the formats whose route points name their waypoint by a key the file may repeat (see
+// NameRepeats): the reader ties each point to the first waypoint of its key, so a route can read
+// back with the very points of an earlier route, and the read removes it as a copy; then none of
+// its points come back. Counts the route points lost either way: those tied to another waypoint
+// (text 9351) and all those of a route that reads back as a copy (text 9354).
+class RouteCopies {
+public:
+    // A route written with the points of these keys, in order, of which `shared` stand for
+    // another waypoint of the file.
+    void add(std::vector<std::string> keys, int shared);
+    void report(std::string& shortfall, const std::string& format);
+
+private:
+    std::set<std::vector<std::string>> routes_;   // the routes as the reader will take them
+    int shared_ = 0, copied_ = 0;
 };
 // The end of a writing branch: unless cancelled (text 2500 reported) the file written atomically,
 // then text 2580, and "OK" when the whole list went into it (WpWriteJob::complete).

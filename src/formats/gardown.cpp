@@ -60,9 +60,9 @@ void gardown_wp_write(WpWriteJob& job)
     keep.use_format(1);
     const std::string nl = core::crlf;
     std::string out = "D  " + datum_schreiben(kWgs) + nl;
-    int unresolved = 0;
     write_begin(job, "Gardown file");
     NameRepeats names;
+    RouteCopies copies;
     for_chosen_waypoints(job, [&](int k) {
         const core::wayp_rec& w = core::wayp[k];
         names.add(one_line(w.name()), k);
@@ -76,18 +76,22 @@ void gardown_wp_write(WpWriteJob& job)
         const std::string name = one_line(core::rou[size_t(r)].name.str());
         out += "R  " + num + (vb::trim(name).empty() ? std::string("_") : name) + nl;
         // a route point names its waypoint by name alone
+        std::vector<std::string> points;
+        int shared = 0;
         for (core::Tokens t(core::rou[r].keys, '$'); !t.empty();) {
             const std::string_view key = t.next();
             if (key.empty()) continue;
             const int k = core::wayp_find(key, -1, core::wayp_anz);
             const std::string name = one_line(k >= 0 ? core::wayp[k].name() : vb::left(key, 6));
-            if (k >= 0) unresolved += names.shared(name, k);
+            if (k >= 0) shared += names.shared(name, k);
             out += "WR " + name + nl;
+            points.push_back(name);
         }
+        copies.add(std::move(points), shared);
         out += "E  " + num + nl;
     });
     names.report(job.shortfall, "Gardown");
-    shortfall_route_points(job.shortfall, unresolved, "Gardown");
+    copies.report(job.shortfall, "Gardown");
     write_finish(job, core::selfil_name, out);
 }
 

@@ -62,9 +62,16 @@ void wpplus_wp_write(WpWriteJob& job)
         changed += c;
     });
     for_chosen_routes(job, [&](int r) {
+        // a route without points is none the read keeps, and a route name last in the file
+        // without its points reads as a file cut short: it is not written
+        const std::vector<int> points = route_points(core::rou[size_t(r)]);
+        if (points.empty()) {
+            --job.rou_count;
+            return;
+        }
         out += "RN," + std::to_string(r) + " ," + one_line(core::rou[size_t(r)].name.str()) + nl;
         bool c = false;
-        for (int k : route_points(core::rou[size_t(r)])) out += "RP," + wp_fields(k, c) + nl;
+        for (int k : points) out += "RP," + wp_fields(k, c) + nl;
     });
     shortfall_changed(job.shortfall, changed, "Waypoint+");
     write_finish(job, core::selfil_name, out);

@@ -112,7 +112,8 @@ void wp_text_write(WpWriteJob& job)
     if (unwritable > 0)
         job.shortfall = core::lang_text(9400, unwritable, lw.posform_text(), path_msg(core::selfil_name));
     names.report(job.shortfall, "Roamkit Text");
-    int unresolved = 0, left_out = 0;
+    int left_out = 0;
+    RouteCopies copies;
 
     bool first_route = true;
     for_chosen_routes(job, [&](int r) {
@@ -123,7 +124,8 @@ void wp_text_write(WpWriteJob& job)
         out += std::string(6, ' ') + sep + sep + (zone_format(fmt) ? std::string(1, sep) : "") + pad12("") + sep +
                pad12("") + sep + core::lang_text(2240) + sep + core::pad_left(core::dist_unit, 7) + sep + "   hh:mm" +
                sep + core::pad_left(core::speed_unit, 7) + nl;
-        int n = 0, first = -1, last = -1;
+        int n = 0, first = -1, last = -1, shared = 0;
+        std::vector<std::string> keys;   // the points as the reader will take them
         double total = 0, secs = 0;
         core::Tokens corrections(ro.corrections, '$'), speeds(ro.speeds, '$');
         for (int k : route_points(ro)) {
@@ -138,7 +140,8 @@ void wp_text_write(WpWriteJob& job)
             }
             ++n;
             const core::wayp_rec& w = core::wayp[k];
-            unresolved += names.shared(key(w), k);
+            shared += names.shared(key(w), k);
+            keys.push_back(key(w));
             out += name_field_text(one_line(w.name()), sep) + sep + field_text(vb::trim(one_line(w.comment())), sep) +
                    sep + coord_fields(w.pos(), fmt, sep);
             if (last >= 0) {
@@ -160,6 +163,7 @@ void wp_text_write(WpWriteJob& job)
             last = k;
             out += nl;
         }
+        copies.add(std::move(keys), shared);
         out += std::string("<end> ") + sep + "Summ      " + sep + core::pad_left(vb::format(total, "0.0"), 7) + sep +
                core::dur_text(vb::clng(secs)) + nl;
         if (first >= 0) {
@@ -172,7 +176,7 @@ void wp_text_write(WpWriteJob& job)
     });
     if (left_out > 0)
         shortfall_add(job.shortfall, core::lang_text(9352, left_out, lw.posform_text(), path_msg(core::selfil_name)));
-    shortfall_route_points(job.shortfall, unresolved, "Roamkit Text");
+    copies.report(job.shortfall, "Roamkit Text");
     write_finish(job, core::selfil_name, out);
 }
 

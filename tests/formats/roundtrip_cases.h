@@ -469,7 +469,7 @@ enum BoxKind {
     wp_other_zone,      // 9402 not in the one zone of the file
     wp_changed,         // 9350 characters written as "-"
     wp_repeated,        // 9353 a name the file repeats
-    route_points,       // 9351 not tied to their waypoint, 9352 outside the grid
+    route_points,       // 9351 not tied to their waypoint, 9352 outside the grid, 9354 read as a copy
     track_not_written,  // 9401 outside the grid
     box_kinds
 };
@@ -512,7 +512,8 @@ inline BoxCounts box_counts(const std::vector<std::string>& boxes)
     static const std::pair<int, BoxKind> texts[] = {{9400, wp_not_written}, {9402, wp_other_zone},
                                                     {9310, wp_not_written}, {9350, wp_changed},
                                                     {9353, wp_repeated},    {9351, route_points},
-                                                    {9352, route_points},   {9401, track_not_written}};
+                                                    {9352, route_points},   {9354, route_points},
+                                                    {9401, track_not_written}};
     BoxCounts c;
     for (const std::string& box : boxes) {
         for (core::Tokens t(box, '\n'); !t.empty();) {
@@ -701,10 +702,11 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
                 got = read_points(gi);
                 // the read numbers every route without a name alike: a nameless route none of
                 // whose waypoints came back is not the route read next when that one is a later
-                // nameless route, come back as it was
+                // nameless route, come back as it was (all its waypoints back, and in it)
                 bool later = false;
                 for (size_t wj = wi + 1; wj < want.size() && kept_points.empty() && wname[0] == '#'; ++wj)
-                    later = later || (route_name(f, want[wj]->name)[0] == '#' && kept_of(*want[wj]) == got);
+                    later = later || (route_name(f, want[wj]->name)[0] == '#' && kept_of(*want[wj]) == got &&
+                                      want[wj]->points == got);
                 if (later) got.clear();
                 else ++gi;
             }

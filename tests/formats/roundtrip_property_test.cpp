@@ -72,6 +72,57 @@ TEST_F(RoundTrip, EveryTrackWriterReadsBackOrSaysWhatIsMissing)
     }
 }
 
+// Lists the search found, each through the whole round trip: routes through two waypoints the
+// file writes under one name, which its reader ties to the first of them. A route
+// that reads back with the points of an earlier one is removed by the read as a copy: the write
+// counts all its points.
+TEST_F(RoundTrip, RoutesThatReadBackAsACopyAreCounted)
+{
+    const int32_t lat = roundtrip::semi(-23.07), lon = roundtrip::semi(-43.37);
+    // Gardown keeps no "@" comment; the own text list spells "<X" and ";X" alike, as "-X"
+    const struct {
+        roundtrip::Format format;
+        std::vector<roundtrip::Wp> wps;
+    } lists[] = {
+        {{"Gardown", "l.gd", 0},
+         {{"DUP", "@1a", lat, lon}, {"DUP", "@2b, x", lat, lon + 99999}, {"X", "", lat + 99999, lon}}},
+        {{"Roamkit", "l.txt", 0}, {{"<X", "", lat, lon}, {";X", "", lat, lon + 99999}, {"Y", "", lat + 99999, lon}}},
+        {{"Roamkit", "l.txt", 3, 1}, {{"<X", "", lat, lon}, {";X", "", lat, lon + 99999}, {"Y", "", lat + 99999, lon}}},
+    };
+    const std::vector<std::vector<std::vector<int>>> cases = {
+        {{0, 2}, {1, 2}},                          // the second through the other of the pair
+        {{1, 2}, {0, 2}},                          // the first through it
+        {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}},        // one point of five
+        {{0, 1, 1}, {0, 0, 1, 0}, {0, 1, 1, 1}},   // a copy between two that are not
+    };
+    for (const auto& list : lists) {
+        for (const auto& routes : cases) {
+            roundtrip::Table t;
+            t.wps = list.wps;
+            for (const std::vector<int>& points : routes)
+                t.routes.push_back({"R" + std::to_string(t.routes.size()), points});
+            const std::vector<std::string> faults = roundtrip::waypoints(host, list.format, t, geo::datum_wgs);
+            EXPECT_TRUE(faults.empty()) << roundtrip::describe(list.format) << " routes "
+                                        << testing::PrintToString(routes) << ":" << lines(faults);
+        }
+    }
+}
+
+// A list whose last route has no points (the search found it): such a route does not come back,
+// and the file must not read as cut short after its name.
+TEST_F(RoundTrip, ARouteWithoutPointsLastInTheListReadsBackQuietly)
+{
+    const int32_t lat = roundtrip::semi(-23.07), lon = roundtrip::semi(-43.37);
+    roundtrip::Table t;
+    t.wps = {{"A", "", lat, lon}, {"B", "", lat, lon + 99999}};
+    t.routes = {{"x y", {0, 1}}, {"Tour", {}}};
+    for (const roundtrip::Format& f : roundtrip::waypoint_formats()) {
+        if (!f.routes) continue;
+        const std::vector<std::string> faults = roundtrip::waypoints(host, f, t, geo::datum_wgs);
+        EXPECT_TRUE(faults.empty()) << roundtrip::describe(f) << ":" << lines(faults);
+    }
+}
+
 }   // namespace
 
 namespace {
@@ -102,6 +153,21 @@ TEST_F(RoundTrip, TheBoxSaysHowManyAndWhichRecordsWillNotComeBack)
          {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}},
          {"DUP   @2 b$"},
          {{9353, 1}, {9351, 1}}},
+        // routes through each of them to one more waypoint: the second reads back as a copy of
+        // the first and goes, with both its points
+        {"Gardown",
+         "g.gd",
+         0,
+         {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}, {"X", "", lat + 199999, lon}},
+         {"DUP   @1 a$X     $", "DUP   @2 b$X     $"},
+         {{9353, 1}, {9354, 2}}},
+        // ... the same the other way round: the point of the first is lost, the second goes
+        {"Gardown",
+         "g.gd",
+         0,
+         {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}, {"X", "", lat + 199999, lon}},
+         {"DUP   @2 b$X     $", "DUP   @1 a$X     $"},
+         {{9353, 1}, {9351, 1}, {9354, 2}}},
         {"Garlink", "g.swp", 0, {{"DUP", "@1 a", lat, lon}, {"DUP", "@2 b", lat + 99999, lon}}, {}, {{9353, 1}}},
         // StreetAtlas reads name and comment as one upper-case text, its first 6 characters the
         // name: "DUP @1" twice, and "abc" as "ABC"
