@@ -686,6 +686,16 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
                 if (to_read[size_t(p)] >= 0) kept.push_back(p);
             return kept;
         };
+        // a point whose waypoint did not come back, and whose name in the file no other waypoint
+        // of the list has, stayed out of the file (one written under a repeated name is read as
+        // a point of the other waypoint)
+        const auto stayed_out = [&](int p) {
+            if (to_read[size_t(p)] >= 0) return false;
+            const std::string name = kept(f, t.wps[size_t(p)]).name;
+            for (size_t q = 0; q < t.wps.size(); ++q)
+                if (int(q) != p && kept(f, t.wps[q]).name == name) return false;
+            return true;
+        };
         for (size_t wi = 0; wi < want.size(); ++wi) {
             const Route& r = *want[wi];
             const std::string wname = route_name(f, r.name);
@@ -698,7 +708,11 @@ inline std::vector<std::string> check_waypoints(const Format& f, const Table& t,
             };
             const std::vector<int> kept_points = kept_of(r);
             std::vector<int> got;
-            if (gi <= core::rou_anz && name_fits(gi)) {
+            // a route all of whose points stayed out of the file is written without points: the
+            // read drops it, and the route read next is a later one (nameless routes all read
+            // back numbered alike)
+            const bool none_written = std::all_of(r.points.begin(), r.points.end(), stayed_out);
+            if (!none_written && gi <= core::rou_anz && name_fits(gi)) {
                 got = read_points(gi);
                 // the read numbers every route without a name alike: a nameless route none of
                 // whose waypoints came back is not the route read next when that one is a later

@@ -108,6 +108,33 @@ TEST_F(RoundTrip, RoutesThatReadBackAsACopyAreCounted)
     }
 }
 
+// Nameless routes all read back numbered alike (the search found these): a nameless route whose
+// only waypoint the file cannot hold (near the pole, in MGRS) is written without points and not
+// read back; the route read next is the one after it, whether that came back whole or lost the
+// point of a waypoint of a repeated name.
+TEST_F(RoundTrip, ANamelessRouteWrittenWithoutPointsTakesNoRouteRead)
+{
+    const int32_t lat = roundtrip::semi(-23.07), lon = roundtrip::semi(-43.37);
+    const int32_t pole_lat = roundtrip::semi(-88.3), pole_lon = roundtrip::semi(-163.8);
+    const std::vector<roundtrip::Wp> wps = {{"POLE", "", pole_lat, pole_lon},
+                                            {"<X", "", lat, lon},
+                                            {";X", "", lat, lon + 99999},
+                                            {"Y", "", lat + 99999, lon}};
+    const std::vector<std::vector<roundtrip::Route>> cases = {
+        {{"", {0}}, {"", {1, 3}}},       // the next nameless route comes back whole
+        {{"", {0}}, {"<r", {1, 2}}},     // it loses the point of ";X", read as "-X", that of "<X"
+        {{"", {0}}, {"Tour", {2, 3}}},   // a named one
+    };
+    for (const auto& routes : cases) {
+        roundtrip::Table t;
+        t.wps = wps;
+        t.routes = routes;
+        const std::vector<std::string> faults =
+            roundtrip::waypoints(host, {"Roamkit", "l.txt", 4, 1}, t, geo::datum_wgs);
+        EXPECT_TRUE(faults.empty()) << "second route " << roundtrip::show(routes[1].name) << ":" << lines(faults);
+    }
+}
+
 // A list whose last route has no points (the search found it): such a route does not come back,
 // and the file must not read as cut short after its name.
 TEST_F(RoundTrip, ARouteWithoutPointsLastInTheListReadsBackQuietly)
