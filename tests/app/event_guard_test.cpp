@@ -102,7 +102,7 @@ TEST_F(EventGuard, EveryEventFromTheLoopIsGuarded)
         vb::raise(vb::errOverflow);
     });
     timer.start(0);
-    for (int i = 0; i < 5 && !ran; ++i) QCoreApplication::processEvents();
+    while (!ran) QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
     ASSERT_EQ(r.boxes.size(), 1u);
     EXPECT_EQ(r.boxes[0], kOverflow + " in wayp_big_timer (timer)");

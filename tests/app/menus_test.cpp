@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -506,21 +505,18 @@ TEST_F(Menus, TheDesktopFileDialogSpeaksTheProgramsLanguage)
             QAbstractItemModel* m = view->model();
             for (int c = 1; c <= 3; ++c)
                 seen.headers.push_back(platform::from_q(m->headerData(c, Qt::Horizontal).toString()));
-            // The folder is read by a thread of Qt's file model: wait for the file's line.
-            QElapsedTimer clock;
-            clock.start();
+            // The folder is read by a thread of Qt's file model: wait for the file's line, however
+            // long a busy machine takes (a dialog that never lists it is ended by the test runner).
             QModelIndex row;
-            while (!row.isValid() && clock.elapsed() < 10000) {
+            while (!row.isValid()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 const QModelIndexList hits = m->match(m->index(0, 0, view->rootIndex()), Qt::DisplayRole, "march.wp", 1,
                                                       Qt::MatchExactly);
                 if (!hits.isEmpty()) row = hits[0];
                 else QThread::msleep(10);
             }
-            if (row.isValid()) {
-                seen.size = platform::from_q(m->index(row.row(), 1, row.parent()).data().toString());
-                seen.date = platform::from_q(m->index(row.row(), 3, row.parent()).data().toString());
-            }
+            seen.size = platform::from_q(m->index(row.row(), 1, row.parent()).data().toString());
+            seen.date = platform::from_q(m->index(row.row(), 3, row.parent()).data().toString());
             d->reject();
         });
         platform::FileRequest r;

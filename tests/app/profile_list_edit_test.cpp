@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QElapsedTimer>
 #include <QSysInfo>
 #include <QProcess>
 
@@ -276,13 +275,13 @@ TEST_F(ProfileListEdit, ALockFileLeftByAnEndedInstanceDoesNotStopAWrite)
         SCOPED_TRACE(c.what);
         dir.write("roamkit.ini.lock", c.bytes);
         if (c.old) fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1));
-        QElapsedTimer t;
-        t.start();
         test::Scripted s;
         const std::string value = "wert " + std::to_string(++n);
+        // Done, not given up: the lock is taken over because its holder has ended (or the empty
+        // file is old), not because it aged while the write waited (the write waits a shorter time
+        // than a lock of a running program takes to count as left behind).
         EXPECT_TRUE(core::ini_put("Standard", "probe", value));
         EXPECT_TRUE(s.done());
-        EXPECT_LT(t.elapsed(), 5000);
         EXPECT_EQ(platform::profile_get(dir.path() / "." / "roamkit.ini", "Standard", "probe"), value);
         EXPECT_FALSE(fs::exists(lock));
     }

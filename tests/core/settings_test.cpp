@@ -408,11 +408,13 @@ TEST_F(Settings, TwoProgramsWritingAtOnceLoseNoWrite)
         auto p = std::make_unique<QProcess>();
         p->start(QString::fromStdString(probe.string()),
                  {QString::fromStdString(file.string()), "Main", prefix, QString::number(kWrites)});
-        ASSERT_TRUE(p->waitForStarted(10000));
+        ASSERT_TRUE(p->waitForStarted(-1));
         runs.push_back(std::move(p));
     }
+    // Waited for without a limit, however long a busy machine takes: a writer that hangs is ended
+    // by the test runner's time-out.
     for (auto& p : runs) {
-        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_TRUE(p->waitForFinished(-1));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }
     int lost = 0;

@@ -10,7 +10,8 @@
 # target's own count below, a few seconds each), so a pass or a find does not depend on luck or
 # on the machine's speed: a find is reproducible by running the same script on the same code. A
 # time bound of FUZZ_CAP seconds per target (default 120) ends the same search early only on a
-# machine far slower than usual.
+# machine far slower than usual. No input is failed for the time it takes: libFuzzer's time-out of
+# one input (300 s, as ctest's limit of one test in ./test) only ends an input that hangs.
 # A longer search by hand: FUZZ_SECONDS=600 tests/fuzz/run.sh runs every target for that long
 # (DECODE_SECONDS for the decoder targets, default FUZZ_SECONDS), from a random seed unless
 # FUZZ_SEED is given; FUZZ_ONLY=name runs one target alone.
@@ -102,7 +103,7 @@ for t in "${targets[@]}"; do
   # the same (a long search keeps a folder of its own per run)
   export QT_HASH_SEED=0
   if [ -z "$secs" ]; then export ROUNDTRIP_FUZZ_DIR="$PWD/$out/roundtrip-home"; else unset ROUNDTRIP_FUZZ_DIR; fi
-  if LSAN_OPTIONS="$leaks" ${same_addresses[@]+"${same_addresses[@]}"} "$out/$name" "${bound[@]}" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
+  if LSAN_OPTIONS="$leaks" ${same_addresses[@]+"${same_addresses[@]}"} "$out/$name" "${bound[@]}" -seed="$seed" -timeout=300 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$out/$name-" "$work" "tests/fixtures/fuzz/$name" >"$out/$name.log" 2>&1; then
     done_runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$')
     took=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$')

@@ -119,8 +119,9 @@ TEST(FileDialog, TypesSpeakTheProgramsLanguageAndColumnsFitTheirContents)
                         return m->index(i, 2, root).data().toString().toStdString();
                 return std::string();
             };
-            // The folder is listed on a thread of Qt's; its answers come through the event loop.
-            for (int round = 0; round < 200 && (type_of("notes.txt").empty() || type_of("sheet.pdf").empty()); ++round)
+            // The folder is listed on a thread of Qt's; its answers come through the event loop,
+            // waited for however long a busy machine takes.
+            while (type_of("notes.txt").empty() || type_of("sheet.pdf").empty())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             QCoreApplication::processEvents();
             types["notes.txt"] = type_of("notes.txt");

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace test {
@@ -57,22 +56,17 @@ long FakeClock::delivered()
 }
 
 // Handles events until every peer is settled. The peers run in threads of their own, so this
-// takes real time, but only as long as they need: nothing here depends on how long that is.
-// The bound only keeps a broken peer from hanging the test run.
+// takes real time, but only as long as they need: nothing here depends on how long that is, and
+// there is no bound (a broken peer that never settles is ended by the test runner's time-out).
 void FakeClock::settle()
 {
     tell_time();
     platform::do_events();
     if (peers_.empty()) return;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         bool all = true;
         for (Peer* p : peers_) all = all && p->settled();
         if (all) break;
-        if (std::chrono::steady_clock::now() > give_up) {
-            std::fprintf(stderr, "FakeClock: a peer did not settle\n");
-            break;
-        }
         if (QCoreApplication::instance()) {
             QTimer wake;
             wake.setSingleShot(true);

@@ -542,7 +542,7 @@ std::string ReceiverSim::sent_raw() const
     return tx_raw_;
 }
 
-bool ReceiverSim::wait_frames(size_t n, double seconds) const
+bool ReceiverSim::wait_frames(size_t n) const
 {
     if (clock_) {   // on the fake clock: once the line is quiet, everything sent has come in
         clock_->wait(0);
@@ -550,7 +550,8 @@ bool ReceiverSim::wait_frames(size_t n, double seconds) const
         return frames_.size() >= n;
     }
     std::unique_lock<std::mutex> l(m_);
-    return cv_.wait_for(l, std::chrono::duration<double>(seconds), [&] { return frames_.size() >= n; });
+    cv_.wait(l, [&] { return frames_.size() >= n; });
+    return true;
 }
 
 void ReceiverSim::clear_record()

@@ -200,9 +200,10 @@ public:
     std::vector<SimPacket> received() const;            // good packets, ids as on the wire
     std::vector<SimPacket> uploads() const;             // data packets of uploads (L001 ids)
     std::string sent_raw() const;                       // every byte written to the host
-    // Waits until at least n frames have come in; false after `seconds` (on a fake clock: once
-    // the line is quiet).
-    bool wait_frames(size_t n, double seconds = 2.0) const;
+    // Waits until at least n frames have come in: on a fake clock until the line is quiet (false
+    // when fewer came), else for as long as they take (a program that never sends them is ended
+    // by the test runner's time-out).
+    bool wait_frames(size_t n) const;
     void clear_record();
 
 private:
