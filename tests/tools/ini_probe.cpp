@@ -18,7 +18,6 @@ int main(int argc, char** argv)
     const std::string section = argv[2], prefix = argv[3];
     const int count = std::atoi(argv[4]);
     for (int i = 0; i < count; ++i)
-        while (!platform::profile_write(file, section, prefix + std::to_string(i), "v" + std::to_string(i))) {
-        }
+        while (!platform::profile_write(file, section, prefix + std::to_string(i), "v" + std::to_string(i))) {}
     return 0;
 }
