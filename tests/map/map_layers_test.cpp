@@ -32,6 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace maptest;
@@ -709,6 +712,52 @@ TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLas
     EXPECT_EQ(p.aktion->text(), platform::to_q(core::lang_text(7000, "b.bmp")));
     EXPECT_EQ(at(nw.x(), nw.y()), qRgb(255, 255, 255));
     EXPECT_FALSE(map::zeich_busy);
+}
+
+// The current map's picture cut short and closed by an end marker, the JPEG with a restart
+// marker after every second row of blocks (tests/fixtures/map/restart.jpg, its README gives the
+// commands: a green band over blue #0000C0) with 3 bytes put before its first restart marker and
+// cut halfway through its scan: it is not drawn, and the status line names it, as it names a
+// picture that cannot be read. The same JPEG whole but for its end marker is drawn. Judged by
+// the window's painted pixels in the lower half of the map, below the cut. Before, the cut
+// picture was drawn, grey below the cut, with no word, and the other one was drawn too.
+TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
+{
+    std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / "restart.jpg", std::ios::binary);
+    const std::string jpg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t rst0 = jpg.find("\xFF\xD0");
+    ASSERT_NE(rst0, std::string::npos);
+    const std::string extra = jpg.substr(0, rst0) + "\x12\x34\x56" + jpg.substr(rst0);
+    const std::string cut = extra.substr(0, (extra.rfind("\xFF\xDA") + extra.size()) / 2) + "\xFF\xD9";
+    ASSERT_LT(rst0 + 3, cut.size() - 2);
+    cal("b.cal", 47.0, 8.0, 47.1, 8.15);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool drawn;
+    } cases[] = {
+        {"whole but for its end marker", jpg.substr(0, jpg.size() - 2), true},
+        {"3 bytes before its first restart marker, cut in its scan, then an end marker", cut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        map::pic_slots_reset();
+        dir->write("b.jpg", c.bytes);
+        map::zeich_st& p = draw("b.jpg");
+        EXPECT_FALSE(map::zeich_busy);
+        const QImage shown = map::zeich::instance().grab().toImage();
+        for (const double fy : {0.6, 0.9}) {
+            const QPointF pt = in_map(0, 0.5, fy);
+            const QRgb px = shown.pixel(int(pt.x() * map::scale_ratio_x), int(pt.y() * map::scale_ratio_y));
+            if (c.drawn) {
+                EXPECT_TRUE(qBlue(px) > 150 && qRed(px) < 60 && qGreen(px) < 60) << fy << " " << std::hex << px;
+            } else {
+                EXPECT_EQ(px, qRgb(255, 255, 255)) << fy << " " << std::hex << px;
+            }
+        }
+        EXPECT_EQ(p.aktion->text() == platform::to_q(core::lang_text(7000, "b.jpg")), !c.drawn)
+            << platform::from_q(p.aktion->text());
+    }
 }
 
 // With "Beste Karte aus diesem Ordner" every drawing reads the folder's calibration files; a

@@ -637,6 +637,13 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
 // Before: the JPEG with the bytes before its end marker was refused, the cut one with the JFIF
 // version 3 was drawn (half grey) with no box, so was the cut one with the zeroed scan bytes,
 // as was the progressive one missing a scan, and the GIFs were drawn black or wrong with no box.
+// Also: the JPEG and one with a restart marker after every second row of blocks (the fixture
+// restart.jpg, its README gives the commands) without their end marker (all pixels there), the
+// latter with 3 bytes put before its first restart marker, and that one cut in its scan, with
+// and without an end marker; the JPEG cut in its scan without an end marker, and the progressive
+// one ending with the coded data of its fifth scan. Before, the JPEGs without their end marker
+// were refused, and the one with the 3 bytes, cut and closed by an end marker, was drawn with
+// a third of it grey (the bytes were the decoder's first warning, which hid the rest).
 TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
@@ -645,8 +652,8 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
     const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
     const auto cal = [&](const std::string& name, double lat1) {
         std::ofstream(out(name), std::ios::binary)
-            << "Roamkit cal\r\n201\r\nT\r\n100 100\r\n0.0 0.0 " << semi(47.0) << " " << semi(8.0) << " A\r\n100.0 100.0 "
-            << semi(lat1) << " " << semi(8.15) << " B\r\n0.0\r\n100\r\n\r\n";
+            << "Roamkit cal\r\n201\r\nT\r\n100 100\r\n0.0 0.0 " << semi(47.0) << " " << semi(8.0)
+            << " A\r\n100.0 100.0 " << semi(lat1) << " " << semi(8.15) << " B\r\n0.0\r\n100\r\n\r\n";
     };
     cal("g.cal", 47.1);
     cal("b.cal", 47.2);
@@ -683,7 +690,9 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         const size_t end = sos + 2 + (size_t(uint8_t(jpg[sos + 2])) << 8 | uint8_t(jpg[sos + 3]));
         sos0.replace(end - 3, 3, std::string(3, '\0'));
     }
-    const auto cut = [](const std::string& b) { return b.substr(0, (b.rfind("\xFF\xDA") + b.size()) / 2) + "\xFF\xD9"; };
+    const auto cut = [](const std::string& b) {
+        return b.substr(0, (b.rfind("\xFF\xDA") + b.size()) / 2) + "\xFF\xD9";
+    };
     // the progressive JPEG with 5 bytes before its second scan's header
     const size_t second_scan = prog.find("\xFF\xDA", prog.find("\xFF\xDA") + 2);
     ASSERT_NE(second_scan, std::string::npos);
@@ -711,6 +720,25 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
     gif0[at] = 0;
     gif12[at] = 12;
     gif_w0[descriptor + 5] = gif_w0[descriptor + 6] = 0;
+    // the JPEG with a restart marker after every second row of blocks (the fixture's README), and that one
+    // with 3 bytes put before its first restart marker
+    std::string rst;
+    {
+        std::ifstream in(fixtures / "restart.jpg", std::ios::binary);
+        rst.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ofstream(out("src-r.jpg"), std::ios::binary) << rst;
+    }
+    const size_t rst0 = rst.find("\xFF\xD0");
+    ASSERT_NE(rst0, std::string::npos);
+    ASSERT_GT(rst0, rst.rfind("\xFF\xDA"));
+    ASSERT_LT(rst0, (rst.rfind("\xFF\xDA") + rst.size()) / 2);   // the cut lies after it
+    const std::string rst_extra = rst.substr(0, rst0) + "\x12\x34\x56" + rst.substr(rst0);
+    const auto no_end = [](const std::string& b) { return b.substr(0, b.size() - 2); };
+    // the progressive JPEG ending with its fifth scan's coded data (no end marker): up to the
+    // first marker after that scan that is no stuffed zero
+    size_t fifth_end = scans[4] + 2 + (size_t(uint8_t(prog[scans[4] + 2])) << 8 | uint8_t(prog[scans[4] + 3]));
+    while (!(uint8_t(prog[fifth_end]) == 0xFF && uint8_t(prog[fifth_end + 1]) != 0)) ++fifth_end;
+    const std::string prog_five = prog.substr(0, fifth_end);
     const struct {
         const char* what;
         std::string name, bytes;
@@ -722,13 +750,22 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         {"the JPEG with JFIF version 3", "b.jpg", v3, true},
         {"the JPEG cut in its scan, then an end marker", "b.jpg", cut(jpg), false},
         {"the JPEG with JFIF version 3 cut in its scan, then an end marker", "b.jpg", cut(v3), false},
-        {"the JPEG with 3 bytes before its end marker cut in its scan, then an end marker", "b.jpg", cut(extra),
-         false},
+        {"the JPEG with 3 bytes before its end marker cut in its scan, then an end marker", "b.jpg", cut(extra), false},
         {"the JPEG with its scan's spectral bytes zeroed", "b.jpg", sos0, true},
         {"the same cut in its scan, then an end marker", "b.jpg", cut(sos0), false},
         {"the progressive JPEG with 5 bytes before its second scan", "b.jpg", prog_extra, true, "src-i.jpg"},
         {"the same cut in its last scan, then an end marker", "b.jpg", cut(prog_extra), false, "src-i.jpg"},
         {"the progressive JPEG without its fifth scan", "b.jpg", prog_gap, false, "src-i.jpg"},
+        {"the JPEG without its end marker", "b.jpg", no_end(jpg), true},
+        {"the JPEG cut in its scan, without an end marker", "b.jpg", no_end(cut(jpg)), false},
+        {"the progressive JPEG ending with its fifth scan, without an end marker", "b.jpg", prog_five, false,
+         "src-i.jpg"},
+        {"the JPEG with restart markers", "b.jpg", rst, true, "src-r.jpg"},
+        {"the JPEG with restart markers without its end marker", "b.jpg", no_end(rst), true, "src-r.jpg"},
+        {"the JPEG with 3 bytes before its first restart marker", "b.jpg", rst_extra, true, "src-r.jpg"},
+        {"the same cut in its scan, then an end marker", "b.jpg", cut(rst_extra), false, "src-r.jpg"},
+        {"the same cut in its scan, without an end marker", "b.jpg", no_end(cut(rst_extra)), false, "src-r.jpg"},
+        {"the JPEG with restart markers cut in its scan, then an end marker", "b.jpg", cut(rst), false, "src-r.jpg"},
         {"the GIF as written", "b.gif", gif, true},
         {"the GIF with an LZW code size of 0", "b.gif", gif0, false},
         {"the GIF with an LZW code size of 12", "b.gif", gif12, false},
@@ -741,8 +778,8 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         fs::remove(out("b.gif"));
         std::ofstream(out(c.name), std::ios::binary) << c.bytes;
         if (c.name == "b.jpg") {   // ImageMagick's judgement: the pixels differing from the clean picture
-            const ShellRun differ =
-                sh("compare -quiet -metric AE '" + out(c.clean) + "' '" + out(c.name) + "' null: 2>&1 >/dev/null");
+            const ShellRun differ = sh("compare -quiet -metric AE '" + out(c.clean) + "' '" + out(c.name) +
+                                       "' null: 2>&1 >/dev/null");
             EXPECT_EQ(differ.out == "0", c.whole) << differ.out;
         }
         fs::remove(out("x.png"));

@@ -26,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -613,6 +616,46 @@ TEST_F(MapWindowTest, APictureToCalibrateIsPlacedAtTheGridOrigin)
     EXPECT_NEAR(vb::val(n), 5000, 1);
     EXPECT_EQ(map::zeich::instance().windowTitle(), platform::to_q(core::lang_text(4980)));
     EXPECT_FALSE(p.zeigen_w->isChecked());
+}
+
+// A picture to calibrate that is cut short and closed by an end marker (the JPEG with a restart
+// marker after every second row of blocks, tests/fixtures/map/restart.jpg, with 3 bytes put before its
+// first restart marker and cut halfway through its scan) is not placed: the box names it, and
+// the window shows none of its grey. Before, it was placed and drawn, grey below the cut, with
+// no word.
+TEST_F(MapWindowTest, APictureToCalibrateCutShortIsNamedAndNotDrawn)
+{
+    use(3);
+    std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / "restart.jpg", std::ios::binary);
+    std::string jpg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t rst0 = jpg.find("\xFF\xD0");
+    ASSERT_NE(rst0, std::string::npos);
+    jpg.insert(rst0, "\x12\x34\x56");
+    jpg = jpg.substr(0, (jpg.rfind("\xFF\xDA") + jpg.size()) / 2) + "\xFF\xD9";
+    const std::string pic = (dir->path() / "scan.jpg").string();
+    std::ofstream(pic, std::ios::binary) << jpg;
+    map::karte_dir = pic;
+    map::cal_state = 1;
+    map::zeich_st& p = panel(1, "1 : 25 000");
+    map::panel.zeigen_k = 1;
+    map::panel.gesamt_k = 1;
+    p.panel_put();
+    map::zeich& w = window();
+    {
+        test::Scripted s;
+        s.box(core::lang_text(9680, pic));
+        p.OK_Click(0);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(map::zeich_busy);
+    const QImage shown = w.grab().toImage();
+    int grey = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            grey += qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) > 100 && qRed(c) < 160;
+        }
+    EXPECT_EQ(grey, 0);
 }
 
 }   // namespace

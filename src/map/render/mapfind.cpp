@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -225,6 +226,9 @@ int map_load_picture(const std::string& path, QSize want)
                 slot = i;
             }
     }
+    // A picture cut short is judged before it is read (the readers decode what there is without
+    // a word, the rest grey or blank), so it takes no slot from a good one.
+    if (!picture_whole(path)) throw std::runtime_error(core::lang_text(9680, path));
     PicSlot loaded;
     loaded.stamp = file_stamp(path);
     picture_read(path, want, loaded);
@@ -325,12 +329,15 @@ struct JpegParts {
         bool scan;   // a scan's header and its coded data
     };
     std::vector<Part> parts;
+    bool ended = false;   // the end marker came (else the file ends in a scan's coded data)
 };
 
 // A JPEG from just after its start marker: its segments by their lengths (an EXIF thumbnail,
 // itself a whole JPEG, lies inside one), each scan's coded data up to the next marker that is
 // neither a stuffed zero nor a restart marker, up to the end marker after at least one scan.
 // Bytes between segments and fill bytes before a marker are passed over, as the decoder does.
+// A file that ends in a scan's coded data lacks its end marker, which the decoder supplies: its
+// parts go up to the file's end (whether its pixels all came, the decoding tells).
 bool jpeg_whole(ByteWalk& w, JpegParts& out)
 {
     bool scanned = false;
@@ -346,7 +353,7 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
         }
         const int marker = code;
         code = -1;
-        if (marker == 0xD9) return scanned;
+        if (marker == 0xD9) return out.ended = scanned;
         // markers without a length: TEM and the restart markers; a stuffed zero outside a scan
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         const int hi = w.get(), lo = w.get();
@@ -363,12 +370,17 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
         }
         const uint64_t scan_at = marker_at;
         for (;;) {   // the scan's coded data
-            if (!w.to_ff()) return false;
+            const bool more = w.to_ff();
             const uint64_t data_end = w.at();
-            int c = 0;
-            do c = w.get();
-            while (c == 0xFF);
-            if (c < 0) return false;
+            int c = -1;
+            if (more) {
+                do c = w.get();
+                while (c == 0xFF);
+            }
+            if (c < 0) {
+                out.parts.push_back({scan_at, data_end, true});
+                return true;
+            }
             marker_at = w.at() - 2;
             if (c == 0x00 || (c >= 0xD0 && c <= 0xD7)) continue;
             out.parts.push_back({scan_at, data_end, true});
@@ -516,8 +528,8 @@ bool jpeg_decode(const QByteArray& data, QString& warning)
         r.setAutoTransform(false);
         r.setAllocationLimit(1024);
         const QSize full = r.size();
-        if (full.isValid() && !full.isEmpty()) r.setScaledSize(QSize(std::max(1, full.width() / 8),
-                                                                     std::max(1, full.height() / 8)));
+        if (full.isValid() && !full.isEmpty())
+            r.setScaledSize(QSize(std::max(1, full.width() / 8), std::max(1, full.height() / 8)));
         read = !r.read().isNull();
     }
     qInstallMessageHandler(jpeg_prev_handler);
@@ -532,8 +544,8 @@ bool jpeg_decode(const QByteArray& data, QString& warning)
 // left over before a marker, after the blocks they belong to were decoded, lose none.
 struct JpegWarning {
     bool damage = false;
-    int extra = 0;        // bytes left over before a marker
-    int marker = -1;      // that marker
+    int extra = 0;     // bytes left over before a marker
+    int marker = -1;   // that marker
 };
 
 JpegWarning jpeg_warning_of(const QString& msg)
@@ -551,17 +563,98 @@ JpegWarning jpeg_warning_of(const QString& msg)
     return w;
 }
 
+// The first frame header among a JPEG's parts (its marker, 0 when there is none).
+int jpeg_frame_marker(const std::vector<QByteArray>& bytes)
+{
+    for (const QByteArray& b : bytes) {
+        const int m = b.size() >= 2 ? uint8_t(b[1]) : 0;
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) return m;
+    }
+    return 0;
+}
+
+// Whether the scans give every component of the frame its whole picture: in a sequential frame
+// each component in some scan, in a progressive one every coefficient of each component in a
+// scan of the last approximation (its low bit position 0). A file cut between two scans, and so
+// without its end marker, fails this; its decoding says nothing of the scans that are missing.
+bool jpeg_scans_cover(const std::vector<QByteArray>& bytes, const JpegParts& jp)
+{
+    const int frame = jpeg_frame_marker(bytes);
+    const bool progressive = (frame & 3) == 2;   // C2, C6, CA, CE
+    std::map<int, std::bitset<64>> done;         // by component id
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const QByteArray& b = bytes[i];
+        const auto u = [&](qsizetype k) { return k < b.size() ? int(uint8_t(b[k])) : 0; };
+        if (!jp.parts[i].scan && u(1) == frame && done.empty()) {
+            for (int c = 0; c < u(9); ++c) done[u(10 + 3 * c)];
+        } else if (jp.parts[i].scan) {
+            const int ns = u(4), ss = u(5 + 2 * ns), se = std::min(u(6 + 2 * ns), 63), al = u(7 + 2 * ns) & 15;
+            for (int c = 0; c < ns; ++c) {
+                const auto it = done.find(u(5 + 2 * c));
+                if (it == done.end()) continue;
+                if (!progressive) it->second.set();
+                else if (al == 0)
+                    for (int k = ss; k <= se; ++k) it->second.set(size_t(k));
+            }
+        }
+    }
+    return std::all_of(done.begin(), done.end(), [](const auto& d) { return d.second.all(); });
+}
+
+// A marker in a JPEG stream: where it starts (its first 0xFF, before any fill bytes), its code,
+// and how many bytes of coded data lie just before it (after the scan's header or the restart
+// marker before it; 0 when it follows no coded data).
+struct JpegMark {
+    qsizetype at, room;
+    int code;
+};
+
+// The markers of a stream made of a start marker and the parts of a JPEG.
+std::vector<JpegMark> jpeg_marks(const QByteArray& s)
+{
+    std::vector<JpegMark> marks;
+    const auto u = [&](qsizetype i) { return i < s.size() ? int(uint8_t(s[i])) : -1; };
+    qsizetype p = 2, data = -1;   // data: where the coded data before p starts; -1 when there is none
+    while (u(p) == 0xFF) {
+        qsizetype q = p;
+        while (u(q) == 0xFF) ++q;
+        const int code = u(q++);
+        if (code < 0) break;
+        marks.push_back({p, data < 0 ? 0 : p - data, code});
+        if (code >= 0xD0 && code <= 0xD7) {
+            data = q;
+        } else {
+            if (u(q + 1) < 0) break;
+            q += u(q) << 8 | u(q + 1);
+            data = code == 0xDA ? q : -1;
+        }
+        p = q;
+        // after coded data, the next marker that is no stuffed zero
+        while (data >= 0) {
+            p = s.indexOf('\xFF', p);
+            if (p < 0) return marks;
+            qsizetype r = p;
+            while (u(r) == 0xFF) ++r;
+            if (u(r) != 0x00) break;
+            p = r + 1;
+        }
+    }
+    return marks;
+}
+
 // A JPEG whose segments and scans reach the end marker may still hold too little coded data
 // for its frame (a copy cut in its scan, then ended by an end marker; a frame header larger than
 // its data): only the decoder sees this, and says so by a warning. As the decoder passes on only
 // its first warning, a harmless one must not come first: the decoder is given the file's own
 // segments and scans without the application segments and comments (an unknown JFIF version, an
-// odd colour transform) and without the bytes between segments. Bytes left over at the end of a
-// scan are told when the decoder reaches the next marker; before the end marker they are the
-// last thing it reads. Before a later scan they would hide what follows, so then the scans are
-// decoded again one more at a time, each ended by an end marker and the bytes left over at the
-// end of the ones before taken off. A picture is refused only for a warning of lost pixels, or
-// when no picture comes out at all.
+// odd colour transform) and without the bytes between segments. Bytes left over before a marker
+// (after the blocks they follow were decoded: at the end of a scan or before a restart marker)
+// are told when the decoder reaches that marker; before the end marker they are the last thing
+// it reads. Before any other marker they would hide what follows, so they are found and taken
+// off, and the decoder is asked again: the first marker with bytes before it is the first at
+// which the stream, cut there and ended by an end marker, shows them. A file without its end
+// marker is given one, and must hold every scan its frame needs. A picture is refused only for a
+// warning of lost pixels, or when no picture comes out at all.
 bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
 {
     std::ifstream in(fs::path(path), std::ios::binary);
@@ -572,17 +665,12 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         if (!in.read(b.data(), b.size())) return false;
         bytes.push_back(std::move(b));
     }
+    if (!jp.ended && !jpeg_scans_cover(bytes, jp)) return false;
     // A sequential frame's scan headers carry the spectral range and approximation bytes of
     // progressive scans, which its decoder ignores; some writers leave them zero, and the decoder
     // warns of it before any damage could be told. They are given the values it expects.
-    bool sequential = false;
-    for (const QByteArray& b : bytes) {
-        const int m = b.size() >= 2 ? uint8_t(b[1]) : 0;
-        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-            sequential = m == 0xC0 || m == 0xC1 || m == 0xC5 || m == 0xC9 || m == 0xCD;
-            break;
-        }
-    }
+    const int frame = jpeg_frame_marker(bytes);
+    const bool sequential = frame == 0xC0 || frame == 0xC1 || frame == 0xC5 || frame == 0xC9 || frame == 0xCD;
     for (size_t i = 0; sequential && i < bytes.size(); ++i) {
         QByteArray& b = bytes[i];
         if (!jp.parts[i].scan || b.size() < 4) continue;
@@ -592,26 +680,36 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         b[end - 2] = '\x3F';
         b[end - 1] = '\x00';
     }
-    // the first `n` parts, each scan without the bytes left over at its end
-    std::vector<int> left_over(bytes.size(), 0);
-    const auto stream = [&](size_t n) {
-        QByteArray s("\xFF\xD8", 2);
-        for (size_t i = 0; i < n; ++i) s += bytes[i].left(bytes[i].size() - left_over[i]);
-        return s + QByteArray("\xFF\xD9", 2);
-    };
+    QByteArray s("\xFF\xD8", 2);
+    for (const QByteArray& b : bytes) s += b;
+    // the first warning of the stream up to `n` bytes, ended by an end marker; false when it gave no picture
     QString said;
-    if (!jpeg_decode(stream(bytes.size()), said)) return false;
-    const JpegWarning first = jpeg_warning_of(said);
-    if (first.damage) return false;
-    if (first.extra == 0 || first.marker == 0xD9 || (first.marker >= 0xD0 && first.marker <= 0xD7)) return true;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (!jp.parts[i].scan) continue;
-        if (!jpeg_decode(stream(i + 1), said)) return false;
-        const JpegWarning w = jpeg_warning_of(said);
-        if (w.damage) return false;
-        // left over before a restart marker inside the scan: the rest of it is not seen again
-        if (w.extra > 0 && w.marker != 0xD9) return true;
-        if (w.extra > 0) left_over[i] = std::min(w.extra, int(bytes[i].size()));
+    const auto first = [&](qsizetype n, JpegWarning& w) {
+        const bool read = jpeg_decode(s.left(n) + QByteArray("\xFF\xD9", 2), said);
+        w = jpeg_warning_of(said);
+        return read;
+    };
+    qsizetype clean = 0;   // no bytes are left over before this place
+    // Each round takes off one place of bytes left over; a file with more of them than this is
+    // judged by what the decoder says before them.
+    for (int round = 0; round < 32; ++round) {
+        JpegWarning w;
+        if (!first(s.size(), w) || w.damage) return false;
+        if (w.extra == 0 || w.marker == 0xD9) return true;
+        std::vector<JpegMark> marks;
+        for (const JpegMark& m : jpeg_marks(s))
+            if (m.code == w.marker && m.at >= clean) marks.push_back(m);
+        size_t lo = 0, hi = marks.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            JpegWarning t;
+            first(marks[mid].at, t);
+            if (t.extra > 0) hi = mid;
+            else lo = mid + 1;
+        }
+        if (lo == marks.size() || marks[lo].room < w.extra) return true;   // not found: the reader judges
+        clean = marks[lo].at - w.extra;
+        s.remove(clean, w.extra);
     }
     return true;
 }

@@ -39,8 +39,8 @@ inline long long pic_slot_clock = 0;
 // (at least as fine as `want`, its file not changed in size or time since) is reused, else the
 // first free or the least recently used one is filled. `want`, when valid, is the largest size
 // in pixels the picture will be shown at: a bigger picture is read scaled down to cover it. An
-// empty path unloads slots 1..3 and returns 0. A picture that cannot be read throws vb::Error
-// for the caller's handler; the slots stay as they were.
+// empty path unloads slots 1..3 and returns 0. A picture that cannot be read, or that is cut
+// short (picture_whole), throws for the caller's handler; the slots stay as they were.
 int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
@@ -50,9 +50,10 @@ void pic_slots_reset();
 // codes up to their end; a GIF LZW codes for every pixel of its first picture (the one the
 // reader shows), with or without the blocks' end and the trailer after them (a first picture of
 // no pixels, or with a code size outside 1 to 11, is unreadable); a JPEG its segments and scans
-// up to its end marker, wherever the file ends after it, and then a decoding at a small size
-// without a warning of lost pixels (coded data cut short, codes that are no codes; harmless
-// warnings before such a one do not hide it). The readers decode a file cut short without a word
+// up to its end marker, wherever the file ends after it (without the end marker, every scan its
+// frame needs), and then a decoding at a small size without a warning of lost pixels (coded
+// data cut short, codes that are no codes; harmless warnings before such a one, also of bytes
+// left over before a restart marker, do not hide it). The readers decode a file cut short without a word
 // (the rows missing stay blank or grey), so a picture that fails this did not load. A file the
 // check cannot judge counts as whole (the reader judges it). Judgements are kept for files of
 // unchanged size and time.

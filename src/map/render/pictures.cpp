@@ -297,8 +297,6 @@ void pictures_layer(DrawRun& r)
                 continue;
             }
             try {
-                // judged before it is read, so a cut picture takes no slot from a good one
-                if (!picture_whole(K.pic_path)) throw std::runtime_error("cut short");
                 map_load_picture(K.pic_path, shown_size(m));
                 ++shown;
             } catch (const std::exception&) {
