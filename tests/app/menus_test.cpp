@@ -1,18 +1,23 @@
 // The main window's menus of units and options, time zones, profiles, language and help.
+#include "app/entries.h"
 #include "app/help.h"
 #include "app/op.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
+#include "formats/formats.h"
 #include "mainwin_support.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
 #include "platform/uilang.h"
 #include "support/need_tool.h"
+#include "support/painted.h"
 #include "platform/vb.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -146,6 +151,64 @@ TEST_F(Menus, BackgroundBackupAndGridOptionsToggleAndAreStored)
     EXPECT_FALSE(core::grid_km);
     EXPECT_FALSE(f->dotyes->isChecked());
     EXPECT_EQ(ini_value("Standard", "Flags"), "972");   // backup files 960, grid values not in km 12
+}
+
+// "Hintergrund blau" paints the windows cyan as the user sees them: the main window with its
+// frames and check boxes, a window open at the time, and the dialogs opened afterwards; grey
+// brings back the look the windows had. (The option ticked and was stored, but only fields that
+// took the colour directly turned cyan.)
+TEST_F(Menus, BlueBackgroundPaintsTheWindowsAndTheirControls)
+{
+    constexpr int cyan = 0xFFFF00;
+    app::edit_wire();
+    formats::formats_register();
+    auto& ed = edit::Routen::instance();
+    f->show();
+    f->Routen_akt->click();
+    ASSERT_TRUE(ed.isVisible());
+    const QImage grey = f->grab().toImage();
+    EXPECT_LT(test::painted_share(f, cyan), 0.01);
+    EXPECT_LT(test::painted_share(&ed, cyan), 0.05);   // its option of colour 5 is cyan
+    f->back_b->trigger();
+    ASSERT_EQ(core::back_col, cyan);
+    for (QWidget* w : std::initializer_list<QWidget*>{f, f->Rahmen1, f->sort_oben, &ed})
+        EXPECT_GT(test::painted_share(w, cyan), 0.3) << w->objectName().toStdString();
+    {
+        // the dialogs the user opens now: the waypoint dialog and the file dialog
+        test::Scripted s;
+        s.modal("WAYPOINT", [](QWidget* w) {
+            auto& d = *static_cast<edit::WAYPOINT*>(w);
+            d.show();
+            for (QWidget* c : std::initializer_list<QWidget*>{&d, d.relativ, d.refp})
+                EXPECT_GT(test::painted_share(c, cyan), 0.3) << c->objectName().toStdString();
+            d.Abbr_Click();
+            return platform::ModalAccepted;
+        });
+        s.modal("selfil", [](QWidget* w) {
+            auto& d = *static_cast<formats::selfil*>(w);
+            d.show();
+            for (QWidget* c : std::initializer_list<QWidget*>{&d, d.ausw, d.ausw_w})
+                EXPECT_GT(test::painted_share(c, cyan), 0.3) << c->objectName().toStdString();
+            d.OK_Click(1);
+            return platform::ModalAccepted;
+        });
+        f->Edit_w[1]->click();
+        f->Wayp_Datei_lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    f->back_b->trigger();
+    EXPECT_EQ(f->grab().toImage(), grey);
+    EXPECT_LT(test::painted_share(&ed, cyan), 0.05);
+    test::Scripted s;
+    s.modal("WAYPOINT", [](QWidget* w) {
+        auto& d = *static_cast<edit::WAYPOINT*>(w);
+        d.show();
+        EXPECT_LT(test::painted_share(&d, cyan), 0.01);
+        d.Abbr_Click();
+        return platform::ModalAccepted;
+    });
+    f->Edit_w[1]->click();
+    EXPECT_TRUE(s.done());
 }
 
 TEST_F(Menus, ListZoneTypedWithACommaAndCancelKeepsTheZone)
