@@ -21,7 +21,8 @@ void set_back_color(QWidget* w, int c)
     const QColor back = bgr(c);
     p.setColor(w->backgroundRole(), back);
     // A text area or list paints its text on its viewport, in the viewport's own role.
-    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) p.setColor(area->viewport()->backgroundRole(), back);
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+        p.setColor(area->viewport()->backgroundRole(), back);
     // A greyed caption stays readable on the colour: the style's light grey of disabled text
     // would vanish on the program's light grey background.
     const QColor grey = back.lightness() >= 128 ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);

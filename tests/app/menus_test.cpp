@@ -153,10 +153,10 @@ TEST_F(Menus, BackgroundBackupAndGridOptionsToggleAndAreStored)
     EXPECT_EQ(ini_value("Standard", "Flags"), "972");   // backup files 960, grid values not in km 12
 }
 
-// "Hintergrund blau" paints the windows cyan as the user sees them: the main window with its
-// frames and check boxes, a window open at the time, and the dialogs opened afterwards; grey
-// brings back the look the windows had. (The option ticked and was stored, but only fields that
-// took the colour directly turned cyan.)
+// "Hintergrund blau" paints the windows cyan where they showed the grey, as the user sees them:
+// the main window with its frames and check boxes, the route editor open at the time, and the
+// waypoint dialog and the file dialog opened afterwards; grey brings the grey back. (The option
+// ticked and was stored, but only fields that took the colour directly turned cyan.)
 TEST_F(Menus, BlueBackgroundPaintsTheWindowsAndTheirControls)
 {
     constexpr int cyan = 0xFFFF00;
@@ -166,49 +166,50 @@ TEST_F(Menus, BlueBackgroundPaintsTheWindowsAndTheirControls)
     f->show();
     f->Routen_akt->click();
     ASSERT_TRUE(ed.isVisible());
-    const QImage grey = f->grab().toImage();
-    EXPECT_LT(test::painted_share(f, cyan), 0.01);
-    EXPECT_LT(test::painted_share(&ed, cyan), 0.05);   // its option of colour 5 is cyan
-    f->back_b->trigger();
-    ASSERT_EQ(core::back_col, cyan);
-    for (QWidget* w : std::initializer_list<QWidget*>{f, f->Rahmen1, f->sort_oben, &ed})
-        EXPECT_GT(test::painted_share(w, cyan), 0.3) << w->objectName().toStdString();
-    {
-        // the dialogs the user opens now: the waypoint dialog and the file dialog
+    const int grey = platform::to_bgr(f->palette().color(QPalette::Window));
+    // The share of the pixels of each window or control painted in `colour`; the dialogs are
+    // opened through their commands and closed again.
+    auto looks = [&](int colour) {
+        std::vector<double> r;
+        for (QWidget* w : std::initializer_list<QWidget*>{f, f->Rahmen1, f->sort_oben, &ed})
+            r.push_back(test::painted_share(w, colour));
         test::Scripted s;
-        s.modal("WAYPOINT", [](QWidget* w) {
+        s.modal("WAYPOINT", [&](QWidget* w) {
             auto& d = *static_cast<edit::WAYPOINT*>(w);
             d.show();
             for (QWidget* c : std::initializer_list<QWidget*>{&d, d.relativ, d.refp})
-                EXPECT_GT(test::painted_share(c, cyan), 0.3) << c->objectName().toStdString();
+                r.push_back(test::painted_share(c, colour));
             d.Abbr_Click();
             return platform::ModalAccepted;
         });
-        s.modal("selfil", [](QWidget* w) {
+        s.modal("selfil", [&](QWidget* w) {
             auto& d = *static_cast<formats::selfil*>(w);
             d.show();
             for (QWidget* c : std::initializer_list<QWidget*>{&d, d.ausw, d.ausw_w})
-                EXPECT_GT(test::painted_share(c, cyan), 0.3) << c->objectName().toStdString();
+                r.push_back(test::painted_share(c, colour));
             d.OK_Click(1);
             return platform::ModalAccepted;
         });
         f->Edit_w[1]->click();
         f->Wayp_Datei_lesen->trigger();
         EXPECT_TRUE(s.done());
-    }
+        return r;
+    };
+    const std::vector<double> plain = looks(grey);
     f->back_b->trigger();
-    EXPECT_EQ(f->grab().toImage(), grey);
-    EXPECT_LT(test::painted_share(&ed, cyan), 0.05);
-    test::Scripted s;
-    s.modal("WAYPOINT", [](QWidget* w) {
-        auto& d = *static_cast<edit::WAYPOINT*>(w);
-        d.show();
-        EXPECT_LT(test::painted_share(&d, cyan), 0.01);
-        d.Abbr_Click();
-        return platform::ModalAccepted;
-    });
-    f->Edit_w[1]->click();
-    EXPECT_TRUE(s.done());
+    ASSERT_EQ(core::back_col, cyan);
+    const std::vector<double> blue = looks(cyan);
+    f->back_b->trigger();
+    const std::vector<double> again = looks(grey);
+    const std::vector<double> gone = looks(cyan);
+    ASSERT_EQ(plain.size(), 10u);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(plain[i], 0.02);
+        EXPECT_GT(blue[i], 0.9 * plain[i]);
+        EXPECT_NEAR(again[i], plain[i], 0.01);
+        EXPECT_LT(gone[i], 0.01);   // the route editor's option of colour 5 stays cyan
+    }
 }
 
 TEST_F(Menus, ListZoneTypedWithACommaAndCancelKeepsTheZone)

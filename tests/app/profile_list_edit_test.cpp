@@ -329,9 +329,10 @@ TEST_F(ProfileListEdit, AnOptionChangedInAProfileAnotherInstanceDeletedIsToldAnd
 // shows the tab as a blank (a menu takes a tab for the gap before a shortcut).
 TEST_F(ProfileListEdit, AProfileNamedWithATabIsRefusedWithAWord)
 {
-    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=Standard\r\nPr_0=Standard\r\nPr_1=Rad\tTour\r\n"
-                             "[Standard]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n"
-                             "[Rad\tTour]\r\nFlags= 1\r\nTime=+2\r\nPort= 2\r\n");
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPr_act=Standard\r\nPr_0=Standard\r\nPr_1=Rad\tTour\r\n"
+              "[Standard]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n"
+              "[Rad\tTour]\r\nFlags= 1\r\nTime=+2\r\nPort= 2\r\n");
     Form1* f = nullptr;
     {
         test::Scripted s;

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -732,9 +733,12 @@ TEST_F(Selfil, DescriptionColoursFillTheTextArea)
     own_file("cur.wp", "Current");
     own_file("other.wp", "Other");
     core::wayp_file = path("cur.wp");
-    auto hover = [](QWidget* w) {
-        QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QCoreApplication::sendEvent(w, &e);
+    // The mouse crosses the window onto a button.
+    auto hover = [](selfil& d, QWidget* button) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &move);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(button, &enter);
     };
     const struct {
         const char* what;
@@ -746,14 +750,14 @@ TEST_F(Selfil, DescriptionColoursFillTheTextArea)
         {"not calibrated", "K_O", "bare.bmp", {}, 0xFFFF},
         {"calibration older than the picture", "K_O", "old.bmp", {}, 0xFFFF},
         {"calibrated", "K_O", "new.bmp", {}, 0xC0C0C0},
-        {"overwriting another file", "W_C", "other.wp", [&](selfil& d) { hover(d.OK[0]); }, 0xFF},
+        {"overwriting another file", "W_C", "other.wp", [&](selfil& d) { hover(d, d.OK[0]); }, 0xFF},
         {"part of the list into the current file", "W_C", "cur.wp",
          [&](selfil& d) {
              d.ausw_wm->click();
-             hover(d.OK[0]);
+             hover(d, d.OK[0]);
          },
          0xFF},
-        {"appending", "W_C", "other.wp", [&](selfil& d) { hover(d.OK[2]); }, 0xFFFF},
+        {"appending", "W_C", "other.wp", [&](selfil& d) { hover(d, d.OK[2]); }, 0xFFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
