@@ -179,7 +179,7 @@ TEST_F(Menus, BlueBackgroundPaintsTheWindowsAndTheirControls)
             d.show();
             for (QWidget* c : std::initializer_list<QWidget*>{&d, d.relativ, d.refp})
                 r.push_back(test::painted_share(c, colour));
-            d.Abbr_Click();
+            d.Abbr->click();
             return platform::ModalAccepted;
         });
         s.modal("selfil", [&](QWidget* w) {
@@ -187,7 +187,7 @@ TEST_F(Menus, BlueBackgroundPaintsTheWindowsAndTheirControls)
             d.show();
             for (QWidget* c : std::initializer_list<QWidget*>{&d, d.ausw, d.ausw_w})
                 r.push_back(test::painted_share(c, colour));
-            d.OK_Click(1);
+            d.OK[1]->click();
             return platform::ModalAccepted;
         });
         f->Edit_w[1]->click();
