@@ -454,11 +454,15 @@ namespace {
 
 // A profile name as the window shows it, in the label and in the menu: room for about 32
 // characters, a longer name shortened with "..." (it would widen the window or the menu past
-// the screen).
+// the screen). A tab or other control character shows as a blank (a menu would take a tab for the
+// gap before a shortcut).
 QString name_shown(const QString& name, const QFontMetrics& fm)
 {
     constexpr int kNameChars = 32;
-    return fm.elidedText(name, Qt::ElideRight, fm.averageCharWidth() * kNameChars);
+    QString plain = name;
+    for (QChar& c : plain)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+    return fm.elidedText(plain, Qt::ElideRight, fm.averageCharWidth() * kNameChars);
 }
 
 // The entry of a profile: its name shown, whole in its tooltip and status tip when shortened, and

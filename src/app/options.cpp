@@ -205,6 +205,14 @@ void Form1::prof_Click(int k)
         prof_list_sync();
         return;
     }
+    // A name the settings file keeps but cannot take as a new section or value (a tab in it, typed
+    // into the file by hand) could be read but never stored: neither the switch nor any option
+    // changed in it would last. It is refused, saying why.
+    if (!platform::profile_section_ok(picked) || !platform::profile_value_ok(picked)) {
+        platform::msgbox(core::lang_text(9478, picked), platform::vbExclamation);
+        prof_list_sync();
+        return;
+    }
     // The map settings go into the profile left, unless it is gone from the file too.
     if (core::map_open && profile_index(names, core::profil_akt) >= 0) core::map_settings_write();
     core::profil_akt = names[size_t(at)];

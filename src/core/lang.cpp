@@ -344,13 +344,34 @@ static bool is_form_back_color(int c) { return c == 0xFFFF00 || c == 0xC0C0C0; }
 
 static QString text_of(const std::string& num) { return platform::to_q(lang_text(int(vb::val(num)), "#", "#", "#")); }
 
+// The window's background. One given a colour of its own by its code keeps it unless that is the
+// grey or the cyan, which become back_col. One without shows the style's grey and its controls stand
+// on it (check boxes, option buttons, frames and labels paint no background of their own): the blue
+// background paints it cyan, marked as the program's, and grey takes the colour away again.
+static void form_back_set(QWidget* w)
+{
+    static const char* const kByProgram = "BackColorForm";
+    const auto c = platform::back_color(w);
+    if (c && !w->property(kByProgram).isValid()) {
+        if (is_form_back_color(*c)) platform::set_back_color(w, back_col);
+        return;
+    }
+    if (back_col == 0xFFFF00) {
+        platform::set_back_color(w, back_col);
+        w->setProperty(kByProgram, true);
+    } else if (c) {
+        platform::back_color_clear(w);
+        w->setProperty(kByProgram, QVariant());
+    }
+}
+
 void form_texts_set(QWidget* w)
 {
     if (!w) return;
     auto widgets = w->findChildren<QWidget*>();
     auto actions = w->findChildren<QAction*>();
     if (widgets.isEmpty() && actions.isEmpty()) return;
-    if (auto c = platform::back_color(w); c && is_form_back_color(*c)) platform::set_back_color(w, back_col);
+    form_back_set(w);
     std::string wt = tag_of(w);
     if (!wt.empty()) w->setWindowTitle(text_of(wt));
     for (QWidget* c : widgets) {

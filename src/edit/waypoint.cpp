@@ -1397,8 +1397,9 @@ void WAYPOINT::wp_show_nearest()
 void WAYPOINT::dist_Change()
 {
     guarded("dist_Change", [&] {
-        if (own_write_) return;
-        if (dist_typing) bear_Change();
+        if (!own_write_ && dist_typing) bear_Change();
+        // The colour follows every change, the program's writing too: a distance the program
+        // shows never keeps the warning of one typed before.
         const double v = vb::val(geo::dec_point(text(dist)));
         // In map millimetres the thresholds count the length in the field's units on the ground
         // (kilometres for the user's distance unit), as the user reads the map.

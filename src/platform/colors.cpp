@@ -1,5 +1,6 @@
 #include "platform/colors.h"
 
+#include <QAbstractScrollArea>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
@@ -19,6 +20,9 @@ void set_back_color(QWidget* w, int c)
     QPalette p = w->palette();
     const QColor back = bgr(c);
     p.setColor(w->backgroundRole(), back);
+    // A text area or list paints its text on its viewport, in the viewport's own role.
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+        p.setColor(area->viewport()->backgroundRole(), back);
     // A greyed caption stays readable on the colour: the style's light grey of disabled text
     // would vanish on the program's light grey background.
     const QColor grey = back.lightness() >= 128 ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
@@ -26,6 +30,13 @@ void set_back_color(QWidget* w, int c)
         p.setColor(QPalette::Disabled, role, grey);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+void back_color_clear(QWidget* w)
+{
+    w->setProperty("BackColor", QVariant());
+    w->setAutoFillBackground(false);
+    w->setPalette(QPalette());
 }
 
 }   // namespace platform

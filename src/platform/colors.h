@@ -16,5 +16,8 @@ inline int to_bgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue
 std::optional<int> back_color(const QWidget* w);
 // Sets the background colour and remembers it in the "BackColor" property.
 void set_back_color(QWidget* w, int c);
+// Takes the colour given by set_back_color away again: the widget shows its style's palette, or
+// its parent's, as if it had never been coloured.
+void back_color_clear(QWidget* w);
 
 }   // namespace platform

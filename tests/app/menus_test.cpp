@@ -1,18 +1,23 @@
 // The main window's menus of units and options, time zones, profiles, language and help.
+#include "app/entries.h"
 #include "app/help.h"
 #include "app/op.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
+#include "formats/formats.h"
 #include "mainwin_support.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
 #include "platform/uilang.h"
 #include "support/need_tool.h"
+#include "support/painted.h"
 #include "platform/vb.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -145,6 +150,65 @@ TEST_F(Menus, BackgroundBackupAndGridOptionsToggleAndAreStored)
     EXPECT_FALSE(core::grid_km);
     EXPECT_FALSE(f->dotyes->isChecked());
     EXPECT_EQ(ini_value("Standard", "Flags"), "972");   // backup files 960, grid values not in km 12
+}
+
+// "Hintergrund blau" paints the windows cyan where they showed the grey, as the user sees them:
+// the main window with its frames and check boxes, the route editor open at the time, and the
+// waypoint dialog and the file dialog opened afterwards; grey brings the grey back. (The option
+// ticked and was stored, but only fields that took the colour directly turned cyan.)
+TEST_F(Menus, BlueBackgroundPaintsTheWindowsAndTheirControls)
+{
+    constexpr int cyan = 0xFFFF00;
+    app::edit_wire();
+    formats::formats_register();
+    auto& ed = edit::Routen::instance();
+    f->show();
+    f->Routen_akt->click();
+    ASSERT_TRUE(ed.isVisible());
+    const int grey = platform::to_bgr(f->palette().color(QPalette::Window));
+    // The share of the pixels of each window or control painted in `colour`; the dialogs are
+    // opened through their commands and closed again.
+    auto looks = [&](int colour) {
+        std::vector<double> r;
+        for (QWidget* w : std::initializer_list<QWidget*>{f, f->Rahmen1, f->sort_oben, &ed})
+            r.push_back(test::painted_share(w, colour));
+        test::Scripted s;
+        s.modal("WAYPOINT", [&](QWidget* w) {
+            auto& d = *static_cast<edit::WAYPOINT*>(w);
+            d.show();
+            for (QWidget* c : std::initializer_list<QWidget*>{&d, d.relativ, d.refp})
+                r.push_back(test::painted_share(c, colour));
+            d.Abbr->click();
+            return platform::ModalAccepted;
+        });
+        s.modal("selfil", [&](QWidget* w) {
+            auto& d = *static_cast<formats::selfil*>(w);
+            d.show();
+            for (QWidget* c : std::initializer_list<QWidget*>{&d, d.ausw, d.ausw_w})
+                r.push_back(test::painted_share(c, colour));
+            d.OK[1]->click();
+            return platform::ModalAccepted;
+        });
+        f->Edit_w[1]->click();
+        f->Wayp_Datei_lesen->trigger();
+        EXPECT_TRUE(s.done());
+        return r;
+    };
+    const std::vector<double> plain = looks(grey);
+    f->back_b->trigger();
+    ASSERT_EQ(core::back_col, cyan);
+    const std::vector<double> blue = looks(cyan);
+    f->back_b->trigger();
+    const std::vector<double> again = looks(grey);
+    const std::vector<double> gone = looks(cyan);
+    ASSERT_EQ(plain.size(), 10u);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(plain[i], 0.02);
+        EXPECT_GT(blue[i], 0.9 * plain[i]);
+        EXPECT_NEAR(again[i], plain[i], 0.01);
+        EXPECT_LT(gone[i], 0.01);   // the route editor's option of colour 5 stays cyan
+    }
 }
 
 TEST_F(Menus, ListZoneTypedWithACommaAndCancelKeepsTheZone)

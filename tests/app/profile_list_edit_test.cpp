@@ -320,3 +320,40 @@ TEST_F(ProfileListEdit, AnOptionChangedInAProfileAnotherInstanceDeletedIsToldAnd
 }
 
 }   // namespace
+
+// A profile whose name holds a tab (typed into the file by hand; the start-up keeps it) cannot be
+// stored as the active profile, nor can anything be stored in its section. Choosing it is refused
+// with a word, and the file and the active profile stay as they were. Before, the switch went
+// through in memory and every change made in the profile was silently not stored. Its menu entry
+// shows the tab as a blank (a menu takes a tab for the gap before a shortcut).
+TEST_F(ProfileListEdit, AProfileNamedWithATabIsRefusedWithAWord)
+{
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPr_act=Standard\r\nPr_0=Standard\r\nPr_1=Rad\tTour\r\n"
+              "[Standard]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n"
+              "[Rad\tTour]\r\nFlags= 1\r\nTime=+2\r\nPort= 2\r\n");
+    Form1* f = nullptr;
+    {
+        test::Scripted s;
+        expect_about(s);
+        f = &start(s);
+    }
+    ASSERT_EQ(f->prof.size(), 2u);
+    EXPECT_EQ(f->prof[1]->text().toStdString(), "Rad Tour");
+    const std::string before = ini();
+    {
+        test::Scripted s;
+        s.box(core::lang_text(9478, "Rad\tTour"), vbOK, true);
+        f->prof[1]->trigger();
+        EXPECT_TRUE(s.done());
+        ASSERT_EQ(s.styles.size(), 1u);
+        EXPECT_EQ(s.styles[0] & 0x70, platform::vbExclamation);
+    }
+    EXPECT_EQ(core::profil_akt, "Standard");
+    EXPECT_EQ(core::gar_port, 1);
+    EXPECT_EQ(core::dist_unit_i, 0);
+    EXPECT_TRUE(f->prof[0]->isChecked());
+    EXPECT_FALSE(f->prof[1]->isChecked());
+    EXPECT_EQ(ini(), before);
+    Form1::unload();
+}

@@ -4,6 +4,7 @@
 #include "wpdlg_fixture.h"
 
 #include "geo/degtext.h"
+#include "support/painted.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -337,6 +338,31 @@ TEST_F(WpFields, DistanceAndBearingFromTheReferencePoint)
         d.dist->setText("1000");
         EXPECT_EQ(platform::back_color(d.dist), 0x0000FF);
         d.pos_LostFocus(d.dist);
+    });
+}
+
+// The distance the program writes into the field takes the colour of its own value: neither the
+// red of a distance typed before (the program's "11.75" stayed red) nor, in the next new
+// waypoint, the yellow of one typed in the last (its empty field stayed yellow).
+TEST_F(WpFields, ADistanceTheProgramWritesIsColouredByItsOwnValue)
+{
+    core::refp.name = "HOME";
+    core::refp_pos = pos(47, 8);
+    with_new([&](WAYPOINT& d) {
+        d.show();
+        type(d.dist, "1500");
+        EXPECT_GT(test::painted_share(d.dist, 0x0000FF), 0.5);   // typed: red
+        type(d.lat, geo::deg_text(47.1057f, "N"));
+        type(d.lon, geo::deg_text(8.0f, "E"));
+        EXPECT_EQ(txt(d.dist).substr(0, 4), "11.7");
+        EXPECT_GT(test::painted_share(d.dist, 0xFFFFFF), 0.5);
+        type(d.dist, "150");
+        EXPECT_GT(test::painted_share(d.dist, 0x00FFFF), 0.5);   // typed: yellow
+    });
+    with_new([&](WAYPOINT& d) {
+        d.show();
+        EXPECT_EQ(txt(d.dist), "");
+        EXPECT_GT(test::painted_share(d.dist, 0xFFFFFF), 0.5);
     });
 }
 

@@ -10,12 +10,15 @@
 #include "platform/cp1252.h"
 #include "platform/profile.h"
 #include "platform/vb.h"
+#include "support/painted.h"
 #include "wp_bytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -712,4 +715,57 @@ TEST_F(Selfil, MapPictureDescriptionByItsCalibration)
         d.filnam_Change();
         EXPECT_FALSE(d.OK[0]->isEnabled());
     });
+}
+
+// The description's warning colours fill the text area the user reads, not only its frame:
+// a map without calibration or with one older than its picture and the append hint in yellow,
+// the overwrite warnings in red, the plain description in the window's background.
+TEST_F(Selfil, DescriptionColoursFillTheTextArea)
+{
+    auto age = [&](const std::string& name, int hours) {
+        fs::last_write_time(path(name), fs::file_time_type::clock::now() - std::chrono::hours(hours));
+    };
+    for (const char* pic : {"old.bmp", "new.bmp", "bare.bmp"}) dir().write(pic, "picture");
+    dir().write("old.cal", "Roamkit cal\r\n1\r\nRiver map\r\n");
+    dir().write("new.cal", "Roamkit cal\r\n1\r\nLake map\r\n");
+    age("old.cal", 48);
+    age("new.bmp", 48);
+    own_file("cur.wp", "Current");
+    own_file("other.wp", "Other");
+    core::wayp_file = path("cur.wp");
+    // The mouse crosses the window onto a button.
+    auto hover = [](selfil& d, QWidget* button) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &move);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(button, &enter);
+    };
+    const struct {
+        const char* what;
+        const char* job;
+        const char* name;
+        std::function<void(selfil&)> act;
+        int colour;
+    } cases[] = {
+        {"not calibrated", "K_O", "bare.bmp", {}, 0xFFFF},
+        {"calibration older than the picture", "K_O", "old.bmp", {}, 0xFFFF},
+        {"calibrated", "K_O", "new.bmp", {}, 0xC0C0C0},
+        {"overwriting another file", "W_C", "other.wp", [&](selfil& d) { hover(d, d.OK[0]); }, 0xFF},
+        {"part of the list into the current file", "W_C", "cur.wp",
+         [&](selfil& d) {
+             d.ausw_wm->click();
+             hover(d, d.OK[0]);
+         },
+         0xFF},
+        {"appending", "W_C", "other.wp", [&](selfil& d) { hover(d, d.OK[2]); }, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(c.job, path(""), [&](selfil& d) {
+            type(d, c.name);
+            if (c.act) c.act(d);
+            ASSERT_TRUE(d.beschr->isVisible());
+            EXPECT_GT(test::painted_share(d.beschr, c.colour), 0.5) << d.beschr_text();
+        });
+    }
 }
