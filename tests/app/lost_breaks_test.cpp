@@ -102,15 +102,8 @@ protected:
                 << joined(got.wps) << "routes\n"
                 << joined(got.routes) << "track " << whole.track.size() << " -> " << got.track.size() << "\n"
                 << damaged;
-            if (!partial) continue;
             // a plain save asks before it replaces the file; No and a cancelled Save As keep it
-            if (track) core::track_file = path(file);
-            else core::wayp_file = path(file);
-            core::hooks.selfil_show = formats::selfil_show;
-            if (track) core::track_datei_speichern(0);
-            else core::Wayp_Datei_Speichern(0);
-            EXPECT_EQ(a.save_asked, 1);
-            EXPECT_EQ(dir.read(file), damaged);
+            if (partial) plain_save_keeps(file, track, damaged, a);
         }
         dir.write(file, text);
     }
@@ -878,15 +871,7 @@ TEST_F(LostBreaks, ALineOfBlanksOrATabAmongTheRecordsIsNothingToTellInEveryTextF
     for (const auto& w : files) {
         SCOPED_TRACE(testing::Message() << w.word << " " << w.file);
         const bool track = w.code[0] == 'T';
-        core::wayp_anz = -1;
-        core::rou_anz = -1;
-        if (core::hooks.main_list_clear) core::hooks.main_list_clear();
-        the_list();
-        the_track();
-        {
-            Answers a;
-            run(w.code, w.word, w.file, a);
-        }
+        file_made(w.code, w.word, w.file, "");
         every_empty_line(w.word, w.file, track, w.from);
     }
 }
@@ -1132,34 +1117,14 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
         SCOPED_TRACE(testing::Message() << c.word << " " << c.file << ": " << c.what);
         const bool track = c.file[0] == 't';
         formats::posform_choose(c.posform);
-        if (std::string(c.code).empty()) {
-            dir.write(c.file, c.text);
-        } else {
-            core::wayp_anz = -1;
-            core::rou_anz = -1;
-            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
-            the_list();
-            the_track();
-            Answers a;
-            run(c.code, c.word, c.file, a);
-        }
-        const std::string text = dir.read(c.file);
+        const std::string text = file_made(c.code, c.word, c.file, c.text);
         // the file as it stands: read whole, nothing told
         const Content whole = whole_read(c.word, c.file, track);
         ASSERT_FALSE(track ? whole.track.empty() : whole.wps.empty()) << text;
         const std::string damaged = c.damage(text);
         ASSERT_NE(damaged, text);
-        dir.write(c.file, damaged);
-        // from an empty list: a read that takes nothing leaves the list as it was
-        if (!track) {
-            core::wayp_anz = -1;
-            core::rou_anz = -1;
-            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
-        }
         Answers a;
-        if (track) open_track(c.word, c.file, a);
-        else open(c.word, c.file);
-        const Content got = content();
+        const Content got = open_damaged(c.word, c.file, track, damaged, a);
         if (c.expect == Whole) {
             EXPECT_TRUE(a.told.empty()) << joined(a.told) << damaged;
             EXPECT_FALSE(core::file_is_partial(path(c.file)));
@@ -1169,14 +1134,8 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
                                       << "\n"
                                       << damaged;
         } else {
-            EXPECT_FALSE(a.told.empty()) << damaged;
-            EXPECT_TRUE(core::file_is_partial(path(c.file))) << damaged;
             // every intact record at its place: at most the damaged one is missing
-            const std::vector<std::string>& all = track ? whole.track : whole.wps;
-            const std::vector<std::string>& taken = track ? got.track : got.wps;
-            EXPECT_TRUE(taken_from(taken, all)) << "whole\n" << joined(all) << "got\n" << joined(taken) << damaged;
-            EXPECT_GE(taken.size() + 1, all.size()) << "whole\n" << joined(all) << "got\n" << joined(taken) << damaged;
-            plain_save_keeps(c.file, track, damaged, a);
+            told_and_kept(whole, got, c.file, track, damaged, a);
         }
     }
     formats::posform_choose(0);

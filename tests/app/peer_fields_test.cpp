@@ -199,45 +199,16 @@ TEST_F(PeerFields, ADamagedFieldOrSeparatorIsToldAndTheFileKeptNeverReadInAnothe
         SCOPED_TRACE(testing::Message() << c.word << " " << c.file << ": " << c.what);
         const bool track = c.file[0] == 't' || std::string(c.file) == "g.plt";
         formats::posform_choose(c.posform);
-        if (std::string(c.code).empty()) {
-            dir.write(c.file, c.text);
-        } else {
-            core::wayp_anz = -1;
-            core::rou_anz = -1;
-            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
-            the_list();
-            the_track();
-            Answers a;
-            run(c.code, c.word, std::string(c.file) == "w.rte" ? "w.wpt" : c.file, a);
-        }
-        const std::string text = dir.read(c.file);
+        const std::string text = file_made(c.code, c.word, c.file, c.text,
+                                           std::string(c.file) == "w.rte" ? "w.wpt" : "");
         // the file as it stands: read whole, nothing told
         const Content whole = whole_read(c.word, c.file, track);
         ASSERT_FALSE(track ? whole.track.empty() : whole.wps.empty()) << text;
         const std::string damaged = c.damage(text);
         ASSERT_NE(damaged, text);
-        dir.write(c.file, damaged);
-        if (!track) {
-            core::wayp_anz = -1;
-            core::rou_anz = -1;
-            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
-        }
         Answers a;
-        if (track) open_track(c.word, c.file, a);
-        else open(c.word, c.file);
-        const Content got = content();
-        EXPECT_FALSE(a.told.empty()) << damaged;
-        EXPECT_TRUE(core::file_is_partial(path(c.file))) << damaged;
-        // every record taken at its true place: at most the damaged one is missing
-        const std::vector<std::string>& all = track ? whole.track : whole.wps;
-        const std::vector<std::string>& taken = track ? got.track : got.wps;
-        if (c.placed) {
-            EXPECT_TRUE(taken_from(taken, all)) << "whole\n" << joined(all) << "got\n" << joined(taken) << damaged;
-        }
-        EXPECT_GE(taken.size() + size_t(c.lost), all.size()) << "whole\n"
-                                                             << joined(all) << "got\n"
-                                                             << joined(taken) << damaged;
-        plain_save_keeps(c.file, track, damaged, a);
+        const Content got = open_damaged(c.word, c.file, track, damaged, a);
+        told_and_kept(whole, got, c.file, track, damaged, a, size_t(c.lost), c.placed);
     }
     formats::posform_choose(0);
 }

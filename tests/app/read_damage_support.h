@@ -224,6 +224,58 @@ protected:
         EXPECT_EQ(a.save_asked, 1);
         EXPECT_EQ(dir.read(file), text);
     }
+
+    // The file as the save job `code` writes it from the test list and track (the job given the
+    // name `written`, else `file`), or `text` when there is no job.
+    std::string file_made(const std::string& code, const std::string& word, const std::string& file,
+                          const std::string& text, const std::string& written = {})
+    {
+        if (code.empty()) {
+            dir.write(file, text);
+        } else {
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+            the_list();
+            the_track();
+            Answers a;
+            run(code, word, written.empty() ? file : written, a);
+        }
+        return dir.read(file);
+    }
+
+    // Opens `file` holding `damaged` (waypoints from an empty list: a read that takes nothing
+    // leaves the list as it was) and gives what the tables hold after it.
+    Content open_damaged(const std::string& word, const std::string& file, bool track, const std::string& damaged,
+                         Answers& a)
+    {
+        dir.write(file, damaged);
+        if (track) {
+            open_track(word, file, a);
+        } else {
+            core::wayp_anz = -1;
+            core::rou_anz = -1;
+            if (core::hooks.main_list_clear) core::hooks.main_list_clear();
+            open(word, file);
+        }
+        return content();
+    }
+
+    // A read of `damaged` in part: told, marked, every record taken at its true place (unless
+    // `placed` is false) with at most `lost` of them missing, and a plain save keeps the file.
+    void told_and_kept(const Content& whole, const Content& got, const std::string& file, bool track,
+                       const std::string& damaged, Answers& a, size_t lost = 1, bool placed = true)
+    {
+        EXPECT_FALSE(a.told.empty()) << damaged;
+        EXPECT_TRUE(core::file_is_partial(path(file))) << damaged;
+        const std::vector<std::string>& all = track ? whole.track : whole.wps;
+        const std::vector<std::string>& taken = track ? got.track : got.wps;
+        if (placed) {
+            EXPECT_TRUE(taken_from(taken, all)) << "whole\n" << joined(all) << "got\n" << joined(taken) << damaged;
+        }
+        EXPECT_GE(taken.size() + lost, all.size()) << "whole\n" << joined(all) << "got\n" << joined(taken) << damaged;
+        plain_save_keeps(file, track, damaged, a);
+    }
 };
 
 }   // namespace readdamage
