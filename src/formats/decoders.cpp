@@ -309,8 +309,8 @@ std::string_view number_text(std::string_view text, const char* what)
 }
 double number_value(std::string_view text, const char* what) { return vb::val(number_text(text, what)); }
 
-// A field that begins with a number but has more after it ("1378ft", "05.03.04x"): damaged, not
-// a field that holds no number at all (which the formats read as none).
+// A field that begins with a number but has more after it ("1378ft"): damaged, not a field that
+// holds no number at all (which the formats read as none).
 bool number_with_tail(std::string_view text)
 {
     const std::string_view t = vb::trim_view(text);
