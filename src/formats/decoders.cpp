@@ -309,6 +309,25 @@ std::string_view number_text(std::string_view text, const char* what)
 }
 double number_value(std::string_view text, const char* what) { return vb::val(number_text(text, what)); }
 
+// A field that begins with a number but has more after it ("1378ft"): damaged, not a field that
+// holds no number at all (which the formats read as none).
+bool number_with_tail(std::string_view text)
+{
+    const std::string_view t = vb::trim_view(text);
+    if (t.empty() || is_number(t)) return false;
+    size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    return i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.') &&
+           std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An OziExplorer altitude field as a record takes it: a control byte in it or letters after its
+// number are damage; other texts are no altitude.
+int16_t ozi_alt_field(std::string_view field)
+{
+    if (number_with_tail(number_text(field, "altitude"))) throw Unusable{"altitude is no number"};
+    return ozi_alt_read(field);
+}
+
 // A whole number field of 16 or 32 bits (read as the number rule reads it, rounded to even).
 int16_t i16(double v, const char* what)
 {
@@ -777,8 +796,12 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             it.time = i32(number_value(rest.next(), "time"), "time");
             const int16_t flag = i16(number_value(rest.next(), "flag"), "flag");
             it.text = vb::trim(rest.next());
+            // the altitude is written after a TAB: a control byte in its place (a NUL) would run
+            // the altitude into the text, and the point would lose it without a word
+            const bool alt_field = !rest.empty();
             const std::string alt = vb::trim(rest.next());
             if (!rest.empty()) left_over();
+            if (!alt_field && control_byte_in(it.text)) throw Unusable{"text holds a control byte"};
             it.alt = alt.empty() ? int16_t(-32768) : i16(number_value(alt, "altitude"), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);
@@ -893,7 +916,9 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             it.pos = deg_pair(rest);
             it.rec.time = ozi_time(number_value(rest.next(), "date"), true);
             it.rec.symb_disp = i16(number_value(rest.next(), "symbol"), "symbol");
-            for (int i = 0; i < 4; ++i) rest.next();
+            // the four display fields (status, format, colours) are numbers: a text in one is the
+            // description come forward, a comma lost among them
+            for (int i = 0; i < 4; ++i) ozi_number_field(rest.next());
             std::string desc = vb::trim(rest.next());
             for (char& ch : desc)
                 if (ch == '\xD1') ch = ',';
@@ -901,7 +926,7 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             // the fields 12 to 21 of the format are numbers (or left empty): another text in one
             // is the next line run into this one
             for (int i = 0; i < 3; ++i) ozi_number_field(rest.next());
-            it.rec.alt = ozi_alt_read(number_text(rest.next(), "altitude"));
+            it.rec.alt = ozi_alt_field(rest.next());
             for (int i = 16; i <= 21 && !rest.empty(); ++i) ozi_number_field(rest.next());
             d.items.push_back(std::move(it));
         });
@@ -998,10 +1023,16 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
             TrackStep it = track_item(number, end);
             core::Tokens fields(line, kDelim);
             it.pos = deg_pair(fields);
-            it.pause = fields.next().find('1') != std::string_view::npos;
+            // the code is one digit (0, or 1 for a break): anything else in it (its comma lost, so
+            // that the altitude joins it, or a control byte in its place) would shift the date
+            // into the altitude
+            const std::string_view code = fields.next();
+            const std::string_view c = vb::trim_view(number_text(code, "code"));
+            if (c.size() > 1 || (c.size() == 1 && !(c[0] >= '0' && c[0] <= '9'))) throw Unusable{"code is no digit"};
+            it.pause = code.find('1') != std::string_view::npos;
             it.section_col = text.empty() ? 0 : 1;
             it.text = std::move(text);
-            it.alt = ozi_alt_read(number_text(fields.next(), "altitude"));
+            it.alt = ozi_alt_field(fields.next());
             it.time = ozi_time(number_value(fields.next(), "date"), false);
             d.items.push_back(std::move(it));
         });
@@ -1158,8 +1189,10 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
             it.pos = deg_pair(rest);
             std::string date = core::str_token(rest, ',');
             it.when = date + " " + core::str_token(rest, ',');
-            // the pause flag is the last field
+            // the pause flag is the last field, a number (a control byte in its place would drop
+            // the break)
             if (rest.find(',') != std::string::npos) left_over();
+            if (!blank(number_text(rest, "pause flag")) && !is_number(rest)) throw Unusable{"pause flag is no number"};
             it.pause = rest.find('1') != std::string::npos;
             d.items.push_back(std::move(it));
         });
@@ -1184,6 +1217,15 @@ int pcx5_system(const std::string& rest)
 {
     const std::string u = vb::trim(rest);
     return u == "LAT LON DEG" ? 0 : u == "LAT LON DM" ? 1 : u == "LAT LON DMS" ? 2 : -1;
+}
+
+// A "U" line that names no system the reader knows (a damaged one, say): the records after it are
+// read in a degree format the file may not have meant (the minutes of "DM" taken as minutes and
+// seconds are a kilometre off), so the line is told and the read is in part.
+template <class D>
+void pcx5_system_unknown(D& d, int line)
+{
+    d.bad.push_back({line, "coordinate system unknown"});
 }
 
 // Latitude and longitude tokens, date and time, altitude of a record; the rest stays in `rest`.
@@ -1256,6 +1298,8 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
             if (s >= 0) {
                 system = s;
                 d.items.push_back(wp_item(WpStep::Format, number, end, {}, s));
+            } else {
+                pcx5_system_unknown(d, number);
             }
         } else if (key == "W") {
             take_line(d, number, [&] {
@@ -1325,6 +1369,8 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
                 it.kind = TrackStep::Format;
                 it.number = s;
                 d.items.push_back(it);
+            } else {
+                pcx5_system_unknown(d, int(li) + 1);
             }
             continue;
         }
@@ -1489,8 +1535,12 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         it.pause = left <= 0;
         if (it.pause) {
             head_line = int(li);
-            // a header: its count, then the point line
-            const std::string count = core::token_n(line, ',', 3);
+            // a header: its count, then the point line; a control byte in it (a NUL in place of a
+            // comma, say) damages it, told, and its count is still its last field, so that its
+            // points stay its own
+            const bool damaged_head = control_byte_in(line) && vb::trim(line).rfind('"', 0) == 0;
+            if (damaged_head) d.bad.push_back({int(li), "header holds a control byte"});
+            const std::string count = damaged_head ? bna_fields(line).back() : core::token_n(line, ',', 3);
             left = -num_or_nan(count);
             if (std::isnan(left)) {
                 d.bad.push_back({int(li), "count does not fit"});
@@ -1560,7 +1610,9 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         it.pos = deg_pair(rest);
-        core::str_token(rest, ',');
+        // the altitude field is not read, but a control byte in place of its comma would run the
+        // date into it and the time into the date
+        number_text(core::str_token(rest, ','), "altitude");
         std::string date = vb::trim(core::str_token(rest, ','));
         it.when = date + "\t" + core::str_token(rest, ',');
         if (!rest.empty()) left_over();   // the time is a point line's last field
@@ -1608,20 +1660,40 @@ double time_of_day(const std::string& field)
     return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
 }
 
-// A waypoint line as the writer lays it out: a name of 6 characters, a blank, then the latitude
-// "ddd°mm.mmm'N" (or S) from column 8.
-bool garlink_columns(const std::string& l)
+// Whether `text` from `at` has the `shape` of a field as the writer lays it out: "d" a digit, "n"
+// the hemisphere letter N or S, "e" E or W, any other character itself.
+bool garlink_shape(std::string_view text, size_t at, std::string_view shape)
 {
-    if (l.size() < 20 || l[6] != ' ') return false;
-    const std::string lat = l.substr(7, 12);
-    static const char* shape =
-        "ddd\xB0"
-        "dd.ddd'h";
-    for (size_t i = 0; i < 12; ++i) {
-        const char c = lat[i], want = shape[i];
-        if (want == 'd' ? !(c >= '0' && c <= '9') : want == 'h' ? !(c == 'N' || c == 'S') : c != want) return false;
+    if (text.size() < at + shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const char c = text[at + i], want = shape[i];
+        if (want == 'd'   ? !(c >= '0' && c <= '9')
+            : want == 'n' ? !(c == 'N' || c == 'S')
+            : want == 'e' ? !(c == 'E' || c == 'W')
+                          : c != want)
+            return false;
     }
     return true;
+}
+const char* const kGarlinkLat =
+    "ddd\xB0"
+    "dd.ddd'n";
+const char* const kGarlinkLon =
+    "ddd\xB0"
+    "dd.ddd'e";
+
+// A waypoint line as the writer lays it out: a name of 6 characters, a blank, then the latitude
+// "ddd°mm.mmm'N" (or S) from column 8.
+bool garlink_columns(const std::string& l) { return l.size() >= 20 && l[6] == ' ' && garlink_shape(l, 7, kGarlinkLat); }
+
+// A coordinate token of a waypoint line: degrees, "°", minutes, "'" and the hemisphere letter
+// (`letters`) last. Without its letter (a column shifted, a byte lost) the coordinate would read
+// in the other hemisphere.
+void garlink_coord(const std::string& t, const char* letters, const char* what)
+{
+    static const std::regex shape("[0-9]{1,3}\xB0[0-9]{1,2}(\\.[0-9]*)?'[A-Z]");
+    if (!std::regex_match(t, shape) || std::strchr(letters, t.back()) == nullptr)
+        throw Unusable{std::string(what) + " without its hemisphere"};
 }
 
 // Whether a text holds a latitude and longitude as a Garlink line lays them out
@@ -1653,8 +1725,15 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
         }
         const std::string lat = core::str_token(rest, ' ');
         const std::string lon = core::str_token(rest, ' ');
-        coord(lat, "latitude");
-        coord(lon, "longitude");
+        garlink_coord(lat, "NS", "latitude");
+        garlink_coord(lon, "EW", "longitude");
+        // the date "yy.mm.dd" and the time "hh:nn" in their columns right after the longitude's
+        // blank (the comment is taken from its column): a byte more or less before them shifts
+        // the date and the comment
+        if (!rest.empty() &&
+            !(garlink_shape(rest, 0, "dd.dd.dd") &&
+              (rest.size() == 8 || (garlink_shape(rest, 8, " dd:dd") && (rest.size() == 14 || rest[14] == ' ')))))
+            throw Unusable{"date not in its columns"};
         // the day at 00:00:01; the day the receiver's time starts (1989-12-31) is the date
         // written for no time, and reads as none
         const double day = day_of(rest);
@@ -1678,6 +1757,12 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
     d.title = "Garlink import";
     record_lines(d, lines, 1, [&](std::string& l, int line, long long end) {
         TrackStep it = track_item(line, end);
+        // the fixed columns hold the hemisphere letters, the blanks between the fields and the
+        // date: a byte more or less before them would take a field from the wrong columns (a
+        // longitude without its "W" is read as east)
+        if (!garlink_shape(l, 0, std::string(kGarlinkLat) + " " + kGarlinkLon + " dd.dd.dd") ||
+            (l.size() > 34 && l[34] != ' '))
+            throw Unusable{"fields not in their columns"};
         const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
         it.time = core::receiver_time_of(std::floor(when * 86400.0 + 0.5));
         it.pos = {"", vb::mid(l, 14, 12), vb::mid(l, 1, 12)};
@@ -1960,7 +2045,7 @@ WpDecoded corpscon_decode(std::string_view bytes)
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
     std::string zone;
-    bool south = false, started = false;
+    bool south = false, started = false, zone_unclear = false;
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::string& l = lines[li].text;
         if (!l.empty() && l[0] == ';') {
@@ -1983,7 +2068,19 @@ WpDecoded corpscon_decode(std::string_view bytes)
                     const size_t digits = std::min(zone.find_first_not_of("0123456789"), zone.size());
                     const double first_two = digits >= 2 ? vb::val(zone.substr(0, 2)) : 0;
                     if (digits > 2) {
-                        zone = zone.substr(0, first_two >= 1 && first_two <= 60 ? 2 : 1);
+                        // a zone of one digit is as possible as one of two (the "5" of "5001"
+                        // as well as "50"): the name's field as written (6 characters and 14
+                        // blanks up to the comma) tells which; without it the zone is unclear
+                        size_t len = 1;
+                        if (first_two >= 10 && first_two <= 60) {
+                            const size_t field = vb::mid(part, at + 11).find(',');
+                            const size_t by_columns = field == std::string::npos ? 0 : field - 20;
+                            if (field != std::string::npos && field > 20 && by_columns <= 2) len = by_columns;
+                            else zone_unclear = true;
+                        } else if (first_two >= 1 && first_two <= 60) {
+                            len = 2;
+                        }
+                        zone = zone.substr(0, len);
                         if (!record_in) head_holds_record(d, int(li) + 1);
                     }
                 }
@@ -2009,6 +2106,8 @@ WpDecoded corpscon_decode(std::string_view bytes)
                 zone = vb::trim(zone) + (south ? "M" : "N");
         }
         take_line(d, int(li) + 1, [&] {
+            // in a zone the head does not tell for sure, no waypoint has a place
+            if (zone_unclear && !zone.empty()) throw Unusable{"zone unclear"};
             std::string rest = l;
             const std::string name = core::str_token(rest, ',');
             const std::string raw_first = vb::trim(core::str_token(rest, ','));

@@ -412,7 +412,12 @@ public:
         case WpStep::Datum:
         case WpStep::Format: go_on = !steps_.head || steps_.head(it); break;
         case WpStep::Stop: stop_text_ = it.number; return false;
-        case WpStep::RouteStart: route_.start(it.text); break;
+        case WpStep::RouteStart:
+            // a control byte in a route's name (a NUL first makes it a route without a name) is
+            // damage in its line: told, the route still taken
+            if (control_byte_in(it.text)) bad_.push_back({it.line, "route name holds a control byte"});
+            route_.start(it.text);
+            break;
         case WpStep::RouteEnd: route_.give(); break;   // a route without a point taken is none
         case WpStep::RouteKey: {
             auto f = renamed_.find(key_of(it.text));

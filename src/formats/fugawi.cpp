@@ -135,7 +135,17 @@ namespace {
 int32_t when_time(const std::string& when, bool with_time)
 {
     const size_t tab = when.find('\t');
-    return fugawi_time(when.substr(0, tab), tab == std::string::npos ? std::string() : when.substr(tab + 1), with_time);
+    const std::string date = when.substr(0, tab);
+    const int32_t t = fugawi_time(date, tab == std::string::npos ? std::string() : when.substr(tab + 1), with_time);
+    // a date with letters after it ("05.03.04x") is damaged, not a field that holds no date (no
+    // time): the line is told
+    if (t == 0) {
+        const std::string d = vb::trim(date);
+        const size_t digits_end = d.find_last_of("0123456789") + 1;   // 0 when there is no digit
+        if (digits_end > 0 && digits_end < d.size() && fugawi_time(d.substr(0, digits_end), "", false) != 0)
+            vb::raise(vb::errTypeMismatch);
+    }
+    return t;
 }
 
 }   // namespace
