@@ -541,11 +541,6 @@ void write_placed(const std::string& counts, const std::string& left_out)
     write_file_placed = true;
 }
 
-std::string written_counts_text(int waypoints, int routes)
-{
-    return lang_text(2580 + (waypoints == 1 ? 1 : 0) + (routes == 1 ? 2 : 0), waypoints, routes);
-}
-
 std::string not_saved_text(int number)
 {
     return save_left_out.empty() ? lang_text(number) : lang_text(number) + crlf + save_left_out;

@@ -147,9 +147,6 @@ inline std::string save_left_out;
 
 // A "not saved" text (1050) with the reason when the save wrote a file that lacks part of the list.
 std::string not_saved_text(int number);
-// The report line of a waypoint file write: how many waypoints and routes were written (text 2580,
-// or its forms for one waypoint or one route).
-std::string written_counts_text(int waypoints, int routes);
 
 // Back to the start: no files, no pending backup, hooks empty.
 void save_reset();

@@ -161,7 +161,7 @@ void such::OK_Click()
     update();
     hide();
     if (stop) platform::msgbox(core::lang_text(4060), platform::vbCritical);
-    else platform::msgbox(core::lang_text(hits == 1 ? 4071 : 4070, s, vb::str(hits)), platform::vbInformation);
+    else platform::msgbox(core::lang_text(4070, s, vb::str(hits)), platform::vbInformation);
     OK->setVisible(true);
     core::wp_select_busy = false;
     // Nothing found leaves the current waypoint as it was.

@@ -250,8 +250,7 @@ void report_unusable(std::vector<LineDiag> bad)
 {
     if (bad.empty()) return;
     std::stable_sort(bad.begin(), bad.end(), [](const LineDiag& a, const LineDiag& b) { return a.line < b.line; });
-    const int text = bad.size() == 1 ? 2536 : 2535;
-    core::read_loss_box(core::lang_text(text, int(bad.size()), path_msg(core::selfil_name), line_numbers_text(bad)),
+    core::read_loss_box(core::lang_text(2535, int(bad.size()), path_msg(core::selfil_name), line_numbers_text(bad)),
                         platform::vbExclamation);
 }
 
@@ -809,7 +808,7 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
         return;
     }
     if (!text_file_write(path, text)) return;
-    core::write_placed(core::written_counts_text(job.wp_count, job.rou_count),
+    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count),
                        job.shortfall.empty() ? job.left_out(path) : job.shortfall);
     // a file that lacks records of the list is no save of the list
     if (!job.shortfall.empty()) {

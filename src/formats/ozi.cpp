@@ -146,7 +146,7 @@ void ozi_wp_write(WpWriteJob& job)
     if (job.aborted || core::op_abort) {
         core::write_cancelled();
     } else if (!failed) {
-        core::write_placed(core::written_counts_text(job.wp_count, job.rou_count),
+        core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count),
                            job.left_out(with_ext(has(job.options, 'W') ? ".wpt" : ".rte")));
         if (job.complete()) core::job_window().set_result("OK");
     }

@@ -632,7 +632,7 @@ void wp_binary_write(WpWriteJob& job)
         core::write_failed_box(f, path);
         return;
     }
-    core::write_placed(core::written_counts_text(job.wp_count, job.rou_count), job.left_out(path));
+    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count), job.left_out(path));
     // "OK" tells the save command that the list is saved: only a save of everything, waypoints
     // and routes in a file of their own, is; marked waypoints only, no routes, or a block added
     // to a file leave it unsaved, and the questions before exit and open still ask

@@ -759,7 +759,7 @@ TEST_F(TextFmt, WaypointPlusReaderRules)
     expect_job(s);
     s.box_text(2450);
     // a line whose key is none of the format's may have been a record: told
-    s.box(core::lang_text(2536, 1, formats::path_msg(path("r.txt")), "6"));
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("r.txt")), "6"));
     read_file("r.txt", text, "Waypoint+", s);
     ASSERT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::wayp[0].time, 0);   // month 13
@@ -874,7 +874,7 @@ TEST_F(TextFmt, Pcx5ReaderRules)
     use(0, geo::datum_wgs);
     test::Scripted s3;
     expect_job(s3);
-    s3.box(core::lang_text(2536, 1, formats::path_msg(path("b.wpt")), "3"));
+    s3.box(core::lang_text(2535, 1, formats::path_msg(path("b.wpt")), "3"));
     read_file("b.wpt",
               "U  LAT LON DM\r\n"
               "W  OK1    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
@@ -963,7 +963,7 @@ TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
     expect_job(s);
     s.box_text(2990);   // the file names no datum
     // a line of one field has no position: skipped and reported
-    s.box(core::lang_text(2536, 1, formats::path_msg(path("f.txt")), "4"));
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("f.txt")), "4"));
     read_file("f.txt", dir().read("f.txt") + "\r\nSHORT\r\n", "Fugawi", s);
     EXPECT_TRUE(s.done());
     ASSERT_EQ(core::wayp_anz, 1);
@@ -1547,7 +1547,7 @@ TEST_F(TextTrack, ALongFileIsDecodedOnlyUntilTheTableIsFull)
 
         // with room, the damaged line is reported
         read_track(c.word, c.file, text, [&](test::Scripted& s) {
-            s.box(core::lang_text(2536, 1, formats::path_msg(path(c.file)),
+            s.box(core::lang_text(2535, 1, formats::path_msg(path(c.file)),
                                   std::to_string(std::count(text.begin(), text.end(), '\n'))));
         });
         EXPECT_EQ(core::track_anz, 2);
@@ -1686,7 +1686,7 @@ TEST_F(TextTrack, GarlinkBadTimeSkipsThatLine)
         "15.259'E 04.03.05 14:30:00 \r\n";
     // the line with a time of day that is none is skipped and reported; the others are read
     read_track("Garlink", "b.twp", text,
-               [this](test::Scripted& s) { s.box(core::lang_text(2536, 1, formats::path_msg(path("b.twp")), "3")); });
+               [this](test::Scripted& s) { s.box(core::lang_text(2535, 1, formats::path_msg(path("b.twp")), "3")); });
     ASSERT_EQ(core::track_anz, 1);
     EXPECT_EQ(core::track_pts[0].time, 315619199);   // 1999-12-31 23:59:59
     EXPECT_EQ(core::track_pts[1].time, 447431400);   // 2004-03-05 14:30:00
@@ -1757,7 +1757,7 @@ TEST_F(TextFmt, GardownReaderRules)
     for (int i = 0; i < 40; ++i) add_wp("P" + std::to_string(i));
     test::Scripted s;
     expect_job(s);
-    s.box(core::lang_text(2536, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
     s.box(core::lang_text(9300, "Forty", 40, 30), platform::vbOK, true);
     s.box(core::lang_text(2527, formats::path_msg(path("r.gd")), "Open", 1), platform::vbOK, true);
     read_file("r.gd", text, "Gardown", s);   // no datum line: read in the format and datum now chosen
@@ -1884,7 +1884,7 @@ TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
     test::Scripted s;
     expect_job(s);
     // a line of more fields than a waypoint has is no waypoint: the next line may have run into it
-    s.box(core::lang_text(2536, 1, formats::path_msg(path("p.geo")), "4"));
+    s.box(core::lang_text(2535, 1, formats::path_msg(path("p.geo")), "4"));
     read_file("p.geo", geo, "CORPSCON", s);
     ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "PT01", kPtLat, kPtLon);   // to the 0.1" of the text
@@ -1927,7 +1927,7 @@ TEST_F(TextFmt, CorpsconUtmPointsBeyondTheGridAreReported)
     use(0, geo::datum_wgs);
     test::Scripted s2;
     expect_job(s2);
-    s2.box(core::lang_text(2536, 1, formats::path_msg(path("z.utm")), "2"));
+    s2.box(core::lang_text(2535, 1, formats::path_msg(path("z.utm")), "2"));
     s2.box_text(9366);   // the one point skipped was all: nothing taken, and said so
     read_file("z.utm", "; Coordinates, UTM Zone = 99T, metres\r\nPT01              , 479814.4, 5039007.9\r\n",
               "CORPSCON", s2);

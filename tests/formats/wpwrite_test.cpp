@@ -250,7 +250,7 @@ TEST_F(WpWrite, SingleWaypointShowsNoCountWhileWriting)
     expect_job(s);
     EXPECT_EQ(run_write("WR", s), "OK");
     EXPECT_EQ(app::Op::instance().anz_text(), "");
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2581, 1, 0));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 1, 0));
 }
 
 TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
