@@ -52,12 +52,14 @@ Unsaved unsaved_list_question()
     return a == platform::vbNo ? Unsaved::discard : Unsaved::stop;
 }
 
-// Empties the list for the one that replaces it. Changes the user chose to discard count as
-// saved only now, so a command that ends before this point leaves the list marked changed.
-// False when the list is still there (the new list's own question was cancelled).
+// Empties the list for the one that replaces it. The user has answered the question about the
+// unsaved list (or there was nothing unsaved): emptying it asks nothing more and saves nothing.
+// A save in a foreign format leaves the list marked changed, so the mark is cleared here, only
+// now, so that a command that ends before this point leaves the list marked as it was.
+// False when the list is still there.
 bool list_replace(Unsaved u)
 {
-    if (u == Unsaved::discard) core::wayp_changed = false;
+    if (u != Unsaved::stop) core::wayp_changed = false;
     core::data_new();
     return core::wayp_anz < 0;
 }
@@ -149,17 +151,18 @@ void Form1::Wayp_Datei_lesen_Click()
             core::wayp_file = dir.empty() || dir.back() != '/' ? dir + "/" : dir;
         } else {
             // the list is replaced when the file gives its first record: a read that stops
-            // before leaves the old list, its file name and its changed mark
+            // before leaves the old list, its file name and its changed mark. The list's file
+            // name changes only with the list: until then every question and save concern the
+            // list's own file, never the one chosen for reading.
             const std::string chosen = core::selfil_name;
             formats::wp_replace_pending = [this, u, chosen] {
                 list_replace(u);
                 core::wayp_file = chosen;
                 filnam->setText(platform::to_q(core::file_name(chosen)));
             };
-            core::wayp_file = chosen;
         }
         core::wp_fmt = core::token_n(choice.format_text, ' ', 2);
-        filnam->setText(platform::to_q(core::file_name(core::wayp_file)));
+        filnam->setText(platform::to_q(core::file_name(add ? core::wayp_file : core::selfil_name)));
         // A read that took nothing (a file that could not be read, was refused or gave no
         // record) leaves the list with the file name and format it had: a save then writes
         // the list's own file in its own format, never the refused file in the chosen one.
@@ -224,6 +227,8 @@ void Form1::T_Garmin_Lesen_Click()
         if (!core::track_save_before_replace()) return;
         core::track_resize(-1);
         core::track_replaced();
+        // the received track is in no file yet: a save asks for one, never the old track's
+        core::track_file.clear();
         if (hooks.map_panel_track_title_clear) hooks.map_panel_track_title_clear();
     }
     zeich_akt_Click();

@@ -66,7 +66,8 @@ struct Hooks {
     // The panel's scale field shows `scale`, its option "use the typed scale" is set, and its
     // landscape box turns grey when automatic landscape is checked.
     std::function<void(const std::string& scale)> map_panel_scale_show;
-    // Empties the panel's track title field.
+    // The panel's track fields for a dropped track: the title emptied, the file label without a
+    // file name (text 3730).
     std::function<void()> map_panel_track_title_clear;
 
     // ---- receiver clock ----------------------------------------------------------------------

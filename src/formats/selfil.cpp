@@ -768,6 +768,16 @@ void selfil::file_examine()
                 }
             }
         }
+        // A name typed with the extension of another format is looked up with the chosen
+        // format's extension added ("tour.wpt" as "tour.wpt.wp"): said, when the name as typed is
+        // there, so that the greyed button has its reason.
+        if (!sel_exists && !sel_write && !several && (sel_kind == "W" || sel_kind == "T")) {
+            const std::string typed = vb::trim(core::file_join(sel_dir, vb::trim(filnam_text())));
+            if (typed != sel_path && file_exists(typed)) {
+                d = core::lang_text(3575, name_text(core::file_name(typed)), fname);
+                color = kYellow;
+            }
+        }
         if (!sel_exists && sel_write) {
             if (several) d = core::lang_text(3572);
             else d += core::lang_text(3571, fname);

@@ -1582,3 +1582,249 @@ TEST_F(FileCmds, APlainSaveWritesTheOziExplorerPairUnderTheNamesItHasOnDisk)
     EXPECT_EQ(names_in("own"), (std::set<std::string>{"TOUR.WP", "TOUR.WPB"}));
     EXPECT_EQ(dir.read("own/TOUR.WPB"), golden);
 }
+
+// A list kept in the OziExplorer format (a save in it leaves the list marked changed), a waypoint
+// added, then File > Open of another OziExplorer file: Yes to the question about the unsaved list
+// writes the list's own file, No to adding replaces the list, and nothing more is asked: the file
+// chosen for reading stays byte for byte, no route file is made beside it, and the list, its
+// file name, format and changed mark are those of the file read. Exit then asks nothing.
+// The file read is gpsbabel's (fixtures/formats/ozi_gpsbabel.wpt, see fixtures/formats/README.md).
+TEST_F(FileCmds, OpeningAnotherFileAfterSavingTheListInAForeignFormatWritesOnlyTheListsFile)
+{
+    formats::formats_register();
+    const std::string theirs = test::read_fixture("formats/ozi_gpsbabel.wpt");
+    dir.write("a.wpt", ozi_two_waypoints);
+    dir.write("b.wpt", theirs);
+    ozi_open(dir.file("a.wpt").string());
+    ASSERT_EQ(core::wayp_anz, 1);
+    wp("ADDED", deg(3, 3));
+    core::wayp_changed = true;
+
+    chosen = dir.file("b.wpt").string();
+    {
+        test::Scripted s;
+        s.box(core::lang_text(1030, "a.wpt"), vbYes, true);
+        job(s);   // the save
+        s.box_text(1290, vbNo);
+        job(s);   // the read
+        f->Wayp_Datei_lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(dir.read("b.wpt"), theirs);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("b.rte")));
+    EXPECT_NE(dir.read("a.wpt").find("ADDED"), std::string::npos) << dir.read("a.wpt");
+    std::vector<std::string> names;
+    for (int i = 0; i <= core::wayp_anz; ++i) names.push_back(vb::trim(core::wayp[i].name()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+    EXPECT_EQ(core::wayp_file, chosen);
+    EXPECT_EQ(filnam(), "b.wpt");
+    EXPECT_EQ(core::wp_fmt, "OziExplorer");
+    EXPECT_FALSE(core::wayp_changed);
+    {
+        test::Scripted s;   // nothing to ask
+        EXPECT_THROW(f->Ende_Click(), test::ProgramEnded);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(dir.read("b.wpt"), theirs);
+}
+
+// Every command that replaces the list or ends the program, after each way the list came to its
+// file: a save in a foreign format (the list stays marked changed), Save As, a save that fails
+// (its folder is gone) and an open that took nothing. The question about the unsaved list names
+// the list's own file, and Yes writes that file only; once answered, nothing more is asked. The
+// file chosen for reading stays byte for byte, and the list, its file name, format and changed
+// mark are those of what it holds.
+TEST_F(FileCmds, CommandsThatReplaceTheListAskOnceAndWriteOnlyTheListsOwnFile)
+{
+    formats::formats_register();
+    const std::string theirs = test::read_fixture("formats/ozi_gpsbabel.wpt");
+    const std::string junk = "this is no list of any kind\r\n";
+    app::job_register("W_L", [](const std::string&) {   // the receiver gives one waypoint
+        wp("RECV", deg(5, 5));
+        core::wayp_changed = true;
+    });
+    std::string chosen_path, chosen_format, chosen_letters;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        core::selfil_name = chosen_path;
+        return core::SelfilChoice{chosen_format, chosen_letters};
+    };
+    auto names_now = [] {
+        std::vector<std::string> l;
+        for (int i = 0; i <= core::wayp_anz; ++i) l.push_back(vb::trim(core::wayp[i].name()));
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    // File > Open of `path`; `add` answers the question whether to add (when the list is filled)
+    auto open = [&](const std::string& path, const std::string& format, bool add,
+                    const std::function<void(test::Scripted&)>& after = {}) {
+        chosen_path = path;
+        chosen_format = format;
+        chosen_letters.clear();
+        test::Scripted s;
+        if (core::wayp_anz >= 0) s.box_text(1290, add ? vbYes : vbNo);
+        job(s);
+        if (after) after(s);
+        f->Wayp_Datei_lesen->trigger();
+        EXPECT_TRUE(s.done());
+    };
+    enum Before { foreign_save, save_as, failed_save, took_nothing };
+    enum Command { open_replace, open_add, receive_replace, exit };
+    const char* before_names[] = {"after a save in a foreign format", "after Save As", "after a failed save",
+                                  "after an open that took nothing"};
+    const char* command_names[] = {"Open, replacing", "Open, adding", "receive waypoints, replacing", "Exit"};
+    const std::string ozi = "IMPORT OziExplorer *.wpt;*.rte";
+    for (int before : {foreign_save, save_as, failed_save, took_nothing}) {
+        for (int command : {open_replace, open_add, receive_replace, exit}) {
+            SCOPED_TRACE(std::string(before_names[before]) + ", " + command_names[command]);
+            const std::string folder = "c" + std::to_string(before) + std::to_string(command);
+            std::filesystem::create_directories(dir.file(folder + "/own"));
+            dir.write(folder + "/own/a.wpt", ozi_two_waypoints);
+            dir.write(folder + "/b.wpt", theirs);
+            dir.write(folder + "/junk.gd", junk);
+            const std::string a = dir.file(folder + "/own/a.wpt").string();
+            const std::string b = dir.file(folder + "/b.wpt").string();
+
+            core::wayp_changed = false;
+            open(a, ozi, false);
+            ASSERT_EQ(core::wayp_file, a);
+            std::string own_name = folder + "/own/a.wpt";
+            if (before == save_as) own_name = folder + "/own/c.wpt";
+            const std::string own = dir.file(own_name).string();
+            if (before == save_as) {
+                chosen_path = own;
+                chosen_format = "EXPORT OziExplorer *.wpt;*.rte";
+                chosen_letters = "WR";
+                test::Scripted s;
+                job(s);
+                f->Wayp_Datei_Speich[1]->trigger();
+                EXPECT_TRUE(s.done());
+                ASSERT_EQ(core::wayp_file, own);
+            } else if (before == took_nothing) {
+                open(dir.file(folder + "/junk.gd").string(), "IMPORT Gardown *.gd", false,
+                     [](test::Scripted& s) { s.box_text(2430); });
+                ASSERT_EQ(core::wayp_file, a);
+            }
+            wp("ADDED", deg(3, 3));
+            core::wayp_changed = true;
+            std::vector<std::string> list_before = names_now();
+            const std::string fmt_before = core::wp_fmt;
+            if (before == failed_save) std::filesystem::remove_all(dir.file(folder + "/own"));
+
+            chosen_path = b;
+            chosen_format = ozi;
+            chosen_letters.clear();
+            bool ended = false;
+            {
+                test::Scripted s;
+                s.box(core::lang_text(1030, core::file_name(own)), vbYes, true);
+                if (before == failed_save) {
+                    job(s);
+                    s.box_text(2505);
+                    s.box_text(1050);
+                } else {
+                    job(s);   // the save
+                    if (command != exit) {
+                        s.box_text(1290, command == open_add ? vbYes : vbNo);
+                        job(s);
+                    }
+                }
+                switch (command) {
+                case open_replace:
+                case open_add: f->Wayp_Datei_lesen->trigger(); break;
+                case receive_replace: f->Wayp_Garmin_lesen->trigger(); break;
+                case exit: try { f->Ende_Click();
+                    } catch (const test::ProgramEnded&) {
+                        ended = true;
+                    }
+                    break;
+                }
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_EQ(dir.read(folder + "/b.wpt"), theirs);
+            EXPECT_FALSE(std::filesystem::exists(dir.file(folder + "/b.rte")));
+            EXPECT_EQ(dir.read(folder + "/junk.gd"), junk);
+            if (before == failed_save) {
+                EXPECT_FALSE(ended);
+                EXPECT_EQ(names_now(), list_before);
+                EXPECT_EQ(core::wayp_file, own);
+                EXPECT_EQ(filnam(), core::file_name(own));
+                EXPECT_EQ(core::wp_fmt, fmt_before);
+                EXPECT_TRUE(core::wayp_changed);
+                continue;
+            }
+            EXPECT_NE(dir.read(own_name).find("ADDED"), std::string::npos) << dir.read(own_name);
+            std::vector<std::string> expected;
+            switch (command) {
+            case open_replace:
+                expected = {"ALPHA", "BETA", "GAMMA"};
+                EXPECT_EQ(core::wayp_file, b);
+                EXPECT_EQ(filnam(), "b.wpt");
+                EXPECT_EQ(core::wp_fmt, "OziExplorer");
+                EXPECT_FALSE(core::wayp_changed);
+                break;
+            case open_add:
+                expected = list_before;
+                expected.insert(expected.end(), {"ALPHA", "BETA", "GAMMA"});
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(core::wayp_file, dir.file(folder).string() + "/");
+                EXPECT_TRUE(core::wayp_changed);
+                break;
+            case receive_replace:
+                expected = {"RECV"};
+                EXPECT_EQ(core::wayp_file, "");
+                EXPECT_EQ(filnam(), "");
+                EXPECT_TRUE(core::wayp_changed);
+                break;
+            case exit:
+                expected = list_before;
+                EXPECT_TRUE(ended);
+                break;
+            }
+            EXPECT_EQ(names_now(), expected);
+        }
+    }
+}
+
+// The track received in place of one read from a file is in no file yet: Exit's question names
+// no file, and Yes asks where to save it (here cancelled); the old track's file stays as it was.
+TEST_F(FileCmds, ATrackReceivedInPlaceOfOneFromAFileIsNotSavedIntoThatFile)
+{
+    const std::string golden = test::read_fixture("formats/golden203.t");
+    dir.write("old.t", golden);
+    QWidget panel;
+    panel.setObjectName("zeich_st");
+    app::hooks.map_panel = [&] { return &panel; };
+    app::job_register("T_L", [](const std::string&) {   // the receiver gives two points
+        core::track_resize(core::track_anz + 2);
+        core::track_changed = true;
+    });
+    int dialogs_shown = 0;
+    core::hooks.selfil_show = [&](int, const std::string& job) {
+        EXPECT_EQ(job, "T_C");
+        ++dialogs_shown;
+        core::selfil_name.clear();   // Cancel
+        return core::SelfilChoice{};
+    };
+    core::track_resize(3);
+    core::track_file = dir.file("old.t").string();
+    core::track_fmt = "Track";
+    core::track_changed = false;
+    {
+        test::Scripted s;
+        s.box_text(1290, vbNo);
+        job(s);
+        f->T_Garmin_Lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_file, "");
+    {
+        test::Scripted s;
+        s.box(core::lang_text(1060, ""), vbYes, true).box_text(1070);
+        f->Ende_Click();   // the program stays open
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(dialogs_shown, 1);
+    EXPECT_EQ(dir.read("old.t"), golden);
+}

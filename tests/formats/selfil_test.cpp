@@ -535,6 +535,7 @@ TEST_F(Selfil, DescriptionOfFilesToRead)
 {
     std::string a = own_file("a.wp", "Alpine huts");
     dir().write("foreign.wp", "Not a waypoint file at all, but long enough");
+    dir().write("tour.wpt", "OziExplorer Waypoint File Version 1.1\r\n");
     stamp("a.wp", clock.local_date());
     stamp("foreign.wp", clock.local_date());
     show("W_O", a, [&](selfil& d) {
@@ -548,6 +549,11 @@ TEST_F(Selfil, DescriptionOfFilesToRead)
         type(d, "missing.wp");
         EXPECT_FALSE(d.OK[0]->isEnabled());
         EXPECT_FALSE(shown(d.beschr));
+        // a name typed with another format's extension: the reason the button stays grey
+        type(d, "tour.wpt");
+        EXPECT_FALSE(d.OK[0]->isEnabled());
+        EXPECT_TRUE(shown(d.beschr));
+        EXPECT_EQ(d.beschr_text(), core::lang_text(3575, "tour.wpt", "tour.wpt.wp"));
     });
     // a file of yesterday, and an old version of the file
     test::Bytes v110;

@@ -487,6 +487,7 @@ void edit_track_panel_install()
     hook_loesch = [](int kind) { loesch(kind); };
     app::hooks.map_panel_track_title_clear = [] {
         if (zeich_st* p = panel_loaded()) p->track_titel->clear();
+        filnam_show(core::lang_text(3730));
     };
     edit_track_hooks.track_titel_set = [](const std::string& title) {
         if (zeich_st* p = panel_loaded()) p->track_titel->setText(platform::to_q(title));
