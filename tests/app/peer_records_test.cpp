@@ -19,7 +19,9 @@
 #include "support/progdir.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <functional>
 
 using namespace cmdstest;
@@ -70,9 +72,10 @@ struct Answers : platform::Dialogs {
 
 std::string deg4(int32_t semi)
 {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.4f", double(semi) / 2147483648.0 * 180.0);
-    return b;
+    std::ostringstream o;
+    o.imbue(std::locale::classic());   // the same text in every locale
+    o << std::fixed << std::setprecision(4) << double(semi) / 2147483648.0 * 180.0;
+    return o.str();
 }
 
 // What the tables hold: waypoints "name|comment|lat,lon" and routes "name:keys" sorted, or (for
