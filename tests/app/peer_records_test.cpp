@@ -6,6 +6,7 @@
 // in part (a plain save asks, and No with a cancelled Save As leaves the file as it was); a row read
 // whole is saved plainly and opened again to the same tables.
 #include "cmds_support.h"
+#include "read_answers.h"
 
 #include "app/op.h"
 #include "core/lang.h"
@@ -25,50 +26,9 @@
 #include <functional>
 
 using namespace cmdstest;
+using readtest::Answers;
 
 namespace {
-
-// Answers the boxes of an open and a plain save: the questions before an open (save the changed
-// list or track: No; add to it: No, replace it), a question before a save replaces a file (No; the
-// Save As dialog that follows is cancelled). Every other box tells of something the read did not
-// take; they are kept in `told`.
-struct Answers : platform::Dialogs {
-    platform::Dialogs* prev;
-    std::vector<std::string> told;
-    int save_asked = 0;
-    Answers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
-    ~Answers() override { platform::set_dialogs(prev); }
-    int msgbox(const std::string& text, int, const std::string&) override
-    {
-        for (int n : {1030, 1060, 1290})
-            if (test::matches_text(n, text)) return platform::vbNo;
-        // the file names no datum, or not the list's, or its format is asked: no loss
-        for (int n : {2440, 2460, 2470, 2990, 3000})
-            if (test::matches_text(n, text)) return platform::vbOK;
-        for (int n : {8601, 9360, 9361})
-            if (test::matches_text(n, text)) {
-                ++save_asked;
-                return platform::vbNo;
-            }
-        told.push_back(text);
-        return platform::vbOK;
-    }
-    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
-    void beep() override {}
-    int show_modal(QWidget* w) override
-    {
-        const std::string name = w->objectName().toStdString();
-        if (name == "op") return app::Op::run_shown(w);
-        if (name == "selfil") {
-            w->show();
-            static_cast<formats::selfil*>(w)->OK_Click(1);   // Cancel
-            return platform::ModalAccepted;
-        }
-        ADD_FAILURE() << "unexpected window " << name;
-        return platform::ModalAccepted;
-    }
-    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
-};
 
 std::string deg4(int32_t semi)
 {
