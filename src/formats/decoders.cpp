@@ -906,8 +906,6 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
         }
         const size_t bad_before = d.bad.size();
         take_line(d, number, [&] {
-            // a waypoint line has at most the format's 24 fields, a route point line 3 more
-            if (field_count(line, kDelim) > (route_point ? 27u : 24u)) left_over();
             WpStep it = point_item(number, end);
             it.in_route = route_point;
             std::string name = field();
@@ -919,7 +917,24 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             // the four display fields (status, format, colours) are numbers: a text in one is the
             // description come forward, a comma lost among them
             for (int i = 0; i < 4; ++i) ozi_number_field(rest.next());
-            std::string desc = vb::trim(rest.next());
+            std::string desc(rest.next());
+            // the fields after the description hold numbers (or nothing): a text where the next one
+            // stands is the description's own, cut at a plain comma (gpsbabel writes its comma so,
+            // not as the format's own character)
+            size_t desc_fields = 1;
+            for (core::Tokens ahead = rest; !ahead.empty();) {
+                const std::string_view f = ahead.next();
+                if (blank(f) || is_number(f)) break;
+                desc += ",";
+                desc += f;
+                rest = ahead;
+                ++desc_fields;
+            }
+            // a record in the rest of the line is another line run into it, not the description
+            if (desc_fields > 1 && deg_pair_in(rest.rest())) left_over();
+            // a waypoint line has at most the format's 24 fields, a route point line 3 more
+            if (field_count(line, kDelim) - (desc_fields - 1) > (route_point ? 27u : 24u)) left_over();
+            desc = vb::trim(desc);
             for (char& ch : desc)
                 if (ch == '\xD1') ch = ',';
             it.rec.comment = std::move(desc);
@@ -1150,6 +1165,7 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
             named = !blank(rest.empty() ? std::string("_") : rest);
             open_route = number;
         } else if (key == "TP") {
+            open_route = 0;   // the file goes on past the route name: not cut after it
             if (wpplus_other_left_over(key, rest))
                 d.bad.push_back({number, "fields left over (two lines run together?)"});
         } else {
@@ -1437,6 +1453,14 @@ void bna_point_check(std::string_view line)
 // texts are quoted, so a comma inside one is no field of its own.
 bool bna_header_left_over(std::string_view line) { return bna_fields(line).size() > 3; }
 
+// The index past the next `n` lines from `li` that are not empty (a record's point lines).
+size_t bna_skip_points(const std::vector<TextLine>& lines, size_t li, int n)
+{
+    for (; li < lines.size() && n > 0; ++li)
+        if (!empty_line(lines[li].text)) --n;
+    return li;
+}
+
 }   // namespace
 
 WpDecoded bna_wp_decode(std::string_view bytes)
@@ -1469,6 +1493,11 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             d.bad.push_back({head_line, "fields left over (two lines run together?)"});
             continue;
         }
+        if (kind == 2) {   // an ellipse: its centre and its radii, no point or line of this list
+            d.bad.push_back({head_line, "ellipse record (not read)"});
+            li = bna_skip_points(lines, li, 2);
+            continue;
+        }
         if (kind == 1) {
             WpStep it = point_item(head_line + 1, 0);
             it.rec.name = f[0];
@@ -1486,7 +1515,8 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             });
         } else {
             d.items.push_back(wp_item(WpStep::RouteStart, head_line, lines[li - 1].end, f[1]));
-            double n = -kind;
+            // a polygon (a count of 3 or more) is a closed line of its points
+            double n = kind > 2 ? kind : -kind;
             // a count of 0 announces no point: the file may end there, or the next header follow
             // (a point line has no quotes)
             if (kind == 0 && is_number(f[2])) {
@@ -1552,6 +1582,13 @@ TrackDecoded bna_track_decode(std::string_view bytes)
                 left = 0;
                 continue;
             }
+            if (left == -2) {   // an ellipse: its centre and its radii, no section of the track
+                d.bad.push_back({int(li), "ellipse record (not read)"});
+                li = bna_skip_points(lines, li, 2);
+                left = 0;
+                continue;
+            }
+            if (left < -2) left = -left;   // a polygon: a closed section of its points
             while (li < lines.size() && empty_line(lines[li].text)) ++li;
             // a count of 0 announces no point: the file may end there, or the next header follow
             // (a point line has no quotes)
@@ -1855,16 +1892,31 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
             if (gardown_pos_in(rest)) head_holds_record(d, number);
             d.items.push_back(wp_item(WpStep::Datum, number, end, rest));
         } else if (type == "R  ") {
-            core::str_token(rest, ' ');
+            // the route's number, a blank, then its name: a line that lacks the number, or whose
+            // number runs into the name, is told and its route still taken with the name it holds
+            const std::string whole = rest;
+            const std::string route_number = core::str_token(rest, ' ');
+            const size_t digits = route_number.find_first_not_of("0123456789");
+            if (route_number.empty()) {
+                d.bad.push_back({number, "route line without its number"});
+            } else if (digits != std::string::npos) {
+                d.bad.push_back(
+                    {number, digits == 0 ? "route line without its number" : "route number run into the name"});
+                rest = whole.substr(whole.find_first_not_of(' ') + digits);
+            }
             // the name as written fills 16 columns: a record's type after them is a point line
             // run into the route line (the route is still taken, the line told)
             if (rest.size() > 16 && gardown_type(rest.substr(16, 3))) {
                 d.bad.push_back({number, "fields left over (two lines run together?)"});
                 rest.resize(16);
             }
+            // a route without a name is kept under "_", as the other readers keep one
+            named = true;
+            if (blank(rest)) {
+                rest = "_";
+                nameless_route = number;
+            }
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest));
-            named = !blank(rest);
-            if (!named) nameless_route = number;
             open_route = RouteCut{vb::trim(rest), 0};
         } else if (type == "E  ") {
             // the route's number is the line's one field: more is the next line run into it (the
@@ -1909,10 +1961,14 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
     // route's points, which are kept
     if (named) {
         d.items.push_back(wp_item(WpStep::RouteEnd, int(lines.size()), (long long)bytes.size(), {}, 1));
-        d.cut_route = open_route;
+        // a route line that ends the file before its name was cut short within it
+        if (nameless_route) {
+            if (d.bad.empty() || d.bad.back().line != nameless_route)
+                d.bad.push_back({nameless_route, "route line cut short"});
+        } else {
+            d.cut_route = open_route;
+        }
     }
-    // a route line that ends the file before its name was cut short within it
-    if (nameless_route) d.bad.push_back({nameless_route, "route line cut short"});
     foreign_lines_end(d, any_known, std::move(unknown));
     return d;
 }

@@ -790,12 +790,26 @@ void NameRepeats::report(std::string& shortfall, const std::string& format)
     if (repeats_ > 0) shortfall_add(shortfall, core::lang_text(9353, repeats_, format, path_msg(core::selfil_name)));
 }
 
-void RouteCopies::add(std::vector<std::string> keys, int shared)
+void RouteCopies::add(const std::string& name, std::vector<std::string> keys, int shared)
 {
     const int points = int(keys.size());
+    // the route table names a route whose name is blank once its "_" are blanks, or holds "<" or
+    // ">", by its number alone
+    const std::string blanked = vb::replace(name, "_", " ");
+    const bool nameless = vb::trim(blanked).empty() || blanked.find_first_of("<>") != std::string::npos;
     // (a route without points is none the reader keeps, and no copy)
-    if (points > 0 && !routes_.insert(std::move(keys)).second) copied_ += points;
-    else shared_ += shared;
+    if (points == 0) {
+        shared_ += shared;
+        return;
+    }
+    const auto [at, first] = routes_.emplace(std::move(keys), First{nameless, shared == points});
+    if (first) {
+        shared_ += shared;
+    } else if (shared == 0 && nameless && at->second.nameless && at->second.none_back) {
+        at->second.none_back = false;   // this one is what the read keeps; a later copy is lost
+    } else {
+        copied_ += points;
+    }
 }
 
 void RouteCopies::report(std::string& shortfall, const std::string& format)

@@ -13,7 +13,7 @@
 #include "formats/wpjobs.h"
 
 #include <functional>
-#include <set>
+#include <map>
 #include <unordered_map>
 
 #include <string>
@@ -197,15 +197,21 @@ private:
 // back with the very points of an earlier route, and the read removes it as a copy; then none of
 // its points come back. Counts the route points lost either way: those tied to another waypoint
 // (text 9351) and all those of a route that reads back as a copy (text 9354).
+// Two routes without a name read back alike, so when an earlier one none of whose points comes
+// back reads as a later one that comes back whole, the later one is what the read keeps: its
+// points are not lost (those of the earlier one are counted as standing for another waypoint).
 class RouteCopies {
 public:
-    // A route written with the points of these keys, in order, of which `shared` stand for
-    // another waypoint of the file.
-    void add(std::vector<std::string> keys, int shared);
+    // A route written under `name` (as the route table holds it) with the points of these keys,
+    // in order, of which `shared` stand for another waypoint of the file.
+    void add(const std::string& name, std::vector<std::string> keys, int shared);
     void report(std::string& shortfall, const std::string& format);
 
 private:
-    std::set<std::vector<std::string>> routes_;   // the routes as the reader will take them
+    struct First {
+        bool nameless, none_back;   // read back without a name; none of its points its own
+    };
+    std::map<std::vector<std::string>, First> routes_;   // the routes as the reader will take them
     int shared_ = 0, copied_ = 0;
 };
 // The end of a writing branch: unless cancelled (text 2500 reported) the file written atomically,

@@ -87,7 +87,7 @@ void gardown_wp_write(WpWriteJob& job)
             out += "WR " + name + nl;
             points.push_back(name);
         }
-        copies.add(std::move(points), shared);
+        copies.add(name, std::move(points), shared);
         out += "E  " + num + nl;
     });
     names.report(job.shortfall, "Gardown");

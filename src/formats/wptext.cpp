@@ -163,7 +163,7 @@ void wp_text_write(WpWriteJob& job)
             last = k;
             out += nl;
         }
-        copies.add(std::move(keys), shared);
+        copies.add(one_line(ro.name.str()), std::move(keys), shared);
         out += std::string("<end> ") + sep + "Summ      " + sep + core::pad_left(vb::format(total, "0.0"), 7) + sep +
                core::dur_text(vb::clng(secs)) + nl;
         if (first >= 0) {
