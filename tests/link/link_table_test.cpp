@@ -322,11 +322,14 @@ struct Outcome {
     std::string unnamed;
 };
 
-// The incomplete text with `n` of `of` records, for any n in `true_counts`.
+// The incomplete text with `n` of `of` records, for any n in `true_counts`. A transfer told as
+// incomplete (9110, 9111) has fewer than it announced: "incomplete: 12 of 12" is no true count.
 bool counted_text(const std::string& text, int number, std::initializer_list<int> true_counts, int of)
 {
-    for (int n : true_counts)
-        if (n >= 0 && text == core::lang_text(number, n, of)) return true;
+    for (int n : true_counts) {
+        if (n < 0 || ((number == 9110 || number == 9111) && n >= of)) continue;
+        if (text == core::lang_text(number, n, of)) return true;
+    }
     return false;
 }
 
