@@ -267,8 +267,8 @@ std::vector<NoiseKind> noise_kinds()
              s.set_line(N{}, N{0.001, 0, 0, 0}, k);
          },
          90, 60, 90},
-        // (an upload whose end the unit acknowledged in a frame the line damaged does not complete:
-        // the unit ignores the NAK once its transfer has ended, and the end stays unconfirmed)
+        // (an upload whose end the unit acknowledged in a frame the line damaged completes only
+        // through the end sent again: the unit ignores the NAK once its transfer has ended)
         {"a damaged frame falls apart towards the program, 0.3 % of the bytes",
          [p](ReceiverSim& s, unsigned k) {
              s.set_split_damage(true);
