@@ -173,7 +173,10 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
     // record came and no two of them are alike: then only the receiver's Xfer_Cmplt is missing
     // (a receiver that does not hear the last ACK sends its last record again until it gives up).
     end.end_lost = end.broken && int(d.kept.size()) == announced;
-    end.doubt = !end.end_lost && !d.exact && (int(got.size()) > announced || doubtful > 0);
+    // For the same reason a download that kept as many records as announced after every repeat
+    // went is complete, however doubtful its copies were.
+    end.doubt = !end.end_lost && !d.exact && int(d.kept.size()) < announced &&
+                (int(got.size()) > announced || doubtful > 0);
     const int stored = std::min(int(d.kept.size()), announced);
     for (int i = 0; i < stored; ++i) list.at(size_t(i)) = std::move(d.kept[size_t(i)]);
     return stored;
@@ -198,7 +201,12 @@ void records_refuse(int cmd, const std::string& records)
 
 bool upload_end(int cmd, bool question)
 {
-    return reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, question)) == Pid_Ack_Byte;
+    if (reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, question)) == Pid_Ack_Byte) return true;
+    // The end may have been lost (the line deaf for a moment) or its ACK damaged on a unit that
+    // ignores NAKs once its transfer is over: the end goes out once more. A unit acknowledges an
+    // Xfer_Cmplt whether its upload is open or already ended, and ends it with that; the answer
+    // does not ask the retry question again.
+    return reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, false)) == Pid_Ack_Byte;
 }
 
 std::string upload_end_unconfirmed(int acked, int count) { return core::lang_text(9114, acked, count); }

@@ -267,8 +267,8 @@ std::vector<NoiseKind> noise_kinds()
              s.set_line(N{}, N{0.001, 0, 0, 0}, k);
          },
          90, 60, 90},
-        // (an upload whose end the unit acknowledged in a frame the line damaged does not complete:
-        // the unit ignores the NAK once its transfer has ended, and the end stays unconfirmed)
+        // (an upload whose end the unit acknowledged in a frame the line damaged completes only
+        // through the end sent again: the unit ignores the NAK once its transfer has ended)
         {"a damaged frame falls apart towards the program, 0.3 % of the bytes",
          [p](ReceiverSim& s, unsigned k) {
              s.set_split_damage(true);
@@ -322,11 +322,14 @@ struct Outcome {
     std::string unnamed;
 };
 
-// The incomplete text with `n` of `of` records, for any n in `true_counts`.
+// The incomplete text with `n` of `of` records, for any n in `true_counts`. A transfer told as
+// incomplete (9110, 9111) has fewer than it announced: "incomplete: 12 of 12" is no true count.
 bool counted_text(const std::string& text, int number, std::initializer_list<int> true_counts, int of)
 {
-    for (int n : true_counts)
-        if (n >= 0 && text == core::lang_text(number, n, of)) return true;
+    for (int n : true_counts) {
+        if (n < 0 || ((number == 9110 || number == 9111) && n >= of)) continue;
+        if (text == core::lang_text(number, n, of)) return true;
+    }
     return false;
 }
 

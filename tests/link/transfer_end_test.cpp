@@ -1,7 +1,8 @@
 // The end of a transfer, through the program's own jobs against the receiver simulator: an upload
-// whose closing Xfer_Cmplt the unit never takes (the line goes deaf at that moment, for good or
-// for 0.3 s) is not told as sent, and the waypoint count after is not asked of a unit whose upload
-// is still open; an end whose ACK was lost once and came again on the host's NAK counts; the gain
+// whose closing Xfer_Cmplt the unit never takes (the line goes deaf at that moment for good) is not
+// told as sent, and the waypoint count after is not asked of a unit whose upload is still open; an
+// end the unit took only when it went out again (the line deaf for a moment, its ACK damaged) and
+// an end whose ACK was lost once and came again on the host's NAK count; the gain
 // in waypoints is told only with the count before; a download that lost only the unit's closing
 // Xfer_Cmplt tells that every record came.
 #include "app/op.h"
@@ -13,6 +14,7 @@
 #include "platform/vb.h"
 #include "support/track_points.h"
 
+#include <cmath>
 #include <cstdio>
 
 using namespace test::rec;
@@ -86,14 +88,18 @@ protected:
 
 }   // namespace
 
-// A unit that stores an upload only when its end comes: on a line that goes deaf at the host's
-// Xfer_Cmplt that ends the upload (the waypoints' one after the proximity waypoints), for good or
-// for 0.3 s, it acknowledged every record and holds none of them. The job window says that the
-// unit did not confirm the end, with the records it did confirm; the waypoint count after is not
-// asked while the unit's upload is open (it would tell the count from before). On a clean line
-// each upload is told as sent and the unit holds it. Before, the track and route uploads told
-// their records as sent whatever the end's reply, and the waypoint upload told the count of a unit
-// whose upload was open ("0 waypoints (0 more)") or fell back to "sent and confirmed".
+// A unit that stores an upload only when its end comes: on a line that goes deaf for good at the
+// host's Xfer_Cmplt that ends the upload (the waypoints' one after the proximity waypoints), it
+// acknowledged every record and holds none of them. The job window says that the unit did not
+// confirm the end, with the records it did confirm; the waypoint count after is not asked while
+// the unit's upload is open (it would tell the count from before). On a clean line each upload is
+// told as sent and the unit holds it. Before, the track and route uploads told their records as
+// sent whatever the end's reply, and the waypoint upload told the count of a unit whose upload was
+// open ("0 waypoints (0 more)") or fell back to "sent and confirmed".
+// The line deaf for 0.3 s only, or the unit's ACK of the end damaged on a unit that ignores NAKs
+// once its upload is over: the end goes out again, the unit acknowledges it and holds every record
+// once, and the upload is told as sent. Before, these said "may not hold them" of a unit that held
+// the upload, and the user's retry left it there twice.
 TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
 {
     enum Kind { Track, Routes, Waypoints, WithProximity };
@@ -108,12 +114,16 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
         {"waypoints", Waypoints, 1},
         {"waypoints with proximity waypoints", WithProximity, 2},
     };
+    enum End { Clean, DeafForGood, DeafAWhile, AckDamaged };
     struct Line {
         const char* what;
-        bool deaf;
-        double seconds;   // 0: for good
+        End end;
+        double seconds;   // how long the line is deaf
     };
-    const Line lines[] = {{"clean line", false, 0}, {"deaf for good", true, 0}, {"deaf for 0.3 s", true, 0.3}};
+    const Line lines[] = {{"clean line", Clean, 0},
+                          {"deaf for good", DeafForGood, 0},
+                          {"deaf for 0.3 s", DeafAWhile, 0.3},
+                          {"the end's ACK damaged, idle NAKs ignored", AckDamaged, 0}};
     for (const Row& row : rows) {
         for (const Line& line : lines) {
             SCOPED_TRACE(std::string(row.what) + ", " + line.what);
@@ -122,7 +132,11 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
                 return rlink::SendChoice{row.kind != Routes, false, row.kind == Routes, false, {}, 1};
             };
             sim->set_store_at_end(true);
-            if (line.deaf) sim->set_deaf_at_upload_end(row.nth, line.seconds);
+            if (line.end == DeafForGood || line.end == DeafAWhile) sim->set_deaf_at_upload_end(row.nth, line.seconds);
+            if (line.end == AckDamaged) {
+                sim->set_idle_nak_ignored(true);
+                sim->garble_ack_of(12, row.nth);
+            }
             Boxes ui;
             ui.modal("op", app::Op::run_shown);
             app::job_run(row.kind == Track ? "T_S" : "W_S");
@@ -146,14 +160,12 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
                 break;
             }
             const int records = row.kind == Routes ? packets : n;
-            if (!line.deaf) {
+            if (line.end != DeafForGood) {
                 EXPECT_EQ(text, sent);
                 EXPECT_EQ(held, records);
             } else {
                 EXPECT_EQ(text, core::lang_text(9114, records, records));
-                if (line.seconds == 0) {
-                    EXPECT_EQ(held, 0) << "the unit took the end";
-                }
+                EXPECT_EQ(held, 0) << "the unit took the end";
             }
             if (row.kind == WithProximity) {
                 EXPECT_EQ(sim->proximity().size(), size_t(n / 2));
@@ -165,27 +177,53 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
                 count_asked = count_asked || (after_upload && p.id == 10 && p.data == u16(7));
             }
             if (row.kind == Waypoints || row.kind == WithProximity) {
-                EXPECT_EQ(count_asked, !line.deaf);
+                EXPECT_EQ(count_asked, line.end != DeafForGood);
             }
         }
     }
 }
 
-// The proximity part of a waypoint upload whose end the unit does not take (the line deaf at
-// that Xfer_Cmplt): the job says so in the proximity part's own words before the waypoints'
-// outcome. Deaf for good, the waypoints get no answer either; back after 0.3 s, the unit ends the
-// open upload at the next command, and the waypoints go as on a clean line. Before, the proximity
-// part was told as nothing.
+// An upload that cut a comment to the length the unit stores, on a line that goes deaf for good at
+// its end: the note on the cut comment stays after the words on the unconfirmed end.
+TEST_F(TransferEnd, TheNoteOnCutCommentsStaysWhenTheEndIsNotConfirmed)
+{
+    struct Row {
+        const char* what;
+        bool routes;
+        int records;
+    };
+    const Row rows[] = {{"waypoints", false, n}, {"routes", true, packets}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh_with_tables(false);
+        core::wayp[1].set_comment(std::string(300, 'C'));   // a point of the first route
+        rlink::hooks.selwp_choice = [&row] { return rlink::SendChoice{!row.routes, false, row.routes, false, {}, 1}; };
+        sim->set_store_at_end(true);
+        sim->set_deaf_at_upload_end(1, 0);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_S");
+        EXPECT_EQ(op2(), core::lang_text(9114, row.records, row.records) + " " + core::lang_text(9101, 1));
+    }
+}
+
+// The proximity part of a waypoint upload whose end the unit does not take (the line deaf for
+// good at that Xfer_Cmplt): the job says so in the proximity part's own words before the
+// waypoints' outcome, and the waypoints get no answer either. Before, the proximity part was told
+// as nothing. Back after 0.3 s, the unit takes the end sent again and holds the proximity
+// waypoints, and the whole upload is told as on a clean line (before, the proximity part was told
+// as not confirmed).
 TEST_F(TransferEnd, AProximityPartWhoseEndTheUnitDoesNotTakeIsToldSo)
 {
     struct Row {
         const char* what;
         double seconds;
         std::string text;
+        size_t held;   // proximity waypoints the unit holds
     };
     const Row rows[] = {
-        {"deaf for good", 0, core::lang_text(9117, n / 2, n / 2) + " " + core::lang_text(1110)},
-        {"deaf for 0.3 s", 0.3, core::lang_text(9117, n / 2, n / 2) + " " + core::lang_text(2980, n, n)},
+        {"deaf for good", 0, core::lang_text(9117, n / 2, n / 2) + " " + core::lang_text(1110), 0},
+        {"deaf for 0.3 s", 0.3, core::lang_text(2980, n, n), size_t(n / 2)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -197,6 +235,7 @@ TEST_F(TransferEnd, AProximityPartWhoseEndTheUnitDoesNotTakeIsToldSo)
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_S");
         EXPECT_EQ(op2(), row.text);
+        EXPECT_EQ(sim->proximity().size(), row.held);
     }
 }
 
@@ -204,33 +243,52 @@ TEST_F(TransferEnd, AProximityPartWhoseEndTheUnitDoesNotTakeIsToldSo)
 // only: the job window says that every record came and the end did not, with no note about lost
 // route headers, and the records are kept. Before, the track download said "broken off", the
 // route download "incomplete: 8 of 8", with every route possibly incomplete and a lost header,
-// and the proximity part "broken off: 5 of 5".
+// and the proximity part "broken off: 5 of 5". A track download whose last record did not come,
+// or that left a damaged point out, never says that every record came.
 TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
 {
-    // the track: a header and five points
+    // the track: a header and five points. The controls: a unit that falls silent one record
+    // before its last broke the transfer off; a point whose latitude lies beyond 90 degrees (damaged
+    // on the way) leaves one record of those announced missing.
     {
-        SCOPED_TRACE("track");
-        fresh_receiver(profile);
-        std::vector<SimPacket> track = {{99, trk_hdr("LOG")}};
-        for (int k = 0; k < 5; ++k) {
-            TrkPt t;
-            t.lat = wlat(k);
-            t.lon = wlon(k);
-            t.time = uint32_t(1000000000 + 60 * k);
-            t.alt = 100;
-            t.new_trk = k == 0;
-            track.push_back({34, trk_point(301, t)});
-        }
-        sim->set_track(track);
-        sim->set_silent_after_download(6);
-        Boxes ui;
-        ui.modal("op", app::Op::run_shown);
-        app::job_run("T_L");
-        EXPECT_EQ(op2(), core::lang_text(9115, 6));
-        ASSERT_EQ(core::track_anz, 4);
-        for (int k = 0; k < 5; ++k) {
-            EXPECT_EQ(core::track_pts[size_t(k)].pos.lat, wlat(k));
-            EXPECT_EQ(core::track_pts[size_t(k)].time, 1000000000 + 60 * k);
+        const int32_t beyond = int32_t(std::lround(-137.8 / 180.0 * 2147483648.0));
+        struct Row {
+            const char* what;
+            int silent_after;   // the records the unit sends before it falls silent
+            int impossible;     // the point with the impossible latitude (-1: none)
+            std::string text;
+            int kept;   // points
+        };
+        const Row rows[] = {
+            {"every record came", 6, -1, core::lang_text(9115, 6), 5},
+            {"the last record did not come", 5, -1, core::lang_text(2680), 4},
+            {"one point with an impossible position", 6, 2, core::lang_text(9110, 5, 6), 4},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string("track, ") + row.what);
+            fresh_receiver(profile);
+            std::vector<SimPacket> track = {{99, trk_hdr("LOG")}};
+            for (int k = 0; k < 5; ++k) {
+                TrkPt t;
+                t.lat = k == row.impossible ? beyond : wlat(k);
+                t.lon = wlon(k);
+                t.time = uint32_t(1000000000 + 60 * k);
+                t.alt = 100;
+                t.new_trk = k == 0;
+                track.push_back({34, trk_point(301, t)});
+            }
+            sim->set_track(track);
+            sim->set_silent_after_download(row.silent_after);
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            app::job_run("T_L");
+            EXPECT_EQ(op2(), row.text);
+            ASSERT_EQ(core::track_anz + 1, row.kept);
+            for (int k = 0, j = 0; k < row.kept; ++k, ++j) {
+                if (j == row.impossible) ++j;
+                EXPECT_EQ(core::track_pts[size_t(k)].pos.lat, wlat(j));
+                EXPECT_EQ(core::track_pts[size_t(k)].time, 1000000000 + 60 * j);
+            }
         }
     }
     // two routes of two points

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <sstream>
 
 using namespace test::rec;
@@ -297,8 +298,16 @@ TEST_F(UnitKinds, EveryShippedTableRowRunsTheWaypointJobs)
         int version = 31999;   // beyond every limit of the rows before
         Protocols entries;
         while (f >> field) {
-            if (field[0] == '<') version = int(std::lround(std::stod(field.substr(1)) * 100)) - 1;
-            else entries.push_back(field);
+            if (field[0] == '<') {
+                // the table's decimal point, whatever the user's locale (std::stod follows it)
+                std::istringstream v(field.substr(1));
+                v.imbue(std::locale::classic());
+                double d = 0;
+                v >> d;
+                version = int(std::lround(d * 100)) - 1;
+            } else {
+                entries.push_back(field);
+            }
         }
         auto type_after = [&](const std::string& app) {
             for (size_t i = 0; i + 1 < entries.size(); ++i)

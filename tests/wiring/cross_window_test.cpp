@@ -698,7 +698,8 @@ TEST_F(CrossWindow, TheTrackDownloadsResultIsInFrontOfTheMapPanel)
 
 // The route chooser of the sort by routes closed with Escape or its close button changes nothing:
 // the list keeps its order and lines, the sort box shows the key it was sorted by again and the
-// routes chosen for the sort stay; OK still sorts by the routes ticked.
+// routes chosen for the sort stay (whichever key it was sorted by, the first or one further down);
+// OK still sorts by the routes ticked.
 TEST_F(CrossWindow, ADismissedRouteChooserLeavesTheListSortedAsItWas)
 {
     add_wp("BBBBBB", 1.0, 1.0);
@@ -751,6 +752,25 @@ TEST_F(CrossWindow, ADismissedRouteChooserLeavesTheListSortedAsItWas)
         EXPECT_EQ(f.sort->Text(), key_before);
         EXPECT_EQ(core::rou_sel, sel_before);
     }
+    // sorted by a key further down the box (the latitude): the dismissed chooser shows that one
+    // again, not the first
+    int latitude = -1;
+    for (int i = 0; i < f.sort->ListCount(); ++i)
+        if (f.sort->ItemData(i) == 940) latitude = i;
+    ASSERT_GT(latitude, 0);
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        f.sort->setCurrentIndex(latitude);
+        emit f.sort->activated(latitude);
+        EXPECT_TRUE(s.done());
+    }
+    const std::vector<std::string> by_latitude = lines();
+    const std::string latitude_text = f.sort->Text();
+    pick_routes_key(close_button, false);
+    EXPECT_EQ(f.sort->ListIndex(), latitude);
+    EXPECT_EQ(f.sort->Text(), latitude_text);
+    EXPECT_EQ(lines(), by_latitude);
     pick_routes_key([](edit::selrou& d) { QTest::mouseClick(d.OK, Qt::LeftButton); }, true);
     EXPECT_EQ(f.sort->Text(), core::lang_text(1090));
     EXPECT_EQ(core::rou_sel, "1");
