@@ -4,6 +4,7 @@
 // protocol), every shipped row of the product table running the waypoint jobs, and the power-off
 // command right after the start. Records are laid out by hand from the published tables
 // (tests/support/garmin_records.h).
+#include "support/c_numbers.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "core/routes.h"
@@ -297,7 +298,7 @@ TEST_F(UnitKinds, EveryShippedTableRowRunsTheWaypointJobs)
         int version = 31999;   // beyond every limit of the rows before
         Protocols entries;
         while (f >> field) {
-            if (field[0] == '<') version = int(std::lround(std::stod(field.substr(1)) * 100)) - 1;
+            if (field[0] == '<') version = int(std::lround(test::c_stod(field.substr(1)) * 100)) - 1;
             else entries.push_back(field);
         }
         auto type_after = [&](const std::string& app) {

@@ -2,6 +2,7 @@
 // filter of the coordinate fields, point 2 fixed to point 1, the automatic preview, the popups
 // on the picture, OK / cancel and opening another map while calibrating; and a map calibrated
 // on two corners of a north-up UTM picture that places a third point where GeoConvert puts it.
+#include "support/c_numbers.h"
 #include "map_util.h"
 
 #include "app/shell.h"
@@ -361,8 +362,8 @@ std::vector<Known> utm_corners()
     std::vector<Known> r;
     for (const maptest::Row& row : maptest::table("cal_utm_corners.txt")) {
         char e[16], n[16];
-        std::snprintf(e, sizeof e, "%07.0f", row.in[2]);
-        std::snprintf(n, sizeof n, "%07.0f", row.in[3]);
+        test::c_snprintf(e, sizeof e, "%07.0f", row.in[2]);
+        test::c_snprintf(n, sizeof n, "%07.0f", row.in[3]);
         r.push_back({row.in[0], row.in[1], e, n, pos(row.out[0], row.out[1])});
     }
     return r;
@@ -1011,7 +1012,7 @@ TEST_F(CalWindow, TheDrawingProbePutsTheThirdPointOnItsPixel)
     const char* names[] = {"ECKE1", "ECKE2", "DRITT"};
     for (size_t i = 0; i < 3; ++i) {
         char line[200];
-        std::snprintf(line, sizeof line, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, names[i],
+        test::c_snprintf(line, sizeof line, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, names[i],
                       maptest::deg(k[i].p.lat), maptest::deg(k[i].p.lon), names[i]);
         wpt += line;
     }
