@@ -2,7 +2,7 @@
 # libclang-rt-dev holds libFuzzer and the sanitizer runtimes of clang (tests/fuzz), which clang only recommends.
 ROAMKIT_PKGS="g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format geographiclib-tools proj-bin gpsbabel poppler-utils imagemagick python3
-qt6-translations-l10n"
+qt6-translations-l10n locales"
 
 roamkit_deps() {
   local missing=()
@@ -19,6 +19,23 @@ roamkit_deps() {
   apt-get update -qq >/dev/null
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || {
     echo "apt-get install failed"; exit 1; }
+}
+
+# roamkit_locale NAME: makes the locale NAME (as "de_DE.UTF-8") available to the C library,
+# enabling it in /etc/locale.gen and running locale-gen when `locale -a` lacks it.
+roamkit_locale() {
+  local want="$1" have
+  have=$(echo "$want" | sed 's/\.UTF-8$/.utf8/')
+  locale -a 2>/dev/null | grep -qxF -e "$want" -e "$have" && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing locale $want. Generate it with:"
+    echo "sudo sed -i 's/^# *$want /$want /' /etc/locale.gen && sudo locale-gen"
+    exit 1
+  fi
+  echo "Generating the locale $want"
+  sed -i "s/^# *$want /$want /" /etc/locale.gen
+  grep -q "^$want " /etc/locale.gen || echo "$want ${want##*.}" >>/etc/locale.gen
+  locale-gen >/dev/null || { echo "locale-gen failed"; exit 1; }
 }
 
 # roamkit_build DIR [CMAKE_OPTION...]: configures DIR once and builds it; with ROAMKIT_TARGET set

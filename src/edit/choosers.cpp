@@ -275,6 +275,7 @@ SelTrack::SelTrack()
     setModal(true);
     Label1 = new QLabel("Welche?", this);
     Label1->setObjectName("Label1");
+    Label1->setProperty("Tag", "6520");
     Label1->setGeometry(12, 8, 300, 20);
     Tracklist = new QListWidget(this);
     Tracklist->setObjectName("Tracklist");

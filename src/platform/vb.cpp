@@ -1,5 +1,7 @@
 #include "platform/vb.h"
 
+#include "platform/decimal.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -160,9 +162,37 @@ double val(std::string_view s)
         }
         if (ed) t += e;
     }
-    double v = std::strtod(t.c_str(), nullptr);
+    const double v = decimal_value(t);
     if (std::isinf(v)) raise(errOverflow);
     return v;
+}
+
+double decimal_value(std::string_view t)
+{
+    const bool neg = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec == std::errc()) return neg ? -v : v;
+    if (r.ec != std::errc::result_out_of_range) return 0.0;
+    // Out of range: beyond a double when the first significant digit stands above the ones
+    // (a double's range ends far from them on both sides), else below the smallest one.
+    const std::string_view num(t.data(), size_t(r.ptr - t.data()));
+    size_t dot = num.find_first_of(".eE");
+    if (dot == std::string_view::npos) dot = num.size();
+    const size_t first = num.find_first_of("123456789");
+    long place = first < dot ? long(dot - first) - 1 : -long(first - dot);
+    const size_t e = num.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        size_t k = e + 1;
+        const bool eneg = k < num.size() && num[k] == '-';
+        if (k < num.size() && (num[k] == '+' || num[k] == '-')) ++k;
+        long x = 0;
+        for (; k < num.size(); ++k) x = std::min(x * 10 + (num[k] - '0'), 1000000L);
+        place += eneg ? -x : x;
+    }
+    const double far = place > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return neg ? -far : far;
 }
 
 double val_comma(std::string_view s)

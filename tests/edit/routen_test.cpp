@@ -1,5 +1,6 @@
 // The route editor window on the main window: opening with routes, choosing one, appending a new
 // route from the last entry, copying (reversed), deleting, moving, colours and the point list.
+#include "support/c_numbers.h"
 #include "../app/mainwin_support.h"
 
 #include "app/entries.h"
@@ -117,7 +118,7 @@ TEST_F(RoutenTest, LongRunningDistancesStaySeparatedFromTheCourse)
     const size_t at = l[2].find('\xB0');
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(l[2].substr(at + 1, 1), " ") << l[2];
-    EXPECT_GT(std::stod(l[2].substr(at + 1)), 20000.0) << l[2];
+    EXPECT_GT(test::c_stod(l[2].substr(at + 1)), 20000.0) << l[2];
 }
 
 TEST_F(RoutenTest, OpensWithTheRoutesAndShowsTheChosenRoutesPoints)

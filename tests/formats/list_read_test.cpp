@@ -3,6 +3,7 @@
 // put at its place as it came, after the equal lines before it, for every sort key the list has,
 // with files in random order full of lines that sort alike, read into an empty list, added to a
 // filled one and read again over themselves at moved positions.
+#include "support/c_numbers.h"
 #include "app/mainwin_support.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -155,7 +156,7 @@ std::string ozi_file(int variant, unsigned seed, double moved = 0)
     for (const Wp& w : wps) {
         const double mv = w.name == "HOME" ? 0 : moved;   // the reference point stays
         char line[200];
-        std::snprintf(line, sizeof line, "%d,%s, %.6f, %.6f,, 0, 1, 3, 0, 65535,%s, 0, 0, 0, -777\r\n", ++n,
+        test::c_snprintf(line, sizeof line, "%d,%s, %.6f, %.6f,, 0, 1, 3, 0, 65535,%s, 0, 0, 0, -777\r\n", ++n,
                       w.name.c_str(), w.lat + mv, w.lon - mv, w.comment.c_str());
         out += line;
     }

@@ -1,6 +1,7 @@
 // The text branches of the waypoint jobs: the datum of foreign files, the own text list and the
 // OziExplorer waypoint and route files, against files gpsbabel wrote and read
 // (tests/fixtures/formats/README.md names the commands).
+#include "support/c_numbers.h"
 #include "core/routes.h"
 #include "core/save.h"
 #include "core/wayp_box.h"
@@ -504,8 +505,8 @@ TEST_F(TextFmt, OziFilesWrittenAreThoseGpsbabelRead)
         for (std::sregex_iterator it(gpx.begin(), gpx.end(), pt), end; it != end; ++it, ++n) {
             int k = core::wayp_find(core::pad_right((*it)[3].str(), 6), -1, core::wayp_anz);
             ASSERT_GE(k, 0);
-            EXPECT_NEAR(std::stod((*it)[1].str()), deg(core::wayp[k].pos().lat), 1e-5);
-            EXPECT_NEAR(std::stod((*it)[2].str()), deg(core::wayp[k].pos().lon), 2e-5);
+            EXPECT_NEAR(test::c_stod((*it)[1].str()), deg(core::wayp[k].pos().lat), 1e-5);
+            EXPECT_NEAR(test::c_stod((*it)[2].str()), deg(core::wayp[k].pos().lon), 2e-5);
         }
         EXPECT_GE(n, 2);
     }
@@ -575,7 +576,7 @@ TEST_F(TextFmt, RoutesCutToTheLimitAreToldByNameAndCount)
         std::string t = "R," + std::to_string(number) + " ," + name + ",\r\n";
         for (int i = 1; i <= points; ++i, ++next)
             t += "W," + std::to_string(number) + " ," + std::to_string(i) + " , " + std::to_string(next) + " ,P" +
-                 std::to_string(next) + "    , " + std::to_string(10 + next * 0.001) +
+                 std::to_string(next) + "    , " + test::c_to_string(10 + next * 0.001) +
                  ", 008.00000, 32873 , 0 , 1, 0, 0, 0,x, 0, 0\r\n";
         return t;
     };
@@ -1310,8 +1311,8 @@ TEST_F(TextTrack, OziTrackWrittenIsWhatGpsbabelRead)
     int n = 0;
     for (std::sregex_iterator it(gpx.begin(), gpx.end(), pt), end; it != end; ++it, ++n) {
         ASSERT_LE(n, core::track_anz);
-        EXPECT_NEAR(std::stod((*it)[1].str()), deg(core::track_pts[size_t(n)].pos.lat), 1e-5);
-        EXPECT_NEAR(std::stod((*it)[2].str()), deg(core::track_pts[size_t(n)].pos.lon), 2e-5);
+        EXPECT_NEAR(test::c_stod((*it)[1].str()), deg(core::track_pts[size_t(n)].pos.lat), 1e-5);
+        EXPECT_NEAR(test::c_stod((*it)[2].str()), deg(core::track_pts[size_t(n)].pos.lon), 2e-5);
     }
     EXPECT_EQ(n, 3);
 

@@ -4,6 +4,7 @@
 // and read again, an accepted file gives the same values, and the text form is stable from then on.
 #include "map/render/calcodec.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,14 @@ bool same(const map::CalFile& a, const map::CalFile& b)
 }
 
 }   // namespace
+
+// The locale of the environment, as the program takes it at start-up (./test runs the targets
+// under a German one): what is read and written must not depend on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::setlocale(LC_ALL, "");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

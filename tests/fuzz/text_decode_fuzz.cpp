@@ -7,6 +7,7 @@
 // the same steps as over the whole text.
 #include "formats/decode.h"
 
+#include <clocale>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +114,14 @@ void ozi_pulled(std::string_view b)
 
 #define STR2(x) #x
 #define STR(x) STR2(x)
+
+// The locale of the environment, as the program takes it at start-up (./test runs the targets
+// under a German one): what is read and written must not depend on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::setlocale(LC_ALL, "");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

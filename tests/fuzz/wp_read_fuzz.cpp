@@ -4,6 +4,7 @@
 // file dialog's title reader stays within its limits.
 #include "formats/wpfile.h"
 
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,14 @@ void round_trip_route(const formats::WpRoute& rt)
 }
 
 }   // namespace
+
+// The locale of the environment, as the program takes it at start-up (./test runs the targets
+// under a German one): what is read and written must not depend on it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::setlocale(LC_ALL, "");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

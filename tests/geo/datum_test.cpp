@@ -1,3 +1,4 @@
+#include "support/c_numbers.h"
 #include "core/lang.h"
 #include "core/datum_file.h"
 #include "geo/datum.h"
@@ -67,13 +68,13 @@ TEST_F(DatumFile, ShippedDatumsHaveTheirEllipsoidAndShiftAsProjHasThem)
         const std::vector<std::string>& r = ref[d.name];
         ASSERT_EQ(r.size(), 6u);
         ASSERT_NE(r[1], "-") << "PROJ has no datum of this name";
-        EXPECT_NEAR(d.a, std::stod(r[2]), 0.01 + d.a * 6e-8) << r[1];   // a float holds the axis to 0.25 m
-        EXPECT_NEAR(d.f, std::stod(r[3]), 3e-10) << r[1];               // and the flattening to 2e-10
+        EXPECT_NEAR(d.a, test::c_stod(r[2]), 0.01 + d.a * 6e-8) << r[1];   // a float holds the axis to 0.25 m
+        EXPECT_NEAR(d.f, test::c_stod(r[3]), 3e-10) << r[1];               // and the flattening to 2e-10
         if (r[4] == "-") continue;   // DHDN's mean shift, WGS 72's rotation: no translation in PROJ
         const std::vector<std::string> t = words(r[4]);
-        EXPECT_LE(std::fabs(d.dx - std::stod(t[0])), 1.0) << r[5];
-        EXPECT_LE(std::fabs(d.dy - std::stod(t[1])), 1.0) << r[5];
-        EXPECT_LE(std::fabs(d.dz - std::stod(t[2])), 1.0) << r[5];
+        EXPECT_LE(std::fabs(d.dx - test::c_stod(t[0])), 1.0) << r[5];
+        EXPECT_LE(std::fabs(d.dy - test::c_stod(t[1])), 1.0) << r[5];
+        EXPECT_LE(std::fabs(d.dz - test::c_stod(t[2])), 1.0) << r[5];
         ++shifts;
     }
     EXPECT_GT(shifts, 150);
@@ -222,8 +223,8 @@ TEST_F(DatumFile, ShiftAgreesWithCs2cs)
         SCOPED_TRACE(line);
         select_datum(f[0]);
         auto in = words(f[1]), out = words(f[2]);
-        const double lat = std::stod(in[0]), lon = std::stod(in[1]);
-        const double elat = std::stod(out[0]), elon = std::stod(out[1]);
+        const double lat = test::c_stod(in[0]), lon = test::c_stod(in[1]);
+        const double elat = test::c_stod(out[0]), elon = test::c_stod(out[1]);
         core::pos_rec p{};
         geo::datum_shift_to_wgs(static_cast<float>(lat * geo::degree), static_cast<float>(lon * geo::degree), p);
         EXPECT_NEAR(deg(p.lat), elat, 2e-5);
@@ -309,9 +310,9 @@ TEST_F(DatumFile, AliasedDatumsShiftLikeCs2cs)
         geo::datum_sel = i;
         auto in = words(r.in[2]), out = words(r.in[3]);
         core::pos_rec p{};
-        geo::datum_shift_to_wgs(static_cast<float>(std::stod(in[0]) * geo::degree),
-                                static_cast<float>(std::stod(in[1]) * geo::degree), p);
-        EXPECT_LT(metres(p, pos(std::stod(out[0]), std::stod(out[1]))), r.in[0] == "European 1950" ? 3.0 : 10.0);
+        geo::datum_shift_to_wgs(static_cast<float>(test::c_stod(in[0]) * geo::degree),
+                                static_cast<float>(test::c_stod(in[1]) * geo::degree), p);
+        EXPECT_LT(metres(p, pos(test::c_stod(out[0]), test::c_stod(out[1]))), r.in[0] == "European 1950" ? 3.0 : 10.0);
         ++n;
     }
     EXPECT_GT(n, 15);

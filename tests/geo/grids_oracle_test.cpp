@@ -1,4 +1,5 @@
 // Every grid format against GeographicLib (UTM) and PROJ (the other grids), both ways.
+#include "support/c_numbers.h"
 #include "core/globals.h"
 #include "geo/grids.h"
 #include "geo/postext.h"
@@ -29,7 +30,7 @@ protected:
             if (line.empty() || line[0] == '#') continue;
             auto f = words(line, '\t');
             auto p = words(f.at(1)), en = words(f.at(2));
-            r.push_back({f[0], std::stod(p[0]), std::stod(p[1]), std::stod(en[0]), std::stod(en[1])});
+            r.push_back({f[0], test::c_stod(p[0]), test::c_stod(p[1]), test::c_stod(en[0]), test::c_stod(en[1])});
         }
         return r;
     }
@@ -51,10 +52,10 @@ TEST_F(GridOracle, UtmAgreesWithGeoConvert)
         SCOPED_TRACE(r.line);
         const bool forced = r.in[0][0] == 'z';
         const size_t o = forced ? 1 : 0;
-        const double lat = std::stod(r.in[o]), lon = std::stod(r.in[o + 1]);
+        const double lat = test::c_stod(r.in[o]), lon = test::c_stod(r.in[o + 1]);
         const int zone = std::stoi(r.out[0].substr(0, 2));
         const bool north_h = r.out[0][2] == 'n';
-        const double e = std::stod(r.out[1]), nn = std::stod(r.out[2]);
+        const double e = test::c_stod(r.out[1]), nn = test::c_stod(r.out[2]);
         geo::zone_sel = forced ? zone : 0;
         std::string zt, et, nt;
         texts(pos(lat, lon), zt, et, nt);
@@ -68,8 +69,8 @@ TEST_F(GridOracle, UtmAgreesWithGeoConvert)
         // metres farther out (forced zones).
         const double off = std::fabs(angle_diff(lon, zone * 6 - 183));
         const double tol = off <= 3.0 ? 1.0 : 6.0;
-        EXPECT_NEAR(std::stod(et), e, tol);
-        EXPECT_NEAR(std::stod(nt), nn, tol);
+        EXPECT_NEAR(test::c_stod(et), e, tol);
+        EXPECT_NEAR(test::c_stod(nt), nn, tol);
         // GeoConvert's numbers with its band read back to the position.
         core::pos_rec back{};
         ASSERT_TRUE(geo::grid_text_to_pos(vb::format(zone, "00") + b, vb::format(e, "0000000"),
@@ -97,7 +98,7 @@ TEST_F(GridOracle, UtmTextsOfKnownPlacesInMetresKilometresAndAChosenZone)
     geo::zone_sel = 31;
     texts(pos(47.5, 8.5), z, e, n);
     EXPECT_EQ(z, "31T");
-    EXPECT_GT(std::stod(e), 900000);
+    EXPECT_GT(test::c_stod(e), 900000);
     geo::zone_sel = 0;
     texts(pos(-33.9, 18.4), z, e, n);
     EXPECT_EQ(z, "34H");
@@ -153,7 +154,7 @@ TEST_F(GridOracle, UtmTextsBeyondTheGridGiveNoPositionAndTheEdgesRead)
             ASSERT_TRUE(ok);
             EXPECT_EQ(fault, geo::PosTextFault::none);
             const std::vector<std::string> ll = words(answer);
-            EXPECT_LT(metres(p, pos(std::stod(ll[0]), std::stod(ll[1]))), 2.0);
+            EXPECT_LT(metres(p, pos(test::c_stod(ll[0]), test::c_stod(ll[1]))), 2.0);
             ++read;
         }
     }
@@ -225,8 +226,8 @@ TEST_F(GridOracle, GridsAgreeWithCs2cs)
             texts(p, z, e, t);
             EXPECT_EQ(z, "");
             EXPECT_EQ(e.substr(0, 1), r.label.substr(2, 1));
-            ge = std::stod(e);
-            gn = std::stod(t);
+            ge = test::c_stod(e);
+            gn = test::c_stod(t);
             east_in = vb::format(r.e, "0000000");
             north_in = vb::format(r.n, "0000000");
         } else if (r.label == "british" || r.label == "irish") {
@@ -239,16 +240,16 @@ TEST_F(GridOracle, GridsAgreeWithCs2cs)
             ASSERT_EQ(t.size(), 5u);
             // The square's corner from the reference itself, the digits within it.
             const double ce = std::floor(r.e / 100000) * 100000, cn = std::floor(r.n / 100000) * 100000;
-            ge = ce + std::stod(e);
-            gn = cn + std::stod(t);
+            ge = ce + test::c_stod(e);
+            gn = cn + test::c_stod(t);
             zone = sq;
             east_in = vb::format(r.e - ce, "00000");
             north_in = vb::format(r.n - cn, "00000");
         } else if (r.label == "swiss") {
             use(geo::fmt_swiss);
             texts(p, z, e, t);
-            ge = std::stod(e);
-            gn = std::stod(t);
+            ge = test::c_stod(e);
+            gn = test::c_stod(t);
             east_in = vb::format(r.e, "000000");
             north_in = vb::format(r.n, "000000");
         } else if (r.label.rfind("lambert", 0) == 0) {
@@ -256,15 +257,15 @@ TEST_F(GridOracle, GridsAgreeWithCs2cs)
             texts(p, z, e, t);
             EXPECT_EQ(z, r.label.substr(7));
             zone = z;
-            ge = std::stod(e);
-            gn = std::stod(t);
+            ge = test::c_stod(e);
+            gn = test::c_stod(t);
             east_in = vb::format(r.e, "0000000");
             north_in = vb::format(r.n, "0000000");
         } else if (r.label == "nz") {
             use(geo::fmt_nz);
             texts(p, z, e, t);
-            ge = std::stod(e);
-            gn = std::stod(t);
+            ge = test::c_stod(e);
+            gn = test::c_stod(t);
             east_in = vb::format(r.e, "0000000");
             north_in = vb::format(r.n, "0000000");
         } else {
@@ -281,8 +282,8 @@ TEST_F(GridOracle, GridsAgreeWithCs2cs)
                 tol = geo::user_grid[static_cast<size_t>(f - geo::fmt_user)].false_northing > 8000000 ? 1.5 : 1.0;
             texts(p, z, e, t);
             EXPECT_EQ(z, "");
-            ge = std::stod(e);
-            gn = std::stod(t);
+            ge = test::c_stod(e);
+            gn = test::c_stod(t);
             east_in = vb::format(r.e, "0000000");
             north_in = vb::format(r.n, "0000000");
         }

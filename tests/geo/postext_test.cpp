@@ -1,5 +1,6 @@
 // Position to text: the rules of each arm, the kept zone, relative entry, round trips, and the
 // entry by distance and bearing.
+#include "support/c_numbers.h"
 #include "core/globals.h"
 #include "geo/getdist.h"
 #include "geo/grids.h"
@@ -317,8 +318,8 @@ TEST_F(PosText, UtmAndMgrsAtTheDateLineAndJustSouthOfTheEquator)
         EXPECT_EQ(u.zone, m.substr(0, 3));
         ASSERT_FALSE(u.east.empty());
         ASSERT_FALSE(u.north.empty());
-        EXPECT_NEAR(std::stod(u.east), r.east, 1.0);
-        EXPECT_NEAR(std::stod(u.north), r.north, 1.0);
+        EXPECT_NEAR(test::c_stod(u.east), r.east, 1.0);
+        EXPECT_NEAR(test::c_stod(u.north), r.north, 1.0);
         core::pos_rec back{1, 1};
         ASSERT_TRUE(geo::grid_text_to_pos(u.zone, u.east, u.north, back));
         EXPECT_LT(metres(back, p), 1.0);
@@ -342,8 +343,8 @@ TEST_F(PosText, FixedPointsOfTheGrids)
 {
     use(geo::fmt_swiss);
     T t = text(on_datum(46.952405562653254, 7.439583330860363));
-    EXPECT_NEAR(std::stod(t.east), 600000, 1);
-    EXPECT_NEAR(std::stod(t.north), 200000, 1);
+    EXPECT_NEAR(test::c_stod(t.east), 600000, 1);
+    EXPECT_NEAR(test::c_stod(t.north), 200000, 1);
     core::pos_rec c{};
     geo::grid_text_to_pos("", "600000", "200000", c);
     float lat, lon;
@@ -353,8 +354,8 @@ TEST_F(PosText, FixedPointsOfTheGrids)
     use(geo::fmt_lambert);
     t = text(on_datum(49.5, 2.3372222));
     EXPECT_EQ(t.zone, "1");
-    EXPECT_NEAR(std::stod(t.east), 600000, 1);
-    EXPECT_NEAR(std::stod(t.north), 1200000, 1);
+    EXPECT_NEAR(test::c_stod(t.east), 600000, 1);
+    EXPECT_NEAR(test::c_stod(t.north), 1200000, 1);
     EXPECT_EQ(t.east.size(), 7u);
     // A Lambert zone text 1, 3, 4 chooses that zone, anything else zone 2.
     core::pos_rec z2{}, z5{}, zx{};
@@ -391,8 +392,8 @@ TEST_F(PosText, FixedPointsOfTheGrids)
     geo::grid_text_to_pos("TQ", "0", "0", tq);
     t = text(sv);   // 400 km off the central meridian: the series keep it within metres
     EXPECT_EQ(t.zone, "SV");
-    EXPECT_LT(std::stod(t.east), 10);
-    EXPECT_LT(std::stod(t.north), 10);
+    EXPECT_LT(test::c_stod(t.east), 10);
+    EXPECT_LT(test::c_stod(t.north), 10);
     t = text(tq);
     EXPECT_EQ(t.zone, "TQ");
     // User grid "org": false easting and northing as seven digits.
@@ -400,8 +401,8 @@ TEST_F(PosText, FixedPointsOfTheGrids)
     core::pos_rec uo{};
     geo::grid_text_to_pos("org", "", "", uo);
     t = text(uo);
-    EXPECT_NEAR(std::stod(t.east), 400000, 1);
-    EXPECT_NEAR(std::stod(t.north), -100000, 1);
+    EXPECT_NEAR(test::c_stod(t.east), 400000, 1);
+    EXPECT_NEAR(test::c_stod(t.north), -100000, 1);
 }
 
 TEST_F(PosText, KeptZoneAndSquares)
@@ -411,7 +412,7 @@ TEST_F(PosText, KeptZoneAndSquares)
     EXPECT_EQ(geo::grid_zone_last, 32);
     T far = text(pos(40.4, -3.7), 1, "32T");
     EXPECT_EQ(far.zone, "32T");
-    EXPECT_TRUE(far.east.empty() || std::stod(far.east) < 0 || far.east[0] == '-');
+    EXPECT_TRUE(far.east.empty() || test::c_stod(far.east) < 0 || far.east[0] == '-');
     T near = text(pos(47.6, 9.5), 1);
     EXPECT_EQ(near.zone, "32T");
     use(geo::fmt_mgrs);
@@ -419,7 +420,7 @@ TEST_F(PosText, KeptZoneAndSquares)
     T next = text(pos(47.6, 8.6), 1);   // a neighbouring point keeps square MT
     EXPECT_EQ(next.zone, "32TMT");
     EXPECT_EQ(geo::grid_square_last, "32TMT");
-    EXPECT_GT(std::stod(next.north), 60851);
+    EXPECT_GT(test::c_stod(next.north), 60851);
     use(geo::fmt_british);
     EXPECT_EQ(text(pos(51.5, -0.1)).zone, "TQ");
     T gb = text(pos(51.2, -1.0), 1);   // in SU, shown from TQ's corner
@@ -581,9 +582,9 @@ TEST_F(PosText, RoundTrips)
                         << again.north << " " << t.north;
                 } else {
                     const double unit = km ? 0.001 : 1;
-                    EXPECT_LE(std::fabs(std::stod(again.east) - std::stod(t.east)), unit * 1.01)
+                    EXPECT_LE(std::fabs(test::c_stod(again.east) - test::c_stod(t.east)), unit * 1.01)
                         << again.east << " " << t.east;
-                    EXPECT_LE(std::fabs(std::stod(again.north) - std::stod(t.north)), unit * 1.01)
+                    EXPECT_LE(std::fabs(test::c_stod(again.north) - test::c_stod(t.north)), unit * 1.01)
                         << again.north << " " << t.north;
                 }
                 // Within half the format's resolution of the original position, plus that noise.

@@ -1,4 +1,5 @@
 // The command-line probe gives the program's own texts, both ways.
+#include "support/c_numbers.h"
 #include "geo_util.h"
 #include "support/need_tool.h"
 
@@ -52,8 +53,8 @@ TEST(GeoProbe, UtmBothWays)
         auto f = words(out[i], '\t');
         ASSERT_EQ(f.size(), 3u);
         EXPECT_EQ(f[0].substr(0, 2), refs[i].out[0].substr(0, 2));
-        EXPECT_NEAR(std::stod(f[1]), std::stod(refs[i].out[1]), 1.0);
-        EXPECT_NEAR(std::stod(f[2]), std::stod(refs[i].out[2]), 1.0);
+        EXPECT_NEAR(test::c_stod(f[1]), test::c_stod(refs[i].out[1]), 1.0);
+        EXPECT_NEAR(test::c_stod(f[2]), test::c_stod(refs[i].out[2]), 1.0);
         back_in += out[i] + "\n";
     }
     auto back = probe("--format 3 --inverse", back_in);
@@ -61,8 +62,8 @@ TEST(GeoProbe, UtmBothWays)
     for (size_t i = 0; i < refs.size(); ++i) {
         auto ll = words(back[i]);
         ASSERT_EQ(ll.size(), 2u) << back[i];
-        EXPECT_LT(metres(pos(std::stod(ll[0]), std::stod(ll[1])),
-                         pos(std::stod(refs[i].in[0]), std::stod(refs[i].in[1]))),
+        EXPECT_LT(metres(pos(test::c_stod(ll[0]), test::c_stod(ll[1])),
+                         pos(test::c_stod(refs[i].in[0]), test::c_stod(refs[i].in[1]))),
                   2.5);
     }
 }
@@ -77,8 +78,8 @@ TEST(GeoProbe, DatumZoneAndKilometres)
     EXPECT_EQ(gk[0], "");
     EXPECT_EQ(gk[1].substr(0, 1), "3");
     EXPECT_EQ(gk[1].size(), 8u);
-    EXPECT_NEAR(std::stod(gk[1]), 3571.695, 0.0011);
-    EXPECT_NEAR(std::stod(gk[2]), 5541.326, 0.0011);
+    EXPECT_NEAR(test::c_stod(gk[1]), 3571.695, 0.0011);
+    EXPECT_NEAR(test::c_stod(gk[2]), 5541.326, 0.0011);
     out = probe("--format 10", "-41.3 174.8\n");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(words(out[0], '\t').size(), 3u);
@@ -110,8 +111,8 @@ TEST(GeoProbe, ImpossibleUtmTextsGiveNoPosition)
     auto a = words(out[0]), b = words(out[1]);
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_LT(metres(pos(std::stod(a[0]), std::stod(a[1])), pos(44.97706124, 15.34140834)), 2.0);
-    EXPECT_LT(metres(pos(std::stod(b[0]), std::stod(b[1])), pos(45.15347718, 177.0)), 1.5);
+    EXPECT_LT(metres(pos(test::c_stod(a[0]), test::c_stod(a[1])), pos(44.97706124, 15.34140834)), 2.0);
+    EXPECT_LT(metres(pos(test::c_stod(b[0]), test::c_stod(b[1])), pos(45.15347718, 177.0)), 1.5);
 }
 
 }   // namespace

@@ -1,3 +1,4 @@
+#include "support/c_numbers.h"
 #include "core/globals.h"
 #include "geo/sphere.h"
 #include "geo_util.h"
@@ -29,9 +30,9 @@ TEST_F(Sphere, DistDirAgreesWithGeodSolve)
     ASSERT_GE(table.size(), 20u);
     for (const auto& r : table) {
         SCOPED_TRACE(r.line);
-        core::pos_rec origin = pos(std::stod(r.in[0]), std::stod(r.in[1]));
-        core::pos_rec target = pos(std::stod(r.in[2]), std::stod(r.in[3]));
-        double azi = std::stod(r.out[0]), s12 = std::stod(r.out[2]);
+        core::pos_rec origin = pos(test::c_stod(r.in[0]), test::c_stod(r.in[1]));
+        core::pos_rec target = pos(test::c_stod(r.in[2]), test::c_stod(r.in[3]));
+        double azi = test::c_stod(r.out[0]), s12 = test::c_stod(r.out[2]);
         float d = -1, b = -1;
         geo::dist_dir(target, origin, d, b);
         EXPECT_NEAR(d * 1000.0, s12, 1.0 + 1e-6 * s12);
@@ -55,16 +56,16 @@ TEST_F(Sphere, DistDirAgreesWithGeodSolve)
 TEST_F(Sphere, DistDirFlatOnShortPieces)
 {
     for (const auto& r : rows("sphere_inverse.txt")) {
-        double s12 = std::stod(r.out[2]);
+        double s12 = test::c_stod(r.out[2]);
         if (s12 > 20000 || s12 < 1) continue;
         SCOPED_TRACE(r.line);
-        core::pos_rec origin = pos(std::stod(r.in[0]), std::stod(r.in[1]));
-        core::pos_rec target = pos(std::stod(r.in[2]), std::stod(r.in[3]));
+        core::pos_rec origin = pos(test::c_stod(r.in[0]), test::c_stod(r.in[1]));
+        core::pos_rec target = pos(test::c_stod(r.in[2]), test::c_stod(r.in[3]));
         float d, b;
         geo::dist_dir_flat(target, origin, d, b);
         EXPECT_NEAR(d * 1000.0, s12, 1.0 + 1e-3 * s12);
         if (s12 > 1000) {
-            EXPECT_NEAR(angle_diff(b, std::stod(r.out[0])), 0.0, 0.1);
+            EXPECT_NEAR(angle_diff(b, test::c_stod(r.out[0])), 0.0, 0.1);
         }
     }
 }
@@ -94,18 +95,18 @@ TEST_F(Sphere, DistToWgsAgreesWithGeodSolve)
     ASSERT_GE(table.size(), 10u);
     for (const auto& r : table) {
         SCOPED_TRACE(r.line);
-        core::pos_rec start = pos(std::stod(r.in[0]), std::stod(r.in[1]));
-        float b = std::stof(r.in[2]);
-        float d = static_cast<float>(std::stod(r.in[3]) / 1000.0);
+        core::pos_rec start = pos(test::c_stod(r.in[0]), test::c_stod(r.in[1]));
+        float b = test::c_stof(r.in[2]);
+        float d = static_cast<float>(test::c_stod(r.in[3]) / 1000.0);
         core::pos_rec out{};
         geo::dist_to_wgs(d, b, start, out);
         double lat = deg(out.lat), lon = deg(out.lon);
-        double elat = std::stod(r.out[0]), elon = std::stod(r.out[1]);
+        double elat = test::c_stod(r.out[0]), elon = test::c_stod(r.out[1]);
         // Within 2 m + 1e-6 of the distance, measured on the sphere.
         core::pos_rec expect = pos(elat, elon);
         float miss, bb;
         geo::dist_dir(out, expect, miss, bb);
-        EXPECT_LT(miss * 1000.0, 2.0 + 1e-6 * std::stod(r.in[3])) << lat << " " << lon;
+        EXPECT_LT(miss * 1000.0, 2.0 + 1e-6 * test::c_stod(r.in[3])) << lat << " " << lon;
     }
 }
 

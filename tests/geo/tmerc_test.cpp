@@ -1,6 +1,7 @@
 // The transverse Mercator grids far from their meridian (a zone chosen in the zone list, user
 // grids), against GeographicLib's exact projection (tests/fixtures/geo/tm_far.txt names the
 // commands), and the texts a chosen zone cannot name.
+#include "support/c_numbers.h"
 #include "geo/datum.h"
 #include "geo/grids.h"
 #include "geo/postext.h"
@@ -50,8 +51,8 @@ TEST_F(Tmerc, TextsOfAChosenZoneAgainstTheExactProjection)
         SCOPED_TRACE(r.line);
         ASSERT_EQ(r.in.size(), 3u);
         const std::vector<std::string> ll = words(r.in[1]), xy = words(r.in[2]);
-        const double lat = std::stod(ll[0]), lon = std::stod(ll[1]);
-        const double x = std::stod(xy[0]), y = std::stod(xy[1]);
+        const double lat = test::c_stod(ll[0]), lon = test::c_stod(ll[1]);
+        const double x = test::c_stod(xy[0]), y = test::c_stod(xy[1]);
         double reach, false_east = 500000;
         if (r.in[0] == "utm32") {
             use(geo::fmt_utm);

@@ -1,4 +1,5 @@
 // Zone rules, band letters, MGRS squares and the New Zealand map grid.
+#include "support/c_numbers.h"
 #include "geo/grids.h"
 #include "geo/mgrs.h"
 #include "geo/nzmg.h"
@@ -89,7 +90,7 @@ TEST_F(Zones, MgrsAgreesWithGeoConvert)
         SCOPED_TRACE(r.line);
         const std::string m = r.out[0];
         std::string zone, east, north;
-        geo::pos_to_grid_text(pos(std::stod(r.in[0]), std::stod(r.in[1])), zone, east, north, 0);
+        geo::pos_to_grid_text(pos(test::c_stod(r.in[0]), test::c_stod(r.in[1])), zone, east, north, 0);
         EXPECT_EQ(zone, m.substr(0, 5));
         ASSERT_EQ(east.size(), 5u);
         ASSERT_EQ(north.size(), 5u);
@@ -102,7 +103,7 @@ TEST_F(Zones, MgrsAgreesWithGeoConvert)
         // steps of the conversion add some decimetres).
         core::pos_rec back{};
         ASSERT_TRUE(geo::grid_text_to_pos(m.substr(0, 5), m.substr(5, 5), m.substr(10, 5), back));
-        EXPECT_LT(metres(back, pos(std::stod(r.in[0]), std::stod(r.in[1]))), 2.0);
+        EXPECT_LT(metres(back, pos(test::c_stod(r.in[0]), test::c_stod(r.in[1]))), 2.0);
     }
 }
 
@@ -253,15 +254,15 @@ TEST_F(Zones, NewZealandMapGrid)
     for (const auto& r : rows("nzmg.txt")) {
         SCOPED_TRACE(r.line);
         if (r.in[0] == "inv") {
-            geo::nzmg_to_geo(static_cast<float>(std::stod(r.in[1]) - 2510000),
-                             static_cast<float>(std::stod(r.in[2]) - 6023150), lon, lat);
-            EXPECT_NEAR(lat / geo::degree, std::stod(r.out[0]), 1e-5);   // about 1 m
-            EXPECT_NEAR(lon / geo::degree, std::stod(r.out[1]), 1.3e-5);
+            geo::nzmg_to_geo(static_cast<float>(test::c_stod(r.in[1]) - 2510000),
+                             static_cast<float>(test::c_stod(r.in[2]) - 6023150), lon, lat);
+            EXPECT_NEAR(lat / geo::degree, test::c_stod(r.out[0]), 1e-5);   // about 1 m
+            EXPECT_NEAR(lon / geo::degree, test::c_stod(r.out[1]), 1.3e-5);
         } else {
-            const double la = std::stod(r.in[0]), lo = std::stod(r.in[1]);
+            const double la = test::c_stod(r.in[0]), lo = test::c_stod(r.in[1]);
             geo::geo_to_nzmg(static_cast<float>(lo * geo::degree), static_cast<float>(la * geo::degree), e, n);
-            EXPECT_NEAR(e + 2510000.0, std::stod(r.out[0]), 1.0);
-            EXPECT_NEAR(n + 6023150.0, std::stod(r.out[1]), 1.0);
+            EXPECT_NEAR(e + 2510000.0, test::c_stod(r.out[0]), 1.0);
+            EXPECT_NEAR(n + 6023150.0, test::c_stod(r.out[1]), 1.0);
             geo::nzmg_to_geo(e, n, lon, lat);
             EXPECT_NEAR(lat / geo::degree, la, 1e-5);
             EXPECT_NEAR(lon / geo::degree, lo, 1.3e-5);

@@ -10,6 +10,7 @@
 // Records are compared field by field: downloads in the program's tables against the source
 // fields, uploads in the packets the receiver stored, read at the offsets of the published record
 // layouts (tests/support/garmin_records.h lays out the same fields by hand).
+#include "support/c_numbers.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "core/routes.h"
@@ -622,16 +623,16 @@ void LinkTable::table(Kind kind, const NoiseKind& nk)
         }
         t.wrong += right ? 0 : 1;
     }
-    std::printf(
+    test::c_printf(
         "[ table    ] %-15s %-82s runs %d, completed %d, failed with a true count %d, wrong %d (after "
         "success %d)",
         name, nk.what, t.runs, t.completed, t.failed - (t.wrong - t.wrong_success), t.wrong, t.wrong_success);
     if (nk.garbled_acks && t.garbled > 0)
-        std::printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
+        test::c_printf(", garbled ACK/NAK %ld, resends %ld (%.2f each)", t.garbled, t.resends,
                     double(t.resends) / double(t.garbled));
     if (!down) std::printf(", frames sent thrice %ld", t.thrice);
     if (t.damaged > 0)
-        std::printf(", damaged frames of the receiver %ld, NAKs %ld (%.2f each), NAKed late %ld", t.damaged, t.naks,
+        test::c_printf(", damaged frames of the receiver %ld, NAKs %ld (%.2f each), NAKed late %ld", t.damaged, t.naks,
                     double(t.naks) / double(t.damaged), t.late);
     std::printf("\n");
     const int floor = !down                                               ? nk.floor_up

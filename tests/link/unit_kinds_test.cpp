@@ -4,6 +4,7 @@
 // protocol), every shipped row of the product table running the waypoint jobs, and the power-off
 // command right after the start. Records are laid out by hand from the published tables
 // (tests/support/garmin_records.h).
+#include "support/c_numbers.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "core/routes.h"
@@ -24,7 +25,6 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <locale>
 #include <sstream>
 
 using namespace test::rec;
@@ -298,16 +298,8 @@ TEST_F(UnitKinds, EveryShippedTableRowRunsTheWaypointJobs)
         int version = 31999;   // beyond every limit of the rows before
         Protocols entries;
         while (f >> field) {
-            if (field[0] == '<') {
-                // the table's decimal point, whatever the user's locale (std::stod follows it)
-                std::istringstream v(field.substr(1));
-                v.imbue(std::locale::classic());
-                double d = 0;
-                v >> d;
-                version = int(std::lround(d * 100)) - 1;
-            } else {
-                entries.push_back(field);
-            }
+            if (field[0] == '<') version = int(std::lround(test::c_stod(field.substr(1)) * 100)) - 1;
+            else entries.push_back(field);
         }
         auto type_after = [&](const std::string& app) {
             for (size_t i = 0; i + 1 < entries.size(); ++i)

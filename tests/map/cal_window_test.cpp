@@ -2,6 +2,7 @@
 // filter of the coordinate fields, point 2 fixed to point 1, the automatic preview, the popups
 // on the picture, OK / cancel and opening another map while calibrating; and a map calibrated
 // on two corners of a north-up UTM picture that places a third point where GeoConvert puts it.
+#include "support/c_numbers.h"
 #include "map_util.h"
 
 #include "app/shell.h"
@@ -27,6 +28,7 @@
 #include "support/fake_clock.h"
 #include "support/need_tool.h"
 #include "support/scripted.h"
+#include "support/user_locale.h"
 
 #include <QLocale>
 #include <QAbstractItemView>
@@ -44,6 +46,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -359,8 +362,8 @@ std::vector<Known> utm_corners()
     std::vector<Known> r;
     for (const maptest::Row& row : maptest::table("cal_utm_corners.txt")) {
         char e[16], n[16];
-        std::snprintf(e, sizeof e, "%07.0f", row.in[2]);
-        std::snprintf(n, sizeof n, "%07.0f", row.in[3]);
+        test::c_snprintf(e, sizeof e, "%07.0f", row.in[2]);
+        test::c_snprintf(n, sizeof n, "%07.0f", row.in[3]);
         r.push_back({row.in[0], row.in[1], e, n, pos(row.out[0], row.out[1])});
     }
     return r;
@@ -490,6 +493,46 @@ TEST_F(CalWindow, StretchOutsideTheBarIsLimitedToIt)
         EXPECT_EQ(f->dehn_w->value(), c.bar);
         EXPECT_EQ(f->scanres->currentIndex(), c.item);
         map::cal_ok_Click(2);
+    }
+}
+
+// A German user (a decimal comma in the C library's locale) opens a calibration with a stretch of
+// 1.5 % and points on half pixels: the frame shows them as stored, and OK without a change
+// writes the file byte for byte as it was and the profile's "Scan" as it was.
+TEST_F(CalWindow, AGermanUserReopensAndConfirmsACalibrationUnchanged)
+{
+    use(3);
+    const std::string pic = picture("halb.bmp", 400, 300);
+    // laid out by hand from the file's layout: title, size, two points, stretch, dpi, edges
+    const std::string cal = "Roamkit cal\r\n201\r\nHalb\r\n400 300\r\n12.5 20.5 592000000 107000000       \r\n"
+                            "387.5 280.5 592100000 107100000       \r\n1.5\r\n150\r\n 0   0   0   0  \r\n";
+    for (const std::string stretch : {"1.5", "-2.3"}) {
+        SCOPED_TRACE(stretch);
+        std::string bytes = cal;
+        bytes.replace(bytes.find("\r\n1.5\r\n") + 2, 3, stretch);
+        dir->write("halb.cal", bytes);
+        core::ini_put("Standard", "Scan", stretch + " 150");
+        map::cal_file_last.clear();
+        ROAMKIT_GERMAN_LOCALE(german);
+        {
+            test::Scripted s;
+            open_on(pic);
+        }
+        EXPECT_EQ(f->dehn_w->value(), stretch == "1.5" ? 15 : -23);
+        EXPECT_FLOAT_EQ(map::map_stretch, stretch == "1.5" ? 1.5f : -2.3f);
+        EXPECT_EQ(label(f->x[0]), "12.5/400");
+        EXPECT_EQ(label(f->y[0]), "20.5/300");
+        EXPECT_EQ(label(f->x[1]), "387.5/400");
+        EXPECT_EQ(label(f->y[1]), "280.5/300");
+        EXPECT_EQ(f->scanres->currentIndex(), 3);
+        ASSERT_TRUE(f->cal_ok[0]->isEnabled());
+        {
+            test::Scripted s;
+            QTest::mouseClick(f->cal_ok[0], Qt::LeftButton);
+        }
+        EXPECT_FALSE(map::cal_mode);
+        EXPECT_EQ(dir->read("halb.cal"), bytes);
+        EXPECT_EQ(core::ini_get("Standard", "Scan"), stretch + " 150");
     }
 }
 
@@ -969,7 +1012,7 @@ TEST_F(CalWindow, TheDrawingProbePutsTheThirdPointOnItsPixel)
     const char* names[] = {"ECKE1", "ECKE2", "DRITT"};
     for (size_t i = 0; i < 3; ++i) {
         char line[200];
-        std::snprintf(line, sizeof line, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, names[i],
+        test::c_snprintf(line, sizeof line, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, names[i],
                       maptest::deg(k[i].p.lat), maptest::deg(k[i].p.lon), names[i]);
         wpt += line;
     }

@@ -1,9 +1,11 @@
 // The drawing probe draws the fixture tour (tests/fixtures/map/tour_README.txt) from its files:
 // positions, the labels along the track and the title in the PDF's text layer (pdftotext), the
 // sheet ended or discarded, a bad call refused with status 2.
+#include "support/c_numbers.h"
 #include "support/need_tool.h"
 #include "support/progdir.h"
 
+#include <QLocale>
 #include <QByteArray>
 #include <QImage>
 
@@ -147,7 +149,9 @@ TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
     const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
     // Milestones every kilometre with the section's start and end; time marks every 15
     // minutes with the exact times of the first and last point.
-    for (const char* l : {"0 km", "1", "2", "3", "3.4 km", "10:03", "10:15", "10:30", "10:37"})
+    // the probe shows numbers with the decimal separator of its locale, the one of this run
+    const std::string km34 = "3" + QLocale::system().decimalPoint().toStdString() + "4 km";
+    for (const std::string l : {"0 km", "1", "2", "3", km34.c_str(), "10:03", "10:15", "10:30", "10:37"})
         EXPECT_TRUE(has(l)) << l;
     EXPECT_FALSE(has("10:45"));
     EXPECT_FALSE(has("4"));
@@ -168,8 +172,8 @@ std::vector<std::pair<std::string, WordBox>> pdf_word_list(const std::string& pd
     const double mm = 25.4 / 72;
     for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
         const std::smatch& m = *it;
-        words.push_back({m[5].str(), WordBox{std::stod(m[1]) * mm, std::stod(m[2]) * mm, std::stod(m[3]) * mm,
-                                             std::stod(m[4]) * mm}});
+        words.push_back({m[5].str(), WordBox{test::c_stod(m[1]) * mm, test::c_stod(m[2]) * mm, test::c_stod(m[3]) * mm,
+                                             test::c_stod(m[4]) * mm}});
     }
     return words;
 }
@@ -212,7 +216,7 @@ double pdf_page_width(const std::string& pdf)
 {
     const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
     const size_t p = info.find("Page size:");
-    return p == std::string::npos ? -1 : std::atof(info.c_str() + p + 10) * 25.4 / 72;
+    return p == std::string::npos ? -1 : test::c_atof(info.c_str() + p + 10) * 25.4 / 72;
 }
 
 // The printed sheet's top line is the title and the scale. Whatever the title's length, the
@@ -320,7 +324,7 @@ TEST_F(MapProbe, MapPictureLiesWhereGeoConvertPutsItsPixels)
         for (size_t k = 0; k < 3; ++k) {
             const size_t i = (k + 2) % 3;   // MEET first
             char row[160];
-            std::snprintf(row, sizeof row, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17", k + 1, names[i],
+            test::c_snprintf(row, sizeof row, "%zu,%s,%.9f,%.9f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17", k + 1, names[i],
                           ll[i].first, ll[i].second, names[i]);
             wpt << row << nl;
         }
@@ -333,7 +337,7 @@ TEST_F(MapProbe, MapPictureLiesWhereGeoConvertPutsItsPixels)
     ASSERT_TRUE(pic.save(QString::fromStdString(out("m.bmp")), "BMP"));
 
     char centre[64];
-    std::snprintf(centre, sizeof centre, "\"%.9f %.9f\"", ll[2].first, ll[2].second);
+    test::c_snprintf(centre, sizeof centre, "\"%.9f %.9f\"", ll[2].first, ll[2].second);
     const ShellRun r = probe("--wp " + out("p.wpt") + " --map " + out("m.cal") + " --format 3 --scale 50000 --center " +
                              centre + " --options zeigen_w=0 --out " + out("a.png") + " --positions");
     ASSERT_EQ(r.status, 0);
@@ -469,7 +473,7 @@ TEST_F(MapProbe, ATinyMilestoneStepEndsAndLabelsEachPointAtMostOnce)
     ASSERT_EQ(r.status, 0);
     std::istringstream is(pdf_text(out("m.pdf")));
     int labels = 0;   // milestone texts: "0.0", "0.1", ..., "3.40 km"
-    const std::regex milestone("[0-9]+\\.[0-9]+( km)?");
+    const std::regex milestone("[0-9]+[.,][0-9]+( km)?");   // the separator of the probe's locale
     for (std::string l; std::getline(is, l);) labels += std::regex_match(l, milestone);
     EXPECT_GT(labels, 30);
     EXPECT_LE(labels, 35);   // one for each of the 35 points at most
@@ -892,7 +896,7 @@ std::vector<PdfPath> pdf_paths(const std::string& file)
                 continue;
             }
             char* e = nullptr;
-            const double v = std::strtod(t.c_str(), &e);
+            const double v = test::c_strtod(t.c_str(), &e);
             if (e && *e == '\0' && !t.empty()) {
                 num.push_back(v);
                 continue;
@@ -967,7 +971,7 @@ TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
             const double lat = 47 + (2 * next() - 1) * half_lat;
             const double lon = 8 + (2 * next() - 1) * half_lon;
             char line[200];
-            std::snprintf(line, sizeof line, "%d,L%03d,%.6f,%.6f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, i,
+            test::c_snprintf(line, sizeof line, "%d,L%03d,%.6f,%.6f,,0,1,3,0,65535,%s,0,0,0,-777,6,0,17\r\n", i + 1, i,
                           lat, lon, comments ? notes[i % 4] : "");
             wpt << line;
         }
@@ -1027,7 +1031,7 @@ double pdf_page_height_pt(const std::string& pdf)
 {
     const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
     std::smatch m;
-    return std::regex_search(info, m, std::regex("Page size:\\s+[0-9.]+ x ([0-9.]+) pts")) ? std::stod(m[1]) : -1;
+    return std::regex_search(info, m, std::regex("Page size:\\s+[0-9.]+ x ([0-9.]+) pts")) ? test::c_stod(m[1]) : -1;
 }
 
 // What a printed sheet shows of its texts and strokes, in millimetres from the page's top-left
@@ -1086,7 +1090,7 @@ bool passes_inside(const WordBox& s, const WordBox& b, double depth)
 std::string where(const WordBox& b)
 {
     char t[120];
-    std::snprintf(t, sizeof t, "(%.2f, %.2f)-(%.2f, %.2f) mm", b.x0, b.y0, b.x1, b.y1);
+    test::c_snprintf(t, sizeof t, "(%.2f, %.2f)-(%.2f, %.2f) mm", b.x0, b.y0, b.x1, b.y1);
     return t;
 }
 

@@ -1,4 +1,6 @@
+#include "platform/decimal.h"
 #include "platform/vb.h"
+#include "support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,32 @@ TEST(Vb, ValReadsTheLeadingNumberPastBlanks)
     EXPECT_DOUBLE_EQ(val_comma("1,5"), 1.5);
     EXPECT_DOUBLE_EQ(val_comma("1,5,2"), 1.5);
     EXPECT_THROW(val("1e999"), Error);
+}
+
+// A German user's locale reads "1,5" as one and a half in the C library; the runtime reads with a
+// point whatever the locale, also on its slower way (blanks inside the number, a "D" exponent,
+// a number beyond or below a double) and in the decimal reader of the file formats.
+TEST(Vb, NumbersReadWithAPointUnderAGermanLocale)
+{
+    ROAMKIT_GERMAN_LOCALE(german);
+    const std::pair<const char*, double> cases[] = {
+        {"\t4 5 . 5", 45.5}, {"1.5 D 1", 15},      {"2.5D-1", 0.25}, {"- 0 . 2 5", -0.25},
+        {"1 234.5", 1234.5}, {"3 . 0 e 2", 300},   {"1,5", 1},       {"12.75", 12.75},
+        {"1e-400", 0},       {"0.000 1 e2", 0.01}, {"-1e-999", 0},
+    };
+    for (auto& [in, out] : cases) EXPECT_DOUBLE_EQ(val(in), out) << '"' << in << '"';
+    EXPECT_DOUBLE_EQ(val_comma("1 234,5"), 1234.5);
+    EXPECT_THROW(val("1 e 999"), Error);
+    EXPECT_THROW(val("-0.1D310"), Error);
+    const std::pair<const char*, double> decimal[] = {
+        {"1.5", 1.5}, {"-2.25", -2.25}, {"+.5", 0.5}, {"1.5e3", 1500}, {"7.", 7},
+        {"", 0},      {"x", 0},         {"1,5", 1},   {"1e-999", 0},   {"12e3x", 12000},
+    };
+    for (auto& [in, out] : decimal) EXPECT_DOUBLE_EQ(decimal_value(in), out) << '"' << in << '"';
+    EXPECT_EQ(decimal_value("1e999"), HUGE_VAL);
+    EXPECT_EQ(decimal_value("-0.1e310"), -HUGE_VAL);
+    EXPECT_EQ(decimal_value("123456789e-400"), 0.0);
+    EXPECT_EQ(decimal_value("0.0000001e316"), HUGE_VAL);
 }
 
 TEST(Vb, IntegerConversionRoundsHalvesToEvenAndChecksRange)

@@ -1,6 +1,7 @@
 // The list printout job end to end: the chooser's choice, the printer choice, the waypoint table
 // and the route legs as they stand in the PDF (read back with pdftotext -layout and pdfinfo), page
 // breaks with their headers, cancel and error paths that leave no document behind.
+#include "support/c_numbers.h"
 #include "print/print_fixture.h"
 
 #include "core/map_settings.h"
@@ -338,7 +339,7 @@ TEST_F(PrintTest, RouteLinesNeverFallOffThePage)
         std::string rest = bbox;
         double lowest = 0;
         while (std::regex_search(rest, m, std::regex("yMax=\"([0-9.]+)\""))) {
-            lowest = std::max(lowest, std::stod(m[1]));
+            lowest = std::max(lowest, test::c_stod(m[1]));
             rest = m.suffix();
         }
         EXPECT_LE(lowest, 287 / 25.4 * 72) << n << " points";
@@ -732,7 +733,7 @@ TEST_F(PrintTest, AWaypointTallerThanThePageGoesOnOnTheNextPage)
     std::smatch m;
     const std::string info = run_tool("pdfinfo '" + pdf_file.string() + "'");
     ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")));
-    const double bottom = std::stod(m[2]) - 50 / 25.4 * 72;
+    const double bottom = test::c_stod(m[2]) - 50 / 25.4 * 72;
     const auto words = pdf_words(pdf_file);
     std::vector<std::string> order;
     for (const PdfWord& w : words) {

@@ -2,6 +2,7 @@
 // document per sheet, the every-sheet run at a typed scale, the stop on a cancelled choice or an
 // abort, empty sheets, black-and-white pages, the sheets joining at the scale (pdftotext word
 // boxes against GeodSolve) and the print lock of the panel.
+#include "support/c_numbers.h"
 #include "print/print_fixture.h"
 #include "support/need_tool.h"
 
@@ -696,7 +697,7 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
                 digits += words[k].text;
             break;
         }
-    const double scale = std::atof(digits.c_str());
+    const double scale = test::c_atof(digits.c_str());
     ASSERT_GT(scale, 1000) << digits;
 
     // The page at 100 dpi: the box of the pale quarters (128 + channel / 2).

@@ -4,6 +4,7 @@
 // it back with poppler's pdftotext and pdfinfo.
 #pragma once
 
+#include "support/c_numbers.h"
 #include "formats/formats_fixture.h"
 
 #include "edit/choosers.h"
@@ -110,7 +111,7 @@ inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf)
             continue;
         }
         v.push_back(
-            {(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), page});
+            {(*it)[5], test::c_stod((*it)[1]), test::c_stod((*it)[2]), test::c_stod((*it)[3]), test::c_stod((*it)[4]), page});
     }
     return v;
 }
@@ -124,7 +125,7 @@ inline std::vector<std::string> layout_faults(const std::filesystem::path& pdf, 
     std::smatch m;
     const std::string info = run_tool("pdfinfo '" + pdf.string() + "'");
     if (!std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))) return {"no page size"};
-    const double w = std::stod(m[1]), h = std::stod(m[2]), margin = margin_mm / 25.4 * 72, tol = 0.5;
+    const double w = test::c_stod(m[1]), h = test::c_stod(m[2]), margin = margin_mm / 25.4 * 72, tol = 0.5;
     std::vector<PdfWord> words = pdf_words(pdf);
     for (const PdfWord& x : words)
         if (x.x0 < margin - tol || x.x1 > w - margin + tol || x.y0 < margin - tol || x.y1 > h - margin + tol)

@@ -6,6 +6,7 @@
 #include "platform/vecstate.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
@@ -47,6 +48,10 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     platform::Application app(argc, argv);
+    // The numbers shown follow Qt's default locale, which Qt takes from LANG: every test starts
+    // from the C one, whatever the locale ./test runs under (de_DE.UTF-8 for the C library), and
+    // a test of the shown separator sets its own (the fixtures restore the C one).
+    QLocale::setDefault(QLocale::c());
     platform::vector_state_clear();
     ::testing::InitGoogleTest(&argc, argv);
     // After the result printer, so that its failure counts for the test just ended.

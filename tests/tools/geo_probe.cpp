@@ -6,6 +6,7 @@
 //       reads lines "zone<TAB>east<TAB>north" and prints "lat lon" (WGS 84, 8 decimals); an
 //       empty line when the texts name no position
 // The datum file is the program folder's "Datum.ini" (ROAMKIT_HOME or this executable's folder).
+#include "../support/c_numbers.h"
 #include "core/globals.h"
 #include "core/datum_file.h"
 #include "core/pos.h"
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
                 std::getline(is, north, '\t');
                 core::pos_rec p{};
                 if (geo::grid_text_to_pos(zone_text, east, north, p)) {
-                    std::printf("%.8f %.8f\n", p.lat / 2147483648.0 * 180.0, p.lon / 2147483648.0 * 180.0);
+                    test::c_printf("%.8f %.8f\n", p.lat / 2147483648.0 * 180.0, p.lon / 2147483648.0 * 180.0);
                 } else {
                     std::printf("\n");
                 }

@@ -22,6 +22,7 @@
 //   2  a bad argument, an unreadable file (also a missing or unreadable map picture) or a view
 //      that cannot be drawn around its centre (beyond 180 degrees west or east, beyond a pole,
 //      or with the centre off the middle of the frame), each said as such on standard error.
+#include "../support/c_numbers.h"
 #include "app/op.h"
 #include "platform/vecstate.h"
 #include "app/shell.h"
@@ -252,8 +253,8 @@ int main(int argc, char** argv)
             const std::string s = argv[++i];
             const size_t x = s.find_first_of("xX");
             if (x == std::string::npos) return usage();
-            sheet_w = std::atof(s.substr(0, x).c_str());
-            sheet_h = std::atof(s.substr(x + 1).c_str());
+            sheet_w = test::c_atof(s.substr(0, x).c_str());
+            sheet_h = test::c_atof(s.substr(x + 1).c_str());
             if (!(sheet_w >= 10 && sheet_h >= 10 && sheet_w <= 2000 && sheet_h <= 2000)) return usage();
         } else if (a == "--paper" && more) {
             const std::string n = argv[++i];
@@ -405,7 +406,7 @@ int main(int argc, char** argv)
         const double allowed = std::max(0.5, 2.0 * 1000.0 / double(scale));
         if (!(off <= allowed)) {
             char mm[64];
-            std::snprintf(mm, sizeof mm, "%.2f mm from the middle of the frame (%.2f mm allowed)", off, allowed);
+            test::c_snprintf(mm, sizeof mm, "%.2f mm from the middle of the frame (%.2f mm allowed)", off, allowed);
             fail(view + " puts the centre " + mm);
         }
     }
@@ -447,13 +448,13 @@ int main(int argc, char** argv)
             float x = 0, y = 0;
             map::wp_xy(i, x, y);
             if (on_sheet(x, y))
-                std::printf("W\t%s\t%.3f\t%.3f\n", platform::to_q(vb::trim(core::wayp_name(i))).toUtf8().constData(), x,
+                test::c_printf("W\t%s\t%.3f\t%.3f\n", platform::to_q(vb::trim(core::wayp_name(i))).toUtf8().constData(), x,
                             y);
         }
         for (int i = 0; i <= core::track_anz; ++i) {
             float x = 0, y = 0;
             map::track_pt_xy(i, x, y);
-            if (on_sheet(x, y)) std::printf("T\t%d\t%.3f\t%.3f\n", i, x, y);
+            if (on_sheet(x, y)) test::c_printf("T\t%d\t%.3f\t%.3f\n", i, x, y);
         }
     }
     return dialogs.critical != critical_before ? 3 : 0;

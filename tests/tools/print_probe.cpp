@@ -15,6 +15,7 @@
 // Position format N and datum NAME are the main window's choices.
 // A bad argument or an unreadable file: a message on standard error and exit status 2. A message
 // with the critical icon while printing, or no PDF at the end: exit status 1.
+#include "../support/c_numbers.h"
 #include "app/form1.h"
 #include "app/op.h"
 #include "app/op2.h"
@@ -219,7 +220,7 @@ int main(int argc, char** argv)
         else if (a == "--margins" && more) {
             char* end = nullptr;
             const std::string m = argv[++i];
-            margins = std::strtod(m.c_str(), &end);
+            margins = test::c_strtod(m.c_str(), &end);
             if (m.empty() || *end || !(margins >= 0 && margins <= 50)) return usage("bad --margins");
         } else if (a == "--font-sizes" && more) font_sizes = argv[++i];
         else if (a == "--out" && more) out = argv[++i];

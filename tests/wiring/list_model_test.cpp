@@ -8,6 +8,7 @@
 // the plain scan at the moment it was written (for the distance and bearing keys: from the
 // reference point), and no waypoint shown in the list has another name, comment or position than
 // when its line was written (except after a drag on the map, which leaves the line as it was).
+#include "support/c_numbers.h"
 #include "wiring_env.h"
 
 #include "app/op.h"
@@ -339,7 +340,7 @@ protected:
             const int id = pick(40);
             const core::pos_rec p = somewhere();
             char at[64];
-            std::snprintf(at, sizeof at, "%.6f,%.6f", p.lat / 2147483648.0 * 180, p.lon / 2147483648.0 * 180);
+            test::c_snprintf(at, sizeof at, "%.6f,%.6f", p.lat / 2147483648.0 * 180, p.lon / 2147483648.0 * 180);
             text += std::to_string(k + 1) + "," + pool_name(id) + "," + at + ",,0,1,3,0,65535," +
                     pool_comment(id, "f" + std::to_string(serial)) + ",0,0,0,-777,6,0,17\r\n";
         }

@@ -6,6 +6,7 @@
 // told with the table's limit. Also: a command that fails half-way leaves the list counted as
 // changed with what went in, and a read that ends early leaves the reference point on a waypoint
 // of the list or on none.
+#include "support/c_numbers.h"
 #include "wiring_env.h"
 
 #include "app/op.h"
@@ -117,7 +118,7 @@ protected:
         std::string text = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
         for (size_t k = 0; k < names.size(); ++k) {
             char at[48];
-            std::snprintf(at, sizeof at, "%.6f,%.6f", 10 + 0.1 * double(k), 10 + 0.1 * double(k));
+            test::c_snprintf(at, sizeof at, "%.6f,%.6f", 10 + 0.1 * double(k), 10 + 0.1 * double(k));
             text += std::to_string(k + 1) + "," + names[k] + "," + at + ",,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n";
         }
         dir.write(file, text);

@@ -1,6 +1,7 @@
 #include "map/render/calcodec.h"
 
 #include "geo/possible.h"
+#include "platform/decimal.h"
 #include "platform/vb.h"
 
 #include <cfloat>
@@ -54,8 +55,7 @@ double lead_num(std::string_view s)
     s.remove_prefix(i);
     const size_t len = num_len(s);
     if (len == 0) return 0;
-    const std::string num(s.substr(0, len));
-    const double v = std::strtod(num.c_str(), nullptr);
+    const double v = vb::decimal_value(s.substr(0, len));
     return v == 0 ? 0.0 : v;   // no negative zero
 }
 
