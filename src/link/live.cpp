@@ -1,6 +1,8 @@
 #include "link/live.h"
 
+#include "core/hooks.h"
 #include "core/lang.h"
+#include "core/save.h"
 #include "core/track.h"
 #include "formats/trackjobs.h"
 #include "geo/possible.h"
@@ -39,8 +41,9 @@ void xy_of(const core::pos_rec& p, float& x, float& y)
 }
 
 // Text 1290: add to the present track? Anything but Yes empties it, so that recording starts a
-// new track; a changed track is first offered for saving, as every replacing command does. False
-// when that question was cancelled: the track stays as it is and nothing is recorded.
+// new track, in no file yet; a changed track is first offered for saving, as every replacing
+// command does. False when that question was cancelled: the track stays as it is and nothing is
+// recorded.
 bool ask_keep_track()
 {
     if (core::track_anz < 0) return true;
@@ -51,6 +54,9 @@ bool ask_keep_track()
     if (!core::track_save_before_replace()) return false;
     core::track_resize(-1);
     core::track_replaced();
+    // the recorded track is in no file yet: a save asks for one, never the old track's
+    core::track_file.clear();
+    if (core::hooks.track_filnam) core::hooks.track_filnam(core::lang_text(3730));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/datum_file.h"
 #include "geo/datum.h"
 #include "geo/state.h"
+#include "core/save.h"
 #include "core/track.h"
 #include "link/clock.h"
 #include "link/ident.h"
@@ -320,6 +321,41 @@ TEST_F(LiveTest, SwitchingRecordingOnDuringARunAsksWhetherToAddAndNoStartsANewTr
     EXPECT_EQ(core::track_pts[0].section_col, 2);
     EXPECT_TRUE(core::track_pts[0].pause);
     EXPECT_EQ(core::track_pts[0].pos.lat, 2000 + 10 * 16);
+}
+
+// A new track started by recording is in no file yet, as a received one: the old track read from
+// a file is not changed, so nothing is asked, and a later plain save asks where to write the
+// recorded points (here cancelled) instead of writing them over the old track's file.
+TEST_F(LiveTest, ANewTrackStartedByRecordingIsNotSavedIntoTheOldTracksFile)
+{
+    const std::string golden = test::read_fixture("formats/golden203.t");
+    dir.write("old.t", golden);
+    core::track_resize(4);
+    core::track_file = dir.file("old.t").string();
+    core::track_fmt = "Track";
+    core::track_changed = false;
+    int dialogs_shown = 0;
+    core::hooks.selfil_show = [&](int, const std::string&) {
+        ++dialogs_shown;
+        core::selfil_name.clear();   // Cancel
+        return core::SelfilChoice{};
+    };
+    sim->set_positions(moving(20));
+    {
+        test::Scripted ui;
+        ui.box_text(1290, platform::vbNo);
+        clock.at(t0 + 3, [] { rlink::rec_interv_Click("30 s"); });
+        run_cycles(18);
+        EXPECT_TRUE(ui.done());
+    }
+    ASSERT_EQ(core::track_anz, 0);
+    EXPECT_TRUE(core::track_changed);
+    EXPECT_EQ(core::track_file, "");
+    EXPECT_FALSE(core::track_datei_speichern(0));
+    EXPECT_EQ(dialogs_shown, 1);
+    EXPECT_EQ(dir.read("old.t"), golden);
+    core::hooks.selfil_show = nullptr;
+    core::track_file.clear();
 }
 
 TEST_F(LiveTest, AFullTrackEndsTheRunWithTheMessageAndIsLeftUnchanged)
