@@ -3,8 +3,8 @@
 // description holds a plain comma (as gpsbabel writes it), a BNA polygon (a positive point count)
 // and ellipse, a Gardown route line without its name or number (or after a lost end line), a
 // Waypoint+ route name followed by track points. Each row is taken whole and tells nothing, or it
-// tells and the file counts as read in part (a plain save asks, and No with a cancelled Save As leaves the file as it was); a row read
-// whole is saved plainly and opened again to the same tables.
+// tells and the file counts as read in part (a plain save asks, and No with a cancelled Save As
+// leaves the file as it was); a row read whole is saved plainly and opened again to the same tables.
 #include "cmds_support.h"
 #include "read_damage_support.h"
 
