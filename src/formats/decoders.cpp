@@ -1111,6 +1111,14 @@ bool wpplus_other_left_over(const std::string& key, std::string rest)
     return wpplus_record_in(rest);
 }
 
+// The date field "mm/dd/yyyy", read in its columns: more after it is the next field run into it
+// (its comma lost), whose text would be lost without a word.
+const std::string& wpplus_date(const std::string& field)
+{
+    if (vb::trim(field).size() > 10) throw Unusable{"date field holds more than a date"};
+    return field;
+}
+
 // A line whose key is none of the format's (a damaged key, a line of another file) is told: it
 // may have been a record.
 bool wpplus_key(const std::string& key) { return key == "WP" || key == "RP" || key == "RN" || key == "TP"; }
@@ -1141,7 +1149,7 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 WpStep it = point_item(number, end);
                 it.rec.name = core::str_token(rest, ',');
                 it.pos = deg_pair(rest);
-                it.when = core::str_token(rest, ',') + " 00:00:00";
+                it.when = wpplus_date(core::str_token(rest, ',')) + " 00:00:00";
                 core::str_token(rest, ',');
                 // the comment is the last field: the rest of the line, commas and all, as the
                 // writer writes it; another record in it is a lost line break
@@ -1203,7 +1211,7 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
         take_line(d, int(li) + 1, [&] {
             TrackStep it = track_item(int(li) + 1, lines[li].end);
             it.pos = deg_pair(rest);
-            std::string date = core::str_token(rest, ',');
+            const std::string date = wpplus_date(core::str_token(rest, ','));
             it.when = date + " " + core::str_token(rest, ',');
             // the pause flag is the last field, a number (a control byte in its place would drop
             // the break)
@@ -1828,6 +1836,13 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     lat += "\xB0" + core::str_token(rest, ' ');
     std::string lon = core::str_token(rest, ' ');
     lon += "\xB0" + core::str_token(rest, ' ');
+    // the degrees begin with their hemisphere letter: without it the coordinate would be read in
+    // the other hemisphere
+    const auto lettered = [](const std::string& t, std::string_view letters) {
+        return letters.find(t[0]) != std::string_view::npos;
+    };
+    if (!lettered(lat, "NSns")) throw Unusable{"latitude without its hemisphere"};
+    if (!lettered(lon, "EWew")) throw Unusable{"longitude without its hemisphere"};
     coord(lat, "latitude");
     coord(lon, "longitude");
     rest = vb::mid(rest, 5);
@@ -1892,6 +1907,12 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
             if (gardown_pos_in(rest)) head_holds_record(d, number);
             d.items.push_back(wp_item(WpStep::Datum, number, end, rest));
         } else if (type == "R  ") {
+            // a route line before the end line of the route before it: that end line was lost; the
+            // route before keeps its points, the line is told
+            if (named) {
+                d.bad.push_back({number, "route line before the end of the route before it"});
+                d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
+            }
             // the route's number, a blank, then its name: a line that lacks the number, or whose
             // number runs into the name, is told and its route still taken with the name it holds
             const std::string whole = rest;

@@ -16,6 +16,9 @@
 //   yy.mm.dd hh:nn comment" after the head "Description:Lat/Lon,,WGS-84" (8.25 W = 008\xB015.000'W);
 //   Waypoint+ "TP,D, lat, lon,mm/dd/yyyy,hh:mm:ss, flag ";
 //   Fugawi waypoint "name,comment,lat,lon,yyyymmdd";
+//   Waypoint+ waypoint "WP,D,name, lat, lon,mm/dd/yyyy,hh:mm:ss,comment";
+//   Gardown waypoint "W  name   N47 30.0000 W008 15.0000     Mar 05 14:30:00 2004 comment" and
+//   track "T  S47 30.0000 W008 15.0000     Mar 05 14:30:00 2004 " after "D  100   WGS 84";
 //   CORPSCON ".utm": the head "; CORPSCON, UTM Zone = 5", then the name padded to 20 columns, ",",
 //   the easting and northing in whole metres. GeoConvert -u -z 5 -p 0: 20.0 -154.5 -> 05n 343078
 //   2212184, 20.1 -154.4 -> 05n 353634 2223162, 20.2 -154.3 -> 05n 364177 2234146 (read in zone
@@ -128,6 +131,21 @@ TEST_F(PeerFields, ADamagedFieldOrSeparatorIsToldAndTheFileKeptNeverReadInAnothe
         "001, 343078, 2212184\r\n"
         "002, 353634, 2223162\r\n"
         "003, 364177, 2234146\r\n";
+    const std::string wpplus_wp =
+        "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
+        "WP,D,WPA   , 47.50000, 008.25000,03/05/2004,14:30:00,first\r\n"
+        "WP,D,WPB   , 47.60000, 008.35000,03/05/2004,15:30:00,second\r\n"
+        "WP,D,WPC   , 47.70000, 008.45000,03/05/2004,16:30:00,third\r\n";
+    const std::string gardown_wp =
+        "D  100   WGS 84\r\n"
+        "W  WPA    N47 30.0000 W008 15.0000     Mar 05 14:30:00 2004 first\r\n"
+        "W  WPB    N47 36.0000 W008 21.0000     Mar 05 15:30:00 2004 second\r\n"
+        "W  WPC    N47 42.0000 W008 27.0000     Mar 05 16:30:00 2004 third\r\n";
+    const std::string gardown_track =
+        "D  100   WGS 84\r\n"
+        "T  S47 30.0000 W008 15.0000     Mar 05 14:30:00 2004 \r\n"
+        "T  S47 30.6000 W008 15.6000     Mar 05 14:31:00 2004 \r\n"
+        "T  S47 31.2000 W008 16.2000     Mar 05 14:32:00 2004 \r\n";
     const std::string g_wpt = test::read_fixture("formats/ozi_gpsbabel.wpt");
     const std::string g_plt = test::read_fixture("formats/ozi_gpsbabel.plt");
     const struct {
@@ -186,6 +204,16 @@ TEST_F(PeerFields, ADamagedFieldOrSeparatorIsToldAndTheFileKeptNeverReadInAnothe
          replace("RONE",
                  "\x1F"
                  "ONE")},
+        // Waypoint+ and Gardown: a separator or a hemisphere letter lost next to a field that is read
+        {"letter in place of the comma after a date", "Waypoint+", "tp.txt", "", wpplus_track,
+         replace("03/05/2004,14:50", "03/05/2004x14:50")},
+        {"letter in place of the comma after a date", "Waypoint+", "wp.txt", "", wpplus_wp,
+         replace("03/05/2004,15:30", "03/05/2004x15:30")},
+        {"longitude without its hemisphere letter", "Gardown", "w.gd", "", gardown_wp, replace("W008 21", "008 21")},
+        {"longitude without its hemisphere letter", "Gardown", "t.gd", "", gardown_track,
+         replace("W008 15.6", "008 15.6")},
+        {"latitude without its hemisphere letter", "Gardown", "t.gd", "", gardown_track,
+         replace("S47 30.6", "47 30.6")},
         // PCX5: the coordinate system line damaged, read in the main window's degree format (degrees, minutes, seconds)
         {"coordinate system line damaged", "PCX5", "t.trk", "T_C", "",
          replace("U  LAT LON DM", "U  LAT LON D" + nul + "M"), 2, 1, false},

@@ -1,10 +1,10 @@
 // Records of other programs' files read as they were meant, opened through the main window's open
 // command (a track through the map panel's track open): an OziExplorer route point or waypoint whose
 // description holds a plain comma (as gpsbabel writes it), a BNA polygon (a positive point count)
-// and ellipse, a Gardown route line without its name or number, a Waypoint+ route name followed by
-// track points. Each row is taken whole and tells nothing, or it tells and the file counts as read
-// in part (a plain save asks, and No with a cancelled Save As leaves the file as it was); a row read
-// whole is saved plainly and opened again to the same tables.
+// and ellipse, a Gardown route line without its name or number (or after a lost end line), a
+// Waypoint+ route name followed by track points. Each row is taken whole and tells nothing, or it
+// tells and the file counts as read in part (a plain save asks, and No with a cancelled Save As
+// leaves the file as it was); a row read whole is saved plainly and opened again to the same tables.
 #include "cmds_support.h"
 #include "read_damage_support.h"
 
@@ -328,6 +328,13 @@ TEST_F(PeerRecords, EachFormatAndDamage)
          with(own_gd, "R  01 RONE            ", "R  "),
          false,
          {own_wps, {"01--------------:WPA   $WPB   $", "RTWO:WPB   $WPC   $"}, {}},
+         true},
+        {"Gardown: a route's end line lost before the next route line",
+         "Gardown",
+         "l.gd",
+         with(own_gd, "E  01 \r\n", ""),
+         false,
+         {own_wps, {"RONE:WPA   $WPB   $", "RTWO:WPB   $WPC   $"}, {}},
          true},
         {"Waypoint+: a route name followed by the points of a track",
          "Waypoint+",
