@@ -402,8 +402,10 @@ std::string finish(const Exchange& ex, int awaited)
     // had another id (the Xfer_Cmplt that ends an upload, whose first ACK was lost) answers this
     // one: the ACK of the packet before names that one and is passed over.
     if (awaited == Pid_Ack_Byte && g_line.quiet_naks != ex.quiet_before && rx_id() == Pid_Ack_Byte &&
-        (rx_named() < 0 || rx_named() == g_line.prev_id))
+        (rx_named() < 0 || rx_named() == g_line.prev_id)) {
+        ++gar_stale_acks;
         return "";
+    }
     // after a NAK or a bad frame more copies of the reply may be on the way (the receiver's
     // answers to each NAK or to each copy of the frame it took): taken off the line until the last
     // frame written and an answer to it had the time to cross
@@ -466,7 +468,10 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
                 continue;
             }
             if (satisfied()) return finish(ex, awaited);
-            if (rx_id() == Pid_Ack_Byte && stale_ack()) gar_rx.clear();
+            if (rx_id() == Pid_Ack_Byte && stale_ack()) {
+                ++gar_stale_acks;
+                gar_rx.clear();
+            }
             const double now = platform::mono_seconds();
             if (ex.gather_end > 0 && now >= ex.gather_end) {
                 resend_refused(ex);
@@ -635,6 +640,7 @@ void link_reset()
     gar_passed = 0;
     gar_unanswered = 0;
     gar_damaged = 0;
+    gar_stale_acks = 0;
     gar_thrice = 0;
     g_line = Line{};
     g_idle = Exchange{};

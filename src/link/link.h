@@ -77,6 +77,7 @@ inline long gar_passed = 0;         // packets acknowledged and passed over (no 
 inline long gar_thrice = 0;         // frames the program sent three times or more in one exchange
 inline long gar_unanswered = 0;     // damaged frames of the receiver a good frame overtook before their NAK
 inline long gar_damaged = 0;        // damaged frames (or pieces) of the receiver, a frame begun and not ended too
+inline long gar_stale_acks = 0;     // ACKs of the receiver that named another packet than the one in flight
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).

@@ -205,8 +205,15 @@ bool upload_end(int cmd, bool question)
     // The end may have been lost (the line deaf for a moment) or its ACK damaged on a unit that
     // ignores NAKs once its transfer is over: the end goes out once more. A unit acknowledges an
     // Xfer_Cmplt whether its upload is open or already ended, and ends it with that; the answer
-    // does not ask the retry question again.
-    return reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, false)) == Pid_Ack_Byte;
+    // does not ask the retry question again. While the unit answers the program's NAKs with the
+    // ACK of another packet (the last record), it hears the line and has not taken the end (the
+    // line was deaf when it went out): the end goes out again, a few times at most.
+    for (int k = 0; k <= gar_retries; ++k) {
+        const long stale_before = gar_stale_acks;
+        if (reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, false)) == Pid_Ack_Byte) return true;
+        if (gar_stale_acks == stale_before) return false;
+    }
+    return false;
 }
 
 std::string upload_end_unconfirmed(int acked, int count) { return core::lang_text(9114, acked, count); }

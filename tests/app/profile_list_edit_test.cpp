@@ -254,7 +254,7 @@ TEST_F(ProfileListEdit, ALockFileLeftByAnEndedInstanceDoesNotStopAWrite)
     start_settled();
     QProcess gone;
     gone.start("true", {});
-    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(gone.waitForFinished(-1));
     const qint64 dead_pid = gone.processId() ? gone.processId() : 999999;
     const std::string lock = core::ini_path().string() + ".lock";
     const struct {

@@ -183,6 +183,62 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
     }
 }
 
+// A unit that stores an upload only when its end comes, on a line that goes deaf towards it at the
+// upload's end for a spell of each length, the line back while the program still waits for the
+// end's answer: the unit answers the program's NAKs with the ACK of the last record, so it hears
+// the line and has not taken the end; the end goes out again until it takes it, and the upload is
+// told as sent with the unit holding it once. Deaf for good, nothing is told as sent and the unit
+// holds nothing. Before, a spell from about 4 s on (the one end sent again lost as well) was told
+// as "may not hold them" of a unit whose upload stayed open, and the user's retry left it there
+// twice.
+TEST_F(TransferEnd, AnUploadWhoseEndMetADeafSpellIsToldSentAndHeldOnce)
+{
+    enum Kind { Track, Routes, Waypoints };
+    struct Row {
+        const char* what;
+        Kind kind;
+    };
+    const Row rows[] = {{"track", Track}, {"routes", Routes}, {"waypoints", Waypoints}};
+    for (const Row& row : rows) {
+        for (const double spell : {0.9, 2.5, 4.5, 6.5, 0.0}) {
+            SCOPED_TRACE(std::string(row.what) + ", deaf for " + std::to_string(spell) + " s");
+            fresh_with_tables(false);
+            rlink::hooks.selwp_choice = [&row] {
+                return rlink::SendChoice{row.kind != Routes, false, row.kind == Routes, false, {}, 1};
+            };
+            sim->set_store_at_end(true);
+            sim->set_deaf_at_upload_end(1, spell);
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            app::job_run(row.kind == Track ? "T_S" : "W_S");
+            int held = 0;
+            std::string sent;
+            switch (row.kind) {
+            case Track:
+                for (const SimPacket& t : sim->track()) held += t.id == 34;   // the points
+                sent = core::lang_text(2830, n);
+                break;
+            case Routes:
+                held = int(sim->routes().size());
+                sent = core::lang_text(2810, 3);
+                break;
+            case Waypoints:
+                held = int(sim->waypoints().size());
+                sent = core::lang_text(2980, n, n);
+                break;
+            }
+            const int records = row.kind == Routes ? packets : n;
+            if (spell > 0) {
+                EXPECT_EQ(op2(), sent);
+                EXPECT_EQ(held, records);
+            } else {
+                EXPECT_EQ(op2(), core::lang_text(9114, records, records));
+                EXPECT_EQ(held, 0);
+            }
+        }
+    }
+}
+
 // An upload that cut a comment to the length the unit stores, on a line that goes deaf for good at
 // its end: the note on the cut comment stays after the words on the unconfirmed end.
 TEST_F(TransferEnd, TheNoteOnCutCommentsStaysWhenTheEndIsNotConfirmed)
