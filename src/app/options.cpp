@@ -190,6 +190,12 @@ int profile_index(const std::vector<std::string>& names, const std::string& name
     return -1;
 }
 
+// Whether the settings file can keep `name` as a section and as the active profile's value.
+bool name_storable(const std::string& name)
+{
+    return platform::profile_section_ok(name) && platform::profile_value_ok(name);
+}
+
 }   // namespace
 
 void Form1::prof_Click(int k)
@@ -208,7 +214,7 @@ void Form1::prof_Click(int k)
     // A name the settings file keeps but cannot take as a new section or value (a tab in it, typed
     // into the file by hand) could be read but never stored: neither the switch nor any option
     // changed in it would last. It is refused, saying why.
-    if (!platform::profile_section_ok(picked) || !platform::profile_value_ok(picked)) {
+    if (!name_storable(picked)) {
         platform::msgbox(core::lang_text(9478, picked), platform::vbExclamation);
         prof_list_sync();
         return;
@@ -291,6 +297,13 @@ void Form1::prof_loesch_Click()
     if (core::profil_max <= 0) return;   // the last profile stays
     const std::string deleted = core::ini_get("Main", profile_key(k));
     const int last = core::profil_max;
+    // The profile that takes the deleted one's place becomes the active one: one whose name the
+    // settings file cannot store is refused as a choice in the menu is, and nothing is deleted.
+    const std::string next = core::ini_get("Main", profile_key(k == last ? last - 1 : last));
+    if (!name_storable(next)) {
+        platform::msgbox(core::lang_text(9478, next), platform::vbExclamation);
+        return;
+    }
     if (k == last) {
         core::profil_akt = core::ini_get("Main", profile_key(last - 1));
         prof[size_t(last - 1)]->setChecked(true);

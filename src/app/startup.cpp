@@ -179,6 +179,20 @@ void Form1::Form_Load()
         core::profil_akt = listed[0];
         core::ini_put("Main", "Pr_act", core::profil_akt);
     }
+    // An active profile whose name the settings file cannot store (a tab in it, typed by hand)
+    // would keep none of the changes made in it: it is refused as a choice in the menu is, and the
+    // first listed profile that can be stored is the active one.
+    const auto storable = [](const std::string& name) {
+        return platform::profile_section_ok(name) && platform::profile_value_ok(name);
+    };
+    if (!listed.empty() && !storable(core::profil_akt)) {
+        const auto ok = std::find_if(listed.begin(), listed.end(), storable);
+        if (ok != listed.end()) {
+            platform::msgbox(core::lang_text(9478, core::profil_akt), platform::vbExclamation);
+            core::profil_akt = *ok;
+            core::ini_put("Main", "Pr_act", core::profil_akt);
+        }
+    }
     std::vector<std::string> profile_names;   // read once, for the menu and its tick below
     if (!core::profil_akt.empty()) {
         core::profil_max = -1;

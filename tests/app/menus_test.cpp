@@ -211,6 +211,37 @@ TEST_F(Menus, BlueBackgroundPaintsTheWindowsAndTheirControls)
     }
 }
 
+// The blue background stored in a profile paints the windows from the start, and a switch of
+// profile through the Profil menu paints them in the colour of the profile chosen.
+class MenusFromFile : public MainWinTest {};
+
+TEST_F(MenusFromFile, BlueBackgroundOfTheProfileIsPaintedAtStartAndOnASwitch)
+{
+    dir.write("roamkit.ini",
+              "[Main]\r\nLang3= 0\r\nPr_act=Blau\r\nPr_0=Blau\r\nPr_1=Grau\r\n"
+              "[Blau]\r\nFlags= 120\r\nTime=+1\r\nPort= 1\r\n"
+              "[Grau]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n");
+    Form1* f = nullptr;
+    {
+        test::Scripted s;
+        expect_about(s);
+        f = &start(s);
+    }
+    f->show();
+    constexpr int cyan = 0xFFFF00;
+    EXPECT_TRUE(f->back_b->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{f, f->Rahmen1, f->sort_oben})
+        EXPECT_GT(test::painted_share(w, cyan), 0.02) << platform::from_q(w->objectName());
+    f->prof[1]->trigger();
+    EXPECT_FALSE(f->back_b->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{f, f->Rahmen1, f->sort_oben})
+        EXPECT_LT(test::painted_share(w, cyan), 0.01) << platform::from_q(w->objectName());
+    f->prof[0]->trigger();
+    for (QWidget* w : std::initializer_list<QWidget*>{f, f->Rahmen1, f->sort_oben})
+        EXPECT_GT(test::painted_share(w, cyan), 0.02) << platform::from_q(w->objectName());
+    Form1::unload();
+}
+
 TEST_F(Menus, ListZoneTypedWithACommaAndCancelKeepsTheZone)
 {
     core::wayp_changed = false;

@@ -357,3 +357,68 @@ TEST_F(ProfileListEdit, AProfileNamedWithATabIsRefusedWithAWord)
     EXPECT_EQ(ini(), before);
     Form1::unload();
 }
+
+namespace {
+
+const char* const kTabIni =
+    "[Main]\r\nLang3= 0\r\nPr_act=#ACT#\r\nPr_0=Standard\r\nPr_1=Rad\tTour\r\n"
+    "[Standard]\r\nFlags= 0\r\nTime=+1\r\nPort= 1\r\n"
+    "[Rad\tTour]\r\nFlags= 1\r\nTime=+2\r\nPort= 2\r\n";
+
+std::string tab_ini(const std::string& active)
+{
+    std::string s = kTabIni;
+    s.replace(s.find("#ACT#"), 5, active);
+    return s;
+}
+
+}   // namespace
+
+// The other ways a profile named with a tab could become the active one: deleting the active
+// profile when the tab profile is the one that would take its place, and a file that names it as
+// the active profile at start-up. Each is refused with the word of a refused choice; the file
+// stays as it was, and the profile that is active can be stored.
+TEST_F(ProfileListEdit, AProfileNamedWithATabNeverBecomesActiveByADeleteOrAtStartUp)
+{
+    {
+        SCOPED_TRACE("delete");
+        dir.write("roamkit.ini", tab_ini("Standard"));
+        Form1* f = nullptr;
+        {
+            test::Scripted s;
+            expect_about(s);
+            f = &start(s);
+        }
+        const std::string before = ini();
+        {
+            test::Scripted s;
+            s.box_text(1230, vbOK);
+            s.box(core::lang_text(9478, "Rad\tTour"), vbOK, true);
+            f->prof_loesch->trigger();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(core::profil_akt, "Standard");
+        EXPECT_EQ(ini(), before);
+        Form1::unload();
+    }
+    reset_all();
+    {
+        SCOPED_TRACE("start-up");
+        dir.write("roamkit.ini", tab_ini("Rad\tTour"));
+        Form1* f = nullptr;
+        {
+            test::Scripted s;
+            expect_about(s);
+            s.box(core::lang_text(9478, "Rad\tTour"), vbOK, true);
+            f = &start(s);
+        }
+        EXPECT_EQ(core::profil_akt, "Standard");
+        EXPECT_EQ(core::gar_port, 1);
+        EXPECT_TRUE(f->prof[0]->isChecked());
+        EXPECT_FALSE(f->prof[1]->isChecked());
+        // An option changed now is stored in the profile that is active.
+        f->back_b->trigger();
+        EXPECT_EQ(ini_value("Standard", "Flags"), "120");
+        Form1::unload();
+    }
+}

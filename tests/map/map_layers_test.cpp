@@ -760,6 +760,57 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
     }
 }
 
+// The current map's picture with a restart marker after every block (tests/fixtures/map/
+// restart1b.jpg, its README gives the commands; the green band over blue #0000C0) and one stray
+// byte put before each of its first 40 restart markers: the decoder's first warning is of bytes
+// left over, and so are the next many. Whole, it is drawn (its pixels are those of the file
+// without the stray bytes, as djpeg decodes both); cut 10 bytes after the 40th restart marker and
+// closed by an end marker, it is not drawn, and the status line names it. Judged by the painted
+// pixels below the cut. Disabled: it fails today. The decoder tells the bytes left over at most
+// restart markers not where they lie but summed at a later marker (here 27 before the 27th), and
+// a stream cut at a restart marker warns of the marker found instead, so the search for the
+// place finds none and the cut picture is drawn grey with no word.
+TEST_F(MapPictures, DISABLED_ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
+{
+    std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / "restart1b.jpg", std::ios::binary);
+    const std::string jpg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<size_t> rst;
+    for (size_t i = 0; i + 1 < jpg.size(); ++i)
+        if (uint8_t(jpg[i]) == 0xFF && uint8_t(jpg[i + 1]) >= 0xD0 && uint8_t(jpg[i + 1]) <= 0xD7) rst.push_back(i);
+    ASSERT_EQ(rst.size(), 168u);
+    std::string stray = jpg;
+    for (size_t k = 40; k-- > 0;) stray.insert(rst[k], "\x12");
+    const std::string cut = stray.substr(0, rst[39] + 40 + 10) + "\xFF\xD9";
+    cal("b.cal", 47.0, 8.0, 47.1, 8.15);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool drawn;
+    } cases[] = {
+        {"a stray byte before each of 40 restart markers", stray, true},
+        {"the same cut after the 40th restart marker, then an end marker", cut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        map::pic_slots_reset();
+        dir->write("b.jpg", c.bytes);
+        map::zeich_st& p = draw("b.jpg");
+        EXPECT_FALSE(map::zeich_busy);
+        const QImage shown = map::zeich::instance().grab().toImage();
+        for (const double fy : {0.6, 0.9}) {
+            const QPointF pt = in_map(0, 0.5, fy);
+            const QRgb px = shown.pixel(int(pt.x() * map::scale_ratio_x), int(pt.y() * map::scale_ratio_y));
+            if (c.drawn) {
+                EXPECT_TRUE(qBlue(px) > 150 && qRed(px) < 60 && qGreen(px) < 60) << fy << " " << std::hex << px;
+            } else {
+                EXPECT_EQ(px, qRgb(255, 255, 255)) << fy << " " << std::hex << px;
+            }
+        }
+        EXPECT_EQ(p.aktion->text() == platform::to_q(core::lang_text(7000, "b.jpg")), !c.drawn)
+            << platform::from_q(p.aktion->text());
+    }
+}
+
 // With "Beste Karte aus diesem Ordner" every drawing reads the folder's calibration files; a
 // damaged one (cut off after its size line) and one with two pictures are told once in the
 // session, naming the file, not at every drawing that follows (pan, zoom, live position).
