@@ -133,7 +133,7 @@ protected:
         core::WaypListBox::Batch order{core::wayp_box};
         for (int i = 0; i < n; ++i) {
             core::wp_in_rec r;
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "F%05d", i);
             r.name = name;
             r.pos = {semi(40 + (i / 200) * 0.001), semi(5 + (i % 200) * 0.001)};
