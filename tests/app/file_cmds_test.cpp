@@ -351,7 +351,7 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
         test::Scripted s;
         s.box_text(1030, vbNo).box_text(1290, vbNo);
         job(s);
-        s.box(core::lang_text(2535, 1, formats::job_path_text(bad_wpt), "5"));
+        s.box(core::lang_text(2536, 1, formats::job_path_text(bad_wpt), "5"));
         s.box(core::lang_text(9366, formats::job_path_text(bad_wpt)), vbOK, true);   // and nothing was taken
         f->Wayp_Datei_lesen_Click();
         EXPECT_TRUE(s.done());
@@ -799,7 +799,7 @@ TEST_F(FileCmds, AForeignSaveOfAPartOfTheListLeavesItUnsaved)
         EXPECT_TRUE(s.done());
         const int written = c.marked_only ? 3 : 4;
         EXPECT_EQ(app::Op2::instance().anz_text(),
-                  core::lang_text(2580, written, c.marked_only ? 1 : 0) + core::crlf + left_out);
+                  core::lang_text(c.marked_only ? 2582 : 2580, written, c.marked_only ? 1 : 0) + core::crlf + left_out);
         EXPECT_TRUE(core::wayp_changed);
         const std::string text = dir.read(c.file);
         EXPECT_NE(text.find("ALPHA"), std::string::npos);

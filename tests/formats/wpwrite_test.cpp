@@ -145,7 +145,7 @@ TEST_F(WpWrite, MarkedWaypointsAndTheWaypointsOfEveryRoute)
     EXPECT_EQ(names, "M1    |M2    |R1    |R2    |R3    |");
     EXPECT_NE(out.find("RLoop"), std::string::npos);
     // the count, then what the file lacks and why
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 5, 1) + core::crlf +
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2582, 5, 1) + core::crlf +
                                                    core::lang_text(9430, "out.wp") + core::crlf +
                                                    core::lang_text(9431, 2, 7));
 }
@@ -250,7 +250,7 @@ TEST_F(WpWrite, SingleWaypointShowsNoCountWhileWriting)
     expect_job(s);
     EXPECT_EQ(run_write("WR", s), "OK");
     EXPECT_EQ(app::Op::instance().anz_text(), "");
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 1, 0));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2581, 1, 0));
 }
 
 TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
