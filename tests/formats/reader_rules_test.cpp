@@ -302,7 +302,9 @@ TEST_F(ReaderRules, TwoRecordsRunTogetherAreADamagedLineAndTheReadIsInPart)
 
         merge_last_two(f.file);
         core::track_reset();
-        job("T_O", f.word, f.file, [](test::Scripted& s) { s.box_text(2536); });
+        // a BNA track's merged line leaves its point line without a head: two lines skipped
+        const int skipped_box = std::string(f.word) == "Atlas" ? 2535 : 2536;
+        job("T_O", f.word, f.file, [skipped_box](test::Scripted& s) { s.box_text(skipped_box); });
         EXPECT_LT(core::track_anz, 2) << dir().read(f.file);
         EXPECT_TRUE(core::file_is_partial(path(f.file)));
         plain_save_asks_first(f.file, true);
