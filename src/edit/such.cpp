@@ -1,6 +1,7 @@
 #include "edit/such.h"
 
 #include "edit/hooks.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/wayp_box.h"
 #include "core/waypoints.h"
@@ -161,7 +162,9 @@ void such::OK_Click()
     update();
     hide();
     if (stop) platform::msgbox(core::lang_text(4060), platform::vbCritical);
-    else platform::msgbox(core::lang_text(4070, s, vb::str(hits)), platform::vbInformation);
+    else
+        platform::msgbox(core::lang_text(core::count_text({4070, 4071}, hits), s, vb::str(hits)),
+                         platform::vbInformation);
     OK->setVisible(true);
     core::wp_select_busy = false;
     // Nothing found leaves the current waypoint as it was.

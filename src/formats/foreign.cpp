@@ -1,6 +1,7 @@
 #include "formats/foreign.h"
 
 #include "core/progress.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/tokenizer.h"
 #include "core/types.h"
@@ -250,7 +251,8 @@ void report_unusable(std::vector<LineDiag> bad)
 {
     if (bad.empty()) return;
     std::stable_sort(bad.begin(), bad.end(), [](const LineDiag& a, const LineDiag& b) { return a.line < b.line; });
-    core::read_loss_box(core::lang_text(2535, int(bad.size()), path_msg(core::selfil_name), line_numbers_text(bad)),
+    core::read_loss_box(core::lang_text(core::count_text({2535, 2536}, long(bad.size())), int(bad.size()),
+                                        path_msg(core::selfil_name), line_numbers_text(bad)),
                         platform::vbExclamation);
 }
 
@@ -521,8 +523,8 @@ void wp_apply(WpReadJob& job, WpDecoded& d, const WpApplySteps& steps)
     WpApplier a(job, steps, points);
     for (WpStep& it : d.items)
         if (!a.step(it)) break;
-    a.finish(std::move(d.bad), !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0,
-             d.cut_route);
+    a.finish(std::move(d.bad),
+             !d.items.empty() && d.items.back().kind == WpStep::RouteEnd && d.items.back().number == 0, d.cut_route);
 }
 
 void wp_apply_decoding(WpReadJob& job, const WpApplySteps& steps, size_t points,
@@ -827,7 +829,8 @@ void write_finish(WpWriteJob& job, const std::string& path, const std::string& t
         return;
     }
     if (!text_file_write(path, text)) return;
-    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count),
+    core::write_placed(core::lang_text(core::count_text(core::wp_rou_written_texts, job.wp_count, job.rou_count),
+                                       job.wp_count, job.rou_count),
                        job.shortfall.empty() ? job.left_out(path) : job.shortfall);
     // a file that lacks records of the list is no save of the list
     if (!job.shortfall.empty()) {

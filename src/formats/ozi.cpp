@@ -5,6 +5,7 @@
 #include "core/hooks.h"
 #include "core/save.h"
 #include "core/wayp_box.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
@@ -146,7 +147,8 @@ void ozi_wp_write(WpWriteJob& job)
     if (job.aborted || core::op_abort) {
         core::write_cancelled();
     } else if (!failed) {
-        core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count),
+        core::write_placed(core::lang_text(core::count_text(core::wp_rou_written_texts, job.wp_count, job.rou_count),
+                                           job.wp_count, job.rou_count),
                            job.left_out(with_ext(has(job.options, 'W') ? ".wpt" : ".rte")));
         if (job.complete()) core::job_window().set_result("OK");
     }

@@ -6,6 +6,7 @@
 #include "core/hooks.h"
 #include "core/wayp_box.h"
 #include "core/wayp_insert.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
@@ -185,7 +186,9 @@ void WpReadJob::progress_now(long long pos)
     g_progress_last = platform::mono_seconds();
     core::wayp_box.settle();
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
+    if (wp_count > 1)
+        core::job_window().status(
+            core::lang_text(core::count_text(core::wp_rou_read_texts, wp_count, rou_count), wp_count, rou_count));
     platform::do_events();
 }
 
@@ -193,7 +196,9 @@ bool WpReadJob::progress(long long pos)
 {
     if (!due()) return false;
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (wp_count > 1) core::job_window().status(core::lang_text(2530, wp_count, rou_count));
+    if (wp_count > 1)
+        core::job_window().status(
+            core::lang_text(core::count_text(core::wp_rou_read_texts, wp_count, rou_count), wp_count, rou_count));
     platform::do_events();
     if (!core::op_abort) return false;
     core::read_loss_box(core::lang_text(2420), platform::vbCritical);
@@ -204,7 +209,7 @@ void WpReadJob::branch_end(int end_mode)
 {
     list_order.end();
     core::JobWindow& p = core::job_window();
-    p.report(core::lang_text(2530, wp_count, rou_count));
+    p.report(core::lang_text(core::count_text(core::wp_rou_read_texts, wp_count, rou_count), wp_count, rou_count));
     pointer.busy(false);
     core::wp_in_rec rec;
     core::wayp_einfueg(rec, end_mode);
@@ -632,7 +637,9 @@ void wp_binary_write(WpWriteJob& job)
         core::write_failed_box(f, path);
         return;
     }
-    core::write_placed(core::lang_text(2580, job.wp_count, job.rou_count), job.left_out(path));
+    core::write_placed(core::lang_text(core::count_text(core::wp_rou_written_texts, job.wp_count, job.rou_count),
+                                       job.wp_count, job.rou_count),
+                       job.left_out(path));
     // "OK" tells the save command that the list is saved: only a save of everything, waypoints
     // and routes in a file of their own, is; marked waypoints only, no routes, or a block added
     // to a file leave it unsaved, and the questions before exit and open still ask

@@ -4,6 +4,7 @@
 #include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/settings.h"
 #include "core/times.h"
@@ -162,7 +163,8 @@ void G_T_Lesen()
         }
         if (result_text().empty()) {
             // every record came, only the receiver's end of the transfer did not
-            std::string t = end_lost ? core::lang_text(9115, count) : core::lang_text(2410, received);
+            std::string t = end_lost ? core::lang_text(9115, count)
+                                     : core::lang_text(core::count_text({2410, 2411}, received), received);
             if (removed > 0) t += " " + core::lang_text(2030, removed);
             if (no_fixes > 0) t += " " + core::lang_text(9120, no_fixes);
             result(t);

@@ -4,6 +4,7 @@
 #include "app/op2.h"
 #include "app/shell.h"
 #include "core/globals.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -696,10 +697,9 @@ void op_Druck(const std::string&)
         platform::do_events();
         op.draw_bar(app::progress_w);
         op.refresh();
-        // One page is counted in the singular.
         const int pages = doc->Page();
-        std::string done = core::lang_text(pages == 1 ? 8900 : 2655, vb::str(pages), vb::str(job.wp_printed),
-                                           vb::str(job.rou_printed));
+        std::string done = core::lang_text(core::count_text({2655, 8900}, pages), vb::str(pages),
+                                           vb::str(job.wp_printed), vb::str(job.rou_printed));
         // What was printed without a position, and why.
         const std::string format = formats::list_window().posform_text();
         if (job.wp_no_pos > 0) done += ". " + core::lang_text(9610, job.wp_no_pos, format);

@@ -351,7 +351,7 @@ TEST_F(FileCmds, AFailedReplacingOpenKeepsTheList)
         test::Scripted s;
         s.box_text(1030, vbNo).box_text(1290, vbNo);
         job(s);
-        s.box(core::lang_text(2535, 1, formats::job_path_text(bad_wpt), "5"));
+        s.box(core::lang_text(2536, 1, formats::job_path_text(bad_wpt), "5"));
         s.box(core::lang_text(9366, formats::job_path_text(bad_wpt)), vbOK, true);   // and nothing was taken
         f->Wayp_Datei_lesen_Click();
         EXPECT_TRUE(s.done());
@@ -799,7 +799,7 @@ TEST_F(FileCmds, AForeignSaveOfAPartOfTheListLeavesItUnsaved)
         EXPECT_TRUE(s.done());
         const int written = c.marked_only ? 3 : 4;
         EXPECT_EQ(app::Op2::instance().anz_text(),
-                  core::lang_text(2580, written, c.marked_only ? 1 : 0) + core::crlf + left_out);
+                  core::lang_text(c.marked_only ? 2582 : 2580, written, c.marked_only ? 1 : 0) + core::crlf + left_out);
         EXPECT_TRUE(core::wayp_changed);
         const std::string text = dir.read(c.file);
         EXPECT_NE(text.find("ALPHA"), std::string::npos);
@@ -1040,9 +1040,9 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
         {"Waypoints", "other.wp", 2520, vbOK},    {"Roamkit", "other.txt", 2430, vbOK},
         {"OziExplorer", "other.plt", 2430, vbOK}, {"Waypoint+", "other.txt", 2430, vbOK},
         {"PCX5", "other.pcx", 2430, vbOK},        {"Gardown", "other.gd", 2430, vbOK},
-        {"Garlink", "other.swp", 2470, vbCancel}, {"Atlas", "other.bna", 2535, vbOK},
+        {"Garlink", "other.swp", 2470, vbCancel}, {"Atlas", "other.bna", 2536, vbOK},
     };
-    // the lines skipped (2535) are all the file holds: that nothing was taken is said too
+    // the line skipped (2536) is all the file holds: that nothing was taken is said too
     const std::string other_text = "this is no list of any kind\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -1055,7 +1055,7 @@ TEST_F(FileCmds, AFailedOpenKeepsTheListsFileAndFormatForTheNextSave)
             s.box_text(1030, vbNo).box_text(1290, vbNo);
             job(s);
             s.box_text(c.box, c.answer);
-            if (c.box == 2535) s.box_text(9366);
+            if (c.box == 2536) s.box_text(9366);
             f->Wayp_Datei_lesen_Click();
             EXPECT_TRUE(s.done());
         }
@@ -1253,7 +1253,7 @@ TEST_F(FileCmds, APlainSaveAfterAnOpenKeepsEveryFileOrAsksFirst)
          {{"ozi.wpt", base, {"AAA", "BBB"}}, {"head.bna", "\"Route 1 \",\"Ridge           \",-2 \r\n", {"Ridge"}}},
          "head.bna",
          "Atlas",
-         {2535, 9366},
+         {2536, 9366},
          {},
          false,
          true},

@@ -50,7 +50,7 @@ std::vector<std::pair<int, std::string>> each_break_lost(const std::string& text
 // The texts made by putting the line `empty` (nothing, blanks or a tab), with the file's own line
 // end, after each line from line `from` on (after the last line too), with the line it follows.
 std::vector<std::pair<int, std::string>> each_empty_line_added(const std::string& text, int from,
-                                                                const std::string& empty)
+                                                               const std::string& empty)
 {
     const std::string nl = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::vector<std::pair<int, std::string>> r;
@@ -259,7 +259,7 @@ TEST_F(LostBreaks, ARoutesEndRunIntoItsLastPointLineLeavesTheLaterRoutesWhole)
         EXPECT_EQ(content().routes, (std::vector<std::string>{"RONE:WPA   $", "RTWO:WPB   $WPC   $"})) << text;
         EXPECT_EQ(core::wayp_anz, 2);
         EXPECT_EQ(a.told.size(), 1u) << joined(a.told);
-        EXPECT_TRUE(!a.told.empty() && test::matches_text(2535, a.told[0])) << joined(a.told);
+        EXPECT_TRUE(!a.told.empty() && test::matches_text(2536, a.told[0])) << joined(a.told);
         EXPECT_TRUE(core::file_is_partial(path(c.file)));
     }
 }
@@ -277,23 +277,26 @@ TEST_F(LostBreaks, ARoutesEndRunIntoItsLastPointLineLeavesTheLaterRoutesWhole)
 //     47.52/8.27 a minute apart from 2009-05-01T10:00:00Z)
 TEST_F(LostBreaks, AnEmptyLineAnywhereAmongTheRecordsOfAnOziExplorerFileIsPassedOver)
 {
-    const std::string g_wpt = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-                              "1,WPA,47.500000,8.250000,,0,1,3,0,65535,first,0,0,0,-777,6,0,17\r\n"
-                              "2,WPB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n"
-                              "3,WPC,47.700000,8.450000,,0,1,3,0,65535,third,0,0,0,-777,6,0,17\r\n";
-    const std::string g_rte = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n"
-                              "R,1,RONE,,\r\n"
-                              "W,1,,1,WPA,47.500000,8.250000,,0,1,3,0,65535,,0,0\r\n"
-                              "W,1,,2,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n"
-                              "W,1,,3,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\r\n"
-                              "R,2,RTWO,,\r\n"
-                              "W,2,,1,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n"
-                              "W,2,,2,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\r\n";
-    const std::string g_plt = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
-                              "Reserved 3\r\n0,2,255,T1,0,0,2,8421376\r\n0\r\n"
-                              "47.500000,8.250000,1,-777.0,39934.4166667,,\r\n"
-                              "47.510000,8.260000,0,-777.0,39934.4173611,,\r\n"
-                              "47.520000,8.270000,0,-777.0,39934.4180556,,\r\n";
+    const std::string g_wpt =
+        "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+        "1,WPA,47.500000,8.250000,,0,1,3,0,65535,first,0,0,0,-777,6,0,17\r\n"
+        "2,WPB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n"
+        "3,WPC,47.700000,8.450000,,0,1,3,0,65535,third,0,0,0,-777,6,0,17\r\n";
+    const std::string g_rte =
+        "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n"
+        "R,1,RONE,,\r\n"
+        "W,1,,1,WPA,47.500000,8.250000,,0,1,3,0,65535,,0,0\r\n"
+        "W,1,,2,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n"
+        "W,1,,3,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\r\n"
+        "R,2,RTWO,,\r\n"
+        "W,2,,1,WPB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n"
+        "W,2,,2,WPC,47.700000,8.450000,,0,1,3,0,65535,,0,0\r\n";
+    const std::string g_plt =
+        "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+        "Reserved 3\r\n0,2,255,T1,0,0,2,8421376\r\n0\r\n"
+        "47.500000,8.250000,1,-777.0,39934.4166667,,\r\n"
+        "47.510000,8.260000,0,-777.0,39934.4173611,,\r\n"
+        "47.520000,8.270000,0,-777.0,39934.4180556,,\r\n";
     the_list_and_track();
     {
         Answers a;
@@ -306,9 +309,12 @@ TEST_F(LostBreaks, AnEmptyLineAnywhereAmongTheRecordsOfAnOziExplorerFileIsPassed
         bool track;
         int head;   // the head lines, read by their place
     } files[] = {
-        {"w.wpt", dir.read("w.wpt"), false, 4}, {"w.rte", dir.read("w.rte"), false, 4},
-        {"t.plt", dir.read("t.plt"), true, 6},  {"g.wpt", g_wpt, false, 4},
-        {"g.rte", g_rte, false, 4},             {"g.plt", g_plt, true, 6},
+        {"w.wpt", dir.read("w.wpt"), false, 4},
+        {"w.rte", dir.read("w.rte"), false, 4},
+        {"t.plt", dir.read("t.plt"), true, 6},
+        {"g.wpt", g_wpt, false, 4},
+        {"g.rte", g_rte, false, 4},
+        {"g.plt", g_plt, true, 6},
     };
     for (const auto& c : files) {
         for (const std::string& text : {c.text, lf_ends(c.text)}) {
@@ -332,23 +338,37 @@ TEST_F(LostBreaks, AnEmptyLineAnywhereAmongTheRecordsOfAnOziExplorerFileIsPassed
 TEST_F(LostBreaks, ALostBreakBeforeADigitNameOrAfterATextEndingInADigitIsTold)
 {
     const std::string pad(17, ' ');
-    const std::string geo = "; CORPSCON geographic\r\n"
-                            "001" + pad + ",47 30 00.0,008 15 00.0\r\n"
-                            "002" + pad + ",47 36 00.0,008 21 00.0\r\n"
-                            "003" + pad + ",47 42 00.0,008 27 00.0\r\n";
-    const std::string utm = "; CORPSCON, UTM Zone = 32\r\n"
-                            "001" + pad + ", 443515, 5261002\r\n"
-                            "002" + pad + ", 451139, 5272048\r\n"
-                            "003" + pad + ", 458735, 5283104\r\n";
-    const std::string sa_wp = "47.50000,008.25000,WPA Hut 2\r\n"
-                              "47.60000,008.35000,WPB second\r\n"
-                              "47.70000,008.45000,WPC Km 12.\r\n"
-                              "47.80000,008.55000,WPD Ref 3.5\r\n"
-                              "47.90000,008.65000,WPE last\r\n";
-    const std::string sa_track = "47.50000,008.25000,Hut 2\r\n"
-                                 "47.51000,008.26000,Km 12.\r\n"
-                                 "47.52000,008.27000,9\r\n"
-                                 "-47.53000,-008.28000,7\r\n";
+    const std::string geo =
+        "; CORPSCON geographic\r\n"
+        "001" +
+        pad +
+        ",47 30 00.0,008 15 00.0\r\n"
+        "002" +
+        pad +
+        ",47 36 00.0,008 21 00.0\r\n"
+        "003" +
+        pad + ",47 42 00.0,008 27 00.0\r\n";
+    const std::string utm =
+        "; CORPSCON, UTM Zone = 32\r\n"
+        "001" +
+        pad +
+        ", 443515, 5261002\r\n"
+        "002" +
+        pad +
+        ", 451139, 5272048\r\n"
+        "003" +
+        pad + ", 458735, 5283104\r\n";
+    const std::string sa_wp =
+        "47.50000,008.25000,WPA Hut 2\r\n"
+        "47.60000,008.35000,WPB second\r\n"
+        "47.70000,008.45000,WPC Km 12.\r\n"
+        "47.80000,008.55000,WPD Ref 3.5\r\n"
+        "47.90000,008.65000,WPE last\r\n";
+    const std::string sa_track =
+        "47.50000,008.25000,Hut 2\r\n"
+        "47.51000,008.26000,Km 12.\r\n"
+        "47.52000,008.27000,9\r\n"
+        "-47.53000,-008.28000,7\r\n";
     const struct {
         const char *word, *file;
         const std::string& text;
@@ -370,8 +390,8 @@ TEST_F(LostBreaks, ALostBreakBeforeADigitNameOrAfterATextEndingInADigitIsTold)
         SCOPED_TRACE(testing::Message() << c.word << " " << c.file << ", break before " << c.cut);
         dir.write(c.file, c.text);
         const Content whole = whole_read(c.word, c.file, c.track);
-        EXPECT_EQ(c.track ? whole.track.size() : whole.wps.size(), size_t(std::count(c.text.begin(), c.text.end(), '\n')) -
-                                                                       (c.text[0] == ';' ? 1 : 0));
+        EXPECT_EQ(c.track ? whole.track.size() : whole.wps.size(),
+                  size_t(std::count(c.text.begin(), c.text.end(), '\n')) - (c.text[0] == ';' ? 1 : 0));
         std::string damaged = c.text;
         const size_t at = damaged.find(std::string("\r\n") + c.cut);
         ASSERT_NE(at, std::string::npos);
@@ -381,7 +401,7 @@ TEST_F(LostBreaks, ALostBreakBeforeADigitNameOrAfterATextEndingInADigitIsTold)
         if (c.track) open_track(c.word, c.file, a);
         else open(c.word, c.file);
         ASSERT_EQ(a.told.size(), 1u) << joined(a.told) << damaged;
-        EXPECT_TRUE(test::matches_text(2535, a.told[0])) << a.told[0];
+        EXPECT_TRUE(test::matches_text(2536, a.told[0])) << a.told[0];
         EXPECT_TRUE(core::file_is_partial(path(c.file)));
         // a plain save asks before it replaces the file; No and a cancelled Save As keep it
         if (c.track) core::track_file = path(c.file);
@@ -751,8 +771,8 @@ TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarked
     const struct Cut {
         const char* what;
         const char *word, *file;
-        const char* code;    // the writer's job ("T_C" for the track); nullptr: `bytes`
-        std::string bytes;   // the file laid out by hand
+        const char* code;                               // the writer's job ("T_C" for the track); nullptr: `bytes`
+        std::string bytes;                              // the file laid out by hand
         std::function<size_t(const std::string&)> at;   // the bytes the cut file keeps
         int box;                                        // the box that tells the cut; 0 none
         const char* route = nullptr;                    // a route the list keeps ("name:keys")
@@ -770,28 +790,28 @@ TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarked
         {"Gardown, before the last route's end line", "Gardown", "w.gd", "W_CWR", "",
          [&](const std::string& t) { return t.find("E  02"); }, 2527, "RTWO:WPB   $WPC   $"},
         {"Gardown, in the last route's line before its name", "Gardown", "w.gd", "W_CWR", "",
-         [&](const std::string& t) { return t.find("R  02") + 5; }, 2535},
+         [&](const std::string& t) { return t.find("R  02") + 5; }, 2536},
         {"Gardown, in the last route's line after its type", "Gardown", "w.gd", "W_CWR", "",
-         [&](const std::string& t) { return t.find("R  02") + 3; }, 2535},
+         [&](const std::string& t) { return t.find("R  02") + 3; }, 2536},
         {"StreetAtlas, before the last waypoint's text", "StreetAtlas", "s.txt", "W_CW", "",
-         [&](const std::string& t) { return t.find(',', t.find(',', last_line(t)) + 1) + 1; }, 2535},
+         [&](const std::string& t) { return t.find(',', t.find(',', last_line(t)) + 1) + 1; }, 2536},
         {"own track file, after the last record's letter", "Track", "t.t", "T_C", "",
          [](const std::string& t) { return t.size() - 17; }, 2430},
         {"own track file, in the last record's longitude", "Track", "t.t", "T_C", "",
          [](const std::string& t) { return t.size() - 12; }, 2430},
-        {"own track file of version 202, in the last record's latitude", "Track", "t202.t", nullptr,
-         old_track(202), [](const std::string& t) { return t.size() - 15 + 3; }, 2430},
-        {"own track file of version 199, in the last record's longitude", "Track", "t199.t", nullptr,
-         old_track(199), [](const std::string& t) { return t.size() - 13 + 7; }, 2430},
+        {"own track file of version 202, in the last record's latitude", "Track", "t202.t", nullptr, old_track(202),
+         [](const std::string& t) { return t.size() - 15 + 3; }, 2430},
+        {"own track file of version 199, in the last record's longitude", "Track", "t199.t", nullptr, old_track(199),
+         [](const std::string& t) { return t.size() - 13 + 7; }, 2430},
         // controls: a count of 0 announces nothing; cuts told before
-        {"gpsbabel's OziExplorer track (count 0), after its first point", "OziExplorer", "g.plt", nullptr,
-         gpsbabel_plt, [&](const std::string& t) { return after_line(t, "0,2,255,", 2); }, 0},
+        {"gpsbabel's OziExplorer track (count 0), after its first point", "OziExplorer", "g.plt", nullptr, gpsbabel_plt,
+         [&](const std::string& t) { return after_line(t, "0,2,255,", 2); }, 0},
         {"OziExplorer track, in its second point's latitude (a damaged line)", "OziExplorer", "t.plt", "T_C", "",
-         [&](const std::string& t) { return after_line(t, "0,2,255,", 2) + 5; }, 2535},
+         [&](const std::string& t) { return after_line(t, "0,2,255,", 2) + 5; }, 2536},
         {"own track file, in the last record's time", "Track", "t.t", "T_C", "",
          [](const std::string& t) { return t.size() - 8; }, 2430},
         {"BNA, after the last route's head line", "Atlas", "w.bna", "W_CWR", "",
-         [&](const std::string& t) { return after_line(t, "RTWO"); }, 2535},
+         [&](const std::string& t) { return after_line(t, "RTWO"); }, 2536},
     };
     for (const Cut& c : cuts) {
         SCOPED_TRACE(c.what);
@@ -837,8 +857,7 @@ TEST_F(LostBreaks, AFileCutShortWhereItsFormatShowsMoreMustFollowIsToldAndMarked
             EXPECT_TRUE(taken_from(got.wps, whole.wps));
         }
         if (c.route) {
-            EXPECT_NE(std::find(got.routes.begin(), got.routes.end(), c.route), got.routes.end())
-                << joined(got.routes);
+            EXPECT_NE(std::find(got.routes.begin(), got.routes.end(), c.route), got.routes.end()) << joined(got.routes);
         }
         // a plain save asks; No (and the Save As dialog cancelled) leaves the file as it is
         if (track_file) core::track_file = path(c.file);
@@ -861,12 +880,12 @@ TEST_F(LostBreaks, ALineOfBlanksOrATabAmongTheRecordsIsNothingToTellInEveryTextF
         const char *word, *file, *code;
         int from;   // the first line after which an empty line is put (the lines before are a head)
     } files[] = {
-        {"Roamkit", "w.txt", "W_CWR", 2}, {"Waypoint+", "p.txt", "W_CWR", 1}, {"PCX5", "x.wpt", "W_CW", 1},
-        {"Garlink", "w.swp", "W_CW", 1},  {"Gardown", "w.gd", "W_CWR", 1},    {"Fugawi", "f.txt", "W_CW", 1},
-        {"StreetAtlas", "s.txt", "W_CW", 1}, {"CORPSCON", "w.geo", "W_CW", 2}, {"Roamkit", "t.txt", "T_C", 2},
-        {"Waypoint+", "tp.txt", "T_C", 1}, {"PCX5", "t.trk", "T_C", 1},       {"Garlink", "t.twp", "T_C", 1},
-        {"Gardown", "t.gd", "T_C", 1},    {"Fugawi", "tf.txt", "T_C", 1},     {"StreetAtlas", "ts.txt", "T_C", 1},
-        {"Atlas", "w.bna", "W_CWR", 1},   {"Atlas", "t.bna", "T_C", 1},
+        {"Roamkit", "w.txt", "W_CWR", 2},    {"Waypoint+", "p.txt", "W_CWR", 1}, {"PCX5", "x.wpt", "W_CW", 1},
+        {"Garlink", "w.swp", "W_CW", 1},     {"Gardown", "w.gd", "W_CWR", 1},    {"Fugawi", "f.txt", "W_CW", 1},
+        {"StreetAtlas", "s.txt", "W_CW", 1}, {"CORPSCON", "w.geo", "W_CW", 2},   {"Roamkit", "t.txt", "T_C", 2},
+        {"Waypoint+", "tp.txt", "T_C", 1},   {"PCX5", "t.trk", "T_C", 1},        {"Garlink", "t.twp", "T_C", 1},
+        {"Gardown", "t.gd", "T_C", 1},       {"Fugawi", "tf.txt", "T_C", 1},     {"StreetAtlas", "ts.txt", "T_C", 1},
+        {"Atlas", "w.bna", "W_CWR", 1},      {"Atlas", "t.bna", "T_C", 1},
     };
     for (const auto& w : files) {
         SCOPED_TRACE(testing::Message() << w.word << " " << w.file);
@@ -885,8 +904,9 @@ TEST_F(LostBreaks, ALineOfBlanksOrATabAmongTheRecordsIsNothingToTellInEveryTextF
 TEST_F(LostBreaks, ACorpsconHeadLineWithALineRunIntoItKeepsTheZoneAndTheHemisphere)
 {
     {
-        const std::string text = "; CORPSCON, UTM Zone = 32\r\n; Hemisphere = SouthWPA                 ,  430657, "
-                                 "6248679\r\nWPB                 ,  431574, 6249794\r\n";
+        const std::string text =
+            "; CORPSCON, UTM Zone = 32\r\n; Hemisphere = SouthWPA                 ,  430657, "
+            "6248679\r\nWPB                 ,  431574, 6249794\r\n";
         dir.write("s.utm", text);
         Answers a;
         open("CORPSCON", "s.utm");
@@ -1050,25 +1070,58 @@ TEST_F(LostBreaks, ADamagedPlaceInATextFileTakesEveryRecordOrIsToldAndKeepsTheFi
                                         7)),
          Told},
         // a control byte inside another number field the reader takes: a time, a date, an altitude
-        {"NUL in a time", "Roamkit", "t.txt", "T_C", "", 0, replace("447431460", std::string("4474\0" "31460", 10)),
+        {"NUL in a time", "Roamkit", "t.txt", "T_C", "", 0,
+         replace("447431460", std::string("4474\0"
+                                          "31460",
+                                          10)),
          Told},
-        {"NUL in an altitude", "Roamkit", "t.txt", "T_C", "", 0, replace("\t\t100", std::string("\t\t1\0" "00", 6)),
+        {"NUL in an altitude", "Roamkit", "t.txt", "T_C", "", 0,
+         replace("\t\t100", std::string("\t\t1\0"
+                                        "00",
+                                        6)),
          Told},
-        {"NUL in a date", "OziExplorer", "w.wpt", "W_CW", "", 0, replace("38051.6", std::string("3805\0" "1.6", 8)),
+        {"NUL in a date", "OziExplorer", "w.wpt", "W_CW", "", 0,
+         replace("38051.6", std::string("3805\0"
+                                        "1.6",
+                                        8)),
          Told},
-        {"NUL in a date", "OziExplorer", "t.plt", "T_C", "", 0, replace("38051.6", std::string("3805\0" "1.6", 8)),
+        {"NUL in a date", "OziExplorer", "t.plt", "T_C", "", 0,
+         replace("38051.6", std::string("3805\0"
+                                        "1.6",
+                                        8)),
          Told},
-        {"NUL in an altitude", "OziExplorer", "t.plt", "T_C", "", 0, replace(" 328,", std::string(" 3\0" "28,", 6)),
+        {"NUL in an altitude", "OziExplorer", "t.plt", "T_C", "", 0,
+         replace(" 328,", std::string(" 3\0"
+                                      "28,",
+                                      6)),
          Told},
-        {"NUL in a date", "Waypoint+", "tp.txt", "T_C", "", 0, replace("03/05/2004", std::string("03/0\0" "5/2004", 11)),
+        {"NUL in a date", "Waypoint+", "tp.txt", "T_C", "", 0,
+         replace("03/05/2004", std::string("03/0\0"
+                                           "5/2004",
+                                           11)),
          Told},
-        {"unit separator in a date", "PCX5", "t.trk", "T_C", "", 0, replace("05-MAR-04", "05-MAR-0\x1F" "4"), Told},
-        {"DEL in a date", "PCX5", "x.wpt", "W_CW", "", 0, replace("05-MAR-04", "05-MAR-0\x7F" "4"), Told},
-        {"NUL before the year", "Gardown", "t.gd", "T_C", "", 0, replace(" 2004", std::string(" \0" "2004", 6)), Told},
+        {"unit separator in a date", "PCX5", "t.trk", "T_C", "", 0,
+         replace("05-MAR-04",
+                 "05-MAR-0\x1F"
+                 "4"),
+         Told},
+        {"DEL in a date", "PCX5", "x.wpt", "W_CW", "", 0,
+         replace("05-MAR-04",
+                 "05-MAR-0\x7F"
+                 "4"),
+         Told},
+        {"NUL before the year", "Gardown", "t.gd", "T_C", "", 0,
+         replace(" 2004", std::string(" \0"
+                                      "2004",
+                                      6)),
+         Told},
         {"NUL after the time", "Gardown", "w.gd", "W_CW", "", 0, replace(":00 2004", std::string(":00\0 2004", 9)),
          Told},
         {"NUL in the decimals of an easting", "CORPSCON", "c.utm", "", utm, 0,
-         replace(" 451139,", std::string(" 451139.\0" "4,", 11)), Told},
+         replace(" 451139,", std::string(" 451139.\0"
+                                         "4,",
+                                         11)),
+         Told},
         {"control byte after the seconds", "CORPSCON", "w.geo", "W_CW", "", 0, replace("36 00.0", "36 00.0 \x01"),
          Told},
         // CORPSCON: an all-digit name run into the zone of the head
@@ -1218,7 +1271,7 @@ TEST_F(LostBreaks, AFileCutAfterARouteNameOrInsideATrackSectionIsTold)
         EXPECT_EQ(a.told.size(), c.cut ? 1u : 0u) << joined(a.told);
         EXPECT_EQ(core::file_is_partial(path(c.file)), c.cut);
         if (!c.cut) continue;
-        EXPECT_TRUE(!a.told.empty() && test::matches_text(2535, a.told[0])) << joined(a.told);
+        EXPECT_TRUE(!a.told.empty() && test::matches_text(2536, a.told[0])) << joined(a.told);
         plain_save_keeps(c.file, track, c.text, a);
     }
 }
@@ -1327,5 +1380,3 @@ TEST_F(LostBreaks, AStreetAtlasSaveOfTextsThatReadBackAsDamagedLinesSaysSoAndLea
         EXPECT_TRUE(a.told.empty()) << joined(a.told);
     }
 }
-
-

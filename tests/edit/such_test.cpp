@@ -75,6 +75,17 @@ TEST_F(Such, SearchesMarkTheHits)
     EXPECT_EQ(core::wayp_akt, 3);
 }
 
+// The English count of hits: one hit in the singular.
+TEST_F(Such, OneHitReadsInTheSingular)
+{
+    using V = std::vector<int>;
+    const int lang = core::lang_akt;
+    core::lang_akt = 1;
+    EXPECT_EQ(search("AB", true, false, true, false, "Search for \"AB\": 1 hit."), (V{1}));
+    EXPECT_EQ(search("AB", true, true, false, false, "Search for \"AB\": 2 hits."), (V{0, 2}));
+    core::lang_akt = lang;
+}
+
 TEST_F(Such, SearchTextKeysAndOptions)
 {
     such& d = such::instance();

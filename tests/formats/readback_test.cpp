@@ -281,13 +281,13 @@ TEST_F(Readback, BnaTextsAndRecordsReadBack)
     ASSERT_EQ(job("W_CW", "Atlas", "a.bna"), "OK");
     reset_tables();
     dir().write("cut.bna", dir().read("a.bna") + "\"C     \",\"last\",1\r\n");
-    const std::string box = core::lang_text(2535, 1, formats::path_msg(path("cut.bna")), "3");
+    const std::string box = core::lang_text(2536, 1, formats::path_msg(path("cut.bna")), "3");
     job("W_O", "Atlas", "cut.bna", [&](test::Scripted& s) { s.box(box); });
     EXPECT_EQ(core::wayp_anz, 0);
 
     core::track_reset();
     dir().write("cut_t.bna", "\"Track\",\"Track\",-1 \r\n008.25000,47.50000\r\n\"Track\",\"Track\",-1 \r\n");
-    const std::string tbox = core::lang_text(2535, 1, formats::path_msg(path("cut_t.bna")), "3");
+    const std::string tbox = core::lang_text(2536, 1, formats::path_msg(path("cut_t.bna")), "3");
     job("T_O", "Atlas", "cut_t.bna", [&](test::Scripted& s) { s.box(tbox); });
     EXPECT_EQ(core::track_anz, 0);
 }

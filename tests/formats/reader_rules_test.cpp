@@ -181,7 +181,7 @@ TEST_F(ReaderRules, ATextReadThatStoppedShortOrSkippedLinesIsReadInPart)
                 };
             job("W_O", f.word, f.file, [&](test::Scripted& s) {
                 if (cancel) s.box_text(2420);
-                else s.box_text(2535);
+                else s.box_text(2536);
             });
             clock.on_read = nullptr;
             core::op_abort = false;
@@ -220,7 +220,7 @@ TEST_F(ReaderRules, ATextReadThatStoppedShortOrSkippedLinesIsReadInPart)
                 };
             job("T_O", f.word, f.file, [&](test::Scripted& s) {
                 if (cancel) s.box_text(2420);
-                else s.box_text(2535);
+                else s.box_text(2536);
             });
             clock.on_read = nullptr;
             core::op_abort = false;
@@ -260,7 +260,10 @@ TEST_F(ReaderRules, TwoRecordsRunTogetherAreADamagedLineAndTheReadIsInPart)
         add_wp("WPA", "first", {semi(47.5), semi(8.25)});
         add_wp("WPB", "second", {semi(47.6), semi(8.35)});
         add_wp("WPC", "third", {semi(47.7), semi(8.45)});
-        ASSERT_EQ(job("W_CW", f.word, f.file, [&](test::Scripted& s) { if (f.input) s.input(f.word, f.input); }),
+        ASSERT_EQ(job("W_CW", f.word, f.file,
+                      [&](test::Scripted& s) {
+                          if (f.input) s.input(f.word, f.input);
+                      }),
                   "OK");
         reset_tables();
         job("W_O", f.word, f.file);   // no box
@@ -269,7 +272,7 @@ TEST_F(ReaderRules, TwoRecordsRunTogetherAreADamagedLineAndTheReadIsInPart)
 
         merge_last_two(f.file);
         reset_tables();
-        job("W_O", f.word, f.file, [](test::Scripted& s) { s.box_text(2535); });
+        job("W_O", f.word, f.file, [](test::Scripted& s) { s.box_text(2536); });
         EXPECT_LT(core::wayp_anz, 2) << dir().read(f.file);
         EXPECT_TRUE(core::file_is_partial(path(f.file)));
         plain_save_asks_first(f.file, false);
@@ -287,9 +290,10 @@ TEST_F(ReaderRules, TwoRecordsRunTogetherAreADamagedLineAndTheReadIsInPart)
         use(0, geo::datum_wgs);
         for (int i = 0; i < 3; ++i)
             test::track_add(semi(47.5 + i / 10.0), semi(8.25 + i / 10.0), 447431400 + 60 * i, i == 0, 1, "", 100);
-        ASSERT_EQ(job("T_C", f.word, f.file, [&](test::Scripted& s) {
-                      if (std::string(f.word) == "PCX5") s.input(f.word, "2.08");
-                  }),
+        ASSERT_EQ(job("T_C", f.word, f.file,
+                      [&](test::Scripted& s) {
+                          if (std::string(f.word) == "PCX5") s.input(f.word, "2.08");
+                      }),
                   "OK");
         core::track_reset();
         job("T_O", f.word, f.file);
@@ -298,7 +302,9 @@ TEST_F(ReaderRules, TwoRecordsRunTogetherAreADamagedLineAndTheReadIsInPart)
 
         merge_last_two(f.file);
         core::track_reset();
-        job("T_O", f.word, f.file, [](test::Scripted& s) { s.box_text(2535); });
+        // a BNA track's merged line leaves its point line without a head: two lines skipped
+        const int skipped_box = std::string(f.word) == "Atlas" ? 2535 : 2536;
+        job("T_O", f.word, f.file, [skipped_box](test::Scripted& s) { s.box_text(skipped_box); });
         EXPECT_LT(core::track_anz, 2) << dir().read(f.file);
         EXPECT_TRUE(core::file_is_partial(path(f.file)));
         plain_save_asks_first(f.file, true);
@@ -313,17 +319,20 @@ TEST_F(ReaderRules, TwoRecordsRunTogetherAreADamagedLineAndTheReadIsInPart)
 // the route R1 through both and the track T1 of two points.
 TEST_F(ReaderRules, OziExplorerFilesWithTheFormatsOwnFieldsReadWhole)
 {
-    dir().write("g.wpt", "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-                         "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first with comma,0,0,0,1378,6,0,17\r\n"
-                         "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n");
-    dir().write("g.rte", "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n"
-                         "R,1,R1,,\r\n"
-                         "W,1,,1,AAA,47.500000,8.250000,,0,1,3,0,65535,,0,0\r\n"
-                         "W,1,,2,BBB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n");
-    dir().write("g.plt", "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
-                         "0,2,255,T1,0,0,2,8421376\r\n0\r\n"
-                         "47.500000,8.250000,1,1312.3,39934.4166667,,\r\n"
-                         "47.510000,8.260000,0,1315.6,39934.4173611,,\r\n");
+    dir().write("g.wpt",
+                "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+                "1,AAA,47.500000,8.250000,39934.4166667,0,1,3,0,65535,first with comma,0,0,0,1378,6,0,17\r\n"
+                "2,BBB,47.600000,8.350000,,0,1,3,0,65535,second,0,0,0,-777,6,0,17\r\n");
+    dir().write("g.rte",
+                "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n"
+                "R,1,R1,,\r\n"
+                "W,1,,1,AAA,47.500000,8.250000,,0,1,3,0,65535,,0,0\r\n"
+                "W,1,,2,BBB,47.600000,8.350000,,0,1,3,0,65535,,0,0\r\n");
+    dir().write("g.plt",
+                "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+                "0,2,255,T1,0,0,2,8421376\r\n0\r\n"
+                "47.500000,8.250000,1,1312.3,39934.4166667,,\r\n"
+                "47.510000,8.260000,0,1315.6,39934.4173611,,\r\n");
     reset_tables();
     job("W_O", "OziExplorer", "g.wpt");
     EXPECT_EQ(core::wayp_anz, 1);
@@ -350,14 +359,14 @@ TEST_F(ReaderRules, AReadThatTookNothingLeavesTheFileReadInPart)
         int box;   // the refusal
         int answer;
     } cases[] = {
-        {"W_O", "Waypoints", 2520, platform::vbOK}, {"W_O", "Roamkit", 2430, platform::vbOK},
+        {"W_O", "Waypoints", 2520, platform::vbOK},   {"W_O", "Roamkit", 2430, platform::vbOK},
         {"W_O", "OziExplorer", 2430, platform::vbOK}, {"W_O", "Waypoint+", 2430, platform::vbOK},
-        {"W_O", "PCX5", 2430, platform::vbOK},      {"W_O", "Gardown", 2430, platform::vbOK},
-        {"W_O", "Garlink", 2470, platform::vbCancel}, {"W_O", "Atlas", 2535, platform::vbOK},
-        {"T_O", "Track", 2380, platform::vbOK},     {"T_O", "Roamkit", 2430, platform::vbOK},
+        {"W_O", "PCX5", 2430, platform::vbOK},        {"W_O", "Gardown", 2430, platform::vbOK},
+        {"W_O", "Garlink", 2470, platform::vbCancel}, {"W_O", "Atlas", 2536, platform::vbOK},
+        {"T_O", "Track", 2380, platform::vbOK},       {"T_O", "Roamkit", 2430, platform::vbOK},
         {"T_O", "OziExplorer", 2430, platform::vbOK}, {"T_O", "Waypoint+", 2430, platform::vbOK},
-        {"T_O", "PCX5", 2430, platform::vbOK},      {"T_O", "Gardown", 2430, platform::vbOK},
-        {"T_O", "Garlink", 2470, platform::vbCancel}, {"T_O", "Atlas", 2535, platform::vbOK},
+        {"T_O", "PCX5", 2430, platform::vbOK},        {"T_O", "Gardown", 2430, platform::vbOK},
+        {"T_O", "Garlink", 2470, platform::vbCancel}, {"T_O", "Atlas", 2536, platform::vbOK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.word);
@@ -368,7 +377,7 @@ TEST_F(ReaderRules, AReadThatTookNothingLeavesTheFileReadInPart)
         job(c.code, c.word, "no.list", [&](test::Scripted& s) {
             s.box_text(c.box, c.answer);
             // lines skipped (2535) that were all the file held: nothing was taken, and said so
-            if (c.box == 2535) s.box_text(c.code[0] == 'T' ? 9367 : 9366);
+            if (c.box == 2536) s.box_text(c.code[0] == 'T' ? 9367 : 9366);
         });
         EXPECT_EQ(c.code[0] == 'T' ? core::track_anz : core::wayp_anz, -1);
         EXPECT_FALSE(core::read_took);

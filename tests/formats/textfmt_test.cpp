@@ -760,7 +760,7 @@ TEST_F(TextFmt, WaypointPlusReaderRules)
     expect_job(s);
     s.box_text(2450);
     // a line whose key is none of the format's may have been a record: told
-    s.box(core::lang_text(2535, 1, formats::path_msg(path("r.txt")), "6"));
+    s.box(core::lang_text(2536, 1, formats::path_msg(path("r.txt")), "6"));
     read_file("r.txt", text, "Waypoint+", s);
     ASSERT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::wayp[0].time, 0);   // month 13
@@ -875,7 +875,7 @@ TEST_F(TextFmt, Pcx5ReaderRules)
     use(0, geo::datum_wgs);
     test::Scripted s3;
     expect_job(s3);
-    s3.box(core::lang_text(2535, 1, formats::path_msg(path("b.wpt")), "3"));
+    s3.box(core::lang_text(2536, 1, formats::path_msg(path("b.wpt")), "3"));
     read_file("b.wpt",
               "U  LAT LON DM\r\n"
               "W  OK1    N4707.407   E00807.407   05-NOV-98 20:49:22 1 c\r\n"
@@ -964,7 +964,7 @@ TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
     expect_job(s);
     s.box_text(2990);   // the file names no datum
     // a line of one field has no position: skipped and reported
-    s.box(core::lang_text(2535, 1, formats::path_msg(path("f.txt")), "4"));
+    s.box(core::lang_text(2536, 1, formats::path_msg(path("f.txt")), "4"));
     read_file("f.txt", dir().read("f.txt") + "\r\nSHORT\r\n", "Fugawi", s);
     EXPECT_TRUE(s.done());
     ASSERT_EQ(core::wayp_anz, 1);
@@ -1548,7 +1548,7 @@ TEST_F(TextTrack, ALongFileIsDecodedOnlyUntilTheTableIsFull)
 
         // with room, the damaged line is reported
         read_track(c.word, c.file, text, [&](test::Scripted& s) {
-            s.box(core::lang_text(2535, 1, formats::path_msg(path(c.file)),
+            s.box(core::lang_text(2536, 1, formats::path_msg(path(c.file)),
                                   std::to_string(std::count(text.begin(), text.end(), '\n'))));
         });
         EXPECT_EQ(core::track_anz, 2);
@@ -1687,7 +1687,7 @@ TEST_F(TextTrack, GarlinkBadTimeSkipsThatLine)
         "15.259'E 04.03.05 14:30:00 \r\n";
     // the line with a time of day that is none is skipped and reported; the others are read
     read_track("Garlink", "b.twp", text,
-               [this](test::Scripted& s) { s.box(core::lang_text(2535, 1, formats::path_msg(path("b.twp")), "3")); });
+               [this](test::Scripted& s) { s.box(core::lang_text(2536, 1, formats::path_msg(path("b.twp")), "3")); });
     ASSERT_EQ(core::track_anz, 1);
     EXPECT_EQ(core::track_pts[0].time, 315619199);   // 1999-12-31 23:59:59
     EXPECT_EQ(core::track_pts[1].time, 447431400);   // 2004-03-05 14:30:00
@@ -1758,7 +1758,7 @@ TEST_F(TextFmt, GardownReaderRules)
     for (int i = 0; i < 40; ++i) add_wp("P" + std::to_string(i));
     test::Scripted s;
     expect_job(s);
-    s.box(core::lang_text(2535, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
+    s.box(core::lang_text(2536, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
     s.box(core::lang_text(9300, "Forty", 40, 30), platform::vbOK, true);
     s.box(core::lang_text(2527, formats::path_msg(path("r.gd")), "Open", 1), platform::vbOK, true);
     read_file("r.gd", text, "Gardown", s);   // no datum line: read in the format and datum now chosen
@@ -1885,7 +1885,7 @@ TEST_F(TextFmt, CorpsconGeoAndUtmAreRead)
     test::Scripted s;
     expect_job(s);
     // a line of more fields than a waypoint has is no waypoint: the next line may have run into it
-    s.box(core::lang_text(2535, 1, formats::path_msg(path("p.geo")), "4"));
+    s.box(core::lang_text(2536, 1, formats::path_msg(path("p.geo")), "4"));
     read_file("p.geo", geo, "CORPSCON", s);
     ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "PT01", kPtLat, kPtLon);   // to the 0.1" of the text
@@ -1928,7 +1928,7 @@ TEST_F(TextFmt, CorpsconUtmPointsBeyondTheGridAreReported)
     use(0, geo::datum_wgs);
     test::Scripted s2;
     expect_job(s2);
-    s2.box(core::lang_text(2535, 1, formats::path_msg(path("z.utm")), "2"));
+    s2.box(core::lang_text(2536, 1, formats::path_msg(path("z.utm")), "2"));
     s2.box_text(9366);   // the one point skipped was all: nothing taken, and said so
     read_file("z.utm", "; Coordinates, UTM Zone = 99T, metres\r\nPT01              , 479814.4, 5039007.9\r\n",
               "CORPSCON", s2);
@@ -2003,3 +2003,82 @@ TEST_F(TextFmt, CorpsconWrittenBehindTheTemplate)
 }
 
 }   // namespace
+
+// ---- counts in the reports -----------------------------------------------------------------------
+
+// What the user reads after a write, a read and a read that skipped lines, in both languages: a
+// count of one in the singular, two in the plural.
+TEST_F(TextTrack, ReportsReadOneInTheSingular)
+{
+    struct Case {
+        int lang, n;
+        const char *wp_written, *wp_read, *skipped, *track_written, *track_read;
+    };
+    const Case cases[] = {
+        {0, 1, "3 Wegpunkte und 1 Route geschrieben", "1 Wegpunkt und 0 Routen gelesen",
+         "1 Zeile der Datei # war nicht lesbar und wurde \xFC"
+         "bersprungen (Zeile 6). Alle anderen Zeilen wurden "
+         "\xFC"
+         "bernommen.",
+         "1 Trackpunkt geschrieben", "1 Trackpunkt gelesen"},
+        {0, 2, "3 Wegpunkte und 2 Routen geschrieben", "2 Wegpunkte und 0 Routen gelesen",
+         "2 Zeilen der Datei # waren nicht lesbar und wurden \xFC"
+         "bersprungen (Zeilen 6, 7). Alle anderen Zeilen "
+         "wurden \xFC"
+         "bernommen.",
+         "2 Trackpunkte geschrieben", "2 Trackpunkte gelesen"},
+        {1, 1, "3 waypoints and 1 route written", "1 waypoint and 0 routes read",
+         "1 line of the file # could not be read and was skipped (line 6). All other lines were taken.",
+         "1 track point written", "1 track point read"},
+        {1, 2, "3 waypoints and 2 routes written", "2 waypoints and 0 routes read",
+         "2 lines of the file # could not be read and were skipped (lines 6, 7). All other lines were taken.",
+         "2 track points written", "2 track points read"},
+    };
+    const std::string head = "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+    const std::string good = "1,GOOD  , 47.00000, 008.00000, 32873.5 , 0 , 1, 3, 0, 0,fine, 0, 0, 0, 328\r\n";
+    const std::string bad = "2,SHORT , 47.5\r\n";
+    const int lang = core::lang_akt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lang) + "/" + std::to_string(c.n));
+        core::lang_akt = c.lang;
+
+        // the list with its routes written
+        reset_tables();
+        source_list();
+        if (c.n == 2) add_route("Back", "GAMMA $ALPHA $");
+        write_list("OziExplorer", "c.wpt", "WR");
+        EXPECT_EQ(app::Op2::instance().anz_text(), c.wp_written);
+
+        // a file with as many good lines as the count read
+        reset_tables();
+        {
+            test::Scripted s;
+            expect_job(s);
+            read_file("g.wpt", head + good + (c.n == 2 ? good : ""), "OziExplorer", s);
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(app::Op2::instance().anz_text(), c.wp_read);
+
+        // a file with as many damaged lines as the count: told in a box
+        reset_tables();
+        {
+            std::string box = c.skipped;
+            box.replace(box.find('#'), 1, formats::path_msg(path("b.wpt")));
+            test::Scripted s;
+            expect_job(s);
+            s.box(box);
+            read_file("b.wpt", head + good + bad + (c.n == 2 ? bad : ""), "OziExplorer", s);
+            EXPECT_TRUE(s.done());
+        }
+
+        // a track of as many points written and read back
+        core::track_reset();
+        for (int k = 0; k < c.n; ++k)
+            test::track_add(semi(47.5 + k * 0.01), semi(8.25), 447431400 + 60 * k, k == 0, 0, "", 100);
+        write_track("OziExplorer", "t.plt");
+        EXPECT_EQ(app::Op2::instance().anz_text(), c.track_written);
+        read_track("OziExplorer", "t.plt", dir().read("t.plt"));
+        EXPECT_EQ(app::Op2::instance().anz_text(), c.track_read);
+    }
+    core::lang_akt = lang;
+}

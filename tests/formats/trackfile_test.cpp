@@ -340,7 +340,7 @@ TEST_F(TrackFile, MarkedSectionWritesExactlyItsPoints)
     core::track_sel_from = core::track_sel_to = 5;
     EXPECT_EQ(write("B"), "");
     EXPECT_EQ(get().size(), head(203, "").size() + 18);   // one record without text
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2490, 1));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2491, 1));
 }
 
 TEST_F(TrackFile, ALayoutChangeInsideTheFileIsFoundByReadingAgain)

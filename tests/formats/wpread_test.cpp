@@ -86,7 +86,7 @@ TEST_F(WpRead, FileIntoEmptyListSetsHeaderValuesAndFillsTheTables)
     EXPECT_EQ(core::massstab, 25000);
     EXPECT_EQ(lw.titel, "Alpine huts");
     EXPECT_FALSE(core::wayp_changed);
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2530, 2, 1));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2532, 2, 1));
     EXPECT_EQ(core::wayp_akt, 0);
     EXPECT_EQ(lw.current, 0);
     EXPECT_EQ(list.sorts, 1);
@@ -277,7 +277,7 @@ TEST_F(WpRead, AppendedBlocksAreOfferedOneByOne)
     }
     EXPECT_EQ(core::wayp_anz, 0);   // reading stopped at the block; the normal end followed
     EXPECT_FALSE(core::wayp_changed);
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2530, 1, 0));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2531, 1, 0));
     EXPECT_EQ(list.sorts, 1);
 }
 
@@ -512,8 +512,8 @@ TEST_F(WpRead, RecordsBeyondThePolesAreDamageNotWaypoints)
     struct Case {
         const char* what;
         std::string bytes;
-        int kept;             // waypoints before the damage
-        bool append = false;  // the damage lies in an appended block
+        int kept;              // waypoints before the damage
+        bool append = false;   // the damage lies in an appended block
     };
     std::vector<Case> cases;
     {

@@ -1,5 +1,6 @@
 // The waypoint file writing job with the own binary file: the golden file, option letters,
 // appended blocks, cancel and failed writes.
+#include "core/count_text.h"
 #include "formats/selfil.h"
 #include "formats/wpfile.h"
 #include "formats/wpjobs.h"
@@ -9,6 +10,7 @@
 #include "wp_bytes.h"
 
 #include <QListWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,7 +147,7 @@ TEST_F(WpWrite, MarkedWaypointsAndTheWaypointsOfEveryRoute)
     EXPECT_EQ(names, "M1    |M2    |R1    |R2    |R3    |");
     EXPECT_NE(out.find("RLoop"), std::string::npos);
     // the count, then what the file lacks and why
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 5, 1) + core::crlf +
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2582, 5, 1) + core::crlf +
                                                    core::lang_text(9430, "out.wp") + core::crlf +
                                                    core::lang_text(9431, 2, 7));
 }
@@ -250,7 +252,7 @@ TEST_F(WpWrite, SingleWaypointShowsNoCountWhileWriting)
     expect_job(s);
     EXPECT_EQ(run_write("WR", s), "OK");
     EXPECT_EQ(app::Op::instance().anz_text(), "");
-    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2580, 1, 0));
+    EXPECT_EQ(app::Op2::instance().anz_text(), core::lang_text(2581, 1, 0));
 }
 
 TEST_F(WpWrite, CancelWritesNothingAndReportsNoSuccess)
@@ -297,7 +299,10 @@ TEST_F(WpWrite, OnlyASaveOfEverythingCountsAsTheListSaved)
         // the count, and after it what a part lacks (an added block is told by the save command)
         const std::string report = app::Op2::instance().anz_text();
         const size_t nl = report.find(core::crlf);
-        EXPECT_TRUE(test::matches_text(2580, report.substr(0, nl)));
+        const std::string counts = report.substr(0, nl);
+        EXPECT_TRUE(std::any_of(core::wp_rou_written_texts.begin(), core::wp_rou_written_texts.end(), [&](int t) {
+            return test::matches_text(t, counts);
+        })) << counts;
         // (the golden list's waypoints all stand in its routes: without the routes the file lacks them)
         const bool part = std::string(c.options).find_first_of("RAU") == std::string::npos;
         if (part) {

@@ -274,7 +274,7 @@ TEST_F(TrackXfer, AnXferCmpltSentAgainAfterAGarbledAckIsAnswered)
     sim->set_garbled_resend(true);
     sim->garble_acks(5);   // product data, array, Records, the point, then Xfer_Cmplt's ACK
     rlink::G_T_Lesen();
-    EXPECT_EQ(result(), core::lang_text(2410, 1));
+    EXPECT_EQ(result(), core::lang_text(2411, 1));
     const double end = clock.t + 10.0;   // the receiver's time-out several times over
     while (clock.t < end) clock.wait(end - clock.t);
     EXPECT_EQ(sim->resent(), 1);
