@@ -5,7 +5,7 @@
 
 namespace vb {
 
-// The value of a decimal number text as strtod reads it in the C locale, whatever the locale
+// The value of a decimal number text read with a point, whatever the locale
 // of the process: an optional sign, digits with "." as the decimal point and an optional
 // exponent "e"/"E"; it stops at the first other character, no number reads 0; a value beyond a
 // double reads as an infinity of its sign, one below the smallest as zero. Every number read

@@ -174,7 +174,7 @@ TEST_F(AccessKeys, EachKeyLeadsToOneControlPerWindowInEachLanguageAndEnglishShow
     // names, not words: the receiver's make as the menu bar names it and the default profile
     language_names.insert({"&Garmin", "Standard"});
     // German captions of the windows' design that share a key with another designed caption;
-    // they stay as designed (the English ones are free and do not)
+    // they keep their German captions (the English ones are free and do not)
     const std::set<QString> designed_pairs = {
         "&entfernen|Route &einf\u00fcgen...",
         "an &beliebiger Stelle|der &Beschreibung",
