@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and its tests once more with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-asan/ (Debug at -O1, through ccache, without the benchmarks, which ctest does not run)
+# into build-asan/ (the program's code at -O1 with assertions, the test code as in build/, through
+# ccache, without the benchmarks, which ctest does not run)
 # and runs the tests there. Every finding ends the test program with an error, so one report fails
 # the run. lsan.supp holds the only suppressions: leaks inside Qt's and fontconfig's own code.
 # SANITIZE_JOBS sets the parallelism of ctest (default: the number of cores).
@@ -17,7 +18,6 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # still reached through the heap.
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
 # Set here too: the build lists the test cases by running the test programs.
-roamkit_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DROAMKIT_SANITIZE=ON \
-  -DROAMKIT_BENCH=OFF
+roamkit_build build-asan -DROAMKIT_SANITIZE=ON -DROAMKIT_BENCH=OFF
 export QT_QPA_PLATFORM=offscreen
 cd build-asan && ctest -j "${SANITIZE_JOBS:-$(nproc)}" --output-on-failure --timeout 600
