@@ -9,7 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +101,58 @@ void BM_PictureWholeBigJpegAgain(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(map::picture_whole(jpeg.path.string()));
 }
 BENCHMARK(BM_PictureWholeBigJpegAgain)->Unit(benchmark::kMicrosecond);
+
+// An 8000 x 6000 scan as a JPEG (quality 90, MCUs of 16 x 16 pixels) with a restart marker
+// after every row of MCUs (`jpegtran -restart 1`: 375 intervals of 500 MCUs) and a stray byte
+// before each of its first `stray` restart markers, in a file of its own for the run. Not made
+// where jpegtran is missing.
+struct RestartJpeg {
+    std::filesystem::path path;
+    bool made = false;
+    explicit RestartJpeg(size_t stray)
+    {
+        const std::string stem =
+            (std::filesystem::temp_directory_path() / ("map_layers_bench_" + std::to_string(::getpid()))).string();
+        path = stem + "_rst.jpg";
+        const std::string plain = stem + "_plain.jpg";
+        scan(8000, 6000).save(QString::fromStdString(plain), "JPG", 90);
+        made = std::system(("jpegtran -restart 1 -outfile '" + path.string() + "' '" + plain + "'").c_str()) == 0;
+        std::filesystem::remove(plain);
+        std::ifstream in(path, std::ios::binary);
+        std::string j((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<size_t> rst;
+        for (size_t i = j.find("\xFF\xDA"); made && i + 1 < j.size(); ++i)
+            if (uint8_t(j[i]) == 0xFF && uint8_t(j[i + 1]) >= 0xD0 && uint8_t(j[i + 1]) <= 0xD7) rst.push_back(i);
+        made = made && rst.size() == 374;
+        for (size_t k = std::min(stray, rst.size()); k-- > 0;) j.insert(rst[k], "\x12");
+        std::ofstream(path, std::ios::binary) << j;
+    }
+    ~RestartJpeg() { std::filesystem::remove(path); }
+};
+
+// The check's first look at that JPEG: the decoder's first warning is of bytes left over before a
+// restart marker, so each restart interval is decoded on its own (one stray byte; one before
+// every restart marker).
+void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
+{
+    const RestartJpeg jpeg(size_t(state.range(0)));
+    if (!jpeg.made) {
+        state.SkipWithError("jpegtran did not make the JPEG with restart markers");
+        return;
+    }
+    state.counters["MB"] = double(std::filesystem::file_size(jpeg.path)) / 1e6;
+    auto t = std::filesystem::last_write_time(jpeg.path);
+    bool whole = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t += std::chrono::seconds(1);
+        std::filesystem::last_write_time(jpeg.path, t);
+        state.ResumeTiming();
+        whole = whole && map::picture_whole(jpeg.path.string());
+    }
+    if (!whole) state.SkipWithError("the JPEG was judged cut");
+}
+BENCHMARK(BM_PictureWholeRestartJpegFirstLook)->Arg(1)->Arg(374)->Unit(benchmark::kMillisecond);
 
 // A GIF of 1500 x 1500 pixels whose picture data comes in sub-blocks of one byte each (each a
 // count of 1 and its byte): the codes are all literal (9 bits, a clear code every 254 codes so
