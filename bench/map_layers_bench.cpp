@@ -130,9 +130,9 @@ struct RestartJpeg {
     ~RestartJpeg() { std::filesystem::remove(path); }
 };
 
-// The check's first look at that JPEG: the decoder's first warning is of bytes left over before a
-// restart marker, so each restart interval is decoded on its own (one stray byte; one before
-// every restart marker).
+// The check's first look at that JPEG: without stray bytes, one decoding at 1/8; with one stray
+// byte, or one before every restart marker, the decoder's first warning is of bytes left over
+// before a restart marker, and each restart interval is then decoded on its own as well.
 void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
 {
     const RestartJpeg jpeg(size_t(state.range(0)));
@@ -152,7 +152,7 @@ void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
     }
     if (!whole) state.SkipWithError("the JPEG was judged cut");
 }
-BENCHMARK(BM_PictureWholeRestartJpegFirstLook)->Arg(1)->Arg(374)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureWholeRestartJpegFirstLook)->Arg(0)->Arg(1)->Arg(374)->Unit(benchmark::kMillisecond);
 
 // A GIF of 1500 x 1500 pixels whose picture data comes in sub-blocks of one byte each (each a
 // count of 1 and its byte): the codes are all literal (9 bits, a clear code every 254 codes so

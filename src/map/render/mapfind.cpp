@@ -725,11 +725,13 @@ int jpeg_intervals_whole(const QByteArray& s)
 // odd colour transform) and without the bytes between segments. Bytes left over before a marker
 // (after the blocks they follow were decoded: at the end of a scan or before a restart marker)
 // are told when the decoder reaches that marker; before the end marker they are the last thing
-// it reads. Before any other marker they would hide what follows, so they are found and taken
-// off, and the decoder is asked again: the first marker with bytes before it is the first at
-// which the stream, cut there and ended by an end marker, shows them. A file without its end
-// marker is given one, and must hold every scan its frame needs. A picture is refused only for a
-// warning of lost pixels, or when no picture comes out at all.
+// it reads. Before a restart marker of a sequential frame with one scan, each restart interval
+// is judged alone (`jpeg_intervals_whole`). Before any other marker they would hide what
+// follows, so they are found and taken off, and the decoder is asked again: the first marker
+// with bytes before it is the first at which the stream, cut there and ended by an end marker,
+// shows them (in other frames, a place not found leaves the judgement to the reader). A file
+// without its end marker is given one, and must hold every scan its frame needs. A picture is
+// refused only for a warning of lost pixels, or when no picture comes out at all.
 bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
 {
     std::ifstream in(fs::path(path), std::ios::binary);
