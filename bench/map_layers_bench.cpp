@@ -102,6 +102,24 @@ void BM_PictureWholeBigJpegAgain(benchmark::State& state)
 }
 BENCHMARK(BM_PictureWholeBigJpegAgain)->Unit(benchmark::kMicrosecond);
 
+// The check's first look at `path` at every iteration (the file's time is set anew before each,
+// so no judgement kept from the last one counts), its size in MB beside the time; `cut` is the
+// error when it is judged cut.
+void first_looks(benchmark::State& state, const std::filesystem::path& path, const char* cut)
+{
+    state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+    auto t = std::filesystem::last_write_time(path);
+    bool whole = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t += std::chrono::seconds(1);
+        std::filesystem::last_write_time(path, t);
+        state.ResumeTiming();
+        whole = whole && map::picture_whole(path.string());
+    }
+    if (!whole) state.SkipWithError(cut);
+}
+
 // An 8000 x 6000 scan as a JPEG (quality 90, MCUs of 16 x 16 pixels) with a restart marker
 // after every row of MCUs (`jpegtran -restart 1`: 375 intervals of 500 MCUs) and a stray byte
 // before each of its first `stray` restart markers, in a file of its own for the run. Not made
@@ -140,17 +158,7 @@ void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
         state.SkipWithError("jpegtran did not make the JPEG with restart markers");
         return;
     }
-    state.counters["MB"] = double(std::filesystem::file_size(jpeg.path)) / 1e6;
-    auto t = std::filesystem::last_write_time(jpeg.path);
-    bool whole = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        t += std::chrono::seconds(1);
-        std::filesystem::last_write_time(jpeg.path, t);
-        state.ResumeTiming();
-        whole = whole && map::picture_whole(jpeg.path.string());
-    }
-    if (!whole) state.SkipWithError("the JPEG was judged cut");
+    first_looks(state, jpeg.path, "the JPEG was judged cut");
 }
 BENCHMARK(BM_PictureWholeRestartJpegFirstLook)->Arg(0)->Arg(1)->Arg(374)->Unit(benchmark::kMillisecond);
 
@@ -194,17 +202,7 @@ struct OneByteGif {
 void BM_PictureWholeOneByteGifFirstLook(benchmark::State& state)
 {
     const OneByteGif gif;
-    state.counters["MB"] = double(std::filesystem::file_size(gif.path)) / 1e6;
-    auto t = std::filesystem::last_write_time(gif.path);
-    bool whole = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        t += std::chrono::seconds(1);
-        std::filesystem::last_write_time(gif.path, t);
-        state.ResumeTiming();
-        whole = whole && map::picture_whole(gif.path.string());
-    }
-    if (!whole) state.SkipWithError("the GIF was judged cut");
+    first_looks(state, gif.path, "the GIF was judged cut");
 }
 BENCHMARK(BM_PictureWholeOneByteGifFirstLook)->Unit(benchmark::kMillisecond);
 
