@@ -766,14 +766,17 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 // left over, and so are the next many. Whole, it is drawn (its pixels are those of the file
 // without the stray bytes, as djpeg decodes both), and so it is with a stray byte before every
 // one of its 168 restart markers, or before three of them (djpeg's pixels again those of the
-// file; it warns of 2 bytes before the 78th and 1 before the 99th marker). Cut 10 bytes after the 40th restart marker and closed by an end
-// marker, it is not drawn, and the status line names it; nor with the first byte after its 100th
-// restart marker taken out, or that marker taken out with the coded data after it (`djpeg -v -v
-// -v`, which tells every warning, says "premature end of data segment" of the first and "found
-// marker 0xd4 instead of RST3" of the second, after the stray bytes). Judged by the painted pixels
-// below the cut. Before, the decoder told the bytes left over not where they lie but summed at a
-// later restart marker: the search for their place found none, and the cut picture was drawn
-// grey with no word, or it took off bytes at the wrong place and refused the whole picture.
+// file; it warns of 2 bytes before the 78th and 1 before the 99th marker). It is not drawn, and
+// the status line names it, when cut 10 bytes after the 40th restart marker and closed by an end
+// marker; when cut just before its 27th restart marker with a stray byte before each of the
+// first 27 (the decoder tells all 27 bytes before the end marker); with the first byte after its
+// 100th restart marker taken out; or with that marker taken out with the coded data after it
+// (`djpeg -v -v -v`, which tells every warning, says "premature end of data segment" of the
+// third and "found marker 0xd4 instead of RST3" of the fourth, after the stray bytes). Judged by
+// the painted pixels below the cut. Before, the decoder told the bytes left over not where they
+// lie but summed at a later marker: the search for their place found none, or none was looked for
+// before the end marker, and the cut picture was drawn grey with no word; or the search took
+// bytes off at the wrong place and refused the whole picture.
 TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
 {
     std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / "restart1b.jpg", std::ios::binary);
@@ -801,6 +804,8 @@ TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
     } cases[] = {
         {"a stray byte before each of 40 restart markers", stray, true},
         {"the same cut after the 40th restart marker, then an end marker", cut, false},
+        {"a stray byte before each of 27 restart markers, cut before the 27th, then an end marker",
+         stray_bytes(jpg, rst, 27).substr(0, rst[26] + 27) + "\xFF\xD9", false},
         {"a stray byte before every restart marker", stray_bytes(jpg, rst, 168), true},
         {"a stray byte before the 9th, the 78th and the 99th restart marker", three, true},
         {"40 stray bytes, the first byte after the 100th restart marker taken out", stray_bytes(holed, rst, 40), false},

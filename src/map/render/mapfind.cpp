@@ -725,13 +725,14 @@ int jpeg_intervals_whole(const QByteArray& s)
 // odd colour transform) and without the bytes between segments. Bytes left over before a marker
 // (after the blocks they follow were decoded: at the end of a scan or before a restart marker)
 // are told when the decoder reaches that marker; before the end marker they are the last thing
-// it reads. Before a restart marker of a sequential frame with one scan, each restart interval
-// is judged alone (`jpeg_intervals_whole`). Before any other marker they would hide what
-// follows, so they are found and taken off, and the decoder is asked again: the first marker
-// with bytes before it is the first at which the stream, cut there and ended by an end marker,
-// shows them (in other frames, a place not found leaves the judgement to the reader). A file
-// without its end marker is given one, and must hold every scan its frame needs. A picture is
-// refused only for a warning of lost pixels, or when no picture comes out at all.
+// it reads. Before a restart marker (or the end marker, where the decoder may sum them) of a
+// sequential frame with one scan, each restart interval is judged alone (`jpeg_intervals_whole`).
+// Before any other marker they would hide what follows, so they are found and taken off, and the
+// decoder is asked again: the first marker with bytes before it is the first at which the
+// stream, cut there and ended by an end marker, shows them (in other frames, a place not found
+// leaves the judgement to the reader). A file without its end marker is given one, and must hold
+// every scan its frame needs. A picture is refused only for a warning of lost pixels, or when no
+// picture comes out at all.
 bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
 {
     std::ifstream in(fs::path(path), std::ios::binary);
@@ -772,11 +773,13 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
     for (int round = 0; round < 32; ++round) {
         JpegWarning w;
         if (!first(s.size(), w) || w.damage) return false;
-        if (w.extra == 0 || w.marker == 0xD9) return true;
-        if (w.marker >= 0xD0 && w.marker <= 0xD7) {
+        if (w.extra == 0) return true;
+        // bytes before restart markers may also be told summed at the end marker
+        if (w.marker == 0xD9 || (w.marker >= 0xD0 && w.marker <= 0xD7)) {
             const int by_interval = jpeg_intervals_whole(s);
             if (by_interval >= 0) return by_interval == 1;
         }
+        if (w.marker == 0xD9) return true;
         std::vector<JpegMark> marks;
         for (const JpegMark& m : jpeg_marks(s))
             if (m.code == w.marker && m.at >= clean) marks.push_back(m);
