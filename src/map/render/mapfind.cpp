@@ -642,17 +642,18 @@ std::vector<JpegMark> jpeg_marks(const QByteArray& s)
     return marks;
 }
 
-// A sequential frame whose one scan holds all its components, coded in restart intervals, judged
-// interval by interval. The decoder tells bytes left over before restart markers not where they
-// lie but summed at some later marker (its entropy decoder takes them into its bit buffer and
-// counts them at a restart), and a stream cut at a restart marker warns of the marker found
-// instead, so their place cannot be found; and as it passes on only its first warning, lost
-// pixels after them would go untold. A restart resets the decoder (the DC predictions), so each
-// interval's coded data decodes alone as a JPEG of its own: the stream's segments before the scan
-// with a frame of the same components and sampling sized to the interval's MCUs in one row, the
-// scan header, the interval's data and an end marker, before which bytes left over are harmless.
-// The scan must hold the restart markers of every interval its frame needs. 1 whole, 0 cut, -1
-// for another kind of stream or an interval wider than a frame can be (judged as before).
+// A sequential Huffman-coded frame whose one scan holds all its components, coded in restart
+// intervals, judged interval by interval. The decoder tells bytes left over before restart
+// markers not where they lie but summed at some later marker (its entropy decoder takes them into
+// its bit buffer and counts them at a restart), and a stream cut at a restart marker warns of the
+// marker found instead, so their place cannot be found; and as it passes on only its first
+// warning, lost pixels after them would go untold. A restart resets the decoder (the DC
+// predictions), so each interval's coded data decodes alone as a JPEG of its own: the stream's
+// segments before the scan with a frame of the same components and sampling sized to the
+// interval's MCUs in one row, the scan header, the interval's data and an end marker, before
+// which bytes left over are harmless. The scan must hold the restart markers of every interval
+// its frame needs. 1 whole, 0 cut, -1 for another kind of stream or an interval wider than a
+// frame can be (judged as before).
 int jpeg_intervals_whole(const QByteArray& s)
 {
     const auto u = [&](qsizetype i) { return i < s.size() ? int(uint8_t(s[i])) : 0; };
@@ -675,7 +676,7 @@ int jpeg_intervals_whole(const QByteArray& s)
         } else if (scan < 0 && code == 0xDD) {
             ri = u(c + 3) << 8 | u(c + 4);
         } else if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
-            if (frame >= 0 || scan >= 0 || !(code == 0xC0 || code == 0xC1 || code == 0xC9)) return -1;
+            if (frame >= 0 || scan >= 0 || !(code == 0xC0 || code == 0xC1)) return -1;
             frame = c;
         }
     }
