@@ -9,7 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +102,66 @@ void BM_PictureWholeBigJpegAgain(benchmark::State& state)
 }
 BENCHMARK(BM_PictureWholeBigJpegAgain)->Unit(benchmark::kMicrosecond);
 
+// The check's first look at `path` at every iteration (the file's time is set anew before each,
+// so no judgement kept from the last one counts), its size in MB beside the time; `cut` is the
+// error when it is judged cut.
+void first_looks(benchmark::State& state, const std::filesystem::path& path, const char* cut)
+{
+    state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+    auto t = std::filesystem::last_write_time(path);
+    bool whole = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t += std::chrono::seconds(1);
+        std::filesystem::last_write_time(path, t);
+        state.ResumeTiming();
+        whole = whole && map::picture_whole(path.string());
+    }
+    if (!whole) state.SkipWithError(cut);
+}
+
+// An 8000 x 6000 scan as a JPEG (quality 90, MCUs of 16 x 16 pixels) with a restart marker
+// after every row of MCUs (`jpegtran -restart 1`: 375 intervals of 500 MCUs) and a stray byte
+// before each of its first `stray` restart markers, in a file of its own for the run. Not made
+// where jpegtran is missing.
+struct RestartJpeg {
+    std::filesystem::path path;
+    bool made = false;
+    explicit RestartJpeg(size_t stray)
+    {
+        const std::string stem =
+            (std::filesystem::temp_directory_path() / ("map_layers_bench_" + std::to_string(::getpid()))).string();
+        path = stem + "_rst.jpg";
+        const std::string plain = stem + "_plain.jpg";
+        scan(8000, 6000).save(QString::fromStdString(plain), "JPG", 90);
+        made = std::system(("jpegtran -restart 1 -outfile '" + path.string() + "' '" + plain + "'").c_str()) == 0;
+        std::filesystem::remove(plain);
+        std::ifstream in(path, std::ios::binary);
+        std::string j((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<size_t> rst;
+        for (size_t i = j.find("\xFF\xDA"); made && i + 1 < j.size(); ++i)
+            if (uint8_t(j[i]) == 0xFF && uint8_t(j[i + 1]) >= 0xD0 && uint8_t(j[i + 1]) <= 0xD7) rst.push_back(i);
+        made = made && rst.size() == 374;
+        for (size_t k = std::min(stray, rst.size()); k-- > 0;) j.insert(rst[k], "\x12");
+        std::ofstream(path, std::ios::binary) << j;
+    }
+    ~RestartJpeg() { std::filesystem::remove(path); }
+};
+
+// The check's first look at that JPEG: without stray bytes, one decoding at 1/8; with one stray
+// byte, or one before every restart marker, the decoder's first warning is of bytes left over
+// before a restart marker, and each restart interval is then decoded on its own as well.
+void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
+{
+    const RestartJpeg jpeg(size_t(state.range(0)));
+    if (!jpeg.made) {
+        state.SkipWithError("jpegtran did not make the JPEG with restart markers");
+        return;
+    }
+    first_looks(state, jpeg.path, "the JPEG was judged cut");
+}
+BENCHMARK(BM_PictureWholeRestartJpegFirstLook)->Arg(0)->Arg(1)->Arg(374)->Unit(benchmark::kMillisecond);
+
 // A GIF of 1500 x 1500 pixels whose picture data comes in sub-blocks of one byte each (each a
 // count of 1 and its byte): the codes are all literal (9 bits, a clear code every 254 codes so
 // the table never grows a bit), about 2.5 MB of codes in 5 MB of file.
@@ -137,17 +202,7 @@ struct OneByteGif {
 void BM_PictureWholeOneByteGifFirstLook(benchmark::State& state)
 {
     const OneByteGif gif;
-    state.counters["MB"] = double(std::filesystem::file_size(gif.path)) / 1e6;
-    auto t = std::filesystem::last_write_time(gif.path);
-    bool whole = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        t += std::chrono::seconds(1);
-        std::filesystem::last_write_time(gif.path, t);
-        state.ResumeTiming();
-        whole = whole && map::picture_whole(gif.path.string());
-    }
-    if (!whole) state.SkipWithError("the GIF was judged cut");
+    first_looks(state, gif.path, "the GIF was judged cut");
 }
 BENCHMARK(BM_PictureWholeOneByteGifFirstLook)->Unit(benchmark::kMillisecond);
 

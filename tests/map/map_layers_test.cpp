@@ -764,13 +764,20 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 // restart1b.jpg, its README gives the commands; the green band over blue #0000C0) and one stray
 // byte put before each of its first 40 restart markers: the decoder's first warning is of bytes
 // left over, and so are the next many. Whole, it is drawn (its pixels are those of the file
-// without the stray bytes, as djpeg decodes both); cut 10 bytes after the 40th restart marker and
-// closed by an end marker, it is not drawn, and the status line names it. Judged by the painted
-// pixels below the cut. Disabled: it fails today. The decoder tells the bytes left over at most
-// restart markers not where they lie but summed at a later marker (here 27 before the 27th), and
-// a stream cut at a restart marker warns of the marker found instead, so the search for the
-// place finds none and the cut picture is drawn grey with no word.
-TEST_F(MapPictures, DISABLED_ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
+// without the stray bytes, as djpeg decodes both), and so it is with a stray byte before every
+// one of its 168 restart markers, or before three of them (djpeg's pixels again those of the
+// file; it warns of 2 bytes before the 78th and 1 before the 99th marker). It is not drawn, and
+// the status line names it, when cut 10 bytes after the 40th restart marker and closed by an end
+// marker; when cut just before its 27th restart marker with a stray byte before each of the
+// first 27 (the decoder tells all 27 bytes before the end marker); with the first byte after its
+// 100th restart marker taken out; or with that marker taken out with the coded data after it
+// (`djpeg -v -v -v`, which tells every warning, says "premature end of data segment" of the
+// third and "found marker 0xd4 instead of RST3" of the fourth, after the stray bytes). Judged by
+// the painted pixels below the cut. Before, the decoder told the bytes left over not where they
+// lie but summed at a later marker: the search for their place found none, or none was looked for
+// before the end marker, and the cut picture was drawn grey with no word; or the search took
+// bytes off at the wrong place and refused the whole picture.
+TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
 {
     std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / "restart1b.jpg", std::ios::binary);
     const std::string jpg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -778,9 +785,17 @@ TEST_F(MapPictures, DISABLED_ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsP
     for (size_t i = 0; i + 1 < jpg.size(); ++i)
         if (uint8_t(jpg[i]) == 0xFF && uint8_t(jpg[i + 1]) >= 0xD0 && uint8_t(jpg[i + 1]) <= 0xD7) rst.push_back(i);
     ASSERT_EQ(rst.size(), 168u);
-    std::string stray = jpg;
-    for (size_t k = 40; k-- > 0;) stray.insert(rst[k], "\x12");
+    // a stray byte before each of the first `n` restart markers of `j`, whose markers lie at `at`
+    const auto stray_bytes = [](std::string j, const std::vector<size_t>& at, size_t n) {
+        for (size_t k = n; k-- > 0;) j.insert(at[k], "\x12");
+        return j;
+    };
+    const std::string stray = stray_bytes(jpg, rst, 40);
     const std::string cut = stray.substr(0, rst[39] + 40 + 10) + "\xFF\xD9";
+    std::string three = jpg, holed = jpg, gone = jpg;
+    for (const size_t k : {98, 77, 8}) three.insert(rst[k], "\x12");
+    holed.erase(rst[99] + 2, 1);
+    gone.erase(rst[99], rst[100] - rst[99]);
     cal("b.cal", 47.0, 8.0, 47.1, 8.15);
     const struct {
         const char* what;
@@ -789,6 +804,12 @@ TEST_F(MapPictures, DISABLED_ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsP
     } cases[] = {
         {"a stray byte before each of 40 restart markers", stray, true},
         {"the same cut after the 40th restart marker, then an end marker", cut, false},
+        {"a stray byte before each of 27 restart markers, cut before the 27th, then an end marker",
+         stray_bytes(jpg, rst, 27).substr(0, rst[26] + 27) + "\xFF\xD9", false},
+        {"a stray byte before every restart marker", stray_bytes(jpg, rst, 168), true},
+        {"a stray byte before the 9th, the 78th and the 99th restart marker", three, true},
+        {"40 stray bytes, the first byte after the 100th restart marker taken out", stray_bytes(holed, rst, 40), false},
+        {"40 stray bytes, the 100th restart marker and its data taken out", stray_bytes(gone, rst, 40), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -642,6 +642,82 @@ std::vector<JpegMark> jpeg_marks(const QByteArray& s)
     return marks;
 }
 
+// A sequential Huffman-coded frame whose one scan holds all its components, coded in restart
+// intervals, judged interval by interval. The decoder tells bytes left over before restart
+// markers not where they lie but summed at some later marker (its entropy decoder takes them into
+// its bit buffer and counts them at a restart), and a stream cut at a restart marker warns of the
+// marker found instead, so their place cannot be found; and as it passes on only its first
+// warning, lost pixels after them would go untold. A restart resets the decoder (the DC
+// predictions), so each interval's coded data decodes alone as a JPEG of its own: the stream's
+// segments before the scan with a frame of the same components and sampling sized to the
+// interval's MCUs in one row, the scan header, the interval's data and an end marker, before
+// which bytes left over are harmless. The scan must hold the restart markers of every interval
+// its frame needs. 1 whole, 0 cut, -1 for another kind of stream or an interval wider than a
+// frame can be (judged as before).
+int jpeg_intervals_whole(const QByteArray& s)
+{
+    const auto u = [&](qsizetype i) { return i < s.size() ? int(uint8_t(s[i])) : 0; };
+    const std::vector<JpegMark> marks = jpeg_marks(s);
+    const auto code_at = [&](const JpegMark& m) {   // where a marker's code lies, after its fill bytes
+        qsizetype c = m.at;
+        while (u(c) == 0xFF) ++c;
+        return c;
+    };
+    const auto rst = [](int code) { return code >= 0xD0 && code <= 0xD7; };
+    qsizetype frame = -1, scan = -1;   // where the codes of the frame header and of the scan header lie
+    size_t scan_mark = 0;
+    int ri = 0;   // MCUs per restart interval
+    for (size_t k = 0; k < marks.size(); ++k) {
+        const int code = marks[k].code;
+        const qsizetype c = code_at(marks[k]);
+        if (code == 0xDA) {
+            if (scan >= 0) return -1;   // more than one scan
+            scan = c, scan_mark = k;
+        } else if (scan < 0 && code == 0xDD) {
+            ri = u(c + 3) << 8 | u(c + 4);
+        } else if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+            if (frame >= 0 || scan >= 0 || !(code == 0xC0 || code == 0xC1)) return -1;
+            frame = c;
+        }
+    }
+    if (frame < 0 || scan < 0 || ri == 0) return -1;
+    const int height = u(frame + 4) << 8 | u(frame + 5), width = u(frame + 6) << 8 | u(frame + 7);
+    const int nf = u(frame + 8);
+    int hmax = 1, vmax = 1;
+    for (int i = 0; i < nf; ++i) {
+        hmax = std::max(hmax, u(frame + 10 + 3 * i) >> 4);
+        vmax = std::max(vmax, u(frame + 10 + 3 * i) & 15);
+    }
+    if ((u(frame + 1) << 8 | u(frame + 2)) < 8 + 3 * nf || u(scan + 3) != nf || width == 0 || height == 0) return -1;
+    // an MCU: one block of a single component, else the blocks of each component's sampling
+    const int mw = nf > 1 ? 8 * hmax : 8, mh = nf > 1 ? 8 * vmax : 8;
+    const int64_t mcus = int64_t((width + mw - 1) / mw) * ((height + mh - 1) / mh);
+    const int64_t intervals = (mcus + ri - 1) / ri;
+    if (int64_t(std::min<int64_t>(ri, mcus)) * mw > 65500) return -1;   // the decoder's largest width
+    // the scan's restart markers
+    size_t markers = 0;
+    while (scan_mark + 1 + markers < marks.size() && rst(marks[scan_mark + 1 + markers].code)) ++markers;
+    if (int64_t(markers) < intervals - 1) return 0;   // a scan cut short
+    const qsizetype scan_end = scan_mark + 1 + markers < marks.size() ? marks[scan_mark + 1 + markers].at : s.size();
+    // the segments before the scan (its frame header sized for each interval) and the scan's header
+    QByteArray one = s.left(scan - 1) + s.mid(scan - 1, 2 + (u(scan + 1) << 8 | u(scan + 2)));
+    one[frame + 4] = char(mh >> 8), one[frame + 5] = char(mh & 0xFF);
+    const qsizetype head = one.size();
+    qsizetype from = scan + 1 + (u(scan + 1) << 8 | u(scan + 2));
+    QString said;
+    for (int64_t i = 0; i < intervals; ++i) {
+        const int n = int(i + 1 < intervals ? ri : mcus - (intervals - 1) * ri);
+        one[frame + 6] = char((n * mw) >> 8), one[frame + 7] = char((n * mw) & 0xFF);
+        const qsizetype to = size_t(i) < markers ? marks[scan_mark + 1 + size_t(i)].at : scan_end;
+        one.truncate(head);
+        one += s.mid(from, to - from);
+        one += QByteArray("\xFF\xD9", 2);
+        if (!jpeg_decode(one, said) || jpeg_warning_of(said).damage) return 0;
+        if (size_t(i) < markers) from = code_at(marks[scan_mark + 1 + size_t(i)]) + 1;
+    }
+    return 1;
+}
+
 // A JPEG whose segments and scans reach the end marker may still hold too little coded data
 // for its frame (a copy cut in its scan, then ended by an end marker; a frame header larger than
 // its data): only the decoder sees this, and says so by a warning. As the decoder passes on only
@@ -650,11 +726,14 @@ std::vector<JpegMark> jpeg_marks(const QByteArray& s)
 // odd colour transform) and without the bytes between segments. Bytes left over before a marker
 // (after the blocks they follow were decoded: at the end of a scan or before a restart marker)
 // are told when the decoder reaches that marker; before the end marker they are the last thing
-// it reads. Before any other marker they would hide what follows, so they are found and taken
-// off, and the decoder is asked again: the first marker with bytes before it is the first at
-// which the stream, cut there and ended by an end marker, shows them. A file without its end
-// marker is given one, and must hold every scan its frame needs. A picture is refused only for a
-// warning of lost pixels, or when no picture comes out at all.
+// it reads. Before a restart marker (or the end marker, where the decoder may sum them) of a
+// sequential frame with one scan, each restart interval is judged alone (`jpeg_intervals_whole`).
+// Before any other marker they would hide what follows, so they are found and taken off, and the
+// decoder is asked again: the first marker with bytes before it is the first at which the
+// stream, cut there and ended by an end marker, shows them (in other frames, a place not found
+// leaves the judgement to the reader). A file without its end marker is given one, and must hold
+// every scan its frame needs. A picture is refused only for a warning of lost pixels, or when no
+// picture comes out at all.
 bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
 {
     std::ifstream in(fs::path(path), std::ios::binary);
@@ -695,7 +774,13 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
     for (int round = 0; round < 32; ++round) {
         JpegWarning w;
         if (!first(s.size(), w) || w.damage) return false;
-        if (w.extra == 0 || w.marker == 0xD9) return true;
+        if (w.extra == 0) return true;
+        // bytes before restart markers may also be told summed at the end marker
+        if (w.marker == 0xD9 || (w.marker >= 0xD0 && w.marker <= 0xD7)) {
+            const int by_interval = jpeg_intervals_whole(s);
+            if (by_interval >= 0) return by_interval == 1;
+        }
+        if (w.marker == 0xD9) return true;
         std::vector<JpegMark> marks;
         for (const JpegMark& m : jpeg_marks(s))
             if (m.code == w.marker && m.at >= clean) marks.push_back(m);
