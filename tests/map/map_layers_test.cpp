@@ -468,6 +468,34 @@ protected:
         p.OK_Click(0);
         return p;
     }
+    // Draws `bytes` as the current map b.jpg (calibrated by b.cal; a picture of the fixture
+    // restart.jpg's pixels) and judges it by the window's painted pixels in the lower half of the
+    // map: drawn there blue (#0000C0), or not drawn (white) and named in the status line.
+    void expect_jpeg_drawn(const std::string& bytes, bool drawn)
+    {
+        map::pic_slots_reset();
+        dir->write("b.jpg", bytes);
+        map::zeich_st& p = draw("b.jpg");
+        EXPECT_FALSE(map::zeich_busy);
+        const QImage shown = map::zeich::instance().grab().toImage();
+        for (const double fy : {0.6, 0.9}) {
+            const QPointF pt = in_map(0, 0.5, fy);
+            const QRgb px = shown.pixel(int(pt.x() * map::scale_ratio_x), int(pt.y() * map::scale_ratio_y));
+            if (drawn) {
+                EXPECT_TRUE(qBlue(px) > 150 && qRed(px) < 60 && qGreen(px) < 60) << fy << " " << std::hex << px;
+            } else {
+                EXPECT_EQ(px, qRgb(255, 255, 255)) << fy << " " << std::hex << px;
+            }
+        }
+        EXPECT_EQ(p.aktion->text() == platform::to_q(core::lang_text(7000, "b.jpg")), !drawn)
+            << platform::from_q(p.aktion->text());
+    }
+    // A picture of tests/fixtures/map.
+    static std::string fixture_bytes(const char* name)
+    {
+        std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     static QRgb at(float x, float y)
     {
         return map::zeich::instance().store().pixel(int(x * map::scale_ratio_x), int(y * map::scale_ratio_y));
@@ -723,8 +751,7 @@ TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLas
 // picture was drawn, grey below the cut, with no word, and the other one was drawn too.
 TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 {
-    std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / "restart.jpg", std::ios::binary);
-    const std::string jpg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string jpg = fixture_bytes("restart.jpg");
     const size_t rst0 = jpg.find("\xFF\xD0");
     ASSERT_NE(rst0, std::string::npos);
     const std::string extra = jpg.substr(0, rst0) + "\x12\x34\x56" + jpg.substr(rst0);
@@ -741,22 +768,7 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        map::pic_slots_reset();
-        dir->write("b.jpg", c.bytes);
-        map::zeich_st& p = draw("b.jpg");
-        EXPECT_FALSE(map::zeich_busy);
-        const QImage shown = map::zeich::instance().grab().toImage();
-        for (const double fy : {0.6, 0.9}) {
-            const QPointF pt = in_map(0, 0.5, fy);
-            const QRgb px = shown.pixel(int(pt.x() * map::scale_ratio_x), int(pt.y() * map::scale_ratio_y));
-            if (c.drawn) {
-                EXPECT_TRUE(qBlue(px) > 150 && qRed(px) < 60 && qGreen(px) < 60) << fy << " " << std::hex << px;
-            } else {
-                EXPECT_EQ(px, qRgb(255, 255, 255)) << fy << " " << std::hex << px;
-            }
-        }
-        EXPECT_EQ(p.aktion->text() == platform::to_q(core::lang_text(7000, "b.jpg")), !c.drawn)
-            << platform::from_q(p.aktion->text());
+        expect_jpeg_drawn(c.bytes, c.drawn);
     }
 }
 
@@ -779,8 +791,7 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 // bytes off at the wrong place and refused the whole picture.
 TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
 {
-    std::ifstream in(std::filesystem::path(ROAMKIT_FIXTURES_DIR) / "map" / "restart1b.jpg", std::ios::binary);
-    const std::string jpg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string jpg = fixture_bytes("restart1b.jpg");
     std::vector<size_t> rst;
     for (size_t i = 0; i + 1 < jpg.size(); ++i)
         if (uint8_t(jpg[i]) == 0xFF && uint8_t(jpg[i + 1]) >= 0xD0 && uint8_t(jpg[i + 1]) <= 0xD7) rst.push_back(i);
@@ -813,22 +824,51 @@ TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        map::pic_slots_reset();
-        dir->write("b.jpg", c.bytes);
-        map::zeich_st& p = draw("b.jpg");
-        EXPECT_FALSE(map::zeich_busy);
-        const QImage shown = map::zeich::instance().grab().toImage();
-        for (const double fy : {0.6, 0.9}) {
-            const QPointF pt = in_map(0, 0.5, fy);
-            const QRgb px = shown.pixel(int(pt.x() * map::scale_ratio_x), int(pt.y() * map::scale_ratio_y));
-            if (c.drawn) {
-                EXPECT_TRUE(qBlue(px) > 150 && qRed(px) < 60 && qGreen(px) < 60) << fy << " " << std::hex << px;
-            } else {
-                EXPECT_EQ(px, qRgb(255, 255, 255)) << fy << " " << std::hex << px;
-            }
-        }
-        EXPECT_EQ(p.aktion->text() == platform::to_q(core::lang_text(7000, "b.jpg")), !c.drawn)
-            << platform::from_q(p.aktion->text());
+        expect_jpeg_drawn(c.bytes, c.drawn);
+    }
+}
+
+// The current map's picture in a JPEG of several scans (tests/fixtures/map/progressive.jpg, ten
+// scans of a progressive frame, and three_scans.jpg, a sequential frame with one scan per
+// component; the README gives the commands: the green band over blue #0000C0), cut just before
+// its second scan and closed by an end marker, or with its second scan taken out: the decoder
+// says nothing (`djpeg -v -v -v` gives no warning), yet pixels are lost (compare -metric AE
+// against the whole picture: 3121, 10000 and 9984 of 10000). It is not drawn, and the status
+// line names it; the whole pictures are drawn. Judged by the painted pixels in the lower half of
+// the map. Before, such a picture was drawn (the progressive one blurred, the sequential one
+// grey) with no word: the scans were counted only in a file without its end marker.
+TEST_F(MapPictures, ACurrentMapsPictureCutBetweenItsScansIsNotDrawnAndIsNamed)
+{
+    const std::string prog = fixture_bytes("progressive.jpg"), three = fixture_bytes("three_scans.jpg");
+    // where the n-th scan header starts (the files' segments hold no FF DA, their coded data neither)
+    const auto scan = [](const std::string& j, int n) {
+        size_t at = 0;
+        for (int k = 0; k < n; ++k) at = j.find("\xFF\xDA", at) + 1;
+        return at - 1;
+    };
+    ASSERT_EQ(prog.size(), 794u);
+    ASSERT_EQ(scan(prog, 2), 382u);
+    ASSERT_EQ(three.size(), 1067u);
+    ASSERT_EQ(scan(three, 2), 794u);
+    ASSERT_EQ(scan(three, 3), 942u);
+    cal("b.cal", 47.0, 8.0, 47.1, 8.15);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool drawn;
+    } cases[] = {
+        {"progressive, whole", prog, true},
+        {"progressive, cut before its second scan, then an end marker", prog.substr(0, scan(prog, 2)) + "\xFF\xD9",
+         false},
+        {"a scan per component, whole", three, true},
+        {"a scan per component, cut before its second scan, then an end marker",
+         three.substr(0, scan(three, 2)) + "\xFF\xD9", false},
+        {"a scan per component, its second scan taken out",
+         three.substr(0, scan(three, 2)) + three.substr(scan(three, 3)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_jpeg_drawn(c.bytes, c.drawn);
     }
 }
 

@@ -575,8 +575,10 @@ int jpeg_frame_marker(const std::vector<QByteArray>& bytes)
 
 // Whether the scans give every component of the frame its whole picture: in a sequential frame
 // each component in some scan, in a progressive one every coefficient of each component in a
-// scan of the last approximation (its low bit position 0). A file cut between two scans, and so
-// without its end marker, fails this; its decoding says nothing of the scans that are missing.
+// scan of the last approximation (its low bit position 0). A file cut between two scans fails
+// this, with or without an end marker after the cut; its decoding says nothing of the scans that
+// are missing (a progressive picture without its later scans decodes blurred, a sequential one
+// without a component's scan grey or in the wrong colours).
 bool jpeg_scans_cover(const std::vector<QByteArray>& bytes, const JpegParts& jp)
 {
     const int frame = jpeg_frame_marker(bytes);
@@ -731,8 +733,8 @@ int jpeg_intervals_whole(const QByteArray& s)
 // Before any other marker they would hide what follows, so they are found and taken off, and the
 // decoder is asked again: the first marker with bytes before it is the first at which the
 // stream, cut there and ended by an end marker, shows them (in other frames, a place not found
-// leaves the judgement to the reader). A file without its end marker is given one, and must hold
-// every scan its frame needs. A picture is refused only for a warning of lost pixels, or when no
+// leaves the judgement to the reader). A file without its end marker is given one. Every file
+// must hold every scan its frame needs. A picture is refused only for a warning of lost pixels, or when no
 // picture comes out at all.
 bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
 {
@@ -744,7 +746,9 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         if (!in.read(b.data(), b.size())) return false;
         bytes.push_back(std::move(b));
     }
-    if (!jp.ended && !jpeg_scans_cover(bytes, jp)) return false;
+    // the scans must give every component its whole picture, with or without the end marker: a
+    // file cut between two scans and closed by an end marker decodes without a word
+    if (!jpeg_scans_cover(bytes, jp)) return false;
     // A sequential frame's scan headers carry the spectral range and approximation bytes of
     // progressive scans, which its decoder ignores; some writers leave them zero, and the decoder
     // warns of it before any damage could be told. They are given the values it expects.

@@ -50,8 +50,8 @@ void pic_slots_reset();
 // codes up to their end; a GIF LZW codes for every pixel of its first picture (the one the
 // reader shows), with or without the blocks' end and the trailer after them (a first picture of
 // no pixels, or with a code size outside 1 to 11, is unreadable); a JPEG its segments and scans
-// up to its end marker, wherever the file ends after it (without the end marker, every scan its
-// frame needs), and then a decoding at a small size without a warning of lost pixels (coded
+// up to its end marker, wherever the file ends after it, every scan its frame needs (with or
+// without the end marker), and then a decoding at a small size without a warning of lost pixels (coded
 // data cut short, codes that are no codes; harmless warnings before such a one, also of bytes
 // left over before a restart marker, do not hide it). The readers decode a file cut short without a word
 // (the rows missing stay blank or grey), so a picture that fails this did not load. A file the
