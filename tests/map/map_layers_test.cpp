@@ -490,6 +490,20 @@ protected:
         EXPECT_EQ(p.aktion->text() == platform::to_q(core::lang_text(7000, "b.jpg")), !drawn)
             << platform::from_q(p.aktion->text());
     }
+    struct JpegCase {
+        const char* what;
+        std::string bytes;
+        bool drawn;
+    };
+    // Each case as the current map b.jpg, calibrated by b.cal (expect_jpeg_drawn).
+    void expect_jpegs_drawn(const std::vector<JpegCase>& cases)
+    {
+        cal("b.cal", 47.0, 8.0, 47.1, 8.15);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            expect_jpeg_drawn(c.bytes, c.drawn);
+        }
+    }
     // A picture of tests/fixtures/map.
     static std::string fixture_bytes(const char* name)
     {
@@ -757,19 +771,10 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
     const std::string extra = jpg.substr(0, rst0) + "\x12\x34\x56" + jpg.substr(rst0);
     const std::string cut = extra.substr(0, (extra.rfind("\xFF\xDA") + extra.size()) / 2) + "\xFF\xD9";
     ASSERT_LT(rst0 + 3, cut.size() - 2);
-    cal("b.cal", 47.0, 8.0, 47.1, 8.15);
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool drawn;
-    } cases[] = {
+    expect_jpegs_drawn({
         {"whole but for its end marker", jpg.substr(0, jpg.size() - 2), true},
         {"3 bytes before its first restart marker, cut in its scan, then an end marker", cut, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        expect_jpeg_drawn(c.bytes, c.drawn);
-    }
+    });
 }
 
 // The current map's picture with a restart marker after every block (tests/fixtures/map/
@@ -807,12 +812,7 @@ TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
     for (const size_t k : {98, 77, 8}) three.insert(rst[k], "\x12");
     holed.erase(rst[99] + 2, 1);
     gone.erase(rst[99], rst[100] - rst[99]);
-    cal("b.cal", 47.0, 8.0, 47.1, 8.15);
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool drawn;
-    } cases[] = {
+    expect_jpegs_drawn({
         {"a stray byte before each of 40 restart markers", stray, true},
         {"the same cut after the 40th restart marker, then an end marker", cut, false},
         {"a stray byte before each of 27 restart markers, cut before the 27th, then an end marker",
@@ -821,11 +821,7 @@ TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
         {"a stray byte before the 9th, the 78th and the 99th restart marker", three, true},
         {"40 stray bytes, the first byte after the 100th restart marker taken out", stray_bytes(holed, rst, 40), false},
         {"40 stray bytes, the 100th restart marker and its data taken out", stray_bytes(gone, rst, 40), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        expect_jpeg_drawn(c.bytes, c.drawn);
-    }
+    });
 }
 
 // The current map's picture in a JPEG of several scans (tests/fixtures/map/progressive.jpg, ten
@@ -851,12 +847,7 @@ TEST_F(MapPictures, ACurrentMapsPictureCutBetweenItsScansIsNotDrawnAndIsNamed)
     ASSERT_EQ(three.size(), 1067u);
     ASSERT_EQ(scan(three, 2), 794u);
     ASSERT_EQ(scan(three, 3), 942u);
-    cal("b.cal", 47.0, 8.0, 47.1, 8.15);
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool drawn;
-    } cases[] = {
+    expect_jpegs_drawn({
         {"progressive, whole", prog, true},
         {"progressive, cut before its second scan, then an end marker", prog.substr(0, scan(prog, 2)) + "\xFF\xD9",
          false},
@@ -865,11 +856,7 @@ TEST_F(MapPictures, ACurrentMapsPictureCutBetweenItsScansIsNotDrawnAndIsNamed)
          three.substr(0, scan(three, 2)) + "\xFF\xD9", false},
         {"a scan per component, its second scan taken out",
          three.substr(0, scan(three, 2)) + three.substr(scan(three, 3)), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        expect_jpeg_drawn(c.bytes, c.drawn);
-    }
+    });
 }
 
 // With "Beste Karte aus diesem Ordner" every drawing reads the folder's calibration files; a
