@@ -859,6 +859,25 @@ TEST_F(MapPictures, ACurrentMapsPictureCutBetweenItsScansIsNotDrawnAndIsNamed)
     });
 }
 
+// The current map's picture with arithmetic-coded data (tests/fixtures/map/arithmetic.jpg, the
+// README gives the command and the verdicts of djpeg and compare), cut halfway through its scan,
+// with or without an end marker after the cut: the arithmetic decoder takes zeros for the data
+// missing and says nothing (djpeg -v -v -v: no warning but the file's missing end), yet 9224 of
+// 10000 pixels are lost. It is not drawn, and the status line names it; the whole picture is
+// drawn, also without its end marker. Before, the cut picture was drawn grey below the cut.
+TEST_F(MapPictures, ACurrentMapsArithmeticCodedPictureCutShortIsNotDrawnAndIsNamed)
+{
+    const std::string arith = fixture_bytes("arithmetic.jpg");
+    ASSERT_EQ(arith.size(), 336u);
+    ASSERT_EQ(arith.rfind("\xFF\xDA"), 189u);
+    expect_jpegs_drawn({
+        {"whole", arith, true},
+        {"whole but for its end marker", arith.substr(0, arith.size() - 2), true},
+        {"cut halfway through its scan, then an end marker", arith.substr(0, 262) + "\xFF\xD9", false},
+        {"cut halfway through its scan", arith.substr(0, 262), false},
+    });
+}
+
 // With "Beste Karte aus diesem Ordner" every drawing reads the folder's calibration files; a
 // damaged one (cut off after its size line) and one with two pictures are told once in the
 // session, naming the file, not at every drawing that follows (pan, zoom, live position).

@@ -573,6 +573,9 @@ int jpeg_frame_marker(const std::vector<QByteArray>& bytes)
     return 0;
 }
 
+// Whether a frame marker is one of arithmetic-coded data (C9 to CB, CD to CF).
+bool arithmetic_frame(int frame) { return frame >= 0xC9 && frame <= 0xCF && frame != 0xCC; }
+
 // Whether the scans give every component of the frame its whole picture: in a sequential frame
 // each component in some scan, in a progressive one every coefficient of each component in a
 // scan of the last approximation (its low bit position 0). A file cut between two scans fails
@@ -772,6 +775,17 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         w = jpeg_warning_of(said);
         return read;
     };
+    // An arithmetic decoder that meets a marker before its last block takes zeros for the coded
+    // data missing, without a word: a file cut in its last scan (with or without an end marker
+    // after the cut) decodes grey or in false colours in silence. Given zero bytes of its own
+    // after the coded data, a whole stream leaves them over (all but the two the decoder reads
+    // ahead), and the decoder says so at the end marker; a cut one takes them for its blocks.
+    if (arithmetic_frame(frame)) {
+        constexpr int pad = 64;
+        if (!jpeg_decode(s + QByteArray(pad, '\0') + QByteArray("\xFF\xD9", 2), said)) return false;
+        const JpegWarning w = jpeg_warning_of(said);
+        if (w.damage || said.isEmpty() || (w.marker == 0xD9 && w.extra < pad - 8)) return false;
+    }
     qsizetype clean = 0;   // no bytes are left over before this place
     // Each round takes off one place of bytes left over; a file with more of them than this is
     // judged by what the decoder says before them.

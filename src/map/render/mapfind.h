@@ -53,7 +53,8 @@ void pic_slots_reset();
 // up to its end marker, wherever the file ends after it, every scan its frame needs (with or
 // without the end marker), and then a decoding at a small size without a warning of lost pixels (coded
 // data cut short, codes that are no codes; harmless warnings before such a one, also of bytes
-// left over before a restart marker, do not hide it). The readers decode a file cut short without a word
+// left over before a restart marker, do not hide it; arithmetic-coded data must leave zero
+// bytes put after it over, as its decoder takes zeros for data missing without a word). The readers decode a file cut short without a word
 // (the rows missing stay blank or grey), so a picture that fails this did not load. A file the
 // check cannot judge counts as whole (the reader judges it). Judgements are kept for files of
 // unchanged size and time.
