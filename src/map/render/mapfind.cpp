@@ -785,6 +785,13 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         if (!jpeg_decode(s + QByteArray(pad, '\0') + QByteArray("\xFF\xD9", 2), said)) return false;
         const JpegWarning w = jpeg_warning_of(said);
         if (w.damage || said.isEmpty() || (w.marker == 0xD9 && w.extra < pad - 8)) return false;
+        // the zeros left over and nothing told before them: without restart intervals (whose
+        // markers the end marker may stand in for, told after the zeros) the decoding below would
+        // say nothing more; it is the slow one of an arithmetic-coded picture, not done twice
+        const bool restarts = std::any_of(bytes.begin(), bytes.end(), [](const QByteArray& b) {
+            return b.size() >= 6 && uint8_t(b[1]) == 0xDD && (b[4] != 0 || b[5] != 0);
+        });
+        if (w.marker == 0xD9 && !restarts) return true;
     }
     qsizetype clean = 0;   // no bytes are left over before this place
     // Each round takes off one place of bytes left over; a file with more of them than this is
