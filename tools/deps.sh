@@ -48,5 +48,9 @@ roamkit_build() {
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
   fi
-  cmake --build "$dir" -j "$(nproc)" ${ROAMKIT_TARGET:+--target "$ROAMKIT_TARGET"} || exit 1
+  # The compiler cache keys on the locale variables: every build compiles under the same ones, so
+  # that the sanitizer tree (built under another locale by tests/sanitize/run.sh) finds the test
+  # code the normal tree compiled.
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 LC_CTYPE=C.UTF-8 LC_MESSAGES=C.UTF-8 \
+    cmake --build "$dir" -j "$(nproc)" ${ROAMKIT_TARGET:+--target "$ROAMKIT_TARGET"} || exit 1
 }
