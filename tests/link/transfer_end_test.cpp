@@ -403,7 +403,8 @@ TEST_F(TransferEnd, TheEndsRetryQuestionSaysThatSendingAgainMayStoreTwice)
         upload(row.kind);
         EXPECT_EQ(ui.asked, row.asked);
         EXPECT_EQ(held(row.kind), uploaded(row.kind));
-        EXPECT_EQ(op2(), row.settled ? sent_text(row.kind) : core::lang_text(9114, counted(row.kind), counted(row.kind)));
+        const int c = counted(row.kind);
+        EXPECT_EQ(op2(), row.settled ? sent_text(row.kind) : core::lang_text(9114, c, c));
     }
 }
 
@@ -421,7 +422,8 @@ TEST_F(TransferEnd, ABrokenUploadSaysWhichRecordsTheUnitMayHold)
     };
     const Row rows[] = {{Track, AckLost}, {Track, Cancelled}, {Routes, AckLost}, {Routes, Cancelled}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(kind_name(row.kind)) + (row.how == AckLost ? ", the ACK of a record lost" : ", cancelled"));
+        SCOPED_TRACE(std::string(kind_name(row.kind)) +
+                     (row.how == AckLost ? ", the ACK of a record lost" : ", cancelled"));
         // the host packets the unit acknowledges, up to the fourth record, on a clean line first
         fresh_with_tables(false);
         {
