@@ -67,6 +67,8 @@ struct Exchange {
     int alt = Pid_Xfer_Cmplt;
     How how = How::Reply;
     bool question = false;
+    int question_text = 1530;   // the retry question's text
+    int quiet_naks = gar_retries;   // NAKs that ask for the answer again after a silent wait
     double first_wait = gar_wait;   // the time one wait runs
     // the exchange's own frame (or its last resend) and when it went out: its NAKs come until
     // all of it and an answer had the time to cross, whatever the program wrote since
@@ -378,9 +380,9 @@ void resend_refused(Exchange& ex)
 bool ask_again(Exchange& ex)
 {
     if (ex.question && !core::op_abort && !gar_retry)
-        gar_retry =
-            platform::msgbox(core::lang_text(1530), platform::vbYesNo | platform::vbCritical) == platform::vbYes;
-    if (!gar_retry || ex.retries >= gar_retries || core::op_abort) return false;
+        gar_retry = platform::msgbox(core::lang_text(ex.question_text), platform::vbYesNo | platform::vbCritical) ==
+                    platform::vbYes;
+    if (!gar_retry || ex.retries >= ex.quiet_naks || core::op_abort) return false;
     ++ex.retries;
     ex.deadline = platform::mono_seconds() + gar_wait;
     gar_rx.clear();
@@ -403,7 +405,6 @@ std::string finish(const Exchange& ex, int awaited)
     // one: the ACK of the packet before names that one and is passed over.
     if (awaited == Pid_Ack_Byte && g_line.quiet_naks != ex.quiet_before && rx_id() == Pid_Ack_Byte &&
         (rx_named() < 0 || rx_named() == g_line.prev_id)) {
-        ++gar_stale_acks;
         return "";
     }
     // after a NAK or a bad frame more copies of the reply may be on the way (the receiver's
@@ -415,7 +416,14 @@ std::string finish(const Exchange& ex, int awaited)
     return reply;
 }
 
-std::string send(int pid, std::string data, int awaited, bool question, How how = How::Reply, double ack_wait = 0)
+// How a wait that ran out goes on: the retry question's text and the NAKs that ask again.
+struct Asking {
+    int text = 1530;
+    int naks = gar_retries;
+};
+
+std::string send(int pid, std::string data, int awaited, bool question, How how = How::Reply, double ack_wait = 0,
+                 Asking asking = {})
 {
     if (gar_port == 0) return "";
     try {
@@ -430,6 +438,8 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         Exchange ex;
         ex.how = how;
         ex.question = question;
+        ex.question_text = asking.text;
+        ex.quiet_naks = asking.naks;
         const bool listen = how == How::Listen;
         ex.frame = listen ? g_line.last_written : frame_build(pid, data);
         if (!listen) {
@@ -468,10 +478,7 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
                 continue;
             }
             if (satisfied()) return finish(ex, awaited);
-            if (rx_id() == Pid_Ack_Byte && stale_ack()) {
-                ++gar_stale_acks;
-                gar_rx.clear();
-            }
+            if (rx_id() == Pid_Ack_Byte && stale_ack()) gar_rx.clear();
             const double now = platform::mono_seconds();
             if (ex.gather_end > 0 && now >= ex.gather_end) {
                 resend_refused(ex);
@@ -573,6 +580,20 @@ std::string gar_send(int pid, int data, int awaited, bool question)
     return send(pid, core::int_to_bin(static_cast<int16_t>(cmd_a011(data))), awaited, question);
 }
 
+std::string gar_send(int pid, int data, int awaited, bool question, int question_text)
+{
+    if (gar_port == 0) return "";
+    return send(pid, core::int_to_bin(static_cast<int16_t>(cmd_a011(data))), awaited, question, How::Reply, 0,
+                Asking{question_text, gar_retries});
+}
+
+std::string gar_send_once(int pid, int data, int awaited)
+{
+    if (gar_port == 0) return "";
+    return send(pid, core::int_to_bin(static_cast<int16_t>(cmd_a011(data))), awaited, false, How::Reply, 0,
+                Asking{1530, 0});
+}
+
 void garmin_OnComm()
 {
     auto& c = garmin();
@@ -640,7 +661,6 @@ void link_reset()
     gar_passed = 0;
     gar_unanswered = 0;
     gar_damaged = 0;
-    gar_stale_acks = 0;
     gar_thrice = 0;
     g_line = Line{};
     g_idle = Exchange{};

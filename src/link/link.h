@@ -77,7 +77,6 @@ inline long gar_passed = 0;         // packets acknowledged and passed over (no 
 inline long gar_thrice = 0;         // frames the program sent three times or more in one exchange
 inline long gar_unanswered = 0;     // damaged frames of the receiver a good frame overtook before their NAK
 inline long gar_damaged = 0;        // damaged frames (or pieces) of the receiver, a frame begun and not ended too
-inline long gar_stale_acks = 0;     // ACKs of the receiver that named another packet than the one in flight
 
 // The time gar_send waits for a reply (seconds), and how often one call asks for the reply again
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).
@@ -110,6 +109,13 @@ void gar_port_close();
 // end with the abort frame.
 std::string gar_send(int pid, const std::string& data, int awaited, bool question);
 std::string gar_send(int pid, int data, int awaited, bool question);
+// As the command-word form with the question, which shows text `question_text` in place of 1530
+// (a question that says what the answer No leaves open).
+std::string gar_send(int pid, int data, int awaited, bool question, int question_text);
+// Sends a command-word packet and waits gar_wait for the reply, once: no NAK asks for the answer
+// after silence and no question is asked (a packet that the receiver answers anew each time it
+// comes, sent again by the caller rather than asked for with a NAK that a receiver may ignore).
+std::string gar_send_once(int pid, int data, int awaited);
 // Keeps gar_send(pid, "", ...) with a string literal away from the command-word form.
 inline std::string gar_send(int pid, const char* data, int awaited, bool question)
 {

@@ -393,6 +393,7 @@ void G_R_Schreiben()
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
         const bool links = gar_prot(3, 3) == 210 && proto == 201;
         int sent = 0, ri = -1, cuts = 0;
+        bool pending = false;   // the last packet went out without its ACK
         // copies of the route being sent and the fields still to send
         std::string keys, instr;
         core::Tokens key_tokens({}, '$'), instr_tokens({}, '$');
@@ -427,14 +428,17 @@ void G_R_Schreiben()
                     }
                 }
                 // a packet counts as sent once the receiver acknowledged it
-                if (reply_id(r) != Pid_Ack_Byte) break;
+                if (reply_id(r) != Pid_Ack_Byte) {
+                    pending = true;
+                    break;
+                }
                 ++sent;
                 if (sent > total || core::op_abort) break;
             }
         }
         // the routes count as sent once the receiver took the end of the upload
         const bool ended = upload_end(Cmnd_Transfer_Rte, true);
-        std::string text = sent != total ? core::lang_text(9111, sent, total)
+        std::string text = sent != total ? upload_short(sent, total, pending)
                            : ended       ? core::lang_text(2810, routes)
                                          : upload_end_unconfirmed(sent, total);
         if (cuts > 0) text += " " + core::lang_text(9101, cuts);

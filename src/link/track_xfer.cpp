@@ -314,6 +314,7 @@ void G_T_schreiben()
     gar_pie(0);
     platform::WaitCursor pointer;
     int i = 0, confirmed = 0;
+    bool pending = false;   // the last point went out without its ACK
     for (; i <= core::track_anz && !r.empty() && reply_id(r) == Pid_Ack_Byte && !core::op_abort; ++i) {
         gar_pie(float(i + 1) / float(n));
         const core::track_rec& p = core::track_pts[size_t(i)];
@@ -332,12 +333,13 @@ void G_T_schreiben()
         r = gar_send(Pid_Trk_Data, trk_data_bytes(ptype, p.pos.lat, p.pos.lon, p.time, p.alt, p.pause), Pid_Ack_Byte,
                      true);
         if (!r.empty() && reply_id(r) == Pid_Ack_Byte) ++confirmed;
+        else pending = true;
     }
     // the last point counts once its ACK came; the track counts as sent once the receiver took
     // the end of the upload (some store it only then)
     const bool all = i == n && !r.empty() && reply_id(r) == Pid_Ack_Byte;
     const bool ended = xfer::upload_end(Cmnd_Transfer_Trk, true);
-    result(!all    ? core::lang_text(9111, confirmed, n)
+    result(!all    ? xfer::upload_short(confirmed, n, pending)
            : ended ? core::lang_text(2830, n)
                    : xfer::upload_end_unconfirmed(confirmed, n));
 }

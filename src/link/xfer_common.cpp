@@ -91,6 +91,23 @@ Dedup drop_copies(const std::vector<std::string>& got, int announced, int doubtf
     return d;
 }
 
+Dedup download_kept(const std::vector<std::string>& got, int announced, int doubtful, LoopEnd& end)
+{
+    // A download that broke off did not come to the count the Records packet announced, and a
+    // receiver that stops answering the ACKs sends its last packet again and again: the count
+    // cannot tell which repeats are copies, so none is kept (as with too few records).
+    Dedup d = drop_copies(got, end.broken ? std::max(announced, int(got.size()) + 1) : announced, doubtful);
+    // With every repeat taken for a copy, as many records as announced are left only when every
+    // record came and no two of them are alike: then only the receiver's Xfer_Cmplt is missing
+    // (a receiver that does not hear the last ACK sends its last record again until it gives up).
+    end.end_lost = end.broken && int(d.kept.size()) == announced;
+    // For the same reason a download that kept as many records as announced after every repeat
+    // went is complete, however doubtful its copies were.
+    end.doubt = !end.end_lost && !d.exact && int(d.kept.size()) < announced &&
+                (int(got.size()) > announced || doubtful > 0);
+    return d;
+}
+
 int download_loop(std::vector<std::string>& list, int announced, int awaited, int cancel_cmd, LoopEnd& end,
                   const std::function<void(int, const std::string&)>& on_reply)
 {
@@ -165,18 +182,7 @@ int download_loop(std::vector<std::string>& list, int announced, int awaited, in
     }
     // a damaged frame that a good one overtook before its NAK may have been a record
     doubtful += int(gar_unanswered - unanswered_before);
-    // A download that broke off did not come to the count the Records packet announced, and a
-    // receiver that stops answering the ACKs sends its last packet again and again: the count
-    // cannot tell which repeats are copies, so none is kept (as with too few records).
-    Dedup d = drop_copies(got, end.broken ? std::max(announced, int(got.size()) + 1) : announced, doubtful);
-    // With every repeat taken for a copy, as many records as announced are left only when every
-    // record came and no two of them are alike: then only the receiver's Xfer_Cmplt is missing
-    // (a receiver that does not hear the last ACK sends its last record again until it gives up).
-    end.end_lost = end.broken && int(d.kept.size()) == announced;
-    // For the same reason a download that kept as many records as announced after every repeat
-    // went is complete, however doubtful its copies were.
-    end.doubt = !end.end_lost && !d.exact && int(d.kept.size()) < announced &&
-                (int(got.size()) > announced || doubtful > 0);
+    Dedup d = download_kept(got, announced, doubtful, end);
     const int stored = std::min(int(d.kept.size()), announced);
     for (int i = 0; i < stored; ++i) list.at(size_t(i)) = std::move(d.kept[size_t(i)]);
     return stored;
@@ -201,22 +207,33 @@ void records_refuse(int cmd, const std::string& records)
 
 bool upload_end(int cmd, bool question)
 {
-    if (reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, question)) == Pid_Ack_Byte) return true;
-    // The end may have been lost (the line deaf for a moment) or its ACK damaged on a unit that
-    // ignores NAKs once its transfer is over: the end goes out once more. A unit acknowledges an
-    // Xfer_Cmplt whether its upload is open or already ended, and ends it with that; the answer
-    // does not ask the retry question again. While the unit answers the program's NAKs with the
-    // ACK of another packet (the last record), it hears the line and has not taken the end (the
-    // line was deaf when it went out): the end goes out again, a few times at most.
-    for (int k = 0; k <= gar_retries; ++k) {
-        const long stale_before = gar_stale_acks;
-        if (reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, false)) == Pid_Ack_Byte) return true;
-        if (gar_stale_acks == stale_before) return false;
+    const double until = platform::mono_seconds() + end_wait;
+    if (reply_id(gar_send(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte, question, 9118)) == Pid_Ack_Byte) return true;
+    // Without its ACK the program cannot tell whether the unit took the end: the end may have been
+    // lost (the line deaf for a moment), or taken with its ACK lost or damaged, and a unit busy
+    // storing may stay silent for seconds. A unit acknowledges an Xfer_Cmplt whether its upload is
+    // open or already ended (and stores nothing twice), so the end goes out again, each time after
+    // a wait of its own, until the unit acknowledges one, for as long as the job's wait runs: a
+    // unit that ignores NAKs once its upload is over answers only a new end. A user who answered
+    // the question with No, or cancelled, gets one more end only.
+    const bool declined = question && !gar_retry;
+    for (int k = 0;; ++k) {
+        if (k > 0 && (declined || core::op_abort || platform::mono_seconds() >= until)) return false;
+        const double sent_at = platform::mono_seconds();
+        if (reply_id(gar_send_once(Pid_Xfer_Cmplt, cmd, Pid_Ack_Byte)) == Pid_Ack_Byte) return true;
+        // an exchange that ended before its wait (the port gone or failing, or an answer that is
+        // no ACK) settles nothing by going on
+        if (platform::mono_seconds() - sent_at < gar_wait / 2) return false;
     }
-    return false;
 }
 
 std::string upload_end_unconfirmed(int acked, int count) { return core::lang_text(9114, acked, count); }
+
+std::string upload_short(int acked, int count, bool pending)
+{
+    if (pending) return core::lang_text(9103, acked, count, acked);
+    return core::lang_text(acked > 0 ? 9102 : 9111, acked, count, acked);
+}
 
 bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end)

@@ -62,6 +62,11 @@ struct Dedup {
 // overtaken before its NAK): with fewer too many than that, nothing is exact.
 Dedup drop_copies(const std::vector<std::string>& got, int announced, int doubtful = 0);
 
+// What a download keeps of the records `got` (in the order received) of `announced`, with
+// `doubtful` copies (drop_copies), and how it ended: `end.broken` as the loop found it; sets
+// `end.end_lost` and `end.doubt`.
+Dedup download_kept(const std::vector<std::string>& got, int announced, int doubtful, LoopEnd& end);
+
 // The download loop: acknowledges each packet (which asks for the next), keeps the records and
 // drops the copies by drop_copies (one that broke off keeps no repeat); stores them in `list` (sized to `announced` by the caller) and
 // returns the number stored. `awaited` is the packet id to wait for (-1 any; a copy of the
@@ -86,13 +91,22 @@ void records_refuse(int cmd, const std::string& records);
 // The end of an upload that began (its Records packet went out), however it stopped: all sent,
 // broken off, cancelled, or its Records packet without an ACK. Xfer_Cmplt with the upload's
 // command closes the transfer on the receiver (which keeps it open until then, and some store
-// what they took only then). `question` as for gar_send. True when the receiver acknowledged it:
-// only then is the upload known to be over, and its count may be asked.
+// what they took only then). `question` as for gar_send (the question says that the unit may hold
+// the records already, text 9118). An end without ACK goes out again until the unit acknowledges
+// one, within `end_wait`. True when the receiver acknowledged an end: only then is the upload
+// known to be over, and its count may be asked; false leaves open whether it holds the records.
+constexpr double end_wait = 20.0;   // the job's wait for an upload's end, in seconds
 bool upload_end(int cmd, bool question);
 
 // The result of an upload whose every record the receiver acknowledged, `acked` of `count`, but
 // not its end: it may not hold them.
 std::string upload_end_unconfirmed(int acked, int count);
+
+// The result of an upload that broke off with `acked` of `count` records confirmed: the unit may
+// hold the first `acked` (its end keeps what it took), one more when the last record sent got no
+// ACK (`pending`: only the ACK may have been lost), so that the user knows what to delete there
+// before sending again.
+std::string upload_short(int acked, int count, bool pending);
 
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
 // `count_text` (product description, count), and the download loop into `list`. Returns false

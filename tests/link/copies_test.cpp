@@ -58,3 +58,38 @@ TEST(DropCopies, TheCountsAloneDecide)
         EXPECT_EQ(d.dropped, int(std::string(c.got).size() - std::string(c.kept).size()));
     }
 }
+
+// How a download ended, from the records kept of those announced. Every announced record came,
+// each once, when as many are left after every repeat went: that is no incomplete "n of n",
+// however doubtful the copies were; and a download that broke off then lost only the receiver's
+// Xfer_Cmplt. Fewer left than announced, with repeats or doubtful copies, is a doubt.
+TEST(DropCopies, ADownloadThatKeptEveryAnnouncedRecordIsNotIncomplete)
+{
+    struct Row {
+        const char* got;
+        int announced;
+        int doubtful;
+        bool broken;
+        const char* kept;
+        bool end_lost, doubt;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"ABCDD", 4, 2, false, "ABCD", false, false, "one repeat of two doubtful copies, all four left"},
+        {"ABBCDD", 4, 3, false, "ABCD", false, false, "two repeats of three doubtful copies, all four left"},
+        {"ABCC", 4, 1, false, "ABC", false, true, "one doubtful copy, one record short"},
+        {"AABBCD", 5, 0, false, "ABCD", false, true, "copies in two runs, one short"},
+        {"ABCD", 4, 0, true, "ABCD", true, false, "broken after every record: only the end lost"},
+        {"ABCDD", 4, 1, true, "ABCD", true, false, "broken, the last record sent again"},
+        {"ABC", 4, 0, true, "ABC", false, false, "broken one record short"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.got) + " announced " + std::to_string(r.announced) + ": " + r.why);
+        rlink::xfer::LoopEnd end;
+        end.broken = r.broken;
+        const rlink::xfer::Dedup d = rlink::xfer::download_kept(letters(r.got), r.announced, r.doubtful, end);
+        EXPECT_EQ(d.kept, letters(r.kept));
+        EXPECT_EQ(end.end_lost, r.end_lost);
+        EXPECT_EQ(end.doubt, r.doubt);
+    }
+}

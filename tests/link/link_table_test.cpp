@@ -334,6 +334,18 @@ bool counted_text(const std::string& text, int number, std::initializer_list<int
     return false;
 }
 
+// The text of an upload that broke off, naming what the unit may hold: the first n confirmed
+// records, or the first n or one more (the ACK of the last one sent lost), or none confirmed. The
+// unit holds `held` of the `of` records: the text holds true of it, and never says n of n.
+bool short_text(const std::string& text, int held, int of)
+{
+    if (held == 0 && text == core::lang_text(9111, 0, of)) return true;
+    if (held > 0 && held < of && text == core::lang_text(9102, held, of, held)) return true;
+    for (int n : {held - 1, held})
+        if (n >= 0 && n < of && text == core::lang_text(9103, n, of, n)) return true;
+    return false;
+}
+
 // Tallies per kind and noise, for the closing line.
 struct Tally {
     int runs = 0, completed = 0, failed = 0, wrong = 0;
@@ -541,7 +553,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         o.text = op2();
         o.success = o.text == core::lang_text(2810, 3);
         // every packet stored was confirmed, but the last may lack its ACK
-        o.counted = counted_text(o.text, 9111, {int(o.got.size()), int(o.got.size()) - 1}, int(o.want.size())) ||
+        o.counted = short_text(o.text, int(o.got.size()), int(o.want.size())) ||
                     counted_text(o.text, 9114, {int(o.got.size())}, int(o.want.size()));
         break;
     }
@@ -569,7 +581,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         o.text = op2();
         o.success = o.text == core::lang_text(2830, int(src.size()));
         // the points confirmed; the last stored may lack its ACK
-        o.counted = counted_text(o.text, 9111, {points, points - 1}, int(src.size())) ||
+        o.counted = short_text(o.text, points, int(src.size())) ||
                     counted_text(o.text, 9114, {points}, int(src.size()));
         break;
     }

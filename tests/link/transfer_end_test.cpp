@@ -10,6 +10,7 @@
 #include "core/routes.h"
 #include "core/track.h"
 #include "core/waypoints.h"
+#include "link/xfer_common.h"
 #include "link_fixture.h"
 #include "platform/vb.h"
 #include "support/track_points.h"
@@ -84,6 +85,45 @@ protected:
         }
         core::rou_anz = 2;
     }
+
+    enum Kind { Track, Routes, Waypoints };
+    static const char* kind_name(Kind k) { return k == Track ? "track" : k == Routes ? "routes" : "waypoints"; }
+    // Sends the kind through its job (the track alone, or the routes or the waypoints as the
+    // send chooser gives them).
+    void upload(Kind kind)
+    {
+        rlink::hooks.selwp_choice = [kind] {
+            return rlink::SendChoice{kind != Routes, false, kind == Routes, false, {}, 1};
+        };
+        app::job_run(kind == Track ? "T_S" : "W_S");
+    }
+    // The records of the kind the unit took from the line, as they came, and what it holds.
+    std::vector<SimPacket> uploaded(Kind kind) const
+    {
+        std::vector<SimPacket> v;
+        for (const SimPacket& p : sim->uploads())
+            if (kind == Waypoints ? p.id == 35 : kind == Routes ? p.id == 29 || p.id == 30 || p.id == 98
+                                                                : p.id == 99 || p.id == 34)
+                v.push_back(p);
+        return v;
+    }
+    std::vector<SimPacket> held(Kind kind) const
+    {
+        if (kind == Track) return sim->track();
+        if (kind == Routes) return sim->routes();
+        std::vector<SimPacket> v;
+        for (const std::string& w : sim->waypoints()) v.push_back({35, w});
+        return v;
+    }
+    // The records a whole upload of the kind sends, and the result line of one the unit took.
+    static int records(Kind kind) { return kind == Routes ? packets : kind == Track ? n + 1 : n; }
+    static std::string sent_text(Kind kind)
+    {
+        return kind == Track ? core::lang_text(2830, n) : kind == Routes ? core::lang_text(2810, 3)
+                                                                         : core::lang_text(2980, n, n);
+    }
+    // The records the result line counts (the track's points, without the header).
+    static int counted(Kind kind) { return kind == Routes ? packets : n; }
 };
 
 }   // namespace
@@ -236,6 +276,192 @@ TEST_F(TransferEnd, AnUploadWhoseEndMetADeafSpellIsToldSentAndHeldOnce)
                 EXPECT_EQ(held, 0);
             }
         }
+    }
+}
+
+// The unit takes the end of an upload (Xfer_Cmplt), its ACK is lost, and then nothing passes
+// either way for a while: a unit busy storing, a cable that slips. Whatever the length of that
+// silence, the unit holds every record once (it took the end), and the program either settled that
+// it took the end and tells the upload as sent, or, where the line stayed silent past the job's
+// wait, tells that the unit may hold the records and that sending them again may store them twice.
+// A silence that ends before the job's wait does is always settled: the end goes out again, and
+// a unit acknowledges an end it already took; for units that answer the program's NAKs with
+// their last answer when idle, and for units that ignore them. Before, a silence of about 4 s or
+// more was told "confirmed, but it may not hold them", and the user's retry stored the upload twice.
+TEST_F(TransferEnd, AnEndTheUnitTookBeforeASilenceIsSettledOrToldThatSendingAgainMayDouble)
+{
+    const double wait = rlink::xfer::end_wait;
+    struct Silence {
+        const char* what;
+        double seconds;   // 0: for good
+        bool settled;     // the line is back while the program still waits for the end
+    };
+    const Silence silences[] = {
+        {"below the link's time-out", 0.5, true},
+        {"just before the first NAK", 0.95, true},
+        {"just after the first NAK", 1.05, true},
+        {"around the second NAK", 1.95, true},
+        {"around the second NAK", 2.05, true},
+        {"around the third NAK", 2.95, true},
+        {"around the third NAK", 3.05, true},
+        {"until just before the exchange gives up", 3.95, true},
+        {"until just after the exchange gave up", 4.05, true},
+        {"4.5 s", 4.5, true},
+        {"7 s", 7.0, true},
+        {"12 s", 12.0, true},
+        {"until shortly before the job's wait ends", wait - 1.5, true},
+        {"beyond the job's wait", wait + 5.0, false},
+        {"for good", 0.0, false},
+    };
+    for (const Kind kind : {Track, Routes, Waypoints}) {
+        for (const bool ignores : {true, false}) {
+            for (const Silence& silence : silences) {
+                SCOPED_TRACE(std::string(kind_name(kind)) + (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
+                             ", silent " + silence.what + " (" + std::to_string(silence.seconds) + " s)");
+                fresh_with_tables(false);
+                sim->set_store_at_end(true);
+                sim->set_idle_nak_ignored(ignores);
+                sim->set_silent_after_upload_end(1, silence.seconds);
+                Boxes ui;
+                ui.modal("op", app::Op::run_shown);
+                upload(kind);
+                // every record went once, and the unit holds them once, record for record
+                ASSERT_EQ(int(uploaded(kind).size()), records(kind));
+                EXPECT_EQ(held(kind), uploaded(kind));
+                EXPECT_EQ(op2(), silence.settled ? sent_text(kind)
+                                                 : core::lang_text(9114, counted(kind), counted(kind)));
+            }
+        }
+    }
+}
+
+// The end's wait on a unit that never answers again is the job's wait, on the fake clock: the job
+// takes that much longer than on a clean line, and no more than one exchange beyond it; a unit
+// that answers an end sent again at once costs about one exchange more than a clean line.
+TEST_F(TransferEnd, TheEndWaitsTheJobsWaitOnASilentUnitAndNoLonger)
+{
+    for (const Kind kind : {Track, Routes, Waypoints}) {
+        SCOPED_TRACE(kind_name(kind));
+        auto job_time = [&](double silence, bool silent) {
+            fresh_with_tables(false);
+            sim->set_store_at_end(true);
+            sim->set_idle_nak_ignored(true);
+            if (silent) sim->set_silent_after_upload_end(1, silence);
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            const double t0 = clock.t;
+            upload(kind);
+            return clock.t - t0;
+        };
+        const double clean = job_time(0, false);
+        const double for_good = job_time(0, true) - clean;
+        EXPECT_GE(for_good, rlink::xfer::end_wait - 0.2);
+        EXPECT_LE(for_good, rlink::xfer::end_wait + rlink::gar_wait + 0.2);
+        EXPECT_EQ(op2(), core::lang_text(9114, counted(kind), counted(kind)));
+        const double brief = job_time(0.5, true) - clean;
+        EXPECT_LE(brief, 4 * rlink::gar_wait + 0.2) << "the end went out again after the unit answered";
+        EXPECT_EQ(op2(), sent_text(kind));
+    }
+}
+
+// Retries not agreed yet: the end's wait running out asks whether to try again, and the question
+// says that the unit may hold the records already and that sending them again may store them
+// twice. Yes settles the end once the line is back; No tells the user the same as the question.
+// The waypoints' end asks nothing and is settled all the same.
+TEST_F(TransferEnd, TheEndsRetryQuestionSaysThatSendingAgainMayStoreTwice)
+{
+    struct EndQuestion : Boxes {
+        int answer = platform::vbYes;
+        int asked = 0;
+        int msgbox(const std::string& text, int style, const std::string& title) override
+        {
+            Boxes::msgbox(text, style, title);
+            if (text != core::lang_text(9118)) return platform::vbOK;
+            ++asked;
+            return answer;
+        }
+    };
+    struct Row {
+        Kind kind;
+        int answer;
+        int asked;
+        bool settled;
+    };
+    const Row rows[] = {{Track, platform::vbYes, 1, true},    {Track, platform::vbNo, 1, false},
+                        {Routes, platform::vbYes, 1, true},   {Routes, platform::vbNo, 1, false},
+                        {Waypoints, platform::vbNo, 0, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(kind_name(row.kind)) + (row.answer == platform::vbYes ? ", Yes" : ", No"));
+        fresh_with_tables(false);
+        rlink::gar_retry = false;
+        sim->set_store_at_end(true);
+        sim->set_idle_nak_ignored(true);
+        sim->set_silent_after_upload_end(1, 7.0);
+        EndQuestion ui;
+        ui.answer = row.answer;
+        ui.modal("op", app::Op::run_shown);
+        upload(row.kind);
+        EXPECT_EQ(ui.asked, row.asked);
+        EXPECT_EQ(held(row.kind), uploaded(row.kind));
+        const int c = counted(row.kind);
+        EXPECT_EQ(op2(), row.settled ? sent_text(row.kind) : core::lang_text(9114, c, c));
+    }
+}
+
+// An upload that broke off: the unit keeps what it took (its end closes the transfer), the first
+// records confirmed, and one more when only the ACK of the last one sent was lost. The result line
+// names what the unit may hold, so that the user knows what to delete there before sending again;
+// the count it names covers what the unit holds. Before, it said only "incomplete: n of m
+// confirmed", and the user's retry left the fragment beside the whole upload.
+TEST_F(TransferEnd, ABrokenUploadSaysWhichRecordsTheUnitMayHold)
+{
+    enum Break { AckLost, Cancelled };
+    struct Row {
+        Kind kind;
+        Break how;
+    };
+    const Row rows[] = {{Track, AckLost}, {Track, Cancelled}, {Routes, AckLost}, {Routes, Cancelled}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(kind_name(row.kind)) +
+                     (row.how == AckLost ? ", the ACK of a record lost" : ", cancelled"));
+        // the host packets the unit acknowledges, up to the fourth record, on a clean line first
+        fresh_with_tables(false);
+        {
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            upload(row.kind);
+        }
+        int nth = 0, records_seen = 0;
+        for (const SimPacket& p : sim->received()) {
+            if (p.id == 6 || p.id == 21 || records_seen == 4) continue;
+            ++nth;
+            records_seen += p.id == 30 || p.id == 29 || p.id == 98 || p.id == 34;
+        }
+        ASSERT_EQ(records_seen, 4);
+
+        fresh_with_tables(false);
+        rlink::gar_retry = false;
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        if (row.how == AckLost) {
+            sim->fault(ReceiverSim::Fault::Drop, 6, nth);
+            ui.box_text(1530, platform::vbNo);
+        } else {
+            sim->set_answer_delay(0.1);
+            const double t0 = clock.t;
+            clock.at(t0 + 0.75, [] { core::op_abort = true; });
+        }
+        upload(row.kind);
+        // what the unit holds: the records it took, each once, the first of the upload
+        const std::vector<SimPacket> got = uploaded(row.kind), kept = held(row.kind);
+        EXPECT_EQ(kept, got);
+        int holds = 0;
+        for (const SimPacket& p : kept) holds += row.kind == Routes || p.id == 34;
+        ASSERT_GT(holds, 0);
+        ASSERT_LT(holds, counted(row.kind));
+        EXPECT_EQ(op2(), row.how == AckLost ? core::lang_text(9103, holds - 1, counted(row.kind), holds - 1)
+                                            : core::lang_text(9102, holds, counted(row.kind), holds));
+        core::op_abort = false;
     }
 }
 

@@ -227,6 +227,13 @@ void ReceiverSim::set_deaf_at_upload_end(int nth, double seconds)
     deaf_for_ = seconds;
 }
 
+void ReceiverSim::set_silent_after_upload_end(int nth, double seconds)
+{
+    std::lock_guard<std::mutex> l(m_);
+    mute_nth_ = nth;
+    mute_for_ = seconds;
+}
+
 void ReceiverSim::set_waypoints(const std::vector<std::string>& data)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -742,7 +749,10 @@ void ReceiverSim::cut_frames()
 void ReceiverSim::on_frame(const std::string& wire, const std::string& body, bool good)
 {
     // a deaf line: the frame never reaches the receiver
-    if (deaf_ && deaf_until_ > 0 && now() >= deaf_until_) deaf_ = false;
+    if (deaf_ && deaf_until_ > 0 && now() >= deaf_until_) deaf_ = mute_ = false;
+    // the end the receiver takes before the line falls silent both ways
+    const bool end_then_silent = !deaf_ && mute_nth_ > 0 && good && mode_ == Mode::Upload &&
+                                 from_wire(static_cast<unsigned char>(body[0])) == Xfer && --mute_nth_ == 0;
     if (!deaf_ && deaf_nth_ > 0 && good && mode_ == Mode::Upload &&
         from_wire(static_cast<unsigned char>(body[0])) == Xfer && --deaf_nth_ == 0) {
         deaf_ = true;
@@ -779,6 +789,11 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
         return;
     }
     handle(static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3));
+    if (end_then_silent) {
+        batch_.clear();   // its ACK is lost
+        deaf_ = mute_ = true;
+        deaf_until_ = mute_for_ > 0 ? now() + mute_for_ : 0;
+    }
     flush_batch();
 }
 
@@ -913,6 +928,8 @@ void ReceiverSim::send_ack(int wire_id) { send(ACK, rec::u16(wire_id)); }
 // pieces when asked).
 void ReceiverSim::flush_batch()
 {
+    if (mute_ && deaf_ && deaf_until_ > 0 && now() >= deaf_until_) deaf_ = mute_ = false;
+    if (mute_ && deaf_) batch_.clear();   // a line silent both ways
     if (batch_.empty()) return;
     std::vector<std::string> writes;
     if (ack_with_reply_) {

@@ -124,6 +124,11 @@ public:
     // `seconds` (0: for good), as when a cable is pulled at the end. received_raw() still holds
     // what the host sent.
     void set_deaf_at_upload_end(int nth, double seconds);
+    // The receiver takes the nth Xfer_Cmplt of the host that ends an upload (counted from now; an
+    // upload kept for its end is stored then), its ACK is lost on the way, and from then on the
+    // line passes nothing in either direction for `seconds` (0: for good), as when a unit busy
+    // storing, or a cable that slips, falls silent right after the end.
+    void set_silent_after_upload_end(int nth, double seconds);
     // How a frame goes wrong on its way to the host: dropped, sent with a wrong checksum, split
     // into three writes (gap_ms apart, still whole); or broken: its leading DLE lost, its closing
     // DLE lost, its ETX lost, its size byte raised by 40 (it seems longer), a data byte turned into
@@ -273,6 +278,9 @@ private:
     std::vector<SimPacket> held_;   // uploads not stored yet (store_at_end)
     int deaf_nth_ = 0;              // set_deaf_at_upload_end: upload ends still to come before it
     double deaf_for_ = 0;
+    int mute_nth_ = 0;              // set_silent_after_upload_end: upload ends still to come before it
+    double mute_for_ = 0;
+    bool mute_ = false;       // the line towards the host passes nothing while deaf_ holds
     bool deaf_ = false;       // the line towards the receiver is deaf until deaf_until_
     double deaf_until_ = 0;   // (0: for good)
     int link_ = 1, cmd_ = 10;
