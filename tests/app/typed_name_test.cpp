@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 using formats::selfil;
 namespace fs = std::filesystem;
@@ -210,6 +211,42 @@ TEST_F(TypedName, LeavingTheFieldPicksNoRecentFile)
     EXPECT_EQ(dir.read("a.wpt"), ozi);
     EXPECT_EQ(dir.read("a.rte"), "routes");
     EXPECT_TRUE(fs::exists(dir.file("a.wp")));
+}
+
+// Save As (and a Save of the track) onto a name that is a folder: the folder is named as such, not
+// a backup that could not be made, and nothing on disk changes.
+TEST_F(TypedName, SavingOntoAFolderSaysItIsAFolderAndChangesNothing)
+{
+    add_wp("ALPHA", "first", deg(47.5, 8.25));
+    sort_now();
+    core::track_resize(1);
+    core::backup_on = true;
+    std::filesystem::create_directories(dir.file("tour.wp"));
+    std::filesystem::create_directories(dir.file("walk.t"));
+    dir.write("tour.wp/inside.txt", "kept");
+    const struct {
+        const char *job, *word, *typed;
+        std::function<bool()> save;
+    } cases[] = {
+        {"W_C", "Waypoints", "tour.wp", [] { return core::Wayp_Datei_Speichern(1); }},
+        {"T_C", "Track", "walk.t", [] { return core::track_datei_speichern(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        test::Scripted s;
+        dialog(s, [&](selfil& d) { type_and_press(d, c.word, path(c.typed), d.OK[0]); });
+        s.box_text(9368);
+        EXPECT_FALSE(c.save());
+        EXPECT_TRUE(s.done());
+        ASSERT_FALSE(s.shown.empty());
+        EXPECT_NE(s.shown.back().find(path(c.typed)), std::string::npos) << s.shown.back();
+    }
+    EXPECT_EQ(dir.read("tour.wp/inside.txt"), "kept");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("walk.t")));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    for (const std::string& n : names) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+    EXPECT_EQ(names.count("tour.wpb") + names.count("walk.tb"), 0u);
 }
 
 }   // namespace
