@@ -1025,7 +1025,8 @@ TEST_F(FileCmds, AFailedOpenEntersNoRecentFile)
     core::ini_put("Main", "Last_W0", kept);
     dir.write("other.gd", "this is no list of any kind\r\n");
     dir.write("bad.wp", "x");
-    const auto open = [&](const std::string& file, const std::string& word, std::function<void(test::Scripted&)> boxes) {
+    const auto open = [&](const std::string& file, const std::string& word,
+                          std::function<void(test::Scripted&)> boxes) {
         test::Scripted s;
         s.modal("selfil", [&](QWidget* w) {
             w->show();

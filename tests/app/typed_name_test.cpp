@@ -46,21 +46,23 @@ protected:
     std::string path(const std::string& n) const { return dir.file(n).string(); }
 
     // The user in the shown dialog: the recent files are in the name field's list; the format
-    // entry `word` is chosen (when given), `keys` typed into the field, the field left with Tab,
-    // then `button` pressed with the mouse.
-    static void type_and_press(selfil& d, const std::string& word, const std::string& keys, QPushButton* button)
+    // entry `word` is chosen (when given), `keys` typed into the field, the field left with Tab
+    // (or Return pressed in it), then `button` pressed with the mouse if the dialog is still open.
+    static void type_and_press(selfil& d, const std::string& word, const std::string& keys, QPushButton* button,
+                               Qt::Key end = Qt::Key_Tab)
     {
         QApplication::setActiveWindow(&d);   // the desktop activates the shown dialog
         if (!word.empty())
             for (int i = 0; i < d.filform->count(); ++i)
-                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == word) d.filform->setCurrentIndex(i);
+                if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == word)
+                    d.filform->setCurrentIndex(i);
         d.filnam->setFocus();
         d.filnam->lineEdit()->selectAll();
         ASSERT_EQ(QApplication::focusWidget(), d.filnam);   // the keys go to the field
         QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(keys));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_NE(QApplication::focusWidget(), d.filnam);
-        if (button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), end);
+        if (end == Qt::Key_Tab) ASSERT_NE(QApplication::focusWidget(), d.filnam);
+        if (d.isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
     }
     static void dialog(test::Scripted& s, std::function<void(selfil&)> act)
     {
@@ -106,30 +108,31 @@ TEST_F(TypedName, EveryFileJobUsesTheTypedNameAndTheChosenFormat)
         {"T_C", "Track", "t.t", "t.txt", "Roamkit", "t.t"},
         {"K_O", "", "map", "map2.bmp", "Karte", "map.bmp"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.job) + " " + c.typed);
-        dir.write(c.recent, "recent");
-        dir.write(c.used, "typed");
-        const std::string kind(1, c.job[0]);
-        core::ini_put("Main", "Last_" + kind + "0", path(c.recent) + "|" + c.recent_word);
-        for (int i = 1; i < 8; ++i) core::ini_put("Main", "Last_" + kind + std::to_string(i), std::nullopt);
-        std::string word;
-        test::Scripted s;
-        dialog(s, [&](selfil& d) {
-            ASSERT_EQ(d.filnam->count(), 1);
-            type_and_press(d, c.word, path(c.typed), d.OK[0]);
-            word = core::token_n(d.filform_text(), ' ', 2);
-        });
-        core::selfil_name = path("");
-        formats::selfil_show(1300, c.job);
-        EXPECT_TRUE(s.done());
-        EXPECT_EQ(core::selfil_name, path(c.used));
-        if (*c.word) {
-            EXPECT_EQ(word, c.word);
+    for (const auto& c : cases)
+        for (const Qt::Key end : {Qt::Key_Tab, Qt::Key_Return}) {
+            SCOPED_TRACE(std::string(c.job) + " " + c.typed + (end == Qt::Key_Tab ? " Tab" : " Return"));
+            dir.write(c.recent, "recent");
+            dir.write(c.used, "typed");
+            const std::string kind(1, c.job[0]);
+            core::ini_put("Main", "Last_" + kind + "0", path(c.recent) + "|" + c.recent_word);
+            for (int i = 1; i < 8; ++i) core::ini_put("Main", "Last_" + kind + std::to_string(i), std::nullopt);
+            std::string word;
+            test::Scripted s;
+            dialog(s, [&](selfil& d) {
+                ASSERT_EQ(d.filnam->count(), 1);
+                type_and_press(d, c.word, path(c.typed), d.OK[0], end);
+                word = core::token_n(d.filform_text(), ' ', 2);
+            });
+            core::selfil_name = path("");
+            formats::selfil_show(1300, c.job);
+            EXPECT_TRUE(s.done());
+            EXPECT_EQ(core::selfil_name, path(c.used));
+            if (*c.word) {
+                EXPECT_EQ(word, c.word);
+            }
+            fs::remove(dir.file(c.recent));
+            fs::remove(dir.file(c.used));
         }
-        fs::remove(dir.file(c.recent));
-        fs::remove(dir.file(c.used));
-    }
 }
 
 // Save As of a list of own waypoints, with recent files whose names begin with the typed ones:
@@ -139,8 +142,9 @@ TEST_F(TypedName, SaveAsWritesTheTypedFileAndNoOther)
     add_wp("ALPHA", "first", deg(47.5, 8.25));
     add_wp("BRAVO", "second", deg(47.6, 8.35));
     sort_now();   // the list's lines
-    const std::string ozi = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-                            "1,OLD,47.500000,8.250000,,0,1,3,0,65535,old,0,0,0,-777,6,0,17\r\n";
+    const std::string ozi =
+        "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+        "1,OLD,47.500000,8.250000,,0,1,3,0,65535,old,0,0,0,-777,6,0,17\r\n";
     const struct {
         const char* what;
         const char* list_format;   // the entry chosen
@@ -149,11 +153,19 @@ TEST_F(TypedName, SaveAsWritesTheTypedFileAndNoOther)
         const char* typed;
         const char* written;
     } cases[] = {
-        {"a recent a.wpt, a.wp typed under the own format", "Waypoints", {{"a.wpt", ozi}}, "a.wpt|OziExplorer",
-         "a.wp", "a.wp"},
+        {"a recent a.wpt, a.wp typed under the own format",
+         "Waypoints",
+         {{"a.wpt", ozi}},
+         "a.wpt|OziExplorer",
+         "a.wp",
+         "a.wp"},
         {"a recent a.wpt.wp, a typed", "Waypoints", {{"a.wpt.wp", "older list"}}, "a.wpt.wp|Waypoints", "a", "a.wp"},
-        {"a recent tour2.wpt, tour typed under OziExplorer", "OziExplorer", {{"tour2.wpt", ozi}},
-         "tour2.wpt|OziExplorer", "tour", "tour.wpt"},
+        {"a recent tour2.wpt, tour typed under OziExplorer",
+         "OziExplorer",
+         {{"tour2.wpt", ozi}},
+         "tour2.wpt|OziExplorer",
+         "tour",
+         "tour.wpt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +182,8 @@ TEST_F(TypedName, SaveAsWritesTheTypedFileAndNoOther)
             app::Form1::instance().Wayp_Datei_Speich_Click(1);
             EXPECT_TRUE(s.done());
         }
-        EXPECT_EQ(core::wayp_file, path(c.written)) << app::Op2::instance().anz_text() << " / " << app::Op::instance().akt_text();
+        EXPECT_EQ(core::wayp_file, path(c.written))
+            << app::Op2::instance().anz_text() << " / " << app::Op::instance().akt_text();
         EXPECT_EQ(core::wp_fmt, c.list_format);
         std::map<std::string, std::string> after = files();
         ASSERT_EQ(after.count(c.written), 1u);
@@ -187,8 +200,9 @@ TEST_F(TypedName, LeavingTheFieldPicksNoRecentFile)
 {
     add_wp("ALPHA", "first", deg(47.5, 8.25));
     sort_now();
-    const std::string ozi = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-                            "1,OLD,47.500000,8.250000,,0,1,3,0,65535,old,0,0,0,-777,6,0,17\r\n";
+    const std::string ozi =
+        "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+        "1,OLD,47.500000,8.250000,,0,1,3,0,65535,old,0,0,0,-777,6,0,17\r\n";
     dir.write("a.wpt", ozi);
     dir.write("a.rte", "routes");
     core::ini_put("Main", "Last_W0", path("a.wpt") + "|OziExplorer");
