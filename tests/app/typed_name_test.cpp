@@ -61,7 +61,9 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), d.filnam);   // the keys go to the field
         QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(keys));
         QTest::keyClick(QApplication::focusWidget(), end);
-        if (end == Qt::Key_Tab) ASSERT_NE(QApplication::focusWidget(), d.filnam);
+        if (end == Qt::Key_Tab) {
+            ASSERT_NE(QApplication::focusWidget(), d.filnam);
+        }
         if (d.isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
     }
     static void dialog(test::Scripted& s, std::function<void(selfil&)> act)
