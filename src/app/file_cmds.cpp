@@ -123,6 +123,8 @@ void Form1::Wayp_Datei_lesen_Click()
             add = a == platform::vbYes;
         }
 
+        // only a file the read takes records from enters the dialog's recent files
+        core::RecentKeep recent("W");
         const std::string old_fmt = core::wp_fmt;
         core::selfil_name = core::wayp_file;
         if (core::selfil_name.empty()) {
@@ -171,6 +173,7 @@ void Form1::Wayp_Datei_lesen_Click()
             filnam->setText(old_label);
         });
         job_run("W_O");
+        recent.used = core::read_took;
         formats::wp_replace_pending = nullptr;
     } catch (const std::exception& e) {
         platform::report_error(e, "Wayp_Datei_lesen_Click");

@@ -147,6 +147,19 @@ void letters_drop(std::string& opts, const std::string& letters)
             opts.erase(at, at + 1 < opts.size() && opts[at + 1] == 'M' ? 2 : 1);
 }
 
+// A name the save would write that is a folder (the chosen one, or one written beside it) is
+// said as such (text 9368): nothing is written, no backup made.
+bool targets_are_files(const std::string& job, const std::string& fmt, const std::string& opts)
+{
+    for (const WriteTarget& t : write_targets(job, fmt, opts)) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(std::filesystem::path(t.path), ec)) continue;
+        platform::msgbox(lang_text(9368, shown(t.path)), platform::vbCritical);
+        return false;
+    }
+    return true;
+}
+
 // The questions before a save replaces its files (selfil_name in `fmt` with `opts`): a file read
 // in part (8601), a file beside the chosen one that was not read (9360), a file that holds more
 // than the save writes into it (9361). False when the chosen file is to stay as it is; No for a
@@ -186,6 +199,7 @@ bool partial_replace_ok(bool asked, const std::string& current, const char* last
                         bool* several = nullptr)
 {
     for (;;) {
+        if (!targets_are_files(job, fmt, opts)) return false;
         bool keeps = false;   // an append or a match keeps what the file holds
         for (const char* c = keep_letters; *c; ++c) keeps = keeps || opts.find(*c) != std::string::npos;
         if ((several && *several) || keeps) return true;
@@ -227,36 +241,6 @@ Written write_job(const std::string& code)
     if (w.placed) file_read_whole(selfil_name);   // the file now holds what the program wrote
     return w;
 }
-
-// The dialog's recent files of a kind ([Main] "Last_W0".."Last_W7"), put back as they were when
-// the save places no file: a failed save must not be proposed as the last file.
-class RecentKeep {
-public:
-    explicit RecentKeep(const char* kind) : kind_(kind)
-    {
-        for (int i = 0; i < 8; ++i) was_[size_t(i)] = ini_get("Main", key(i));
-    }
-    RecentKeep(const RecentKeep&) = delete;
-    RecentKeep& operator=(const RecentKeep&) = delete;
-    ~RecentKeep()
-    {
-        if (placed) return;
-        try {
-            for (int i = 0; i < 8; ++i) {
-                const std::string& w = was_[size_t(i)];
-                if (ini_get("Main", key(i)) != w) ini_put("Main", key(i), w.empty() ? std::nullopt : std::optional(w));
-            }
-        } catch (const std::exception&) {
-            // the recent list is a convenience: a failure here changes nothing else
-        }
-    }
-    bool placed = false;
-
-private:
-    std::string key(int i) const { return std::string("Last_") + kind_ + std::to_string(i); }
-    const char* kind_;
-    std::array<std::string, 8> was_;
-};
 
 // The format word belongs to the list's (or the track's) file: a save that does not make the file
 // it chose the list's file (cancelled, failed, a part of the list, a block added, several files)
@@ -412,7 +396,7 @@ bool Wayp_Datei_Speichern(int mode)
             // file) is written but leaves the list unsaved.
             const std::vector<WriteTarget> targets = write_targets("W_C", wp_fmt, opts);
             const Written w = write_job("W_C" + opts);
-            recent.placed = w.placed;
+            recent.used = w.placed;
             result = w.ok;
             if (w.placed && !w.ok) save_left_out = write_left_out;
             bool added = has(opts, "A") || has(opts, "U");
@@ -450,7 +434,7 @@ bool Wayp_Datei_Speichern(int mode)
             const Written w = write_job("W_C" + opts);
             all_ok = all_ok && w.ok;
             all_placed = all_placed && w.placed;
-            recent.placed = recent.placed || w.placed;
+            recent.used = recent.used || w.placed;
             ++count;
         }
         result = count > 0 && all_ok && !cancelled;
@@ -475,7 +459,7 @@ bool track_datei_speichern(int mode)
         if (!has(opts, "A") && !file_backup(selfil_name)) return false;
         const std::vector<WriteTarget> targets = write_targets("T_C", track_fmt, opts);
         const Written w = write_job("T_C" + opts);
-        recent.placed = w.placed;
+        recent.used = w.placed;
         if (w.placed && !has(opts, "A")) written_files(targets, false);
         result = w.ok;
         if (result && !(!track_file.empty() && (has(opts, "B") || has(opts, "A")))) {
@@ -518,6 +502,26 @@ int read_loss_box(const std::string& text, int style)
     file_read_partly(file_reading);
     return platform::msgbox(text, style);
 }
+
+RecentKeep::RecentKeep(const char* kind) : kind_(kind)
+{
+    for (int i = 0; i < 8; ++i) was_[size_t(i)] = ini_get("Main", key(i));
+}
+
+RecentKeep::~RecentKeep()
+{
+    if (used) return;
+    try {
+        for (int i = 0; i < 8; ++i) {
+            const std::string& w = was_[size_t(i)];
+            if (ini_get("Main", key(i)) != w) ini_put("Main", key(i), w.empty() ? std::nullopt : std::optional(w));
+        }
+    } catch (const std::exception&) {
+        // the recent list is a convenience: a failure here changes nothing else
+    }
+}
+
+std::string RecentKeep::key(int i) const { return std::string("Last_") + kind_ + std::to_string(i); }
 
 OpenedFileKeep::OpenedFileKeep(std::string& file, std::string& fmt, std::string file_was, std::string fmt_was,
                                std::function<void()> back)

@@ -7,6 +7,7 @@
 
 #include "core/hooks.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,23 @@ int read_loss_box(const std::string& text, int style);
 // track points), false when the file could not be read, was refused or gave nothing before the
 // read ended. The read jobs set it at their end.
 inline bool read_took = false;
+
+// The file dialog's recent files of a kind ("W", "T": [Main] "Last_W0".."Last_W7"), put back as
+// they were unless the command that showed the dialog used the file chosen: a save placed it, a
+// read took records from it. A file that was not saved or read is not proposed as a last file.
+class RecentKeep {
+public:
+    explicit RecentKeep(const char* kind);
+    RecentKeep(const RecentKeep&) = delete;
+    RecentKeep& operator=(const RecentKeep&) = delete;
+    ~RecentKeep();
+    bool used = false;
+
+private:
+    std::string key(int i) const;
+    const char* kind_;
+    std::array<std::string, 8> was_;
+};
 
 // The list's (or the track's) file name and format word as they were before an open command
 // chose another file: the command makes one right before its read job; once the job is over,

@@ -14,6 +14,7 @@
 #include "core/name_charset.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -120,8 +121,8 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     auto* g1 = new QGridLayout(Rahmen1);
     Route = new QComboBox(Rahmen1);
     Route->setObjectName("Route");
-    Route->setEditable(true);
-    Route->setInsertPolicy(QComboBox::NoInsert);
+    // the route's name as typed: no other route's name completed into it or taken on leaving
+    platform::typed_combo(Route);
     Route->setFont(fixed);
     g1->addWidget(Route, 0, 0, 1, 3);
     R_loesch = button(Rahmen1, "R_loesch", "3270");

@@ -14,6 +14,7 @@
 #include "core/track.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
+#include "platform/fields.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -133,8 +134,9 @@ selfil::selfil()
     Bezeichnung1 = new QLabel(this);
     Bezeichnung1->setProperty("Tag", "3490");
     filnam = new QComboBox(this);
-    filnam->setEditable(true);
-    filnam->setInsertPolicy(QComboBox::NoInsert);
+    filnam->setObjectName("filnam");
+    // the name used is the name typed, or a recent file picked from the list
+    platform::typed_combo(filnam);
     filnam->setMinimumWidth(360);
     pathnam = new QLabel(this);
     Bezeichnung4 = new QLabel(this);
@@ -167,6 +169,9 @@ selfil::selfil()
         b->setAutoDefault(false);
         b->installEventFilter(this);
         b->setMouseTracking(true);
+        // A button passes the pointer's moves it does not take on to the window, which would
+        // take them for moves over the window itself and put its hint away at once.
+        b->setAttribute(Qt::WA_NoMousePropagation);
         connect(b, &QPushButton::clicked, this, [this, i] { OK_Click(i); });
         OK.push_back(b);
     }
@@ -238,6 +243,12 @@ void selfil::set_filnam_text(const std::string& s) { filnam->setEditText(qpath(s
 std::string selfil::beschr_text() const { return beschr_text_; }
 int selfil::beschr_color() const { return platform::back_color(beschr).value_or(core::back_col); }
 
+void selfil::hint_set(const std::string& text, int color)
+{
+    set_beschr(text, color);
+    beschr->setVisible(true);
+}
+
 void selfil::set_beschr(const std::string& text, int color)
 {
     beschr_text_ = text;
@@ -259,15 +270,20 @@ void selfil::mouseMoveEvent(QMouseEvent* e)
     QDialog::mouseMoveEvent(e);
 }
 
+// A button's hint shows while the pointer is over it (from its entry on) and when it takes the
+// focus; the pointer leaving it, or moving over the window or the frame, puts the hint away.
 bool selfil::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == ausw && e->type() == QEvent::MouseMove) {
-        ausw_MouseMove();
-    } else if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter || e->type() == QEvent::FocusIn) {
-        for (int i = 0; i < int(OK.size()); ++i) {
-            if (o != OK[size_t(i)]) continue;
-            if (e->type() == QEvent::FocusIn) OK_GotFocus(i);
-            else OK_MouseMove(i);
+    if (o == ausw && e->type() == QEvent::MouseMove) ausw_MouseMove();
+    const auto b = std::find(OK.begin(), OK.end(), o);
+    if (b != OK.end()) {
+        const int i = int(b - OK.begin());
+        switch (e->type()) {
+        case QEvent::FocusIn: OK_GotFocus(i); break;
+        case QEvent::Enter:
+        case QEvent::MouseMove: OK_MouseMove(i); break;
+        case QEvent::Leave: Form_MouseMove(); break;
+        default: break;
         }
     }
     return QDialog::eventFilter(o, e);
@@ -644,18 +660,18 @@ void selfil::OK_MouseMove(int index)
     const std::string fname = name_text(core::file_name(sel_path));
     const bool several = core::selfil_files(sel_path, several_chosen).size() > 1;
     if (index == 2) {
-        if (sel_kind == "T") set_beschr(core::lang_text(3650, fname), kYellow);
-        else set_beschr(several ? core::lang_text(3630) : core::lang_text(3640, fname), kYellow);
+        if (sel_kind == "T") hint_set(core::lang_text(3650, fname), kYellow);
+        else hint_set(several ? core::lang_text(3630) : core::lang_text(3640, fname), kYellow);
     } else if (index == 3) {
-        set_beschr(several ? core::lang_text(3660) : core::lang_text(3670, fname), kYellow);
+        hint_set(several ? core::lang_text(3660) : core::lang_text(3670, fname), kYellow);
     } else if (index == 0) {
         bool everything = sel_kind == "T" ? !ausw_b->isChecked()
                                           : ausw_w->isChecked() && !ausw_wm->isChecked() && ausw_r->isChecked() &&
                                                 !ausw_rm->isChecked();
         if (sel_write && sel_is_current && !everything)
-            set_beschr(core::lang_text(3680) + core::crlf + core::lang_text(3690, fname), kRed);
+            hint_set(core::lang_text(3680) + core::crlf + core::lang_text(3690, fname), kRed);
         else if (sel_write && sel_exists)
-            set_beschr(core::lang_text(3680) + core::crlf + core::lang_text(3700, fname), kRed);
+            hint_set(core::lang_text(3680) + core::crlf + core::lang_text(3700, fname), kRed);
     }
 }
 
@@ -676,6 +692,7 @@ void selfil::file_examine()
         bool& b;
         ~Clear() { b = false; }
     } clear{examine_busy_};
+    ok_hint = 0;   // the description in place of any hint
     const std::string entry = filform_text();
     const std::string fname = name_text(core::file_name(sel_path));
     try {

@@ -104,6 +104,7 @@ private:
     void folder_show();
     std::string shorten(std::string item, const QWidget* w) const;
     void set_beschr(const std::string& text, int color);
+    void hint_set(const std::string& text, int color);   // a button's hint in the description
     bool examine_busy_ = false;
     std::string beschr_text_;        // the description as composed (CR LF line ends)
     std::vector<int> recent_slot_;   // recent slot of each item of filnam's list

@@ -1,11 +1,56 @@
 #include "platform/fileio.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// The name of a temporary file of a save of the file `name`: "." name "." 1-9 digits ".tmp".
+std::string temp_name(const std::string& name, unsigned long long number)
+{
+    return "." + name + "." + std::to_string(number % 1000000000ULL) + ".tmp";
+}
+bool is_temp_name(const std::string& file, const std::string& name)
+{
+    const std::string head = "." + name + ".", tail = ".tmp";
+    if (file.size() <= head.size() + tail.size() || file.compare(0, head.size(), head) != 0 ||
+        file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string number = file.substr(head.size(), file.size() - head.size() - tail.size());
+    return number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A save holds its temporary file locked until it ends; one that no save holds was left by a save
+// that was ended in the middle (the program killed). Those of `real` (regular files of this user
+// under its temporary names, beside it) go when the next save of `real` starts. A file the lock
+// cannot be tried on stays.
+void stale_temps_remove(const std::filesystem::path& real)
+{
+    const std::filesystem::path dir = real.parent_path().empty() ? std::filesystem::path(".") : real.parent_path();
+    const std::string name = real.filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path p = it->path();
+        if (!is_temp_name(p.filename().string(), name)) continue;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held;
+        struct stat named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::getuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(p.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
+            ::unlink(p.c_str());
+        ::close(fd);
+    }
+}
+
+}   // namespace
 
 std::optional<std::string> read_file(const std::filesystem::path& file)
 {
@@ -64,12 +109,15 @@ AtomicFile::AtomicFile(std::filesystem::path target, const std::filesystem::path
     const std::filesystem::path& model = like.empty() ? real_ : like;
     // the file replaced, or the one given to take after
     const bool replaces = ::stat(model.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    stale_temps_remove(real_);
     auto dir = real_.parent_path();
     for (int i = 0; i < 20 && !f_; ++i) {
-        temp_ = dir / ("." + real_.filename().string() + "." + std::to_string(rng() % 1000000000ULL) + ".tmp");
+        temp_ = dir / temp_name(real_.filename().string(), rng());
         f_ = std::fopen(temp_.c_str(), "wbx");
     }
     ok_ = f_ != nullptr;
+    // held until the save ends: a temporary file no save holds is one to remove
+    if (ok_) (void)::flock(fileno(f_), LOCK_EX | LOCK_NB);
     if (!ok_) {
         temp_.clear();
         fail_ = Fail::Other;

@@ -1015,6 +1015,42 @@ TEST_F(FileCmds, AFailedSaveEntersNoRecentFile)
     EXPECT_EQ(core::ini_get("Main", "Last_W1"), kept);
 }
 
+// Only a file that was read enters the file dialog's recent files: an open of a file the chosen
+// format refuses, or that is no file of its format, leaves them as they were.
+TEST_F(FileCmds, AFailedOpenEntersNoRecentFile)
+{
+    formats::formats_register();
+    dir.write("kept.wp", "x");
+    const std::string kept = dir.file("kept.wp").string() + "|Waypoints";
+    core::ini_put("Main", "Last_W0", kept);
+    dir.write("other.gd", "this is no list of any kind\r\n");
+    dir.write("bad.wp", "x");
+    const auto open = [&](const std::string& file, const std::string& word,
+                          std::function<void(test::Scripted&)> boxes) {
+        test::Scripted s;
+        s.modal("selfil", [&](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            format_choose(d, word);
+            d.set_filnam_text(dir.file(file).string());
+            d.OK_Click(0);
+            return platform::ModalAccepted;
+        });
+        job(s);
+        boxes(s);
+        f->Wayp_Datei_lesen_Click();
+        EXPECT_TRUE(s.done());
+    };
+    open("other.gd", "Gardown", [](test::Scripted& s) { s.box_text(2430); });
+    EXPECT_EQ(core::wayp_anz, -1);
+    EXPECT_EQ(core::ini_get("Main", "Last_W0"), kept);
+    EXPECT_EQ(core::ini_get("Main", "Last_W1"), "");
+
+    open("bad.wp", "Waypoints", [](test::Scripted& s) { s.box_text(2520); });   // no own file
+    EXPECT_EQ(core::ini_get("Main", "Last_W0"), kept);
+    EXPECT_EQ(core::ini_get("Main", "Last_W1"), "");
+}
+
 // A list read from an OziExplorer file, then an open of a file that the chosen format refuses or
 // that gives nothing (No to saving, No to adding): the list keeps its file's name and format, the
 // label names its file, and a plain Save (or Yes at Exit) writes the list's own file as

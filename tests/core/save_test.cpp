@@ -10,9 +10,12 @@
 #include "platform/profile.h"
 
 #include <filesystem>
+#include <csignal>
 #include <grp.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace core;
@@ -212,6 +215,101 @@ TEST_F(Save, ABackupThatCannotBeMadeStopsTheSave)
     EXPECT_NE(s.shown[0].find(path("tour.wpb")), std::string::npos) << s.shown[0];   // which copy
     EXPECT_TRUE(jobs.empty());
     EXPECT_EQ(get("tour.wp"), "old content");
+}
+
+// A save killed while it writes (the program ended by the system) leaves its temporary file beside
+// the file; the next save of that file removes it. Temporary files of other files, of a save still
+// running, and names that are no temporary file of the program stay.
+TEST_F(Save, TheTemporaryFileOfASaveKilledWhileItWroteGoesAtTheNextSaveOfItsFile)
+{
+    put("tour.wp", "old content");
+    put("other.wp", "other content");
+    backup_on = true;
+    // Saves killed while they write: a process that writes the file as a save does and is
+    // killed before it ends.
+    const auto killed_save = [](const std::string& file) {
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::AtomicFile f{fs::path(path(file))};
+            (void)f.write(std::string(3 << 20, 'x'));
+            std::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    };
+    const auto temps_of = [](const std::string& file) {
+        std::set<std::string> out;
+        for (auto& e : fs::directory_iterator(fs::current_path())) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("." + file + ".", 0) == 0 && n.size() > 4 && n.substr(n.size() - 4) == ".tmp") out.insert(n);
+        }
+        return out;
+    };
+    // a save of tour.wp still running holds its temporary file
+    platform::AtomicFile running{fs::path(path("tour.wp"))};
+    ASSERT_TRUE(running.write("running"));
+    const std::set<std::string> running_temp = temps_of("tour.wp");
+    ASSERT_EQ(running_temp.size(), 1u);
+    killed_save("tour.wp");
+    killed_save("tour.wp");   // (this one removes the first one's)
+    killed_save("tour.wpb");
+    killed_save("other.wp");
+    ASSERT_EQ(temps_of("tour.wp").size(), 2u);
+    ASSERT_EQ(temps_of("tour.wpb").size(), 1u);
+    const std::set<std::string> others = temps_of("other.wp");
+    ASSERT_EQ(others.size(), 1u);
+    // not the program's temporary files
+    put(".tour.wp.12ab.tmp", "someone's");
+    put(".tour.wp.tmp", "someone's");
+    fs::create_directory(path(".tour.wp.77.tmp"));
+
+    wayp_file = path("tour.wp");
+    {
+        test::Scripted s;
+        s.modal("op", app::Op::run_shown);
+        EXPECT_TRUE(Wayp_Datei_Speichern(0));
+    }
+    EXPECT_EQ(get("tour.wp"), "new content");
+    EXPECT_EQ(get("tour.wpb"), "old content");
+    std::set<std::string> left = temps_of("tour.wp");
+    left.erase(".tour.wp.12ab.tmp");
+    left.erase(".tour.wp.77.tmp");
+    left.erase(".tour.wp.tmp");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(running_temp.count(*left.begin()));   // the running save's own
+    EXPECT_EQ(get(".tour.wp.12ab.tmp"), "someone's");
+    EXPECT_EQ(get(".tour.wp.tmp"), "someone's");
+    EXPECT_TRUE(fs::is_directory(path(".tour.wp.77.tmp")));
+    EXPECT_TRUE(temps_of("tour.wpb").empty());
+    EXPECT_EQ(temps_of("other.wp"), others);
+    EXPECT_EQ(get("other.wp"), "other content");
+    running.abort();
+}
+
+// Save As onto a name that is a folder: said as such, nothing written, no backup made.
+TEST_F(Save, ANameThatIsAFolderIsSaidToBeOne)
+{
+    for (const char* name : {"list.wp", "list.txt"}) {
+        SCOPED_TRACE(name);
+        fs::create_directory(path(name));
+        backup_on = true;
+        wayp_file = path("tour.wp");
+        dialog_choice = path(name);
+        dialog_result = {"Roamkit Waypoints *.wp", "WR"};
+        jobs.clear();
+        test::Scripted s;
+        s.box_text(9368);
+        EXPECT_FALSE(Wayp_Datei_Speichern(1));
+        EXPECT_TRUE(s.done());
+        EXPECT_NE(s.shown[0].find(path(name)), std::string::npos) << s.shown[0];
+        EXPECT_EQ(s.styles[0] & 0x70, platform::vbCritical);
+        EXPECT_TRUE(jobs.empty());
+        EXPECT_TRUE(fs::is_directory(path(name)));
+        EXPECT_TRUE(fs::is_empty(path(name)));
+        EXPECT_FALSE(fs::exists(path(std::string(name) + "b")));
+        EXPECT_EQ(temp_files(), 0);
+    }
 }
 
 TEST_F(Save, AppendReportsOnlyAfterSuccessAndMakesNoBackup)

@@ -15,7 +15,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <chrono>
 #include <filesystem>
@@ -773,5 +776,61 @@ TEST_F(Selfil, DescriptionColoursFillTheTextArea)
             ASSERT_TRUE(d.beschr->isVisible());
             EXPECT_GT(test::painted_share(d.beschr, c.colour), 0.5) << d.beschr_text();
         });
+    }
+}
+
+// The hints of the buttons (the red overwrite warnings of the confirming button, the yellow ones
+// of append and match) are painted into the description when the button takes the keyboard's
+// focus and when the pointer comes onto it and moves over it, as a pointer's moves arrive; the
+// pointer leaving the button, onto the window or out of it, puts the description back.
+TEST_F(Selfil, ButtonHintsShowUnderThePointerAndOnFocusAndGoWhenThePointerLeaves)
+{
+    own_file("cur.wp", "Current");
+    own_file("other.wp", "Other");
+    dir().write("t.t", test::Bytes().raw("Roamkit track").i16(203).counted("Trail"));
+    core::wayp_file = path("cur.wp");
+    core::track_file = "";
+    const int plain = core::back_col;
+    const struct {
+        const char* what;
+        const char* job;
+        const char* name;
+        bool part;   // only the marked waypoints
+        int button;
+        int colour;
+    } cases[] = {
+        {"overwriting another file", "W_C", "other.wp", false, 0, 0xFF},
+        {"part of the list into the current file", "W_C", "cur.wp", true, 0, 0xFF},
+        {"appending waypoints", "W_C", "other.wp", false, 2, 0xFFFF},
+        {"matching waypoints", "W_C", "other.wp", false, 3, 0xFFFF},
+        {"appending to a track", "T_C", "t.t", false, 2, 0xFFFF},
+    };
+    const QPoint away(-4000, -4000);   // no window there
+    enum Way { focus, pointer, pointer_leaves_onto_window, pointer_leaves_window };
+    for (const auto& c : cases) {
+        for (const Way way : {focus, pointer, pointer_leaves_onto_window, pointer_leaves_window}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(way)));
+            QCursor::setPos(away);
+            show(c.job, path(c.name), [&](selfil& d) {
+                QApplication::setActiveWindow(&d);
+                if (c.part) d.ausw_wm->click();
+                QPushButton* b = d.OK[size_t(c.button)];
+                ASSERT_TRUE(b->isVisible());
+                ASSERT_GT(test::painted_share(d.beschr, plain), 0.5);
+                if (way == focus) {
+                    b->setFocus(Qt::TabFocusReason);
+                } else {
+                    QTest::mouseMove(b);
+                    QTest::mouseMove(b, b->rect().center() + QPoint(3, 1));
+                }
+                EXPECT_GT(test::painted_share(d.beschr, c.colour), 0.5) << d.beschr_text();
+                if (way == pointer_leaves_onto_window) QTest::mouseMove(&d, QPoint(2, 2));
+                if (way == pointer_leaves_window) QTest::mouseMove(&d, d.mapFromGlobal(away));
+                if (way == pointer_leaves_onto_window || way == pointer_leaves_window)
+                    EXPECT_GT(test::painted_share(d.beschr, plain), 0.5) << d.beschr_text();
+                QCursor::setPos(away);
+                d.OK_Click(1);
+            });
+        }
     }
 }

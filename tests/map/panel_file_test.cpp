@@ -136,6 +136,7 @@ TEST_F(PanelFile, OpenAsksTheSaveQuestionBeforeTheAddQuestionAndReplaces)
 // A replacing open whose read takes nothing (the format refused the file, as the read jobs end
 // with core::read_took false) leaves the track, its file name, its format and the label as they
 // were, and the track still changed: the next save writes the track's own file in its own format.
+// The file dialog's recent files are as they were before.
 TEST_F(PanelFile, AnOpenThatTakesNothingLeavesTheTrackItsFileAndFormat)
 {
     app::job_register("T_O", [this](const std::string&) {
@@ -148,11 +149,21 @@ TEST_F(PanelFile, AnOpenThatTakesNothingLeavesTheTrackItsFileAndFormat)
     core::track_fmt = "OziExplorer";
     p->filnam->setText("walk.plt label");
     dlg.answer = "/new/other.t";
+    // the dialog's OK puts the chosen file first in its recent files
+    core::ini_put("Main", "Last_T0", "/old/walk.plt|OziExplorer");
+    core::hooks.selfil_show = [stand_in = core::hooks.selfil_show](int caption, const std::string& job) {
+        core::ini_put("Main", "Last_T1", core::ini_get("Main", "Last_T0"));
+        core::ini_put("Main", "Last_T0", "/new/other.t|Track");
+        return stand_in(caption, job);
+    };
     test::Scripted ui;
     ui.box_text(1060, platform::vbNo).box_text(1290, platform::vbNo);
     job_window(ui);
     map::Track_datei_lesen_Click();
     EXPECT_TRUE(ui.done());
+    // only a file read is proposed as the last one
+    EXPECT_EQ(core::ini_get("Main", "Last_T0"), "/old/walk.plt|OziExplorer");
+    EXPECT_EQ(core::ini_get("Main", "Last_T1"), "");
     EXPECT_EQ(jobs, std::vector<std::string>{"T_O 3"});
     EXPECT_EQ(core::track_anz, 3);
     EXPECT_TRUE(core::track_changed);

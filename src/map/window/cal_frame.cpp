@@ -11,6 +11,7 @@
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 #include <QAction>
@@ -100,9 +101,7 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
         wayp[k] = tagged<QComboBox>(this, "wayp", nullptr);
         // A pick list: its text shows the chosen waypoint, a hand entry (text 6370) or a stored
         // name in angle brackets, but typing changes nothing.
-        wayp[k]->setEditable(true);
-        wayp[k]->setInsertPolicy(QComboBox::NoInsert);
-        wayp[k]->setCompleter(nullptr);
+        platform::typed_combo(wayp[k]);
         wayp[k]->lineEdit()->setReadOnly(true);
         kom[k] = tagged<QLabel>(this, "kom", nullptr);
         auto* xy = new QHBoxLayout;

@@ -57,6 +57,8 @@ void Track_datei_lesen_Click()
             add = a == platform::vbYes;
             if (add) caption = 6420;
         }
+        // only a file the read takes points from enters the dialog's recent files
+        core::RecentKeep recent("T");
         const std::string old_file = core::track_file, old_fmt = core::track_fmt;
         core::selfil_name = core::track_file;
         if (core::selfil_name.empty()) {
@@ -94,6 +96,7 @@ void Track_datei_lesen_Click()
             if (zeich_st* p = panel_loaded()) p->filnam->setText(old_label);
         });
         app::job_run("T_O");
+        recent.used = core::read_took;
         formats::track_replace_pending = nullptr;
         alt_options_set();
     } catch (const std::exception& e) {
