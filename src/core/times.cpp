@@ -5,7 +5,7 @@
 #include "core/numparse.h"
 #include "core/timezones.h"
 #include "core/tokenizer.h"
-#include "platform/cp1252.h"
+#include "platform/regional.h"
 #include "platform/vb.h"
 
 #include <QDate>
@@ -55,8 +55,6 @@ QString time_pattern(bool seconds)
     return p.trimmed();
 }
 
-std::string to_text(const QString& s) { return platform::from_q(s); }
-
 // Dates keep the user's patterns but name months and days in the program's language (German for
 // language 0, English for 1), whatever the system's language.
 QLocale names_locale()
@@ -66,18 +64,26 @@ QLocale names_locale()
     return QLocale();
 }
 
-QString date_text(const QDate& d) { return names_locale().toString(d, QLocale().dateFormat(QLocale::ShortFormat)); }
+std::string date_text(const QDate& d)
+{
+    return platform::regional_text(d, names_locale(), QLocale().dateFormat(QLocale::ShortFormat));
+}
+
+std::string clock_text(const QTime& t, bool seconds)
+{
+    return platform::regional_text(t, QLocale(), time_pattern(seconds));
+}
 
 double day_value(int32_t t) { return time_base + double(t) / 86400.0; }
 
 }   // namespace
 
-std::string date_short(double date) { return to_text(date_text(civil(date).date)); }
+std::string date_short(double date) { return date_text(civil(date).date); }
 
 QDate date_short_parse(const QString& text)
 {
     const QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
-    QDate d = names_locale().toDate(text, pattern);
+    QDate d = platform::regional_date(text, names_locale(), pattern);
     if (!d.isValid()) d = QLocale().toDate(text, QLocale::ShortFormat);
     // a pattern with a two-digit year: the years as the platform's date window reads them
     // (00-29 the 2000s, 30-99 the 1900s), not all in the 1900s as the parser puts them
@@ -87,15 +93,15 @@ QDate date_short_parse(const QString& text)
     return d;
 }
 
-std::string time_short(double date) { return to_text(QLocale().toString(civil(date).time, time_pattern(false))); }
+std::string time_short(double date) { return clock_text(civil(date).time, false); }
 
 std::string date_general(double date)
 {
     Civil c = civil(date);
-    QString time = QLocale().toString(c.time, time_pattern(true));
-    if (std::fabs(date) < 1.0) return to_text(time);
-    QString day = date_text(c.date);
-    return to_text(c.has_time ? day + QLatin1Char(' ') + time : day);
+    const std::string time = clock_text(c.time, true);
+    if (std::fabs(date) < 1.0) return time;
+    const std::string day = date_text(c.date);
+    return c.has_time ? day + " " + time : day;
 }
 
 std::string time_text(int32_t t)

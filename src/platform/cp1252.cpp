@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace platform {
 
 // 0x80..0x9F; 0 where the code page has no character (the byte maps to the C1 control).
@@ -46,6 +48,12 @@ std::string from_q(const QString& s)
         r += b < 0 ? '?' : char(b);
     }
     return r;
+}
+
+bool in_1252(const QString& s)
+{
+    const auto ucs = s.toUcs4();
+    return std::all_of(ucs.begin(), ucs.end(), [](uint u) { return enc(u) >= 0; });
 }
 
 std::string utf8_to_1252(std::string_view s) { return from_q(QString::fromUtf8(s.data(), qsizetype(s.size()))); }

@@ -1,13 +1,10 @@
 #include "platform/uilang.h"
 
-#include "platform/cp1252.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -47,13 +44,6 @@ QLocale ui_locale()
     if (language.empty()) return sys;
     const QLocale l(QString::fromStdString(language));
     return l.language() == sys.language() ? sys : l;
-}
-
-std::string decimal_regional(std::string number_text)
-{
-    const std::string sep = from_q(QLocale().decimalPoint());
-    if (sep.size() == 1 && sep[0] != '.') std::replace(number_text.begin(), number_text.end(), '.', sep[0]);
-    return number_text;
 }
 
 }   // namespace platform

@@ -17,8 +17,5 @@ void ui_language_set(const std::string& name);
 QLocale ui_locale();
 // The translation file that ui_language_set looks for ("" for English).
 std::string ui_translation_file(const std::string& name);
-// A number text with "." as its decimal point (vb::format) in the user's regional form: the point
-// becomes the decimal separator of the default locale (the one of the date texts).
-std::string decimal_regional(std::string number_text);
 
 }   // namespace platform

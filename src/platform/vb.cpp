@@ -171,6 +171,8 @@ double decimal_value(std::string_view t)
 {
     const bool neg = !t.empty() && t[0] == '-';
     if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    // one sign only, then a digit or the point: from_chars would take a second "-", "inf", "nan"
+    if (t.empty() || !((t[0] >= '0' && t[0] <= '9') || t[0] == '.')) return 0.0;
     double v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
     if (r.ec == std::errc()) return neg ? -v : v;

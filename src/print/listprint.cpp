@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 #include "platform/vb.h"
 #include "print/selprinter.h"
 

@@ -506,8 +506,8 @@ TEST_F(ListSort, TheIndexedRouteDistancesMatchBesideLongLegsFarNorthAndSouth)
 
 // MGRS with Zone 4 chosen and the list sorted by a coordinate: waypoints the zone cannot name
 // (Europe, Australia, 400 km and more from the zone's meridian) keep their lines with an empty
-// coordinate; those in the zone show their squares. The sort used to stop with "Invalid procedure
-// call or argument in wayp_sort_do" and leave the list empty.
+// coordinate; those in the zone show their squares. The sort ends without "Invalid procedure
+// call or argument in wayp_sort_do" and leaves no list empty.
 TEST_F(ListSort, AChosenMgrsZoneKeepsEveryLineAndShowsNoError)
 {
     const struct {

@@ -77,7 +77,7 @@ TEST_F(ProfileListEdit, AListWithoutAUsableActiveProfileKeepsItsProfiles)
 // A list edited by hand that misses an index (no "Pr_0", an empty one, a gap between): the menu
 // shows every listed profile in the list's order with the active one ticked, and the commands of
 // the menu act on the names it shows (the file's list is closed up). No profile "Standard" is
-// made up. Before, the menu showed only "Standard", which the file did not hold.
+// made up: a menu of "Standard" alone would name a profile the file does not hold.
 TEST_F(ProfileListEdit, AListMissingAnIndexShowsEveryListedProfile)
 {
     const std::string sections =
@@ -139,9 +139,9 @@ TEST_F(ProfileListEdit, AListMissingAnIndexShowsEveryListedProfile)
 
 // An active profile named while the list holds no name (its keys taken out, an empty "Pr_0", or
 // only a key no index names): the menu shows that profile, its settings are read, and a new
-// profile joins it in the list, so that both stay reachable. Before, the menu showed "Standard",
-// which the file did not hold (clicking it told so), and a new profile became "Pr_0" alone,
-// leaving the first one in no list.
+// profile joins it in the list, so that both stay reachable: the menu names no "Standard" that
+// the file does not hold, and a new profile does not become "Pr_0" alone, leaving the first one
+// in no list.
 TEST_F(ProfileListEdit, AnActiveProfileWithoutAListedNameBecomesTheList)
 {
     const std::string section = "[Tour]\r\nFlags= 0\r\nTime=+2\r\nPort= 2\r\n";
@@ -195,8 +195,8 @@ TEST_F(ProfileListEdit, AnActiveProfileWithoutAListedNameBecomesTheList)
 
 // A long name of the active profile (as a hand edit or another instance may leave it) is shown
 // shortened in the main window, whole in the label's tooltip: the window, with the reference-point
-// box and the buttons beside the list, stays on the screen. Before, a name of 200 characters made
-// the window some 1800 pixels wide.
+// box and the buttons beside the list, stays on the screen (a name of 200 characters shown whole
+// would make it some 1800 pixels wide).
 TEST_F(ProfileListEdit, ALongProfileNameIsShortenedAndTheWindowStaysOnTheScreen)
 {
     for (const size_t n : {200u, 1023u}) {
@@ -231,8 +231,8 @@ TEST_F(ProfileListEdit, ALongProfileNameIsShortenedAndTheWindowStaysOnTheScreen)
         EXPECT_TRUE(QString::fromStdString(name).startsWith(shown.chopped(1)));
         EXPECT_EQ(f->profil_anz->toolTip().toStdString(), name);
         // Its entry in the menu "Profil" is shortened alike, whole in its tooltip and status tip,
-        // and the position-format box beside the label keeps room for its chosen format. Before,
-        // the entry held the whole name, and the box was squeezed until its format was cut.
+        // and the position-format box beside the label keeps room for its chosen format, not
+        // squeezed until its format is cut.
         const QString entry = f->prof[1]->text();
         EXPECT_TRUE(entry.endsWith(QChar(0x2026))) << entry.toStdString();
         EXPECT_TRUE(QString::fromStdString(name).startsWith(entry.chopped(1)));
@@ -323,9 +323,9 @@ TEST_F(ProfileListEdit, AnOptionChangedInAProfileAnotherInstanceDeletedIsToldAnd
 
 // A profile whose name holds a tab (typed into the file by hand; the start-up keeps it) cannot be
 // stored as the active profile, nor can anything be stored in its section. Choosing it is refused
-// with a word, and the file and the active profile stay as they were. Before, the switch went
-// through in memory and every change made in the profile was silently not stored. Its menu entry
-// shows the tab as a blank (a menu takes a tab for the gap before a shortcut).
+// with a word, and the file and the active profile stay as they were: no switch in memory whose
+// changes would silently not be stored. Its menu entry shows the tab as a blank (a menu takes a
+// tab for the gap before a shortcut).
 TEST_F(ProfileListEdit, AProfileNamedWithATabIsRefusedWithAWord)
 {
     dir.write("roamkit.ini",

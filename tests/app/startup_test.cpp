@@ -351,8 +351,8 @@ TEST_F(Startup, AListWithAGapInAFileThatCannotBeWrittenStaysAsItWas)
 }
 
 // A settings file an editor saved with a UTF-8 byte order mark before "[Main]": the start-up
-// reads its profiles and settings (no first start), and a write keeps the mark. Before, [Main]
-// was not found and the start-up asked for the language as at a first start.
+// reads its profiles and settings, finding [Main] behind the mark (no question for the language
+// as at a first start), and a write keeps the mark.
 TEST_F(Startup, AByteOrderMarkBeforeTheFirstSectionIsPassedOver)
 {
     dir.write("roamkit.ini", "\xEF\xBB\xBF[Main]\r\nLang3= 0\r\nPr_act=Zwei\r\nPr_0=Standard\r\nPr_2=Zwei\r\n"

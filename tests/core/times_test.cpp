@@ -68,12 +68,19 @@ TEST_F(Times, LocaleFormats)
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/03/2001 12:30", "05/03/2001 12:30:10"},
         // the system's pattern names the month: in the program's language (German here)
         {QLocale::c(), "5 M\xE4rz 2001 12:30", "5 M\xE4rz 2001 12:30:10"},
+        // digits, direction marks and AM/PM words the program's text cannot hold: the ASCII form
+        // of the locale's pattern ("d/M/yyyy h:mm AP", "yyyy/M/d H:mm")
+        {QLocale("ar_EG"), "5/3/2001 12:30 PM", "5/3/2001 12:30:10 PM"},
+        {QLocale("fa_IR"), "2001/3/5 12:30", "2001/3/5 12:30:10"},
+        {QLocale("ar_MA"), "5/3/2001 12:30", "5/3/2001 12:30:10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         QLocale::setDefault(c.locale);
         EXPECT_EQ(time_text(kDay + 45010), c.text);
         EXPECT_EQ(time_text_general(kDay + 45010), c.general);
+        // the short date reads back as the date it was made from (the Fugawi reader's way)
+        EXPECT_EQ(date_short_parse(platform::to_q(date_short(vb::date_serial(2001, 3, 5)))), QDate(2001, 3, 5));
     }
     // The same system locale with the English program language.
     core::lang_akt = 1;

@@ -151,7 +151,7 @@ TEST_F(Dialog, CaptionDistanceAndDescriptions)
         EXPECT_EQ(platform::from_q(d->beschr_a->text()), "OLD comment text 250 m / Prox 0.5 km " +
                                                              vb::trim(symb_text(7)) + "'' / " + time_kind_text(86400) +
                                                              ": " + time_text(86400));
-        // A waypoint without a time: its "no time" text alone (before: " / : keine Zeit").
+        // A waypoint without a time: its "no time" text alone (no " / : keine Zeit").
         EXPECT_EQ(platform::from_q(d->beschr_n->text()), "OLD new " + vb::trim(symb_text(3)) + "'  / " + time_text(0));
         EXPECT_EQ(platform::from_q(d->nur->text()), lang_text(2090, "km"));
         EXPECT_EQ(platform::from_q(d->wp_sel[2]->text()), lang_text(2130));

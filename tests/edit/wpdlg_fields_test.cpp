@@ -5,6 +5,7 @@
 
 #include "geo/degtext.h"
 #include "support/painted.h"
+#include "support/user_locale.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -503,3 +504,31 @@ TEST_F(WpFields, ScaleField)
         d.Massstab_akt->click();
     });
 }
+
+namespace {
+
+// The dialog's date and time of a waypoint in the user's regional form: where the locale writes
+// digits, marks or AM/PM words that the program's texts cannot hold (Arabic, Persian), in the
+// ASCII form of its pattern, never with "?" for them.
+TEST_F(WpFields, TheDateAndTimeAreReadableUnderTheUsersLocale)
+{
+    core::zone_list = "+0";
+    const int i = add_wp("TIMED", pos(47, 8));
+    core::wayp[i].time = 899301900;   // 2018-06-30 14:05:00 UTC (python3 datetime from 1989-12-31)
+    const std::pair<const char*, const char*> users[] = {{"de_DE", "30.06.18 14:05"},
+                                                         {"ar_EG", "30/6/2018 2:05 PM"},
+                                                         {"fa_IR", "2018/6/30 14:05"}};
+    for (const auto& [locale, text] : users) {
+        SCOPED_TRACE(locale);
+        test::UserLocale user(locale);
+        test::Scripted s;
+        dlg().fill(i);
+        show(s, [&](WAYPOINT& d) {
+            EXPECT_EQ(platform::from_q(d.Dat->text()), text);
+            EXPECT_EQ(platform::from_q(d.dat_type->text()), core::lang_text(1630));
+            d.Abbr_Click();
+        });
+    }
+}
+
+}   // namespace

@@ -162,8 +162,8 @@ TEST_F(WpInput, TheZoneHintAndTheDistancesFollowOnlyTextsThatNameAPlace)
     });
 }
 
-// A new waypoint in a fresh empty list showed "von HOME" and the nearest waypoints of the list
-// that was discarded; now it shows nothing of it.
+// A new waypoint in a fresh empty list shows nothing of the list that was discarded: no
+// "von HOME" and none of its nearest waypoints.
 TEST_F(WpInput, ANewListShowsNothingOfTheListThatIsGone)
 {
     core::refp.name = "HOME";
@@ -199,7 +199,7 @@ TEST_F(WpInput, ANewListShowsNothingOfTheListThatIsGone)
 }
 
 // A nearest-waypoint pass yields while it runs; a text typed meanwhile restarts it. When the new
-// text names no place, the labels used to show what the old pass had found so far.
+// text names no place, the labels show nothing of what the old pass had found so far.
 TEST_F(WpInput, ARestartedPassForATextThatNamesNoPlaceShowsNothing)
 {
     // about 46.95 N 9 E, where "32T 0500000 5200000" lies (GeoConvert: 46.95 N 9.00 E)
@@ -230,10 +230,10 @@ TEST_F(WpInput, ARestartedPassForATextThatNamesNoPlaceShowsNothing)
     });
 }
 
-// With a receiver type without proximity the dialog shows none, and storing any edit set the
-// waypoint's proximity from a value left by an earlier opening (or 0). Typed values beyond any
-// range ("1e9", "1e400") threw "Overflow in prox_feld_change" and OK stored the value before them;
-// now they are out of range as 120 km is: the field turns red and OK stores the limit, 99.9 km.
+// With a receiver type without proximity the dialog shows none, and storing any edit keeps the
+// waypoint's proximity (not a value left by an earlier opening, or 0). Typed values beyond any
+// range ("1e9", "1e400") are out of range as 120 km is, with no "Overflow in prox_feld_change":
+// the field turns red and OK stores the limit, 99.9 km.
 TEST_F(WpInput, ProximityKeepsWhatWasNotTouchedAndRefusesImpossibleValues)
 {
     core::gar_prox = true;

@@ -170,8 +170,8 @@ TEST_F(WpStore, AltitudeTextBecomesMetresOrNoneOrIsRefused)
     }
 }
 
-// A latitude beyond 90 degrees or a longitude beyond 180 used to be stored folded over the pole
-// or round the earth; now OK names the field and the dialog stays open with the typed text.
+// A latitude beyond 90 degrees or a longitude beyond 180 is not stored folded over the pole or
+// round the earth: OK names the field and the dialog stays open with the typed text.
 // Grid numbers that lead to no latitude are refused likewise.
 TEST_F(WpStore, ImpossiblePositionsAreRefusedNamingTheField)
 {

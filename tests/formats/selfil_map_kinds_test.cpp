@@ -59,8 +59,8 @@ TEST_F(SelfilMapKinds, EveryKindNotReadAsAMapIsToldAndTheKindsReadAreTakenInAnyS
 
 // A map whose picture lies beside its calibration file under another name only (river.cal,
 // river.jpeg): choosing the calibration file, or the map's name, tells the picture's name and
-// the names the program reads, so the user knows to rename it. Before, the box stayed empty and
-// the open button grey. A note of the map's name that is no picture tells nothing.
+// the names the program reads, so the user knows to rename it, rather than an empty box and a
+// grey open button. A note of the map's name that is no picture tells nothing.
 TEST_F(SelfilMapKinds, AMapWhosePictureHasAnotherNameOnlyTellsThePictureToRename)
 {
     // a JPEG's start marker, JFIF segment and end marker (laid out by the JFIF description)

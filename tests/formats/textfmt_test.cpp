@@ -1,6 +1,7 @@
 // The text branches of the waypoint jobs: the datum of foreign files, the own text list and the
 // OziExplorer waypoint and route files, against files gpsbabel wrote and read
 // (tests/fixtures/formats/README.md names the commands).
+#include "support/user_locale.h"
 #include "support/c_numbers.h"
 #include "core/routes.h"
 #include "core/save.h"
@@ -261,7 +262,7 @@ TEST_F(TextFmt, OwnTextListRoundTripWithEverySeparatorAndFormat)
 
 // UTM with zone 32 chosen in the zone list: the own text list holds eastings far from the zone's
 // meridian (50 N 25 E lies 1150 km east of its 1000 km edge) and reads every one back within 2 m
-// (the reader used to refuse everything outside 0 to 1000 km). Gauss-Krueger zone 3 likewise, to
+// (the reader refuses no easting for lying outside 0 to 1000 km). Gauss-Krueger zone 3 likewise, to
 // its 500 km from the meridian.
 TEST_F(TextFmt, OwnTextListInAChosenZoneReadsBack)
 {
@@ -975,21 +976,34 @@ TEST_F(TextFmt, FugawiWrittenAsLaidOutAndReadBack)
     expect_near(1, "EAST", 47.12345, 8.5);
 }
 
+// The short date is the user's: the German "dd.MM.yy"; the Arabic "d/M/yyyy" without its
+// right-to-left marks, the Persian "yyyy/M/d", both with Western digits, since the file cannot
+// hold theirs. The file reads back as it was written, and written again it is the same bytes.
 TEST_F(TextFmt, FugawiCancelledStyleWritesTheShortDateAndKeepsTheKey)
 {
-    core::ini_put(core::profil_akt, "Fugawi", "3");
-    add_wp("SYD", "", {semi(-33.5), semi(151.5)}, 447379200);
-    write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", ""); });
-    EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
-    const std::string text = dir().read("f.txt");
-    EXPECT_EQ(text, "SYD,,-33.50000,151.50000," + core::date_short(447379200 / 86400 + core::time_base) + "\r\n");
-    reset_tables();
-    test::Scripted s;
-    expect_job(s);
-    s.box_text(2990);
-    read_file("f.txt", text, "Fugawi", s);
-    ASSERT_EQ(core::wayp_anz, 0);
-    EXPECT_EQ(core::wayp[0].time, 447379200) << text;   // the short date reads back
+    const std::pair<const char*, const char*> users[] = {{"de_DE", "05.03.04"},
+                                                         {"ar_EG", "5/3/2004"},
+                                                         {"fa_IR", "2004/3/5"}};
+    for (const auto& [locale, date] : users) {
+        SCOPED_TRACE(locale);
+        test::UserLocale user(locale);
+        reset_tables();
+        core::ini_put(core::profil_akt, "Fugawi", "3");
+        add_wp("SYD", "", {semi(-33.5), semi(151.5)}, 447379200);
+        write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", ""); });
+        EXPECT_EQ(core::ini_get(core::profil_akt, "Fugawi"), "3");
+        const std::string text = dir().read("f.txt");
+        EXPECT_EQ(text, std::string("SYD,,-33.50000,151.50000,") + date + "\r\n");
+        reset_tables();
+        test::Scripted s;
+        expect_job(s);
+        s.box_text(2990);
+        read_file("f.txt", text, "Fugawi", s);
+        ASSERT_EQ(core::wayp_anz, 0);
+        EXPECT_EQ(core::wayp[0].time, 447379200) << text;   // the short date reads back
+        write_list("Fugawi", "f.txt", "W", [](test::Scripted& s) { s.input("Fugawi", ""); });
+        EXPECT_EQ(dir().read("f.txt"), text);
+    }
 }
 
 TEST_F(TextFmt, FugawiDateFields)
@@ -1393,6 +1407,30 @@ TEST_F(TextTrack, FugawiTrack)
     expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
     expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
     expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);   // more than 300 s later
+}
+
+// The track in the short date style: the user's date form (held by the file: no "?" for the
+// Arabic marks and digits) and the time as hh:mm:ss. It reads back as written.
+TEST_F(TextTrack, FugawiTrackInTheShortDateStyle)
+{
+    const std::pair<const char*, const char*> users[] = {{"de_DE", "05.03.04"},
+                                                         {"ar_EG", "5/3/2004"},
+                                                         {"fa_IR", "2004/3/5"}};
+    for (const auto& [locale, date] : users) {
+        SCOPED_TRACE(locale);
+        test::UserLocale user(locale);
+        core::track_reset();
+        three_points();
+        const std::string text = write_track("Fugawi", "f.txt", [](test::Scripted& s) { s.input("Fugawi", "2"); });
+        const std::string d = date;
+        EXPECT_EQ(text, "47.51234,008.25432,-10000000," + d + ",14:30:00\r\n" + "47.51300,008.25500,-10000000," + d +
+                            ",14:31:00\r\n" + "-33.86500,-151.20900,-10000000," + d + ",15:00:00\r\n");
+        read_track("Fugawi", "f.txt", text, [](test::Scripted& s) { s.box_text(2990); });
+        ASSERT_EQ(core::track_anz, 2);
+        expect_point(0, 47.51234, 8.25432, 447431400, true, 1, -32768);
+        expect_point(1, 47.513, 8.255, 447431460, false, 0, -32768);
+        expect_point(2, -33.865, -151.209, 447433200, true, 0, -32768);
+    }
 }
 
 }   // namespace

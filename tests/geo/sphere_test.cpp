@@ -162,7 +162,7 @@ TEST_F(Sphere, AngleNorm)
 TEST_F(Sphere, DistDirIntRoundsHalvesToEven)
 {
     // A target a hair west of north: the bearing is about 359.6-359.9 and rounds up to north, 0
-    // (it used to be printed as 360 degrees).
+    // (never 360 degrees).
     core::pos_rec origin = pos(47.0, 8.0);
     core::pos_rec target = pos(48.0, 7.995);
     float d, b;
@@ -218,8 +218,8 @@ TEST_F(Sphere, DistToWgsBearingsAndPoleFold)
     geo::dist_to_wgs(333.9585f, 0, polar, over);   // 3 degrees of arc
     EXPECT_NEAR(deg(over.lat), 88.0, 0.001);
     EXPECT_NEAR(deg(over.lon), -170.0, 0.001);
-    // The short flat step (under one unit) past either pole folds the same way: it used to leave
-    // the South Pole's latitude beyond -90 degrees.
+    // The short flat step (under one unit) past either pole folds the same way: no latitude
+    // beyond -90 degrees at the South Pole.
     for (const double lat : {89.9999, -89.9999}) {
         SCOPED_TRACE(lat);
         core::pos_rec near = pos(lat, 10.0), past{};

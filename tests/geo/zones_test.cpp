@@ -163,8 +163,8 @@ TEST_F(Zones, TextsUpToThePolarLimitReadBack)
 
 // MGRS with a zone chosen: a position whose easting lies outside the zone's eight columns (more
 // than about 400 km from its meridian) or whose northing no row of its band names gets empty
-// texts; every other one reads back. Nothing raises an error (zone 1 used to fail with "Invalid
-// procedure call" 400 km west of its meridian and wrote "01TMH" with eight-digit northings).
+// texts; every other one reads back. Nothing raises an error (zone 1 too, 400 km west of its
+// meridian: no "Invalid procedure call", no "01TMH" with eight-digit northings).
 TEST_F(Zones, MgrsWithAChosenZoneNamesWhatItCanAndNothingElse)
 {
     use(geo::fmt_mgrs);

@@ -8,6 +8,7 @@
 #include "link/hooks.h"
 #include "link_fixture.h"
 #include "platform/vb.h"
+#include "support/user_locale.h"
 
 using namespace test::rec;
 
@@ -86,6 +87,26 @@ TEST_F(ClockTest, ComparesAndSetsTheComputersClock)
     ASSERT_EQ(set_to.size(), 1u);
     EXPECT_NEAR(set_to[0], t, 1e-8);
     EXPECT_TRUE(rlink::clock_checked);
+}
+
+// The question that offers to set the computer's clock names the receiver's date and time in the
+// user's regional form: the ASCII form of the pattern where the program's texts cannot hold the
+// locale's digits, marks and AM/PM words (Arabic, Persian); Cancel leaves the clock alone.
+TEST_F(ClockTest, TheClockQuestionIsReadableUnderTheUsersLocale)
+{
+    const std::pair<const char*, const char*> users[] = {{"de_DE", "15.06.26 11:50"},
+                                                         {"ar_EG", "15/6/2026 11:50 AM"},
+                                                         {"fa_IR", "2026/6/15 11:50"}};
+    for (const auto& [locale, when] : users) {
+        SCOPED_TRACE(locale);
+        test::UserLocale user(locale);
+        receiver_at(-600);
+        test::Scripted ui;
+        ui.box(core::lang_text(1580, "-10", when), platform::vbCancel, true);
+        EXPECT_EQ(rlink::gar_time_sync(), "");
+        EXPECT_TRUE(ui.done());
+        EXPECT_TRUE(set_to.empty());
+    }
 }
 
 TEST_F(ClockTest, TheHomeZoneAndTheLastSecondsOfTheDay)

@@ -423,8 +423,8 @@ TEST_F(JobParts, AShortWaypointPartStaysToldWhenTheRoutesFollow)
 // proximity records): the waypoints that came whole are kept, each with the distance of a
 // proximity record that came, and the result tells the proximity part's break in its own words,
 // after the waypoint part's shortfall when that fell short too, and before the routes when the
-// user asks for them at the end. Before, the job ended with the plain "Übertragung abgebrochen."
-// and threw the waypoints away.
+// user asks for them at the end, never with the plain "Übertragung abgebrochen." and the
+// waypoints thrown away.
 TEST_F(JobParts, AProximityPartThatBreaksOffKeepsTheWaypointsAndIsToldAsSuch)
 {
     struct Row {

@@ -133,13 +133,12 @@ protected:
 // acknowledged every record and holds none of them. The job window says that the unit did not
 // confirm the end, with the records it did confirm; the waypoint count after is not asked while
 // the unit's upload is open (it would tell the count from before). On a clean line each upload is
-// told as sent and the unit holds it. Before, the track and route uploads told their records as
-// sent whatever the end's reply, and the waypoint upload told the count of a unit whose upload was
-// open ("0 waypoints (0 more)") or fell back to "sent and confirmed".
+// told as sent and the unit holds it. No upload is told as sent whatever the end's reply, and
+// none tells the count of a unit whose upload is open ("0 waypoints (0 more)").
 // The line deaf for 0.3 s only, or the unit's ACK of the end damaged on a unit that ignores NAKs
 // once its upload is over: the end goes out again, the unit acknowledges it and holds every record
-// once, and the upload is told as sent. Before, these said "may not hold them" of a unit that held
-// the upload, and the user's retry left it there twice.
+// once, and the upload is told as sent, not as "may not hold them" of a unit that holds it (the
+// user's retry would leave it there twice).
 TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
 {
     enum Kind { Track, Routes, Waypoints, WithProximity };
@@ -228,9 +227,9 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
 // end's answer: the unit answers the program's NAKs with the ACK of the last record, so it hears
 // the line and has not taken the end; the end goes out again until it takes it, and the upload is
 // told as sent with the unit holding it once. Deaf for good, nothing is told as sent and the unit
-// holds nothing. Before, a spell from about 4 s on (the one end sent again lost as well) was told
-// as "may not hold them" of a unit whose upload stayed open, and the user's retry left it there
-// twice.
+// holds nothing. A spell from about 4 s on (the one end sent again lost as well) is no
+// "may not hold them" of a unit whose upload stays open (the user's retry would leave it there
+// twice).
 TEST_F(TransferEnd, AnUploadWhoseEndMetADeafSpellIsToldSentAndHeldOnce)
 {
     enum Kind { Track, Routes, Waypoints };
@@ -491,10 +490,9 @@ TEST_F(TransferEnd, TheNoteOnCutCommentsStaysWhenTheEndIsNotConfirmed)
 
 // The proximity part of a waypoint upload whose end the unit does not take (the line deaf for
 // good at that Xfer_Cmplt): the job says so in the proximity part's own words before the
-// waypoints' outcome, and the waypoints get no answer either. Before, the proximity part was told
-// as nothing. Back after 0.3 s, the unit takes the end sent again and holds the proximity
-// waypoints, and the whole upload is told as on a clean line (before, the proximity part was told
-// as not confirmed).
+// waypoints' outcome, and the waypoints get no answer either. Back after 0.3 s, the unit takes the
+// end sent again and holds the proximity waypoints, and the whole upload is told as on a clean
+// line, the proximity part as confirmed.
 TEST_F(TransferEnd, AProximityPartWhoseEndTheUnitDoesNotTakeIsToldSo)
 {
     struct Row {
@@ -523,10 +521,10 @@ TEST_F(TransferEnd, AProximityPartWhoseEndTheUnitDoesNotTakeIsToldSo)
 
 // Downloads whose every record came whole, the unit falling silent at its closing Xfer_Cmplt
 // only: the job window says that every record came and the end did not, with no note about lost
-// route headers, and the records are kept. Before, the track download said "broken off", the
-// route download "incomplete: 8 of 8", with every route possibly incomplete and a lost header,
-// and the proximity part "broken off: 5 of 5". A track download whose last record did not come,
-// or that left a damaged point out, never says that every record came.
+// route headers, and the records are kept: no "broken off", no "incomplete: 8 of 8" with every
+// route possibly incomplete and a lost header, no "broken off: 5 of 5" of the proximity part. A
+// track download whose last record did not come, or that left a damaged point out, never says
+// that every record came.
 TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
 {
     // the track: a header and five points. The controls: a unit that falls silent one record
@@ -629,8 +627,8 @@ TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
 // with a NAK, and the unit sends that ACK again, naming the Xfer_Cmplt (its ACK of the last record
 // names that record, so it cannot be taken for it). The unit holds the upload, and the job tells it
 // as sent, with the waypoint count asked after; for the proximity part's end and for the
-// waypoints' end alike. Before, an ACK that came after such a NAK never counted, and every one of
-// these uploads was told as not confirmed, the count not asked.
+// waypoints' end alike: the ACK that comes after such a NAK counts, so none of these uploads is
+// told as not confirmed.
 TEST_F(TransferEnd, AnEndWhoseAckWasLostOnceAndCameAgainIsToldAsSent)
 {
     enum Kind { Track, Routes, Waypoints, WithProximity };
@@ -705,8 +703,8 @@ TEST_F(TransferEnd, AnEndWhoseAckWasLostOnceAndCameAgainIsToldAsSent)
 }
 
 // The count before a waypoint upload did not come (the unit's Records packet lost, and no retries
-// agreed): the count after is told without the gain, which would take the count before for none.
-// Before, a unit that held three waypoints and took ten more was told to hold "13 (13 more)".
+// agreed): the count after is told without the gain, which would take the count before for none
+// (a unit that held three waypoints and took ten more is not told to hold "13 (13 more)").
 TEST_F(TransferEnd, TheGainIsNotToldWhenTheCountBeforeDidNotCome)
 {
     for (const bool lost : {true, false}) {

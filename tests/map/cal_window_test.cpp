@@ -537,7 +537,8 @@ TEST_F(CalWindow, AGermanUserReopensAndConfirmsACalibrationUnchanged)
 }
 
 // The same user as the program has it at start-up: Qt's numbers follow the German locale too (a
-// comma in the stretch text). In every position format that can show the map's place, with the
+// comma in the stretch text); a user whose decimal sign the program's texts cannot hold (Arabic,
+// Persian) reads the point. In every position format that can show the map's place, with the
 // grid in metres and in kilometres, OK without a change leaves the file and "Scan" as they were.
 TEST_F(CalWindow, AGermanUserConfirmsUnchangedInEveryPositionFormat)
 {
@@ -546,34 +547,40 @@ TEST_F(CalWindow, AGermanUserConfirmsUnchangedInEveryPositionFormat)
     const std::string bytes =
         "Roamkit cal\r\n201\r\nHalb\r\n400 300\r\n12.5 20.5 592000000 107000000       \r\n"
         "387.5 280.5 592100000 107100000       \r\n-2.3\r\n150\r\n 0   0   0   0  \r\n";
-    for (const bool km : {false, true})
-        for (int fmt = 0; fmt <= 7; ++fmt) {   // 8 to 10 are grids far from this map
-            SCOPED_TRACE(std::to_string(fmt) + (km ? " km" : " m"));
-            use(fmt);
-            core::grid_km = km;
-            dir->write("halb.cal", bytes);
-            core::ini_put("Standard", "Scan", "-2.3 150");
-            map::cal_file_last.clear();
-            ROAMKIT_GERMAN_LOCALE(german);
-            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-            {
-                test::Scripted s;
-                open_on(pic);
+    const std::pair<const char*, const char*> users[] = {{"de_DE", "-2,3%"}, {"ar_EG", "-2.3%"}, {"fa_IR", "-2.3%"}};
+    for (const auto& [locale, stretch] : users) {
+        // each user starts with the stretch bar at rest, as the program does
+        f->dehn_w->setValue(0);
+        for (const bool km : {false, true})
+            for (int fmt = 0; fmt <= 7; ++fmt) {   // 8 to 10 are grids far from this map
+                SCOPED_TRACE(std::string(locale) + " " + std::to_string(fmt) + (km ? " km" : " m"));
+                use(fmt);
+                core::grid_km = km;
+                dir->write("halb.cal", bytes);
+                core::ini_put("Standard", "Scan", "-2.3 150");
+                map::cal_file_last.clear();
+                ROAMKIT_GERMAN_LOCALE(german);
+                {
+                    test::UserLocale user(locale);
+                    {
+                        test::Scripted s;
+                        open_on(pic);
+                    }
+                    EXPECT_EQ(label(f->x[0]), "12.5/400");
+                    EXPECT_EQ(from_q(f->dehn_t->text()), stretch);
+                    if (f->cal_ok[0]->isEnabled()) {
+                        test::Scripted s;
+                        QTest::mouseClick(f->cal_ok[0], Qt::LeftButton);
+                    } else {
+                        ADD_FAILURE() << "OK is greyed";
+                        map::cal_ok_Click(2);
+                    }
+                }
+                EXPECT_FALSE(map::cal_mode);
+                EXPECT_EQ(dir->read("halb.cal"), bytes);
+                EXPECT_EQ(core::ini_get("Standard", "Scan"), "-2.3 150");
             }
-            EXPECT_EQ(label(f->x[0]), "12.5/400");
-            EXPECT_EQ(from_q(f->dehn_t->text()), "-2,3%");
-            if (f->cal_ok[0]->isEnabled()) {
-                test::Scripted s;
-                QTest::mouseClick(f->cal_ok[0], Qt::LeftButton);
-            } else {
-                ADD_FAILURE() << "OK is greyed";
-                map::cal_ok_Click(2);
-            }
-            QLocale::setDefault(QLocale::c());
-            EXPECT_FALSE(map::cal_mode);
-            EXPECT_EQ(dir->read("halb.cal"), bytes);
-            EXPECT_EQ(core::ini_get("Standard", "Scan"), "-2.3 150");
-        }
+    }
     core::grid_km = false;
 }
 

@@ -761,8 +761,7 @@ TEST_F(MapPictures, APictureThatCannotBeReadIsSkippedAndNamedNotReplacedByTheLas
 // commands: a green band over blue #0000C0) with 3 bytes put before its first restart marker and
 // cut halfway through its scan: it is not drawn, and the status line names it, as it names a
 // picture that cannot be read. The same JPEG whole but for its end marker is drawn. Judged by
-// the window's painted pixels in the lower half of the map, below the cut. Before, the cut
-// picture was drawn, grey below the cut, with no word, and the other one was drawn too.
+// the window's painted pixels in the lower half of the map, below the cut.
 TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 {
     const std::string jpg = fixture_bytes("restart.jpg");
@@ -790,10 +789,10 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 // 100th restart marker taken out; or with that marker taken out with the coded data after it
 // (`djpeg -v -v -v`, which tells every warning, says "premature end of data segment" of the
 // third and "found marker 0xd4 instead of RST3" of the fourth, after the stray bytes). Judged by
-// the painted pixels below the cut. Before, the decoder told the bytes left over not where they
-// lie but summed at a later marker: the search for their place found none, or none was looked for
-// before the end marker, and the cut picture was drawn grey with no word; or the search took
-// bytes off at the wrong place and refused the whole picture.
+// the painted pixels below the cut. The decoder tells the bytes left over summed at a later
+// marker, not where they lie: their place is found for each, before the end marker as well, so
+// the cut picture is not drawn grey with no word, and no bytes are taken off at the wrong place,
+// which would refuse the whole picture.
 TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
 {
     const std::string jpg = fixture_bytes("restart1b.jpg");
@@ -831,8 +830,8 @@ TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
 // says nothing (`djpeg -v -v -v` gives no warning), yet pixels are lost (compare -metric AE
 // against the whole picture: 3121, 10000 and 9984 of 10000). It is not drawn, and the status
 // line names it; the whole pictures are drawn. Judged by the painted pixels in the lower half of
-// the map. Before, such a picture was drawn (the progressive one blurred, the sequential one
-// grey) with no word: the scans were counted only in a file without its end marker.
+// the map. The scans are counted in a file with its end marker too (not drawn blurred or grey
+// with no word).
 TEST_F(MapPictures, ACurrentMapsPictureCutBetweenItsScansIsNotDrawnAndIsNamed)
 {
     const std::string prog = fixture_bytes("progressive.jpg"), three = fixture_bytes("three_scans.jpg");
@@ -864,7 +863,7 @@ TEST_F(MapPictures, ACurrentMapsPictureCutBetweenItsScansIsNotDrawnAndIsNamed)
 // with or without an end marker after the cut: the arithmetic decoder takes zeros for the data
 // missing and says nothing (djpeg -v -v -v: no warning but the file's missing end), yet 9224 of
 // 10000 pixels are lost. It is not drawn, and the status line names it; the whole picture is
-// drawn, also without its end marker. Before, the cut picture was drawn grey below the cut.
+// drawn, also without its end marker.
 TEST_F(MapPictures, ACurrentMapsArithmeticCodedPictureCutShortIsNotDrawnAndIsNamed)
 {
     const std::string arith = fixture_bytes("arithmetic.jpg");

@@ -3,6 +3,7 @@
 // sheet ended or discarded, a bad call refused with status 2.
 #include "support/c_numbers.h"
 #include "support/need_tool.h"
+#include "support/outside_tool.h"
 #include "support/progdir.h"
 
 #include <QLocale>
@@ -30,22 +31,10 @@ namespace fs = std::filesystem;
 const fs::path probe_exe = fs::path(ROAMKIT_BUILD_DIR) / "map_probe";
 const fs::path fixtures = fs::path(ROAMKIT_FIXTURES_DIR) / "map";
 
-struct ShellRun {
-    int status = -1;
-    std::string out;
-};
+using ShellRun = test::ToolRun;
 
-ShellRun sh(const std::string& cmd)
-{
-    ShellRun r;
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f)) r.out += buf;
-        const int st = ::pclose(f);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    return r;
-}
+// The drawing probe is the program's own: it runs in the test's locale, as the program would.
+ShellRun sh(const std::string& cmd) { return test::command_run(cmd); }
 
 ShellRun probe(const std::string& args)
 {
@@ -71,10 +60,10 @@ protected:
     std::string out(const std::string& name) const { return (dir / name).string(); }
 };
 
-std::string pdf_text(const std::string& pdf) { return sh("pdftotext -raw " + pdf + " - 2>/dev/null").out; }
+std::string pdf_text(const std::string& pdf) { return test::tool_run("pdftotext -raw " + pdf + " - 2>/dev/null").out; }
 int pdf_pages(const std::string& pdf)
 {
-    const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
+    const std::string info = test::tool_run("pdfinfo " + pdf + " 2>/dev/null").out;
     const size_t p = info.find("Pages:");
     return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
 }
@@ -134,7 +123,7 @@ TEST_F(MapProbe, CoarseScalesDrawAroundTheCentre)
 TEST_F(MapProbe, PdfSheetHoldsTitleScaleAndTrackLabels)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdftotext").status == 0, "pdftotext");
     const ShellRun r = probe(
         tour("--options zeigen_zeit=1 zeit_feld=15 zeigen_meil=1 meil_feld=1 track_titel=Tour "
              "--out " +
@@ -166,7 +155,7 @@ struct WordBox {
 std::vector<std::pair<std::string, WordBox>> pdf_word_list(const std::string& pdf)
 {
     std::vector<std::pair<std::string, WordBox>> words;
-    const std::string html = sh("pdftotext -bbox " + pdf + " - 2>/dev/null").out;
+    const std::string html = test::tool_run("pdftotext -bbox " + pdf + " - 2>/dev/null").out;
     const std::regex word(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     const double mm = 25.4 / 72;
@@ -198,7 +187,7 @@ std::map<std::string, WordBox> pdf_words(const std::string& pdf)
 TEST_F(MapProbe, PrintedLabelsLieWhereTheirPointsAreAndTheTitleIsCentred)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdftotext").status == 0, "pdftotext");
     const ShellRun r = probe(tour("--options zeigen_zeit=1 zeit_feld=15 track_titel=Tour --out " + out("a.pdf")));
     ASSERT_EQ(r.status, 0);
     const auto w = pdf_words(out("a.pdf"));
@@ -214,7 +203,7 @@ TEST_F(MapProbe, PrintedLabelsLieWhereTheirPointsAreAndTheTitleIsCentred)
 // The page's width in mm (pdfinfo's "Page size: W x H pts").
 double pdf_page_width(const std::string& pdf)
 {
-    const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
+    const std::string info = test::tool_run("pdfinfo " + pdf + " 2>/dev/null").out;
     const size_t p = info.find("Page size:");
     return p == std::string::npos ? -1 : test::c_atof(info.c_str() + p + 10) * 25.4 / 72;
 }
@@ -227,8 +216,8 @@ double pdf_page_width(const std::string& pdf)
 TEST_P(MapProbeSheet, APrintedSheetKeepsTheScaleCaptionWholeOnThePaper)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
-    ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdfinfo").status == 0, "pdfinfo");
     const auto title_of = [](size_t n) {
         std::string t;
         for (size_t k = 0; t.size() < n; ++k)
@@ -380,7 +369,7 @@ TEST_F(MapProbe, MapPictureLiesWhereGeoConvertPutsItsPixels)
 TEST_F(MapProbe, PointTextsOfATrackAreWrittenBesideTheirPoints)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdftotext").status == 0, "pdftotext");
     const fs::path plt = dir / "texts.plt";
     {
         std::FILE* f = std::fopen(plt.c_str(), "w");
@@ -415,7 +404,7 @@ TEST_F(MapProbe, PointTextsOfATrackAreWrittenBesideTheirPoints)
 TEST_F(MapProbe, EmptySheetGivesNoPageUnlessEmptySheetsAreWanted)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdfinfo").status == 0, "pdfinfo");
     // A view far away from every object, and one of nothing at all.
     const std::string far = "--wp " + (fixtures / "tour.wpt").string() + " --track " +
                             (fixtures / "tour.plt").string() + " --format 0 --scale 25000 --center \"40 20\" ";
@@ -468,7 +457,7 @@ TEST_F(MapProbe, FineScalesDrawAroundTheCentre)
 TEST_F(MapProbe, ATinyMilestoneStepEndsAndLabelsEachPointAtMostOnce)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdftotext").status == 0, "pdftotext");
     const ShellRun r = probe(tour("--options zeigen_meil=1 meil_feld=0.0000001 OK_leer=1 --out " + out("m.pdf")));
     ASSERT_EQ(r.status, 0);
     std::istringstream is(pdf_text(out("m.pdf")));
@@ -547,12 +536,11 @@ TEST_F(MapProbe, UnusableMapPicturesAndViewsPastTheDateLineExitWithTwoAndSaySo)
 // The probe's exit status tells a drawing made apart from a box shown on the way: a folder of
 // a red map g (47.0 .. 47.1 N) and a map b (47.0 .. 47.2 N, nearest the view's centre at
 // 47.08 N) drawn with "Beste Karte aus diesem Ordner". With b's picture cut in its rows, b is
-// told and left out and g is drawn: status 3 and the picture written (before: status 1 and no
+// told and left out and g is drawn: status 3 and the picture written (not status 1 without a
 // picture). With b whole, b is drawn: status 0. b's picture is a top-down BMP, all blue,
 // laid out from the BMP description (40-byte header, height -100, 24-bit rows of 300 bytes);
-// drawn as the current map it is blue too (before, its size was taken for an empty one and
-// nothing was drawn). A current map whose two calibration points lie on one pixel stops the
-// drawing: status 1, no picture.
+// drawn as the current map it is blue too (its negative height is no empty picture). A current
+// map whose two calibration points lie on one pixel stops the drawing: status 1, no picture.
 TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
@@ -645,14 +633,15 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
 // restart.jpg, its README gives the commands) without their end marker (all pixels there), the
 // latter with 3 bytes put before its first restart marker, and that one cut in its scan, with
 // and without an end marker; the JPEG cut in its scan without an end marker, and the progressive
-// one ending with the coded data of its fifth scan. Before, the JPEGs without their end marker
-// were refused, and the one with the 3 bytes, cut and closed by an end marker, was drawn with
-// a third of it grey (the bytes were the decoder's first warning, which hid the rest).
+// one ending with the coded data of its fifth scan. The JPEGs without their end marker are drawn,
+// and the one with the 3 bytes, cut and closed by an end marker, is refused although the bytes
+// are the decoder's first warning (which hides the rest: drawn, a third of it would be grey).
 TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v convert >/dev/null && command -v compare >/dev/null && echo yes").out == "yes\n",
-                      "ImageMagick's convert and compare");
+    ROAMKIT_NEED_TOOL(
+        test::tool_run("command -v convert >/dev/null && command -v compare >/dev/null && echo yes").out == "yes\n",
+        "ImageMagick's convert and compare");
     const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
     const auto cal = [&](const std::string& name, double lat1) {
         std::ofstream(out(name), std::ios::binary)
@@ -668,9 +657,9 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
     }
     const auto made = [&](const std::string& name, const std::string& options) {
         const std::string f = out("src-" + name);
-        EXPECT_EQ(sh("convert \\( -size 16x100 gradient:'#00ff00-#00ffff' -rotate 90 \\) \\( -size 100x84 "
-                     "xc:'#0000c0' \\) -append -alpha off " +
-                     options + " '" + f + "'")
+        EXPECT_EQ(test::tool_run("convert \\( -size 16x100 gradient:'#00ff00-#00ffff' -rotate 90 \\) \\( -size 100x84 "
+                                 "xc:'#0000c0' \\) -append -alpha off " +
+                                 options + " '" + f + "'")
                       .status,
                   0);
         std::ifstream in(f, std::ios::binary);
@@ -782,8 +771,8 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         fs::remove(out("b.gif"));
         std::ofstream(out(c.name), std::ios::binary) << c.bytes;
         if (c.name == "b.jpg") {   // ImageMagick's judgement: the pixels differing from the clean picture
-            const ShellRun differ = sh("compare -quiet -metric AE '" + out(c.clean) + "' '" + out(c.name) +
-                                       "' null: 2>&1 >/dev/null");
+            const ShellRun differ = test::tool_run("compare -quiet -metric AE '" + out(c.clean) + "' '" + out(c.name) +
+                                                   "' null: 2>&1 >/dev/null");
             EXPECT_EQ(differ.out == "0", c.whole) << differ.out;
         }
         fs::remove(out("x.png"));
@@ -812,10 +801,11 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
 TEST_F(MapProbe, TheCurrentMapsPictureIsTheOneTheProgramOpens)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v convert >/dev/null && echo yes").out == "yes\n", "ImageMagick's convert");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v convert >/dev/null && echo yes").out == "yes\n",
+                      "ImageMagick's convert");
     const auto semi = [](double d) { return std::to_string(std::llround(d / 180 * 2147483648.0)); };
-    ASSERT_EQ(sh("convert -size 100x100 xc:'#0000c0' '" + out("m.gif") + "' && convert -size 100x100 xc:'#ff0000' '" +
-                 out("m.jpg") + "'")
+    ASSERT_EQ(test::tool_run("convert -size 100x100 xc:'#0000c0' '" + out("m.gif") +
+                             "' && convert -size 100x100 xc:'#ff0000' '" + out("m.jpg") + "'")
                   .status,
               0);
     std::ofstream(out("m.cal"), std::ios::binary)
@@ -939,9 +929,8 @@ std::vector<PdfPath> pdf_paths(const std::string& file)
 // exact halves of the hit grid's millimetre cells) and in degrees, labelled with their names
 // alone or with comments. On the printed page (the PDF's own strokes and discs) no leader passes
 // inside the disc of a waypoint other than its own, unless its own waypoint lies inside that
-// disc too. Before, diagonal leaders passed 0.35 to 0.47 mm from waypoints in the corner cells of
-// their steps (a step reads its cell and the four beside it), and a leader from one of two
-// waypoints sharing a cell crossed the other's disc.
+// disc too: also a diagonal leader past a waypoint in a corner cell of its step (a step reads its
+// cell and the four beside it), and a leader from one of two waypoints sharing a cell.
 TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
@@ -1029,7 +1018,7 @@ TEST_F(MapProbe, NoLeaderCrossesTheDiscOfAnotherWaypoint)
 // The page's height in points (pdfinfo's "Page size: W x H pts").
 double pdf_page_height_pt(const std::string& pdf)
 {
-    const std::string info = sh("pdfinfo " + pdf + " 2>/dev/null").out;
+    const std::string info = test::tool_run("pdfinfo " + pdf + " 2>/dev/null").out;
     std::smatch m;
     return std::regex_search(info, m, std::regex("Page size:\\s+[0-9.]+ x ([0-9.]+) pts")) ? test::c_stod(m[1]) : -1;
 }
@@ -1104,12 +1093,12 @@ std::string where(const WordBox& b)
 //   the two head strokes of 1 mm meet) or over a label's tick (the short vertical strokes as
 //   high as a label's box, beside it), and the caption stands left of the arrow;
 // - the labels of one grid read alike: in degrees at 1 degree every meridian's label is
-//   "E008°"-like and every parallel's "47°"-like (before, the first meridian read "E005.").
+//   "E008°"-like and every parallel's "47°"-like (the first meridian's too, not "E005.").
 TEST_P(MapProbeSheet, APrintedSheetsTextsLeaveTheNorthArrowAndEachOtherWhole)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe map_probe");
-    ROAMKIT_NEED_TOOL(sh("command -v pdftotext").status == 0, "pdftotext");
-    ROAMKIT_NEED_TOOL(sh("command -v pdfinfo").status == 0, "pdfinfo");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdftotext").status == 0, "pdftotext");
+    ROAMKIT_NEED_TOOL(test::tool_run("command -v pdfinfo").status == 0, "pdfinfo");
     std::string title;
     while (title.size() < 300) title += "Gratweg ueber Alp ";
     const struct {

@@ -621,8 +621,8 @@ TEST_F(MapWindowTest, APictureToCalibrateIsPlacedAtTheGridOrigin)
 // A picture to calibrate that is cut short and closed by an end marker (the JPEG with a restart
 // marker after every second row of blocks, tests/fixtures/map/restart.jpg, with 3 bytes put before its
 // first restart marker and cut halfway through its scan) is not placed: the box names it, and
-// the window shows none of its grey. Before, it was placed and drawn, grey below the cut, with
-// no word.
+// the window shows none of its grey (no picture placed and drawn grey below the cut with no
+// word).
 TEST_F(MapWindowTest, APictureToCalibrateCutShortIsNamedAndNotDrawn)
 {
     use(3);

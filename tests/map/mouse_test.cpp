@@ -470,8 +470,8 @@ TEST_F(MouseTest, TheOverviewOfAWideBoxStaysWithinThePoles)
 
 // Overviews of wide boxes (cut to 90 degrees, question 4960, "Ja") near either pole, in the
 // three degree formats: the frame, whose height at the overview's scale shows more latitude
-// than the flat box holds, stays within the poles at its top and bottom edges. Before, a box of
-// 70 .. 85 N (10 W .. 100 E) showed 91.8 N at the frame's top edge.
+// than the flat box holds, stays within the poles at its top and bottom edges (a box of
+// 70 .. 85 N, 10 W .. 100 E, must not show 91.8 N at the frame's top edge).
 TEST_F(MouseTest, TheOverviewOfAWideBoxNearAPoleStaysWithinThePoles)
 {
     const struct {

@@ -1,6 +1,7 @@
 #include "core/map_settings.h"
 #include "map/render/primitives.h"
 #include "map_util.h"
+#include "support/user_locale.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace maptest;
@@ -72,23 +74,26 @@ TEST_F(Primitives, NumberTexts)
 }
 
 // The diagram's and the labels' number texts take the user's regional decimal separator, as the
-// date texts take the regional date form; without one of its own a locale keeps the point.
+// date texts take the regional date form; without one of its own, or with one the program's texts
+// cannot hold (the Arabic decimal sign), a locale keeps the point.
 TEST_F(Primitives, NumberTextsUseTheRegionalDecimalSeparator)
 {
-    struct Reset {
-        ~Reset() { QLocale::setDefault(QLocale::c()); }
-    } reset;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(map::num_text_mag(0.5f), "0,500");
-    EXPECT_EQ(map::num_text_mag(1), "1,00");
-    EXPECT_EQ(map::num_text_mag(123.46f), "123,5");
-    EXPECT_EQ(map::num_text_mag(-3), "-3,000");
-    EXPECT_EQ(map::num_text_20(3.25f), "3,3 ");
-    EXPECT_EQ(map::num_text_20(19.96f), "20,0 ");
-    EXPECT_EQ(map::num_text_20(1234.4f), "1234 ");   // no thousands separator
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    EXPECT_EQ(map::num_text_mag(0.5f), "0.500");
-    EXPECT_EQ(map::num_text_20(3.25f), "3.3 ");
+    const std::pair<const char*, char> users[] = {{"de_DE", ','}, {"en_GB", '.'}, {"ar_EG", '.'}, {"fa_IR", '.'}};
+    for (const auto& [locale, sep] : users) {
+        SCOPED_TRACE(locale);
+        test::UserLocale user(locale);
+        const auto regional = [sep = sep](std::string t) {
+            std::replace(t.begin(), t.end(), '.', sep);
+            return t;
+        };
+        EXPECT_EQ(map::num_text_mag(0.5f), regional("0.500"));
+        EXPECT_EQ(map::num_text_mag(1), regional("1.00"));
+        EXPECT_EQ(map::num_text_mag(123.46f), regional("123.5"));
+        EXPECT_EQ(map::num_text_mag(-3), regional("-3.000"));
+        EXPECT_EQ(map::num_text_20(3.25f), regional("3.3 "));
+        EXPECT_EQ(map::num_text_20(19.96f), regional("20.0 "));
+        EXPECT_EQ(map::num_text_20(1234.4f), "1234 ");   // no thousands separator
+    }
 }
 
 TEST_F(Primitives, DiagramCursorLine)

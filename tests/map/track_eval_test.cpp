@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "platform/vb.h"
 #include "support/progdir.h"
+#include "support/user_locale.h"
 
 #include <QLocale>
 
@@ -113,28 +114,33 @@ TEST_F(TrackEval, RangeAgreesWithGeodSolveAndGpsbabel)
 }
 
 // Under German number settings every number of the box carries the decimal comma: distances,
-// speeds and the direct line's bearing alike ("45.0°" stood beside "3,1 km").
+// speeds and the direct line's bearing alike ("45.0°" stood beside "3,1 km"). Under a locale whose
+// decimal sign the program's texts cannot hold (Arabic, Persian) they keep the point, and the
+// times of the box are readable as well.
 TEST_F(TrackEval, TheBoxsNumbersTakeTheUsersDecimalSeparator)
 {
-    struct Reset {
-        ~Reset() { QLocale::setDefault(QLocale::c()); }
-    } reset;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     put_track(load_fixture());
-    track_sel_from = 0;
-    track_sel_to = 5;
-    auswert();
     const RangeStats s = range_stats(0, 5);
-    const auto comma = [](std::string t) {
-        std::replace(t.begin(), t.end(), '.', ',');
-        return t;
-    };
-    ASSERT_NE(line_of(4510), nullptr);
-    EXPECT_EQ(line_of(4500)->value, comma(vb::format(s.total_dist, "0.0 ")) + "km");
-    EXPECT_EQ(line_of(4510)->value,
-              comma(vb::format(s.direct_dist, "0.0 ")) + "km " + comma(vb::format(s.direct_bear, "0.0")) + "\xB0");
-    EXPECT_EQ(line_of(4520)->value, comma(vb::format(s.speed, "0.0 ")) + "km/h");
-    EXPECT_NE(line_of(4510)->value.find(','), std::string::npos);
+    const std::pair<const char*, char> users[] = {{"de_DE", ','}, {"ar_EG", '.'}, {"fa_IR", '.'}};
+    for (const auto& [locale, sep] : users) {
+        SCOPED_TRACE(locale);
+        test::UserLocale user(locale);
+        track_sel_from = 0;
+        track_sel_to = 5;
+        auswert_renew();   // the box anew for each user, not the one kept for the same range
+        const auto regional = [sep = sep](std::string t) {
+            std::replace(t.begin(), t.end(), '.', sep);
+            return t;
+        };
+        ASSERT_NE(line_of(4510), nullptr);
+        EXPECT_EQ(line_of(4500)->value, regional(vb::format(s.total_dist, "0.0 ")) + "km");
+        EXPECT_EQ(line_of(4510)->value, regional(vb::format(s.direct_dist, "0.0 ")) + "km " +
+                                            regional(vb::format(s.direct_bear, "0.0")) + "\xB0");
+        EXPECT_EQ(line_of(4520)->value, regional(vb::format(s.speed, "0.0 ")) + "km/h");
+        EXPECT_NE(line_of(4510)->value.find(sep), std::string::npos);
+        for (const EvalLine& l : box)
+            for (const std::string& t : {l.label, l.value, l.value2}) EXPECT_EQ(t.find('?'), std::string::npos) << t;
+    }
 }
 
 TEST_F(TrackEval, PointsWithoutTimeGiveNoDurations)

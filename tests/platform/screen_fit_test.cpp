@@ -57,7 +57,7 @@ TEST(ScreenFit, WithoutAFrameTheInsideIsWhatMustFit)
 
 // A message box whose text is short (the paste's summary " 1 \xFCbergangen" under the title
 // "Waypoints") is wide enough for its whole title: the title in the box's font made bold, with
-// room for a title bar's icon and buttons. Before, the box took the width of its text alone.
+// room for a title bar's icon and buttons, not the width of its text alone.
 TEST(TitleFit, AMessageBoxWithAShortTextIsWideEnoughForItsTitle)
 {
     for (const char* title : {"Waypoints", "Routen und Waypoints des Empf\xE4ngers"}) {

@@ -52,8 +52,24 @@ TEST(Vb, NumbersReadWithAPointUnderAGermanLocale)
     EXPECT_THROW(val("1 e 999"), Error);
     EXPECT_THROW(val("-0.1D310"), Error);
     const std::pair<const char*, double> decimal[] = {
-        {"1.5", 1.5}, {"-2.25", -2.25}, {"+.5", 0.5}, {"1.5e3", 1500}, {"7.", 7},
-        {"", 0},      {"x", 0},         {"1,5", 1},   {"1e-999", 0},   {"12e3x", 12000},
+        {"1.5", 1.5},
+        {"-2.25", -2.25},
+        {"+.5", 0.5},
+        {"1.5e3", 1500},
+        {"7.", 7},
+        {"", 0},
+        {"x", 0},
+        {"1,5", 1},
+        {"1e-999", 0},
+        {"12e3x", 12000},
+        // one optional sign, then digits or the point
+        {"--5", 0},
+        {"+-5", 0},
+        {"-+5", 0},
+        {"-", 0},
+        {"inf", 0},
+        {"-nan", 0},
+        {"-.5", -0.5},
     };
     for (auto& [in, out] : decimal) EXPECT_DOUBLE_EQ(decimal_value(in), out) << '"' << in << '"';
     EXPECT_EQ(decimal_value("1e999"), HUGE_VAL);

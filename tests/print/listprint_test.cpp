@@ -2,6 +2,7 @@
 // and the route legs as they stand in the PDF (read back with pdftotext -layout and pdfinfo), page
 // breaks with their headers, cancel and error paths that leave no document behind.
 #include "support/c_numbers.h"
+#include "support/user_locale.h"
 #include "print/print_fixture.h"
 
 #include "core/map_settings.h"
@@ -888,34 +889,41 @@ TEST_F(PrintTest, PositionsTheFormatCannotNameAreCountedInTheMessage)
     }
 }
 
-// Under German number settings every distance of the printout carries the decimal comma, those of
-// the waypoint table and of the route legs alike, whatever the C library's locale.
+// Under German number settings every distance and speed of the printout carries the decimal
+// comma, those of the waypoint table and of the route legs alike, whatever the C library's
+// locale. Under a locale whose decimal sign the program's texts cannot hold (Arabic, Persian) the
+// printout keeps the point and holds no "?".
 TEST_F(PrintTest, DistancesTakeTheUsersDecimalSeparator)
 {
-    struct Reset {
-        ~Reset() { QLocale::setDefault(QLocale::c()); }
-    } reset;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     choose(true, false, true, false);
     core::refp.name = "HOME  ";
     wp("ALPHA ", "", 47.0, 8.0, 12.34f, 5);
     wp("BRAVO ", "", 47.1, 8.0, 3.5f, 270);
     route("Ridge", "ALPHA $BRAVO $", "$5$");
-    print_pdf();
-    const std::string t = pdf_text(pdf);
-    auto line_with = [&](const std::string& key) {
-        for (const std::string& l : text_lines(t))
-            if (l.find(key) != std::string::npos) return l;
-        return std::string();
-    };
-    EXPECT_NE(line_with("ALPHA").find("12,3 km"), std::string::npos) << t;
-    EXPECT_NE(line_with("BRAVO").find("3,5 km"), std::string::npos) << t;
-    float d = 0;
-    int16_t b = 0;
-    geo::dist_dir_int(core::wayp[1].pos(), core::wayp[0].pos(), d, b);
-    const std::string leg = vb::format(d, "0.0");
-    EXPECT_TRUE(has_seq(t, {leg.substr(0, leg.find('.')) + "," + leg.substr(leg.find('.') + 1), "km"})) << t;
-    EXPECT_EQ(t.find(leg + " km"), std::string::npos) << t;
+    const std::pair<const char*, char> users[] = {{"de_DE", ','}, {"ar_EG", '.'}, {"fa_IR", '.'}};
+    for (const auto& [locale, sep] : users) {
+        SCOPED_TRACE(locale);
+        test::UserLocale user(locale);
+        const auto regional = [sep = sep](std::string t) {
+            std::replace(t.begin(), t.end(), '.', sep);
+            return t;
+        };
+        print_pdf();
+        const std::string t = pdf_text(pdf);
+        auto line_with = [&](const std::string& key) {
+            for (const std::string& l : text_lines(t))
+                if (l.find(key) != std::string::npos) return l;
+            return std::string();
+        };
+        EXPECT_NE(line_with("ALPHA").find(regional("12.3 km")), std::string::npos) << t;
+        EXPECT_NE(line_with("BRAVO").find(regional("3.5 km")), std::string::npos) << t;
+        float d = 0;
+        int16_t b = 0;
+        geo::dist_dir_int(core::wayp[1].pos(), core::wayp[0].pos(), d, b);
+        EXPECT_TRUE(has_seq(t, {regional(vb::format(d, "0.0")), "km"})) << t;
+        EXPECT_TRUE(has_seq(t, {regional("5.0"), "km/h"})) << t;
+        EXPECT_EQ(t.find('?'), std::string::npos) << t;
+    }
 }
 
 }   // namespace

@@ -4,6 +4,7 @@
 // boxes against GeodSolve) and the print lock of the panel.
 #include "support/c_numbers.h"
 #include "print/print_fixture.h"
+#include "support/user_locale.h"
 #include "support/need_tool.h"
 
 #include "app/shell.h"
@@ -739,14 +740,13 @@ TEST_F(MapSheetsTest, PaleMapPrintedWithTheDiagramKeepsItsShapeAndScale)
 
 
 // Under German number settings the printed diagram's numbers all carry the decimal comma: the
-// distance ticks (written through the C library's "%.6g", they followed that library's locale and
-// read "0.2" beside a total of "1,1") as well as the total; and so do the track's milestones.
-TEST_F(MapSheetsTest, TheDiagramAndTheMilestonesTakeTheUsersDecimalSeparator)
+// distance ticks (written with std::to_chars, whatever the C library's locale) as well as the
+// total; and so do the track's milestones. Under a locale whose decimal sign the program's texts
+// cannot hold (Arabic, Persian) they all keep the point, and the sheet holds no "?".
+class MapSheetsUser : public MapSheetsTest, public ::testing::WithParamInterface<std::pair<const char*, char>> {};
+
+TEST_P(MapSheetsUser, TheDiagramAndTheMilestonesTakeTheUsersDecimalSeparator)
 {
-    struct Reset {
-        ~Reset() { QLocale::setDefault(QLocale::c()); }
-    } reset;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     // ten points 0.001 degrees apart northwards: about 1.1 km
     core::track_resize(9);
     for (int i = 0; i <= 9; ++i) {
@@ -763,6 +763,8 @@ TEST_F(MapSheetsTest, TheDiagramAndTheMilestonesTakeTheUsersDecimalSeparator)
     core::map_opts.vals_text[1] = "0.5";
     p.zeigen_diag->setChecked(true);
     map::zeich::instance().resize(600, 300);
+    const auto [locale, sep] = GetParam();
+    test::UserLocale user(locale);
     {
         Scripted s;
         expect_choice(s, "Office Laser");
@@ -771,18 +773,26 @@ TEST_F(MapSheetsTest, TheDiagramAndTheMilestonesTakeTheUsersDecimalSeparator)
     ASSERT_EQ(printers.submitted.size(), 1u);
     ASSERT_GT(map::diag_band_h, 0);
     const std::string t = pdf_text(printers.submitted[0]);
-    const std::regex comma("^[0-9]+,[0-9]+$"), point("^[0-9]+\\.[0-9]+$");
-    int commas = 0;
+    const std::regex own(std::string("^[0-9]+\\") + sep + "[0-9]+$"),
+        other(std::string("^[0-9]+\\") + (sep == ',' ? '.' : ',') + "[0-9]+$");
+    int regional = 0;
     for (const PdfWord& w : pdf_words(printers.submitted[0])) {
-        commas += std::regex_match(w.text, comma);
+        regional += std::regex_match(w.text, own) && w.text != "0.1";
         // (the scale bar's "0.1" is a fixed text, not a number the drawing formats)
         if (w.text != "0.1") {
-            EXPECT_FALSE(std::regex_match(w.text, point)) << w.text << "\n" << t;
+            EXPECT_FALSE(std::regex_match(w.text, other)) << w.text << "\n" << t;
         }
     }
-    EXPECT_GE(commas, 4) << t;   // ticks, the total, milestones
-    EXPECT_TRUE(has_seq(t, {"0,5"})) << t;
+    EXPECT_GE(regional, 4) << t;   // ticks, the total, milestones
+    EXPECT_TRUE(has_seq(t, {std::string("0") + sep + "5"})) << t;
+    EXPECT_EQ(t.find('?'), std::string::npos) << t;
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, MapSheetsUser,
+                         ::testing::Values(std::pair<const char*, char>{"de_DE", ','},
+                                           std::pair<const char*, char>{"ar_EG", '.'},
+                                           std::pair<const char*, char>{"fa_IR", '.'}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 // Printed waypoint and route labels in their own printer sizes (font dialog: waypoint 1, route 3,
 // second text 5), measured on the page: pdftotext's word boxes grow with the font size, so their
@@ -980,8 +990,8 @@ protected:
 // A picture of a kind no reader takes, cut short before its data, or too large to decode, on
 // the map nearest the view with "Beste Karte aus diesem Ordner": the map leaves the choice
 // (told once, naming its picture) and the good map covering the view is drawn on the window,
-// also at a typed scale (before, nothing was drawn and the window asked whether to draw the
-// overview), and printed (before, the sheet was dropped as empty). The bad map reaches from
+// also at a typed scale (not nothing drawn and the question whether to draw the overview), and
+// printed (the sheet is not dropped as empty). The bad map reaches from
 // the good one's south edge to 0.1 degree north of it, so that the overview framing both is
 // centred on the bad one.
 TEST_F(MapPictureChoice, AMapWhosePictureCannotBeReadLeavesTheChoiceOnTheWindowAndTheSheet)
@@ -1322,7 +1332,7 @@ std::string plain_bmp(const char* bgr)
 
 // "4 auf einmal": the nearest map's picture is cut (a copy still being written), told and left
 // out. Then the copy finishes: the next drawing must show the whole picture, as a drawing after
-// a fresh start does. Before, the partial read stayed in a picture slot and was drawn again.
+// a fresh start does, not the partial read kept in a picture slot.
 TEST_F(MapPictureChoice, APictureCompletedAfterItWasToldCutIsDrawnWhole)
 {
     const std::string bmp = plain_bmp("\xC0\x00\x00");
@@ -1356,7 +1366,7 @@ TEST_F(MapPictureChoice, APictureCompletedAfterItWasToldCutIsDrawnWhole)
 }
 
 // The current map's picture replaced on disk under the same name (another colour): the next
-// drawing shows the new picture. Before, the slot holding the path was reused as it was.
+// drawing shows the new picture, not the one a slot holding the path kept.
 TEST_F(MapPictureChoice, APictureChangedOnDiskIsReadAgain)
 {
     std::filesystem::path folder;
@@ -1379,8 +1389,8 @@ TEST_F(MapPictureChoice, APictureChangedOnDiskIsReadAgain)
 }
 
 // Redrawing the same view when the nearest map's picture is cut: no picture is read again (the
-// good map's read stays in its slot). Before, the cut picture was read into the one slot at each
-// drawing, and the good one read again in its place (seconds a drawing with big pictures).
+// good map's read stays in its slot): the cut picture is not read into that slot at each drawing
+// with the good one read again in its place (seconds a drawing with big pictures).
 TEST_F(MapPictureChoice, RedrawingWithACutNearestPictureReadsNoPictureAgain)
 {
     const std::string bmp = plain_bmp("\xC0\x00\x00");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/c_numbers.h"
+#include "support/outside_tool.h"
 #include "formats/formats_fixture.h"
 
 #include "edit/choosers.h"
@@ -58,18 +59,9 @@ public:
     }
 };
 
-// Runs a command and returns what it wrote on its standard output.
-inline std::string run_tool(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+// Runs an outside tool's command line (in the C locale) and returns what it wrote on its standard
+// output.
+inline std::string run_tool(const std::string& cmd) { return tool_run(cmd).out; }
 
 // pdftotext -layout of a page range (0: all pages), UTF-8.
 inline std::string pdf_text(const std::filesystem::path& pdf, int first = 0, int last = 0)

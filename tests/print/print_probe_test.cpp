@@ -55,7 +55,7 @@ protected:
     static long semi(double deg) { return std::lround(deg / 180.0 * 2147483648.0); }
 
     // Three waypoints whose keys carry their "@" comment, and a route over them whose legs have
-    // speeds and whose second leg has no instruction: the line that used to hang the job on B5.
+    // speeds and whose second leg has no instruction: a line the job must not hang on on B5.
     std::string hang_file() const
     {
         Bytes b = wp_head203("WGS 84", "Grad", "", 0, "ALPHA", semi(47.0), semi(8.0), 50000, "Probe list");
@@ -116,8 +116,8 @@ TEST_F(PrintProbe, BadCallsAndUnreadableFilesExitWithTwo)
 }
 
 // Started where its data files are missing, the probe says so once, naming the file and the
-// folder, and fails: no language file (the message about it used to look for the file again,
-// ten thousand times, until the stack ran out), no datum file.
+// folder, and fails: no language file (the message about it does not look for the file again,
+// until the stack runs out), no datum file.
 TEST_F(PrintProbe, AMissingDataFileIsToldOnceAndTheProbeFails)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe print_probe");
@@ -150,9 +150,9 @@ TEST_F(PrintProbe, AMissingDataFileIsToldOnceAndTheProbeFails)
     EXPECT_FALSE(fs::exists(file("out.pdf")));
 }
 
-// The route printout that used to freeze the program: B5 portrait (no page-size question),
-// degrees-minutes-seconds, and A5, whose page-size question is answered Yes.
-TEST_F(PrintProbe, PrintsTheRouteThatUsedToHang)
+// The route printout of speeds and a leg without instruction ends: B5 portrait (no page-size
+// question), degrees-minutes-seconds, and A5, whose page-size question is answered Yes.
+TEST_F(PrintProbe, PrintsARouteWithSpeedsAndALegWithoutInstruction)
 {
     ROAMKIT_NEED_TOOL(fs::exists(probe_exe), "the probe print_probe");
     ROAMKIT_NEED_TOOL(std::system("command -v pdftotext >/dev/null") == 0, "pdftotext");

@@ -73,7 +73,7 @@ TEST_F(PrintTest, PageCheck)
     }
 }
 
-// A failure inside the set-up stops printing (it used to let it go on).
+// A failure inside the set-up stops printing.
 TEST_F(PrintTest, FailureInsideSetupReturnsFalse)
 {
     printers.default_name = "Office Laser";

@@ -7,6 +7,9 @@
 
 #include "support/need_tool.h"
 
+#include <QLocale>
+#include <QString>
+
 #include <clocale>
 #include <string>
 
@@ -29,6 +32,17 @@ public:
 private:
     std::string kept_;
     bool ok_ = false;
+};
+
+// The user's regional settings as Qt gives them to the program (the decimal separator, the date
+// and time forms, the digits) for the length of a scope: Qt's default locale, which Qt takes from
+// LANG and LC_* itself, with no system locale generated. The test programs run with the C one.
+class UserLocale {
+public:
+    explicit UserLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~UserLocale() { QLocale::setDefault(QLocale::c()); }
+    UserLocale(const UserLocale&) = delete;
+    UserLocale& operator=(const UserLocale&) = delete;
 };
 
 }   // namespace test

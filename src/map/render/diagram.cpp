@@ -12,7 +12,7 @@
 #include "platform/ui.h"
 #include "platform/colors.h"
 #include "platform/vb.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 
 #include <QPainter>
 

@@ -17,7 +17,7 @@
 #include "platform/colors.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 
 #include <QDate>
 #include <QPainter>

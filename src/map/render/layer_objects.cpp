@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/vb.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 
 #include <QPainter>
 #include <QPen>

@@ -4,7 +4,7 @@
 #include "core/map_settings.h"
 #include "map/render/mapstate.h"
 #include "platform/colors.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 #include "platform/vb.h"
 
 #include <QPainter>

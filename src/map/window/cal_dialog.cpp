@@ -26,7 +26,7 @@
 #include "platform/cp1252.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "map/window/track_delete.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 
 #include <algorithm>
 #include <optional>

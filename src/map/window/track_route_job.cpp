@@ -20,7 +20,7 @@
 #include "map/window/t_to_r.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
-#include "platform/uilang.h"
+#include "platform/regional.h"
 #include "platform/vb.h"
 
 #include <QLabel>
