@@ -66,7 +66,16 @@ struct Variant {
 // fewer, and the fields on both sides run together (the run taken out); and the file cut after
 // each byte of its last line that holds anything. Variants equal to the file or to an earlier
 // variant are left out.
-inline std::vector<Variant> variants(const std::string& text, std::string_view seps, const Spans& spans = {})
+//
+// `texts` are the free texts of the file (names, comments) that the format pads with blanks to
+// their width: a letter in place of a padding blank is a letter of the text, which no reader can
+// tell from one written (as a lost digit inside a number). After such a text only the run's last
+// byte, the one before the next field, is replaced by a letter. `loose` are free texts whose start
+// no column fixes (a name after its line's key and a blank): a letter in place of the blank before
+// one is its first letter.
+inline std::vector<Variant> variants(const std::string& text, std::string_view seps,
+                                     const std::set<std::string>& texts = {}, const std::set<std::string>& loose = {},
+                                     const Spans& spans = {})
 {
     std::vector<Variant> r;
     std::set<std::string> seen{text};
@@ -78,9 +87,15 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
         const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
         const std::string where = "line " + std::to_string(n + 1) + ", ";
         const std::vector<Span> runs = spans ? spans(line) : runs_of(line, seps);
+        size_t word = 0;   // where the field before the run starts
         for (const Span& s : runs) {
             const size_t at = lines[n].at + s.at;
             const std::string col = "column " + std::to_string(s.at + 1);
+            const bool padded = texts.count(std::string(line.substr(word, s.at - word))) > 0;
+            word = s.at + s.len;
+            size_t next = word;
+            while (next < line.size() && seps.find(line[next]) == std::string_view::npos) ++next;
+            const bool before_loose = loose.count(std::string(line.substr(word, next - word))) > 0;
             for (size_t k = 0; k < s.len; ++k) {
                 const size_t b = at + k;
                 const std::string c = "column " + std::to_string(s.at + k + 1);
@@ -88,7 +103,7 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
                 add(text.substr(0, b) + text[b] + text.substr(b), where + c + " doubled");
                 std::string others = std::string(seps) + " x";
                 for (char o : others)
-                    if (o != text[b]) add(text.substr(0, b) + o + text.substr(b + 1), where + c + " as '" + o + "'");
+                    if (o != text[b] && !(o == 'x' && ((padded && k + 1 < s.len) || (before_loose && k + 1 == s.len)))) add(text.substr(0, b) + o + text.substr(b + 1), where + c + " as '" + o + "'");
             }
             add(text.substr(0, at) + " " + text.substr(at), where + col + " a blank more");
             const size_t blank = text.substr(at, s.len).find(' ');

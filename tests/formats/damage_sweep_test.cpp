@@ -16,6 +16,7 @@
 
 #include "core/routes.h"
 #include "core/save.h"
+#include "core/tokenizer.h"
 #include "core/track.h"
 #include "formats/foreign.h"
 #include "formats_fixture.h"
@@ -24,6 +25,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,22 +105,25 @@ struct Row {
     const char* word;      // the format word of the file dialog
     bool track;            // read by the track open, else the waypoint open
     const char* seps;      // the bytes that separate the fields of its lines
+    const char* texts;     // its names and comments padded to their width, blank-separated; one
+                           // whose start no column fixes marked with a "*" before it
     int posform = 0;       // the main window's position format before the read
 };
 
 // One row per format and kind of file the program reads from other programs.
 const Row rows[] = {
-    {"pcx5.wpt", "PCX5", false, " "},
-    {"pcx5.trk", "PCX5", true, " "},
-    {"garlink.swp", "Garlink", false, " "},
-    {"garlink.twp", "Garlink", true, " "},
-    {"gardown.gd", "Gardown", false, " "},
-    {"gardown_track.gd", "Gardown", true, " "},
-    {"corpscon.geo", "CORPSCON", false, ", "},
-    {"corpscon.utm", "CORPSCON", false, ", "},
+    {"pcx5.wpt", "PCX5", false, " ", "WPA WPB WPC first second third *RONE"},
+    {"pcx5.trk", "PCX5", true, " ", ""},
+    {"garlink.swp", "Garlink", false, " ", "WPA WPB WPC"},
+    {"garlink.twp", "Garlink", true, " ", ""},
+    {"gardown.gd", "Gardown", false, " ", "WPA WPB WPC RONE"},
+    {"gardown_track.gd", "Gardown", true, " ", ""},
+    {"corpscon.geo", "CORPSCON", false, ", ", "PT01 PT02 PT03"},
+    {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003"},
 };
 
-class DamageSweep : public test::FormatsTest, public testing::WithParamInterface<Row> {
+// Reads files through the read jobs into empty tables.
+class SweepReads : public test::FormatsTest {
 protected:
     void SetUp() override
     {
@@ -152,6 +157,8 @@ protected:
     }
 };
 
+class DamageSweep : public SweepReads, public testing::WithParamInterface<Row> {};
+
 TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
 {
     const Row& row = GetParam();
@@ -165,7 +172,11 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
     }
     ASSERT_FALSE(whole_partial);
     ASSERT_GE(whole.size(), 3u) << joined(whole);
-    const std::vector<sweep::Variant> vs = sweep::variants(text, row.seps);
+    std::set<std::string> texts, loose;
+    for (core::Tokens t(row.texts, ' '); !t.empty();)
+        if (const std::string_view w = t.next(); !w.empty())
+            (w[0] == '*' ? loose : texts).insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
+    const std::vector<sweep::Variant> vs = sweep::variants(text, row.seps, texts, loose);
     int silent = 0;
     for (const sweep::Variant& v : vs) {
         Answers a;
@@ -189,5 +200,80 @@ std::string row_name(const testing::TestParamInfo<Row>& i)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamageSweep, testing::ValuesIn(rows), row_name);
+
+// Lines of the fixtures with one field out of its layout (a digit lost, a part too many, minutes
+// or seconds of 60), each told; and lines that hold their layout in another way (a comment longer
+// than its field, a run of blanks one shorter), each read as the fixture reads.
+TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
+{
+    // the PCX5 comment field as written: the comment copied over 40 blanks and " 0.00000e+00"
+    const auto pcx5_comment = [](const std::string& c) {
+        const std::string field = std::string(40, ' ') + " 0.00000e+00";
+        return c + field.substr(std::min(c.size(), field.size()));
+    };
+    const std::string first_pad = "first" + std::string(35, ' ') + " 0.00000e+00";
+    const std::string long1 = "Bivacco sotto la cima, acqua verso est a 200 m dal", long2 = "Hut on the col, reached in two hours 1234567";
+    const struct {
+        const char* what;
+        Row row;
+        std::string from, to;
+        bool reads = false;              // the file reads as the fixture, nothing told
+        const char* comment = nullptr;   // but with this comment of its first waypoint, no proximity
+    } cases[] = {
+        {"minutes and seconds run together", {"corpscon.geo", "CORPSCON", false, "", ""}, "093 15 30.2", "093 1530.2"},
+        {"degrees and minutes run together", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 3015.5"},
+        {"minutes of 60", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 60 15.5"},
+        {"seconds of 60", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 29 60.0"},
+        {"a part too many", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 30 15 5"},
+        {"latitude a digit short", {"pcx5.wpt", "PCX5", false, "", ""}, "S3351.600", "S351.600"},
+        {"longitude a digit short", {"pcx5.wpt", "PCX5", false, "", ""}, "W00815.259", "W0815.259"},
+        {"track latitude a digit short", {"pcx5.trk", "PCX5", true, "", ""}, "S3352.200", "S352.200"},
+        {"longitude a digit more", {"pcx5.trk", "PCX5", true, "", ""}, "E15112.600", "E151212.600"},
+        {"minutes of 60", {"garlink.twp", "Garlink", true, "", ""}, "047\xB0" "30.600'N", "047\xB0" "60.600'N"},
+        {"minutes of 60", {"gardown.gd", "Gardown", false, "", ""}, "W008 15.2590", "W008 60.2590"},
+        {"a day the month does not have", {"gardown.gd", "Gardown", false, "", ""}, "Mar 05 14:30", "Feb 30 14:30"},
+        {"a date without its time", {"gardown_track.gd", "Gardown", true, "", ""}, "Mar 05 14:31:30 2004",
+         "Mar 05 2004"},
+        // read as the fixture reads
+        {"one blank fewer before the month", {"gardown.gd", "Gardown", false, "", ""}, "2590     Mar", "2590    Mar", true},
+        {"one blank fewer before the month", {"gardown_track.gd", "Gardown", true, "", ""}, "5.6000     Mar",
+         "5.6000    Mar", true},
+        {"a comment longer than its field", {"pcx5.wpt", "PCX5", false, "", ""}, first_pad, pcx5_comment(long1), true,
+         "Bivacco sotto la cima, acqua verso est a"},
+        {"a comment longer than its field", {"pcx5.wpt", "PCX5", false, "", ""}, first_pad, pcx5_comment(long2), true,
+         "Hut on the col, reached in two hours 123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row.fixture << ": " << c.what);
+        const std::string text = test::read_fixture(std::string("formats/sweep/") + c.row.fixture);
+        bool partial = false;
+        std::vector<std::string> whole;
+        {
+            Answers a;
+            whole = read(c.row, text, partial);
+        }
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        const std::string damaged = text.substr(0, at) + c.to + text.substr(at + c.from.size());
+        Answers a;
+        const std::vector<std::string> got = read(c.row, damaged, partial);
+        if (c.reads) {
+            EXPECT_TRUE(a.told.empty()) << joined(a.told);
+            EXPECT_FALSE(partial);
+            if (c.comment) {
+                ASSERT_EQ(got.size(), whole.size()) << joined(got);
+                EXPECT_EQ(vb::trim(core::wayp[0].comment()), c.comment);
+                EXPECT_EQ(core::wayp[0].prox, 0);
+                EXPECT_EQ(std::vector(got.begin() + 1, got.end()), std::vector(whole.begin() + 1, whole.end()));
+            } else {
+                EXPECT_EQ(got, whole) << joined(got);
+            }
+        } else {
+            EXPECT_FALSE(a.told.empty());
+            EXPECT_TRUE(partial);
+            EXPECT_EQ(got.size() + 1, whole.size()) << joined(got);
+        }
+    }
+}
 
 }   // namespace
