@@ -1916,8 +1916,9 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     // neighbour would give another date, or none, without a word
     static const std::regex day_shape("[0-9]{1,2}"), clock_shape("[0-9]{1,2}:[0-9]{2}:[0-9]{2}"),
         year_shape("[0-9]{4}");
-    const size_t m = month.size() == 3 ? std::string_view("JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC").find(month) : 1;
-    if (m % 3 != 0 || !std::regex_match(day, day_shape) || !std::regex_match(clock, clock_shape) ||
+    const size_t m = month.size() == 3 ? std::string_view("JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC").find(month)
+                                       : std::string_view::npos;
+    if (m == std::string_view::npos || m % 3 != 0 || !std::regex_match(day, day_shape) || !std::regex_match(clock, clock_shape) ||
         !std::regex_match(year, year_shape))
         throw Unusable{"date not month, day, time and year"};
     time_of_day(clock);

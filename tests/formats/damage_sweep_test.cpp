@@ -9,9 +9,8 @@
 // the fields of its lines.
 //
 // Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
-// together, the last line cut at each byte), as the sweep makes them today:
-//   PCX5 .wpt 1318, PCX5 .trk 822, Garlink .swp 315, Garlink .twp 287,
-//   Gardown waypoints 477, Gardown track 368, CORPSCON .geo 281, CORPSCON .utm 166.
+// together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 473, .trk 389;
+// Garlink .swp 101, .twp 80; Gardown waypoints 153, track 191; CORPSCON .geo 199, .utm 174.
 #include "damage_sweep.h"
 
 #include "core/routes.h"
@@ -231,6 +230,7 @@ TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
         {"longitude a digit more", {"pcx5.trk", "PCX5", true, "", ""}, "E15112.600", "E151212.600"},
         {"minutes of 60", {"garlink.twp", "Garlink", true, "", ""}, "047\xB0" "30.600'N", "047\xB0" "60.600'N"},
         {"minutes of 60", {"gardown.gd", "Gardown", false, "", ""}, "W008 15.2590", "W008 60.2590"},
+        {"a month that is none", {"gardown.gd", "Gardown", false, "", ""}, "Mar 05 14:30", "No= 05 14:30"},
         {"a day the month does not have", {"gardown.gd", "Gardown", false, "", ""}, "Mar 05 14:30", "Feb 30 14:30"},
         {"a date without its time", {"gardown_track.gd", "Gardown", true, "", ""}, "Mar 05 14:31:30 2004",
          "Mar 05 2004"},
