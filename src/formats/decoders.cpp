@@ -354,6 +354,39 @@ bool cut_in_line(std::string_view bytes, long long end)
 }
 [[noreturn]] void cut_short() { throw Unusable{"line cut short (the file ends inside it)"}; }
 
+// The month (1-12) a three-letter English month word names, in any case; 0 for none.
+int month_word(const std::string& w)
+{
+    const size_t m = w.size() == 3 ? std::string_view("JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC").find(vb::ucase(w))
+                                   : std::string_view::npos;
+    return m == std::string_view::npos || m % 3 != 0 ? 0 : int(m / 3) + 1;
+}
+// A day `d` of month `mo` (1-12) of year `y` that the calendar has; otherwise the line is damaged.
+void day_exists(int y, int mo, int d)
+{
+    const int days[] = {31, (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1]) throw Unusable{"date does not exist"};
+}
+
+// "hh:nn:ss" (or "hh:nn") as a fraction of a day.
+double time_of_day(const std::string& field)
+{
+    const std::string t = vb::trim(field);
+    int part[3] = {0, 0, 0}, n = 0;
+    size_t i = 0;
+    while (true) {
+        size_t j = t.find(':', i);
+        std::string p = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        if (p.empty() || p.size() > 2 || p.find_first_not_of("0123456789") != std::string::npos || n == 3)
+            throw Unusable{"time is no time of day"};
+        part[n++] = std::stoi(p);
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) throw Unusable{"time is no time of day"};
+    return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
+}
+
 // A line a reader passes over as a head (a title, a column heading, a datum or comment line) that
 // holds a record is no head: a lost line break ran the record into it, or the head lines before
 // it ran together and a record stands where the head should. The line is damaged as a line
@@ -1286,7 +1319,18 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     coord(pos.north, "latitude");
     coord(pos.east, "longitude");
     when = core::str_token(rest, ' ');
-    when += " " + core::str_token(rest, ' ');
+    const std::string clock = core::str_token(rest, ' ');
+    // the date "dd-MMM-yy" (a day the month has) and the time "hh:nn:ss": a separator lost,
+    // doubled or replaced in them would give another time, or none, without a word
+    static const std::regex date_shape("([0-9]{1,2})-([A-Za-z]{3})-([0-9]{2})"),
+        clock_shape("[0-9]{1,2}:[0-9]{2}:[0-9]{2}");
+    std::smatch m;
+    if (!std::regex_match(when, m, date_shape) || month_word(m[2].str()) == 0 || !std::regex_match(clock, clock_shape))
+        throw Unusable{"date not day, month, year and time"};
+    time_of_day(clock);
+    const int yy = std::stoi(m[3].str());
+    day_exists(yy < 30 ? 2000 + yy : 1900 + yy, month_word(m[2].str()), std::stoi(m[1].str()));
+    when += " " + clock;
     const std::string a = core::str_token(rest, ' ');
     if (!is_number(a)) throw Unusable{"altitude is no number"};
     const double v = vb::val(a);
@@ -1735,24 +1779,6 @@ double day_of(const std::string& f)
            core::time_base;
 }
 
-// "hh:nn:ss" (or "hh:nn") as a fraction of a day.
-double time_of_day(const std::string& field)
-{
-    const std::string t = vb::trim(field);
-    int part[3] = {0, 0, 0}, n = 0;
-    size_t i = 0;
-    while (true) {
-        size_t j = t.find(':', i);
-        std::string p = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (p.empty() || p.size() > 2 || p.find_first_not_of("0123456789") != std::string::npos || n == 3)
-            throw Unusable{"time is no time of day"};
-        part[n++] = std::stoi(p);
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) throw Unusable{"time is no time of day"};
-    return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
-}
 
 // Whether `text` from `at` has the `shape` of a field as the writer lays it out: "d" a digit, "n"
 // the hemisphere letter N or S, "e" E or W, any other character itself.
@@ -1916,15 +1942,12 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     // neighbour would give another date, or none, without a word
     static const std::regex day_shape("[0-9]{1,2}"), clock_shape("[0-9]{1,2}:[0-9]{2}:[0-9]{2}"),
         year_shape("[0-9]{4}");
-    const size_t m = month.size() == 3 ? std::string_view("JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC").find(month)
-                                       : std::string_view::npos;
-    if (m == std::string_view::npos || m % 3 != 0 || !std::regex_match(day, day_shape) || !std::regex_match(clock, clock_shape) ||
+    const int mo = month_word(month);
+    if (mo == 0 || !std::regex_match(day, day_shape) || !std::regex_match(clock, clock_shape) ||
         !std::regex_match(year, year_shape))
         throw Unusable{"date not month, day, time and year"};
     time_of_day(clock);
-    const int y = std::stoi(year), mo = int(m / 3) + 1, dd = std::stoi(day);
-    const int days[] = {31, (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (dd < 1 || dd > days[mo - 1]) throw Unusable{"date does not exist"};
+    day_exists(std::stoi(year), mo, std::stoi(day));
     std::string t = "dd-MMM-yy hh:mm:ss";
     put(t, 4, 3, month);
     put(t, 1, 2, day);

@@ -69,10 +69,11 @@ struct Variant {
 //
 // `texts` are the free texts of the file (names, comments) that the format pads with blanks to
 // their width: a letter in place of a padding blank is a letter of the text, which no reader can
-// tell from one written (as a lost digit inside a number). After such a text only the run's last
-// byte, the one before the next field, is replaced by a letter. `loose` are free texts whose start
-// no column fixes (a name after its line's key and a blank): a letter in place of the blank before
-// one is its first letter.
+// tell from one written (as a lost digit inside a number); so is any byte there but the first of
+// `seps`, which parts the fields of a line. After such a text only the run's last byte, the one
+// before the next field, is replaced by such a byte. `loose` are free texts whose start no column
+// fixes (a name after its line's key and a blank): such a byte in place of the blank before one
+// is its first character.
 inline std::vector<Variant> variants(const std::string& text, std::string_view seps,
                                      const std::set<std::string>& texts = {}, const std::set<std::string>& loose = {},
                                      const Spans& spans = {})
@@ -103,7 +104,8 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
                 add(text.substr(0, b) + text[b] + text.substr(b), where + c + " doubled");
                 std::string others = std::string(seps) + " x";
                 for (char o : others)
-                    if (o != text[b] && !(o == 'x' && ((padded && k + 1 < s.len) || (before_loose && k + 1 == s.len)))) add(text.substr(0, b) + o + text.substr(b + 1), where + c + " as '" + o + "'");
+                    if (o != text[b] && !(o != ' ' && o != seps[0] &&
+                                          ((padded && k + 1 < s.len) || (before_loose && k + 1 == s.len)))) add(text.substr(0, b) + o + text.substr(b + 1), where + c + " as '" + o + "'");
             }
             add(text.substr(0, at) + " " + text.substr(at), where + col + " a blank more");
             const size_t blank = text.substr(at, s.len).find(' ');

@@ -9,8 +9,8 @@
 // the fields of its lines.
 //
 // Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
-// together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 473, .trk 389;
-// Garlink .swp 101, .twp 80; Gardown waypoints 153, track 191; CORPSCON .geo 199, .utm 174.
+// together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 863;
+// Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174.
 #include "damage_sweep.h"
 
 #include "core/routes.h"
@@ -103,7 +103,8 @@ struct Row {
     const char* fixture;   // in tests/fixtures/formats/sweep
     const char* word;      // the format word of the file dialog
     bool track;            // read by the track open, else the waypoint open
-    const char* seps;      // the bytes that separate the fields of its lines
+    const char* seps;      // the bytes that separate the fields of its lines, the one that parts
+                           // the fields first, then those inside fields (a date's, a time's)
     const char* texts;     // its names and comments padded to their width, blank-separated; one
                            // whose start no column fixes marked with a "*" before it
     int posform = 0;       // the main window's position format before the read
@@ -111,12 +112,12 @@ struct Row {
 
 // One row per format and kind of file the program reads from other programs.
 const Row rows[] = {
-    {"pcx5.wpt", "PCX5", false, " ", "WPA WPB WPC first second third *RONE"},
-    {"pcx5.trk", "PCX5", true, " ", ""},
-    {"garlink.swp", "Garlink", false, " ", "WPA WPB WPC"},
-    {"garlink.twp", "Garlink", true, " ", ""},
-    {"gardown.gd", "Gardown", false, " ", "WPA WPB WPC RONE"},
-    {"gardown_track.gd", "Gardown", true, " ", ""},
+    {"pcx5.wpt", "PCX5", false, " -:", "WPA WPB WPC first second third *RONE"},
+    {"pcx5.trk", "PCX5", true, " -:", ""},
+    {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC"},
+    {"garlink.twp", "Garlink", true, " .:", ""},
+    {"gardown.gd", "Gardown", false, " :", "WPA WPB WPC RONE"},
+    {"gardown_track.gd", "Gardown", true, " :", ""},
     {"corpscon.geo", "CORPSCON", false, ", ", "PT01 PT02 PT03"},
     {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003"},
 };
