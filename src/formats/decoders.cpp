@@ -345,6 +345,48 @@ int32_t i32(double v, const char* what)
 // damaged as a whole: the second record would otherwise be lost without a word.
 [[noreturn]] void left_over() { throw Unusable{"fields left over (two lines run together?)"}; }
 
+// Whether the line that ends at `end` is the file's last and ends without a line break. The
+// writers end every line, so the file was cut inside this line: a field at its end (free text, a
+// number of free width) may have lost its rest, and no column shows it.
+bool cut_in_line(std::string_view bytes, long long end)
+{
+    return end == (long long)bytes.size() && !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+}
+[[noreturn]] void cut_short() { throw Unusable{"line cut short (the file ends inside it)"}; }
+
+// The month (1-12) a three-letter English month word names, in any case; 0 for none.
+int month_word(const std::string& w)
+{
+    const size_t m = w.size() == 3 ? std::string_view("JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC").find(vb::ucase(w))
+                                   : std::string_view::npos;
+    return m == std::string_view::npos || m % 3 != 0 ? 0 : int(m / 3) + 1;
+}
+// A day `d` of month `mo` (1-12) of year `y` that the calendar has; otherwise the line is damaged.
+void day_exists(int y, int mo, int d)
+{
+    const int days[] = {31, (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1]) throw Unusable{"date does not exist"};
+}
+
+// "hh:nn:ss" (or "hh:nn") as a fraction of a day.
+double time_of_day(const std::string& field)
+{
+    const std::string t = vb::trim(field);
+    int part[3] = {0, 0, 0}, n = 0;
+    size_t i = 0;
+    while (true) {
+        size_t j = t.find(':', i);
+        std::string p = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        if (p.empty() || p.size() > 2 || p.find_first_not_of("0123456789") != std::string::npos || n == 3)
+            throw Unusable{"time is no time of day"};
+        part[n++] = std::stoi(p);
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) throw Unusable{"time is no time of day"};
+    return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
+}
+
 // A line a reader passes over as a head (a title, a column heading, a datum or comment line) that
 // holds a record is no head: a lost line break ran the record into it, or the head lines before
 // it ran together and a record stands where the head should. The line is damaged as a line
@@ -1226,9 +1268,26 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
 
 // ---- PCX5 ------------------------------------------------------------------------------------------
 
+// The PCX5 line layouts. A waypoint line: "W  ", the name in columns 4-9, a blank, the latitude
+// (the hemisphere letter, degrees, minutes: "N4712.345") and three blanks, the longitude
+// ("E00812.345") and three blanks, the date "dd-MMM-yy", a blank, the time "hh:nn:ss", a blank,
+// the altitude in metres (-9999 none) and a blank, then one field of 52 columns: the comment
+// padded to 40 and the proximity " 0.00000e+00"; a longer comment is copied over the proximity
+// without lengthening the field. A track line: "T  ", latitude, longitude, date, time and the
+// altitude, the line's last field. A coordinate is the hemisphere letter and the digits of its
+// system: degrees (2 for a latitude, 3 for a longitude) and in "DM" two digits of minutes before
+// the point, in "DMS" two of minutes and two of seconds; with a digit more or fewer, degrees,
+// minutes and seconds would be taken from each other's places.
 std::string pcx5_coord_text(const std::string& t, int system, bool lat)
 {
     const int head = lat ? 3 : 4;
+    if (system == 1 || system == 2) {
+        const size_t digits = size_t(head - 1 + 2 * system);
+        const size_t point = std::min(t.find('.'), t.size());
+        if (t.empty() || std::string_view(lat ? "NSns" : "EWew").find(t[0]) == std::string_view::npos ||
+            point != digits + 1 || t.find_first_not_of("0123456789", 1) < point)
+            return {};
+    }
     if (system == 1) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1);
     if (system == 2) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1, 2) + "'" + vb::mid(t, head + 3);
     return t;
@@ -1260,7 +1319,18 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     coord(pos.north, "latitude");
     coord(pos.east, "longitude");
     when = core::str_token(rest, ' ');
-    when += " " + core::str_token(rest, ' ');
+    const std::string clock = core::str_token(rest, ' ');
+    // the date "dd-MMM-yy" (a day the month has) and the time "hh:nn:ss": a separator lost,
+    // doubled or replaced in them would give another time, or none, without a word
+    static const std::regex date_shape("([0-9]{1,2})-([A-Za-z]{3})-([0-9]{2})"),
+        clock_shape("[0-9]{1,2}:[0-9]{2}:[0-9]{2}");
+    std::smatch m;
+    if (!std::regex_match(when, m, date_shape) || month_word(m[2].str()) == 0 || !std::regex_match(clock, clock_shape))
+        throw Unusable{"date not day, month, year and time"};
+    time_of_day(clock);
+    const int yy = std::stoi(m[3].str());
+    day_exists(yy < 30 ? 2000 + yy : 1900 + yy, month_word(m[2].str()), std::stoi(m[1].str()));
+    when += " " + clock;
     const std::string a = core::str_token(rest, ' ');
     if (!is_number(a)) throw Unusable{"altitude is no number"};
     const double v = vb::val(a);
@@ -1332,8 +1402,10 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 // a line laid out in the written columns (the name in 4-9, the latitude from
                 // column 11) keeps a name with a blank whole; others name it by their second word
                 const std::string& l = lines[li].text;
-                if (l.size() > 12 && l.compare(0, 3, "W  ") == 0 && l[9] == ' ' && (l[10] == 'N' || l[10] == 'S') &&
+                if (l.size() > 12 && l.compare(0, 2, "W ") == 0 && l[9] == ' ' && (l[10] == 'N' || l[10] == 'S') &&
                     l[11] >= '0' && l[11] <= '9') {
+                    // the key's blanks before the name's columns: a byte there is no name's
+                    if (l[2] != ' ') throw Unusable{"name not in its columns"};
                     it.rec.name = l.substr(3, 6);
                     rest = l.substr(10);
                 } else {
@@ -1341,8 +1413,20 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 }
                 pcx5_fields(rest, it.pos, it.when, it.rec.alt);
                 it.rec.comment = vb::trim(vb::left(rest, 40));
+                // the proximity run into the comment (the blanks between them lost)
+                static const std::regex prox_in("[^ ][0-9]*\\.[0-9]+[eE][+-][0-9]+$");
+                if (std::regex_search(it.rec.comment, prox_in)) left_over();
                 std::string after = vb::mid(rest, 41);
-                it.rec.prox = i16(number_value(core::str_token(after, ' '), "proximity") / 100.0, "proximity");
+                std::string prox = core::str_token(after, ' ');
+                // the field of 52 columns without a blank and a lone number after the comment's
+                // 40: a longer comment copied over the proximity; the waypoint is kept with its
+                // comment cut to 40 and no proximity
+                if (rest.size() == 52 && !(rest[40] == ' ' && is_number(prox) && blank(after))) {
+                    prox.clear();
+                    after.clear();
+                }
+                it.rec.prox = i16(number_value(prox, "proximity") / 100.0, "proximity");
+                if (cut_in_line(bytes, end)) cut_short();
                 // after the proximity at most the symbol number of later versions of the format
                 const std::string symbol = core::str_token(after, ' ');
                 if (!blank(after) || (!symbol.empty() && !is_number(symbol))) left_over();
@@ -1405,6 +1489,8 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
         take_line(d, int(li) + 1, [&] {
             pcx5_fields(rest, it.pos, it.when, it.alt);
             if (!blank(rest)) left_over();   // the altitude is a point line's last field
+            // a number of free width: in a line the file ends in, it may be cut
+            if (cut_in_line(bytes, lines[li].end)) cut_short();
             it.pause = !after_point;
             d.items.push_back(it);
         });
@@ -1667,6 +1753,13 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
 }
 
 // ---- Garlink ---------------------------------------------------------------------------------------
+//
+// The line layouts, after a head line holding "Lat/Lon". A waypoint line: the name in columns 1-6,
+// a blank, the latitude "ddd°mm.mmm'N" (or S), a blank, the longitude "ddd°mm.mmm'E" (or W), a
+// blank, then "yy.mm.dd hh:nn " (or nothing) and the comment to the end of the line. A track line:
+// latitude, a blank, longitude, a blank, "yy.mm.dd hh:nn:ss" and a blank (columns 1-44). The
+// shapes below are those fields; every field is taken from its columns only when its shape stands
+// there.
 
 namespace {
 
@@ -1686,24 +1779,6 @@ double day_of(const std::string& f)
            core::time_base;
 }
 
-// "hh:nn:ss" (or "hh:nn") as a fraction of a day.
-double time_of_day(const std::string& field)
-{
-    const std::string t = vb::trim(field);
-    int part[3] = {0, 0, 0}, n = 0;
-    size_t i = 0;
-    while (true) {
-        size_t j = t.find(':', i);
-        std::string p = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (p.empty() || p.size() > 2 || p.find_first_not_of("0123456789") != std::string::npos || n == 3)
-            throw Unusable{"time is no time of day"};
-        part[n++] = std::stoi(p);
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) throw Unusable{"time is no time of day"};
-    return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
-}
 
 // Whether `text` from `at` has the `shape` of a field as the writer lays it out: "d" a digit, "n"
 // the hemisphere letter N or S, "e" E or W, any other character itself.
@@ -1785,6 +1860,8 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
         it.rec.time = day <= 0 ? 0 : core::receiver_time_of(day * 86400.0 + 1);
         it.rec.comment = vb::mid(rest, 16);
         if (garlink_pos_in(it.rec.comment)) left_over();   // the comment is free text, not a record
+        // the comment (or the date) last: in a line the file ends in, it may be cut
+        if (cut_in_line(bytes, end)) cut_short();
         it.pos = {"", lon, lat};
         d.items.push_back(std::move(it));
     });
@@ -1802,11 +1879,11 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
     d.title = "Garlink import";
     record_lines(d, lines, 1, [&](std::string& l, int line, long long end) {
         TrackStep it = track_item(line, end);
-        // the fixed columns hold the hemisphere letters, the blanks between the fields and the
-        // date: a byte more or less before them would take a field from the wrong columns (a
-        // longitude without its "W" is read as east)
-        if (!garlink_shape(l, 0, std::string(kGarlinkLat) + " " + kGarlinkLon + " dd.dd.dd") ||
-            (l.size() > 34 && l[34] != ' '))
+        // the fixed columns hold the hemisphere letters, the blanks between the fields, the date
+        // and the time of day: a byte more or less before them would take a field from the wrong
+        // columns (a longitude without its "W" is read as east, 00:00:30 as 00:00:03)
+        if (!garlink_shape(l, 0, std::string(kGarlinkLat) + " " + kGarlinkLon + " dd.dd.dd dd:dd:dd") ||
+            (l.size() > 43 && l[43] != ' '))
             throw Unusable{"fields not in their columns"};
         const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
         it.time = core::receiver_time_of(std::floor(when * 86400.0 + 0.5));
@@ -1820,6 +1897,13 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
 }
 
 // ---- Gardown ---------------------------------------------------------------------------------------
+//
+// The line layouts: the record type in columns 1-3 ("D  ", "W  ", "R  ", "WR ", "E  ", "T  "), the
+// fields after it parted by blanks (a run of blanks is one separator). A waypoint line: the name
+// (6 columns), the latitude "N47 12.3450" (hemisphere letter and degrees, minutes), the longitude
+// "E008 12.3450", the date "Mmm dd hh:mm:ss yyyy" (after four blanks), the comment. A track line:
+// latitude, longitude and date as in the waypoint line. A route: "R  " with its number and its
+// name (16 columns), a "WR " line per point with the point's name, "E  " with the number.
 
 namespace {
 
@@ -1845,7 +1929,8 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     if (!lettered(lon, "EWew")) throw Unusable{"longitude without its hemisphere"};
     coord(lat, "latitude");
     coord(lon, "longitude");
-    rest = vb::mid(rest, 5);
+    // the date's parts, each its own word (a run of blanks is one separator, as between the
+    // other fields: a blank more or fewer before the month moves nothing)
     const std::string month = vb::ucase(core::str_token(rest, ' '));
     const std::string day = core::str_token(rest, ' ');
     const std::string clock = core::str_token(rest, ' ');
@@ -1853,6 +1938,16 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     // the parts are cut to their places in the date text: a control byte past a part's place
     // would pass without a word
     if (control_byte_in(month + day + clock + year)) throw Unusable{"date holds a control byte"};
+    // each part as the layout has it, and a day the month has: a part lost, cut or run into its
+    // neighbour would give another date, or none, without a word
+    static const std::regex day_shape("[0-9]{1,2}"), clock_shape("[0-9]{1,2}:[0-9]{2}:[0-9]{2}"),
+        year_shape("[0-9]{4}");
+    const int mo = month_word(month);
+    if (mo == 0 || !std::regex_match(day, day_shape) || !std::regex_match(clock, clock_shape) ||
+        !std::regex_match(year, year_shape))
+        throw Unusable{"date not month, day, time and year"};
+    time_of_day(clock);
+    day_exists(std::stoi(year), mo, std::stoi(day));
     std::string t = "dd-MMM-yy hh:mm:ss";
     put(t, 4, 3, month);
     put(t, 1, 2, day);
@@ -1962,6 +2057,8 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
                 gardown_fields(rest, it.pos, it.when);
                 // the comment is free text, not a record
                 if (gardown_pos_in(rest) || gardown_route_in(rest)) left_over();
+                // free text last: in a line the file ends in, it may be cut
+                if (cut_in_line(bytes, end)) cut_short();
                 it.rec.comment = vb::trim(rest);
                 it.in_route = named;
                 d.items.push_back(std::move(it));
@@ -2081,12 +2178,22 @@ TrackDecoded streetatlas_track_decode(std::string_view bytes)
 
 namespace {
 
+// The ".geo" line: the name (padded to 20 columns), ",", the latitude, ",", the longitude. Each
+// coordinate is three parts parted by blanks: the degrees (north and west; a minus sign before
+// them for south and east), the minutes and the seconds (both under 60, which the position
+// reading checks). A part too many or too few (a blank lost or doubled inside a part, two parts
+// run together) is no coordinate. The ".utm" line: the name, ",", the easting, ",", the northing.
+//
 // "45 30 15.5" -> "45°30'15.5".
-std::string dms_text(std::string parts)
+std::string dms_text(std::string parts, const char* what)
 {
-    std::string dg = core::str_token(parts, ' ');
-    std::string m = core::str_token(parts, ' ');
-    return dg + "\xB0" + m + "'" + core::str_token(parts, ' ');
+    std::string p[3];
+    for (std::string& part : p) {
+        part = core::str_token(parts, ' ');
+        if (part.empty()) throw Unusable{std::string(what) + " not degrees, minutes and seconds"};
+    }
+    if (!blank(parts)) throw Unusable{std::string(what) + " not degrees, minutes and seconds"};
+    return p[0] + "\xB0" + p[1] + "'" + p[2];
 }
 
 // The text up to its first ".".
@@ -2193,6 +2300,8 @@ WpDecoded corpscon_decode(std::string_view bytes)
             // a waypoint line has three fields: more are the next line run into this one (the
             // seconds of its longitude may have taken the next name's digits)
             if (!blank(rest)) left_over();
+            // the last field is a number of free width: in a line the file ends in, it may be cut
+            if (cut_in_line(bytes, lines[li].end)) cut_short();
             WpStep it = point_item(int(li) + 1, lines[li].end);
             it.rec.name = vb::left(name, 6);
             it.rec.comment = name;
@@ -2205,8 +2314,8 @@ WpDecoded corpscon_decode(std::string_view bytes)
             if (zone.empty()) {
                 // latitudes count north and longitudes west; a minus sign turns them south and east
                 const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';
-                it.pos = {"", (e_lon ? "E" : "W") + dms_text(e_lon ? second.substr(1) : second),
-                          (s_lat ? "S" : "N") + dms_text(s_lat ? raw_first.substr(1) : raw_first)};
+                it.pos = {"", (e_lon ? "E" : "W") + dms_text(e_lon ? second.substr(1) : second, "longitude"),
+                          (s_lat ? "S" : "N") + dms_text(s_lat ? raw_first.substr(1) : raw_first, "latitude")};
             } else {
                 it.pos = {zone, whole(first), whole(second)};
             }

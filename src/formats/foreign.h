@@ -86,8 +86,8 @@ std::string first_line(std::string_view bytes);
 void file_kinds_note(std::string_view bytes, unsigned (*kind_of)(std::string_view key), bool whole_line = false);
 
 // A record's position from its texts in the selected position format and datum; false, without
-// a beep, when they name no position (a degree value out of range, a degree part that is no
-// number, a grid text the format cannot take).
+// a beep, when they name no position (a degree value out of range, minutes or seconds of 60 or
+// more, a degree part that is no number, a grid text the format cannot take).
 bool pos_from_texts(const PosTexts& t, core::pos_rec& out);
 
 // Whether position texts, as a reader takes them from the file, name the place `p` (within 5 m,

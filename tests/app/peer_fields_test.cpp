@@ -214,9 +214,10 @@ TEST_F(PeerFields, ADamagedFieldOrSeparatorIsToldAndTheFileKeptNeverReadInAnothe
          replace("W008 15.6", "008 15.6")},
         {"latitude without its hemisphere letter", "Gardown", "t.gd", "", gardown_track,
          replace("S47 30.6", "47 30.6")},
-        // PCX5: the coordinate system line damaged, read in the main window's degree format (degrees, minutes, seconds)
+        // PCX5: the coordinate system line damaged, read in the main window's degree format
+        // (degrees, minutes, seconds), whose digits the coordinates do not have: no point placed
         {"coordinate system line damaged", "PCX5", "t.trk", "T_C", "",
-         replace("U  LAT LON DM", "U  LAT LON D" + nul + "M"), 2, 1, false},
+         replace("U  LAT LON DM", "U  LAT LON D" + nul + "M"), 2, 4, false},
         // CORPSCON: a zone of one digit run into an all-digit name; where the name's columns do not
         // tell the zone, no waypoint is placed
         {"one-digit zone run into a name", "CORPSCON", "c.utm", "", utm, replace("5\r\n001", "5001")},

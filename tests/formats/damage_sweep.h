@@ -1,0 +1,128 @@
+// The damage a line of another program's file meets on its way (a separator lost, doubled or
+// replaced, a blank more or fewer, two fields run together, the file cut inside its last line),
+// generated from a fixture and the separators of its format. Each variant is a whole file.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sweep {
+
+// A run of separator bytes between two fields of a line: where it starts in the line, how long.
+struct Span {
+    size_t at = 0, len = 0;
+};
+// The separator runs of a line.
+using Spans = std::function<std::vector<Span>(std::string_view line)>;
+
+// Every maximal run of the bytes `seps` that stands between two other bytes of the line (a run
+// at the line's start or end separates nothing).
+inline std::vector<Span> runs_of(std::string_view line, std::string_view seps)
+{
+    std::vector<Span> r;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (seps.find(line[i]) == std::string_view::npos) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < line.size() && seps.find(line[j]) != std::string_view::npos) ++j;
+        if (i > 0 && j < line.size()) r.push_back({i, j - i});
+        i = j;
+    }
+    return r;
+}
+
+// The lines of a text with where each starts and how long it is (without its line break).
+struct LineAt {
+    size_t at = 0, len = 0;
+};
+inline std::vector<LineAt> lines_at(const std::string& text)
+{
+    std::vector<LineAt> r;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        r.push_back({at, end - at});
+        at = end;
+        if (at < text.size() && text[at] == '\r') ++at;
+        if (at < text.size() && text[at] == '\n') ++at;
+    }
+    return r;
+}
+
+// One damaged file and what was done to it.
+struct Variant {
+    std::string text, what;
+};
+
+// The damage class of `text`: in every line, each separator byte of each run dropped, doubled and
+// replaced by each other byte of `seps`, a blank and a letter; at each run one blank more, one
+// fewer, and the fields on both sides run together (the run taken out); and the file cut after
+// each byte of its last line that holds anything. Variants equal to the file or to an earlier
+// variant are left out.
+//
+// `texts` are the free texts of the file (names, comments) that the format pads with blanks to
+// their width: a letter in place of a padding blank is a letter of the text, which no reader can
+// tell from one written (as a lost digit inside a number); so is any byte there but the first of
+// `seps`, which parts the fields of a line. After such a text only the run's last byte, the one
+// before the next field, is replaced by such a byte. `loose` are free texts whose start no column
+// fixes (a name after its line's key and a blank): such a byte in place of the blank before one
+// is its first character.
+inline std::vector<Variant> variants(const std::string& text, std::string_view seps,
+                                     const std::set<std::string>& texts = {}, const std::set<std::string>& loose = {},
+                                     const Spans& spans = {})
+{
+    std::vector<Variant> r;
+    std::set<std::string> seen{text};
+    const auto add = [&](std::string t, std::string what) {
+        if (seen.insert(t).second) r.push_back({std::move(t), std::move(what)});
+    };
+    const std::vector<LineAt> lines = lines_at(text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
+        const std::string where = "line " + std::to_string(n + 1) + ", ";
+        const std::vector<Span> runs = spans ? spans(line) : runs_of(line, seps);
+        size_t word = 0;   // where the field before the run starts
+        for (const Span& s : runs) {
+            const size_t at = lines[n].at + s.at;
+            const std::string col = "column " + std::to_string(s.at + 1);
+            const bool padded = texts.count(std::string(line.substr(word, s.at - word))) > 0;
+            word = s.at + s.len;
+            size_t next = word;
+            while (next < line.size() && seps.find(line[next]) == std::string_view::npos) ++next;
+            const bool before_loose = loose.count(std::string(line.substr(word, next - word))) > 0;
+            for (size_t k = 0; k < s.len; ++k) {
+                const size_t b = at + k;
+                const std::string c = "column " + std::to_string(s.at + k + 1);
+                add(text.substr(0, b) + text.substr(b + 1), where + c + " dropped");
+                add(text.substr(0, b) + text[b] + text.substr(b), where + c + " doubled");
+                std::string others = std::string(seps) + " x";
+                for (char o : others)
+                    if (o != text[b] && !(o != ' ' && o != seps[0] &&
+                                          ((padded && k + 1 < s.len) || (before_loose && k + 1 == s.len)))) add(text.substr(0, b) + o + text.substr(b + 1), where + c + " as '" + o + "'");
+            }
+            add(text.substr(0, at) + " " + text.substr(at), where + col + " a blank more");
+            const size_t blank = text.substr(at, s.len).find(' ');
+            if (blank != std::string::npos)
+                add(text.substr(0, at + blank) + text.substr(at + blank + 1), where + col + " a blank fewer");
+            add(text.substr(0, at) + text.substr(at + s.len), where + col + " run together");
+        }
+    }
+    // the last line that holds anything, cut after each of its bytes (its line break lost too)
+    for (size_t n = lines.size(); n-- > 0;) {
+        if (lines[n].len == 0) continue;
+        for (size_t k = 1; k <= lines[n].len; ++k)
+            add(text.substr(0, lines[n].at + k), "cut after byte " + std::to_string(k) + " of line " +
+                                                     std::to_string(n + 1));
+        break;
+    }
+    return r;
+}
+
+}   // namespace sweep

@@ -1,0 +1,280 @@
+// Every file format the program reads from another program, swept through the damage class a line
+// meets on its way (damage_sweep.h): each variant of a small fixture is read through the program's
+// own read job and must read as the undamaged file reads (position, name, comment, time,
+// altitude, route membership, track breaks), or be told: a box names what was not taken, and the
+// file counts as read in part, so that a plain save asks before it replaces it.
+//
+// The fixtures (tests/fixtures/formats/sweep, see the README there) are laid out by hand from the
+// formats' line layouts. One row per format and kind of file; a row names the bytes that separate
+// the fields of its lines.
+//
+// Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
+// together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 863;
+// Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174.
+#include "damage_sweep.h"
+
+#include "core/routes.h"
+#include "core/save.h"
+#include "core/tokenizer.h"
+#include "core/track.h"
+#include "formats/foreign.h"
+#include "formats_fixture.h"
+#include "geo/datum.h"
+#include "platform/vb.h"
+
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers the boxes of a read as a user answers them: the questions whether to read on (the file
+// names no datum, an unknown one, no coordinate system, no head of its format) with OK; every
+// other box tells of something the read did not take and is kept.
+struct Answers : platform::Dialogs {
+    platform::Dialogs* prev;
+    std::vector<std::string> told;
+    Answers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Answers() override { platform::set_dialogs(prev); }
+    int msgbox(const std::string& text, int, const std::string&) override
+    {
+        for (int n : {2440, 2460, 2470, 2990, 3000})
+            if (test::matches_text(n, text)) return platform::vbOK;
+        told.push_back(text);
+        return platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        if (w->objectName() == "op") return app::Op::run_shown(w);
+        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+        return platform::ModalAccepted;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+};
+
+// What a read put into the tables, every field the formats carry.
+std::vector<std::string> records()
+{
+    std::vector<std::string> r;
+    for (int i = 0; i <= core::wayp_anz; ++i) {
+        const auto& w = core::wayp[i];
+        r.push_back("W " + w.name() + "|" + vb::trim(w.comment()) + "|" + std::to_string(w.pos().lat) + "|" +
+                    std::to_string(w.pos().lon) + "|" + std::to_string(w.time) + "|" + std::to_string(w.alt));
+    }
+    for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i)
+        r.push_back("R " + vb::trim(core::rou[size_t(i)].name.str()) + ":" + core::rou[size_t(i)].keys);
+    for (int i = 0; i <= core::track_anz; ++i) {
+        const auto& p = core::track_pts[size_t(i)];
+        r.push_back("T " + std::to_string(p.pos.lat) + "|" + std::to_string(p.pos.lon) + "|" +
+                    std::to_string(p.time) + "|" + std::to_string(p.alt) + (p.pause ? "|break" : ""));
+    }
+    return r;
+}
+
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string r;
+    for (const std::string& s : v) r += "  " + s + "\n";
+    return r;
+}
+
+// A text with its bytes outside printable ASCII as "\xNN", its line breaks as "|".
+std::string shown(const std::string& t)
+{
+    std::string r;
+    for (unsigned char c : t) {
+        if (c == '\n') r += "|";
+        else if (c == '\r') continue;
+        else if (c < 32 || c > 126) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            r += b;
+        } else r += char(c);
+    }
+    return r;
+}
+
+// One format and kind of file: its fixture and the bytes that separate the fields of its lines.
+struct Row {
+    const char* fixture;   // in tests/fixtures/formats/sweep
+    const char* word;      // the format word of the file dialog
+    bool track;            // read by the track open, else the waypoint open
+    const char* seps;      // the bytes that separate the fields of its lines, the one that parts
+                           // the fields first, then those inside fields (a date's, a time's)
+    const char* texts;     // its names and comments padded to their width, blank-separated; one
+                           // whose start no column fixes marked with a "*" before it
+    int posform = 0;       // the main window's position format before the read
+};
+
+// One row per format and kind of file the program reads from other programs.
+const Row rows[] = {
+    {"pcx5.wpt", "PCX5", false, " -:", "WPA WPB WPC first second third *RONE"},
+    {"pcx5.trk", "PCX5", true, " -:", ""},
+    {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC"},
+    {"garlink.twp", "Garlink", true, " .:", ""},
+    {"gardown.gd", "Gardown", false, " :", "WPA WPB WPC RONE"},
+    {"gardown_track.gd", "Gardown", true, " :", ""},
+    {"corpscon.geo", "CORPSCON", false, ", ", "PT01 PT02 PT03"},
+    {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003"},
+};
+
+// Reads files through the read jobs into empty tables.
+class SweepReads : public test::FormatsTest {
+protected:
+    void SetUp() override
+    {
+        FormatsTest::SetUp();
+        list_window_fill();
+    }
+    void TearDown() override
+    {
+        core::track_reset();
+        geo::geo_reset();
+        FormatsTest::TearDown();
+    }
+    // Reads `text` as `file` in the format `word` into empty tables, the position format
+    // `posform` on WGS 84 chosen first; gives what the tables hold. `partial`: the file counts as
+    // read in part.
+    std::vector<std::string> read(const Row& row, const std::string& text, bool& partial)
+    {
+        reset_tables();
+        core::track_reset();
+        core::save_reset();
+        formats::posform_choose(row.posform);
+        formats::datum_choose(geo::datum_wgs);
+        const std::string file = row.fixture;
+        dir().write(file, text);
+        core::selfil_name = path(file);
+        (row.track ? core::track_fmt : core::wp_fmt) = row.word;
+        (row.track ? core::track_file : core::wayp_file) = path(file);
+        app::job_run(row.track ? "T_O" : "W_O");
+        partial = core::file_is_partial(path(file));
+        return records();
+    }
+};
+
+class DamageSweep : public SweepReads, public testing::WithParamInterface<Row> {};
+
+TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
+{
+    const Row& row = GetParam();
+    const std::string text = test::read_fixture(std::string("formats/sweep/") + row.fixture);
+    bool whole_partial = false;
+    std::vector<std::string> whole;
+    {
+        Answers a;
+        whole = read(row, text, whole_partial);
+        ASSERT_TRUE(a.told.empty()) << joined(a.told);
+    }
+    ASSERT_FALSE(whole_partial);
+    ASSERT_GE(whole.size(), 3u) << joined(whole);
+    std::set<std::string> texts, loose;
+    for (core::Tokens t(row.texts, ' '); !t.empty();)
+        if (const std::string_view w = t.next(); !w.empty())
+            (w[0] == '*' ? loose : texts).insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
+    const std::vector<sweep::Variant> vs = sweep::variants(text, row.seps, texts, loose);
+    int silent = 0;
+    for (const sweep::Variant& v : vs) {
+        Answers a;
+        bool partial = false;
+        const std::vector<std::string> got = read(row, v.text, partial);
+        if (got == whole || (!a.told.empty() && partial)) continue;
+        ++silent;
+        ADD_FAILURE() << row.fixture << ": " << v.what << (a.told.empty() ? "" : " (a box, but not in part)")
+                      << (partial && a.told.empty() ? " (in part, no box)" : "") << "\n  " << shown(v.text)
+                      << "\nwhole\n" << joined(whole) << "read\n" << joined(got);
+    }
+    std::printf("%s: %zu variants, %d silent\n", row.fixture, vs.size(), silent);
+}
+
+std::string row_name(const testing::TestParamInfo<Row>& i)
+{
+    std::string n = i.param.fixture;
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DamageSweep, testing::ValuesIn(rows), row_name);
+
+// Lines of the fixtures with one field out of its layout (a digit lost, a part too many, minutes
+// or seconds of 60), each told; and lines that hold their layout in another way (a comment longer
+// than its field, a run of blanks one shorter), each read as the fixture reads.
+TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
+{
+    // the PCX5 comment field as written: the comment copied over 40 blanks and " 0.00000e+00"
+    const auto pcx5_comment = [](const std::string& c) {
+        const std::string field = std::string(40, ' ') + " 0.00000e+00";
+        return c + field.substr(std::min(c.size(), field.size()));
+    };
+    const std::string first_pad = "first" + std::string(35, ' ') + " 0.00000e+00";
+    const std::string long1 = "Bivacco sotto la cima, acqua verso est a 200 m dal", long2 = "Hut on the col, reached in two hours 1234567";
+    const struct {
+        const char* what;
+        Row row;
+        std::string from, to;
+        bool reads = false;              // the file reads as the fixture, nothing told
+        const char* comment = nullptr;   // but with this comment of its first waypoint, no proximity
+    } cases[] = {
+        {"minutes and seconds run together", {"corpscon.geo", "CORPSCON", false, "", ""}, "093 15 30.2", "093 1530.2"},
+        {"degrees and minutes run together", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 3015.5"},
+        {"minutes of 60", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 60 15.5"},
+        {"seconds of 60", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 29 60.0"},
+        {"a part too many", {"corpscon.geo", "CORPSCON", false, "", ""}, "45 30 15.5", "45 30 15 5"},
+        {"latitude a digit short", {"pcx5.wpt", "PCX5", false, "", ""}, "S3351.600", "S351.600"},
+        {"longitude a digit short", {"pcx5.wpt", "PCX5", false, "", ""}, "W00815.259", "W0815.259"},
+        {"track latitude a digit short", {"pcx5.trk", "PCX5", true, "", ""}, "S3352.200", "S352.200"},
+        {"longitude a digit more", {"pcx5.trk", "PCX5", true, "", ""}, "E15112.600", "E151212.600"},
+        {"minutes of 60", {"garlink.twp", "Garlink", true, "", ""}, "047\xB0" "30.600'N", "047\xB0" "60.600'N"},
+        {"minutes of 60", {"gardown.gd", "Gardown", false, "", ""}, "W008 15.2590", "W008 60.2590"},
+        {"a month that is none", {"gardown.gd", "Gardown", false, "", ""}, "Mar 05 14:30", "No= 05 14:30"},
+        {"a day the month does not have", {"gardown.gd", "Gardown", false, "", ""}, "Mar 05 14:30", "Feb 30 14:30"},
+        {"a date without its time", {"gardown_track.gd", "Gardown", true, "", ""}, "Mar 05 14:31:30 2004",
+         "Mar 05 2004"},
+        // read as the fixture reads
+        {"one blank fewer before the month", {"gardown.gd", "Gardown", false, "", ""}, "2590     Mar", "2590    Mar", true},
+        {"one blank fewer before the month", {"gardown_track.gd", "Gardown", true, "", ""}, "5.6000     Mar",
+         "5.6000    Mar", true},
+        {"a comment longer than its field", {"pcx5.wpt", "PCX5", false, "", ""}, first_pad, pcx5_comment(long1), true,
+         "Bivacco sotto la cima, acqua verso est a"},
+        {"a comment longer than its field", {"pcx5.wpt", "PCX5", false, "", ""}, first_pad, pcx5_comment(long2), true,
+         "Hut on the col, reached in two hours 123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row.fixture << ": " << c.what);
+        const std::string text = test::read_fixture(std::string("formats/sweep/") + c.row.fixture);
+        bool partial = false;
+        std::vector<std::string> whole;
+        {
+            Answers a;
+            whole = read(c.row, text, partial);
+        }
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        const std::string damaged = text.substr(0, at) + c.to + text.substr(at + c.from.size());
+        Answers a;
+        const std::vector<std::string> got = read(c.row, damaged, partial);
+        if (c.reads) {
+            EXPECT_TRUE(a.told.empty()) << joined(a.told);
+            EXPECT_FALSE(partial);
+            if (c.comment) {
+                ASSERT_EQ(got.size(), whole.size()) << joined(got);
+                EXPECT_EQ(vb::trim(core::wayp[0].comment()), c.comment);
+                EXPECT_EQ(core::wayp[0].prox, 0);
+                EXPECT_EQ(std::vector(got.begin() + 1, got.end()), std::vector(whole.begin() + 1, whole.end()));
+            } else {
+                EXPECT_EQ(got, whole) << joined(got);
+            }
+        } else {
+            EXPECT_FALSE(a.told.empty());
+            EXPECT_TRUE(partial);
+            EXPECT_EQ(got.size() + 1, whole.size()) << joined(got);
+        }
+    }
+}
+
+}   // namespace
