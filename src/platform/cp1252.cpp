@@ -48,6 +48,8 @@ std::string from_q(const QString& s)
     return r;
 }
 
+int w1252_byte(uint32_t u) { return enc(u); }
+
 std::string utf8_to_1252(std::string_view s) { return from_q(QString::fromUtf8(s.data(), qsizetype(s.size()))); }
 
 std::string w1252_to_utf8(std::string_view s) { return to_q(s).toStdString(); }
