@@ -8,7 +8,6 @@
 #include "core/tokenizer.h"
 #include "core/name_charset.h"
 #include "geo/possible.h"
-#include "platform/cp1252.h"
 #include "platform/vb.h"
 
 #include <algorithm>
@@ -113,96 +112,6 @@ bool LineCursor::next(std::string_view& line, long long& end)
     i_ = j;
     end = base_ + (long long)j;
     return true;
-}
-
-// ---- UTF-8 text files ----------------------------------------------------------------------------
-
-namespace {
-
-// The well-formed UTF-8 sequence at p (n bytes there): its length and code point; 0 when the bytes
-// are no such sequence (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF),
-// -1 when they begin one that the n bytes cut.
-int utf8_sequence(const unsigned char* p, size_t n, char32_t& cp)
-{
-    const unsigned char b = p[0];
-    int len = 1;
-    char32_t least = 0;
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, least = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, least = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, least = 0x10000;
-    else return 0;
-    for (int i = 1; i < len; ++i) {
-        if (size_t(i) >= n) return -1;
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-}   // namespace
-
-bool Utf8Text::check(std::string_view bytes)
-{
-    if (!ok_) return false;
-    std::string joined;
-    if (!open_.empty()) {
-        joined = open_ + std::string(bytes);
-        bytes = joined;
-        open_.clear();
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (size_t i = 0; i < bytes.size();) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        const int len = utf8_sequence(p + i, bytes.size() - i, cp);
-        if (len < 0) {
-            open_.assign(bytes.substr(i));
-            break;
-        }
-        if (len == 0) return ok_ = false;
-        multi_ = true;
-        i += size_t(len);
-    }
-    return true;
-}
-
-void Utf8Text::convert(std::string_view bytes, std::string& out)
-{
-    std::string joined;
-    if (!open_.empty()) {
-        joined = open_ + std::string(bytes);
-        bytes = joined;
-        open_.clear();
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        int len = utf8_sequence(p + i, bytes.size() - i, cp);
-        if (len < 0) {
-            open_.assign(bytes.substr(i));
-            break;
-        }
-        if (len == 0) len = 1, cp = p[i];   // (a file checked first has none)
-        i += size_t(len);
-        if (cp == '\n' && !cr_) ++line_;
-        if (cp == '\r') ++line_;
-        cr_ = cp == '\r';
-        const int b = platform::w1252_byte(uint32_t(cp));
-        if (b < 0) {
-            if (unfit++ == 0) unfit_line = line_;
-            out += '?';
-        } else {
-            out += char(b);
-        }
-    }
 }
 
 bool control_byte_in(std::string_view text)

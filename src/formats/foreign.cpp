@@ -167,6 +167,89 @@ void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)
 
 namespace {
 
+// The well-formed UTF-8 sequence at p (n bytes there): its length and code point; 0 when the bytes
+// are no such sequence (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF),
+// -1 when they begin one that the n bytes cut.
+int utf8_sequence(const unsigned char* p, size_t n, char32_t& cp)
+{
+    const unsigned char b = p[0];
+    int len = 1;
+    char32_t least = 0;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, least = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, least = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, least = 0x10000;
+    else return 0;
+    for (int i = 1; i < len; ++i) {
+        if (size_t(i) >= n) return -1;
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+// The characters of the bytes that follow `open` (the bytes of a character the last ones cut):
+// fn(its length, its code point) for each, a length of 0 for a byte that begins none (its code
+// point the byte); fn returns false to stop. A character these bytes cut is left in `open`.
+template <class F>
+void utf8_walk(std::string& open, std::string_view bytes, F&& fn)
+{
+    std::string joined;
+    if (!open.empty()) {
+        joined = open + std::string(bytes);
+        bytes = joined;
+        open.clear();
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const int len = utf8_sequence(p + i, bytes.size() - i, cp);
+        if (len < 0) {
+            open.assign(bytes.substr(i));
+            return;
+        }
+        if (!fn(len, len == 0 ? char32_t(p[i]) : cp)) return;
+        i += size_t(std::max(len, 1));
+    }
+}
+
+}   // namespace
+
+bool Utf8Text::check(std::string_view bytes)
+{
+    if (!ok_) return false;
+    utf8_walk(open_, bytes, [this](int len, char32_t) {
+        if (len == 0) return ok_ = false;
+        if (len > 1) multi_ = true;
+        return true;
+    });
+    return ok_;
+}
+
+void Utf8Text::convert(std::string_view bytes, std::string& out)
+{
+    // (a file checked first holds no byte that begins no character)
+    utf8_walk(open_, bytes, [&](int, char32_t cp) {
+        if (cp == '\n' && !cr_) ++line_;
+        if (cp == '\r') ++line_;
+        cr_ = cp == '\r';
+        const int b = platform::w1252_byte(uint32_t(cp));
+        if (b < 0) {
+            if (unfit++ == 0) unfit_line = line_;
+            out += '?';
+        } else {
+            out += char(b);
+        }
+        return true;
+    });
+}
+
+namespace {
+
 // The byte order mark some editors put before a UTF-8 text: no part of the file's first line.
 const std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
