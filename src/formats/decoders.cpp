@@ -284,6 +284,13 @@ int16_t ozi_alt_read(std::string_view field)
 
 namespace {
 
+// The days of a month of the Gregorian calendar.
+int days_in_month(int y, int mo)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return mo == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0) ? 29 : days[mo - 1];
+}
+
 // A decimal degree field within +-limit.
 void degrees(std::string_view text, bool (*possible)(double), const char* what)
 {
@@ -544,6 +551,17 @@ TrackStep track_item(int line, long long end)
 
 namespace {
 
+// The number fields of the own text lists (time, symbol, flag, altitude): a field that begins
+// with a number and holds more is two fields run together (the number rule would read "18 443"
+// as 18443 and "899201730 x 18" as the time alone), a damaged line. A field without any number
+// reads as 0; an empty one (the writers write a number in each) is a separator doubled.
+double own_number(std::string_view field, const char* what)
+{
+    if (number_with_tail(number_text(field, what))) throw Unusable{std::string(what) + " is no number"};
+    if (blank(field)) throw Unusable{std::string(what) + " field empty (a separator doubled?)"};
+    return vb::val(vb::trim_view(field));
+}
+
 bool wp_zone_format(int f) { return f == 3 || f == 4 || f == 7 || f == 8 || f == 9; }
 bool degree_format(int f) { return f >= 0 && f <= 2; }
 
@@ -664,6 +682,10 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
         }
 
         if (!named && first.rfind("Route", 0) == 0) {
+            // "Route" and the route's number in its first field: more there is the name run into
+            // it (the separator lost); the route is still taken
+            if (number_with_tail(first.substr(5)))
+                d.bad.push_back({number, "route line without its number (a separator lost?)"});
             const std::string route_name = field(rest);
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, core::pad_right(route_name, 16)));
             const size_t first_key = d.items.size();
@@ -754,10 +776,13 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             coord(east, "first coordinate");
             coord(north, "second coordinate");
             it.pos = {zone, east, north};
-            it.rec.time = i32(number_value(rest.next(), "time"), "time");
-            it.rec.symb_disp = i16(number_value(rest.next(), "symbol"), "symbol");
+            // the time and the symbol are written always: a line that ends before them was cut
+            if (rest.empty()) throw Unusable{"no time field (the line cut short?)"};
+            it.rec.time = i32(own_number(rest.next(), "time"), "time");
+            if (rest.empty()) throw Unusable{"no symbol field (the line cut short?)"};
+            it.rec.symb_disp = i16(own_number(rest.next(), "symbol"), "symbol");
             std::string alt = vb::trim(rest.next());
-            it.rec.alt = alt.empty() ? int16_t(-32768) : i16(number_value(alt, "altitude"), "altitude");
+            it.rec.alt = alt.empty() ? int16_t(-32768) : i16(own_number(alt, "altitude"), "altitude");
             if (!rest.empty()) left_over();
             d.items.push_back(std::move(it));
         });
@@ -835,8 +860,11 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             std::string zone = has_zone ? vb::trim(rest.next()) : "";
             std::string c1 = vb::ucase(rest.next());
             std::string c2 = vb::ucase(rest.next());
-            it.time = i32(number_value(rest.next(), "time"), "time");
-            const int16_t flag = i16(number_value(rest.next(), "flag"), "flag");
+            // the time and the flag are written always: a line that ends before them was cut
+            if (rest.empty()) throw Unusable{"no time field (the line cut short?)"};
+            it.time = i32(own_number(rest.next(), "time"), "time");
+            if (rest.empty()) throw Unusable{"no flag field (the line cut short?)"};
+            const int16_t flag = i16(own_number(rest.next(), "flag"), "flag");
             it.text = vb::trim(rest.next());
             // the altitude is written after a TAB: a control byte in its place (a NUL) would run
             // the altitude into the text, and the point would lose it without a word
@@ -844,7 +872,7 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             const std::string alt = vb::trim(rest.next());
             if (!rest.empty()) left_over();
             if (!alt_field && control_byte_in(it.text)) throw Unusable{"text holds a control byte"};
-            it.alt = alt.empty() ? int16_t(-32768) : i16(number_value(alt, "altitude"), "altitude");
+            it.alt = alt.empty() ? int16_t(-32768) : i16(own_number(alt, "altitude"), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);
             if (f <= 2 && !contains(c2, "N") && !contains(c2, "S")) std::swap(c1, c2);
@@ -918,6 +946,16 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
     // whose point lines are missing was cut short
     std::string route_name;
     int route_points = 0;
+    // The fields of a line after the head: OziExplorer writes 24, other programs fewer (this
+    // program 15, gpsbabel 18), but one program writes every line of a kind with the same number.
+    // So the first waypoint line, route point line and route line of the file give the count of
+    // their kind; a line with another count lost or doubled a comma (a field moved into the
+    // next: the altitude read from the font size, the description from a colour) or was cut.
+    size_t kind_fields[3] = {0, 0, 0};   // waypoint, route point, route line
+    auto same_fields = [&kind_fields](int kind, size_t n) {
+        if (!kind_fields[kind]) kind_fields[kind] = n;
+        return kind_fields[kind] == n;
+    };
     while (!d.stopped && lines.next(line, end)) {
         ++number;
         if (empty_line(line)) continue;   // an empty line between records (or at the end) is no record
@@ -927,10 +965,18 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
         if (first == "W") ++route_points;
         if (first == "R") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
-            rest.next();
-            // the route is taken; a point line run into its line is told with the line
+            // The route is taken (its points follow); told with it: a line of another count than
+            // the file's first route line, a route number that is no number, or a name left empty
+            // with a text after it (its number or name moved by a comma lost or doubled).
+            const std::string_view route_number = rest.next();
+            // a point line run into its line is told with the line
             if (ozi_point_in(rest)) d.bad.push_back({number, "fields left over (two lines run together?)"});
-            std::string name = vb::trim(rest.next());
+            const std::string_view name_field = rest.next();
+            core::Tokens after = rest;
+            if (!same_fields(2, field_count(line, kDelim)) || !is_number(route_number) ||
+                (blank(name_field) && !after.empty() && !blank(after.next())))
+                d.bad.push_back({number, "route number or name moved (a comma lost or doubled?)"});
+            std::string name = vb::trim(std::string(name_field));
             std::replace(name.begin(), name.end(), '\xD1', ',');   // OziExplorer's comma inside a field
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
             named = true;
@@ -974,8 +1020,15 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             }
             // a record in the rest of the line is another line run into it, not the description
             if (desc_fields > 1 && deg_pair_in(rest.rest())) left_over();
+            // a description of a number and texts after it is a number field moved into its place
+            // (a comma doubled before it), the description one field further on
+            if (desc_fields > 1 && (blank(desc.substr(0, desc.find(','))) || is_number(desc.substr(0, desc.find(',')))))
+                left_over();
             // a waypoint line has at most the format's 24 fields, a route point line 3 more
-            if (field_count(line, kDelim) - (desc_fields - 1) > (route_point ? 27u : 24u)) left_over();
+            const size_t fields = field_count(line, kDelim) - (desc_fields - 1);
+            if (fields > (route_point ? 27u : 24u)) left_over();
+            if (!same_fields(route_point ? 1 : 0, fields))
+                throw Unusable{"fields missing or more than the file's other lines (a comma lost or doubled?)"};
             desc = vb::trim(desc);
             for (char& ch : desc)
                 if (ch == '\xD1') ch = ',';
@@ -1059,6 +1112,10 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
             d.announced = t.size() > 9 ? std::numeric_limits<int>::max() : std::stoi(std::string(t));
     }
     std::string waiting;   // the text of the next point (a line of code 3)
+    // one program writes every point line with the same number of fields (OziExplorer 7, this
+    // program 5): the first point line gives the count; a line with another lost or doubled a
+    // comma, or was cut
+    size_t point_fields = 0;
     while (!d.stopped && lines.next(line, end)) {
         ++number;
         if (empty_line(line)) continue;
@@ -1077,6 +1134,9 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
         take_line(d, number, [&] {
             // a point line has at most the format's 7 fields (the last two a date and a time text)
             if (field_count(line, kDelim) > 7) left_over();
+            if (!point_fields) point_fields = field_count(line, kDelim);
+            if (field_count(line, kDelim) != point_fields)
+                throw Unusable{"fields missing or more than the file's other lines (a comma lost or doubled?)"};
             TrackStep it = track_item(number, end);
             core::Tokens fields(line, kDelim);
             it.pos = deg_pair(fields);
@@ -1153,12 +1213,47 @@ bool wpplus_other_left_over(const std::string& key, std::string rest)
     return wpplus_record_in(rest);
 }
 
-// The date field "mm/dd/yyyy", read in its columns: more after it is the next field run into it
-// (its comma lost), whose text would be lost without a word.
-const std::string& wpplus_date(const std::string& field)
+// The line layout of the format, fields separated by ",", the first field the key:
+//
+//   WP|RP , D , name , latitude , longitude , date , time , comment (the rest of the line)
+//   RN , route number , route name (the rest of the line)
+//   TP , D , latitude , longitude , date , time , pause flag
+//
+// The name is 6 characters, blank-padded; the coordinates are signed decimal degrees; the date is
+// "mm/dd/yyyy", the time "hh:nn:ss" (both read in their columns; blanks around them are no
+// part), the pause flag a number (" 0 " or " 1 "). A field that does not fit its layout makes
+// the line damaged: a date or time that is cut, run into its neighbour or moved by a lost comma
+// would otherwise be read as another date or as none.
+bool wpplus_digits(std::string_view t, size_t at, size_t n)
 {
-    if (vb::trim(field).size() > 10) throw Unusable{"date field holds more than a date"};
-    return field;
+    for (size_t i = at; i < at + n; ++i)
+        if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+// The date field, trimmed: "mm/dd/yyyy" of a day that exists. A month outside 1 to 12 is read as
+// no date (the reader takes the month from the first two characters); a day that month does not
+// have is damage.
+std::string wpplus_date(const std::string& field)
+{
+    const std::string t = vb::trim(field);
+    if (t.size() != 10 || !wpplus_digits(t, 0, 2) || t[2] != '/' || !wpplus_digits(t, 3, 2) || t[5] != '/' ||
+        !wpplus_digits(t, 6, 4))
+        throw Unusable{"date is not mm/dd/yyyy"};
+    const int mo = std::stoi(t.substr(0, 2)), d = std::stoi(t.substr(3, 2)), y = std::stoi(t.substr(6, 4));
+    if (mo >= 1 && mo <= 12 && (d < 1 || d > days_in_month(y, mo))) throw Unusable{"date does not exist"};
+    return t;
+}
+
+// The time field, trimmed: "hh:nn:ss" within a day.
+std::string wpplus_clock(const std::string& field)
+{
+    const std::string t = vb::trim(field);
+    if (t.size() != 8 || !wpplus_digits(t, 0, 2) || t[2] != ':' || !wpplus_digits(t, 3, 2) || t[5] != ':' ||
+        !wpplus_digits(t, 6, 2) || std::stoi(t.substr(0, 2)) > 23 || std::stoi(t.substr(3, 2)) > 59 ||
+        std::stoi(t.substr(6, 2)) > 59)
+        throw Unusable{"time is not hh:nn:ss"};
+    return t;
 }
 
 // A line whose key is none of the format's (a damaged key, a line of another file) is told: it
@@ -1192,10 +1287,16 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 it.rec.name = core::str_token(rest, ',');
                 it.pos = deg_pair(rest);
                 it.when = wpplus_date(core::str_token(rest, ',')) + " 00:00:00";
-                core::str_token(rest, ',');
+                // the time is not read, but it is the field before the comment: it must be one
+                const bool comment_field = rest.find(',') != std::string::npos;
+                wpplus_clock(core::str_token(rest, ','));
+                if (!comment_field) throw Unusable{"no comment field (the line cut short?)"};
                 // the comment is the last field: the rest of the line, commas and all, as the
                 // writer writes it; another record in it is a lost line break
                 if (wpplus_record_in(rest)) left_over();
+                // a comment that begins with a comma holds the separator doubled (the writer puts
+                // a blank before a comment that begins with one)
+                if (!rest.empty() && rest[0] == ',') throw Unusable{"comment begins with a comma (one doubled?)"};
                 it.rec.comment = vb::trim(rest);
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
@@ -1207,10 +1308,14 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
             }
         } else if (key == "RN") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
-            core::str_token(rest, ',');
-            // the route's name is the rest of the line: another record in it is a lost line
-            // break, and the route is told of with its line (its points still come)
+            // the route number is a whole number, and the name the rest of the line: another
+            // text in the number, or a name that begins with a comma, is a comma lost or doubled
+            const std::string route_number = vb::trim(core::str_token(rest, ','));
+            const bool moved = !is_number(route_number) || (!rest.empty() && rest[0] == ',');
+            // another record in the name is a lost line break; the route is told of with its
+            // line either way (its points still come)
             if (wpplus_record_in(rest)) d.bad.push_back({number, "fields left over (two lines run together?)"});
+            else if (moved) d.bad.push_back({number, "route number or name moved (a comma lost or doubled?)"});
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, rest.empty() ? std::string("_") : rest));
             named = !blank(rest.empty() ? std::string("_") : rest);
             open_route = number;
@@ -1254,11 +1359,13 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
             TrackStep it = track_item(int(li) + 1, lines[li].end);
             it.pos = deg_pair(rest);
             const std::string date = wpplus_date(core::str_token(rest, ','));
-            it.when = date + " " + core::str_token(rest, ',');
+            const bool flag_field = rest.find(',') != std::string::npos;
+            it.when = date + " " + wpplus_clock(core::str_token(rest, ','));
             // the pause flag is the last field, a number (a control byte in its place would drop
-            // the break)
+            // the break; a line without it was cut short)
             if (rest.find(',') != std::string::npos) left_over();
-            if (!blank(number_text(rest, "pause flag")) && !is_number(rest)) throw Unusable{"pause flag is no number"};
+            if (!flag_field || blank(rest)) throw Unusable{"no pause flag (the line cut short?)"};
+            if (!is_number(number_text(rest, "pause flag"))) throw Unusable{"pause flag is no number"};
             it.pause = rest.find('1') != std::string::npos;
             d.items.push_back(std::move(it));
         });
@@ -1529,6 +1636,53 @@ std::vector<std::string> bna_fields(std::string_view h)
     return f;
 }
 
+// The line layout of a record: a header, then as many point lines as its count says.
+//
+//   header:      "name" , "comment" , count      (the texts in quotes, the count a whole number:
+//                                               1 a point, -n a line of n points, n > 2 a polygon,
+//                                               2 an ellipse)
+//   point line:  [zone ,] east , north          (the texts of the position format in use)
+//
+// A header that does not fit (a comma lost or replaced between its fields, a quote missing, more
+// or fewer fields) is damaged; its count is still its last field when that is a whole number, so
+// that its point lines stay its own. bna_head returns the count text (empty when none is found)
+// and sets `fits` when the header is laid out as it should be.
+std::string bna_head(std::string_view h, bool& fits, std::vector<std::string>* texts = nullptr)
+{
+    fits = false;
+    std::vector<std::string> got;
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < h.size() && (h[i] == ' ' || h[i] == '\t')) ++i;
+    };
+    bool shape = true;
+    for (int k = 0; k < 2 && shape; ++k) {
+        blanks();
+        if (i >= h.size() || h[i] != '"') {
+            shape = false;
+            break;
+        }
+        const size_t q = h.find('"', i + 1);
+        if (q == std::string_view::npos) {
+            shape = false;
+            break;
+        }
+        got.emplace_back(h.substr(i + 1, q - i - 1));
+        i = q + 1;
+        blanks();
+        if (i >= h.size() || h[i] != ',') shape = false;
+        else ++i;
+    }
+    const size_t comma = h.rfind(',');
+    const std::string count = vb::trim(std::string(comma == std::string_view::npos ? h : h.substr(comma + 1)));
+    const bool whole = is_number(count) && count.find_first_of(".eE") == std::string::npos;
+    if (shape && i <= h.size() && h.substr(i).find(',') == std::string_view::npos && whole) {
+        fits = true;
+        if (texts) *texts = std::move(got);
+    }
+    return whole ? count : std::string();
+}
+
 // A point line holds two fields, or three with a zone: more is a header or another point line
 // run into it (a lost line break). Two point lines run together may also look like a zone and two
 // coordinates ("8.35,47.68.45,47.7"): a coordinate with two decimal points is two numbers in one.
@@ -1577,16 +1731,19 @@ WpDecoded bna_wp_decode(std::string_view bytes)
         const std::string head = lines[li++].text;
         const int head_line = int(li);
         if (empty_line(head)) continue;   // a line of blanks or tabs is no record
-        const std::vector<std::string> f = bna_fields(head);
-        const double kind = f.size() >= 3 ? num_or_nan(f[2]) : std::nan("");
-        if (std::isnan(kind)) {
-            d.bad.push_back({head_line, "count does not fit"});
+        bool fits = false;
+        std::vector<std::string> f;
+        const std::string count = bna_head(head, fits, &f);
+        if (!fits) {
+            // a damaged header: its record is not read (its texts may be moved), its point lines
+            // are passed over as its count says (none found: the next line is taken as a header)
+            d.bad.push_back({head_line, bna_header_left_over(head) ? "fields left over (two lines run together?)"
+                                                                   : "header does not fit its layout"});
+            if (!count.empty()) li = bna_skip_points(lines, li, int(std::min(std::fabs(num_or_nan(count)), 1e6)));
             continue;
         }
-        if (f.size() > 3) {   // its point line is in it: the record's lines run together
-            d.bad.push_back({head_line, "fields left over (two lines run together?)"});
-            continue;
-        }
+        f.push_back(count);
+        const double kind = num_or_nan(count);
         if (kind == 2) {   // an ellipse: its centre and its radii, no point or line of this list
             d.bad.push_back({head_line, "ellipse record (not read)"});
             li = bna_skip_points(lines, li, 2);
@@ -1659,23 +1816,19 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         it.pause = left <= 0;
         if (it.pause) {
             head_line = int(li);
-            // a header: its count, then the point line; a control byte in it (a NUL in place of a
-            // comma, say) damages it, told, and its count is still its last field, so that its
-            // points stay its own
-            const bool damaged_head = control_byte_in(line) && vb::trim(line).rfind('"', 0) == 0;
-            if (damaged_head) d.bad.push_back({int(li), "header holds a control byte"});
-            const std::string count = damaged_head ? bna_fields(line).back() : core::token_n(line, ',', 3);
+            // a header: its count, then the point line; a header that does not fit its layout (a
+            // comma lost or replaced, a control byte in place of one) is damaged, told, and its
+            // count is still its last field, so that its points stay its own
+            bool fits = false;
+            const std::string count = bna_head(line, fits);
+            if (count.empty()) {
+                d.bad.push_back({int(li), bna_header_left_over(line) ? "fields left over (two lines run together?)"
+                                                                     : "count does not fit"});
+                left = 0;
+                continue;
+            }
+            if (!fits || control_byte_in(line)) d.bad.push_back({int(li), "header does not fit its layout"});
             left = -num_or_nan(count);
-            if (std::isnan(left)) {
-                d.bad.push_back({int(li), "count does not fit"});
-                left = 0;
-                continue;
-            }
-            if (bna_header_left_over(line)) {   // its point line is in it
-                d.bad.push_back({int(li), "fields left over (two lines run together?)"});
-                left = 0;
-                continue;
-            }
             if (left == -2) {   // an ellipse: its centre and its radii, no section of the track
                 d.bad.push_back({int(li), "ellipse record (not read)"});
                 li = bna_skip_points(lines, li, 2);
@@ -1717,11 +1870,22 @@ TrackDecoded bna_track_decode(std::string_view bytes)
 
 // ---- Fugawi ----------------------------------------------------------------------------------------
 
+// The line layout, fields separated by ",", one record a line, no head:
+//
+//   waypoint:  name , comment , latitude , longitude , date [, time]
+//   track:     latitude , longitude , altitude , date , time
+//
+// The coordinates are signed decimal degrees; the altitude is a number (written as -10000000,
+// not read) or nothing; the date and the time are checked where the job reads them with the
+// user's date forms (fugawi.cpp): a date that names none, a time that is none, is damage. A line
+// that ends before its date field, or a track line before its time field, was cut short.
+
 WpDecoded fugawi_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
+        if (field_count(rest, ',') < 5) throw Unusable{"fields missing (the line cut short?)"};
         it.rec.name = core::str_token(rest, ',');
         it.rec.comment = core::str_token(rest, ',');
         it.pos = deg_pair(rest);
@@ -1740,13 +1904,17 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
     d.gap_rule = true;
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
+        // the five fields, the time last
+        const size_t fields = field_count(rest, ',');
+        if (fields < 5) throw Unusable{"fields missing (the line cut short?)"};
+        if (fields > 5) left_over();
         it.pos = deg_pair(rest);
-        // the altitude field is not read, but a control byte in place of its comma would run the
-        // date into it and the time into the date
-        number_text(core::str_token(rest, ','), "altitude");
+        // the altitude field is not read, but it is a number or nothing: a control byte or
+        // another text in its place would run the date into it and the time into the date
+        const std::string alt = core::str_token(rest, ',');
+        if (!blank(number_text(alt, "altitude")) && !is_number(alt)) throw Unusable{"altitude is no number"};
         std::string date = vb::trim(core::str_token(rest, ','));
         it.when = date + "\t" + core::str_token(rest, ',');
-        if (!rest.empty()) left_over();   // the time is a point line's last field
         d.items.push_back(std::move(it));
     });
     return d;
@@ -2140,15 +2308,34 @@ std::string streetatlas_key(std::string_view text)
     return name;
 }
 
+// The line layout, fields separated by ",", one record a line, no head:
+//
+//   latitude , longitude , text (the rest of the line, commas included; a track point's may be empty)
+//
+// The coordinates are signed decimal degrees. The text follows the longitude's comma, so a line
+// without that comma was cut short; a text that begins with a comma is the separator doubled, and
+// one that holds a latitude and a longitude as a line begins is another record run into the line
+// (streetatlas_text_read_as_damage, which the writers heed too).
+namespace {
+
+PosTexts streetatlas_fields(std::string& rest)
+{
+    if (field_count(rest, ',') < 3) throw Unusable{"no text field (the line cut short?)"};
+    PosTexts pos = deg_pair(rest);
+    if (streetatlas_text_read_as_damage(rest)) left_over();
+    return pos;
+}
+
+}   // namespace
+
 WpDecoded streetatlas_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
-        it.pos = deg_pair(rest);
-        if (deg_pair_in(rest)) left_over();   // the text is free, but not another record's start
-        // the text follows the longitude's comma (as written, at least the blank between name and
-        // comment): a line that ends before it was cut short
+        it.pos = streetatlas_fields(rest);
+        // as written, the text holds at least the blank between name and comment: a line that
+        // ends right after the longitude's comma was cut short
         if (rest.empty()) throw Unusable{"no text (the line cut short?)"};
         std::string name, comment;
         streetatlas_name_comment(rest, name, comment);
@@ -2159,15 +2346,14 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
     return d;
 }
 
-bool streetatlas_text_read_as_damage(std::string_view text) { return deg_pair_in(text); }
+bool streetatlas_text_read_as_damage(std::string_view text) { return (!text.empty() && text[0] == ',') || deg_pair_in(text); }
 
 TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
-        it.pos = deg_pair(rest);
-        if (deg_pair_in(rest)) left_over();
+        it.pos = streetatlas_fields(rest);
         it.text = vb::trim(rest);
         d.items.push_back(std::move(it));
     });

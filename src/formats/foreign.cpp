@@ -167,23 +167,127 @@ void time_parts(int32_t t, int& y, int& mo, int& d, int& h, int& mi, int& s)
 
 namespace {
 
+// The well-formed UTF-8 sequence at p (n bytes there): its length and code point; 0 when the bytes
+// are no such sequence (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF),
+// -1 when they begin one that the n bytes cut.
+int utf8_sequence(const unsigned char* p, size_t n, char32_t& cp)
+{
+    const unsigned char b = p[0];
+    int len = 1;
+    char32_t least = 0;
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, least = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, least = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, least = 0x10000;
+    else return 0;
+    for (int i = 1; i < len; ++i) {
+        if (size_t(i) >= n) return -1;
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+// The characters of the bytes that follow `open` (the bytes of a character the last ones cut):
+// fn(its length, its code point) for each, a length of 0 for a byte that begins none (its code
+// point the byte); fn returns false to stop. A character these bytes cut is left in `open`.
+template <class F>
+void utf8_walk(std::string& open, std::string_view bytes, F&& fn)
+{
+    std::string joined;
+    if (!open.empty()) {
+        joined = open + std::string(bytes);
+        bytes = joined;
+        open.clear();
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const int len = utf8_sequence(p + i, bytes.size() - i, cp);
+        if (len < 0) {
+            open.assign(bytes.substr(i));
+            return;
+        }
+        if (!fn(len, len == 0 ? char32_t(p[i]) : cp)) return;
+        i += size_t(std::max(len, 1));
+    }
+}
+
+}   // namespace
+
+bool Utf8Text::check(std::string_view bytes)
+{
+    if (!ok_) return false;
+    utf8_walk(open_, bytes, [this](int len, char32_t) {
+        if (len == 0) return ok_ = false;
+        if (len > 1) multi_ = true;
+        return true;
+    });
+    return ok_;
+}
+
+void Utf8Text::convert(std::string_view bytes, std::string& out)
+{
+    // (a file checked first holds no byte that begins no character)
+    utf8_walk(open_, bytes, [&](int, char32_t cp) {
+        if (cp == '\n' && !cr_) ++line_;
+        if (cp == '\r') ++line_;
+        cr_ = cp == '\r';
+        const int b = platform::w1252_byte(uint32_t(cp));
+        if (b < 0) {
+            if (unfit++ == 0) unfit_line = line_;
+            out += '?';
+        } else {
+            out += char(b);
+        }
+        return true;
+    });
+}
+
+namespace {
+
 // The byte order mark some editors put before a UTF-8 text: no part of the file's first line.
 const std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The characters of the file being read that the program's character set does not have (read
+// as "?"): told once the read is done (report_unusable).
+struct UnfitCharacters {
+    int count = 0, line = 0;
+} unfit_characters;
+
+void unfit_note(const Utf8Text& u)
+{
+    unfit_characters = {u.unfit, u.unfit_line};
+}
 
 }   // namespace
 
 std::string job_file_bytes(long long& file_len)
 {
+    unfit_characters = {};
     std::optional<std::string> data = platform::read_file(core::selfil_name);
     if (!data) vb::raise(vb::errFileNotFound);
     // (a mark twice over, as a tool that adds one to a file that has one leaves it, too)
     while (data->starts_with(kUtf8Mark)) data->erase(0, kUtf8Mark.size());
     file_len = (long long)data->size();
+    Utf8Text u;
+    if (u.check(*data) && u.is_utf8()) {
+        std::string text;
+        text.reserve(data->size());
+        u.convert(*data, text);
+        unfit_note(u);
+        return text;
+    }
     return std::move(*data);
 }
 
 LineCursor job_file_lines(long long& file_len)
 {
+    unfit_characters = {};
     auto in = std::make_shared<std::ifstream>(std::filesystem::path(core::selfil_name), std::ios::binary);
     if (!*in) vb::raise(vb::errFileNotFound);
     std::error_code ec;
@@ -194,10 +298,62 @@ LineCursor job_file_lines(long long& file_len)
     while (in->read(mark, 3) && std::string_view(mark, 3) == kUtf8Mark) start += 3;
     in->clear();
     in->seekg(start);
-    return LineCursor([in](char* p, size_t n) -> size_t {
-        in->read(p, std::streamsize(n));
-        if (in->bad()) vb::raise(vb::errFileNotFound);
-        return size_t(in->gcount());
+    // Whether the file is UTF-8 is decided at its first byte above ASCII (before it, both read
+    // alike): the file is checked from there to its end (or to the first byte that is no UTF-8),
+    // so that a long file of ASCII is still read only as far as its lines are taken.
+    struct Reading {
+        std::shared_ptr<std::ifstream> in;
+        std::string path;
+        std::streamoff start = 0;   // after the byte order marks
+        int decided = 0;   // 0 not yet, 1 UTF-8, 2 not
+        Utf8Text u;
+        std::string raw;
+    };
+    auto r = std::make_shared<Reading>();
+    r->in = in;
+    r->path = core::selfil_name;
+    r->start = start;
+    return LineCursor([r](char* p, size_t n) -> size_t {
+        if (r->decided == 1) {
+            // a character holds at most 4 bytes: what is converted fits in what was read
+            r->raw.resize(n);
+            r->in->read(r->raw.data(), std::streamsize(n));
+            if (r->in->bad()) vb::raise(vb::errFileNotFound);
+            std::string text;
+            r->u.convert(std::string_view(r->raw.data(), size_t(r->in->gcount())), text);
+            unfit_note(r->u);
+            std::copy(text.begin(), text.end(), p);
+            return text.size();
+        }
+        const std::streamoff at = r->in->tellg();
+        r->in->read(p, std::streamsize(n));
+        if (r->in->bad()) vb::raise(vb::errFileNotFound);
+        const size_t got = size_t(r->in->gcount());
+        if (r->decided == 0 && std::any_of(p, p + got, [](char c) { return (unsigned char)c >= 0x80; })) {
+            Utf8Text check;
+            std::ifstream all(std::filesystem::path(r->path), std::ios::binary);
+            all.seekg(at);
+            std::string block(size_t(1) << 16, '\0');
+            bool ok = true;
+            while (ok && (all.read(block.data(), std::streamsize(block.size())), all.gcount() > 0))
+                ok = check.check(std::string_view(block.data(), size_t(all.gcount())));
+            r->decided = ok && check.is_utf8() ? 1 : 2;
+            if (r->decided == 1) {
+                // the text before `at` is ASCII: the lines are counted on from its lines
+                std::ifstream before(std::filesystem::path(r->path), std::ios::binary);
+                before.seekg(r->start);
+                std::string head(size_t(at - r->start), '\0');
+                before.read(head.data(), std::streamsize(head.size()));
+                std::string same;
+                r->u.convert(head, same);
+                std::string text;
+                r->u.convert(std::string_view(p, got), text);
+                unfit_note(r->u);
+                std::copy(text.begin(), text.end(), p);
+                return text.size();
+            }
+        }
+        return got;
     });
 }
 
@@ -268,6 +424,13 @@ bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t)
 
 void report_unusable(std::vector<LineDiag> bad)
 {
+    if (unfit_characters.count > 0) {
+        const int n = unfit_characters.count;
+        core::read_loss_box(core::lang_text(core::count_text({2537, 2538}, long(n)), path_msg(core::selfil_name), n,
+                                            unfit_characters.line),
+                            platform::vbExclamation);
+        unfit_characters = {};
+    }
     if (bad.empty()) return;
     std::stable_sort(bad.begin(), bad.end(), [](const LineDiag& a, const LineDiag& b) { return a.line < b.line; });
     core::read_loss_box(core::lang_text(core::count_text({2535, 2536}, long(bad.size())), int(bad.size()),

@@ -68,6 +68,31 @@ void read_stop_text(int text);
 
 // ---- the steps the text branches share ---------------------------------------------------------
 
+// A text file saved as UTF-8 is read as the program's Windows-1252 text it stands for. The file is
+// taken as UTF-8 when all its bytes are well-formed UTF-8 and at least one character takes more
+// than one byte: a file of ASCII alone reads the same either way, and Windows-1252 text is
+// well-formed UTF-8 only by a rare accident (each of its letters from 0xC2 to 0xF4 followed by
+// exactly the right number of bytes from 0x80 to 0xBF: symbols, not letters); the program's own
+// files are not (a "\xB0" after a digit, a letter with an accent between plain ones).
+class Utf8Text {
+public:
+    // Checks the next bytes of the file; false once they are no UTF-8 (the file is not).
+    bool check(std::string_view bytes);
+    // After the whole file was checked: whether it is UTF-8 text.
+    bool is_utf8() const { return ok_ && open_.empty() && multi_; }
+    // Appends the Windows-1252 text of the next bytes (a character cut at their end is finished
+    // by the next call). A character Windows-1252 does not have becomes "?", counted with the
+    // line (from 1) of the first such character.
+    void convert(std::string_view bytes, std::string& out);
+    int unfit = 0, unfit_line = 0;
+
+private:
+    std::string open_;   // the bytes of a character the last bytes cut
+    bool ok_ = true, multi_ = false;
+    int line_ = 1;
+    bool cr_ = false;   // the last byte converted was a CR (a LF after it ends no second line)
+};
+
 // The job's file (its length for the progress bar); a file that cannot be read is the run-time
 // error "File not found".
 std::string job_file_bytes(long long& file_len);

@@ -97,12 +97,13 @@ double write_start(FormatKeeper& keep)
     return date_style_ask();
 }
 
-// The date field and the time field a decoder put into one text (TAB between them).
-int32_t when_time(const std::string& when, bool with_time);
-
 }   // namespace
 
-int32_t fugawi_time(const std::string& date_field, const std::string& time_field, bool with_time)
+namespace {
+
+// The date value of a date field and the time field after it (NaN when they name no date): see
+// fugawi_time.
+double date_fields_value(const std::string& date_field, const std::string& time_field, bool with_time)
 {
     std::string d = date_field, text;
     bool digit_form = false;
@@ -126,26 +127,40 @@ int32_t fugawi_time(const std::string& date_field, const std::string& time_field
         v = date_text_value(vb::trim(d) + " " + t);
     }
     if (std::isnan(v)) v = date_text_value(text);
+    return v;
+}
+
+}   // namespace
+
+int32_t fugawi_time(const std::string& date_field, const std::string& time_field, bool with_time)
+{
+    const double v = date_fields_value(date_field, time_field, with_time);
     if (std::isnan(v)) return 0;
     return core::receiver_time_of(std::nearbyint((v - core::time_base) * 86400.0));
 }
 
 namespace {
 
+// The date field and the time field of a line (the decoder put a TAB between them) as the line
+// layout has them (see the decoders): a date of one of the forms fugawi_time reads, and in a
+// track line a time that belongs to it ("hhmmss" after a digit date, the system's time after
+// another) or nothing. A date field that is empty or names no date, or a time that is none, is
+// damage (run together with its neighbour, cut, or moved by a lost comma): the line is told
+// (errTypeMismatch) rather than read with no time, which would also break a track there.
 int32_t when_time(const std::string& when, bool with_time)
 {
     const size_t tab = when.find('\t');
-    const std::string date = when.substr(0, tab);
-    const int32_t t = fugawi_time(date, tab == std::string::npos ? std::string() : when.substr(tab + 1), with_time);
-    // a date with letters after it ("05.03.04x") is damaged, not a field that holds no date (no
-    // time): the line is told
-    if (t == 0) {
-        const std::string d = vb::trim(date);
-        const size_t digits_end = d.find_last_of("0123456789") + 1;   // 0 when there is no digit
-        if (digits_end > 0 && digits_end < d.size() && fugawi_time(d.substr(0, digits_end), "", false) != 0)
-            vb::raise(vb::errTypeMismatch);
+    const std::string date = vb::trim(when.substr(0, tab));
+    const std::string time = tab == std::string::npos ? std::string() : vb::trim(when.substr(tab + 1));
+    if (date.empty() || std::isnan(date_fields_value(date, time, with_time))) vb::raise(vb::errTypeMismatch);
+    if (with_time && !time.empty()) {
+        const bool digit_form = (date.size() == 8 || date.size() == 6) && digits(date);
+        const bool time_ok = digit_form ? time.size() == 6 && digits(time) && std::stoi(time.substr(0, 2)) < 24 &&
+                                              std::stoi(time.substr(2, 2)) < 60 && std::stoi(time.substr(4, 2)) < 60
+                                        : !std::isnan(date_text_value(date + " " + time));
+        if (!time_ok) vb::raise(vb::errTypeMismatch);
     }
-    return t;
+    return fugawi_time(date, time, with_time);
 }
 
 }   // namespace

@@ -41,8 +41,11 @@ std::string wp_fields(int k, bool& changed)
     const core::wayp_rec& w = core::wayp[k];
     std::string lat, lon;
     deg_fields(w.pos(), lat, lon);
+    // the reader takes a comment that begins with a comma for a doubled separator: a blank
+    // before it (the reader trims the comment) keeps it as it is
+    const std::string comment = one_line(w.comment());
     return "D," + held_text(w.name(), ",", '-', changed) + "," + lat + lon + date_time(file_time(w.time)) + "," +
-           one_line(w.comment()) + " ";
+           (comment.starts_with(",") ? " " : "") + comment + " ";
 }
 
 }   // namespace

@@ -56,6 +56,8 @@ bool in_1252(const QString& s)
     return std::all_of(ucs.begin(), ucs.end(), [](uint u) { return enc(u) >= 0; });
 }
 
+int w1252_byte(uint32_t u) { return enc(u); }
+
 std::string utf8_to_1252(std::string_view s) { return from_q(QString::fromUtf8(s.data(), qsizetype(s.size()))); }
 
 std::string w1252_to_utf8(std::string_view s) { return to_q(s).toStdString(); }

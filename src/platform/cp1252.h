@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ std::string from_q(const QString& s);   // QString -> Windows-1252 bytes ("?" fo
 bool in_1252(const QString& s);         // every character of s has a Windows-1252 byte
 // UTF-8 (source literals, file-system paths) <-> Windows-1252 bytes.
 std::string utf8_to_1252(std::string_view s);
+// The Windows-1252 byte of a Unicode character; -1 when the code page has none.
+int w1252_byte(uint32_t u);
 std::string w1252_to_utf8(std::string_view s);
 
 }   // namespace platform

@@ -10,7 +10,10 @@
 //
 // Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
 // together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 863;
-// Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174.
+// Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174;
+// OziExplorer .wpt 319, .rte 200, .plt 142; StreetAtlas waypoints 52, track 48; Waypoint+
+// waypoints 240, track 175; BNA waypoints 81, track 53; Fugawi waypoints 93, track 105; the own
+// waypoint list 191.
 #include "damage_sweep.h"
 
 #include "core/routes.h"
@@ -120,6 +123,18 @@ const Row rows[] = {
     {"gardown_track.gd", "Gardown", true, " :", ""},
     {"corpscon.geo", "CORPSCON", false, ", ", "PT01 PT02 PT03"},
     {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003"},
+    {"ozi.wpt", "OziExplorer", false, ",", ""},
+    {"ozi.rte", "OziExplorer", false, ",", ""},
+    {"ozi.plt", "OziExplorer", true, ",", ""},
+    {"streetatlas.txt", "StreetAtlas", false, ",", ""},
+    {"streetatlas_track.txt", "StreetAtlas", true, ",", ""},
+    {"wpplus.txt", "Waypoint+", false, ",", ""},
+    {"wpplus_track.txt", "Waypoint+", true, ",", ""},
+    {"atlas.bna", "Atlas", false, ",", ""},
+    {"atlas_track.bna", "Atlas", true, ",", ""},
+    {"fugawi.txt", "Fugawi", false, ",", ""},
+    {"fugawi_track.txt", "Fugawi", true, ",", ""},
+    {"roamkit.txt", "Roamkit", false, "\t", ""},
 };
 
 // Reads files through the read jobs into empty tables.

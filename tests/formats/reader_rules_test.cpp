@@ -9,6 +9,7 @@
 #include "formats_fixture.h"
 #include "geo/datum.h"
 #include "geo/select.h"
+#include "platform/cp1252.h"
 #include "platform/vb.h"
 #include "support/track_points.h"
 
@@ -498,3 +499,61 @@ TEST_F(ReaderRules, CorpsconWithoutAnyZoneSaysSo)
 }
 
 }   // namespace
+
+// A text file saved as UTF-8 (another program's, or one of ours opened and saved in an editor)
+// reads as the text it holds, in every text format: the list of a waypoint named and commented
+// with letters beyond ASCII (in whatever field the format keeps) is written, its file turned into
+// UTF-8 by Qt's converter (QString::toUtf8 of the Windows-1252 text), and read: the same waypoint
+// as from the Windows-1252 file. A character Windows-1252 does not have (U+6771) before its euro
+// sign is read as "?" and told (text 2538, with its line), and the file counts as read in
+// part.
+TEST_F(ReaderRules, Utf8FilesReadAsTheTextTheyHold)
+{
+    const struct {
+        const char *word, *file, *input, *answer;
+        bool no_datum;   // the read asks whether to take the file in WGS 84 (text 2990)
+    } cases[] = {
+        {"Roamkit", "u.txt", nullptr, nullptr, false},   {"OziExplorer", "u.wpt", nullptr, nullptr, false},
+        {"Waypoint+", "u.txt", nullptr, nullptr, false}, {"Fugawi", "u.txt", "Fugawi", "3", true},
+        {"StreetAtlas", "u.txt", nullptr, nullptr, true}, {"Atlas", "u.bna", nullptr, nullptr, false},
+        {"PCX5", "u.wpt", "PCX5", "2.08", false},        {"Garlink", "u.swp", nullptr, nullptr, false},
+        {"Gardown", "u.gd", nullptr, nullptr, false},
+    };
+    auto read_back = [&](const auto& c, const std::string& bytes, const std::string& told) {
+        dir().write(c.file, bytes);
+        reset_tables();
+        job("W_O", c.word, c.file, [&](test::Scripted& s) {
+            if (c.no_datum) s.box_text(2990);
+            if (!told.empty()) s.box(told, platform::vbOK, true);
+        });
+        EXPECT_EQ(core::wayp_anz, 0) << bytes;
+        return core::wayp_anz == 0 ? core::wayp[0].name() + "|" + core::wayp[0].comment() : std::string();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        reset_tables();
+        use(0, geo::datum_wgs);
+        add_wp("GR\xDC\xDF" "E", "Gr\xFC\xDF" "e 5 \x80", {semi(47.5), semi(8.5)});
+        ASSERT_EQ(job("W_CW", c.word, c.file,
+                      [&](test::Scripted& s) {
+                          if (c.input) s.input(c.input, c.answer);
+                      }),
+                  "OK");
+        const std::string written = dir().read(c.file);
+        const std::string as_1252 = read_back(c, written, "");
+        const std::string utf8 = platform::to_q(written).toStdString();
+        ASSERT_NE(utf8, written);   // the file holds letters beyond ASCII
+        EXPECT_EQ(read_back(c, utf8, ""), as_1252);
+        EXPECT_FALSE(core::file_is_partial(path(c.file)));
+        // a character the program's text cannot hold, before the euro sign (the last letter
+        // beyond ASCII the writers keep in the waypoint's line)
+        std::string unfit = utf8;
+        const size_t at = unfit.rfind("\xE2\x82\xAC");
+        ASSERT_NE(at, std::string::npos) << utf8;
+        unfit.insert(at, "\xE6\x9D\xB1");
+        const int line = int(std::count(unfit.begin(), unfit.begin() + long(at), '\n')) + 1;
+        const std::string got = read_back(c, unfit, core::lang_text(2538, formats::path_msg(path(c.file)), 1, line));
+        EXPECT_NE(got.find('?'), std::string::npos) << got;
+        EXPECT_TRUE(core::file_is_partial(path(c.file)));
+    }
+}
