@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 #include "geo/degtext.h"
 #include "core/track.h"
@@ -204,11 +205,16 @@ void Form1::Wayp_Garmin_lesen_Click()
                       : platform::vbYes;
     if (a == platform::vbCancel) return;   // Cancel (and Escape) backs out
     if (a == platform::vbNo) {
-        if (!list_replace(u)) return;
-        filnam->clear();
-        core::wayp_file.clear();
+        // the list is replaced when the first waypoint is received: a download that brings none
+        // (the unit silent, nothing on it) leaves the old list, its file name and its changed mark
+        formats::wp_replace_pending = [this, u] {
+            list_replace(u);
+            filnam->clear();
+            core::wayp_file.clear();
+        };
     }
     job_run("W_L");
+    formats::wp_replace_pending = nullptr;
     clock_message();
 }
 
@@ -228,14 +234,19 @@ void Form1::T_Garmin_Lesen_Click()
     if (a == platform::vbCancel) return;   // Cancel (and Escape) backs out: the track stays
     if (a == platform::vbNo) {
         if (!core::track_save_before_replace()) return;
-        core::track_resize(-1);
-        core::track_replaced();
-        // the received track is in no file yet: a save asks for one, never the old track's
-        core::track_file.clear();
-        if (hooks.map_panel_track_title_clear) hooks.map_panel_track_title_clear();
+        // the track is replaced when its first point is received: a download that brings none
+        // leaves the old track, its file name and its changed mark
+        formats::track_replace_pending = [] {
+            core::track_resize(-1);
+            core::track_replaced();
+            // the received track is in no file yet: a save asks for one, never the old track's
+            core::track_file.clear();
+            if (hooks.map_panel_track_title_clear) hooks.map_panel_track_title_clear();
+        };
     }
     zeich_akt_Click();
     job_run("T_L");
+    formats::track_replace_pending = nullptr;
     clock_message();
     // The map panel came to the front before the job; the result of the download goes before it.
     if (Op2::loaded() && Op2::instance().isVisible()) to_front(&Op2::instance());

@@ -65,8 +65,8 @@ void wayp_sort_do()
             if (now - last >= 1.0 || i == core::wayp_anz) {
                 last = now;
                 if (core::wayp_anz > 0) op.draw_bar(double(i) * progress_w / core::wayp_anz);
-                if (core::op_abort) op.set_anz(core::lang_text(2190, vb::str(i + 1)));
-                else if (i >= 1) op.set_anz(core::lang_text(2200, vb::str(i + 1)));
+                if (core::op_abort) op.set_anz(core::lang_text(2190, i + 1));
+                else if (i >= 1) op.set_anz(core::lang_text(2200, i + 1));
                 platform::do_events();
             }
         }

@@ -167,7 +167,12 @@ Op::Op()
 std::string Op::akt_text() const { return platform::from_q(akt->text()); }
 void Op::set_akt(const std::string& s) { akt->setText(platform::to_q(s)); }
 std::string Op::anz_text() const { return platform::from_q(anz->text()); }
-void Op::set_anz(const std::string& s) { anz->setText(platform::to_q(s)); }
+void Op::set_anz(const std::string& s)
+{
+    // A text longer than the field shows its beginning, as a text box shows a text put into it.
+    anz->setText(platform::to_q(s));
+    anz->setCursorPosition(0);
+}
 
 void Op::cls()
 {

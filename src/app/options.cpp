@@ -247,8 +247,13 @@ void Form1::prof_neu_Click()
         return;
     }
     // A section header cannot hold brackets or a line break, and "=" would make the name a key.
-    if (name.find_first_of("[]=\r\n") != std::string::npos || !platform::profile_section_ok(name)) {
+    if (name.find_first_of("[]=\r\n") != std::string::npos) {
         platform::msgbox(core::lang_text(1275), platform::vbCritical);
+        return;
+    }
+    // Nor a tab or another control character (a name pasted from elsewhere): told as such.
+    if (!platform::profile_section_ok(name)) {
+        platform::msgbox(core::lang_text(9476), platform::vbCritical);
         return;
     }
     // The name is also a value of [Main], which keeps at most 1023 characters.

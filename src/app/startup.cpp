@@ -191,6 +191,10 @@ void Form1::Form_Load()
             platform::msgbox(core::lang_text(9478, core::profil_akt), platform::vbExclamation);
             core::profil_akt = *ok;
             core::ini_put("Main", "Pr_act", core::profil_akt);
+        } else {
+            // No listed profile can be stored: the program starts with this one, its settings
+            // read, and says that no change made in it lasts and how to keep them.
+            platform::msgbox(core::lang_text(9477, core::profil_akt), platform::vbExclamation);
         }
     }
     std::vector<std::string> profile_names;   // read once, for the menu and its tick below

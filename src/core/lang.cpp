@@ -342,6 +342,16 @@ static std::string tag_of(const QObject* o)
 
 static bool is_form_back_color(int c) { return c == 0xFFFF00 || c == 0xC0C0C0; }
 
+// Whether a control stands on a colour given to one of its parents, up to its window.
+static bool on_colour(const QWidget* c, const QWidget* window)
+{
+    for (const QWidget* p = c->parentWidget(); p; p = p->parentWidget()) {
+        if (platform::back_color(p)) return true;
+        if (p == window) break;
+    }
+    return false;
+}
+
 static QString text_of(const std::string& num) { return platform::to_q(lang_text(int(vb::val(num)), "#", "#", "#")); }
 
 // The window's background. One given a colour of its own by its code keeps it unless that is the
@@ -376,10 +386,17 @@ void form_texts_set(QWidget* w)
     if (!wt.empty()) w->setWindowTitle(text_of(wt));
     for (QWidget* c : widgets) {
         bool captioned = qobject_cast<QAbstractButton*>(c) || qobject_cast<QGroupBox*>(c) || qobject_cast<QLabel*>(c);
-        if (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QGroupBox*>(c) ||
-            c->property("BackColor").isValid()) {
-            if (auto col = platform::back_color(c); col && is_form_back_color(*col))
-                platform::set_back_color(c, back_col);
+        const bool stands_on_form =
+            qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QGroupBox*>(c);
+        if ((stands_on_form || c->property("BackColor").isValid()) && !platform::back_color_fixed(c)) {
+            // The grey background is the style's own where nothing under the control has a
+            // colour: a control that paints no background then takes none, not a silver patch.
+            if (auto col = platform::back_color(c); col && is_form_back_color(*col)) {
+                if (back_col == 0xC0C0C0 && (stands_on_form || qobject_cast<QLabel*>(c)) && !on_colour(c, w))
+                    platform::back_color_plain(c);
+                else
+                    platform::set_back_color(c, back_col);
+            }
         }
         std::string tag = tag_of(c);
         if (tag.empty()) continue;

@@ -135,7 +135,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     for (int i = 1; i <= 6; ++i) {
         Farbe[size_t(i)] = new QRadioButton(Rahmen1);
         Farbe[size_t(i)]->setObjectName(QString("Farbe_%1").arg(i));
-        platform::set_back_color(Farbe[size_t(i)], core::col_code_rgb(i));
+        platform::set_back_color_fixed(Farbe[size_t(i)], core::col_code_rgb(i));
         colours->addWidget(Farbe[size_t(i)]);
     }
     Farbe_box = new QLabel(Rahmen1);

@@ -112,11 +112,20 @@ void pcx5_wp_write(WpWriteJob& job)
 {
     FormatKeeper keep(job.saved_posform, job.saved_datum);
     keep.use_format(1);
-    // the software version the file names; Cancel (an empty answer) leaves the save undone
-    std::string def = vb::trim(core::ini_get(core::profil_akt, "pcx5"));
-    if (def.empty()) def = "2.08";
-    const std::string version = platform::inputbox(core::lang_text(2510, "PCX5"), "PCX5 Export", def);
-    if (version.empty()) return;
+    // The software version the file names: an emptied answer is asked again, with the stored
+    // version proposed once more; Cancel leaves the save undone, and says so.
+    std::string version;
+    for (;;) {
+        std::string def = vb::trim(core::ini_get(core::profil_akt, "pcx5"));
+        if (def.empty()) def = "2.08";
+        const platform::InputAnswer a = platform::inputbox_typed(core::lang_text(2510, "PCX5"), "PCX5 Export", def);
+        if (a.cancelled) {
+            core::write_cancelled();
+            return;
+        }
+        version = a.text;
+        if (!version.empty()) break;
+    }
     core::ini_put(core::profil_akt, "pcx5", version);
 
     const std::string nl = core::crlf;

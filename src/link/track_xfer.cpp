@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace rlink {
@@ -114,15 +115,18 @@ std::string trk_data_bytes(int dtype, int32_t lat, int32_t lon, int32_t time, in
 
 void G_T_Lesen()
 {
-    core::track_changed = true;
+    // A track to be replaced (formats::track_replace_pending) goes with the first point received:
+    // a download that brings none leaves it as it was, with its changed mark.
+    if (!formats::track_replace_pending) core::track_changed = true;
     std::optional<platform::WaitCursor> pointer;
     std::string diag;
     bool diag_on = false;
-    const int before = core::track_anz;
+    int before = core::track_anz;
     int count = 0, i = 0, sections = 0;
     int no_fixes = 0;   // points the receiver logged without a fix: left out
     bool end_lost = false;
     auto closing = [&] {
+        const bool kept = bool(formats::track_replace_pending);   // nothing came: the old track stays
         pointer.reset();
         if (diag_on) {
             platform::write_file_atomic(platform::program_file("diag_t.txt").string(), diag);
@@ -157,7 +161,7 @@ void G_T_Lesen()
             core::track_pts = std::move(out);
             core::track_anz = int(core::track_pts.size()) - 1;
         }
-        if (core::track_anz >= 0) {
+        if (core::track_anz >= 0 && !kept) {
             std::string t = formats::track_titel();
             if (t.empty() || t[0] == '<') formats::track_titel_set(core::track_pts[0].text);
         }
@@ -169,6 +173,7 @@ void G_T_Lesen()
             if (no_fixes > 0) t += " " + core::lang_text(9120, no_fixes);
             result(t);
         }
+        if (kept) return;
         formats::track_read_closing(1, false);
         if (core::track_anz >= 0 && formats::track_titel().empty())
             formats::track_titel_set(core::date_short(core::time_to_date(core::track_pts[0].time)) + " " +
@@ -195,7 +200,7 @@ void G_T_Lesen()
         closing();
         return;
     }
-    if (core::track_anz + count >= core::track_max_index) {
+    if ((formats::track_replace_pending ? -1 : core::track_anz) + count >= core::track_max_index) {
         // the receiver waits for the answer to its Records packet: the transfer is ended
         xfer::records_refuse(Cmnd_Transfer_Trk, r);
         platform::msgbox(core::lang_text(2400), platform::vbCritical);
@@ -260,6 +265,13 @@ void G_T_Lesen()
         pending.clear();
         stored = true;
         if (p.time == -1) p.time = 0;   // 0xFFFFFFFF: no time
+        if (formats::track_replace_pending) {
+            const std::function<void()> replace = std::move(formats::track_replace_pending);
+            formats::track_replace_pending = nullptr;
+            replace();
+            before = core::track_anz;
+            core::track_changed = true;
+        }
         core::track_pts.resize(size_t(core::track_anz + 1));
         core::track_pts.push_back(p);
         ++core::track_anz;

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/wayp_box.h"
 #include "core/wayp_insert.h"
+#include "formats/wpjobs.h"
 #include "link/link.h"
 #include "link/pie.h"
 #include "link/transfers.h"
@@ -94,7 +95,9 @@ void G_W_lesen()
 {
     SelectBusy busy_guard;
     try {
-        const bool had_waypoints = core::wayp_anz >= 0;
+        // a list to be replaced (formats::wp_replace_pending) counts as none: it goes with the
+        // first waypoint received, and stays when none comes
+        const bool had_waypoints = core::wayp_anz >= 0 && !formats::wp_replace_pending;
         core::JobWindow& op = core::job_window();
         std::string prod = job_start();
         if (prod.empty()) return;
@@ -181,8 +184,8 @@ void G_W_lesen()
             }
         int bad = 0;
         const int mode = had_waypoints ? -3 : -1;
-        // The list's lines are appended and put in order once, as in a file read.
-        core::WaypListBox::Batch list_order{core::wayp_box};
+        std::vector<core::wp_in_rec> taken;
+        taken.reserve(size_t(stored));
         for (int i = 0; i < stored; ++i) {
             core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype);
             if (!geo::pos_possible(w.pos)) {
@@ -195,12 +198,23 @@ void G_W_lesen()
                     break;
                 }
             }
+            taken.push_back(std::move(w));
+        }
+        // the list to be replaced goes now that a waypoint is in hand
+        if (!taken.empty() && formats::wp_replace_pending) {
+            const std::function<void()> replace = std::move(formats::wp_replace_pending);
+            formats::wp_replace_pending = nullptr;
+            replace();
+        }
+        // The list's lines are appended and put in order once, as in a file read.
+        core::WaypListBox::Batch list_order{core::wayp_box};
+        for (size_t j = 0; j < taken.size(); ++j) {
             try {
-                core::wayp_einfueg(w, mode);
+                core::wayp_einfueg(taken[j], mode);
             } catch (const core::WaypTableFull&) {
                 // what went in stays; the list counts as changed since the download began
                 list_order.end();
-                core::wayp_full_report(i - bad);   // the waypoints taken before it
+                core::wayp_full_report(int(j));   // the waypoints taken before it
                 break;
             }
         }

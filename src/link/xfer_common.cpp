@@ -259,7 +259,7 @@ bool protocol_refused(int number, std::initializer_list<int> handled)
 {
     for (int h : handled)
         if (h == number) return false;
-    platform::msgbox(core::lang_text(2720, num(number)), platform::vbCritical);
+    platform::msgbox(core::lang_text(2720, number), platform::vbCritical);
     return true;
 }
 
@@ -277,7 +277,8 @@ bool prx_type_refused(int dtype)
 
 bool over_limit_ok(int text, long count)
 {
-    return platform::msgbox(core::lang_text(text, num(count)) + core::crlf + core::lang_text(2760),
+    // the count in its plain form: the texts have their blanks around it
+    return platform::msgbox(core::lang_text(text, count) + core::crlf + core::lang_text(2760),
                             platform::vbOKCancel | platform::vbCritical) != platform::vbCancel;
 }
 

@@ -39,4 +39,24 @@ void back_color_clear(QWidget* w)
     w->setPalette(QPalette());
 }
 
+void back_color_plain(QWidget* w)
+{
+    w->setProperty("BackColor", QVariant());
+    w->setAutoFillBackground(false);
+    QPalette p;
+    const QColor back = w->parentWidget() ? w->parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+    const QColor grey = back.lightness() >= 128 ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, grey);
+    w->setPalette(p);
+}
+
+void set_back_color_fixed(QWidget* w, int c)
+{
+    set_back_color(w, c);
+    w->setProperty("BackColorFixed", true);
+}
+
+bool back_color_fixed(const QWidget* w) { return w->property("BackColorFixed").toBool(); }
+
 }   // namespace platform

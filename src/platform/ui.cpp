@@ -55,7 +55,7 @@ public:
         d.setTextValue(to_q(def));
         d.setOkButtonText(to_q(std_text_or(StdText::ok, "OK")));
         d.setCancelButtonText(to_q(std_text_or(StdText::cancel, "Cancel")));
-        return d.exec() == QDialog::Accepted ? input_answer(d.textValue()) : InputAnswer{};
+        return d.exec() == QDialog::Accepted ? input_answer(d.textValue()) : InputAnswer{{}, true, true};
     }
 
     void beep() override { QApplication::beep(); }

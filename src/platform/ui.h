@@ -75,6 +75,7 @@ std::string numbered_text_or(int number, const std::string& fallback, const std:
 struct InputAnswer {
     std::string text;
     bool exact = true;
+    bool cancelled = false;   // the box was left with Cancel, Escape or its close button (text empty)
 };
 // The answer for a text typed into an input box (composed characters taken as one where
 // Windows-1252 has the one).

@@ -13,6 +13,7 @@
 #include "core/tokenizer.h"
 #include "formats/formats.h"
 #include "formats/selfil.h"
+#include "formats/trackjobs.h"
 #include "formats/wpjobs.h"
 #include "geo/degtext.h"
 #include "geo/grids.h"
@@ -71,10 +72,17 @@ protected:
         for (const char* code : {"W_O", "W_L", "R_L", "T_L", "W_S", "DRU"})
             app::job_register(code, [this, code](const std::string&) {
                 jobs.push_back(std::string(code) + (std::string(code) == "W_O" ? " " + core::selfil_name : ""));
-                // a read that gives records: a replacing open empties the list at the first
-                if (std::string(code) == "W_O" && formats::wp_replace_pending) {
+                // a read or receive that gives records: a replacing open or receive empties the
+                // list (or the track) at the first
+                const std::string c = code;
+                if ((c == "W_O" || c == "W_L") && formats::wp_replace_pending) {
                     auto replace = std::move(formats::wp_replace_pending);
                     formats::wp_replace_pending = nullptr;
+                    replace();
+                }
+                if (c == "T_L" && formats::track_replace_pending) {
+                    auto replace = std::move(formats::track_replace_pending);
+                    formats::track_replace_pending = nullptr;
                     replace();
                 }
                 if (std::string(code) == "W_O") core::read_took = true;
@@ -1677,6 +1685,12 @@ TEST_F(FileCmds, CommandsThatReplaceTheListAskOnceAndWriteOnlyTheListsOwnFile)
     const std::string theirs = test::read_fixture("formats/ozi_gpsbabel.wpt");
     const std::string junk = "this is no list of any kind\r\n";
     app::job_register("W_L", [](const std::string&) {   // the receiver gives one waypoint
+        // a replacing receive empties the list at the first waypoint
+        if (formats::wp_replace_pending) {
+            auto replace = std::move(formats::wp_replace_pending);
+            formats::wp_replace_pending = nullptr;
+            replace();
+        }
         wp("RECV", deg(5, 5));
         core::wayp_changed = true;
     });
@@ -1832,6 +1846,12 @@ TEST_F(FileCmds, ATrackReceivedInPlaceOfOneFromAFileIsNotSavedIntoThatFile)
     panel.setObjectName("zeich_st");
     app::hooks.map_panel = [&] { return &panel; };
     app::job_register("T_L", [](const std::string&) {   // the receiver gives two points
+        // a replacing receive empties the track at the first point
+        if (formats::track_replace_pending) {
+            auto replace = std::move(formats::track_replace_pending);
+            formats::track_replace_pending = nullptr;
+            replace();
+        }
         core::track_resize(core::track_anz + 2);
         core::track_changed = true;
     });

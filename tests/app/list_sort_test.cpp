@@ -212,7 +212,7 @@ TEST_F(ListSort, ACancelledSortGivesTheShortListUntilAKeyIsChosenAgain)
     for (const std::string& l : lines()) shorts += l.size() == 6 ? 1 : 0;
     EXPECT_EQ(shorts, 7);   // waypoints 3 to 9 as bare names
     EXPECT_EQ(core::wayp_box.head(), core::lang_text(2210));
-    EXPECT_EQ(app::Op::instance().anz_text(), core::lang_text(2190, vb::str(10)));
+    EXPECT_EQ(app::Op::instance().anz_text(), core::lang_text(2190, 10));
 
     // A later rebuild keeps the short form.
     clock.on_read = [&] { clock.t += 0.01; };

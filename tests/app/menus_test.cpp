@@ -371,12 +371,14 @@ TEST_F(Menus, ProfilesAreCreatedSwitchedAndDeleted)
 }
 
 // Names taken (without regard to case) and names that cannot be section names of the settings
-// file are refused with their message; a blank name beeps.
+// file are refused with their message, which names what is wrong (a tab or another control
+// character pasted with the name is no bracket); a blank name beeps.
 TEST_F(Menus, ProfileNamesTakenOrNotFitForASectionAreRefused)
 {
     const std::pair<std::string, int> cases[] = {
-        {"standard", 1270}, {"STANDARD", 1270}, {"main", 1270},   {"Main", 1270}, {"x]y", 1275},
-        {"[x", 1275},       {"a=b", 1275},      {"a\r\nb", 1275}, {"a\nb", 1275},
+        {"standard", 1270}, {"STANDARD", 1270}, {"main", 1270},   {"Main", 1270},     {"x]y", 1275},
+        {"[x", 1275},       {"a=b", 1275},      {"a\r\nb", 1275}, {"a\nb", 1275},      {"Rad\tTour", 9476},
+        {"Tour\t", 9476},   {"\x1f" "x", 9476}, {"a\x7f", 9476},   {"[a\tb]", 1275},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);

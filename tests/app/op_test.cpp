@@ -5,6 +5,7 @@
 #include "shell_support.h"
 #include "support/scripted.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -351,4 +352,28 @@ TEST_F(Jobs, TheWindowIsTextedAndKeepsThePieGeometry)
     EXPECT_GT(op.pie_r, 10.0f);
     EXPECT_GT(op.pie_y - op.pie_r, float(op.anz->geometry().bottom()));
     EXPECT_LT(op.pie_y + op.pie_r, float(op.Abbr->y()));
+}
+
+// A progress text longer than the window's text field shows its beginning, as a text box shows a
+// text put into it: the field painted with the long text shows the same pixels in its left half
+// as with the beginning alone, whatever the text before it was.
+TEST_F(Jobs, ALongProgressTextShowsItsBeginning)
+{
+    Op& op = Op::instance();
+    op.show();
+    const std::string start = "GPS 12 Software Version 4.60:";
+    const std::string whole = start + " 3000 Trackpunkte werden gesendet, und noch einige Worte mehr";
+    const auto left_half = [&](const std::string& before, const std::string& text) {
+        op.set_anz(before);
+        op.set_anz(text);
+        const QImage img = op.anz->grab().toImage();
+        return img.copy(0, 0, img.width() / 2, img.height());
+    };
+    ASSERT_GT(op.anz->fontMetrics().horizontalAdvance(QString::fromStdString(whole)), op.anz->width());
+    const QImage want = left_half("", start);
+    for (const std::string before : {std::string(), whole, std::string("x")}) {
+        SCOPED_TRACE(before);
+        EXPECT_TRUE(left_half(before, whole) == want);
+    }
+    op.hide();
 }

@@ -422,3 +422,38 @@ TEST_F(ProfileListEdit, AProfileNamedWithATabNeverBecomesActiveByADeleteOrAtStar
         Form1::unload();
     }
 }
+
+// A file whose only profile is named with a tab: there is no other profile to start with, so the
+// program starts with this one and its settings, and says at once that nothing changed in it will
+// last and how to keep it; the file stays as it was. A new profile made then takes over the
+// settings and keeps what is changed in it.
+TEST_F(ProfileListEdit, AnOnlyProfileNamedWithATabStartsWithAWordAndANewOneKeepsItsSettings)
+{
+    dir.write("roamkit.ini", "[Main]\r\nLang3= 0\r\nPr_act=Rad\tTour\r\nPr_0=Rad\tTour\r\n"
+                             "[Rad\tTour]\r\nFlags= 0\r\nTime=+2\r\nPort= 2\r\n");
+    const std::string before = ini();
+    Form1* f = nullptr;
+    {
+        test::Scripted s;
+        expect_about(s);
+        s.box(core::lang_text(9477, "Rad\tTour"), vbOK, true);
+        f = &start(s);
+        ASSERT_EQ(s.styles.size(), 1u);
+        EXPECT_EQ(s.styles[0] & 0x70, platform::vbExclamation);
+    }
+    EXPECT_EQ(core::profil_akt, "Rad\tTour");
+    EXPECT_EQ(core::gar_port, 2);
+    EXPECT_EQ(ini(), before);
+    {
+        test::Scripted s;
+        s.input("", "Rad Tour");
+        f->prof_neu->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(core::profil_akt, "Rad Tour");
+    EXPECT_EQ(ini_value("Main", "Pr_act"), "Rad Tour");
+    EXPECT_EQ(ini_value("Rad Tour", "Port"), "2");
+    f->back_b->trigger();
+    EXPECT_EQ(ini_value("Rad Tour", "Flags"), "120");
+    Form1::unload();
+}

@@ -818,16 +818,40 @@ TEST_F(TextFmt, Pcx5WrittenAsLaidOutAndReadBack)
     EXPECT_EQ(lw.posform_i, 0);   // the user's format put back
 }
 
-TEST_F(TextFmt, Pcx5CancelledVersionQuestionWritesNothing)
+// The waypoint writer's version question: Cancel writes nothing and the job says the save was
+// cancelled; an emptied field with OK is asked again (the file names a version), and the version
+// then given is written and kept for the next time.
+TEST_F(TextFmt, Pcx5VersionQuestionCancelledWritesNothingAndEmptiedIsAskedAgain)
 {
     add_wp("WPT1");
     core::selfil_name = path("p.wpt");
     core::wp_fmt = "PCX5";
-    test::Scripted s;
-    expect_job(s);
-    s.input("PCX5", "");
-    EXPECT_EQ(run_job("W_CW"), "");
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.input_cancel("PCX5");
+        run_job("W_CW");
+        EXPECT_TRUE(s.done());
+    }
     EXPECT_FALSE(std::filesystem::exists(path("p.wpt")));
+    EXPECT_EQ(core::job_window().report_text(), core::lang_text(2500));
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.input("PCX5", "").input_cancel("PCX5");
+        run_job("W_CW");
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("p.wpt")));
+    {
+        test::Scripted s;
+        expect_job(s);
+        s.input("PCX5", "").input("PCX5", "").input("PCX5", "2.09");
+        run_job("W_CW");
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(dir().read("p.wpt").substr(0, 70), "H  SOFTWARE NAME & VERSION\r\nI  PCX5 2.09  Created by Roamkit  203 \r\n\r\n");
+    EXPECT_EQ(core::ini_get(core::profil_akt, "pcx5"), "2.09");
 }
 
 TEST_F(TextFmt, Pcx5ReaderRules)

@@ -132,7 +132,7 @@ TEST_F(LinkFaults, WaypointDownloads)
          core::lang_text(9110, 2, 2), core::lang_text(2690)},
         {"more announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(1); }, 3,
          core::lang_text(9110, 3, 4), ""},
-        {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 110")},
+        {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, "110")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -217,7 +217,7 @@ TEST_F(LinkFaults, WaypointUploads)
         // the seventh packet is never acknowledged: it does not count as sent, and may have been
         // stored for all the program knows
         {"silent after six", kD108, [](ReceiverSim& s) { s.set_silent_after(6); }, 6, core::lang_text(9100, 6), ""},
-        {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 110")},
+        {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, "110")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -244,7 +244,7 @@ TEST_F(LinkFaults, TrackUploads)
         {"headers counted", kD108, [](ReceiverSim&) {}, 6, core::lang_text(2830, 4), "", 6},
         {"every third packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(3); }, 6, core::lang_text(2830, 4),
          "", 6},
-        {"unknown track types", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, " 302"), -1},
+        {"unknown track types", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, "302"), -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -151,7 +151,7 @@ TEST_F(TrackXfer, EmptyLogAndWrongProtocol)
     EXPECT_EQ(core::track_anz, -1);
 
     sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A302", "D300"});
-    no_boxes.box(core::lang_text(2720, " 302"));
+    no_boxes.box(core::lang_text(2720, "302"));
     rlink::G_T_Lesen();
 }
 
@@ -206,7 +206,8 @@ TEST_F(TrackXfer, UploadBeyondTheReceiverMemoryAsksFirst)
     formats::TrackPoint p;
     formats::track_append(p);
     formats::track_append(p);
-    no_boxes.box(core::lang_text(2850, " 2"), platform::vbCancel);
+    // the count stands between the text's own blanks, one on each side
+    no_boxes.box(core::lang_text(2850, "2") + core::crlf + core::lang_text(2760), platform::vbCancel, true);
     rlink::G_T_schreiben();
     EXPECT_TRUE(sim->uploads().empty());
 }

@@ -197,7 +197,7 @@ TEST_F(UnitKinds, NothingButTheIdentificationGoesToAUnitWithoutTheJobsProtocol)
                 test::Scripted ui;
                 if (j.column != 1) ui.modal("op", app::Op::run_shown);   // a job of the job window
                 if (!k.usable) ui.box(core::lang_text(1550, " 130"));
-                else ui.box(core::lang_text(2720, " 0"));
+                else ui.box(core::lang_text(2720, "0"));
                 j.run();
             }
             EXPECT_TRUE(only_identification());

@@ -201,7 +201,7 @@ TEST_F(XferTest, AnUnknownWaypointProtocolDecodesNothing)
     sim->set_proximity({});
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
-    ui.box(core::lang_text(2720, " 101"), platform::vbOK, true);
+    ui.box(core::lang_text(2720, "101"), platform::vbOK, true);
     run("W_L", ui);
     EXPECT_EQ(core::wayp_anz, -1);
 }
@@ -241,7 +241,7 @@ TEST_F(XferTest, SendsWaypointsAndReportsTheReceiversCount)
     choose(true, false, false, false);
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
-    ui.box(core::lang_text(2950, " 3") + core::crlf + core::lang_text(2760), platform::vbOK, true);
+    ui.box(core::lang_text(2950, "3") + core::crlf + core::lang_text(2760), platform::vbOK, true);
     run("W_S", ui);
     auto sent = uploads_of(35);
     ASSERT_EQ(sent.size(), 3u);
@@ -416,7 +416,7 @@ TEST_F(XferTest, ARouteLongerThanTheReceiverTakesIsAskedAboutAndNeverCut)
     core::rou_anz = 0;
     core::max_wp_rou = 3;
     choose(false, false, true, false);
-    const std::string question = core::lang_text(2750, " 5") + core::crlf + core::lang_text(2760);
+    const std::string question = core::lang_text(2750, "5") + core::crlf + core::lang_text(2760);
     {
         test::Scripted ui;
         ui.modal("op", app::Op::run_shown);

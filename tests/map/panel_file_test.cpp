@@ -66,6 +66,13 @@ protected:
         // second one with an altitude (a replacing read empties the track at its first point).
         for (const char* code : {"T_O", "T_L", "T_S"})
             app::job_register(code, [this, code](const std::string&) {
+                // the transfer's first point comes at once: a replacing receive has emptied the
+                // track when the count is taken
+                if (std::string(code) == "T_L" && formats::track_replace_pending) {
+                    auto replace = std::move(formats::track_replace_pending);
+                    formats::track_replace_pending = nullptr;
+                    replace();
+                }
                 jobs.push_back(std::string(code) + " " + std::to_string(core::track_anz));
                 if (std::string(code) == "T_S") return;
                 if (std::string(code) == "T_O") {

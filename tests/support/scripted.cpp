@@ -57,6 +57,14 @@ Scripted& Scripted::input_typed(const std::string& prompt_part, const std::strin
     return *this;
 }
 
+Scripted& Scripted::input_cancel(const std::string& prompt_part)
+{
+    Step s{Step::Input, prompt_part};
+    s.cancel = true;
+    queue_.push_back(s);
+    return *this;
+}
+
 Scripted& Scripted::modal(const std::string& name, std::function<int(QWidget*)> act)
 {
     Step s{Step::Modal, name};
@@ -118,6 +126,7 @@ platform::InputAnswer Scripted::inputbox_typed(const std::string& prompt, const 
     Step s = next(Step::Input, prompt);
     if (prompt.find(s.text) == std::string::npos)
         ADD_FAILURE() << "input box \"" << prompt << "\" does not match \"" << s.text << "\"";
+    if (s.cancel) return {{}, true, true};
     if (s.typed) return platform::input_answer(QString::fromStdString(s.input_answer));
     return {s.input_answer, true};
 }

@@ -36,6 +36,8 @@ public:
     // An input box answered with a text typed as the user types it (UTF-8, any characters): the
     // answer is what the desktop's input box gives for it (platform::input_answer).
     Scripted& input_typed(const std::string& prompt_part, const std::string& typed_utf8);
+    // An input box left with Cancel (an empty text, told apart from an emptied field and OK).
+    Scripted& input_cancel(const std::string& prompt_part);
     // A modal window whose object name or class name is `name`: `act` runs with the window and
     // returns the modal result.
     Scripted& modal(const std::string& name, std::function<int(QWidget*)> act);
@@ -67,6 +69,7 @@ private:
         int answer = 0;
         std::string input_answer;
         bool typed = false;   // input_answer is UTF-8 as typed
+        bool cancel = false;  // the input box is cancelled
         std::function<int(QWidget*)> act;
         std::function<platform::FileAnswer(const platform::FileRequest&)> file_act;
     };

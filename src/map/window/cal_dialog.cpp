@@ -115,10 +115,9 @@ void cal_drop()
 bool karte_oeffnen_Click()
 {
     try {
-        if (karte_dir.empty()) {
-            karte_dir = core::recent_entry(core::ini_get("Main", "Last_K0")).path;
-        }
-        core::selfil_name = karte_dir;
+        // The last map of the settings is only proposed: the current map stays as it is until
+        // the user chooses one, so that a cancelled chooser leaves the next drawing as it was.
+        core::selfil_name = karte_dir.empty() ? core::recent_entry(core::ini_get("Main", "Last_K0")).path : karte_dir;
         if (core::hooks.selfil_show) core::hooks.selfil_show(6360, "K_O");
         else core::selfil_name.clear();
         if (core::selfil_name.empty()) return false;
@@ -151,15 +150,23 @@ void karte_kalibrieren_Click()
     zeich_st& P = zeich_st::instance();
     CalFrame* f = CalFrame::get();
     if (!f) return;
-    panel_option_set([] { core::map_opts.zeigen_diag = 0; });
+    int diag_was = 0;
+    panel_option_set([&diag_was] {
+        diag_was = core::map_opts.zeigen_diag;
+        core::map_opts.zeigen_diag = 0;
+    });
     // The "best map" box is no part of the panel's read and write: cleared on the box itself, so
     // that its handler runs and the stored option follows it.
+    const int best_was = check_value(P.zeigen_k_best);
     check_set(P.zeigen_k_best, 0);
     core::map_opts.zeigen_k_best = 0;
     f->fest->setChecked(false);
     karte_oeffnen_Click();
-    // Without any picture there is nothing to calibrate.
+    // Without any picture there is nothing to calibrate: the panel's options stay as they were.
     if (cal_file.empty() || karte_dir.empty()) {
+        panel_option_set([diag_was] { core::map_opts.zeigen_diag = diag_was; });
+        check_set(P.zeigen_k_best, best_was);
+        core::map_opts.zeigen_k_best = best_was;
         platform::beep();
         return;
     }

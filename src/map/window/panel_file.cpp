@@ -117,19 +117,24 @@ void Track_Garmin_lesen_Click()
     if (a == platform::vbCancel) return;
     if (a == platform::vbNo) {
         if (!core::track_save_before_replace()) return;
-        core::track_resize(-1);
-        core::track_replaced();
-        if (zeich_st* p = panel_loaded()) {
-            p->track_titel->clear();
-            p->track_titel->show();
-            p->punkt_index->setValue(0);
-        }
-        filnam_show(core::lang_text(3730));
-        core::track_file.clear();
-        if (edit_mode) schliess_pu_Click();
+        // the track is replaced when its first point is received: a download that brings none
+        // leaves the old track, its file name and its changed mark
+        formats::track_replace_pending = [] {
+            core::track_resize(-1);
+            core::track_replaced();
+            if (zeich_st* p = panel_loaded()) {
+                p->track_titel->clear();
+                p->track_titel->show();
+                p->punkt_index->setValue(0);
+            }
+            filnam_show(core::lang_text(3730));
+            core::track_file.clear();
+            if (edit_mode) schliess_pu_Click();
+        };
     }
     rlink::pos_stop = true;
     app::job_run("T_L");
+    formats::track_replace_pending = nullptr;
     app::clock_message();
     alt_options_set();
 }

@@ -103,7 +103,7 @@ void zeich_st::build_edit_track()
     for (int i = 1; i <= 6; ++i) {
         Farbe[size_t(i)] = tagged<QRadioButton>(Farbe_box, "Farbe", nullptr);
         Farbe[size_t(i)]->setAutoFillBackground(true);
-        platform::set_back_color(Farbe[size_t(i)], farbe_col[i]);
+        platform::set_back_color_fixed(Farbe[size_t(i)], farbe_col[i]);
         fb->addWidget(Farbe[size_t(i)]);
         connect(Farbe[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) Farbe_Click(i);

@@ -81,16 +81,7 @@ void back_plain(QWidget* w)
             return;
         }
     if (!w->property("BackColor").isValid()) return;
-    w->setProperty("BackColor", QVariant());
-    w->setAutoFillBackground(false);
-    // The palette of what it stands on, but a greyed caption as dark as on a colour of its own:
-    // the style's light grey of disabled text nearly vanishes on the panel.
-    QPalette p;
-    const QColor back = w->parentWidget() ? w->parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
-    const QColor grey = back.lightness() >= 128 ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, grey);
-    w->setPalette(p);
+    platform::back_color_plain(w);
 }
 
 QCheckBox* box(QWidget* parent, QLayout* l, const char* name, const char* tag, int state = 0)
@@ -894,7 +885,7 @@ void panel_options_install()
         zeich_st& p = zeich_st::instance();
         if (k < 0 || k >= int(p.route_farbe.size())) return;
         p.route_farbe[size_t(k)]->setAutoFillBackground(true);
-        platform::set_back_color(p.route_farbe[size_t(k)], bgr);
+        platform::set_back_color_fixed(p.route_farbe[size_t(k)], bgr);
     };
     // The limit fields: the colouring of the track by speed or altitude.
     mark_hooks.col_mode = [] {
