@@ -642,9 +642,8 @@ bool jpeg_arithmetic_whole(const QByteArray& s, bool restarts)
 // stretch, and passes on only its first warning), so a picture is drawn only when it is shown
 // whole:
 // - A Huffman-coded frame is walked code by code (`jpeg_entropy_judge`): every restart interval
-//   exactly its MCUs, padded, ended by the restart marker of its number, the scans exactly those
-//   the frame needs. Bytes after an interval's padding are stray: they are taken out where they
-//   stand, and the rest must then decode without any warning of the data.
+//   exactly its MCUs, padded with nothing after it, ended by the restart marker of its number, the
+//   scans exactly those the frame needs. Then it must decode without any warning of the data.
 // - An arithmetic-coded frame, or one the walk does not know, must decode without any such
 //   warning as it is. An arithmetic decoder also takes zeros for coded data missing at a marker
 //   without a word: see below.
