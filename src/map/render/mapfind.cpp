@@ -579,10 +579,12 @@ bool arithmetic_frame(int frame) { return frame >= 0xC9 && frame <= 0xCF && fram
 
 // Whether the scans give every component of the frame its picture: in a sequential frame each
 // component in some scan, in a progressive one every coefficient of each component in some scan
-// (a script may leave the lowest bits of some unrefined). A file cut between two scans fails this,
-// with or without an end marker after the cut; its decoding says nothing of the scans that are
-// missing (a progressive picture without its later scans decodes blurred, a sequential one
-// without a component's scan grey or in the wrong colours).
+// (a script may leave the lowest bits of some unrefined), and in a file that lacks its end marker
+// (it was cut somewhere) at its last approximation (low bit position 0). A file cut between two
+// scans fails this, with or without an end marker after the cut, unless its scans so far gave
+// every coefficient; its decoding says nothing of the scans that are missing (a progressive
+// picture without its later scans decodes blurred, a sequential one without a component's scan
+// grey or in the wrong colours).
 bool jpeg_scans_cover(const std::vector<QByteArray>& bytes, const JpegParts& jp)
 {
     const int frame = jpeg_frame_marker(bytes);
@@ -594,12 +596,12 @@ bool jpeg_scans_cover(const std::vector<QByteArray>& bytes, const JpegParts& jp)
         if (!jp.parts[i].scan && u(1) == frame && done.empty()) {
             for (int c = 0; c < u(9); ++c) done[u(10 + 3 * c)];
         } else if (jp.parts[i].scan) {
-            const int ns = u(4), ss = u(5 + 2 * ns), se = std::min(u(6 + 2 * ns), 63);
+            const int ns = u(4), ss = u(5 + 2 * ns), se = std::min(u(6 + 2 * ns), 63), al = u(7 + 2 * ns) & 15;
             for (int c = 0; c < ns; ++c) {
                 const auto it = done.find(u(5 + 2 * c));
                 if (it == done.end()) continue;
                 if (!progressive) it->second.set();
-                else
+                else if (jp.ended || al == 0)
                     for (int k = ss; k <= se; ++k) it->second.set(size_t(k));
             }
         }
