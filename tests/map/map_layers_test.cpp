@@ -779,18 +779,20 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 
 // The current map's picture with a restart marker after every block (tests/fixtures/map/
 // restart1b.jpg, its README gives the commands; the green band over blue #0000C0) and one stray
-// byte put before each of its first 40 restart markers, before every one of its 168 restart
-// markers, or before three of them; cut 10 bytes after the 40th restart marker and closed by an
-// end marker; cut just before its 27th restart marker with a stray byte before each of the
+// byte put before each of its first 40 restart markers: the decoder's first warning is of bytes
+// left over, and so are the next many. Whole, it is drawn (its pixels are those of the file
+// without the stray bytes, as djpeg decodes both), and so it is with a stray byte before every
+// one of its 168 restart markers, or before three of them (djpeg's pixels again those of the
+// file; it warns of 2 bytes before the 78th and 1 before the 99th marker). It is not drawn, and
+// the status line names it, when cut 10 bytes after the 40th restart marker and closed by an end
+// marker; when cut just before its 27th restart marker with a stray byte before each of the
 // first 27 (the decoder tells all 27 bytes before the end marker); with the first byte after its
 // 100th restart marker taken out; or with that marker taken out with the coded data after it
 // (`djpeg -v -v -v`, which tells every warning, says "premature end of data segment" of the
-// third and "found marker 0xd4 instead of RST3" of the fourth, after the stray bytes). None is
-// drawn, and the status line names it: the cut ones lose pixels, and bytes after an interval's
-// coded data have the very form that a doubled run of its data leaves (djpeg decodes the
-// copies with stray bytes alone to the base's pixels, and a copy with a doubled run warns alike
-// and decodes to others), so such a picture cannot be shown whole. Judged by the painted pixels
-// below the cut.
+// third and "found marker 0xd4 instead of RST3" of the fourth, after the stray bytes). Judged by
+// the painted pixels below the cut. The decoder tells the bytes left over summed at a later
+// marker, not where they lie: each is taken where it stands, so the cut picture is not drawn grey
+// with no word, and no bytes are taken off at the wrong place, which would refuse the whole one.
 TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
 {
     const std::string jpg = fixture_bytes("restart1b.jpg");
@@ -810,12 +812,12 @@ TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
     holed.erase(rst[99] + 2, 1);
     gone.erase(rst[99], rst[100] - rst[99]);
     expect_jpegs_drawn({
-        {"a stray byte before each of 40 restart markers", stray, false},
+        {"a stray byte before each of 40 restart markers", stray, true},
         {"the same cut after the 40th restart marker, then an end marker", cut, false},
         {"a stray byte before each of 27 restart markers, cut before the 27th, then an end marker",
          stray_bytes(jpg, rst, 27).substr(0, rst[26] + 27) + "\xFF\xD9", false},
-        {"a stray byte before every restart marker", stray_bytes(jpg, rst, 168), false},
-        {"a stray byte before the 9th, the 78th and the 99th restart marker", three, false},
+        {"a stray byte before every restart marker", stray_bytes(jpg, rst, 168), true},
+        {"a stray byte before the 9th, the 78th and the 99th restart marker", three, true},
         {"40 stray bytes, the first byte after the 100th restart marker taken out", stray_bytes(holed, rst, 40), false},
         {"40 stray bytes, the 100th restart marker and its data taken out", stray_bytes(gone, rst, 40), false},
     });

@@ -637,11 +637,7 @@ TEST_F(MapProbe, TheExitStatusTellsADrawingMadeApartFromABoxShown)
 // LZW code size (the byte after the picture's descriptor and colour table, walked by the GIF
 // description) set to 0 or 12, with its picture's width (descriptor bytes 5-6) set to 0, and a
 // file b.gif holding the JPEG's bytes. The judge of a JPEG is ImageMagick's pixel compare with
-// the clean picture (`compare -quiet -metric AE`, 0 pixels differ for a whole one). The copies
-// with bytes put into their coded data (before the end marker or a restart marker) lose no
-// pixels, yet are refused too: a run of coded data doubled leaves bytes of just that form, and
-// its pixels are lost (tests/map/picture_damage_test.cpp). The 5 bytes before the progressive
-// JPEG's second scan stand between segments (after a table segment): they are passed over.
+// the clean picture (`compare -quiet -metric AE`, 0 pixels differ for a whole one).
 // Before: the JPEG with the bytes before its end marker was refused, the cut one with the JFIF
 // version 3 was drawn (half grey) with no box, so was the cut one with the zeroed scan bytes,
 // as was the progressive one missing a scan, and the GIFs were drawn black or wrong with no box.
@@ -752,10 +748,9 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         std::string name, bytes;
         bool whole;
         const char* clean = "src-p.jpg";   // a JPEG's clean picture
-        bool lossless = false;             // not drawn, yet its pixels are those of the clean picture
     } cases[] = {
         {"the JPEG as written", "b.jpg", jpg, true},
-        {"the JPEG with 3 bytes before its end marker", "b.jpg", extra, false, "src-p.jpg", true},
+        {"the JPEG with 3 bytes before its end marker", "b.jpg", extra, true},
         {"the JPEG with JFIF version 3", "b.jpg", v3, true},
         {"the JPEG cut in its scan, then an end marker", "b.jpg", cut(jpg), false},
         {"the JPEG with JFIF version 3 cut in its scan, then an end marker", "b.jpg", cut(v3), false},
@@ -771,7 +766,7 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
          "src-i.jpg"},
         {"the JPEG with restart markers", "b.jpg", rst, true, "src-r.jpg"},
         {"the JPEG with restart markers without its end marker", "b.jpg", no_end(rst), true, "src-r.jpg"},
-        {"the JPEG with 3 bytes before its first restart marker", "b.jpg", rst_extra, false, "src-r.jpg", true},
+        {"the JPEG with 3 bytes before its first restart marker", "b.jpg", rst_extra, true, "src-r.jpg"},
         {"the same cut in its scan, then an end marker", "b.jpg", cut(rst_extra), false, "src-r.jpg"},
         {"the same cut in its scan, without an end marker", "b.jpg", no_end(cut(rst_extra)), false, "src-r.jpg"},
         {"the JPEG with restart markers cut in its scan, then an end marker", "b.jpg", cut(rst), false, "src-r.jpg"},
@@ -789,7 +784,7 @@ TEST_F(MapProbe, APictureIsRefusedOnlyForLostPixels)
         if (c.name == "b.jpg") {   // ImageMagick's judgement: the pixels differing from the clean picture
             const ShellRun differ = sh("compare -quiet -metric AE '" + out(c.clean) + "' '" + out(c.name) +
                                        "' null: 2>&1 >/dev/null");
-            EXPECT_EQ(differ.out == "0", c.whole || c.lossless) << differ.out;
+            EXPECT_EQ(differ.out == "0", c.whole) << differ.out;
         }
         fs::remove(out("x.png"));
         const ShellRun r = sh("env -u ROAMKIT_HOME QT_QPA_PLATFORM=offscreen " + probe_exe.string() + " --map " +

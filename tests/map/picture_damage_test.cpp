@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sys/wait.h>
 
 using namespace maptest;
@@ -30,13 +31,15 @@ std::string fixture(const std::string& name)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// ImageMagick's decoding of a JPEG file (under the C locale): its pixels as 8-bit RGB rows, and
-// whether it warned of the data (a warning names "Corrupt JPEG data" or a premature end). A CMYK
+// ImageMagick's decoding of a JPEG file (under the C locale): its pixels as 8-bit RGB rows,
+// whether it warned of the data (a warning names "Corrupt JPEG data" or a premature end), and
+// whether every such warning is one of bytes left over before a marker. A CMYK
 // picture is taken as its ink values C, M, Y, K and shown as a reader shows Adobe's CMYK JPEGs
 // (stored inverted): each of R, G, B is (255 - ink) * (255 - K) / 255, the division truncated.
 struct Decoded {
     std::string rgb;
     bool warned = false;
+    bool only_extraneous = false;
 };
 Decoded magick(const fs::path& jpg, bool cmyk = false)
 {
@@ -59,6 +62,14 @@ Decoded magick(const fs::path& jpg, bool cmyk = false)
     std::ifstream err(jpg.string() + ".err");
     const std::string e((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     d.warned = e.find("Corrupt JPEG data") != std::string::npos || e.find("remature end") != std::string::npos;
+    d.only_extraneous = d.warned;
+    for (size_t at = 0, eol; at < e.size(); at = eol + 1) {
+        eol = std::min(e.find('\n', at), e.size());
+        const std::string line = e.substr(at, eol - at);
+        if ((line.find("Corrupt JPEG data") != std::string::npos || line.find("remature end") != std::string::npos) &&
+            line.find("extraneous bytes before marker") == std::string::npos)
+            d.only_extraneous = false;
+    }
     return d;
 }
 
@@ -119,15 +130,21 @@ protected:
     // Holds a damaged copy to its base: drawn as ImageMagick draws the base, or refused. Where
     // ImageMagick decodes the copy itself without a warning to other pixels, the damage is one
     // that no decoder can see (a changed coefficient whose codes stay whole): drawn as it draws the
-    // copy then, or refused.
-    void hold(const std::string& what, const std::string& bytes, const std::string& base_rgb)
+    // copy then, or refused. With `looks_stray`, the damage (a run shorter than 16 bytes doubled,
+    // one byte changed) may also leave an interval that decodes exactly its MCUs, ends in the
+    // one-bits of padding and is followed by whole bytes before its marker: the form of stray
+    // bytes, which the decoder too names as nothing but bytes left over. Drawn then, it must be
+    // drawn as the decoder draws the copy. Returns the verdict.
+    Verdict hold(const std::string& what, const std::string& bytes, const std::string& base_rgb, bool looks_stray = false)
     {
         SCOPED_TRACE(what);
         const Verdict v = load("copy", bytes, base_rgb);
-        if (v != drawn_otherwise) return;
+        if (v != drawn_otherwise) return v;
         const Decoded copy = magick(dir->file("copy" + std::to_string(files_) + ".jpg"), cmyk_);
-        EXPECT_TRUE(!copy.warned && rgb_of(map::pic_slot[0].image) == copy.rgb)
+        const bool seen = !copy.warned || (looks_stray && copy.only_extraneous);
+        EXPECT_TRUE(seen && rgb_of(map::pic_slot[0].image) == copy.rgb)
             << "drawn with pixels other than the base's" << (copy.warned ? ", and the decoder warns" : "");
+        return v;
     }
 };
 
@@ -135,12 +152,14 @@ protected:
 // and of several lengths, one byte changed at several places, and where the base has restart
 // markers, one interval taken out or doubled and one marker renumbered (with a stray byte before
 // it as well, and alone). None of them may be drawn other than its base, unless no decoder can
-// tell. The bases: a restart marker after every MCU (4:2:0), after every third MCU (4:2:2), CMYK
-// without restarts, progressive grey, progressive with restarts, a sequential one with restarts.
+// tell (a short run doubled or a changed byte that leaves the form of stray bytes: drawn then as
+// the decoder draws the copy, see `hold`). The bases: a restart marker after every MCU (4:2:0),
+// after every third MCU (4:2:2), CMYK without restarts, progressive grey, progressive with
+// restarts, a sequential one with restarts, 4:2:0 without restarts.
 TEST_F(PictureDamage, EveryDamagedCopyIsDrawnAsItsBaseOrRefused)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick's convert");
-    for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "restart.jpg"}) {
+    for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "restart.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
         const std::string base = fixture(name);
         ASSERT_FALSE(base.empty());
@@ -158,14 +177,14 @@ TEST_F(PictureDamage, EveryDamagedCopyIsDrawnAsItsBaseOrRefused)
                     const size_t p = from + size_t(double(len) * at);
                     if (p + run > to) continue;
                     hold("doubled " + std::to_string(run) + " bytes at " + std::to_string(p),
-                         base.substr(0, p + run) + base.substr(p), ref.rgb);
+                         base.substr(0, p + run) + base.substr(p), ref.rgb, run < 16);
                 }
             for (const double at : {0.05, 0.3, 0.5, 0.66, 0.95}) {
                 const size_t p = from + size_t(double(len) * at);
                 std::string flipped = base;
                 flipped[p] = char(uint8_t(flipped[p]) ^ 0x5A);
                 if (uint8_t(flipped[p]) == 0xFF) flipped[p] = char(0x7F);
-                hold("byte at " + std::to_string(p) + " changed", flipped, ref.rgb);
+                hold("byte at " + std::to_string(p) + " changed", flipped, ref.rgb, true);
             }
             std::vector<size_t> rst;
             for (size_t i = from; i < to; ++i)
@@ -188,16 +207,46 @@ TEST_F(PictureDamage, EveryDamagedCopyIsDrawnAsItsBaseOrRefused)
     }
 }
 
-// Stray bytes between segments, outside the coded data, are passed over: such a picture is drawn
-// as its base. Within the coded data (after an interval's last block, before a restart marker,
-// the end marker or the next scan) stray bytes have just the form that a doubled run of the
-// data leaves (its true end over, the blocks before it decoded from the wrong bits), so such a
-// picture cannot be shown whole and is refused. A whole progressive picture whose scans leave
-// the lowest bits of some coefficients unrefined (a legal script) is drawn as ImageMagick draws it.
-TEST_F(PictureDamage, StrayBytesBetweenSegmentsAreDrawnThoseInTheCodedDataRefused)
+// A run of 16, 64 or 256 bytes doubled within one interval (here the whole scan of a base without
+// restart markers: CMYK, and 4:2:0) at 99 places: where the interval then decodes its MCUs, ends
+// in padding and leaves bytes over before its marker, as stray bytes would, it is refused; so is
+// a copy whose walk fails. A copy whose codes come out exactly as long as its base's (the decoder
+// silent) is drawn as the decoder draws it, or refused.
+TEST_F(PictureDamage, ARunDoubledWithinAnIntervalIsRefusedUnlessNoDecoderCanTell)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick's convert");
-    for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "partial.jpg"}) {
+    for (const char* name : {"cmyk.jpg", "plain420.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string base = fixture(name);
+        dir->write("base.jpg", base);
+        cmyk_ = std::string(name) == "cmyk.jpg";
+        const Decoded ref = magick(dir->file("base.jpg"), cmyk_);
+        ASSERT_FALSE(ref.warned);
+        ASSERT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
+        const auto scans = scans_of(base);
+        ASSERT_EQ(scans.size(), 1u);
+        const auto [from, to] = scans[0];
+        for (const size_t run : {size_t(16), size_t(64), size_t(256)})
+            for (size_t k = 1; k < 100; ++k) {
+                const size_t p = from + (to - from) * k / 100;
+                if (p + run <= to)
+                    hold("doubled " + std::to_string(run) + " bytes at " + std::to_string(p),
+                         base.substr(0, p + run) + base.substr(p), ref.rgb);
+            }
+    }
+}
+
+// Stray bytes are drawn as the base: between segments (before a table segment, before the scan)
+// and after an interval's coded data, where some writers leave them (before a restart marker,
+// the end marker or the next scan): 1, 2, 3 or 5 bytes of zeros or of other values (never 0xFF,
+// which would start a marker or be coded data) at several places, also before every restart
+// marker at once. A whole progressive picture whose scans leave the lowest bits of some
+// coefficients unrefined (a legal script) is drawn as ImageMagick draws it.
+TEST_F(PictureDamage, StrayBytesAreDrawnAsTheBase)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick's convert");
+    std::mt19937 random(98);
+    for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "partial.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
         const std::string base = fixture(name);
         dir->write("base.jpg", base);
@@ -208,22 +257,29 @@ TEST_F(PictureDamage, StrayBytesBetweenSegmentsAreDrawnThoseInTheCodedDataRefuse
         const size_t dqt = base.find("\xFF\xDB"), sos = base.find("\xFF\xDA");
         EXPECT_EQ(load("copy", base.substr(0, dqt) + "\x01\x02" + base.substr(dqt), ref.rgb), drawn_as_wanted);
         EXPECT_EQ(load("copy", base.substr(0, sos) + std::string(1, '\0') + base.substr(sos), ref.rgb), drawn_as_wanted);
-        const auto scans = scans_of(base);
-        std::vector<std::pair<std::string, std::string>> copies;
-        const size_t end = base.size() - 2;
-        copies.push_back({"stray bytes before the end marker", base.substr(0, end) + std::string("\x00\x12\x34", 3) + base.substr(end)});
-        if (scans.size() > 1) {
-            const size_t at = scans[0].second;
-            copies.push_back({"stray bytes after the first scan", base.substr(0, at) + "\x55" + base.substr(at)});
+        // the places after an interval: before each restart marker, before the marker after each scan
+        std::vector<size_t> places, rst;
+        for (const auto& [from, to] : scans_of(base)) {
+            for (size_t i = from; i < to; ++i)
+                if (is_rst(base, i)) rst.push_back(i);
+            places.push_back(to);
         }
-        for (size_t i = scans[0].first; i < scans[0].second; ++i)
-            if (is_rst(base, i)) {
-                copies.push_back({"a stray byte before the first restart marker", base.substr(0, i) + "\x12" + base.substr(i)});
-                break;
-            }
-        for (const auto& [what, bytes] : copies) {
-            SCOPED_TRACE(what);
-            EXPECT_EQ(load("copy", bytes, ref.rgb), refused);
+        for (size_t k = 0; k < rst.size(); k += std::max<size_t>(1, rst.size() / 5)) places.push_back(rst[k]);
+        if (!rst.empty()) places.push_back(rst.back());
+        for (const size_t at : places)
+            for (const size_t n : {1, 2, 3, 5})
+                for (const bool zeros : {true, false}) {
+                    std::string stray(n, '\0');
+                    if (!zeros)
+                        for (char& c : stray) c = char(std::uniform_int_distribution<int>(0, 254)(random));
+                    SCOPED_TRACE(std::to_string(n) + (zeros ? " zero bytes" : " other bytes") + " before the marker at " +
+                                 std::to_string(at));
+                    EXPECT_EQ(load("copy", base.substr(0, at) + stray + base.substr(at), ref.rgb), drawn_as_wanted);
+                }
+        if (!rst.empty()) {
+            std::string every = base;
+            for (size_t k = rst.size(); k-- > 0;) every.insert(rst[k], "\x00\x12");
+            EXPECT_EQ(load("copy", every, ref.rgb), drawn_as_wanted) << "2 stray bytes before every restart marker";
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -81,20 +82,30 @@ public:
         return -1;
     }
     // At the interval's end: whether the bits left of the last byte read are the one-bits that pad
-    // it and nothing but the marker follows, and where that marker starts.
-    bool padded()
+    // it and the whole bytes after it, up to the marker, hold no 0xFF (a stuffed one is data, not a
+    // stray byte). Those bytes lie at [from, to), `to` being where the marker starts.
+    bool tail(qsizetype& from, qsizetype& to)
     {
         fill();
-        const int part = cnt_ % 8;
-        return cnt_ < 8 && (part == 0 || (buf_ >> (64 - part)) == (uint64_t(1) << part) - 1);
-    }
-    qsizetype marker()
-    {
+        const int part = cnt_ % 8, whole = cnt_ / 8;
+        if (part != 0 && (buf_ >> (64 - part)) != (uint64_t(1) << part) - 1) return false;
+        for (int k = 0; k < whole; ++k)
+            if (uint8_t(buf_ >> (56 - part - 8 * k)) == 0xFF) return false;
+        from = p_ - whole;   // none of the bytes held was stuffed: each took one byte of the data
         while (!at_marker_) {
-            buf_ = 0, cnt_ = 0;
-            fill();
+            if (p_ >= n_) {
+                at_marker_ = true, marker_at_ = n_;
+            } else if (d_[p_] == 0xFF) {
+                qsizetype r = p_ + 1;
+                while (r < n_ && d_[r] == 0xFF) ++r;
+                if (r < n_ && d_[r] == 0x00) return false;
+                at_marker_ = true, marker_at_ = p_;
+            } else {
+                ++p_;
+            }
         }
-        return marker_at_;
+        to = marker_at_;
+        return true;
     }
 
 private:
@@ -134,6 +145,40 @@ private:
     qsizetype marker_at_ = 0;
 };
 
+// Whether the bytes [0, n) hold a run R followed at once by itself (R R), R of 16 bytes or more:
+// what a run of coded data doubled leaves. Each 8-byte window is looked up in a table of the
+// last place of a window of its hash; a window met again at a distance d of 16 or more is
+// widened to the stretch where every byte equals the one d before it, a doubled run when that
+// stretch is d bytes long. Windows met again nearer (flat or periodic data) are none. The table
+// keeps one place per slot (a later window of the same slot takes it): a run of d bytes gives
+// d - 7 windows to find it by.
+bool doubled_run(const uint8_t* b, qsizetype n)
+{
+    constexpr qsizetype min_run = 16, win = 8;
+    if (n < 2 * min_run) return false;
+    int bits = 10;
+    while (bits < 21 && (qsizetype(1) << bits) < n) ++bits;
+    std::vector<qsizetype> last(size_t(1) << bits, -1);
+    uint64_t w = 0;
+    for (qsizetype k = 0; k < win - 1; ++k) w = w << 8 | b[k];
+    qsizetype done_d = 0, done_end = 0;   // the last stretch widened: its distance and its end
+    for (qsizetype j = 0; j + win <= n; ++j) {
+        w = w << 8 | b[j + win - 1];
+        qsizetype& slot = last[size_t((w * 0x9E3779B97F4A7C15ull) >> (64 - bits))];
+        const qsizetype q = slot;
+        slot = j;
+        if (q < 0 || std::memcmp(b + q, b + j, win) != 0) continue;
+        const qsizetype d = j - q;
+        if (d < min_run || (d == done_d && j < done_end)) continue;
+        qsizetype from = j, to = j;
+        while (from > d && b[from - 1] == b[from - 1 - d] && to - from < d) --from;
+        while (to < n && b[to] == b[to - d] && to - from < d) ++to;
+        if (to - from >= d) return true;
+        done_d = d, done_end = to;
+    }
+    return false;
+}
+
 struct Comp {
     int id = 0, h = 1, v = 1;
     int64_t bw = 0, bh = 0;        // the component's size in blocks
@@ -149,7 +194,8 @@ struct Scan {
 };
 
 // The whole restart intervals of the scan whose coded data starts at `p`, decoded: `end` is
-// where its data ends (the marker after it). False when an interval is not whole.
+// where its data ends (the marker after it), `stray` gets the stray bytes after whole intervals.
+// False when an interval is not whole.
 class ScanWalk {
 public:
     ScanWalk(const uint8_t* d, qsizetype n, std::vector<Comp>& comps, const std::array<Huff, 4>& dc,
@@ -158,7 +204,8 @@ public:
     {
     }
 
-    bool walk(const Scan& sc, int64_t mcus_x, int64_t mcus_y, int ri, qsizetype p, qsizetype& end)
+    bool walk(const Scan& sc, int64_t mcus_x, int64_t mcus_y, int ri, qsizetype p, qsizetype& end,
+              std::vector<std::pair<qsizetype, qsizetype>>& stray)
     {
         const int64_t mcus = mcus_x * mcus_y;
         const int64_t per = ri > 0 ? ri : mcus;
@@ -169,12 +216,8 @@ public:
             eobrun_ = 0;
             for (const int64_t last = std::min(mcus, m + per); m < last; ++m)
                 if (!mcu(b, sc, m % mcus_x, m / mcus_x) || b.out) return false;
-            // Nothing may follow the padding but the marker: whole bytes there (before a restart
-            // marker or the scan's end) could be stray bytes, but just so they are when a run of
-            // the interval's own data is doubled (its true end is left over, its MCUs decoded from
-            // the wrong bits), and nothing tells the two apart.
-            if (eobrun_ != 0 || !b.padded()) return false;
-            const qsizetype at = b.marker();
+            qsizetype from = 0, at = 0;
+            if (eobrun_ != 0 || !b.tail(from, at)) return false;
             // the marker: RST (i mod 8) between intervals, none of them after the last
             qsizetype c = at;
             while (c < n_ && d_[c] == 0xFF) ++c;
@@ -182,11 +225,17 @@ public:
             const bool rst = code >= 0xD0 && code <= 0xD7;
             if (i + 1 < intervals) {
                 if (code != 0xD0 + int(i % 8)) return false;
-                p = c + 1;
             } else {
                 if (rst) return false;   // more intervals than the frame needs
                 end = at;
             }
+            // Stray bytes after a whole interval: a run of the interval's own data doubled can
+            // leave the same form (its true end over, its MCUs decoded from the wrong bits)
+            if (from < at) {
+                if (doubled_run(d_ + p, at - p)) return false;
+                stray.emplace_back(from, at);
+            }
+            p = c + 1;
         }
         return true;
     }
@@ -310,8 +359,9 @@ private:
 
 }   // namespace
 
-JpegJudged jpeg_entropy_judge(const QByteArray& s)
+JpegJudged jpeg_entropy_judge(const QByteArray& s, std::vector<std::pair<qsizetype, qsizetype>>* stray)
 {
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
     const auto* d = reinterpret_cast<const uint8_t*>(s.constData());
     const qsizetype n = s.size();
     const auto u = [&](qsizetype i) { return i < n ? int(d[i]) : 0; };
@@ -424,7 +474,7 @@ JpegJudged jpeg_entropy_judge(const QByteArray& s)
             }
             ScanWalk walk(d, n, comps, dc, ac, progressive);
             qsizetype end = n;
-            if (!walk.walk(sc, mx, my, ri, seg_end, end)) return JpegJudged::cut;
+            if (!walk.walk(sc, mx, my, ri, seg_end, end, spans)) return JpegJudged::cut;
             p = end;
         }
     }
@@ -434,6 +484,7 @@ JpegJudged jpeg_entropy_judge(const QByteArray& s)
         if (progressive && std::any_of(c.bits.begin(), c.bits.end(), [](int8_t b) { return b < 0; }))
             return JpegJudged::cut;
     }
+    if (stray) *stray = std::move(spans);
     return JpegJudged::whole;
 }
 

@@ -644,8 +644,10 @@ bool jpeg_arithmetic_whole(const QByteArray& s, bool restarts)
 // stretch, and passes on only its first warning), so a picture is drawn only when it is shown
 // whole:
 // - A Huffman-coded frame is walked code by code (`jpeg_entropy_judge`): every restart interval
-//   exactly its MCUs, padded with nothing after it, ended by the restart marker of its number, the
-//   scans exactly those the frame needs. Then it must decode without any warning of the data.
+//   exactly its MCUs, padded, ended by the restart marker of its number, the scans exactly those
+//   the frame needs; stray bytes after a whole interval only where its data holds no doubled run.
+//   Then, the stray bytes taken out where they stand, it must decode without any warning of the
+//   data (bytes left over that the walk did not take out are damage).
 // - An arithmetic-coded frame, or one the walk does not know, must decode without any such
 //   warning as it is. An arithmetic decoder also takes zeros for coded data missing at a marker
 //   without a word: see below.
@@ -690,7 +692,19 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         return jpeg_arithmetic_whole(s, std::any_of(bytes.begin(), bytes.end(), [](const QByteArray& b) {
                                          return b.size() >= 6 && uint8_t(b[1]) == 0xDD && (b[4] != 0 || b[5] != 0);
                                      }));
-    if (jpeg_entropy_judge(s) == JpegJudged::cut) return false;
+    std::vector<std::pair<qsizetype, qsizetype>> stray;
+    if (jpeg_entropy_judge(s, &stray) == JpegJudged::cut) return false;
+    if (!stray.empty()) {   // the stream without its stray bytes
+        QByteArray kept;
+        kept.reserve(s.size());
+        qsizetype at = 0;
+        for (const auto& [from, to] : stray) {
+            kept.append(s.constData() + at, from - at);
+            at = to;
+        }
+        kept.append(s.constData() + at, s.size() - at);
+        s = std::move(kept);
+    }
     return jpeg_decode(s + end, said) && !jpeg_warning_tells(said);
 }
 
