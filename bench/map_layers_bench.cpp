@@ -161,9 +161,11 @@ struct RestartJpeg {
     ~RestartJpeg() { std::filesystem::remove(path); }
 };
 
-// The check's first look at that JPEG: without stray bytes, its coded data walked code by code,
-// then one decoding at 1/8; with one stray byte, or one before every restart marker, the walk up
-// to the first of them (refused: stray bytes in the coded data cannot be shown harmless).
+// The check's first look at that JPEG: its coded data walked code by code, then one decoding at
+// 1/8. With one stray byte, or one before every restart marker, the first interval is searched
+// for a doubled run: the scan repeats every 256 pixels, so its coded data holds runs repeated at
+// a distance of 16 bytes and more, and the picture is refused there (a run of the data doubled
+// looks just so).
 void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
 {
     const RestartJpeg jpeg(size_t(state.range(0)));
@@ -171,18 +173,19 @@ void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
         state.SkipWithError("jpegtran did not make the JPEG with restart markers");
         return;
     }
-    first_looks(state, jpeg.path, state.range(0) ? "the JPEG with stray bytes was judged whole" : "the JPEG was judged cut",
+    first_looks(state, jpeg.path, state.range(0) ? "the JPEG with repeated runs and stray bytes was judged whole" : "the JPEG was judged cut",
                 state.range(0) == 0);
 }
 BENCHMARK(BM_PictureWholeRestartJpegFirstLook)->Arg(0)->Arg(1)->Arg(374)->Unit(benchmark::kMillisecond);
 
 // An 8000 x 6000 grey scan as a JPEG (quality 90) with a restart marker after every MCU of 8 x 8
 // pixels (`jpegtran -restart 1B`: 750,000 intervals), with a stray byte before its last restart
-// marker when `stray`, in a file of its own for the run. Not made where jpegtran is missing.
+// marker (`stray` 1) or before every one (2), in a file of its own for the run. Not made where
+// jpegtran is missing.
 struct GreyEveryMcuJpeg {
     std::filesystem::path path;
     bool made = false;
-    explicit GreyEveryMcuJpeg(bool stray)
+    explicit GreyEveryMcuJpeg(int stray)
     {
         const std::string stem =
             (std::filesystem::temp_directory_path() / ("map_layers_bench_" + std::to_string(::getpid()))).string();
@@ -194,34 +197,43 @@ struct GreyEveryMcuJpeg {
         if (!made || !stray) return;
         std::ifstream in(path, std::ios::binary);
         std::string j((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        size_t last = std::string::npos;
+        std::string with;   // the file with its stray bytes
+        with.reserve(j.size() + (stray == 2 ? j.size() / 8 : 1));
+        size_t last = std::string::npos, from = 0;
         for (size_t i = j.find("\xFF\xDA"); i + 1 < j.size(); ++i)
-            if (uint8_t(j[i]) == 0xFF && uint8_t(j[i + 1]) >= 0xD0 && uint8_t(j[i + 1]) <= 0xD7) last = i;
+            if (uint8_t(j[i]) == 0xFF && uint8_t(j[i + 1]) >= 0xD0 && uint8_t(j[i + 1]) <= 0xD7) {
+                last = i;
+                if (stray == 2) {
+                    with.append(j, from, i - from).append("\x12");
+                    from = i;
+                }
+            }
         made = last != std::string::npos;
-        if (made) j.insert(last, "\x12");
-        std::ofstream(path, std::ios::binary) << j;
+        if (stray == 1 && made) with.append(j, 0, last).append("\x12"), from = last;
+        with.append(j, from);
+        std::ofstream(path, std::ios::binary) << with;
     }
     ~GreyEveryMcuJpeg() { std::filesystem::remove(path); }
 };
 
-// The check's first look at it: whole (its 750,000 intervals walked, then one decoding at 1/8),
-// and with the stray byte (walked up to it: refused).
+// The check's first look at it: its 750,000 intervals walked, then one decoding at 1/8; with the
+// stray bytes, the intervals with one searched for a doubled run and the stream decoded without
+// them (whole).
 void BM_PictureWholeGreyEveryMcuFirstLook(benchmark::State& state)
 {
-    const GreyEveryMcuJpeg jpeg(state.range(0) != 0);
+    const GreyEveryMcuJpeg jpeg(int(state.range(0)));
     if (!jpeg.made) {
         state.SkipWithError("jpegtran did not make the JPEG");
         return;
     }
-    first_looks(state, jpeg.path, state.range(0) ? "the JPEG with a stray byte was judged whole" : "the JPEG was judged cut",
-                state.range(0) == 0);
+    first_looks(state, jpeg.path, "the JPEG was judged cut");
 }
-BENCHMARK(BM_PictureWholeGreyEveryMcuFirstLook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureWholeGreyEveryMcuFirstLook)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The plain decoding of the whole one, at full size and at an eighth.
 void BM_DecodeGreyEveryMcu(benchmark::State& state)
 {
-    const GreyEveryMcuJpeg jpeg(false);
+    const GreyEveryMcuJpeg jpeg(0);
     if (!jpeg.made) {
         state.SkipWithError("jpegtran did not make the JPEG");
         return;

@@ -156,7 +156,7 @@ bool doubled_run(const uint8_t* b, qsizetype n)
 {
     constexpr qsizetype min_run = 16, win = 8;
     if (n < 2 * min_run) return false;
-    int bits = 10;
+    int bits = 5;
     while (bits < 21 && (qsizetype(1) << bits) < n) ++bits;
     std::vector<qsizetype> last(size_t(1) << bits, -1);
     uint64_t w = 0;
