@@ -4,6 +4,7 @@
 #include "map/render/pictures.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -104,8 +105,8 @@ BENCHMARK(BM_PictureWholeBigJpegAgain)->Unit(benchmark::kMicrosecond);
 
 // The check's first look at `path` at every iteration (the file's time is set anew before each,
 // so no judgement kept from the last one counts), its size in MB beside the time; `cut` is the
-// error when it is judged cut.
-void first_looks(benchmark::State& state, const std::filesystem::path& path, const char* cut)
+// error when it is judged cut (or, with `whole` false, when it is judged whole).
+void first_looks(benchmark::State& state, const std::filesystem::path& path, const char* cut, bool want_whole = true)
 {
     state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
     auto t = std::filesystem::last_write_time(path);
@@ -115,9 +116,21 @@ void first_looks(benchmark::State& state, const std::filesystem::path& path, con
         t += std::chrono::seconds(1);
         std::filesystem::last_write_time(path, t);
         state.ResumeTiming();
-        whole = whole && map::picture_whole(path.string());
+        whole = whole && map::picture_whole(path.string()) == want_whole;
     }
     if (!whole) state.SkipWithError(cut);
+}
+
+// Reads the JPEG at `path` as the map layer does, whole or at an eighth of its size: the plain
+// decoding that the check's cost is measured against.
+void plain_decodes(benchmark::State& state, const std::filesystem::path& path, bool eighth)
+{
+    for (auto _ : state) {
+        QImageReader r(QString::fromStdString(path.string()));
+        r.setAllocationLimit(1024);
+        if (eighth) r.setScaledSize(r.size() / 8);
+        if (r.read().isNull()) state.SkipWithError("the JPEG did not decode");
+    }
 }
 
 // An 8000 x 6000 scan as a JPEG (quality 90, MCUs of 16 x 16 pixels) with a restart marker
@@ -148,9 +161,11 @@ struct RestartJpeg {
     ~RestartJpeg() { std::filesystem::remove(path); }
 };
 
-// The check's first look at that JPEG: without stray bytes, one decoding at 1/8; with one stray
-// byte, or one before every restart marker, the decoder's first warning is of bytes left over
-// before a restart marker, and each restart interval is then decoded on its own as well.
+// The check's first look at that JPEG: its coded data walked code by code, then one decoding at
+// 1/8. With one stray byte, or one before every restart marker, the first interval is searched
+// for a doubled run: the scan repeats every 256 pixels, so its coded data holds runs repeated at
+// a distance of 16 bytes and more, and the picture is refused there (a run of the data doubled
+// looks just so).
 void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
 {
     const RestartJpeg jpeg(size_t(state.range(0)));
@@ -158,9 +173,112 @@ void BM_PictureWholeRestartJpegFirstLook(benchmark::State& state)
         state.SkipWithError("jpegtran did not make the JPEG with restart markers");
         return;
     }
-    first_looks(state, jpeg.path, "the JPEG was judged cut");
+    first_looks(state, jpeg.path, state.range(0) ? "the JPEG with repeated runs and stray bytes was judged whole" : "the JPEG was judged cut",
+                state.range(0) == 0);
 }
 BENCHMARK(BM_PictureWholeRestartJpegFirstLook)->Arg(0)->Arg(1)->Arg(374)->Unit(benchmark::kMillisecond);
+
+// An 8000 x 6000 grey scan as a JPEG (quality 90) with a restart marker after every MCU of 8 x 8
+// pixels (`jpegtran -restart 1B`: 750,000 intervals), with a stray byte before its last restart
+// marker (`stray` 1) or before every one (2), in a file of its own for the run. Not made where
+// jpegtran is missing.
+struct GreyEveryMcuJpeg {
+    std::filesystem::path path;
+    bool made = false;
+    explicit GreyEveryMcuJpeg(int stray)
+    {
+        const std::string stem =
+            (std::filesystem::temp_directory_path() / ("map_layers_bench_" + std::to_string(::getpid()))).string();
+        path = stem + "_grey1b.jpg";
+        const std::string plain = stem + "_greyplain.jpg";
+        scan(8000, 6000).convertToFormat(QImage::Format_Grayscale8).save(QString::fromStdString(plain), "JPG", 90);
+        made = std::system(("jpegtran -restart 1B -outfile '" + path.string() + "' '" + plain + "'").c_str()) == 0;
+        std::filesystem::remove(plain);
+        if (!made || !stray) return;
+        std::ifstream in(path, std::ios::binary);
+        std::string j((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string with;   // the file with its stray bytes
+        with.reserve(j.size() + (stray == 2 ? j.size() / 8 : 1));
+        size_t last = std::string::npos, from = 0;
+        for (size_t i = j.find("\xFF\xDA"); i + 1 < j.size(); ++i)
+            if (uint8_t(j[i]) == 0xFF && uint8_t(j[i + 1]) >= 0xD0 && uint8_t(j[i + 1]) <= 0xD7) {
+                last = i;
+                if (stray == 2) {
+                    with.append(j, from, i - from).append("\x12");
+                    from = i;
+                }
+            }
+        made = last != std::string::npos;
+        if (stray == 1 && made) with.append(j, 0, last).append("\x12"), from = last;
+        with.append(j, from);
+        std::ofstream(path, std::ios::binary) << with;
+    }
+    ~GreyEveryMcuJpeg() { std::filesystem::remove(path); }
+};
+
+// The check's first look at it: its 750,000 intervals walked, then one decoding at 1/8; with the
+// stray bytes, the intervals with one searched for a doubled run and the stream decoded without
+// them (whole).
+void BM_PictureWholeGreyEveryMcuFirstLook(benchmark::State& state)
+{
+    const GreyEveryMcuJpeg jpeg(int(state.range(0)));
+    if (!jpeg.made) {
+        state.SkipWithError("jpegtran did not make the JPEG");
+        return;
+    }
+    first_looks(state, jpeg.path, "the JPEG was judged cut");
+}
+BENCHMARK(BM_PictureWholeGreyEveryMcuFirstLook)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The plain decoding of the whole one, at full size and at an eighth.
+void BM_DecodeGreyEveryMcu(benchmark::State& state)
+{
+    const GreyEveryMcuJpeg jpeg(0);
+    if (!jpeg.made) {
+        state.SkipWithError("jpegtran did not make the JPEG");
+        return;
+    }
+    plain_decodes(state, jpeg.path, state.range(0) != 0);
+}
+BENCHMARK(BM_DecodeGreyEveryMcu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 2000 x 2000 scan as a JPEG (quality 90) with `kb` KiB of quantisation tables before its own
+// (the same 69-byte segment of two tables again and again; legal: each one replaces the last).
+struct QuantTablesJpeg {
+    std::filesystem::path path;
+    explicit QuantTablesJpeg(int kb)
+    {
+        path = std::filesystem::temp_directory_path() /
+               ("map_layers_bench_" + std::to_string(::getpid()) + "_dqt" + std::to_string(kb) + ".jpg");
+        const std::string plain = path.string() + ".plain.jpg";
+        scan(2000, 2000).save(QString::fromStdString(plain), "JPG", 90);
+        std::ifstream in(plain, std::ios::binary);
+        std::string j((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(plain);
+        const size_t dqt = j.find("\xFF\xDB");
+        const size_t len = size_t(uint8_t(j[dqt + 2])) << 8 | uint8_t(j[dqt + 3]);
+        const std::string seg = j.substr(dqt, 2 + len);
+        std::string tables;
+        while (tables.size() < size_t(kb) * 1024) tables += seg;
+        j.insert(dqt, tables);
+        std::ofstream(path, std::ios::binary) << j;
+    }
+    ~QuantTablesJpeg() { std::filesystem::remove(path); }
+};
+
+void BM_PictureWholeQuantTablesFirstLook(benchmark::State& state)
+{
+    const QuantTablesJpeg jpeg(int(state.range(0)));
+    first_looks(state, jpeg.path, "the JPEG was judged cut");
+}
+BENCHMARK(BM_PictureWholeQuantTablesFirstLook)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeQuantTables(benchmark::State& state)
+{
+    const QuantTablesJpeg jpeg(int(state.range(0)));
+    plain_decodes(state, jpeg.path, false);
+}
+BENCHMARK(BM_DecodeQuantTables)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // A GIF of 1500 x 1500 pixels whose picture data comes in sub-blocks of one byte each (each a
 // count of 1 and its byte): the codes are all literal (9 bits, a clear code every 254 codes so

@@ -51,6 +51,10 @@ targets=(
   "track tests/fuzz/track_read_fuzz.cpp src/formats/trackfile.cpp src/geo/possible.cpp"
   "cal tests/fuzz/cal_read_fuzz.cpp src/map/render/calcodec.cpp src/platform/vb.cpp src/geo/possible.cpp"
 )
+# the walk of a JPEG's coded data needs Qt's byte array only
+if pkg-config --exists Qt6Core; then
+  targets+=("jpeg tests/fuzz/jpeg_judge_fuzz.cpp src/map/render/jpeg_entropy.cpp -fPIC $(pkg-config --cflags --libs Qt6Core)")
+fi
 # one target per text format's decoder
 for f in wptext tracktext ozi wpplus pcx5 bna fugawi garlink gardown streetatlas corpscon; do
   targets+=("decode_$f tests/fuzz/text_decode_fuzz.cpp -DFUZZ_FORMAT=$f ${decode_objs[*]}")

@@ -790,9 +790,8 @@ TEST_F(MapPictures, ACurrentMapsPictureCutShortIsNotDrawnAndIsNamed)
 // (`djpeg -v -v -v`, which tells every warning, says "premature end of data segment" of the
 // third and "found marker 0xd4 instead of RST3" of the fourth, after the stray bytes). Judged by
 // the painted pixels below the cut. The decoder tells the bytes left over summed at a later
-// marker, not where they lie: their place is found for each, before the end marker as well, so
-// the cut picture is not drawn grey with no word, and no bytes are taken off at the wrong place,
-// which would refuse the whole picture.
+// marker, not where they lie: each is taken where it stands, so the cut picture is not drawn grey
+// with no word, and no bytes are taken off at the wrong place, which would refuse the whole one.
 TEST_F(MapPictures, ACurrentMapsPictureWithManyStrayBytesIsJudgedByItsPixels)
 {
     const std::string jpg = fixture_bytes("restart1b.jpg");

@@ -7,6 +7,7 @@
 #include "geo/vbmath.h"
 #include "map/render/calfile.h"
 #include "map/render/calfit.h"
+#include "map/render/jpeg_entropy.h"
 #include "map/render/mapstate.h"
 #include "platform/cp1252.h"
 #include "platform/vb.h"
@@ -576,12 +577,14 @@ int jpeg_frame_marker(const std::vector<QByteArray>& bytes)
 // Whether a frame marker is one of arithmetic-coded data (C9 to CB, CD to CF).
 bool arithmetic_frame(int frame) { return frame >= 0xC9 && frame <= 0xCF && frame != 0xCC; }
 
-// Whether the scans give every component of the frame its whole picture: in a sequential frame
-// each component in some scan, in a progressive one every coefficient of each component in a
-// scan of the last approximation (its low bit position 0). A file cut between two scans fails
-// this, with or without an end marker after the cut; its decoding says nothing of the scans that
-// are missing (a progressive picture without its later scans decodes blurred, a sequential one
-// without a component's scan grey or in the wrong colours).
+// Whether the scans give every component of the frame its picture: in a sequential frame each
+// component in some scan, in a progressive one every coefficient of each component in some scan
+// (a script may leave the lowest bits of some unrefined), and in a file that lacks its end marker
+// (it was cut somewhere) at its last approximation (low bit position 0). A file cut between two
+// scans fails this, with or without an end marker after the cut, unless its scans so far gave
+// every coefficient; its decoding says nothing of the scans that are missing (a progressive
+// picture without its later scans decodes blurred, a sequential one without a component's scan
+// grey or in the wrong colours).
 bool jpeg_scans_cover(const std::vector<QByteArray>& bytes, const JpegParts& jp)
 {
     const int frame = jpeg_frame_marker(bytes);
@@ -598,7 +601,7 @@ bool jpeg_scans_cover(const std::vector<QByteArray>& bytes, const JpegParts& jp)
                 const auto it = done.find(u(5 + 2 * c));
                 if (it == done.end()) continue;
                 if (!progressive) it->second.set();
-                else if (al == 0)
+                else if (jp.ended || al == 0)
                     for (int k = ss; k <= se; ++k) it->second.set(size_t(k));
             }
         }
@@ -606,139 +609,51 @@ bool jpeg_scans_cover(const std::vector<QByteArray>& bytes, const JpegParts& jp)
     return std::all_of(done.begin(), done.end(), [](const auto& d) { return d.second.all(); });
 }
 
-// A marker in a JPEG stream: where it starts (its first 0xFF, before any fill bytes), its code,
-// and how many bytes of coded data lie just before it (after the scan's header or the restart
-// marker before it; 0 when it follows no coded data).
-struct JpegMark {
-    qsizetype at, room;
-    int code;
-};
-
-// The markers of a stream made of a start marker and the parts of a JPEG.
-std::vector<JpegMark> jpeg_marks(const QByteArray& s)
+// Whether a decoder's warning says anything of the data: pixels lost (coded data cut short,
+// codes that are no codes, a marker out of its place, a progressive scan out of its order) or
+// bytes that have no place (left over before a marker). Other warnings (of application segments
+// and comments, which the decoder is not given here) say nothing of the pixels.
+bool jpeg_warning_tells(const QString& msg)
 {
-    std::vector<JpegMark> marks;
-    const auto u = [&](qsizetype i) { return i < s.size() ? int(uint8_t(s[i])) : -1; };
-    qsizetype p = 2, data = -1;   // data: where the coded data before p starts; -1 when there is none
-    while (u(p) == 0xFF) {
-        qsizetype q = p;
-        while (u(q) == 0xFF) ++q;
-        const int code = u(q++);
-        if (code < 0) break;
-        marks.push_back({p, data < 0 ? 0 : p - data, code});
-        if (code >= 0xD0 && code <= 0xD7) {
-            data = q;
-        } else {
-            if (u(q + 1) < 0) break;
-            q += u(q) << 8 | u(q + 1);
-            data = code == 0xDA ? q : -1;
-        }
-        p = q;
-        // after coded data, the next marker that is no stuffed zero
-        while (data >= 0) {
-            p = s.indexOf('\xFF', p);
-            if (p < 0) return marks;
-            qsizetype r = p;
-            while (u(r) == 0xFF) ++r;
-            if (u(r) != 0x00) break;
-            p = r + 1;
-        }
-    }
-    return marks;
+    return msg.contains(QLatin1String("Corrupt JPEG data"), Qt::CaseInsensitive) ||
+           msg.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+           msg.contains(QLatin1String("extraneous bytes"), Qt::CaseInsensitive) ||
+           msg.contains(QLatin1String("Inconsistent progression sequence"), Qt::CaseInsensitive);
 }
 
-// A sequential Huffman-coded frame whose one scan holds all its components, coded in restart
-// intervals, judged interval by interval. The decoder tells bytes left over before restart
-// markers not where they lie but summed at some later marker (its entropy decoder takes them into
-// its bit buffer and counts them at a restart), and a stream cut at a restart marker warns of the
-// marker found instead, so their place cannot be found; and as it passes on only its first
-// warning, lost pixels after them would go untold. A restart resets the decoder (the DC
-// predictions), so each interval's coded data decodes alone as a JPEG of its own: the stream's
-// segments before the scan with a frame of the same components and sampling sized to the
-// interval's MCUs in one row, the scan header, the interval's data and an end marker, before
-// which bytes left over are harmless. The scan must hold the restart markers of every interval
-// its frame needs. 1 whole, 0 cut, -1 for another kind of stream or an interval wider than a
-// frame can be (judged as before).
-int jpeg_intervals_whole(const QByteArray& s)
+// An arithmetic-coded JPEG stream (`s`, without its end marker) decoded with zero bytes of its
+// own after the coded data: the decoder takes zeros for data missing at a marker without a word,
+// so a whole stream leaves most of them over (all but those the writer left off its end and the
+// two the decoder reads ahead), and the decoder says so at the end marker, while a stream cut in
+// its last scan takes them for its blocks (no warning, or fewer than 56 bytes left over). With
+// restart intervals, whose markers the end marker may stand in for (told after the zeros), the
+// stream is decoded once more as it is, and must decode without any warning of its data.
+bool jpeg_arithmetic_whole(const QByteArray& s, bool restarts)
 {
-    const auto u = [&](qsizetype i) { return i < s.size() ? int(uint8_t(s[i])) : 0; };
-    const std::vector<JpegMark> marks = jpeg_marks(s);
-    const auto code_at = [&](const JpegMark& m) {   // where a marker's code lies, after its fill bytes
-        qsizetype c = m.at;
-        while (u(c) == 0xFF) ++c;
-        return c;
-    };
-    const auto rst = [](int code) { return code >= 0xD0 && code <= 0xD7; };
-    qsizetype frame = -1, scan = -1;   // where the codes of the frame header and of the scan header lie
-    size_t scan_mark = 0;
-    int ri = 0;   // MCUs per restart interval
-    for (size_t k = 0; k < marks.size(); ++k) {
-        const int code = marks[k].code;
-        const qsizetype c = code_at(marks[k]);
-        if (code == 0xDA) {
-            if (scan >= 0) return -1;   // more than one scan
-            scan = c, scan_mark = k;
-        } else if (scan < 0 && code == 0xDD) {
-            ri = u(c + 3) << 8 | u(c + 4);
-        } else if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
-            if (frame >= 0 || scan >= 0 || !(code == 0xC0 || code == 0xC1)) return -1;
-            frame = c;
-        }
-    }
-    if (frame < 0 || scan < 0 || ri == 0) return -1;
-    const int height = u(frame + 4) << 8 | u(frame + 5), width = u(frame + 6) << 8 | u(frame + 7);
-    const int nf = u(frame + 8);
-    int hmax = 1, vmax = 1;
-    for (int i = 0; i < nf; ++i) {
-        hmax = std::max(hmax, u(frame + 10 + 3 * i) >> 4);
-        vmax = std::max(vmax, u(frame + 10 + 3 * i) & 15);
-    }
-    if ((u(frame + 1) << 8 | u(frame + 2)) < 8 + 3 * nf || u(scan + 3) != nf || width == 0 || height == 0) return -1;
-    // an MCU: one block of a single component, else the blocks of each component's sampling
-    const int mw = nf > 1 ? 8 * hmax : 8, mh = nf > 1 ? 8 * vmax : 8;
-    const int64_t mcus = int64_t((width + mw - 1) / mw) * ((height + mh - 1) / mh);
-    const int64_t intervals = (mcus + ri - 1) / ri;
-    if (int64_t(std::min<int64_t>(ri, mcus)) * mw > 65500) return -1;   // the decoder's largest width
-    // the scan's restart markers
-    size_t markers = 0;
-    while (scan_mark + 1 + markers < marks.size() && rst(marks[scan_mark + 1 + markers].code)) ++markers;
-    if (int64_t(markers) < intervals - 1) return 0;   // a scan cut short
-    const qsizetype scan_end = scan_mark + 1 + markers < marks.size() ? marks[scan_mark + 1 + markers].at : s.size();
-    // the segments before the scan (its frame header sized for each interval) and the scan's header
-    QByteArray one = s.left(scan - 1) + s.mid(scan - 1, 2 + (u(scan + 1) << 8 | u(scan + 2)));
-    one[frame + 4] = char(mh >> 8), one[frame + 5] = char(mh & 0xFF);
-    const qsizetype head = one.size();
-    qsizetype from = scan + 1 + (u(scan + 1) << 8 | u(scan + 2));
+    constexpr int pad = 64;
+    const QByteArray end("\xFF\xD9", 2);
     QString said;
-    for (int64_t i = 0; i < intervals; ++i) {
-        const int n = int(i + 1 < intervals ? ri : mcus - (intervals - 1) * ri);
-        one[frame + 6] = char((n * mw) >> 8), one[frame + 7] = char((n * mw) & 0xFF);
-        const qsizetype to = size_t(i) < markers ? marks[scan_mark + 1 + size_t(i)].at : scan_end;
-        one.truncate(head);
-        one += s.mid(from, to - from);
-        one += QByteArray("\xFF\xD9", 2);
-        if (!jpeg_decode(one, said) || jpeg_warning_of(said).damage) return 0;
-        if (size_t(i) < markers) from = code_at(marks[scan_mark + 1 + size_t(i)]) + 1;
-    }
-    return 1;
+    if (!jpeg_decode(s + QByteArray(pad, '\0') + end, said)) return false;
+    const JpegWarning w = jpeg_warning_of(said);
+    if (w.damage || said.isEmpty() || w.marker != 0xD9 || w.extra < pad - 8) return false;
+    return !restarts || (jpeg_decode(s + end, said) && !jpeg_warning_tells(said));
 }
 
-// A JPEG whose segments and scans reach the end marker may still hold too little coded data
-// for its frame (a copy cut in its scan, then ended by an end marker; a frame header larger than
-// its data): only the decoder sees this, and says so by a warning. As the decoder passes on only
-// its first warning, a harmless one must not come first: the decoder is given the file's own
-// segments and scans without the application segments and comments (an unknown JFIF version, an
-// odd colour transform) and without the bytes between segments. Bytes left over before a marker
-// (after the blocks they follow were decoded: at the end of a scan or before a restart marker)
-// are told when the decoder reaches that marker; before the end marker they are the last thing
-// it reads. Before a restart marker (or the end marker, where the decoder may sum them) of a
-// sequential frame with one scan, each restart interval is judged alone (`jpeg_intervals_whole`).
-// Before any other marker they would hide what follows, so they are found and taken off, and the
-// decoder is asked again: the first marker with bytes before it is the first at which the
-// stream, cut there and ended by an end marker, shows them (in other frames, a place not found
-// leaves the judgement to the reader). A file without its end marker is given one. Every file
-// must hold every scan its frame needs. A picture is refused only for a warning of lost pixels, or when no
-// picture comes out at all.
+// A JPEG whose segments and scans reach the end marker may still hold too little, too much or
+// damaged coded data for its frame. The decoder tells only some of it (it goes on past a bad
+// stretch, and passes on only its first warning), so a picture is drawn only when it is shown
+// whole:
+// - A Huffman-coded frame is walked code by code (`jpeg_entropy_judge`): every restart interval
+//   exactly its MCUs, padded, ended by the restart marker of its number, the scans exactly those
+//   the frame needs; stray bytes after a whole interval only where its data holds no doubled run.
+//   Then, the stray bytes taken out where they stand, it must decode without any warning of the
+//   data (bytes left over that the walk did not take out are damage).
+// - An arithmetic-coded frame, or one the walk does not know, must decode without any such
+//   warning as it is. An arithmetic decoder also takes zeros for coded data missing at a marker
+//   without a word: see below.
+// The decoder is given the file's own segments and scans without the application segments and
+// comments (an unknown JFIF version, an odd colour transform) and without bytes between segments,
+// so that no harmless warning comes first. A file without its end marker is given one.
 bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
 {
     std::ifstream in(fs::path(path), std::ios::binary);
@@ -749,8 +664,8 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
         if (!in.read(b.data(), b.size())) return false;
         bytes.push_back(std::move(b));
     }
-    // the scans must give every component its whole picture, with or without the end marker: a
-    // file cut between two scans and closed by an end marker decodes without a word
+    // the scans must give every component its picture, with or without the end marker: a file
+    // cut between two scans and closed by an end marker decodes without a word
     if (!jpeg_scans_cover(bytes, jp)) return false;
     // A sequential frame's scan headers carry the spectral range and approximation bytes of
     // progressive scans, which its decoder ignores; some writers leave them zero, and the decoder
@@ -768,60 +683,29 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
     }
     QByteArray s("\xFF\xD8", 2);
     for (const QByteArray& b : bytes) s += b;
-    // the first warning of the stream up to `n` bytes, ended by an end marker; false when it gave no picture
     QString said;
-    const auto first = [&](qsizetype n, JpegWarning& w) {
-        const bool read = jpeg_decode(s.left(n) + QByteArray("\xFF\xD9", 2), said);
-        w = jpeg_warning_of(said);
-        return read;
-    };
+    const QByteArray end("\xFF\xD9", 2);
     // An arithmetic decoder that meets a marker before its last block takes zeros for the coded
     // data missing, without a word: a file cut in its last scan (with or without an end marker
-    // after the cut) decodes grey or in false colours in silence. Given zero bytes of its own
-    // after the coded data, a whole stream leaves them over (all but the two the decoder reads
-    // ahead), and the decoder says so at the end marker; a cut one takes them for its blocks.
-    if (arithmetic_frame(frame)) {
-        constexpr int pad = 64;
-        if (!jpeg_decode(s + QByteArray(pad, '\0') + QByteArray("\xFF\xD9", 2), said)) return false;
-        const JpegWarning w = jpeg_warning_of(said);
-        if (w.damage || said.isEmpty() || (w.marker == 0xD9 && w.extra < pad - 8)) return false;
-        // the zeros left over and nothing told before them: without restart intervals (whose
-        // markers the end marker may stand in for, told after the zeros) the decoding below would
-        // say nothing more; it is the slow one of an arithmetic-coded picture, not done twice
-        const bool restarts = std::any_of(bytes.begin(), bytes.end(), [](const QByteArray& b) {
-            return b.size() >= 6 && uint8_t(b[1]) == 0xDD && (b[4] != 0 || b[5] != 0);
-        });
-        if (w.marker == 0xD9 && !restarts) return true;
-    }
-    qsizetype clean = 0;   // no bytes are left over before this place
-    // Each round takes off one place of bytes left over; a file with more of them than this is
-    // judged by what the decoder says before them.
-    for (int round = 0; round < 32; ++round) {
-        JpegWarning w;
-        if (!first(s.size(), w) || w.damage) return false;
-        if (w.extra == 0) return true;
-        // bytes before restart markers may also be told summed at the end marker
-        if (w.marker == 0xD9 || (w.marker >= 0xD0 && w.marker <= 0xD7)) {
-            const int by_interval = jpeg_intervals_whole(s);
-            if (by_interval >= 0) return by_interval == 1;
+    // after the cut) decodes grey or in false colours in silence. See `jpeg_arithmetic_whole`.
+    if (arithmetic_frame(frame))
+        return jpeg_arithmetic_whole(s, std::any_of(bytes.begin(), bytes.end(), [](const QByteArray& b) {
+                                         return b.size() >= 6 && uint8_t(b[1]) == 0xDD && (b[4] != 0 || b[5] != 0);
+                                     }));
+    std::vector<std::pair<qsizetype, qsizetype>> stray;
+    if (jpeg_entropy_judge(s, &stray) == JpegJudged::cut) return false;
+    if (!stray.empty()) {   // the stream without its stray bytes
+        QByteArray kept;
+        kept.reserve(s.size());
+        qsizetype at = 0;
+        for (const auto& [from, to] : stray) {
+            kept.append(s.constData() + at, from - at);
+            at = to;
         }
-        if (w.marker == 0xD9) return true;
-        std::vector<JpegMark> marks;
-        for (const JpegMark& m : jpeg_marks(s))
-            if (m.code == w.marker && m.at >= clean) marks.push_back(m);
-        size_t lo = 0, hi = marks.size();
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            JpegWarning t;
-            first(marks[mid].at, t);
-            if (t.extra > 0) hi = mid;
-            else lo = mid + 1;
-        }
-        if (lo == marks.size() || marks[lo].room < w.extra) return true;   // not found: the reader judges
-        clean = marks[lo].at - w.extra;
-        s.remove(clean, w.extra);
+        kept.append(s.constData() + at, s.size() - at);
+        s = std::move(kept);
     }
-    return true;
+    return jpeg_decode(s + end, said) && !jpeg_warning_tells(said);
 }
 
 // The file's judgement: whole, or cut short.

@@ -51,11 +51,11 @@ void pic_slots_reset();
 // reader shows), with or without the blocks' end and the trailer after them (a first picture of
 // no pixels, or with a code size outside 1 to 11, is unreadable); a JPEG its segments and scans
 // up to its end marker, wherever the file ends after it, every scan its frame needs (with or
-// without the end marker), and then a decoding at a small size without a warning of lost pixels (coded
-// data cut short, codes that are no codes; harmless warnings before such a one, also of bytes
-// left over before a restart marker, do not hide it; arithmetic-coded data must leave zero
-// bytes put after it over, as its decoder takes zeros for data missing without a word). The readers decode a file cut short without a word
-// (the rows missing stay blank or grey), so a picture that fails this did not load. A file the
+// without the end marker); a Huffman-coded one every restart interval of every scan exactly its
+// blocks, in order, with nothing after their padding, then a decoding at a small size without any
+// warning of its data; an arithmetic-coded one must leave zero bytes put after it over, as its
+// decoder takes zeros for data missing without a word. The readers decode a file cut short
+// without a word (the rows missing stay blank or grey), so a picture that fails this did not load. A file the
 // check cannot judge counts as whole (the reader judges it). Judgements are kept for files of
 // unchanged size and time.
 bool picture_whole(const std::string& path);
