@@ -702,19 +702,17 @@ TEST_F(EndBreakBroken, ABrokenUploadNamesWhatTheUnitHolds)
     broken({Routes}, {AckTwiceNextRefused}, {1, 4, 0});
 }
 
-// FAULT: the unit's ACK of the track header (the first record of a track upload) lost or damaged:
-// the job says "Transfer incomplete: 0 of 10 records confirmed." and names nothing to delete, but
-// the unit holds the header (an empty track); the user's retry leaves it there twice.
-TEST_F(EndBreakBroken, DISABLED_ATrackHeaderWhoseAckWasLostIsNamed) { broken({Track}, {AckLost, AckGarbled}, {1}); }
+// The unit's ACK of the track header (the first record of a track upload) lost or damaged: the unit
+// holds the header (an empty track), so the result names one more record than the points
+// confirmed, and the user who deletes it sends the track again once.
+TEST_F(EndBreakBroken, ATrackHeaderWhoseAckWasLostIsNamed) { broken({Track}, {AckLost, AckGarbled}, {1}); }
 
-// FAULT: the unit's ACK of a track point sent twice, and the next point refused by the unit with a
-// NAK (a damaged frame): the job takes the second copy of the ACK for the refused point's, goes on,
-// and tells "10 track points sent" while the unit lacks that point (a false "sent", a silent loss).
-// The proximity waypoints the same way (a point of the proximity part refused): the job tells the
-// whole upload as sent ("now holds 10 waypoints (10 more)") while the unit holds 4 of the 5
-// proximity waypoints. The waypoints' own part is told by the unit's count after ("9 (9 more)"),
-// which is true; it stays here as the control.
-TEST_F(EndBreakBroken, DISABLED_ADoubledAckBeforeARefusedRecordIsNotTakenForItsAck)
+// The unit's ACK of a track point sent twice, and the next point refused by the unit with a NAK (a
+// damaged frame): all track points share one packet id, so the copy looks like the next point's
+// ACK; it is no answer to that point, whose refusal sends it again. The proximity waypoints the
+// same way (a point of the proximity part refused). The waypoints' own part is told by the unit's
+// count after, which is true either way; it stays here as the control.
+TEST_F(EndBreakBroken, ADoubledAckBeforeARefusedRecordIsNotTakenForItsAck)
 {
     broken({Track, Waypoints, Proximity}, {AckTwiceNextRefused}, {1, 4});
     broken({Proximity}, {AckTwiceNextRefused}, {1, 3}, 1);
