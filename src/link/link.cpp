@@ -83,6 +83,9 @@ struct Exchange {
     double nak_due = 0;       // a damaged or unfinished frame's NAK goes out then (0: none waits)
     bool nak_damage = false;  // a bad frame came for it (not only a frame that has not ended yet)
     long odd_before = 0, quiet_before = 0, passed_seen = 0;
+    // bytes of rx_buf that were read before the exchange's frame went out: an ACK or NAK among
+    // them cannot answer that frame
+    size_t early = 0;
     // a swallowing wait: the packet whose copies it takes off the line, and their number
     const std::string* swallow = nullptr;
     int swallowed = 0;
@@ -263,6 +266,15 @@ bool passed_over(int id)
     return id == Pid_Ext_Product_Data || ex.want == Pid_Protocol_Array;
 }
 
+// The unit answers each packet it takes with one ACK or NAK, after the packet has come: an ACK or
+// NAK read before the exchange's frame went out answers an earlier one (a second copy of the ACK of
+// the packet before, which names the same id when the packets share one), so an exchange that
+// awaits an ACK passes it over and keeps waiting for its own frame's answer.
+bool early_answer()
+{
+    return g_ex->want == Pid_Ack_Byte && (rx_id() == Pid_Ack_Byte || rx_id() == Pid_Nak_Byte);
+}
+
 // A swallowing wait: copies of the packet, ACKs and NAKs at the head of rx_buf are taken off (more
 // answers to the exchange that just ended); the first other frame stays there for the next one.
 void rx_swallow(Exchange& ex)
@@ -291,9 +303,14 @@ void rx_cut_all()
         return;
     }
     while (!satisfied() && !refused()) {
+        const size_t had = rx_buf.size();
         if (!refused_head_cut()) break;
         CutResult r = frame_cut(rx_buf, gar_no_ack);
         if (r.kind == Cut::None) break;
+        // the frame cut was read whole before the exchange's frame went out
+        const size_t taken = had - rx_buf.size();
+        const bool early = taken <= ex.early;
+        ex.early = early ? ex.early - taken : 0;
         if (r.kind == Cut::Bad) {
             ++g_line.irregular;
             ++gar_damaged;
@@ -314,6 +331,10 @@ void rx_cut_all()
         ex.nak_due = 0;
         ex.nak_damage = false;
         g_line.nak_since_good = false;
+        if (early && early_answer()) {
+            gar_rx.clear();
+            continue;
+        }
         if (passed_over(rx_id())) {
             write_frame(frame_build(Pid_Ack_Byte, core::int_to_bin(static_cast<int16_t>(rx_id()))), true);
             ++gar_passed;
@@ -447,6 +468,7 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
             g_line.sent_id = pid;
         }
         c.RThreshold(1);
+        ex.early = listen ? 0 : rx_buf.size();
         if (!listen) write_frame(ex.frame);
         ex.frame_at = g_line.written_at;
         ex.frame_len = g_line.last_written.size();

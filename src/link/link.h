@@ -102,7 +102,8 @@ void gar_port_close();
 // A NAK of the receiver sends the frame in flight (the packet, or the NAK that asked for the
 // receiver's answer) again, once for the NAKs that come together, up to gar_retries times; a NAK
 // or an ACK that names the packet of the exchange before is passed over, as is an awaited ACK that
-// names another packet than this one.
+// names another packet than this one, and, while an ACK is awaited, an ACK or NAK read before the
+// packet went out (a second copy of the answer to the packet before).
 // `data` is a byte string of at most 255 bytes, or (second form) a command word that passes the
 // A011 map first and goes out as two bytes. `awaited` is the L001 id of the awaited packet, 6 for
 // an ACK, -1 for any packet. `question` lets a time-out ask text 1530 and makes a given-up exchange

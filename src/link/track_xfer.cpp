@@ -326,7 +326,7 @@ void G_T_schreiben()
     gar_pie(0);
     platform::WaitCursor pointer;
     int i = 0, confirmed = 0;
-    bool pending = false;   // the last point went out without its ACK
+    bool pending = false;   // the last record (point or header) went out without its ACK
     for (; i <= core::track_anz && !r.empty() && reply_id(r) == Pid_Ack_Byte && !core::op_abort; ++i) {
         gar_pie(float(i + 1) / float(n));
         const core::track_rec& p = core::track_pts[size_t(i)];
@@ -340,7 +340,11 @@ void G_T_schreiben()
             h += ident;
             h += char(0);
             r = gar_send(Pid_Trk_Hdr, h, Pid_Ack_Byte, true);
-            if (r.empty() || reply_id(r) != Pid_Ack_Byte) break;
+            // a header without its ACK may have been taken: one more record the unit may hold
+            if (r.empty() || reply_id(r) != Pid_Ack_Byte) {
+                pending = true;
+                break;
+            }
         }
         r = gar_send(Pid_Trk_Data, trk_data_bytes(ptype, p.pos.lat, p.pos.lon, p.time, p.alt, p.pause), Pid_Ack_Byte,
                      true);

@@ -297,7 +297,7 @@ void G_W_schreiben()
                 r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
                 if (r.empty()) {
                     platform::msgbox(core::lang_text(2880), platform::vbCritical);
-                    prx_short = core::lang_text(9130, 0, prx_count);
+                    prx_short = core::lang_text(9139, prx_count);
                 } else {
                     records_refuse(Cmnd_Transfer_Prx, r);
                     r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(prx_count)), Pid_Ack_Byte, false);

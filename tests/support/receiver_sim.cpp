@@ -890,6 +890,10 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
             const double late = it->late;
             faults_.erase(it);
             if (kind == Fault::Drop) return;
+            if (kind == Fault::Twice) {
+                batch_.push_back(f);
+                break;
+            }
             if (kind == Fault::Corrupt) {
                 f = rec::frame(wire_id, data, 1);
                 corrupted_.push_back(f);

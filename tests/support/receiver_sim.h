@@ -133,8 +133,8 @@ public:
     // into three writes (gap_ms apart, still whole); or broken: its leading DLE lost, its closing
     // DLE lost, its ETX lost, its size byte raised by 40 (it seems longer), a data byte turned into
     // a DLE (it falls apart in two), cut after half with the rest coming `late` seconds later, or
-    // cut after half with the rest never coming.
-    enum class Fault { Drop, Corrupt, Split, LoseStart, LoseEnd, NoEtx, LongSize, DleInside, CutLate, NoEnd };
+    // cut after half with the rest never coming; or sent twice, one whole frame after the other.
+    enum class Fault { Drop, Corrupt, Split, LoseStart, LoseEnd, NoEtx, LongSize, DleInside, CutLate, NoEnd, Twice };
     // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) goes wrong so; a
     // resend after a NAK goes out clean.
     void fault(Fault f, int id = -1, int nth = 1, double late = 0.2);
