@@ -15,6 +15,7 @@
 #include "core/waypoints.h"
 #include "core/track.h"
 #include "platform/ui.h"
+#include "platform/place.h"
 #include "platform/vb.h"
 
 #include <QApplication>
@@ -41,10 +42,11 @@ QWidget* route_editor_loaded() { return loaded_window("Routen"); }
 
 // Twips with one decimal and a point.
 std::string tw(double v) { return vb::format(v, "0.0"); }
+// Where the window stands, or, hidden, where it last stood.
 std::string left_top(const QWidget& w)
 {
-    const QRect g = w.frameGeometry();
-    return tw(platform::px_to_twips_x(g.x())) + " " + tw(platform::px_to_twips_y(g.y()));
+    const QRectF g = platform::window_place(w);
+    return tw(g.x()) + " " + tw(g.y());
 }
 
 // Yes, No or Cancel about unsaved data; Yes saves. False when the program must stay open.
@@ -127,8 +129,8 @@ bool Form1::Form_QueryUnload()
     if (QWidget* w = loaded_window("WAYPOINT")) core::ini_put("Main", "pos_wp", left_top(*w));
     if (QWidget* w = map_window_loaded()) {
         if (w->isMinimized()) w->showNormal();
-        const QRect g = w->frameGeometry();
-        const double big = std::max(platform::px_to_twips_x(g.width()), platform::px_to_twips_y(g.height()));
+        const QRectF g = platform::window_place(*w);
+        const double big = std::max(g.width(), g.height());
         core::ini_put("Main", "pos_map", left_top(*w) + " " + tw(big));
     }
     if (!isMinimized()) core::ini_put("Main", "pos_main", left_top(*this) + " " + (isMaximized() ? "2" : "0"));

@@ -16,6 +16,7 @@
 #include "platform/cp1252.h"
 #include "platform/fields.h"
 #include "platform/ui.h"
+#include "platform/place.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
@@ -254,6 +255,7 @@ void Routen::Form_Load()
 {
     core::form_texts_set(this);
     platform::set_back_color(Farbe[5], 0xFFFF00);
+    platform::place_kept(*this);
     const std::string pos = core::ini_get("Main", "pos_rou");
     const size_t sp = pos.find(' ');
     if (sp != std::string::npos) {

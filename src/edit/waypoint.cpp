@@ -28,6 +28,7 @@
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
+#include "platform/place.h"
 #include "platform/vb.h"
 
 #include <QApplication>
@@ -233,6 +234,7 @@ void WAYPOINT::Form_Load()
     core::form_texts_set(this);
     wp_win_loaded = true;
 
+    platform::place_kept(*this);
     std::string p = core::ini_get("Main", "pos_wp");
     if (!p.empty()) {
         std::string rest = p;

@@ -1,4 +1,5 @@
 #include "platform/ui.h"
+#include "platform/place.h"
 #include "platform/title.h"
 #include "platform/vecstate.h"
 
@@ -336,6 +337,63 @@ void keep_on_screen(QWidget& w)
     // inside (Qt knows no frame to add): its frame, when it comes, lands on the screen too.
     if (own_frame(w).isNull()) w.move(r.topLeft());
     else w.move(r.topLeft() - QPoint(m.left(), m.top()));
+}
+
+namespace {
+
+constexpr const char* place_property = "roamkit_place";   // QRectF: the frame where it last stood
+
+QRectF frame_twips(const QWidget& w)
+{
+    const QRect f = w.frameGeometry();
+    return QRectF(px_to_twips_x(f.x()), px_to_twips_y(f.y()), px_to_twips_x(f.width()), px_to_twips_y(f.height()));
+}
+
+// Takes the place at the moment the window is hidden, when its geometry is still the shown one,
+// and gives it back when the window is shown again (after the moves of the show itself, which
+// start from the hidden window's geometry).
+class PlaceKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = static_cast<QWidget*>(o);
+        switch (e->type()) {
+        case QEvent::Hide:
+            if (!w->isMinimized()) w->setProperty(place_property, frame_twips(*w));
+            break;
+        case QEvent::Show: {
+            const QVariant v = w->property(place_property);
+            if (v.isValid() && !w->isMinimized() && !w->isMaximized()) {
+                const QRectF r = v.toRectF();
+                const QPoint at(twips_to_px_x(r.x()), twips_to_px_y(r.y()));
+                // Unmapped, the window may have lost its frame: then it moves by its inside, so
+                // that the frame the window system puts around it stands where it stood.
+                const QMargins m = frame_margins(*w);
+                w->move(own_frame(*w).isNull() ? at + QPoint(m.left(), m.top()) : at);
+            }
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+};
+
+}   // namespace
+
+void place_kept(QWidget& w)
+{
+    if (w.property("roamkit_place_kept").toBool()) return;
+    w.setProperty("roamkit_place_kept", true);
+    w.installEventFilter(new PlaceKeeper(&w));
+}
+
+QRectF window_place(const QWidget& w)
+{
+    const QVariant v = w.property(place_property);
+    if ((w.isVisible() && !w.isMinimized()) || !v.isValid()) return frame_twips(w);
+    return v.toRectF();
 }
 
 namespace {

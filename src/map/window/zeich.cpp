@@ -13,6 +13,7 @@
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
+#include "platform/place.h"
 #include "platform/vb.h"
 #include "map/window/cal_state.h"
 
@@ -53,6 +54,7 @@ void zeich::Form_Load()
     core::form_texts_set(this);
     wp_hit = -1, tp_hit = -1;
     zeich_loaded = true;
+    platform::place_kept(*this);
     // [Main] "pos_map": left, top and size in twips.
     std::string s = core::ini_get("Main", "pos_map");
     double left = 0, top = 0, size = 0;

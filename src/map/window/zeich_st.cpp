@@ -24,6 +24,7 @@
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/ui.h"
+#include "platform/place.h"
 #include "platform/vb.h"
 #include "map/window/cal_state.h"
 
@@ -239,6 +240,7 @@ void zeich_st::Form_Load()
     route_rows_fit();
     menus_fit();
     zeich_st_loaded = true;
+    platform::place_kept(*this);
     std::string pos = core::ini_get("Main", "pos_mapc");
     adjustSize();
     if (!pos.empty()) {
