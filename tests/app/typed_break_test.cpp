@@ -344,6 +344,39 @@ TEST_F(NameCases, TheNameUsedIsTheNameTypedOrPickedInEveryWay) { run(false); }
 // off).
 TEST_F(NameCases, DISABLED_APickedShortenedRecentEntryThenEditedKeepsItsFolder) { run(true); }
 
+// Save As of the list after a recent file in a deep folder (its list item shortened) was picked
+// with the arrow keys and its name edited: what the user gets and what lands on disk.
+TEST_F(TypedBreak, DISABLED_SaveAsAfterEditingAPickedShortenedRecentEntryWritesThere)
+{
+    add_wp("ALPHA", "first", deg(47.5, 8.25));
+    sort_now();
+    const std::string deep = "a_folder_with_a_rather_long_name_that_the_list_item_cannot_show_whole/and_another_one";
+    fs::create_directories(dir.file(deep));
+    dir.write(deep + "/tour.wp", "recent");
+    recent("W", {path(deep + "/tour.wp") + "|Waypoints"});
+    core::wayp_changed = true;
+    const auto before = tree(dir.path());
+    Answering a([](selfil& d) {
+        into_field(d);
+        key(Qt::Key_Down);
+        key(Qt::Key_End);
+        for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
+        keys("2");
+        key(Qt::Key_Tab);
+        if (d.OK[0]->isEnabled()) QTest::mouseClick(d.OK[0], Qt::LeftButton);
+    }, platform::vbYes);
+    const bool saved = core::Wayp_Datei_Speichern(1);
+    std::string all;
+    for (const auto& b : a.boxes) all += "[" + b + "] ";
+    auto after = tree(dir.path());
+    std::string changed;
+    for (const auto& [n, b] : after)
+        if (!before.count(n) || before.at(n) != b) changed += n + " ";
+    EXPECT_TRUE(saved) << all;
+    EXPECT_EQ(core::wayp_file, path(deep + "/tour2.wp")) << all;
+    EXPECT_TRUE(fs::exists(dir.file(deep + "/tour2.wp"))) << "changed on disk: " << changed << " boxes " << all;
+}
+
 // The colour the description area shows: the background painted over most of it (the window's
 // own colour when it is hidden).
 int shown_colour(selfil& d)
