@@ -377,6 +377,86 @@ TEST_F(TypedBreak, DISABLED_SaveAsAfterEditingAPickedShortenedRecentEntryWritesT
     EXPECT_TRUE(fs::exists(dir.file(deep + "/tour2.wp"))) << "changed on disk: " << changed << " boxes " << all;
 }
 
+// The file commands themselves, with recent files whose names begin with the typed one: the
+// main window's open, a plain save without a file (the dialog asks), the track's open and plain
+// save. The typed file is the one read or written; the recent files stay byte for byte.
+TEST_F(TypedBreak, TheFileCommandsUseTheTypedFile)
+{
+    add_wp("ALPHA", "first", deg(47.5, 8.25));
+    add_wp("BRAVO", "second", deg(47.6, 8.35));
+    sort_now();
+    core::track_resize(2);
+    {
+        // the files to open, as the program writes them
+        Answering a({}, platform::vbYes);
+        for (const char* n : {"tour.wp", "tour2.wp"}) {
+            core::wayp_file = path(n);
+            core::wp_fmt = "Waypoints";
+            ASSERT_TRUE(core::Wayp_Datei_Speichern(0));
+        }
+        for (const char* n : {"walk.t", "walk2.t"}) {
+            core::track_file = path(n);
+            core::track_fmt = "Track";
+            ASSERT_TRUE(core::track_datei_speichern(0));
+        }
+    }
+    auto typed = [this](const std::string& word, const std::string& name, Qt::Key end) {
+        return [this, word, name, end](selfil& d) {
+            choose(d, word);
+            into_field(d);
+            keys(QString::fromStdString(path(name)));
+            key(end);
+            if (d.isVisible() && d.OK[0]->isEnabled()) QTest::mouseClick(d.OK[0], Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char* what;
+        const char* kind;
+        std::function<void()> command;
+        std::function<void(selfil&)> act;
+        const char* file;   // the file the command should take
+        std::function<std::string()> taken;
+        bool writes;   // else an open: the question whether to add is answered No (replace)
+    } cases[] = {
+        {"open the list, Tab", "W", [] { app::Form1::instance().Wayp_Datei_lesen_Click(); },
+         typed("Waypoints", "tour", Qt::Key_Tab), "tour.wp", [] { return core::wayp_file; }, false},
+        {"plain save of a list without a file, Return", "W",
+         [this] {
+             core::wayp_file = path("");
+             core::wayp_changed = true;
+             core::Wayp_Datei_Speichern(0);
+         },
+         typed("Waypoints", "tour", Qt::Key_Return), "tour.wp", [] { return core::wayp_file; }, true},
+        {"open the track, Return", "T", [] { map::Track_datei_lesen_Click(); }, typed("Track", "walk", Qt::Key_Return),
+         "walk.t", [] { return core::track_file; }, false},
+        {"plain save of a track without a file, Tab", "T",
+         [] {
+             core::track_file.clear();
+             core::track_changed = true;
+             core::track_datei_speichern(0);
+         },
+         typed("Track", "walk", Qt::Key_Tab), "walk.t", [] { return core::track_file; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string kind = c.kind;
+        const std::string other = kind == "W" ? "tour2.wp" : "walk2.t";
+        recent(kind, {path(other) + (kind == "W" ? "|Waypoints" : "|Track")});
+        core::wayp_changed = false;
+        core::track_changed = false;
+        const auto before = tree(dir.path());
+        Answering a(c.act, c.writes ? platform::vbYes : platform::vbNo);
+        c.command();
+        EXPECT_EQ(c.taken(), path(c.file)) << (a.boxes.empty() ? "" : a.boxes.back());
+        auto after = tree(dir.path());
+        EXPECT_EQ(after[other], before.at(other));
+        if (!c.writes) {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(core::recent_entry(core::ini_get("Main", "Last_" + kind + "0")).path, path(c.file));
+    }
+}
+
 // The colour the description area shows: the background painted over most of it (the window's
 // own colour when it is hidden).
 int shown_colour(selfil& d)
