@@ -180,22 +180,29 @@ void NameCases::run(bool faults)
     const struct {
         const char* what;
         const char* job;
-        const char* word;   // entry chosen before typing ("" none)
+        const char* word;                                          // entry chosen before typing ("" none)
         std::vector<std::pair<std::string, std::string>> recent;   // name (in dir or deep) | format word
         Act act;
         std::string used;        // the path expected (relative to dir)
         const char* used_word;   // format word expected
         bool fault = false;      // fails (the disabled test below)
     } cases[] = {
-        {"paste a prefix of a recent name, Tab", "W_C", "Waypoints", {{"ab.wp", "Waypoints"}},
+        {"paste a prefix of a recent name, Tab",
+         "W_C",
+         "Waypoints",
+         {{"ab.wp", "Waypoints"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              QApplication::clipboard()->setText(QString::fromStdString(dirp + "/a"));
              key(Qt::Key_V, Qt::ControlModifier);
              key(Qt::Key_Tab);
          },
-         "a.wp", "Waypoints"},
-        {"edit the middle of the typed name", "W_C", "Waypoints", {{"tour.wpt", "OziExplorer"}, {"tour.wp2.wp", "Waypoints"}},
+         "a.wp",
+         "Waypoints"},
+        {"edit the middle of the typed name",
+         "W_C",
+         "Waypoints",
+         {{"tour.wpt", "OziExplorer"}, {"tour.wp2.wp", "Waypoints"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              keys(QString::fromStdString(dirp + "/tor.wp"));
@@ -204,8 +211,12 @@ void NameCases::run(bool faults)
              keys("u");
              key(Qt::Key_Tab);
          },
-         "tour.wp", "Waypoints"},
-        {"format changed by keyboard after typing", "W_C", "Waypoints", {{"tour.wp", "Waypoints"}, {"tour2.wpt", "OziExplorer"}},
+         "tour.wp",
+         "Waypoints"},
+        {"format changed by keyboard after typing",
+         "W_C",
+         "Waypoints",
+         {{"tour.wp", "Waypoints"}, {"tour2.wpt", "OziExplorer"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              keys(QString::fromStdString(dirp + "/tour"));
@@ -214,43 +225,66 @@ void NameCases::run(bool faults)
              for (int i = 0; i < d.filform->count() && core::token_n(d.filform_text(), ' ', 2) != "OziExplorer"; ++i)
                  key(Qt::Key_Down);
          },
-         "tour.wpt", "OziExplorer"},
-        {"whole text of a recent entry of another format, upper case, Return", "W_C", "Waypoints", {{"a.wpt", "OziExplorer"}},
+         "tour.wpt",
+         "OziExplorer"},
+        {"whole text of a recent entry of another format, upper case, Return",
+         "W_C",
+         "Waypoints",
+         {{"a.wpt", "OziExplorer"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              keys(QString::fromStdString(dirp + "/A.WPT"));
              key(Qt::Key_Return);
          },
-         "A.WPT.wp", "Waypoints"},
-        {"whole text of a recent entry of another format, OK clicked at once", "W_C", "Waypoints", {{"a.wpt", "OziExplorer"}},
+         "A.WPT.wp",
+         "Waypoints"},
+        {"whole text of a recent entry of another format, OK clicked at once",
+         "W_C",
+         "Waypoints",
+         {{"a.wpt", "OziExplorer"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              keys(QString::fromStdString(dirp + "/a.wpt"));
          },
-         "a.wpt.wp", "Waypoints"},
-        {"whole text of a recent entry, then a click on the description", "T_C", "Track", {{"t.txt", "Roamkit"}},
+         "a.wpt.wp",
+         "Waypoints"},
+        {"whole text of a recent entry, then a click on the description",
+         "T_C",
+         "Track",
+         {{"t.txt", "Roamkit"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              keys(QString::fromStdString(dirp + "/t.txt"));
              QTest::mouseClick(d.beschr->viewport(), Qt::LeftButton);
          },
-         "t.txt.t", "Track"},
-        {"whole text of a recent entry, then the format chosen again", "T_O", "Track", {{"t.txt", "Roamkit"}},
+         "t.txt.t",
+         "Track"},
+        {"whole text of a recent entry, then the format chosen again",
+         "T_O",
+         "Track",
+         {{"t.txt", "Roamkit"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              keys(QString::fromStdString(dirp + "/t.txt"));
              key(Qt::Key_Tab);
              choose(d, "Track");
          },
-         "t.txt.t", "Track"},
-        {"picked with the arrow keys", "W_O", "Waypoints", {{"DEEP/tour.wp", "Waypoints"}},
+         "t.txt.t",
+         "Track"},
+        {"picked with the arrow keys",
+         "W_O",
+         "Waypoints",
+         {{"DEEP/tour.wp", "Waypoints"}},
          [](selfil& d, const std::string&) {
              into_field(d);
              key(Qt::Key_Down);
              key(Qt::Key_Tab);
          },
-         "DEEP/tour.wp", "Waypoints"},
-        {"picked with the arrow keys, then the name edited before its extension", "W_C", "Waypoints",
+         "DEEP/tour.wp",
+         "Waypoints"},
+        {"picked with the arrow keys, then the name edited before its extension",
+         "W_C",
+         "Waypoints",
          {{"DEEP/tour.wp", "Waypoints"}},
          [](selfil& d, const std::string&) {
              into_field(d);
@@ -260,8 +294,12 @@ void NameCases::run(bool faults)
              keys("2");
              key(Qt::Key_Tab);
          },
-         "DEEP/tour2.wp", "Waypoints", true},
-        {"picked with the arrow keys, then more typed at the end (track)", "T_C", "Track",
+         "DEEP/tour2.wp",
+         "Waypoints",
+         true},
+        {"picked with the arrow keys, then more typed at the end (track)",
+         "T_C",
+         "Track",
          {{"DEEP/walk.t", "Track"}},
          [](selfil& d, const std::string&) {
              into_field(d);
@@ -270,8 +308,12 @@ void NameCases::run(bool faults)
              keys("x");
              key(Qt::Key_Return);
          },
-         "DEEP/walk.tx.t", "Track", true},
-        {"a short recent picked with the arrow keys, then edited", "W_C", "Waypoints",
+         "DEEP/walk.tx.t",
+         "Track",
+         true},
+        {"a short recent picked with the arrow keys, then edited",
+         "W_C",
+         "Waypoints",
          {{"ab.wp", "Waypoints"}},
          [](selfil& d, const std::string&) {
              into_field(d);
@@ -281,15 +323,23 @@ void NameCases::run(bool faults)
              keys("c");
              key(Qt::Key_Tab);
          },
-         "abc.wp", "Waypoints"},
-        {"map: a prefix of a recent picture typed", "K_O", "", {{"map2.bmp", "Karte"}},
+         "abc.wp",
+         "Waypoints"},
+        {"map: a prefix of a recent picture typed",
+         "K_O",
+         "",
+         {{"map2.bmp", "Karte"}},
          [](selfil& d, const std::string& dirp) {
              into_field(d);
              keys(QString::fromStdString(dirp + "/map"));
              key(Qt::Key_Tab);
          },
-         "map.bmp", ""},
-        {"map: picked with the arrow keys, then edited", "K_O", "", {{"DEEP/riv.bmp", "Karte"}},
+         "map.bmp",
+         ""},
+        {"map: picked with the arrow keys, then edited",
+         "K_O",
+         "",
+         {{"DEEP/riv.bmp", "Karte"}},
          [](selfil& d, const std::string&) {
              into_field(d);
              key(Qt::Key_Down);
@@ -298,11 +348,11 @@ void NameCases::run(bool faults)
              keys("er");
              key(Qt::Key_Tab);
          },
-         "DEEP/river.bmp", "", true},
+         "DEEP/river.bmp",
+         "",
+         true},
     };
-    auto real = [&](const std::string& n) {
-        return n.rfind("DEEP/", 0) == 0 ? deep_dir + "/" + n.substr(5) : path(n);
-    };
+    auto real = [&](const std::string& n) { return n.rfind("DEEP/", 0) == 0 ? deep_dir + "/" + n.substr(5) : path(n); };
     for (const auto& c : cases) {
         if (c.fault != faults) continue;
         SCOPED_TRACE(c.what);
@@ -356,15 +406,17 @@ TEST_F(TypedBreak, DISABLED_SaveAsAfterEditingAPickedShortenedRecentEntryWritesT
     recent("W", {path(deep + "/tour.wp") + "|Waypoints"});
     core::wayp_changed = true;
     const auto before = tree(dir.path());
-    Answering a([](selfil& d) {
-        into_field(d);
-        key(Qt::Key_Down);
-        key(Qt::Key_End);
-        for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
-        keys("2");
-        key(Qt::Key_Tab);
-        if (d.OK[0]->isEnabled()) QTest::mouseClick(d.OK[0], Qt::LeftButton);
-    }, platform::vbYes);
+    Answering a(
+        [](selfil& d) {
+            into_field(d);
+            key(Qt::Key_Down);
+            key(Qt::Key_End);
+            for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
+            keys("2");
+            key(Qt::Key_Tab);
+            if (d.OK[0]->isEnabled()) QTest::mouseClick(d.OK[0], Qt::LeftButton);
+        },
+        platform::vbYes);
     const bool saved = core::Wayp_Datei_Speichern(1);
     std::string all;
     for (const auto& b : a.boxes) all += "[" + b + "] ";
@@ -489,6 +541,20 @@ void HintCases::run(bool faults)
         return [i, off](selfil& d) { QTest::mouseMove(d.OK[size_t(i)], d.OK[size_t(i)]->rect().center() + off); };
     };
     auto onto_window = [](selfil& d) { QTest::mouseMove(&d, QPoint(2, 2)); };
+    // just inside (or just outside) button i's side: 0 left, 1 right, 2 top, 3 bottom
+    auto at_side = [](int i, int side, bool inside) {
+        return [i, side, inside](selfil& d) {
+            QPushButton* b = d.OK[size_t(i)];
+            const QRect r = b->geometry();
+            const int in = inside ? 1 : -2;
+            QPoint p = r.center();
+            if (side == 0) p.setX(r.left() + in);
+            if (side == 1) p.setX(r.right() - in);
+            if (side == 2) p.setY(r.top() + in);
+            if (side == 3) p.setY(r.bottom() - in);
+            QTest::mouseMove(&d, b->parentWidget()->mapTo(&d, p));
+        };
+    };
     auto out_of_window = [away](selfil& d) { QTest::mouseMove(&d, d.mapFromGlobal(away)); };
     auto focus = [](int i) { return [i](selfil& d) { d.OK[size_t(i)]->setFocus(Qt::TabFocusReason); }; };
     const struct {
@@ -498,14 +564,41 @@ void HintCases::run(bool faults)
         std::vector<std::pair<Step, int>> steps;   // each step and the colour after it
         bool fault = false;                        // fails (the disabled test below)
     } cases[] = {
-        {"from button to button directly, then onto Abbr", "W_C", "other.wp",
+        {"from button to button directly, then onto Abbr",
+         "W_C",
+         "other.wp",
          {{over(0), red}, {over(2), yellow}, {over(3), yellow}, {over(2), yellow}, {over(0), red}, {over(1), plain}}},
         {"from Abgleichen out of the window", "W_C", "other.wp", {{over(3), yellow}, {out_of_window, plain}}},
-        {"the focus on OK, the pointer over Anhängen, then onto the window, then onto OK", "W_C", "other.wp",
+        {"onto Anhängen and off it again on each of its sides",
+         "W_C",
+         "other.wp",
+         {{at_side(2, 0, false), plain},
+          {at_side(2, 0, true), yellow},
+          {at_side(2, 0, false), plain},
+          {at_side(2, 1, false), plain},
+          {at_side(2, 1, true), yellow},
+          {at_side(2, 1, false), plain},
+          {at_side(2, 2, false), plain},
+          {at_side(2, 2, true), yellow},
+          {at_side(2, 2, false), plain},
+          {at_side(2, 3, false), plain},
+          {at_side(2, 3, true), yellow},
+          {at_side(2, 3, false), plain}}},
+        {"onto OK across its right edge, from Abbr beside it",
+         "W_C",
+         "other.wp",
+         {{over(1), plain}, {at_side(0, 1, true), red}, {at_side(0, 1, false), plain}}},
+        {"the focus on OK, the pointer over Anhängen, then onto the window, then onto OK",
+         "W_C",
+         "other.wp",
          {{focus(0), red}, {over(2), yellow}, {onto_window, plain}, {over(0), red}}},
-        {"the pointer over OK, the focus to Abgleichen, the pointer moves on OK", "W_C", "other.wp",
+        {"the pointer over OK, the focus to Abgleichen, the pointer moves on OK",
+         "W_C",
+         "other.wp",
          {{over(0), red}, {focus(3), yellow}, {over(0, QPoint(2, 1)), red}}},
-        {"the pointer resting on Anhängen while the format changes by keyboard (Anhängen goes)", "W_C", "other.wp",
+        {"the pointer resting on Anhängen while the format changes by keyboard (Anhängen goes)",
+         "W_C",
+         "other.wp",
          {{over(2), yellow},
           {[](selfil& d) {
                d.filform->setFocus();
@@ -513,7 +606,9 @@ void HintCases::run(bool faults)
            },
            plain},
           {over(2, QPoint(1, 1)), plain}}},
-        {"the pointer resting on Anhängen while a new name is typed (Anhängen goes)", "W_C", "other.wp",
+        {"the pointer resting on Anhängen while a new name is typed (Anhängen goes)",
+         "W_C",
+         "other.wp",
          {{over(2), yellow},
           {[](selfil& d) {
                d.filnam->setFocus();
@@ -522,8 +617,11 @@ void HintCases::run(bool faults)
            },
            plain},
           {over(2, QPoint(1, 1)), plain}}},
-        {"the pointer over a disabled OK (the file cannot be read)", "T_C", "bad.t",
-         {{over(0), plain}, {over(0, QPoint(2, 1)), plain}}, true},
+        {"the pointer over a disabled OK (the file cannot be read)",
+         "T_C",
+         "bad.t",
+         {{over(0), plain}, {over(0, QPoint(2, 1)), plain}},
+         true},
     };
     for (const auto& c : cases) {
         if (c.fault != faults) continue;
@@ -535,8 +633,8 @@ void HintCases::run(bool faults)
             int n = 0;
             for (const auto& [step, colour] : c.steps) {
                 step(d);
-                EXPECT_EQ(shown_colour(d), colour) << "after step " << n << ": " << d.beschr_text()
-                                                   << " OK enabled " << d.OK[0]->isEnabled();
+                EXPECT_EQ(shown_colour(d), colour)
+                    << "after step " << n << ": " << d.beschr_text() << " OK enabled " << d.OK[0]->isEnabled();
                 ++n;
             }
             QCursor::setPos(away);
@@ -584,7 +682,9 @@ TEST_F(TypedBreak, SavingOntoAFolderInEveryWaySaysSoAndChangesNothing)
              core::wayp_file = path("tour.wp");
              core::wp_fmt = "Waypoints";
          },
-         {}, [] { return core::Wayp_Datei_Speichern(0); }, "tour.wp"},
+         {},
+         [] { return core::Wayp_Datei_Speichern(0); },
+         "tour.wp"},
         {"Save As OziExplorer, the route file of the pair is a folder",
          [this] {
              fs::create_directories(dir.file("pair.rte"));
@@ -597,8 +697,7 @@ TEST_F(TypedBreak, SavingOntoAFolderInEveryWaySaysSoAndChangesNothing)
              fs::create_directory_symlink(dir.file("realdir"), dir.file("linked.wp"));
          },
          type_in("Waypoints", "linked.wp"), [] { return core::Wayp_Datei_Speichern(1); }, "linked.wp"},
-        {"track Save As in the own text list onto a folder",
-         [this] { fs::create_directories(dir.file("walk.txt")); },
+        {"track Save As in the own text list onto a folder", [this] { fs::create_directories(dir.file("walk.txt")); },
          type_in("Roamkit", "walk.txt"), [] { return core::track_datei_speichern(1); }, "walk.txt"},
         {"plain save of the track, its file is now a folder",
          [this] {
@@ -606,7 +705,9 @@ TEST_F(TypedBreak, SavingOntoAFolderInEveryWaySaysSoAndChangesNothing)
              core::track_file = path("walk.t");
              core::track_fmt = "Track";
          },
-         {}, [] { return core::track_datei_speichern(0); }, "walk.t"},
+         {},
+         [] { return core::track_datei_speichern(0); },
+         "walk.t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -618,7 +719,8 @@ TEST_F(TypedBreak, SavingOntoAFolderInEveryWaySaysSoAndChangesNothing)
         EXPECT_FALSE(c.save());
         EXPECT_EQ(tree(dir.path()), before);
         bool told = false;
-        for (const auto& b : a.boxes) told = told || (test::matches_text(9368, b) && b.find(c.folder) != std::string::npos);
+        for (const auto& b : a.boxes)
+            told = told || (test::matches_text(9368, b) && b.find(c.folder) != std::string::npos);
         EXPECT_TRUE(told) << (a.boxes.empty() ? std::string("no box") : a.boxes.back());
     }
 }
@@ -744,7 +846,9 @@ void KillCases::run(bool faults)
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            struct rlimit lim {20000, 20000};
+            struct rlimit lim {
+                20000, 20000
+            };
             ::setrlimit(RLIMIT_FSIZE, &lim);
             ::signal(SIGXFSZ, SIG_DFL);
             Answering a({}, platform::vbYes);
@@ -785,5 +889,25 @@ TEST_F(KillCases, AKilledSaveLeavesNoTemporaryFileTheNextSaveKeeps) { run(false)
 // The list's file belongs to another user and the administrator saves it: the killed save's
 // temporary file already carries that user as its owner, and the next save leaves it for ever.
 TEST_F(KillCases, DISABLED_AKilledSaveOfAnotherUsersFileLeavesNoTemporaryFile) { run(true); }
+
+// A file name as long as the system allows (255 bytes): the save writes it, or tells why not.
+// The save's temporary file beside it ("." name "." digits ".tmp") would be longer than any name.
+TEST_F(TypedBreak, DISABLED_AFileWithTheLongestNameTheSystemAllowsIsSaved)
+{
+    add_wp("ALPHA", "first", deg(47.5, 8.25));
+    sort_now();
+    for (const size_t len : {size_t(240), size_t(255)}) {
+        const std::string name = std::string(len - 3, 'n') + ".wp";
+        SCOPED_TRACE(len);
+        dir.write(name, "an older list");   // the name is a legal one
+        core::wayp_file = path(name);
+        core::wp_fmt = "Waypoints";
+        core::wayp_changed = true;
+        Answering a({}, platform::vbYes);
+        const bool saved = core::Wayp_Datei_Speichern(0);
+        EXPECT_TRUE(saved) << (a.boxes.empty() ? "no box" : a.boxes.back());
+        EXPECT_NE(dir.read(name), "an older list");
+    }
+}
 
 }   // namespace

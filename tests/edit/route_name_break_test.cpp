@@ -103,7 +103,7 @@ TEST_F(RouteNameBreak, ANameTypedOverTheCurrentRouteIsThatRoutesNewName)
     const struct {
         const char* what;
         const char* typed;
-        Qt::Key end;   // Qt::Key_unknown: the field left by a click elsewhere
+        Qt::Key end;         // Qt::Key_unknown: the field left by a click elsewhere
         const char* name0;   // the current route's name afterwards
     } cases[] = {
         {"another route's name in lower case, Return", "zweiter", Qt::Key_Return, "ZWEITER"},

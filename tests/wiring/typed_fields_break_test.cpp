@@ -146,7 +146,8 @@ TEST_F(TypedFieldsBreak, EveryFieldWithAListHoldsWhatIsTypedPastedOrTypedInAnoth
             SCOPED_TRACE(form + "." + e->objectName().toStdString());
             ++lines;
             const QString entry = completer->model()->index(0, completer->completionColumn()).data().toString();
-            const QString typed = entry.left(1).toLower() == entry.left(1) ? entry.left(1).toUpper() : entry.left(1).toLower();
+            const QString typed = entry.left(1).toLower() == entry.left(1) ? entry.left(1).toUpper()
+                                                                           : entry.left(1).toLower();
             e->setFocus();
             e->selectAll();
             QTest::keyClicks(e, typed);
