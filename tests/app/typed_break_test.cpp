@@ -311,6 +311,30 @@ void NameCases::run(bool faults)
          "DEEP/walk.tx.t",
          "Track",
          true},
+        {"picked with the arrow keys, then Return",
+         "W_C",
+         "Waypoints",
+         {{"DEEP/tour.wp", "Waypoints"}},
+         [](selfil& d, const std::string&) {
+             into_field(d);
+             key(Qt::Key_Down);
+             key(Qt::Key_Return);
+         },
+         "DEEP/tour.wp",
+         "Waypoints"},
+        {"picked with the arrow keys, then another format chosen",
+         "W_C",
+         "Waypoints",
+         {{"DEEP/tour.wp", "Waypoints"}},
+         [](selfil& d, const std::string&) {
+             into_field(d);
+             key(Qt::Key_Down);
+             key(Qt::Key_Tab);
+             choose(d, "Gardown");
+         },
+         "DEEP/tour.wp.gd",
+         "Gardown",
+         true},
         {"a short recent picked with the arrow keys, then edited",
          "W_C",
          "Waypoints",
