@@ -934,4 +934,50 @@ TEST_F(TypedBreak, DISABLED_AFileWithTheLongestNameTheSystemAllowsIsSaved)
     }
 }
 
+// The open of an own text list whose position format the program does not know: the question
+// whether to read it in the format chosen is cancelled, nothing is read, and the file enters no
+// recent file.
+TEST_F(TypedBreak, AnOpenWhoseQuestionIsCancelledEntersNoRecentFile)
+{
+    add_wp("ALPHA", "first", deg(47.5, 8.25));
+    sort_now();
+    {
+        Answering a(
+            [this](selfil& d) {
+                choose(d, "Roamkit");
+                into_field(d);
+                keys(QString::fromStdString(path("list.txt")));
+                key(Qt::Key_Tab);
+                QTest::mouseClick(d.OK[0], Qt::LeftButton);
+            },
+            platform::vbYes);
+        ASSERT_TRUE(core::Wayp_Datei_Speichern(1));
+    }
+    std::string text = dir.read("list.txt");
+    const size_t eol = text.find('\n');
+    ASSERT_NE(eol, std::string::npos);
+    text = "Waypoints Nowhere Grid\r" + text.substr(eol);   // a title naming no position format
+    dir.write("odd.txt", text);
+    dir.write("kept.wp", "x");
+    recent("W", {path("kept.wp") + "|Waypoints"});
+    const std::string last_before = core::ini_get("Main", "Last_W0");
+    Answering a(
+        [this](selfil& d) {
+            choose(d, "Roamkit");
+            into_field(d);
+            keys(QString::fromStdString(path("odd.txt")));
+            key(Qt::Key_Tab);
+            if (d.OK[0]->isEnabled()) QTest::mouseClick(d.OK[0], Qt::LeftButton);
+        },
+        platform::vbNo);   // replace the list; OK/Cancel boxes: Cancel
+    core::wayp_changed = false;
+    app::Form1::instance().Wayp_Datei_lesen_Click();
+    std::string all;
+    for (const auto& b : a.boxes) all += "[" + b + "] ";
+    bool asked = false;
+    for (const auto& b : a.boxes) asked = asked || test::matches_text(2440, b);
+    EXPECT_TRUE(asked) << all;
+    EXPECT_EQ(core::ini_get("Main", "Last_W0"), last_before) << all;
+}
+
 }   // namespace
