@@ -67,9 +67,10 @@ public:
     }
 };
 
-// Every case fails: the map is taken (no box) and Last_K0 names the missing file, the file that
-// is no picture, or the picture whose open the user cancelled at the calibration question.
-TEST_F(MapOpenBreak, DISABLED_AFailedMapOpenEntersNoRecentMap)
+// A missing file or one that is no picture is told (a box names it) and not taken; a picture
+// whose open the user cancelled at the calibration question is not taken either. Last_K0 still
+// names the picture it named before.
+TEST_F(MapOpenBreak, AFailedMapOpenEntersNoRecentMap)
 {
     settled_ini();
     {
@@ -116,6 +117,13 @@ TEST_F(MapOpenBreak, DISABLED_AFailedMapOpenEntersNoRecentMap)
         for (const auto& b : a.boxes) all += "[" + b + "] ";
         EXPECT_EQ(core::recent_entry(core::ini_get("Main", "Last_K0")).path, kept)
             << "opened " << opened << " karte_dir " << map::karte_dir << " boxes " << all;
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(map::karte_dir, kept);
+        if (!c.calibrating) {
+            bool told = false;
+            for (const auto& b : a.boxes) told = told || b.find(path(c.name)) != std::string::npos;
+            EXPECT_TRUE(told) << all;
+        }
         app::cal_mode = false;
         map::cal_mode = false;
         map::cal_changed = 0;

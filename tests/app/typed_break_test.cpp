@@ -413,14 +413,13 @@ void NameCases::run(bool faults)
 TEST_F(NameCases, TheNameUsedIsTheNameTypedOrPickedInEveryWay) { run(false); }
 
 // A recent file whose list item is shortened ("..." and the end of its path), picked with the
-// arrow keys and then edited in the field: the name used has a folder "...<end>" that is none,
-// not the folder of the file picked (Save As then names a path nobody chose; the map's OK stays
-// off).
-TEST_F(NameCases, DISABLED_APickedShortenedRecentEntryThenEditedKeepsItsFolder) { run(true); }
+// arrow keys and then edited in the field or given another format: the name used is the picked
+// file's path in its own folder with the edit, never one under a folder "...<end>".
+TEST_F(NameCases, APickedShortenedRecentEntryThenEditedKeepsItsFolder) { run(true); }
 
 // Save As of the list after a recent file in a deep folder (its list item shortened) was picked
 // with the arrow keys and its name edited: what the user gets and what lands on disk.
-TEST_F(TypedBreak, DISABLED_SaveAsAfterEditingAPickedShortenedRecentEntryWritesThere)
+TEST_F(TypedBreak, SaveAsAfterEditingAPickedShortenedRecentEntryWritesThere)
 {
     add_wp("ALPHA", "first", deg(47.5, 8.25));
     sort_now();
@@ -557,6 +556,7 @@ void HintCases::run(bool faults)
     const std::string own = std::string("Roamkit waypoints") + std::string("\x01\x00", 2);
     dir.write("other.wp", own);
     dir.write("bad.t", std::string("Roamkit track") + std::string("\xCB\x00\xFF\xFF", 4));   // title length -1
+    dir.write("good.t", std::string("Roamkit track") + std::string("\xCB\x00\x00\x00", 4));   // no title
     core::wayp_file = path("cur.wp");
     const QPoint away(-4000, -4000);
     const int red = 0xFF, yellow = 0xFFFF, plain = core::back_col;
@@ -646,6 +646,18 @@ void HintCases::run(bool faults)
          "bad.t",
          {{over(0), plain}, {over(0, QPoint(2, 1)), plain}},
          true},
+        {"the pointer resting on OK while the name becomes that of a file that cannot be read (OK goes off)",
+         "T_C",
+         "good.t",
+         {{over(0), red},
+          {[](selfil& d) {
+               d.filnam->setFocus();
+               d.filnam->lineEdit()->selectAll();
+               QTest::keyClicks(d.filnam, "bad.t");
+           },
+           plain},
+          {over(0, QPoint(1, 1)), plain}},
+         true},
     };
     for (const auto& c : cases) {
         if (c.fault != faults) continue;
@@ -671,9 +683,9 @@ void HintCases::run(bool faults)
 
 TEST_F(HintCases, ButtonHintsFollowThePointerAcrossButtonsAndStates) { run(false); }
 
-// The pointer over OK while OK is disabled (a track file whose title cannot be read): the red
-// overwrite warning of a button that cannot be pressed is painted.
-TEST_F(HintCases, DISABLED_NoHintUnderADisabledButton) { run(true); }
+// The pointer over OK while OK is disabled (a track file whose title cannot be read), or resting
+// on OK while it goes off: a button that cannot be pressed shows no hint.
+TEST_F(HintCases, NoHintUnderADisabledButton) { run(true); }
 
 // A save onto a name that is a folder says so and changes nothing on disk: the plain save of a
 // list whose file became a folder, Save As in a format that writes a pair whose second file is a
@@ -911,12 +923,12 @@ void KillCases::run(bool faults)
 TEST_F(KillCases, AKilledSaveLeavesNoTemporaryFileTheNextSaveKeeps) { run(false); }
 
 // The list's file belongs to another user and the administrator saves it: the killed save's
-// temporary file already carries that user as its owner, and the next save leaves it for ever.
-TEST_F(KillCases, DISABLED_AKilledSaveOfAnotherUsersFileLeavesNoTemporaryFile) { run(true); }
+// temporary file carries that user as its owner, and the next save removes it as well.
+TEST_F(KillCases, AKilledSaveOfAnotherUsersFileLeavesNoTemporaryFile) { run(true); }
 
-// A file name as long as the system allows (255 bytes): the save writes it, or tells why not.
-// The save's temporary file beside it ("." name "." digits ".tmp") would be longer than any name.
-TEST_F(TypedBreak, DISABLED_AFileWithTheLongestNameTheSystemAllowsIsSaved)
+// A file name as long as the system allows (255 bytes) is saved: the save's temporary file
+// beside it cannot be "." name "." digits ".tmp", which would be longer than any name.
+TEST_F(TypedBreak, AFileWithTheLongestNameTheSystemAllowsIsSaved)
 {
     add_wp("ALPHA", "first", deg(47.5, 8.25));
     sort_now();
