@@ -547,6 +547,14 @@ void selfil::filnam_Click()
     int idx = filnam->currentIndex();
     if (idx < 0 || idx >= int(recent_slot_.size())) return;
     const core::RecentEntry r = core::recent_entry(recent_list[size_t(recent_slot_[size_t(idx)])]);
+    // The picked file's folder becomes the dialog's folder and the field holds its bare name, as
+    // after a choice in the system dialog: the list item may be shortened ("...end/name"), and an
+    // edit of the field then applies to the picked file's own path.
+    {
+        QSignalBlocker block(filnam);
+        several_chosen = false;
+        path_label_set(r.path);
+    }
     const std::string& word = r.format;
     for (int i = 0; i < filform->count(); ++i) {
         if (second_word(platform::from_q(filform->itemText(i))) != word) continue;
@@ -655,6 +663,8 @@ void selfil::OK_Click(int index)
 
 void selfil::OK_MouseMove(int index)
 {
+    // A button that cannot be pressed shows no hint; the description stays as it is.
+    if (!OK[size_t(index)]->isEnabled()) return;
     if (ok_hint == index + 1) return;
     ok_hint = index + 1;
     const std::string fname = name_text(core::file_name(sel_path));

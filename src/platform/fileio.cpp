@@ -1,5 +1,7 @@
 #include "platform/fileio.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -11,14 +13,34 @@ namespace platform {
 
 namespace {
 
-// The name of a temporary file of a save of the file `name`: "." name "." 1-9 digits ".tmp".
-std::string temp_name(const std::string& name, unsigned long long number)
+// The temporary names of a save of the file `name` in folder `dir`: "." name "." N ".tmp" with N
+// of 1-9 digits. Where that could pass the folder's longest name, the name is cut (at a character's
+// start) and a hash of the whole name follows it: "." cut "." H "-" N ".tmp", H 16 hex digits. The
+// "-" keeps this form apart from the first one of any other name; the hash from the long form of
+// another name with the same beginning. Returns the part before N.
+std::string temp_head(const std::filesystem::path& dir, const std::string& name)
 {
-    return "." + name + "." + std::to_string(number % 1000000000ULL) + ".tmp";
+    long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = 255;
+    const size_t plain_rest = 1 + 9 + 4;   // "." N ".tmp"
+    if (1 + name.size() + plain_rest <= size_t(most)) return "." + name + ".";
+    uint64_t h = 14695981039346656037ULL;   // FNV-1a
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    const size_t long_rest = 1 + 16 + 1 + 9 + 4;   // "." H "-" N ".tmp"
+    size_t keep = size_t(most) > 1 + long_rest ? size_t(most) - 1 - long_rest : 0;
+    keep = std::min(keep, name.size());
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return "." + name.substr(0, keep) + "." + hex + "-";
 }
-bool is_temp_name(const std::string& file, const std::string& name)
+std::string temp_name(const std::string& head, unsigned long long number)
 {
-    const std::string head = "." + name + ".", tail = ".tmp";
+    return head + std::to_string(number % 1000000000ULL) + ".tmp";
+}
+bool is_temp_name(const std::string& file, const std::string& head)
+{
+    const std::string tail = ".tmp";
     if (file.size() <= head.size() + tail.size() || file.compare(0, head.size(), head) != 0 ||
         file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
         return false;
@@ -27,22 +49,21 @@ bool is_temp_name(const std::string& file, const std::string& name)
 }
 
 // A save holds its temporary file locked until it ends; one that no save holds was left by a save
-// that was ended in the middle (the program killed). Those of `real` (regular files of this user
-// under its temporary names, beside it) go when the next save of `real` starts. A file the lock
-// cannot be tried on stays.
-void stale_temps_remove(const std::filesystem::path& real)
+// that was ended in the middle (the program killed). Those of `real` (regular files under its
+// temporary names, beside it, owned by this user or by `owner`, the owner a save gives them) go
+// when the next save of `real` starts. A file the lock cannot be tried on stays.
+void stale_temps_remove(const std::filesystem::path& real, const std::string& head, uid_t owner)
 {
     const std::filesystem::path dir = real.parent_path().empty() ? std::filesystem::path(".") : real.parent_path();
-    const std::string name = real.filename().string();
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::filesystem::path p = it->path();
-        if (!is_temp_name(p.filename().string(), name)) continue;
+        if (!is_temp_name(p.filename().string(), head)) continue;
         const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held;
         struct stat named;
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::getuid() &&
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && (held.st_uid == ::getuid() || held.st_uid == owner) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(p.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
             named.st_dev == held.st_dev)
             ::unlink(p.c_str());
@@ -109,10 +130,11 @@ AtomicFile::AtomicFile(std::filesystem::path target, const std::filesystem::path
     const std::filesystem::path& model = like.empty() ? real_ : like;
     // the file replaced, or the one given to take after
     const bool replaces = ::stat(model.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    stale_temps_remove(real_);
     auto dir = real_.parent_path();
+    const std::string head = temp_head(dir.empty() ? std::filesystem::path(".") : dir, real_.filename().string());
+    stale_temps_remove(real_, head, replaces ? old.st_uid : ::getuid());
     for (int i = 0; i < 20 && !f_; ++i) {
-        temp_ = dir / temp_name(real_.filename().string(), rng());
+        temp_ = dir / temp_name(head, rng());
         f_ = std::fopen(temp_.c_str(), "wbx");
     }
     ok_ = f_ != nullptr;

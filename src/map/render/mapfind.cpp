@@ -782,6 +782,15 @@ std::map<std::string, Judged> judged;
 
 }   // namespace
 
+bool picture_opens(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(path), ec)) return false;
+    if (lower(core::file_ext(path)) == ".gif" && !gif_readable(path)) return false;
+    QImageReader r(QString::fromStdString(path));
+    return r.canRead();
+}
+
 bool picture_whole(const std::string& path)
 {
     std::error_code ec, ec_time;

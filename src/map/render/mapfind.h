@@ -45,6 +45,10 @@ int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
 
+// Whether the file is there and holds a picture the readers take (its kind known from its bytes,
+// a GIF decodable as picture_read needs it); nothing is decoded beyond the headers.
+bool picture_opens(const std::string& path);
+
 // Whether the picture file holds all the data its own header announces: a BMP (headers of 12,
 // 40, 108 or 124 bytes, rows bottom-up or top-down) every row of its pixels, or its run-length
 // codes up to their end; a GIF LZW codes for every pixel of its first picture (the one the

@@ -18,6 +18,7 @@
 #include "map/render/calcodec.h"
 #include "map/render/calfile.h"
 #include "map/render/drawing.h"
+#include "map/render/mapfind.h"
 #include "map/render/mapstate.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
@@ -117,10 +118,17 @@ bool karte_oeffnen_Click()
     try {
         // The last map of the settings is only proposed: the current map stays as it is until
         // the user chooses one, so that a cancelled chooser leaves the next drawing as it was.
+        // Only a picture that is opened enters the recent maps.
+        core::RecentKeep recent("K");
         core::selfil_name = karte_dir.empty() ? core::recent_entry(core::ini_get("Main", "Last_K0")).path : karte_dir;
         if (core::hooks.selfil_show) core::hooks.selfil_show(6360, "K_O");
         else core::selfil_name.clear();
         if (core::selfil_name.empty()) return false;
+        // A file that is not there or holds no picture is told and not taken.
+        if (!picture_opens(core::selfil_name)) {
+            platform::msgbox(core::lang_text(9680, core::selfil_name), platform::vbCritical);
+            return false;
+        }
         // A calibration in progress ends only once another picture was chosen, and its unsaved
         // changes only after the question.
         if (cal_mode) {
@@ -134,6 +142,7 @@ bool karte_oeffnen_Click()
         titles_shown();
         cal_state = 0;
         panel_option_set([] { panel.zeigen_k = 1; });
+        recent.used = true;
         return true;
     } catch (const std::exception& e) {
         platform::msgbox(e.what(), platform::vbCritical);

@@ -1,0 +1,146 @@
+// Probes of the route editor's name field from the outside: a name typed over the current route's
+// that is another route's name (in another case, or its beginning), ended with Return, Tab or a
+// click elsewhere, renames the current route to what was typed and picks no other route.
+#include "support/c_numbers.h"
+#include "../app/mainwin_support.h"
+#include "app/entries.h"
+#include "core/hooks.h"
+#include "core/lang.h"
+#include "core/routes.h"
+#include "core/tokenizer.h"
+#include "edit/choosers.h"
+#include "edit/routen.h"
+#include "edit/waypoint.h"
+#include "platform/cp1252.h"
+#include "platform/vb.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <ostream>
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+
+using edit::Routen;
+
+namespace {
+
+class RouteNameBreak : public mainwin::MainWinTest {
+protected:
+    app::Form1* f = nullptr;
+    void SetUp() override
+    {
+        MainWinTest::SetUp();
+        edit::routen_reset();
+        core::routes_reset();
+        edit::edit_install();
+        app::edit_wire();
+        f = &app::Form1::instance();
+        app::form1_hooks_install();
+        app::sort_combo_fill();
+        for (const char* n : {"A", "B", "C", "D"}) add_wp(n, std::string("Com ") + n, deg(47, 8 + (n[0] - 'A') * 0.1));
+    }
+    void TearDown() override
+    {
+        edit::routen_reset();
+        edit::waypoint_reset();
+        core::routes_reset();
+        MainWinTest::TearDown();
+    }
+    static void routes(const std::vector<std::pair<std::string, std::string>>& r)
+    {
+        core::rou.clear();
+        for (const auto& [name, keys] : r) {
+            core::rou_rec rec;
+            rec.name = name;
+            rec.keys = keys;
+            core::rou.push_back(rec);
+        }
+        core::rou_anz = int(r.size()) - 1;
+        core::rou_akt = 0;
+    }
+    static Routen& w() { return Routen::instance(); }
+    static std::vector<std::string> items(QComboBox* c)
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < c->count(); ++i) v.push_back(platform::from_q(c->itemText(i)));
+        return v;
+    }
+    static std::vector<std::string> lines()
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < w().W_Liste->count(); ++i) v.push_back(platform::from_q(w().W_Liste->item(i)->text()));
+        return v;
+    }
+    void open()
+    {
+        f->Routen_akt->click();
+        ASSERT_TRUE(core::rou_win_open);
+        ASSERT_TRUE(w().isVisible());
+    }
+    // `act` shows the box with text `n`, answered with `answer`.
+    static void answered(int n, int answer, const std::function<void()>& act)
+    {
+        test::Scripted s;
+        s.box_text(n, answer);
+        act();
+        EXPECT_TRUE(s.done());
+    }
+    static std::string name(int i) { return core::rou[size_t(i)].name.str(); }
+};
+
+TEST_F(RouteNameBreak, ANameTypedOverTheCurrentRouteIsThatRoutesNewName)
+{
+    const struct {
+        const char* what;
+        const char* typed;
+        Qt::Key end;         // Qt::Key_unknown: the field left by a click elsewhere
+        const char* name0;   // the current route's name afterwards
+    } cases[] = {
+        {"another route's name in lower case, Return", "zweiter", Qt::Key_Return, "ZWEITER"},
+        {"another route's name, Return", "ZWEITER", Qt::Key_Return, "ZWEITER"},
+        {"another route's name, Tab", "ZWEITER", Qt::Key_Tab, "ZWEITER"},
+        {"another route's name, a click elsewhere", "ZWEITER", Qt::Key_unknown, "ZWEITER"},
+        {"the beginning of another route's name, Return", "ZWE", Qt::Key_Return, "ZWE"},
+        {"the new-route entry's text, Return", "", Qt::Key_Return, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        routes({{"EINS", "A     $B     $"}, {"ZWEITER", "B     $D     $"}});
+        open();
+        w().Route_Click(0);
+        ASSERT_EQ(core::rou_akt, 0);
+        const auto points = lines();
+        QLineEdit* e = w().Route->lineEdit();
+        QApplication::setActiveWindow(&w());
+        e->setFocus();
+        e->selectAll();
+        std::string typed = c.typed;
+        if (typed.empty()) {
+            typed = core::lang_text(1700);
+        }
+        QTest::keyClicks(e, platform::to_q(typed));
+        if (c.end == Qt::Key_unknown) QTest::mouseClick(w().W_Liste->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+        else QTest::keyClick(QApplication::focusWidget(), c.end);
+        std::string want = *c.name0 ? std::string(c.name0) : vb::ucase(typed);
+        for (char& ch : want)
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != ' ' && ch != '-') ch = '-';
+        EXPECT_EQ(core::rou_akt, 0);
+        EXPECT_EQ(vb::trim(name(0)), want.substr(0, 16));
+        EXPECT_EQ(vb::trim(name(1)), "ZWEITER");
+        EXPECT_EQ(lines(), points) << "the current route's points shown";
+        w().hide();
+        core::rou_win_open = false;
+    }
+}
+
+}   // namespace
