@@ -1,0 +1,286 @@
+// Probes of the map chooser left without a choice, beyond the calibrated map of the settings: an
+// uncalibrated map, a map whose picture is missing, no map in the settings, and the calibrate
+// command as the way in. Whatever the way in and out, the settings file stays as it was byte for
+// byte, the panel's options stay as the user set them, the program never lands in calibration,
+// and the next drawing is the one before (the box not ticked) or the map as it stands.
+#include "app/program_env.h"
+
+#include "core/lang.h"
+#include "core/settings.h"
+#include "core/wayp_insert.h"
+#include "formats/selfil.h"
+#include "map/render/calfile.h"
+#include "map/window/cal_state.h"
+#include "platform/cp1252.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace {
+
+enum class Kind { Calibrated, Uncalibrated, Missing, NoMap };
+enum class Way { Click, Space, Open, Calibrate };
+enum class Out { Cancel, Escape, Close };
+
+struct Case {
+    Kind kind;
+    Way in;
+    Out out;
+};
+
+std::string name_of(const Case& c)
+{
+    const char* kind[] = {"Calibrated", "Uncalibrated", "Missing", "NoMap"};
+    const char* in[] = {"Click", "Space", "Open", "Calibrate"};
+    const char* out[] = {"Cancel", "Escape", "Close"};
+    return std::string(kind[int(c.kind)]) + in[int(c.in)] + out[int(c.out)];
+}
+
+// Answers the chooser by a function, every message box with OK (recorded), and rejects other
+// modal windows (recorded): a probe sees what the user would have seen.
+class Answers : public platform::Dialogs {
+public:
+    Answers() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Answers() override { platform::set_dialogs(prev_); }
+    std::function<int(QWidget*)> chooser;
+    std::vector<std::string> boxes, modals;
+    int choosers = 0;
+    int beeps = 0;
+    int msgbox(const std::string& text, int style, const std::string&) override
+    {
+        boxes.push_back(text);
+        const int buttons = style & 7;
+        return buttons == platform::vbYesNo || buttons == platform::vbYesNoCancel ? platform::vbNo : platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override { ++beeps; }
+    int show_modal(QWidget* w) override
+    {
+        const std::string name = w->objectName().toStdString();
+        modals.push_back(name);
+        if (name == "selfil" && chooser) {
+            ++choosers;
+            return chooser(w);
+        }
+        return platform::ModalRejected;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+    platform::FileAnswer file_dialog(const platform::FileRequest&) override { return {}; }
+
+private:
+    platform::Dialogs* prev_;
+};
+
+class ChooserBreak : public progtest::ProgramTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        const Kind kind = GetParam().kind;
+        QImage img(400, 300, QImage::Format_RGB32);
+        QPainter pt(&img);
+        pt.fillRect(0, 0, 200, 150, Qt::red);
+        pt.fillRect(200, 0, 200, 150, Qt::blue);
+        pt.fillRect(0, 150, 200, 150, Qt::green);
+        pt.fillRect(200, 150, 200, 150, Qt::yellow);
+        pt.end();
+        picture = dir.file("gebiet.bmp").string();
+        if (kind != Kind::Missing) ASSERT_TRUE(img.save(QString::fromStdString(picture), "BMP"));
+        if (kind == Kind::Calibrated || kind == Kind::Missing)
+            dir.write("gebiet.cal", "Roamkit cal\r\n201\r\nGebiet\r\n400 300\r\n0.0 0.0 573855353 137200344 A     \r\n"
+                                    "400.0 300.0 572662306 139586437 B     \r\n0.0\r\n100\r\n 0   0   0   0  \r\n");
+        settled_ini(kind == Kind::NoMap ? "" : "Last_K0=" + picture + "|BMP\r\n");
+        {
+            test::Scripted s;
+            expect_about(s);
+            s.modal("selfil", [](QWidget*) { return platform::ModalRejected; });   // the waypoint file
+            start(s);
+        }
+        for (const auto& [name, lat, lon] : {std::tuple{"NORD", 48.09, 11.52}, std::tuple{"SUED", 48.01, 11.68}}) {
+            core::wp_in_rec r;
+            r.name = name;
+            r.pos = deg(lat, lon);
+            r.alt = -32768;
+            core::wayp_einfueg(r, -1);
+        }
+        core::wp_in_rec end;
+        core::wayp_einfueg(end, 2);
+        app::Form1::instance().zeich_akt_Click();
+        map::zeich_st& p = map::zeich_st::instance();
+        p.show();
+        map::zeich::instance().resize(600, 420);
+        QTest::mouseClick(p.Massstab_akt[0], Qt::LeftButton);
+    }
+
+    static map::zeich_st& panel() { return map::zeich_st::instance(); }
+    static QImage drawn()
+    {
+        QTest::mouseClick(panel().OK[0], Qt::LeftButton);   // "zeichnen"
+        return map::zeich::instance().store().copy();
+    }
+    static QAction* menu_entry(const char* name)
+    {
+        for (QAction* a : panel().kart->actions())
+            if (a->objectName() == QLatin1String(name)) return a;
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+    static void tick_by_mouse(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+    static void enter(Way in)
+    {
+        map::zeich_st& p = panel();
+        switch (in) {
+        case Way::Click: tick_by_mouse(p.zeigen_k); break;
+        case Way::Space:
+            p.zeigen_k->setFocus();
+            QTest::keyClick(p.zeigen_k, Qt::Key_Space);
+            break;
+        case Way::Open: menu_entry("karte_oeffnen")->trigger(); break;
+        case Way::Calibrate: menu_entry("karte_kalibrieren")->trigger(); break;
+        }
+    }
+    static std::function<int(QWidget*)> leave(Out out, std::string* offered)
+    {
+        return [out, offered](QWidget* w) {
+            w->show();
+            auto& d = *static_cast<formats::selfil*>(w);
+            *offered = d.filnam_text();
+            switch (out) {
+            case Out::Cancel: QTest::mouseClick(d.OK[1], Qt::LeftButton); break;
+            case Out::Escape: QTest::keyClick(&d, Qt::Key_Escape); break;
+            case Out::Close: d.close(); break;
+            }
+            EXPECT_FALSE(d.isVisible());
+            return platform::ModalRejected;
+        };
+    }
+    // Every check box of the panel with its value, except the map box itself.
+    static std::map<std::string, int> options()
+    {
+        std::map<std::string, int> m;
+        int i = 0;
+        for (QCheckBox* b : panel().findChildren<QCheckBox*>()) {
+            if (b == panel().zeigen_k) continue;
+            m[std::to_string(i++) + ":" + b->text().toStdString()] = map::check_value(b);
+        }
+        return m;
+    }
+    void expect_no_calibration(const char* when)
+    {
+        map::zeich_st& p = panel();
+        EXPECT_FALSE(map::cal_mode) << when;
+        EXPECT_TRUE(p.zeich_cal->isHidden()) << when;
+        EXPECT_NE(platform::from_q(p.aktion->text()), core::lang_text(4920)) << when;
+        EXPECT_EQ(map::check_value(p.zeigen_w), 1) << when;
+    }
+
+    std::string picture;
+};
+
+}   // namespace
+
+TEST_P(ChooserBreak, ALeftChooserChangesNothingTheUserDidNotChoose)
+{
+    const Case c = GetParam();
+    map::zeich_st& p = panel();
+    ASSERT_EQ(map::check_value(p.zeigen_k), 0);
+    Answers a;
+    const QImage before = drawn();
+    const auto opts = options();
+    const std::string ini_before = ini();
+    std::string offered = "<not offered>";
+    a.chooser = leave(c.out, &offered);
+    enter(c.in);
+    EXPECT_EQ(a.choosers, 1) << "the chooser was not offered";
+    if (c.kind == Kind::NoMap)
+        EXPECT_EQ(offered, "");
+    else
+        EXPECT_EQ(offered, "gebiet.bmp");
+    EXPECT_EQ(ini(), ini_before) << "the settings file changed by a left chooser";
+    EXPECT_EQ(options(), opts) << "options changed by a left chooser";
+    expect_no_calibration("after the chooser");
+    const QImage after = drawn();
+    expect_no_calibration("after the drawing");
+    EXPECT_EQ(options(), opts) << "options changed by the drawing";
+    const bool ticked = map::check_value(p.zeigen_k) == 1;
+    if (c.in == Way::Open || c.in == Way::Calibrate) EXPECT_FALSE(ticked) << "the menu ticked the map box";
+    if (!ticked) EXPECT_TRUE(after == before) << "the drawing changed although the map box stays clear";
+    if (ticked && c.kind == Kind::NoMap) EXPECT_TRUE(after == before) << "no map, yet the drawing changed";
+    if (ticked && c.kind == Kind::Calibrated) {
+        EXPECT_EQ(map::karte_dir, picture);
+        EXPECT_GE(map::cal_state, 3);
+    }
+    // Every box the user saw names something; none of them is the calibration's question.
+    for (const std::string& b : a.boxes) EXPECT_FALSE(b.empty());
+}
+
+// A map shown at the time: the chooser left by each way out keeps the very drawing, the map and
+// the settings file.
+TEST_P(ChooserBreak, ALeftChooserKeepsAShownMap)
+{
+    const Case c = GetParam();
+    if (c.kind != Kind::Calibrated || c.in == Way::Click || c.in == Way::Space) GTEST_SKIP();
+    map::zeich_st& p = panel();
+    Answers a;
+    a.chooser = [this](QWidget* w) {
+        w->show();
+        auto& d = *static_cast<formats::selfil*>(w);
+        d.set_filnam_text(picture);
+        QTest::mouseClick(d.OK[0], Qt::LeftButton);
+        return platform::ModalAccepted;
+    };
+    menu_entry("karte_oeffnen")->trigger();
+    ASSERT_EQ(map::check_value(p.zeigen_k), 1);
+    const QImage shown = drawn();
+    ASSERT_GE(map::cal_state, 3);
+    const auto opts = options();
+    const std::string ini_before = ini();
+    std::string offered;
+    a.chooser = leave(c.out, &offered);
+    a.boxes.clear();
+    enter(c.in);
+    EXPECT_EQ(offered, "gebiet.bmp");
+    EXPECT_EQ(ini(), ini_before);
+    EXPECT_EQ(map::karte_dir, picture);
+    if (c.in == Way::Calibrate) {
+        // A left choice still calibrates the current picture: the calibration of this very map.
+        EXPECT_TRUE(map::cal_mode);
+        EXPECT_EQ(map::cal_file, dir.file("gebiet.cal").string());
+        return;
+    }
+    EXPECT_EQ(options(), opts);
+    EXPECT_EQ(map::check_value(p.zeigen_k), 1);
+    expect_no_calibration("after the chooser");
+    const QImage after = drawn();
+    expect_no_calibration("after the drawing");
+    EXPECT_TRUE(after == shown) << "the shown map's drawing changed";
+    EXPECT_EQ(map::karte_dir, picture);
+}
+
+namespace {
+std::vector<Case> all_cases()
+{
+    std::vector<Case> v;
+    for (Kind k : {Kind::Calibrated, Kind::Uncalibrated, Kind::Missing, Kind::NoMap})
+        for (Way w : {Way::Click, Way::Space, Way::Open, Way::Calibrate})
+            for (Out o : {Out::Cancel, Out::Escape, Out::Close}) v.push_back({k, w, o});
+    return v;
+}
+}   // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryMapEveryWay, ChooserBreak, ::testing::ValuesIn(all_cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) { return name_of(i.param); });
