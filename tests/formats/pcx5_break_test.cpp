@@ -1,7 +1,7 @@
 // Probes of the PCX5 waypoint writer's version question against a file that is already on disk:
 // Cancel (at once, or after emptied answers) leaves that file byte for byte and the stored version
 // as they were, and the job says the save was cancelled; an emptied answer is asked again with
-// the stored version proposed.
+// the stored version proposed (the emptied answer itself is covered by the writer's own tests).
 #include "formats_fixture.h"
 
 #include "core/progress.h"
@@ -15,7 +15,6 @@
 namespace {
 
 class Pcx5Break : public test::FormatsTest, public ::testing::WithParamInterface<int> {};
-class Pcx5Ask : public test::FormatsTest {};
 
 }   // namespace
 
@@ -49,23 +48,3 @@ TEST_P(Pcx5Break, CancelLeavesTheFileOnDiskAndTheStoredVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(EmptiedBeforeCancel, Pcx5Break, ::testing::Values(0, 1, 3));
-
-// The emptied answer is asked again with the stored version proposed, and a version then given
-// replaces the old file.
-TEST_F(Pcx5Ask, AnEmptiedAnswerIsAskedAgainAndTheNextVersionWritten)
-{
-    add_wp("WPT1");
-    dir().write("q.wpt", "old");
-    core::ini_put(core::profil_akt, "pcx5", "2.07");
-    core::selfil_name = path("q.wpt");
-    core::wp_fmt = "PCX5";
-    {
-        test::Scripted s;
-        expect_job(s);
-        s.input("PCX5", "").input("PCX5", "3.1");
-        run_job("W_CW");
-        EXPECT_TRUE(s.done());
-    }
-    EXPECT_EQ(dir().read("q.wpt").substr(0, 69), "H  SOFTWARE NAME & VERSION\r\nI  PCX5 3.1  Created by Roamkit  203 \r\n\r\n");
-    EXPECT_EQ(core::ini_get(core::profil_akt, "pcx5"), "3.1");
-}

@@ -214,9 +214,15 @@ TEST_P(ChooserBreak, ALeftChooserChangesNothingTheUserDidNotChoose)
     EXPECT_EQ(options(), opts) << "options changed by a left chooser";
     expect_no_calibration("after the chooser");
     const QImage after = drawn();
-    expect_no_calibration("after the drawing");
-    EXPECT_EQ(options(), opts) << "options changed by the drawing";
     const bool ticked = map::check_value(p.zeigen_k) == 1;
+    // A ticked picture without a calibration is drawn for calibrating it: the object layers go
+    // off then, as when that picture is chosen; that is the user's tick, not the chooser's.
+    if (!(ticked && c.kind == Kind::Uncalibrated)) {
+        expect_no_calibration("after the drawing");
+        EXPECT_EQ(options(), opts) << "options changed by the drawing";
+    } else {
+        EXPECT_FALSE(map::cal_mode);
+    }
     if (c.in == Way::Open || c.in == Way::Calibrate) EXPECT_FALSE(ticked) << "the menu ticked the map box";
     if (!ticked) EXPECT_TRUE(after == before) << "the drawing changed although the map box stays clear";
     if (ticked && c.kind == Kind::NoMap) EXPECT_TRUE(after == before) << "no map, yet the drawing changed";

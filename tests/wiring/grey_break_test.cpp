@@ -45,8 +45,9 @@ TEST_F(WiringTest, GreyAfterBlueRepaintsEveryControlAsBefore)
     f.zeich_akt_Click();
     map::zeich_st& p = map::zeich_st::instance();
     ASSERT_TRUE(p.isVisible());
-    // The option frames of the map panel open, so that their controls are painted as well.
-    for (QCheckBox* b : {p.zeigen_w, p.zeigen_r, p.zeigen_t, p.zeigen_k})
+    // The option frames of the map panel open, so that their controls are painted as well (the
+    // track and map boxes would ask for a file first).
+    for (QCheckBox* b : {p.zeigen_w, p.zeigen_r})
         if (map::check_value(b) == 0) map::check_set(b, 1);
     QApplication::processEvents();
     std::vector<QWidget*> tops = {&f, &p};
