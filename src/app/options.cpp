@@ -251,8 +251,9 @@ void Form1::prof_neu_Click()
         platform::msgbox(core::lang_text(1275), platform::vbCritical);
         return;
     }
-    // Nor a tab or another control character (a name pasted from elsewhere): told as such.
-    if (!platform::profile_section_ok(name)) {
+    // Nor a tab or another control character (a name pasted from elsewhere), the five bytes that
+    // Windows-1252 leaves to the C1 control characters included: told as such.
+    if (!platform::profile_section_ok(name) || name.find_first_of("\x81\x8D\x8F\x90\x9D") != std::string::npos) {
         platform::msgbox(core::lang_text(9476), platform::vbCritical);
         return;
     }

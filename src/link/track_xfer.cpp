@@ -311,7 +311,7 @@ void G_T_schreiben()
     if (point_type_refused(ptype) || header_type_refused(prot)) return;
     // nothing to send: no transfer is begun (a Records packet would leave it open)
     if (core::track_anz < 0) {
-        progress(core::lang_text(2860, desc, n));
+        progress(core::lang_text(2860, vb::rtrim(desc), n));
         result(core::lang_text(2870));
         return;
     }
@@ -322,7 +322,7 @@ void G_T_schreiben()
     int packets = n;
     for (int k = 0; k <= core::track_anz; ++k) packets += header_at(k) ? 1 : 0;
     std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(packets)), Pid_Ack_Byte, false);
-    progress(core::lang_text(2860, desc, n));
+    progress(core::lang_text(2860, vb::rtrim(desc), n));
     gar_pie(0);
     platform::WaitCursor pointer;
     int i = 0, confirmed = 0;

@@ -92,5 +92,5 @@ INSTANTIATE_TEST_SUITE_P(EveryControl, ProfileCtrlBreak,
 
 // The C1 controls that Windows-1252 keeps as their own bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) pass
 // the check: the name is taken without a word and lands in the file with the control in it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_C1KeptBy1252, ProfileCtrlBreak,
+INSTANTIATE_TEST_SUITE_P(C1KeptBy1252, ProfileCtrlBreak,
                          ::testing::Values(U'\x81', U'\x8D', U'\x8F', U'\x90', U'\x9D'), param_name);
