@@ -311,4 +311,29 @@ TEST_F(LocaleBreak, FixedLayoutWritersAreTheSameUnderEveryLocale)
     }
 }
 
+// Dates from 2030 on (receiver times reach 2058) in the Fugawi short date style under locales
+// whose short date has a two-digit year: the file reads back as the day written, or the writer
+// keeps the century.
+// Disabled: fails under every two-digit-year locale, German included: 2030-01-01 is written
+// "01.01.30", read back as 1930 and so as no time (0); likewise 2035 and 2057. Four-digit-year
+// locales (fr_FR) hold.
+TEST_F(LocaleBreak, DISABLED_FugawiShortDatesFrom2030ReadBack)
+{
+    const int32_t days[] = {1262390400, 1433246400, 2145916800};   // 2030-01-01, 2035-06-01 12:00, 2057-12-31
+    for (const char* name : {"de_DE", "uk_UA", "de_CH", "my_MM", "hi_IN", "ko_KR", "th_TH", "fr_FR"}) {
+        SCOPED_TRACE(name);
+        User user(name);
+        reset_tables();
+        for (size_t k = 0; k < std::size(days); ++k)
+            add_wp("D" + std::to_string(k), "", {semi(47.5 + double(k)), semi(8.25)}, days[k]);
+        ASSERT_EQ(job("W_CW", "Fugawi", "f.txt", "2"), "OK");
+        const std::string text = dir().read("f.txt");
+        reset_tables();
+        job("W_O", "Fugawi", "f.txt");
+        ASSERT_EQ(core::wayp_anz + 1, int(std::size(days))) << text;
+        for (size_t k = 0; k < std::size(days); ++k)
+            EXPECT_EQ(core::wayp[int(k)].time, days[k] - days[k] % 86400) << platform::w1252_to_utf8(text);
+    }
+}
+
 }   // namespace
