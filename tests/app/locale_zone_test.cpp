@@ -25,10 +25,7 @@ protected:
     }
 };
 
-// Disabled: fails. Arabic-Indic "+2" is kept as the zone "+?" (the menu reads "UTC +?", the box
-// describes UTC +0), "+5<Arabic decimal sign>5" as "+5?5" (described as UTC +5), Persian "+3.5"
-// as "+???"; the home zone is written so into the settings.
-TEST_F(LocaleZone, DISABLED_ZonesTypedInTheLocalesDigitsAreTakenRightOrRefused)
+TEST_F(LocaleZone, ZonesTypedInTheLocalesDigitsAreTakenRightOrRefused)
 {
     struct Case {
         const char* locale;

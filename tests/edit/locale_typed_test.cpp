@@ -70,10 +70,7 @@ class LocaleTyped : public WpDlgTest {};
 
 // Distance and bearing from the reference point typed with the locale's digits and decimal sign:
 // the new waypoint lies at the distance and bearing typed, or the user was told.
-// Disabled: fails. Each such key becomes "?" in the field without a beep; "12<Arabic decimal
-// sign>5" places the waypoint 12 km away, Arabic-Indic, Persian, Bengali or Devanagari "12" at
-// the reference point itself, a bearing of Arabic-Indic "90" due north.
-TEST_F(LocaleTyped, DISABLED_DistanceAndBearingInTheLocalesDigitsAreReadRightOrRefused)
+TEST_F(LocaleTyped, DistanceAndBearingInTheLocalesDigitsAreReadRightOrRefused)
 {
     struct Case {
         const char* locale;
@@ -137,9 +134,7 @@ TEST_F(LocaleTyped, DISABLED_DistanceAndBearingInTheLocalesDigitsAreReadRightOrR
 // The proximity distance typed with the locale's digits and decimal sign: the value edited is the
 // one typed (as its ASCII form gives it), or the user was told; the field's red says "beyond the
 // range", not "not a number", and OK would store the value edited.
-// Disabled: fails. Arabic-Indic "2.5" and Persian or Burmese "3" are edited as 0, "2<Arabic
-// decimal sign>5" as 2.0 km; the field shows "???", "?", "2?5"; no beep, no message.
-TEST_F(LocaleTyped, DISABLED_ProximityInTheLocalesDigitsIsReadRightOrRefused)
+TEST_F(LocaleTyped, ProximityInTheLocalesDigitsIsReadRightOrRefused)
 {
     struct Case {
         const char* locale;
@@ -188,9 +183,7 @@ TEST_F(LocaleTyped, DISABLED_ProximityInTheLocalesDigitsIsReadRightOrRefused)
 }
 
 // A position typed with the locale's digits: the waypoint lies where typed, or the user was told.
-// Disabled: fails. "N47<Arabic decimal sign>5" shows "N47?5" and places the waypoint at
-// N 47.08333 (47 degrees 5 minutes) without a word; the Arabic-Indic digits themselves are refused.
-TEST_F(LocaleTyped, DISABLED_PositionsInTheLocalesDigitsAreReadRightOrRefused)
+TEST_F(LocaleTyped, PositionsInTheLocalesDigitsAreReadRightOrRefused)
 {
     struct Case {
         const char* locale;

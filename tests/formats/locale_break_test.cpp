@@ -314,10 +314,7 @@ TEST_F(LocaleBreak, FixedLayoutWritersAreTheSameUnderEveryLocale)
 // Dates from 2030 on (receiver times reach 2058) in the Fugawi short date style under locales
 // whose short date has a two-digit year: the file reads back as the day written, or the writer
 // keeps the century.
-// Disabled: fails under every two-digit-year locale, German included: 2030-01-01 is written
-// "01.01.30", read back as 1930 and so as no time (0); likewise 2035 and 2057. Four-digit-year
-// locales (fr_FR) hold.
-TEST_F(LocaleBreak, DISABLED_FugawiShortDatesFrom2030ReadBack)
+TEST_F(LocaleBreak, FugawiShortDatesFrom2030ReadBack)
 {
     const int32_t days[] = {1262390400, 1433246400, 2145916800};   // 2030-01-01, 2035-06-01 12:00, 2057-12-31
     for (const char* name : {"de_DE", "uk_UA", "de_CH", "my_MM", "hi_IN", "ko_KR", "th_TH", "fr_FR"}) {
