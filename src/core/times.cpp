@@ -80,16 +80,17 @@ double day_value(int32_t t) { return time_base + double(t) / 86400.0; }
 
 std::string date_short(double date) { return date_text(civil(date).date); }
 
+int receiver_year(int two_digit) { return two_digit < 89 ? 2000 + two_digit : 1900 + two_digit; }
+
 QDate date_short_parse(const QString& text)
 {
     const QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
     QDate d = platform::regional_date(text, names_locale(), pattern);
     if (!d.isValid()) d = QLocale().toDate(text, QLocale::ShortFormat);
-    // a pattern with a two-digit year: the years as the platform's date window reads them
-    // (00-29 the 2000s, 30-99 the 1900s), not all in the 1900s as the parser puts them
+    // a pattern with a two-digit year: the parser puts it in the 1900s
     if (d.isValid() && pattern.contains(QLatin1String("yy")) && !pattern.contains(QLatin1String("yyyy")) &&
-        d.year() >= 1900 && d.year() < 1930)
-        d = d.addYears(100);
+        d.year() >= 1900 && d.year() <= 1999)
+        d = d.addYears(receiver_year(d.year() - 1900) - d.year());
     return d;
 }
 
@@ -162,10 +163,8 @@ int32_t date_parse(std::string_view text)
     std::string ys = vb::mid(text, d2 + 1, 2);
     if (!is_numeric(ys)) return 0;
     double y = vb::val(ys);
-    int year;
-    if (y >= 0 && y <= 57) year = 2000 + int(std::nearbyint(y));
-    else if (y >= 80 && y <= 99) year = 1900 + int(std::nearbyint(y));
-    else return 0;
+    if (y < 0 || y > 99) return 0;
+    const int year = receiver_year(int(std::nearbyint(y)));
     double hour = vb::val(vb::mid(text, c - 2, 2));
     if (hour < 0 || hour > 23) return 0;
     double minute = vb::val(vb::mid(text, c + 1, 2));

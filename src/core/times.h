@@ -16,10 +16,12 @@ namespace core {
 // The user's locale formats of a date value (days since 1899-12-30): "short date", "short time"
 // (hours and minutes) and "general date" (date, and the time with seconds when there is one).
 std::string date_short(double date);
+// The full year of a two-digit year in a date that becomes a receiver time (its time runs from
+// 1989-12-31 into 2058): 89-99 are 1989-1999, the others 2000-2088.
+int receiver_year(int two_digit);
 // A short date text as date_short writes it (the user's pattern, month names in the program's
 // language), else as the system's own short form reads it; an invalid date when it is neither.
-// A two-digit year is read as the platform's date window reads it: 00-29 in the 2000s, 30-99 in
-// the 1900s.
+// A two-digit year is a year of the receiver's time (receiver_year).
 QDate date_short_parse(const QString& text);
 std::string time_short(double date);
 std::string date_general(double date);

@@ -1565,6 +1565,14 @@ bool WAYPOINT::eventFilter(QObject* o, QEvent* e)
             // Ctrl with a key is the field's own command (select all, copy, paste), never text.
             if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier)) return false;
             key = platform::from_q(t.left(1));
+            // a character of another script that no number holds (the Arabic thousands
+            // separator or comma) is refused in the number fields, not kept as "?"
+            const bool number_field = f == lat || f == lon || f == zone || f == lat_rel || f == lon_rel ||
+                                      f == dist || f == bear || f == Prox_feld;
+            if (number_field && key == "?" && t.at(0) != QLatin1Char('?')) {
+                platform::beep();
+                return true;
+            }
         }
         std::string first;
         if (f == nam) nam_KeyPress(key, first);

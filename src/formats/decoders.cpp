@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/times.h"
 #include "core/tokenizer.h"
 #include "core/name_charset.h"
 #include "geo/possible.h"
@@ -1436,7 +1437,7 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
         throw Unusable{"date not day, month, year and time"};
     time_of_day(clock);
     const int yy = std::stoi(m[3].str());
-    day_exists(yy < 30 ? 2000 + yy : 1900 + yy, month_word(m[2].str()), std::stoi(m[1].str()));
+    day_exists(core::receiver_year(yy), month_word(m[2].str()), std::stoi(m[1].str()));
     when += " " + clock;
     const std::string a = core::str_token(rest, ' ');
     if (!is_number(a)) throw Unusable{"altitude is no number"};
@@ -1931,13 +1932,8 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
 
 namespace {
 
-// Two-digit years within the receiver's time, which starts on 1989-12-31 and reaches into 2058:
-// 89-99 are 1989-1999, the others 2000-2088.
-int full_year(const std::string& two)
-{
-    int y = i16(number_value(two, "year"), "year");
-    return y < 89 ? 2000 + y : 1900 + y;
-}
+// A two-digit year within the receiver's time.
+int full_year(const std::string& two) { return core::receiver_year(i16(number_value(two, "year"), "year")); }
 
 // The days since 1989-12-31 of the "yy.mm.dd" at the start of `f` (empty parts count 0).
 double day_of(const std::string& f)

@@ -33,8 +33,8 @@ namespace {
 bool digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 // A date (and an optional time) as the system reads a date text: the user's short date form,
-// or day, month and year with ".", "/" or "-" between them (a two-digit year 30..99 in the
-// 1900s, 00..29 in the 2000s), or year-month-day; NaN when it is none.
+// or day, month and year with ".", "/" or "-" between them (a two-digit year within the
+// receiver's time, core::receiver_year), or year-month-day; NaN when it is none.
 QDate date_value(const QString& date_part)
 {
     QDate d = core::date_short_parse(date_part);
@@ -45,7 +45,7 @@ QDate date_value(const QString& date_part)
         return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     if (auto m = dmy.match(date_part); m.hasMatch()) {
         int y = m.captured(3).toInt();
-        if (m.captured(3).size() == 2) y += y < 30 ? 2000 : 1900;
+        if (m.captured(3).size() == 2) y = core::receiver_year(y);
         return QDate(y, m.captured(2).toInt(), m.captured(1).toInt());
     }
     return {};

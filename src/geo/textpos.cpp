@@ -102,8 +102,10 @@ bool has_rel_value(const std::string& text)
 }
 
 // A degree text names degrees: besides one hemisphere letter it holds a number and no other
-// letter ("HLL", "E8" as a latitude, a lone "N" or "WET" name none and would read as 0). A bare
-// hemisphere letter is the fixed part of a relative entry when an offset follows it.
+// letter ("HLL", "E8" as a latitude, a lone "N" or "WET" name none and would read as 0), and no
+// character but digits, signs, blanks, the decimal point or comma and the marks of degrees,
+// minutes and seconds ("47?5" or "47#5" would read as 47 degrees 5 minutes). A bare hemisphere
+// letter is the fixed part of a relative entry when an offset follows it.
 bool degrees_named(const std::string& text, const std::string& letters)
 {
     if (!rel_part_readable(text)) return false;
@@ -115,8 +117,10 @@ bool degrees_named(const std::string& text, const std::string& letters)
     t = vb::trim(t);
     if (t.empty()) return has_rel_value(text);
     bool digit = false;
+    static const std::string_view marks = " .,+-\xB0\xBA'\"";
     for (const char c : t) {
         if (c >= 'A' && c <= 'Z') return false;
+        if (!is_digit(c) && marks.find(c) == std::string_view::npos) return false;
         digit = digit || is_digit(c);
     }
     return digit;

@@ -1,5 +1,8 @@
 #include "platform/cp1252.h"
 
+#include "platform/regional.h"
+
+#include <QChar>
 #include <QList>
 
 #include <algorithm>
@@ -38,6 +41,19 @@ QString to_q(std::string_view s)
     return r;
 }
 
+// A character the code page has no byte for that still has a program text: a decimal digit of
+// any script is its ASCII digit, the Arabic decimal separator the decimal sign the program shows
+// under the user's locale ("." where the locale's own sign cannot be held). 0 for none.
+static char typed_form(uint u)
+{
+    if (QChar::category(char32_t(u)) == QChar::Number_DecimalDigit) {
+        const int v = QChar::digitValue(char32_t(u));
+        if (v >= 0 && v <= 9) return char('0' + v);
+    }
+    if (u == 0x066B) return decimal_regional(".")[0];
+    return 0;
+}
+
 std::string from_q(const QString& s)
 {
     std::string r;
@@ -45,7 +61,8 @@ std::string from_q(const QString& s)
     r.reserve(size_t(ucs.size()));
     for (uint u : ucs) {
         int b = enc(u);
-        r += b < 0 ? '?' : char(b);
+        if (b < 0) b = static_cast<unsigned char>(typed_form(u));
+        r += b <= 0 && u != 0 ? '?' : char(b);
     }
     return r;
 }

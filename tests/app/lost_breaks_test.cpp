@@ -681,8 +681,9 @@ TEST_F(LostBreaks, TheOziExplorerPartnerFileIsAskedAboutAtExitAndInSaveAs)
 }
 
 // Two-digit years of Fugawi dates in every form a file brings them: "yymmdd", and the short dates
-// of de_DE and en_US, with and without the track's time field: 00-29 are the 2000s, 30-99 the
-// 1900s (before 1990 a receiver time cannot hold: 0). Seconds from 1989-12-31 by python3, e.g.
+// of de_DE and en_US, with and without the track's time field: years of the receiver's time,
+// 89-99 the 1990s, the others 2000-2088 (past 2058-01-19 a receiver time cannot hold: 0).
+// Seconds from 1989-12-31 by python3, e.g.
 // (datetime(2004,3,5) - datetime(1989,12,31)).total_seconds() = 447379200.
 TEST_F(LostBreaks, FugawiTwoDigitYearsInEveryForm)
 {
@@ -695,7 +696,10 @@ TEST_F(LostBreaks, FugawiTwoDigitYearsInEveryForm)
         {"de_DE", "990305", "", false, 289526400},
         {"de_DE", "290101", "", false, 1230854400},
         {"de_DE", "000101", "", false, 315619200},
-        {"de_DE", "300101", "", false, 0},
+        {"de_DE", "300101", "", false, 1262390400},
+        {"de_DE", "01.01.30", "", false, 1262390400},
+        {"en_US", "1/1/30", "", false, 1262390400},
+        {"de_DE", "880101", "", false, 0},
         {"de_DE", "040305", "143000", true, 447431400},
         {"de_DE", "05.03.04", "", false, 447379200},
         {"de_DE", "05.03.99", "", false, 289526400},

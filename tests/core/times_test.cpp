@@ -157,10 +157,30 @@ TEST_F(Times, DateParse)
         {"31-DEC-89 00:00", 10},   // 10 seconds after the base
         {"30-DEC-89 23:59", 0},
         {"31-DEC-57 23:59", 2146003150},
+        {"01-JAN-58 00:00", 2146003210},   // the receiver's time reaches into 2058
+        {"19-JAN-58 03:15", 0},            // past 2^31 - 1 seconds
         {"", 0},
         {"12:30", 0},
     };
     for (const auto& [text, t] : cases) EXPECT_EQ(date_parse(text), t) << text;
+}
+
+// A short date with a two-digit year is a day of the receiver's time (1989-12-31 into 2058):
+// 89-99 are 1989-1999, the others 2000-2088.
+TEST_F(Times, ShortDatesWithTwoDigitYearsAreDaysOfTheReceiversTime)
+{
+    const struct {
+        const char* text;
+        QDate date;
+    } cases[] = {
+        {"31.12.89", QDate(1989, 12, 31)}, {"01.01.99", QDate(1999, 1, 1)}, {"01.01.00", QDate(2000, 1, 1)},
+        {"01.01.29", QDate(2029, 1, 1)},   {"01.01.30", QDate(2030, 1, 1)}, {"01.06.35", QDate(2035, 6, 1)},
+        {"31.12.57", QDate(2057, 12, 31)}, {"18.01.58", QDate(2058, 1, 18)}, {"31.12.88", QDate(2088, 12, 31)},
+    };
+    const QLocale kept;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));   // "dd.MM.yy"
+    for (const auto& c : cases) EXPECT_EQ(date_short_parse(QString::fromLatin1(c.text)), c.date) << c.text;
+    QLocale::setDefault(kept);
 }
 
 TEST_F(Times, DateParseEnglish)

@@ -229,6 +229,51 @@ TEST_F(PosText, APositionIsWrittenWholeOrNotAndEmptyCoordinatesNameNoPlace)
     }
 }
 
+// A degree text with a character that is neither a digit, a sign, a blank, the decimal point or
+// comma nor a mark of degrees, minutes or seconds names no place: "N47?5" (a character of another
+// script that the text cannot hold shows as "?") would read as 47 degrees 5 minutes. The marks
+// themselves read as they stand.
+TEST_F(PosText, DegreeTextsWithAForeignCharacterNameNoPlace)
+{
+    use(0);
+    const struct {
+        std::string north;
+        double lat;   // NaN: no place
+    } cases[] = {
+        {"N47.5", 47.5},
+        {"N47,5", 47.5},
+        {"N47\xB0"
+         "30",
+         47.5},
+        {"N47\xBA"
+         "30",
+         47.5},
+        {"N47\xB0 30'36\"", 47.51},
+        {"N47\xB0"
+         "30'36",
+         47.51},
+        {"-47.5", -47.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.north);
+        core::pos_rec p{};
+        ASSERT_TRUE(geo::deg_texts_to_pos("E8.25", c.north, p));
+        EXPECT_NEAR(deg(p.lat), c.lat, 1e-5);
+        EXPECT_EQ(geo::pos_text_fault("", "E8.25", c.north), geo::PosTextFault::none);
+    }
+    for (const char* mark : {"?", "#", "/", "*", "!", "@", "$", "%", "&", ";", ":", "=", "_", "~", "|", "\xA7", "\x80"}) {
+        for (const std::string& north : {"N47" + std::string(mark) + "5", "N47\xB0" "30" + std::string(mark) + "5",
+                                         "N47.5" + std::string(mark)}) {
+            SCOPED_TRACE(north);
+            core::pos_rec p = pos(10, 20);
+            EXPECT_FALSE(geo::deg_texts_to_pos("E8.25", north, p));
+            EXPECT_EQ(p, pos(10, 20));
+            EXPECT_EQ(geo::pos_text_fault("", "E8.25", north), geo::PosTextFault::north);
+            EXPECT_EQ(geo::pos_text_fault("", "E8" + std::string(mark) + "15", "N47.5"), geo::PosTextFault::east);
+        }
+    }
+}
+
 // A point 0.1 m south of the equator is written in its southern band with the false northing
 // added before the metres are rounded, as GeoConvert writes it, and reads back there
 // ("echo -0.0000009 3 | GeoConvert -u -p 0" gives "31s 500000 10000000"). A UTM zone without a
