@@ -80,8 +80,6 @@ double day_value(int32_t t) { return time_base + double(t) / 86400.0; }
 
 std::string date_short(double date) { return date_text(civil(date).date); }
 
-int receiver_year(int two_digit) { return two_digit < 89 ? 2000 + two_digit : 1900 + two_digit; }
-
 QDate date_short_parse(const QString& text)
 {
     const QString pattern = QLocale().dateFormat(QLocale::ShortFormat);

@@ -5,6 +5,8 @@
 // the user's locale formats.
 #pragma once
 
+#include "core/receiver_year.h"
+
 #include <QDate>
 
 #include <cstdint>
@@ -16,9 +18,6 @@ namespace core {
 // The user's locale formats of a date value (days since 1899-12-30): "short date", "short time"
 // (hours and minutes) and "general date" (date, and the time with seconds when there is one).
 std::string date_short(double date);
-// The full year of a two-digit year in a date that becomes a receiver time (its time runs from
-// 1989-12-31 into 2058): 89-99 are 1989-1999, the others 2000-2088.
-int receiver_year(int two_digit);
 // A short date text as date_short writes it (the user's pattern, month names in the program's
 // language), else as the system's own short form reads it; an invalid date when it is neither.
 // A two-digit year is a year of the receiver's time (receiver_year).

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/globals.h"
-#include "core/times.h"
+#include "core/receiver_year.h"
 #include "core/tokenizer.h"
 #include "core/name_charset.h"
 #include "geo/possible.h"
