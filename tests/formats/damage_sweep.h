@@ -125,4 +125,22 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
     return r;
 }
 
+// Whether `variant` is `text` cut inside the last field of its last line that holds anything (after
+// some of that field's bytes, its line break lost or kept), the field after the line's last `sep`.
+// Where that field is free text (a StreetAtlas waypoint's name and comment), the cut leaves a
+// shorter text of the same layout, which no reader can tell from one written so: rows whose last
+// field is free (`free_last`) leave these variants out.
+inline bool cut_in_free_last(const std::string& text, std::string_view variant, char sep)
+{
+    const std::vector<LineAt> lines = lines_at(text);
+    size_t n = lines.size();
+    while (n > 0 && lines[n - 1].len == 0) --n;
+    if (n == 0) return false;
+    const LineAt& last = lines[n - 1];
+    const size_t s = std::string_view(text).substr(last.at, last.len).rfind(sep);
+    const size_t field = last.at + (s == std::string_view::npos ? 0 : s + 1);
+    if (variant.size() >= 2 && variant.substr(variant.size() - 2) == "\r\n") variant.remove_suffix(2);
+    return variant.size() > field && variant.size() < last.at + last.len && text.compare(0, variant.size(), variant) == 0;
+}
+
 }   // namespace sweep

@@ -111,6 +111,7 @@ struct Row {
     const char* texts;     // its names and comments padded to their width, blank-separated; one
                            // whose start no column fixes marked with a "*" before it
     int posform = 0;       // the main window's position format before the read
+    bool free_last = false;   // its last line ends in free text (sweep::cut_in_free_last)
 };
 
 // One row per format and kind of file the program reads from other programs.
@@ -126,7 +127,7 @@ const Row rows[] = {
     {"ozi.wpt", "OziExplorer", false, ",", ""},
     {"ozi.rte", "OziExplorer", false, ",", ""},
     {"ozi.plt", "OziExplorer", true, ",", ""},
-    {"streetatlas.txt", "StreetAtlas", false, ",", ""},
+    {"streetatlas.txt", "StreetAtlas", false, ",", "", 0, true},
     {"streetatlas_track.txt", "StreetAtlas", true, ",", ""},
     {"wpplus.txt", "Waypoint+", false, ",", ""},
     {"wpplus_track.txt", "Waypoint+", true, ",", ""},
@@ -194,6 +195,7 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
     const std::vector<sweep::Variant> vs = sweep::variants(text, row.seps, texts, loose);
     int silent = 0;
     for (const sweep::Variant& v : vs) {
+        if (row.free_last && sweep::cut_in_free_last(text, v.text, row.seps[0])) continue;
         Answers a;
         bool partial = false;
         const std::vector<std::string> got = read(row, v.text, partial);

@@ -122,6 +122,7 @@ struct Probe {
     const char* fixture = nullptr;
     std::set<std::string> loose = {};   // free texts after a key and a blank
     bool blank_texts = false;           // it holds empty texts padded with blanks (a run of 3 or more)
+    bool free_last = false;             // its last line ends in free text (sweep::cut_in_free_last)
 };
 void PrintTo(const Probe& p, std::ostream* os) { *os << p.name; }
 
@@ -139,6 +140,7 @@ std::vector<Probe> probes()
                        "60.50000,025.25000,-10000000,20240630,100000"})});
     p.push_back({"streetatlas_wpt", "s.txt", "StreetAtlas", false, ",", {},
                  crlf({"-45.25000,-71.12500,SOUTHW Leap night", "12.50000,-0.50000,NOALT ", "-0.25000,179.75000,EASTN x"})});
+    p.back().free_last = true;
     p.push_back({"streetatlas_trk", "st.txt", "StreetAtlas", true, ",", {},
                  crlf({"-45.25000,-71.12500,Start", "-45.26000,-71.13000,", "60.50000,25.25000,End"})});
     p.push_back({"wpplus_wpt", "w.txt", "Waypoint+", false, ",", {},
@@ -345,6 +347,7 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
     for (sweep::Variant& v : more(text, p.seps, p.texts, p.loose)) vs.push_back(std::move(v));
     int silent = 0;
     for (const sweep::Variant& v : vs) {
+        if (p.free_last && sweep::cut_in_free_last(text, v.text, p.seps[0])) continue;
         if (p.blank_texts && v.text.size() == text.size()) {
             // a byte in place of a blank inside an empty padded text is a letter of that text
             size_t b = 0;
@@ -379,8 +382,7 @@ std::string probe_name(const testing::TestParamInfo<Probe>& i) { return i.param.
 const std::set<std::string> faulty_controls = {"pcx5_wpt", "pcx5_trk", "garlink_wpt", "corpscon_geo", "corpscon_utm1",
                                                "corpscon_utm60"};
 // Faults found: variants read silently with a value moved or dropped.
-const std::set<std::string> faulty_damage = {"fugawi_trk", "streetatlas_wpt", "wpplus_wpt", "bna_wpt", "bna_trk",
-                                             "pcx5_wpt", "pcx5_trk", "gardown_wpt", "garlink_wpt", "corpscon_utm1",
+const std::set<std::string> faulty_damage = {"pcx5_wpt", "pcx5_trk", "garlink_wpt", "corpscon_utm1",
                                              "corpscon_utm60"};
 
 INSTANTIATE_TEST_SUITE_P(Own, Controls, testing::ValuesIn(only(false, faulty_controls)), probe_name);
