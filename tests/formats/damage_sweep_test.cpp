@@ -128,6 +128,7 @@ const Row rows[] = {
     {"ozi.rte", "OziExplorer", false, ",", ""},
     {"ozi.plt", "OziExplorer", true, ",", ""},
     {"streetatlas.txt", "StreetAtlas", false, ",", "", 0, true},
+    {"streetatlas_quoted.txt", "StreetAtlas", false, ",", ""},
     {"streetatlas_track.txt", "StreetAtlas", true, ",", ""},
     {"wpplus.txt", "Waypoint+", false, ",", ""},
     {"wpplus_track.txt", "Waypoint+", true, ",", ""},
