@@ -906,6 +906,9 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             const std::string alt = vb::trim(rest.next());
             if (!rest.empty()) left_over();
             if (!alt_field && control_byte_in(it.text)) throw Unusable{"text holds a control byte"};
+            // the writer writes the altitude as a plain number: a text in its place is the text
+            // moved there by a separator doubled before it
+            if (!alt.empty() && !is_number(alt)) throw Unusable{"altitude is no number"};
             it.alt = alt.empty() ? int16_t(-32768) : i16(own_number(alt, "altitude"), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);

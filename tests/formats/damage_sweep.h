@@ -143,4 +143,29 @@ inline bool cut_in_free_last(const std::string& text, std::string_view variant, 
     return variant.size() > field && variant.size() < last.at + last.len && text.compare(0, variant.size(), variant) == 0;
 }
 
+// Whether `variant` is `text` with the separator run before the last field of a line taken away
+// (a separator dropped or replaced by a byte that separates nothing, the fields run together),
+// where that last field is a number. Where a line's last field is optional and follows a free
+// text (the own track list's altitude after the point's text), the number then reads as the
+// text's end and the optional field as absent: a line of the same layout, which no reader can
+// tell from one written so. Rows with such lines (`optional_last`) leave these variants out.
+inline bool separator_lost_before_optional_last(const std::string& text, const std::string& variant, std::string_view seps)
+{
+    if (variant.size() > text.size()) return false;
+    size_t b = 0;
+    while (b < variant.size() && text[b] == variant[b]) ++b;
+    for (const LineAt& l : lines_at(text)) {
+        if (b < l.at || b >= l.at + l.len) continue;
+        const std::string_view line = std::string_view(text).substr(l.at, l.len);
+        const std::vector<Span> runs = runs_of(line, seps);
+        if (runs.empty()) return false;
+        const Span& s = runs.back();
+        const std::string_view last = line.substr(s.at + s.len);
+        const bool number = last.find_first_not_of("+-0123456789") == std::string_view::npos &&
+                            last.find_first_of("0123456789") != std::string_view::npos;
+        return number && b >= l.at + s.at && b <= l.at + s.at + s.len;
+    }
+    return false;
+}
+
 }   // namespace sweep

@@ -112,6 +112,8 @@ struct Row {
                            // whose start no column fixes marked with a "*" before it
     int posform = 0;       // the main window's position format before the read
     bool free_last = false;   // its last line ends in free text (sweep::cut_in_free_last)
+    bool optional_last = false;   // its lines may end in a number after a free text
+                                  // (sweep::separator_lost_before_optional_last)
 };
 
 // One row per format and kind of file the program reads from other programs.
@@ -137,6 +139,7 @@ const Row rows[] = {
     {"fugawi.txt", "Fugawi", false, ",", ""},
     {"fugawi_track.txt", "Fugawi", true, ",", ""},
     {"roamkit.txt", "Roamkit", false, "\t", ""},
+    {"roamkit_track.txt", "Roamkit", true, "\t", "", 0, false, true},
 };
 
 // Reads files through the read jobs into empty tables.
@@ -197,6 +200,7 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
     int silent = 0;
     for (const sweep::Variant& v : vs) {
         if (row.free_last && sweep::cut_in_free_last(text, v.text, row.seps[0])) continue;
+        if (row.optional_last && sweep::separator_lost_before_optional_last(text, v.text, row.seps)) continue;
         Answers a;
         bool partial = false;
         const std::vector<std::string> got = read(row, v.text, partial);
