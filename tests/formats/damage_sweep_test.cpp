@@ -11,9 +11,16 @@
 // Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
 // together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 863;
 // Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174;
-// OziExplorer .wpt 319, .rte 200, .plt 142; StreetAtlas waypoints 52, track 48; Waypoint+
-// waypoints 240, track 175; BNA waypoints 81, track 53; Fugawi waypoints 93, track 105; the own
-// waypoint list 191.
+// OziExplorer .wpt 319, .rte 200, .plt 142; StreetAtlas waypoints 52 (quoted texts 66), track 48;
+// Waypoint+ waypoints 240, track 175; BNA waypoints 81, track 53; Fugawi waypoints 93, track 105;
+// the own waypoint list 191, track list 138.
+//
+// Two rules leave out variants no reader can tell from a file written so, each stated by a flag of
+// its row: `free_last`, the file cut inside the free text its last line ends in (a StreetAtlas
+// waypoint's name and comment: a shorter text; where the file's texts are quoted, the lost closing
+// quote shows the cut and nothing is left out); `optional_last`, the separator before an optional
+// number that ends a line after a free text taken away (the own track list's altitude after the
+// point's text: the number reads as the text's end, the point as one without altitude).
 #include "damage_sweep.h"
 
 #include "core/tokenizer.h"
