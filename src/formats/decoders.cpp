@@ -362,6 +362,39 @@ bool cut_in_line(std::string_view bytes, long long end)
 }
 [[noreturn]] void cut_short() { throw Unusable{"line cut short (the file ends inside it)"}; }
 
+// A field of free width last in a line shows no cut by itself; the file's other lines of the same
+// kind show how the writer ends it (a closing quote, the blank after a comment, a number's
+// decimals, a time's digits). `tails` holds that end for each line of the kind, in file order, the
+// file's last record line last: when every other line ends alike and the last line's end is a
+// shorter start of theirs, the file was cut inside its last line. Where the lines differ, or only
+// one line is of the kind, nothing shows a cut.
+bool cut_by_the_file(const std::vector<std::string>& tails)
+{
+    if (tails.size() < 2) return false;
+    const std::string& common = tails.front();
+    for (size_t i = 1; i + 1 < tails.size(); ++i)
+        if (tails[i] != common) return false;
+    const std::string& last = tails.back();
+    return last.size() < common.size() && common.compare(0, last.size(), last) == 0;
+}
+
+// A text with each digit as "9": the shape of a number or a time, whatever its value.
+std::string digit_shape(std::string_view t)
+{
+    std::string r(t);
+    for (char& c : r)
+        if (c >= '0' && c <= '9') c = '9';
+    return r;
+}
+
+// The index of the file's last line that is not empty (lines.size() when none is).
+size_t last_record_line(const std::vector<TextLine>& lines)
+{
+    for (size_t li = lines.size(); li-- > 0;)
+        if (lines[li].text.find_first_not_of(" \t") != std::string::npos) return li;
+    return lines.size();
+}
+
 // The month (1-12) a three-letter English month word names, in any case; 0 for none.
 int month_word(const std::string& w)
 {
@@ -873,6 +906,9 @@ TrackDecoded tracktext_decode(std::string_view bytes, int f, TrackSink sink)
             const std::string alt = vb::trim(rest.next());
             if (!rest.empty()) left_over();
             if (!alt_field && control_byte_in(it.text)) throw Unusable{"text holds a control byte"};
+            // the writer writes the altitude as a plain number: a text in its place is the text
+            // moved there by a separator doubled before it
+            if (!alt.empty() && !is_number(alt)) throw Unusable{"altitude is no number"};
             it.alt = alt.empty() ? int16_t(-32768) : i16(own_number(alt, "altitude"), "altitude");
             it.pause = (flag & 1) == 1;
             it.section_col = int16_t(flag / 2);
@@ -1268,6 +1304,18 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
     if (!wpplus_head(lines, d)) return d;
+    // the writer puts a blank after each comment: a last waypoint line whose comment lacks the
+    // blank the file's other waypoint lines have was cut inside it
+    const size_t last = last_record_line(lines);
+    std::vector<std::string> tails;
+    for (size_t li = 1; li < lines.size(); ++li) {
+        std::string r = lines[li].text;
+        const std::string key = core::str_token(r, ',');
+        if ((key != "WP" && key != "RP") || field_count(r, ',') < 7) continue;
+        for (int i = 0; i < 6; ++i) core::str_token(r, ',');
+        tails.push_back(!r.empty() && r.back() == ' ' ? " " : "");
+    }
+    const bool comment_cut = !tails.empty() && cut_by_the_file(tails);
     bool named = false;
     int open_route = 0;   // the line of the last route name while none of its points has come
     for (size_t li = 1; li < lines.size(); ++li) {
@@ -1298,6 +1346,7 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 // a comment that begins with a comma holds the separator doubled (the writer puts
                 // a blank before a comment that begins with one)
                 if (!rest.empty() && rest[0] == ',') throw Unusable{"comment begins with a comma (one doubled?)"};
+                if (li == last && comment_cut) throw Unusable{"comment without its blank (the file cut short?)"};
                 it.rec.comment = vb::trim(rest);
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
@@ -1698,6 +1747,24 @@ void bna_point_check(std::string_view line)
     }
 }
 
+// The last coordinate of a point line ends as the writer wrote it (its decimals, a minute or
+// second sign after them): a point line last in the file whose coordinate ends shorter than every
+// other point line's was cut inside it. Whole numbers (a grid's metres) show no cut.
+bool bna_last_point_cut(const std::vector<TextLine>& lines)
+{
+    const size_t last = last_record_line(lines);
+    if (last >= lines.size() || vb::trim(lines[last].text).rfind('"', 0) == 0) return false;
+    std::vector<std::string> tails;
+    for (size_t li = 0; li <= last; ++li) {
+        const std::string t = vb::trim(lines[li].text);
+        if (t.empty() || t[0] == '"') continue;   // a header
+        const std::string north = t.substr(t.rfind(',') + 1);
+        const size_t point = north.rfind('.');
+        tails.push_back(point == std::string::npos ? std::string() : digit_shape(north.substr(point)));
+    }
+    return cut_by_the_file(tails);
+}
+
 // A header holds the name, the comment and the count: more is a point line run into it. The
 // texts are quoted, so a comma inside one is no field of its own.
 bool bna_header_left_over(std::string_view line) { return bna_fields(line).size() > 3; }
@@ -1716,6 +1783,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
+    const size_t cut_line = bna_last_point_cut(lines) ? last_record_line(lines) : lines.size();
     std::string zone;
     size_t li = 0;
     // the position texts of the next point line; false at the end of the file
@@ -1761,6 +1829,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             it.end = lines[li - 1].end;
             take_line(d, int(li), [&] {
                 bna_point_check(lines[li - 1].text);
+                if (li - 1 == cut_line) cut_short();
                 coord(it.pos.east, "first coordinate");
                 coord(it.pos.north, "second coordinate");
                 d.items.push_back(it);
@@ -1789,6 +1858,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
                 it.end = lines[li - 1].end;
                 take_line(d, int(li), [&] {
                     bna_point_check(lines[li - 1].text);
+                if (li - 1 == cut_line) cut_short();
                     coord(it.pos.east, "first coordinate");
                     coord(it.pos.north, "second coordinate");
                     d.items.push_back(it);
@@ -1806,6 +1876,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
+    const size_t cut_line = bna_last_point_cut(lines) ? last_record_line(lines) : lines.size();
     std::string zone;
     double left = 0;
     int head_line = 0;   // the header of the section being read
@@ -1857,6 +1928,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         std::string east = core::str_token(line, ',');
         take_line(d, int(li), [&] {
             bna_point_check(whole_line);
+            if (li - 1 == cut_line) cut_short();
             coord(east, "first coordinate");
             coord(line, "second coordinate");
             it.pos = {zone, east, line};
@@ -1903,7 +1975,17 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     d.gap_rule = true;
-    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+    const std::vector<TextLine> lines = text_lines(bytes);
+    // the time is the last field: a last line whose time is a shorter start of the one shape the
+    // file's other times have ("hhmmss", "hh:nn:ss") was cut inside it
+    std::vector<std::string> tails;
+    for (const TextLine& l : lines) {
+        if (empty_line(l.text) || field_count(l.text, ',') != 5) continue;
+        tails.push_back(digit_shape(vb::trim(std::string(l.text.substr(l.text.rfind(',') + 1)))));
+    }
+    const int last = int(last_record_line(lines)) + 1;
+    const bool time_cut = cut_by_the_file(tails);
+    record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         // the five fields, the time last
         const size_t fields = field_count(rest, ',');
@@ -1915,6 +1997,7 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
         const std::string alt = core::str_token(rest, ',');
         if (!blank(number_text(alt, "altitude")) && !is_number(alt)) throw Unusable{"altitude is no number"};
         std::string date = vb::trim(core::str_token(rest, ','));
+        if (line == last && time_cut) throw Unusable{"time cut short (the file ends inside it)"};
         it.when = date + "\t" + core::str_token(rest, ',');
         d.items.push_back(std::move(it));
     });
@@ -2064,8 +2147,8 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
 //
 // The line layouts: the record type in columns 1-3 ("D  ", "W  ", "R  ", "WR ", "E  ", "T  "), the
 // fields after it parted by blanks (a run of blanks is one separator). A waypoint line: the name
-// (6 columns), the latitude "N47 12.3450" (hemisphere letter and degrees, minutes), the longitude
-// "E008 12.3450", the date "Mmm dd hh:mm:ss yyyy" (after four blanks), the comment. A track line:
+// (6 columns), the latitude "N47 12.3450" (hemisphere letter and degrees, minutes with at most
+// four decimals), the longitude "E008 12.3450", the date "Mmm dd hh:mm:ss yyyy" (after four blanks), the comment. A track line:
 // latitude, longitude and date as in the waypoint line. A route: "R  " with its number and its
 // name (16 columns), a "WR " line per point with the point's name, "E  " with the number.
 
@@ -2080,10 +2163,17 @@ void put(std::string& t, size_t at, size_t len, const std::string& s)
 // Latitude, longitude and time of a "W  " or "T  " line whose name (if any) was taken off.
 void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
 {
+    // the minutes as written, "12.3450", four decimals at most: a digit more is one taken from
+    // the blanks before the date (the date's words still read), and would move the point
+    const auto minutes = [](const std::string& m) {
+        const size_t point = m.find('.');
+        if (point != std::string::npos && m.size() - point - 1 > 4) throw Unusable{"minutes wider than their field"};
+        return m;
+    };
     std::string lat = core::str_token(rest, ' ');
-    lat += "\xB0" + core::str_token(rest, ' ');
+    lat += "\xB0" + minutes(core::str_token(rest, ' '));
     std::string lon = core::str_token(rest, ' ');
-    lon += "\xB0" + core::str_token(rest, ' ');
+    lon += "\xB0" + minutes(core::str_token(rest, ' '));
     // the degrees begin with their hemisphere letter: without it the coordinate would be read in
     // the other hemisphere
     const auto lettered = [](const std::string& t, std::string_view letters) {
@@ -2312,7 +2402,26 @@ std::string streetatlas_key(std::string_view text)
 // without that comma was cut short; a text that begins with a comma is the separator doubled, and
 // one that holds a latitude and a longitude as a line begins is another record run into the line
 // (streetatlas_text_read_as_damage, which the writers heed too).
+//
+// The text is free: a file cut inside a last line's text shows it only where the file's other
+// texts are quoted and the last one lost its closing quote (streetatlas_last_cut); a text cut
+// after some of its characters otherwise reads as a shorter text.
 namespace {
+
+size_t streetatlas_last_cut(const std::vector<TextLine>& lines)
+{
+    const size_t last = last_record_line(lines);
+    std::vector<std::string> tails;
+    for (size_t li = 0; li <= last && li < lines.size(); ++li) {
+        if (empty_line(lines[li].text)) continue;
+        std::string r = lines[li].text;
+        core::str_token(r, ',');
+        core::str_token(r, ',');
+        const std::string t = vb::trim(r);
+        tails.push_back(t.size() >= 2 && t.front() == '"' && t.back() == '"' ? "\"" : "");
+    }
+    return cut_by_the_file(tails) ? last : lines.size();
+}
 
 PosTexts streetatlas_fields(std::string& rest)
 {
@@ -2327,9 +2436,12 @@ PosTexts streetatlas_fields(std::string& rest)
 WpDecoded streetatlas_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
-    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+    const std::vector<TextLine> lines = text_lines(bytes);
+    const int cut = int(streetatlas_last_cut(lines)) + 1;
+    record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         it.pos = streetatlas_fields(rest);
+        if (line == cut) cut_short();
         // as written, the text holds at least the blank between name and comment: a line that
         // ends right after the longitude's comma was cut short
         if (rest.empty()) throw Unusable{"no text (the line cut short?)"};
@@ -2347,9 +2459,12 @@ bool streetatlas_text_read_as_damage(std::string_view text) { return (!text.empt
 TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
-    record_lines(d, text_lines(bytes), 0, [&](std::string& rest, int line, long long end) {
+    const std::vector<TextLine> lines = text_lines(bytes);
+    const int cut = int(streetatlas_last_cut(lines)) + 1;
+    record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         it.pos = streetatlas_fields(rest);
+        if (line == cut) cut_short();
         it.text = vb::trim(rest);
         d.items.push_back(std::move(it));
     });

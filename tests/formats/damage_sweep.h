@@ -1,8 +1,19 @@
 // The damage a line of another program's file meets on its way (a separator lost, doubled or
 // replaced, a blank more or fewer, two fields run together, the file cut inside its last line),
-// generated from a fixture and the separators of its format. Each variant is a whole file.
+// generated from a fixture and the separators of its format. Each variant is a whole file. And the
+// runner that reads files through the program's read jobs and holds each variant to "read as the
+// undamaged file, or told".
 #pragma once
 
+#include "core/routes.h"
+#include "core/save.h"
+#include "core/track.h"
+#include "formats/foreign.h"
+#include "formats_fixture.h"
+#include "geo/datum.h"
+#include "platform/vb.h"
+
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -61,6 +72,67 @@ struct Variant {
     std::string text, what;
 };
 
+// Variants in the order they are made, each once, none equal to the file.
+struct Collect {
+    std::set<std::string> seen;
+    std::vector<Variant> r;
+    explicit Collect(const std::string& text) : seen{text} {}
+    void add(std::string t, std::string what)
+    {
+        if (seen.insert(t).second) r.push_back({std::move(t), std::move(what)});
+    }
+};
+
+// A separator run of a line: the line's number (from 0), where the run starts in the text, the
+// run in the line, and whether the field before it is a padded free text (`texts`) and the field
+// after it a loose one (`loose`; see variants).
+struct RunIn {
+    size_t line = 0, at = 0;
+    Span s;
+    bool padded = false, before_loose = false;
+};
+inline std::vector<RunIn> runs_in(const std::string& text, std::string_view seps, const std::set<std::string>& texts,
+                                  const std::set<std::string>& loose, const Spans& spans = {})
+{
+    std::vector<RunIn> r;
+    const std::vector<LineAt> lines = lines_at(text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
+        size_t word = 0;   // where the field before the run starts
+        for (const Span& s : spans ? spans(line) : runs_of(line, seps)) {
+            RunIn ri{n, lines[n].at + s.at, s};
+            ri.padded = texts.count(std::string(line.substr(word, s.at - word))) > 0;
+            word = s.at + s.len;
+            size_t next = word;
+            while (next < line.size() && seps.find(line[next]) == std::string_view::npos) ++next;
+            ri.before_loose = loose.count(std::string(line.substr(word, next - word))) > 0;
+            r.push_back(ri);
+        }
+    }
+    return r;
+}
+
+// Whether byte `k` of the run is part of a free text: a byte inside the padding after a padded
+// text, or the byte before a loose text (its first character, replaced).
+inline bool in_free_text(const RunIn& r, size_t k)
+{
+    return (r.padded && k + 1 < r.s.len) || (r.before_loose && k + 1 == r.s.len);
+}
+
+// The last line of `text` that holds anything; lines.size() when none does.
+inline size_t last_line(const std::vector<LineAt>& lines)
+{
+    size_t n = lines.size();
+    while (n > 0 && lines[n - 1].len == 0) --n;
+    return n == 0 ? lines.size() : n - 1;
+}
+
+// Where a variant is damaged: "line n, column c".
+inline std::string place(size_t line, size_t column)
+{
+    return "line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1);
+}
+
 // The damage class of `text`: in every line, each separator byte of each run dropped, doubled and
 // replaced by each other byte of `seps`, a blank and a letter; at each run one blank more, one
 // fewer, and the fields on both sides run together (the run taken out); and the file cut after
@@ -78,51 +150,223 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
                                      const std::set<std::string>& texts = {}, const std::set<std::string>& loose = {},
                                      const Spans& spans = {})
 {
-    std::vector<Variant> r;
-    std::set<std::string> seen{text};
-    const auto add = [&](std::string t, std::string what) {
-        if (seen.insert(t).second) r.push_back({std::move(t), std::move(what)});
-    };
+    Collect c(text);
     const std::vector<LineAt> lines = lines_at(text);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
-        const std::string where = "line " + std::to_string(n + 1) + ", ";
-        const std::vector<Span> runs = spans ? spans(line) : runs_of(line, seps);
-        size_t word = 0;   // where the field before the run starts
-        for (const Span& s : runs) {
-            const size_t at = lines[n].at + s.at;
-            const std::string col = "column " + std::to_string(s.at + 1);
-            const bool padded = texts.count(std::string(line.substr(word, s.at - word))) > 0;
-            word = s.at + s.len;
-            size_t next = word;
-            while (next < line.size() && seps.find(line[next]) == std::string_view::npos) ++next;
-            const bool before_loose = loose.count(std::string(line.substr(word, next - word))) > 0;
-            for (size_t k = 0; k < s.len; ++k) {
-                const size_t b = at + k;
-                const std::string c = "column " + std::to_string(s.at + k + 1);
-                add(text.substr(0, b) + text.substr(b + 1), where + c + " dropped");
-                add(text.substr(0, b) + text[b] + text.substr(b), where + c + " doubled");
-                std::string others = std::string(seps) + " x";
-                for (char o : others)
-                    if (o != text[b] && !(o != ' ' && o != seps[0] &&
-                                          ((padded && k + 1 < s.len) || (before_loose && k + 1 == s.len)))) add(text.substr(0, b) + o + text.substr(b + 1), where + c + " as '" + o + "'");
-            }
-            add(text.substr(0, at) + " " + text.substr(at), where + col + " a blank more");
-            const size_t blank = text.substr(at, s.len).find(' ');
-            if (blank != std::string::npos)
-                add(text.substr(0, at + blank) + text.substr(at + blank + 1), where + col + " a blank fewer");
-            add(text.substr(0, at) + text.substr(at + s.len), where + col + " run together");
+    for (const RunIn& r : runs_in(text, seps, texts, loose, spans)) {
+        const size_t at = r.at;
+        const std::string col = place(r.line, r.s.at);
+        for (size_t k = 0; k < r.s.len; ++k) {
+            const size_t b = at + k;
+            const std::string where = place(r.line, r.s.at + k);
+            c.add(text.substr(0, b) + text.substr(b + 1), where + " dropped");
+            c.add(text.substr(0, b) + text[b] + text.substr(b), where + " doubled");
+            for (char o : std::string(seps) + " x")
+                if (o != text[b] && !(o != ' ' && o != seps[0] && in_free_text(r, k)))
+                    c.add(text.substr(0, b) + o + text.substr(b + 1), where + " as '" + o + "'");
         }
+        c.add(text.substr(0, at) + " " + text.substr(at), col + " a blank more");
+        const size_t blank = text.substr(at, r.s.len).find(' ');
+        if (blank != std::string::npos)
+            c.add(text.substr(0, at + blank) + text.substr(at + blank + 1), col + " a blank fewer");
+        c.add(text.substr(0, at) + text.substr(at + r.s.len), col + " run together");
     }
     // the last line that holds anything, cut after each of its bytes (its line break lost too)
-    for (size_t n = lines.size(); n-- > 0;) {
-        if (lines[n].len == 0) continue;
+    if (const size_t n = last_line(lines); n < lines.size())
         for (size_t k = 1; k <= lines[n].len; ++k)
-            add(text.substr(0, lines[n].at + k), "cut after byte " + std::to_string(k) + " of line " +
-                                                     std::to_string(n + 1));
-        break;
+            c.add(text.substr(0, lines[n].at + k),
+                  "cut after byte " + std::to_string(k) + " of line " + std::to_string(n + 1));
+    return std::move(c.r);
+}
+
+// Whether `variant` is `text` cut inside the last field of its last line that holds anything (after
+// some of that field's bytes, its line break lost or kept), the field after the line's last `sep`.
+// Where that field is free text (a StreetAtlas waypoint's name and comment), the cut leaves a
+// shorter text of the same layout, which no reader can tell from one written so: rows whose last
+// field is free (`free_last`) leave these variants out.
+inline bool cut_in_free_last(const std::string& text, std::string_view variant, char sep)
+{
+    const std::vector<LineAt> lines = lines_at(text);
+    const size_t n = last_line(lines);
+    if (n >= lines.size()) return false;
+    const LineAt& last = lines[n];
+    const size_t s = std::string_view(text).substr(last.at, last.len).rfind(sep);
+    const size_t field = last.at + (s == std::string_view::npos ? 0 : s + 1);
+    if (variant.size() >= 2 && variant.substr(variant.size() - 2) == "\r\n") variant.remove_suffix(2);
+    return variant.size() > field && variant.size() < last.at + last.len && text.compare(0, variant.size(), variant) == 0;
+}
+
+// Whether `variant` is `text` with the separator run before the last field of a line taken away
+// (a separator dropped or replaced by a byte that separates nothing, the fields run together),
+// where that last field is a number. Where a line's last field is optional and follows a free
+// text (the own track list's altitude after the point's text), the number then reads as the
+// text's end and the optional field as absent: a line of the same layout, which no reader can
+// tell from one written so. Rows with such lines (`optional_last`) leave these variants out.
+inline bool separator_lost_before_optional_last(const std::string& text, const std::string& variant, std::string_view seps)
+{
+    if (variant.size() > text.size()) return false;
+    size_t b = 0;
+    while (b < variant.size() && text[b] == variant[b]) ++b;
+    for (const LineAt& l : lines_at(text)) {
+        if (b < l.at || b >= l.at + l.len) continue;
+        const std::string_view line = std::string_view(text).substr(l.at, l.len);
+        const std::vector<Span> runs = runs_of(line, seps);
+        if (runs.empty()) return false;
+        const Span& s = runs.back();
+        const std::string_view last = line.substr(s.at + s.len);
+        const bool number = last.find_first_not_of("+-0123456789") == std::string_view::npos &&
+                            last.find_first_of("0123456789") != std::string_view::npos;
+        return number && b >= l.at + s.at && b <= l.at + s.at + s.len;
+    }
+    return false;
+}
+
+// ---- reading the variants --------------------------------------------------------------------------
+
+// Answers the boxes of a read as a user answers them: the questions whether to read on (the file
+// names no datum, an unknown one, no coordinate system, no head of its format) with OK; every
+// other box tells of something the read did not take and is kept.
+struct Answers : platform::Dialogs {
+    platform::Dialogs* prev;
+    std::vector<std::string> told;
+    Answers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Answers() override { platform::set_dialogs(prev); }
+    int msgbox(const std::string& text, int, const std::string&) override
+    {
+        for (int n : {2440, 2460, 2470, 2990, 3000})
+            if (test::matches_text(n, text)) return platform::vbOK;
+        told.push_back(text);
+        return platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        if (w->objectName() == "op") return app::Op::run_shown(w);
+        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+        return platform::ModalAccepted;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+};
+
+// What a read put into the tables, every field the formats carry.
+inline std::vector<std::string> records()
+{
+    std::vector<std::string> r;
+    for (int i = 0; i <= core::wayp_anz; ++i) {
+        const auto& w = core::wayp[i];
+        r.push_back("W " + w.name() + "|" + vb::trim(w.comment()) + "|" + std::to_string(w.pos().lat) + "|" +
+                    std::to_string(w.pos().lon) + "|" + std::to_string(w.time) + "|" + std::to_string(w.alt));
+    }
+    for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i)
+        r.push_back("R " + vb::trim(core::rou[size_t(i)].name.str()) + ":" + core::rou[size_t(i)].keys);
+    for (int i = 0; i <= core::track_anz; ++i) {
+        const auto& p = core::track_pts[size_t(i)];
+        r.push_back("T " + std::to_string(p.pos.lat) + "|" + std::to_string(p.pos.lon) + "|" +
+                    std::to_string(p.time) + "|" + std::to_string(p.alt) + (p.pause ? "|break" : ""));
     }
     return r;
 }
+
+inline std::string joined(const std::vector<std::string>& v)
+{
+    std::string r;
+    for (const std::string& s : v) r += "  " + s + "\n";
+    return r;
+}
+
+// A text with its line breaks as "|", CR and TAB as "\r" and "\t", other bytes outside printable
+// ASCII as "\xNN".
+inline std::string shown(const std::string& t)
+{
+    std::string r;
+    for (unsigned char c : t) {
+        if (c == '\n') r += "|";
+        else if (c == '\r') r += "\\r";
+        else if (c == '\t') r += "\\t";
+        else if (c < 32 || c > 126) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            r += b;
+        } else r += char(c);
+    }
+    return r;
+}
+
+// A file as a read job takes it: its name (the extension matters to some formats), the format
+// word of the file dialog, the open (track or waypoints) and the main window's position format
+// chosen before the read.
+struct ReadAs {
+    std::string file;
+    std::string word;
+    bool track = false;
+    int posform = 0;
+};
+
+// Reads files through the read jobs into empty tables.
+class Reads : public test::FormatsTest {
+protected:
+    void SetUp() override
+    {
+        FormatsTest::SetUp();
+        list_window_fill();
+    }
+    void TearDown() override
+    {
+        core::track_reset();
+        geo::geo_reset();
+        FormatsTest::TearDown();
+    }
+    // Reads `text` as `as` says into empty tables, on WGS 84; gives what the tables hold.
+    // `partial`: the file counts as read in part.
+    std::vector<std::string> read(const ReadAs& as, const std::string& text, bool& partial)
+    {
+        reset_tables();
+        core::track_reset();
+        core::save_reset();
+        formats::posform_choose(as.posform);
+        formats::datum_choose(geo::datum_wgs);
+        dir().write(as.file, text);
+        core::selfil_name = path(as.file);
+        (as.track ? core::track_fmt : core::wp_fmt) = as.word;
+        (as.track ? core::track_file : core::wayp_file) = path(as.file);
+        app::job_run(as.track ? "T_O" : "W_O");
+        partial = core::file_is_partial(path(as.file));
+        return records();
+    }
+    // Reads `text` whole (nothing told, not in part, at least `at_least` records), then each
+    // variant but those `left_out` names (damage no reader can see): each must read as the whole
+    // file, or be told (a box, and the file read in part). A failure names the variant; the
+    // counts are printed.
+    void each_variant_whole_or_told(const ReadAs& as, const std::string& name, const std::string& text,
+                                    const std::vector<Variant>& vs, const std::function<bool(const Variant&)>& left_out = {},
+                                    size_t at_least = 0)
+    {
+        bool whole_partial = false;
+        std::vector<std::string> whole;
+        {
+            Answers a;
+            whole = read(as, text, whole_partial);
+            ASSERT_TRUE(a.told.empty()) << joined(a.told);
+        }
+        ASSERT_FALSE(whole_partial);
+        ASSERT_GE(whole.size(), at_least) << joined(whole);
+        int silent = 0, out = 0;
+        for (const Variant& v : vs) {
+            if (left_out && left_out(v)) {
+                ++out;
+                continue;
+            }
+            Answers a;
+            bool partial = false;
+            const std::vector<std::string> got = read(as, v.text, partial);
+            if (got == whole || (!a.told.empty() && partial)) continue;
+            ++silent;
+            ADD_FAILURE() << name << ": " << v.what << (a.told.empty() ? "" : " (a box, but not in part)")
+                          << (partial && a.told.empty() ? " (in part, no box)" : "") << "\n  " << shown(v.text)
+                          << "\nwhole\n" << joined(whole) << "read\n" << joined(got);
+        }
+        std::printf("%s: %zu variants, %d left out, %d silent\n", name.c_str(), vs.size(), out, silent);
+    }
+};
 
 }   // namespace sweep

@@ -11,95 +11,30 @@
 // Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
 // together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 863;
 // Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174;
-// OziExplorer .wpt 319, .rte 200, .plt 142; StreetAtlas waypoints 52, track 48; Waypoint+
-// waypoints 240, track 175; BNA waypoints 81, track 53; Fugawi waypoints 93, track 105; the own
-// waypoint list 191.
+// OziExplorer .wpt 319, .rte 200, .plt 142; StreetAtlas waypoints 52 (quoted texts 66), track 48;
+// Waypoint+ waypoints 240, track 175; BNA waypoints 81, track 53; Fugawi waypoints 93, track 105;
+// the own waypoint list 191, track list 138.
+//
+// Two rules leave out variants no reader can tell from a file written so, each stated by a flag of
+// its row: `free_last`, the file cut inside the free text its last line ends in (a StreetAtlas
+// waypoint's name and comment: a shorter text; where the file's texts are quoted, the lost closing
+// quote shows the cut and nothing is left out); `optional_last`, the separator before an optional
+// number that ends a line after a free text taken away (the own track list's altitude after the
+// point's text: the number reads as the text's end, the point as one without altitude).
 #include "damage_sweep.h"
 
-#include "core/routes.h"
-#include "core/save.h"
 #include "core/tokenizer.h"
-#include "core/track.h"
-#include "formats/foreign.h"
-#include "formats_fixture.h"
-#include "geo/datum.h"
 #include "platform/vb.h"
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Answers the boxes of a read as a user answers them: the questions whether to read on (the file
-// names no datum, an unknown one, no coordinate system, no head of its format) with OK; every
-// other box tells of something the read did not take and is kept.
-struct Answers : platform::Dialogs {
-    platform::Dialogs* prev;
-    std::vector<std::string> told;
-    Answers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
-    ~Answers() override { platform::set_dialogs(prev); }
-    int msgbox(const std::string& text, int, const std::string&) override
-    {
-        for (int n : {2440, 2460, 2470, 2990, 3000})
-            if (test::matches_text(n, text)) return platform::vbOK;
-        told.push_back(text);
-        return platform::vbOK;
-    }
-    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
-    void beep() override {}
-    int show_modal(QWidget* w) override
-    {
-        if (w->objectName() == "op") return app::Op::run_shown(w);
-        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
-        return platform::ModalAccepted;
-    }
-    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
-};
-
-// What a read put into the tables, every field the formats carry.
-std::vector<std::string> records()
-{
-    std::vector<std::string> r;
-    for (int i = 0; i <= core::wayp_anz; ++i) {
-        const auto& w = core::wayp[i];
-        r.push_back("W " + w.name() + "|" + vb::trim(w.comment()) + "|" + std::to_string(w.pos().lat) + "|" +
-                    std::to_string(w.pos().lon) + "|" + std::to_string(w.time) + "|" + std::to_string(w.alt));
-    }
-    for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i)
-        r.push_back("R " + vb::trim(core::rou[size_t(i)].name.str()) + ":" + core::rou[size_t(i)].keys);
-    for (int i = 0; i <= core::track_anz; ++i) {
-        const auto& p = core::track_pts[size_t(i)];
-        r.push_back("T " + std::to_string(p.pos.lat) + "|" + std::to_string(p.pos.lon) + "|" +
-                    std::to_string(p.time) + "|" + std::to_string(p.alt) + (p.pause ? "|break" : ""));
-    }
-    return r;
-}
-
-std::string joined(const std::vector<std::string>& v)
-{
-    std::string r;
-    for (const std::string& s : v) r += "  " + s + "\n";
-    return r;
-}
-
-// A text with its bytes outside printable ASCII as "\xNN", its line breaks as "|".
-std::string shown(const std::string& t)
-{
-    std::string r;
-    for (unsigned char c : t) {
-        if (c == '\n') r += "|";
-        else if (c == '\r') continue;
-        else if (c < 32 || c > 126) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            r += b;
-        } else r += char(c);
-    }
-    return r;
-}
+using sweep::Answers;
+using sweep::joined;
 
 // One format and kind of file: its fixture and the bytes that separate the fields of its lines.
 struct Row {
@@ -111,6 +46,9 @@ struct Row {
     const char* texts;     // its names and comments padded to their width, blank-separated; one
                            // whose start no column fixes marked with a "*" before it
     int posform = 0;       // the main window's position format before the read
+    bool free_last = false;   // its last line ends in free text (sweep::cut_in_free_last)
+    bool optional_last = false;   // its lines may end in a number after a free text
+                                  // (sweep::separator_lost_before_optional_last)
 };
 
 // One row per format and kind of file the program reads from other programs.
@@ -126,7 +64,8 @@ const Row rows[] = {
     {"ozi.wpt", "OziExplorer", false, ",", ""},
     {"ozi.rte", "OziExplorer", false, ",", ""},
     {"ozi.plt", "OziExplorer", true, ",", ""},
-    {"streetatlas.txt", "StreetAtlas", false, ",", ""},
+    {"streetatlas.txt", "StreetAtlas", false, ",", "", 0, true},
+    {"streetatlas_quoted.txt", "StreetAtlas", false, ",", ""},
     {"streetatlas_track.txt", "StreetAtlas", true, ",", ""},
     {"wpplus.txt", "Waypoint+", false, ",", ""},
     {"wpplus_track.txt", "Waypoint+", true, ",", ""},
@@ -135,42 +74,13 @@ const Row rows[] = {
     {"fugawi.txt", "Fugawi", false, ",", ""},
     {"fugawi_track.txt", "Fugawi", true, ",", ""},
     {"roamkit.txt", "Roamkit", false, "\t", ""},
+    {"roamkit_track.txt", "Roamkit", true, "\t", "", 0, false, true},
 };
 
-// Reads files through the read jobs into empty tables.
-class SweepReads : public test::FormatsTest {
-protected:
-    void SetUp() override
-    {
-        FormatsTest::SetUp();
-        list_window_fill();
-    }
-    void TearDown() override
-    {
-        core::track_reset();
-        geo::geo_reset();
-        FormatsTest::TearDown();
-    }
-    // Reads `text` as `file` in the format `word` into empty tables, the position format
-    // `posform` on WGS 84 chosen first; gives what the tables hold. `partial`: the file counts as
-    // read in part.
-    std::vector<std::string> read(const Row& row, const std::string& text, bool& partial)
-    {
-        reset_tables();
-        core::track_reset();
-        core::save_reset();
-        formats::posform_choose(row.posform);
-        formats::datum_choose(geo::datum_wgs);
-        const std::string file = row.fixture;
-        dir().write(file, text);
-        core::selfil_name = path(file);
-        (row.track ? core::track_fmt : core::wp_fmt) = row.word;
-        (row.track ? core::track_file : core::wayp_file) = path(file);
-        app::job_run(row.track ? "T_O" : "W_O");
-        partial = core::file_is_partial(path(file));
-        return records();
-    }
-};
+// The file a row reads.
+sweep::ReadAs read_as(const Row& row) { return {row.fixture, row.word, row.track, row.posform}; }
+
+using SweepReads = sweep::Reads;
 
 class DamageSweep : public SweepReads, public testing::WithParamInterface<Row> {};
 
@@ -178,32 +88,17 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
 {
     const Row& row = GetParam();
     const std::string text = test::read_fixture(std::string("formats/sweep/") + row.fixture);
-    bool whole_partial = false;
-    std::vector<std::string> whole;
-    {
-        Answers a;
-        whole = read(row, text, whole_partial);
-        ASSERT_TRUE(a.told.empty()) << joined(a.told);
-    }
-    ASSERT_FALSE(whole_partial);
-    ASSERT_GE(whole.size(), 3u) << joined(whole);
     std::set<std::string> texts, loose;
     for (core::Tokens t(row.texts, ' '); !t.empty();)
         if (const std::string_view w = t.next(); !w.empty())
             (w[0] == '*' ? loose : texts).insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
-    const std::vector<sweep::Variant> vs = sweep::variants(text, row.seps, texts, loose);
-    int silent = 0;
-    for (const sweep::Variant& v : vs) {
-        Answers a;
-        bool partial = false;
-        const std::vector<std::string> got = read(row, v.text, partial);
-        if (got == whole || (!a.told.empty() && partial)) continue;
-        ++silent;
-        ADD_FAILURE() << row.fixture << ": " << v.what << (a.told.empty() ? "" : " (a box, but not in part)")
-                      << (partial && a.told.empty() ? " (in part, no box)" : "") << "\n  " << shown(v.text)
-                      << "\nwhole\n" << joined(whole) << "read\n" << joined(got);
-    }
-    std::printf("%s: %zu variants, %d silent\n", row.fixture, vs.size(), silent);
+    each_variant_whole_or_told(
+        read_as(row), row.fixture, text, sweep::variants(text, row.seps, texts, loose),
+        [&](const sweep::Variant& v) {
+            return (row.free_last && sweep::cut_in_free_last(text, v.text, row.seps[0])) ||
+                   (row.optional_last && sweep::separator_lost_before_optional_last(text, v.text, row.seps));
+        },
+        3);
 }
 
 std::string row_name(const testing::TestParamInfo<Row>& i)
@@ -266,13 +161,13 @@ TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
         std::vector<std::string> whole;
         {
             Answers a;
-            whole = read(c.row, text, partial);
+            whole = read(read_as(c.row), text, partial);
         }
         const size_t at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         const std::string damaged = text.substr(0, at) + c.to + text.substr(at + c.from.size());
         Answers a;
-        const std::vector<std::string> got = read(c.row, damaged, partial);
+        const std::vector<std::string> got = read(read_as(c.row), damaged, partial);
         if (c.reads) {
             EXPECT_TRUE(a.told.empty()) << joined(a.told);
             EXPECT_FALSE(partial);

@@ -7,15 +7,6 @@
 // undamaged files in each line-end form read whole with nothing told.
 #include "damage_sweep.h"
 
-#include "core/routes.h"
-#include "core/save.h"
-#include "core/tokenizer.h"
-#include "core/track.h"
-#include "formats/foreign.h"
-#include "formats_fixture.h"
-#include "geo/datum.h"
-#include "platform/vb.h"
-
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -24,69 +15,8 @@
 
 namespace {
 
-struct Answers : platform::Dialogs {
-    platform::Dialogs* prev;
-    std::vector<std::string> told;
-    Answers() : prev(&platform::dialogs()) { platform::set_dialogs(this); }
-    ~Answers() override { platform::set_dialogs(prev); }
-    int msgbox(const std::string& text, int, const std::string&) override
-    {
-        for (int n : {2440, 2460, 2470, 2990, 3000})
-            if (test::matches_text(n, text)) return platform::vbOK;
-        told.push_back(text);
-        return platform::vbOK;
-    }
-    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
-    void beep() override {}
-    int show_modal(QWidget* w) override
-    {
-        if (w->objectName() == "op") return app::Op::run_shown(w);
-        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
-        return platform::ModalAccepted;
-    }
-    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
-};
-
-std::vector<std::string> records()
-{
-    std::vector<std::string> r;
-    for (int i = 0; i <= core::wayp_anz; ++i) {
-        const auto& w = core::wayp[i];
-        r.push_back("W " + w.name() + "|" + vb::trim(w.comment()) + "|" + std::to_string(w.pos().lat) + "|" +
-                    std::to_string(w.pos().lon) + "|" + std::to_string(w.time) + "|" + std::to_string(w.alt));
-    }
-    for (int i = 0; i <= core::rou_anz && i < int(core::rou.size()); ++i)
-        r.push_back("R " + vb::trim(core::rou[size_t(i)].name.str()) + ":" + core::rou[size_t(i)].keys);
-    for (int i = 0; i <= core::track_anz; ++i) {
-        const auto& p = core::track_pts[size_t(i)];
-        r.push_back("T " + std::to_string(p.pos.lat) + "|" + std::to_string(p.pos.lon) + "|" +
-                    std::to_string(p.time) + "|" + std::to_string(p.alt) + (p.pause ? "|break" : ""));
-    }
-    return r;
-}
-
-std::string joined(const std::vector<std::string>& v)
-{
-    std::string r;
-    for (const std::string& s : v) r += "  " + s + "\n";
-    return r;
-}
-
-std::string shown(const std::string& t)
-{
-    std::string r;
-    for (unsigned char c : t) {
-        if (c == '\n') r += "|";
-        else if (c == '\r') r += "\\r";
-        else if (c == '\t') r += "\\t";
-        else if (c < 32 || c > 126) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            r += b;
-        } else r += char(c);
-    }
-    return r;
-}
+using sweep::Answers;
+using sweep::joined;
 
 // Lines joined with CR LF, the last one too.
 std::string crlf(std::initializer_list<const char*> lines)
@@ -122,6 +52,7 @@ struct Probe {
     const char* fixture = nullptr;
     std::set<std::string> loose = {};   // free texts after a key and a blank
     bool blank_texts = false;           // it holds empty texts padded with blanks (a run of 3 or more)
+    bool free_last = false;             // its last line ends in free text (sweep::cut_in_free_last)
 };
 void PrintTo(const Probe& p, std::ostream* os) { *os << p.name; }
 
@@ -139,6 +70,7 @@ std::vector<Probe> probes()
                        "60.50000,025.25000,-10000000,20240630,100000"})});
     p.push_back({"streetatlas_wpt", "s.txt", "StreetAtlas", false, ",", {},
                  crlf({"-45.25000,-71.12500,SOUTHW Leap night", "12.50000,-0.50000,NOALT ", "-0.25000,179.75000,EASTN x"})});
+    p.back().free_last = true;
     p.push_back({"streetatlas_trk", "st.txt", "StreetAtlas", true, ",", {},
                  crlf({"-45.25000,-71.12500,Start", "-45.26000,-71.13000,", "60.50000,25.25000,End"})});
     p.push_back({"wpplus_wpt", "w.txt", "Waypoint+", false, ",", {},
@@ -221,74 +153,34 @@ std::string ends(const std::string& t, const std::string& eol, bool final_break 
 std::vector<sweep::Variant> more(const std::string& text, std::string_view seps, const std::set<std::string>& texts,
                                  const std::set<std::string>& loose)
 {
-    std::vector<sweep::Variant> r;
-    std::set<std::string> seen{text};
-    const auto add = [&](std::string t, std::string what) {
-        if (seen.insert(t).second) r.push_back({std::move(t), std::move(what)});
-    };
-    const std::vector<sweep::LineAt> lines = sweep::lines_at(text);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
-        const std::string where = "line " + std::to_string(n + 1) + ", ";
-        size_t word = 0;
-        for (const sweep::Span& s : sweep::runs_of(line, seps)) {
-            const bool padded = texts.count(std::string(line.substr(word, s.at - word))) > 0;
-            word = s.at + s.len;
-            size_t next = word;
-            while (next < line.size() && seps.find(line[next]) == std::string_view::npos) ++next;
-            const bool before_loose = loose.count(std::string(line.substr(word, next - word))) > 0;
-            for (size_t k = 0; k < s.len; ++k) {
-                if (padded && k + 1 < s.len) continue;   // a byte inside a padded text is the text's
-                if (before_loose && k + 1 == s.len) continue;   // the loose text's first character
-                const size_t b = lines[n].at + s.at + k;
-                for (char o : {'\t', '7'})
-                    add(text.substr(0, b) + o + text.substr(b + 1),
-                        where + "column " + std::to_string(s.at + k + 1) + " as '" + (o == '\t' ? "TAB" : "7") + "'");
-            }
+    sweep::Collect c(text);
+    for (const sweep::RunIn& r : sweep::runs_in(text, seps, texts, loose))
+        for (size_t k = 0; k < r.s.len; ++k) {
+            if (sweep::in_free_text(r, k)) continue;   // a byte of a free text
+            const size_t b = r.at + k;
+            for (char o : {'\t', '7'})
+                c.add(text.substr(0, b) + o + text.substr(b + 1),
+                      sweep::place(r.line, r.s.at + k) + " as '" + (o == '\t' ? "TAB" : "7") + "'");
         }
-        if (n + 1 < lines.size() && lines[n].len > 0 && lines[n + 1].len > 0)
-            add(text.substr(0, lines[n].at + lines[n].len) + text.substr(lines[n + 1].at),
-                where + "line break lost before line " + std::to_string(n + 2));
-    }
-    for (size_t n = lines.size(); n-- > 0;) {
-        if (lines[n].len == 0) continue;
+    const std::vector<sweep::LineAt> lines = sweep::lines_at(text);
+    for (size_t n = 0; n + 1 < lines.size(); ++n)
+        if (lines[n].len > 0 && lines[n + 1].len > 0)
+            c.add(text.substr(0, lines[n].at + lines[n].len) + text.substr(lines[n + 1].at),
+                  "line " + std::to_string(n + 1) + ", line break lost before line " + std::to_string(n + 2));
+    if (const size_t n = sweep::last_line(lines); n < lines.size())
         for (size_t k = 1; k < lines[n].len; ++k)
-            add(text.substr(0, lines[n].at + k) + "\r\n", "cut after byte " + std::to_string(k) + " of line " +
-                                                              std::to_string(n + 1) + ", line break kept");
-        break;
-    }
-    add("\xEF\xBB\xBF" + text, "UTF-8 byte order mark");
-    add(ends(text, "\r"), "CR line ends");
-    return r;
+            c.add(text.substr(0, lines[n].at + k) + "\r\n",
+                  "cut after byte " + std::to_string(k) + " of line " + std::to_string(n + 1) + ", line break kept");
+    c.add("\xEF\xBB\xBF" + text, "UTF-8 byte order mark");
+    c.add(ends(text, "\r"), "CR line ends");
+    return std::move(c.r);
 }
 
-class LayoutBreak : public test::FormatsTest {
+class LayoutBreak : public sweep::Reads {
 protected:
-    void SetUp() override
-    {
-        FormatsTest::SetUp();
-        list_window_fill();
-    }
-    void TearDown() override
-    {
-        core::track_reset();
-        geo::geo_reset();
-        FormatsTest::TearDown();
-    }
     std::vector<std::string> read(const Probe& p, const std::string& text, bool& partial)
     {
-        reset_tables();
-        core::track_reset();
-        core::save_reset();
-        formats::posform_choose(0);
-        formats::datum_choose(geo::datum_wgs);
-        dir().write(p.file, text);
-        core::selfil_name = path(p.file);
-        (p.track ? core::track_fmt : core::wp_fmt) = p.word;
-        (p.track ? core::track_file : core::wayp_file) = path(p.file);
-        app::job_run(p.track ? "T_O" : "W_O");
-        partial = core::file_is_partial(path(p.file));
-        return records();
+        return Reads::read({p.file, p.word, p.track}, text, partial);
     }
     std::string text_of(const Probe& p) { return p.fixture ? test::read_fixture(p.fixture) : p.text; }
 };
@@ -333,36 +225,20 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
 {
     const Probe& p = GetParam();
     const std::string text = text_of(p);
-    bool whole_partial = false;
-    std::vector<std::string> whole;
-    {
-        Answers a;
-        whole = read(p, text, whole_partial);
-        ASSERT_TRUE(a.told.empty()) << joined(a.told);
-    }
-    ASSERT_FALSE(whole_partial);
     std::vector<sweep::Variant> vs = sweep::variants(text, p.seps, p.texts, p.loose);
     for (sweep::Variant& v : more(text, p.seps, p.texts, p.loose)) vs.push_back(std::move(v));
-    int silent = 0;
-    for (const sweep::Variant& v : vs) {
+    each_variant_whole_or_told({p.file, p.word, p.track}, p.name, text, vs, [&](const sweep::Variant& v) {
+        if (p.free_last && sweep::cut_in_free_last(text, v.text, p.seps[0])) return true;
         if (p.blank_texts && v.text.size() == text.size()) {
             // a byte in place of a blank inside an empty padded text is a letter of that text
             size_t b = 0;
             while (b < text.size() && text[b] == v.text[b]) ++b;
             if (b > 0 && b + 1 < text.size() && text[b - 1] == ' ' && text[b] == ' ' && text[b + 1] == ' ' &&
                 text.compare(b + 1, std::string::npos, v.text, b + 1) == 0)
-                continue;
+                return true;
         }
-        Answers a;
-        bool partial = false;
-        const std::vector<std::string> got = read(p, v.text, partial);
-        if (got == whole || (!a.told.empty() && partial)) continue;
-        ++silent;
-        ADD_FAILURE() << p.name << ": " << v.what << (a.told.empty() ? "" : " (a box, but not in part)")
-                      << (partial && a.told.empty() ? " (in part, no box)" : "") << "\n  " << shown(v.text)
-                      << "\nwhole\n" << joined(whole) << "read\n" << joined(got);
-    }
-    std::printf("%s: %zu variants, %d silent\n", p.name.c_str(), vs.size(), silent);
+        return false;
+    });
 }
 
 std::vector<Probe> only(bool in, std::set<std::string> names)
@@ -379,8 +255,7 @@ std::string probe_name(const testing::TestParamInfo<Probe>& i) { return i.param.
 const std::set<std::string> faulty_controls = {"pcx5_wpt", "pcx5_trk", "garlink_wpt", "corpscon_geo", "corpscon_utm1",
                                                "corpscon_utm60"};
 // Faults found: variants read silently with a value moved or dropped.
-const std::set<std::string> faulty_damage = {"fugawi_trk", "streetatlas_wpt", "wpplus_wpt", "bna_wpt", "bna_trk",
-                                             "pcx5_wpt", "pcx5_trk", "gardown_wpt", "garlink_wpt", "corpscon_utm1",
+const std::set<std::string> faulty_damage = {"pcx5_wpt", "pcx5_trk", "garlink_wpt", "corpscon_utm1",
                                              "corpscon_utm60"};
 
 INSTANTIATE_TEST_SUITE_P(Own, Controls, testing::ValuesIn(only(false, faulty_controls)), probe_name);
