@@ -27,29 +27,9 @@
 using namespace test::rec;
 using test::ReceiverSim;
 using test::SimPacket;
+using namespace test::uploads;
 
 namespace {
-
-const std::vector<std::string> profile = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
-                                          "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
-
-std::string wname(int k)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "W%03d", k);
-    return b;
-}
-int32_t wlat(int k) { return (k + 1) * 52000; }
-int32_t wlon(int k) { return -(k + 1) * 41000; }
-
-const int n = 10;         // waypoints and track points
-const int packets = 18;   // three routes of three points: header, points and two links each
-
-enum Kind { Track, Routes, Waypoints, Proximity };
-const char* kind_name(Kind k)
-{
-    return k == Track ? "track" : k == Routes ? "routes" : k == Waypoints ? "waypoints" : "proximity+waypoints";
-}
 
 // Answers every box: Yes/No questions with `answer`, anything else with OK; keeps the texts.
 struct AnswerAll : test::Scripted {
@@ -68,67 +48,15 @@ struct AnswerAll : test::Scripted {
     }
 };
 
-class EndBreak : public test::TransferRuns {
+class EndBreak : public test::UploadRuns {
 protected:
-    void fresh_with_tables(bool prox)
-    {
-        fresh_receiver(profile);
-        core::max_wp = 1000;
-        core::max_prox = 1000;
-        core::max_rou = 50;
-        core::max_wp_rou = 100;
-        core::max_track = 10000;
-        for (int k = 0; k < n; ++k) {
-            core::wp_in_rec r;
-            r.name = wname(k);
-            r.pos = {wlat(k), wlon(k)};
-            r.alt = -32768;
-            r.prox = int16_t(prox && k % 2 == 0 ? 50 : 0);
-            core::wayp_einfueg(r, -1);
-            test::track_add(r.pos.lat, r.pos.lon, 1000000000 + 60 * k, k == 0, k == 0 ? 1 : 0, k == 0 ? "LOG" : "",
-                            -32768);
-        }
-        core::wp_in_rec e;
-        core::wayp_einfueg(e, 2);
-        core::rou.resize(3);
-        for (int i = 0; i < 3; ++i) {
-            core::rou_rec rt;
-            rt.name = vb::left("TOUR" + std::to_string(i + 1) + std::string(16, ' '), 16);
-            for (int k = 0; k < 3; ++k) rt.keys += vb::left(wname(3 * i + k) + "      ", 6) + "$";
-            rt.colour = 1;
-            core::rou[size_t(i)] = rt;
-        }
-        core::rou_anz = 2;
-    }
     void fresh(Kind kind) { fresh_with_tables(kind == Proximity); }
-    void upload(Kind kind)
-    {
-        rlink::hooks.selwp_choice = [kind] {
-            return rlink::SendChoice{kind != Routes, false, kind == Routes, false, {}, 1};
-        };
-        app::job_run(kind == Track ? "T_S" : "W_S");
-    }
-    std::vector<SimPacket> held(Kind kind) const
-    {
-        if (kind == Track) return sim->track();
-        if (kind == Routes) return sim->routes();
-        std::vector<SimPacket> v;
-        for (const std::string& w : sim->waypoints()) v.push_back({35, w});
-        return v;
-    }
     // The records the result line counts that the unit holds (the track's points, not its header).
     int held_count(Kind kind) const
     {
         int c = 0;
         for (const SimPacket& p : held(kind)) c += kind != Track || p.id == 34;
         return c;
-    }
-    static int counted(Kind kind) { return kind == Routes ? packets : n; }
-    static std::string sent_text(Kind kind)
-    {
-        return kind == Track    ? core::lang_text(2830, n)
-               : kind == Routes ? core::lang_text(2810, 3)
-                                : core::lang_text(2980, n, n);
     }
 
     // What a clean upload of the kind leaves on the unit, record by record, and the numbers of
