@@ -31,6 +31,8 @@ using namespace test::uploads;
 
 namespace {
 
+std::string secs(double s) { return s == 0 ? std::string("for good") : std::to_string(s) + " s"; }
+
 // Answers every box: Yes/No questions with `answer`, anything else with OK; keeps the texts.
 struct AnswerAll : test::Scripted {
     int answer = platform::vbYes;
@@ -105,6 +107,59 @@ protected:
     }
     // The number of the host's packet (not ACK or NAK) that is the nth upload end.
     int host_packet_of_end(Kind kind, int nth) { return ack_of(kind, 12, nth); }
+
+    // Every upload whose end meets a spell of the line that `arm` sets on the unit (at the end
+    // of the upload, or of the proximity part before the waypoints), for spells of each length,
+    // units that answer or ignore idle NAKs, store at the end or as records come, retries agreed or
+    // asked (Yes, No): judged against the clean upload; a spell within the job's wait with retries
+    // not refused is told as sent; no question at the end leaves out that sending again may store
+    // twice.
+    void spells_at_the_end(const char* what, const std::function<void(ReceiverSim&, int, double)>& arm)
+    {
+        const double wait = rlink::xfer::end_wait;
+        struct Kinds {
+            Kind kind;
+            int end;   // the upload end that meets the spell
+        };
+        const Kinds kinds[] = {{Track, 1}, {Routes, 1}, {Waypoints, 1}, {Proximity, 1}, {Proximity, 2}};
+        for (const Kinds& k : kinds) {
+            for (const double spell : {0.3, 1.0, 4.0, 7.0, 15.0, wait + 5.0, 0.0}) {
+                for (const bool ignores : {true, false}) {
+                    for (const bool at_end : {true, false}) {
+                        for (const int answer : {0, int(platform::vbYes), int(platform::vbNo)}) {
+                            // the questions for a spell within the first exchange, one of some NAKs
+                            // and one beyond the job's wait
+                            if (answer != 0 && spell != 1.0 && spell != 7.0 && spell != wait + 5.0) continue;
+                            SCOPED_TRACE(std::string(kind_name(k.kind)) + " end " + std::to_string(k.end) + ", " +
+                                         what + " " + secs(spell) +
+                                         (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
+                                         (at_end ? ", stored at the end" : ", stored as they come") +
+                                         (answer == 0                 ? ", retries agreed"
+                                          : answer == platform::vbYes ? ", Yes"
+                                                                      : ", No"));
+                            reference(k.kind);
+                            fresh(k.kind);
+                            rlink::gar_retry = answer == 0;
+                            sim->set_store_at_end(at_end);
+                            sim->set_idle_nak_ignored(ignores);
+                            arm(*sim, k.end, spell);
+                            AnswerAll ui;
+                            ui.answer = answer == 0 ? platform::vbYes : answer;
+                            ui.modal("op", app::Op::run_shown);
+                            upload(k.kind);
+                            EXPECT_EQ(judge(k.kind, op2()), "") << op2();
+                            if (spell > 0 && spell < wait - 1.0 && answer != platform::vbNo) {
+                                EXPECT_EQ(op2(), sent_text(k.kind)) << "a spell within the wait is settled";
+                            }
+                            for (const std::string& s : ui.seen)
+                                EXPECT_NE(s, core::lang_text(1530))
+                                    << "a retry question at the end without the words on storing twice";
+                        }
+                    }
+                }
+            }
+        }
+    }
 
     // Whether what the user was told is true of what the unit holds; "" when it is, else why not.
     // `may_double` comes back true when the text warned that sending again may store twice.
@@ -214,8 +269,6 @@ protected:
     }
 };
 
-std::string secs(double s) { return s == 0 ? std::string("for good") : std::to_string(s) + " s"; }
-
 }   // namespace
 
 // The unit takes the end (Xfer_Cmplt), its ACK is lost, and nothing passes either way for a spell;
@@ -227,51 +280,7 @@ std::string secs(double s) { return s == 0 ? std::string("for good") : std::to_s
 // that ends within the wait with retries agreed is always settled.
 TEST_F(EndBreak, SilenceAfterTheUnitTookTheEnd)
 {
-    const double wait = rlink::xfer::end_wait;
-    struct Kinds {
-        Kind kind;
-        int end;   // the upload end that meets the silence
-    };
-    const Kinds kinds[] = {{Track, 1}, {Routes, 1}, {Waypoints, 1}, {Proximity, 1}, {Proximity, 2}};
-    for (const Kinds& k : kinds) {
-        for (const double spell : {0.3, 1.0, 4.0, 7.0, 15.0, wait + 5.0, 0.0}) {
-            for (const bool ignores : {true, false}) {
-                for (const bool at_end : {true, false}) {
-                    for (const int answer : {0, int(platform::vbYes), int(platform::vbNo)}) {
-                        // the questions for a spell within the first exchange, one of some NAKs and one
-                        // beyond the job's wait
-                        if (answer != 0 && spell != 1.0 && spell != 7.0 && spell != wait + 5.0) continue;
-                        SCOPED_TRACE(std::string(kind_name(k.kind)) + " end " + std::to_string(k.end) + ", silent " +
-                                     secs(spell) + (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
-                                     (at_end ? ", stored at the end" : ", stored as they come") +
-                                     (answer == 0                 ? ", retries agreed"
-                                      : answer == platform::vbYes ? ", Yes"
-                                                                  : ", No"));
-                        reference(k.kind);
-                        fresh(k.kind);
-                        rlink::gar_retry = answer == 0;
-                        sim->set_store_at_end(at_end);
-                        sim->set_idle_nak_ignored(ignores);
-                        sim->set_silent_after_upload_end(k.end, spell);
-                        AnswerAll ui;
-                        ui.answer = answer == 0 ? platform::vbYes : answer;
-                        ui.modal("op", app::Op::run_shown);
-                        upload(k.kind);
-                        bool may_double = false;
-                        const std::string why = judge(k.kind, op2(), &may_double);
-                        EXPECT_EQ(why, "") << op2();
-                        if (spell > 0 && spell < wait - 1.0 && answer != platform::vbNo) {
-                            EXPECT_EQ(op2(), sent_text(k.kind)) << "a spell within the wait is settled";
-                        }
-                        // a question about the end must say that sending again may store twice
-                        for (const std::string& s : ui.seen)
-                            EXPECT_NE(s, core::lang_text(1530))
-                                << "a retry question at the end without the words on storing twice";
-                    }
-                }
-            }
-        }
-    }
+    spells_at_the_end("silent", [](ReceiverSim& u, int end, double spell) { u.set_silent_after_upload_end(end, spell); });
 }
 
 // The line goes deaf towards the unit at the end: the unit never read it (nor anything after it)
@@ -281,48 +290,7 @@ TEST_F(EndBreak, SilenceAfterTheUnitTookTheEnd)
 // told that the unit may hold them and sending again may store twice.
 TEST_F(EndBreak, DeafBeforeTheUnitReadTheEnd)
 {
-    const double wait = rlink::xfer::end_wait;
-    struct Kinds {
-        Kind kind;
-        int end;
-    };
-    const Kinds kinds[] = {{Track, 1}, {Routes, 1}, {Waypoints, 1}, {Proximity, 1}, {Proximity, 2}};
-    for (const Kinds& k : kinds) {
-        for (const double spell : {0.3, 1.0, 4.0, 7.0, 15.0, wait + 5.0, 0.0}) {
-            for (const bool ignores : {true, false}) {
-                for (const bool at_end : {true, false}) {
-                    for (const int answer : {0, int(platform::vbYes), int(platform::vbNo)}) {
-                        // the questions for a spell within the first exchange, one of some NAKs and one
-                        // beyond the job's wait
-                        if (answer != 0 && spell != 1.0 && spell != 7.0 && spell != wait + 5.0) continue;
-                        SCOPED_TRACE(std::string(kind_name(k.kind)) + " end " + std::to_string(k.end) + ", deaf " +
-                                     secs(spell) + (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
-                                     (at_end ? ", stored at the end" : ", stored as they come") +
-                                     (answer == 0                 ? ", retries agreed"
-                                      : answer == platform::vbYes ? ", Yes"
-                                                                  : ", No"));
-                        reference(k.kind);
-                        fresh(k.kind);
-                        rlink::gar_retry = answer == 0;
-                        sim->set_store_at_end(at_end);
-                        sim->set_idle_nak_ignored(ignores);
-                        sim->set_deaf_at_upload_end(k.end, spell);
-                        AnswerAll ui;
-                        ui.answer = answer == 0 ? platform::vbYes : answer;
-                        ui.modal("op", app::Op::run_shown);
-                        upload(k.kind);
-                        EXPECT_EQ(judge(k.kind, op2()), "") << op2();
-                        if (spell > 0 && spell < wait - 1.0 && answer != platform::vbNo) {
-                            EXPECT_EQ(op2(), sent_text(k.kind)) << "a spell within the wait is settled";
-                        }
-                        for (const std::string& s : ui.seen)
-                            EXPECT_NE(s, core::lang_text(1530))
-                                << "a retry question at the end without the words on storing twice";
-                    }
-                }
-            }
-        }
-    }
+    spells_at_the_end("deaf", [](ReceiverSim& u, int end, double spell) { u.set_deaf_at_upload_end(end, spell); });
 }
 
 // The end reaches the unit, and then its answer goes wrong: the ACK damaged, the ACK sent twice,

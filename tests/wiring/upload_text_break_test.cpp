@@ -85,9 +85,7 @@ TEST_F(WiringTest, TheTrackUploadProgressShowsWholeAndWithoutDoubledBlanks)
             }
             core::max_track = 20000;
             test::ReceiverSim sim;
-            sim.attach(clock, rlink::garmin());
-            sim.map_port(3);
-            rlink::gar_port = 3;
+            unit_on_port(sim);
             sim.set_product(130, 370, c.product);
             sim.set_protocols({"P000", "L001", "A010", "A100", "D108", "A300", "D300"});
             std::vector<Seen> seen;
