@@ -54,7 +54,7 @@ public:
             QApplication::setActiveWindow(w);
             auto* d = static_cast<selfil*>(w);
             if (act) act(*d);
-            if (d->isVisible()) d->OK_Click(1);
+            if (d->isVisible()) QTest::mouseClick(d->OK[1], Qt::LeftButton);
             return platform::ModalAccepted;
         }
         return Recorder::show_modal(w);

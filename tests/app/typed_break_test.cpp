@@ -25,6 +25,7 @@
 
 #include "map/window/cal_state.h"
 #include "map/window/panel_cmds.h"
+#include "map/window/zeich_st.h"
 #include "core/save.h"
 
 #include <csignal>
@@ -76,7 +77,7 @@ public:
             QApplication::setActiveWindow(w);
             auto* d = static_cast<selfil*>(w);
             if (act) act(*d);
-            if (d->isVisible()) d->OK_Click(1);
+            if (d->isVisible()) QTest::mouseClick(d->OK[1], Qt::LeftButton);
             return platform::ModalAccepted;
         }
         return platform::ModalRejected;
@@ -122,6 +123,7 @@ protected:
     void TearDown() override
     {
         formats::formats_reset();
+        map::zeich_st::unload();   // made for its track menu
         MainWinTest::TearDown();
     }
     std::string path(const std::string& n) const { return dir.file(n).string(); }
@@ -140,7 +142,7 @@ protected:
             w->show();
             QApplication::setActiveWindow(w);
             act(*static_cast<selfil*>(w));
-            if (w->isVisible()) static_cast<selfil*>(w)->OK_Click(1);
+            if (w->isVisible()) QTest::mouseClick(static_cast<selfil*>(w)->OK[1], Qt::LeftButton);
             return platform::ModalAccepted;
         });
     }
@@ -151,6 +153,13 @@ protected:
                           i < int(entries.size()) ? std::optional<std::string>(entries[size_t(i)]) : std::nullopt);
     }
 };
+
+// The map panel's "open the track" menu entry, chosen.
+void track_open_menu()
+{
+    map::zeich_st::instance();   // the panel makes its menus
+    map::panel_ctl.Track_datei_lesen->trigger();
+}
 
 // Keys into the focused widget as the keyboard gives them.
 void keys(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
@@ -493,7 +502,7 @@ TEST_F(TypedBreak, TheFileCommandsUseTheTypedFile)
         std::function<std::string()> taken;
         bool writes;   // else an open: the question whether to add is answered No (replace)
     } cases[] = {
-        {"open the list, Tab", "W", [] { app::Form1::instance().Wayp_Datei_lesen_Click(); },
+        {"open the list, Tab", "W", [] { app::Form1::instance().Wayp_Datei_lesen->trigger(); },
          typed("Waypoints", "tour", Qt::Key_Tab), "tour.wp", [] { return core::wayp_file; }, false},
         {"plain save of a list without a file, Return", "W",
          [this] {
@@ -502,7 +511,7 @@ TEST_F(TypedBreak, TheFileCommandsUseTheTypedFile)
              core::Wayp_Datei_Speichern(0);
          },
          typed("Waypoints", "tour", Qt::Key_Return), "tour.wp", [] { return core::wayp_file; }, true},
-        {"open the track, Return", "T", [] { map::Track_datei_lesen_Click(); }, typed("Track", "walk", Qt::Key_Return),
+        {"open the track, Return", "T", [] { track_open_menu(); }, typed("Track", "walk", Qt::Key_Return),
          "walk.t", [] { return core::track_file; }, false},
         {"plain save of a track without a file, Tab", "T",
          [] {
@@ -674,7 +683,7 @@ void HintCases::run(bool faults)
                 ++n;
             }
             QCursor::setPos(away);
-            d.OK_Click(1);
+            QTest::mouseClick(d.OK[1], Qt::LeftButton);
         });
         core::selfil_name = path(c.name);
         formats::selfil_show(1300, c.job);
@@ -802,8 +811,8 @@ TEST_F(TypedBreak, AFailedOpenEntersNoRecentFile)
         a.files = {path(c.name)};
         core::wayp_changed = false;
         core::track_changed = false;
-        if (kind == "W") app::Form1::instance().Wayp_Datei_lesen_Click();
-        else map::Track_datei_lesen_Click();
+        if (kind == "W") app::Form1::instance().Wayp_Datei_lesen->trigger();
+        else track_open_menu();
         for (int i = 0; i < 8; ++i) {
             const std::string k = "Last_" + kind + std::to_string(i);
             EXPECT_EQ(core::recent_entry(core::ini_get("Main", k)).path.find(c.name), std::string::npos)
@@ -983,7 +992,7 @@ TEST_F(TypedBreak, AnOpenWhoseQuestionIsCancelledEntersNoRecentFile)
         },
         platform::vbNo);   // replace the list; OK/Cancel boxes: Cancel
     core::wayp_changed = false;
-    app::Form1::instance().Wayp_Datei_lesen_Click();
+    app::Form1::instance().Wayp_Datei_lesen->trigger();
     std::string all;
     for (const auto& b : a.boxes) all += "[" + b + "] ";
     bool asked = false;

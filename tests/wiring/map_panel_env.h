@@ -66,7 +66,7 @@ protected:
         }
         core::wp_in_rec end;
         core::wayp_einfueg(end, 2);
-        app::Form1::instance().zeich_akt_Click();
+        QTest::mouseClick(app::Form1::instance().zeich_akt, Qt::LeftButton);
         map::zeich_st& p = map::zeich_st::instance();
         p.show();
         map::zeich::instance().resize(600, 420);
