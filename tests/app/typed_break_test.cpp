@@ -2,7 +2,7 @@
 // dialog's name field with recent files that share their beginnings; the hints of the buttons as
 // the pointer and the keyboard move; saves onto folders and failed opens; the temporary files of
 // a save killed in the middle.
-#include "mainwin_support.h"
+#include "selfil_probe.h"
 
 #include "app/op2.h"
 
@@ -72,14 +72,7 @@ public:
     {
         const std::string name = w->objectName().toStdString();
         if (name == "op" || w->inherits("app::Op")) return app::Op::run_shown(w);
-        if (name == "selfil" || w->inherits("formats::selfil")) {
-            w->show();
-            QApplication::setActiveWindow(w);
-            auto* d = static_cast<selfil*>(w);
-            if (act) act(*d);
-            if (d->isVisible()) QTest::mouseClick(d->OK[1], Qt::LeftButton);
-            return platform::ModalAccepted;
-        }
+        if (name == "selfil" || w->inherits("formats::selfil")) return selfilprobe::worked(w, act);
         return platform::ModalRejected;
     }
     [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
@@ -111,22 +104,13 @@ std::map<std::string, std::string> tree(const fs::path& root)
     return m;
 }
 
-class TypedBreak : public mainwin::MainWinTest {
+class TypedBreak : public selfilprobe::FormatsStarted {
 protected:
-    void SetUp() override
-    {
-        MainWinTest::SetUp();
-        formats::formats_reset();
-        start_settled();
-        formats::formats_register();
-    }
     void TearDown() override
     {
-        formats::formats_reset();
         map::zeich_st::unload();   // made for its track menu
-        MainWinTest::TearDown();
+        FormatsStarted::TearDown();
     }
-    std::string path(const std::string& n) const { return dir.file(n).string(); }
     static void choose(selfil& d, const std::string& word)
     {
         for (int i = 0; i < d.filform->count(); ++i)
@@ -138,13 +122,7 @@ protected:
     }
     static void dialog(test::Scripted& s, std::function<void(selfil&)> act)
     {
-        s.modal("selfil", [act](QWidget* w) {
-            w->show();
-            QApplication::setActiveWindow(w);
-            act(*static_cast<selfil*>(w));
-            if (w->isVisible()) QTest::mouseClick(static_cast<selfil*>(w)->OK[1], Qt::LeftButton);
-            return platform::ModalAccepted;
-        });
+        s.modal("selfil", [act](QWidget* w) { return selfilprobe::worked(w, act); });
     }
     void recent(const std::string& kind, const std::vector<std::string>& entries)
     {
