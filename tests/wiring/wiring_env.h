@@ -26,6 +26,9 @@
 #include "print/program.h"
 #include "support/receiver_sim.h"
 
+#include <QPushButton>
+#include <QTest>
+
 // The program's start-up installation and its tear-down are those of progtest::ProgramTest; this
 // fixture adds the settled profile and runs the start-up.
 class WiringTest : public progtest::ProgramTest {
@@ -64,6 +67,16 @@ protected:
         }
         core::track_changed = true;
         core::track_file = dir.file("alt.trk").string();
+    }
+    // The main window shown and its map button pressed: the map panel, open.
+    static map::zeich_st& panel_opened()
+    {
+        app::Form1& f = app::Form1::instance();
+        f.show();
+        QTest::mouseClick(f.zeich_akt, Qt::LeftButton);
+        map::zeich_st& p = map::zeich_st::instance();
+        EXPECT_TRUE(p.isVisible());
+        return p;
     }
     // The unit `sim` on the program's receiver port 3, on the test's clock.
     void unit_on_port(test::ReceiverSim& sim)
