@@ -33,7 +33,7 @@
 namespace {
 
 using mappanel::Kind;
-enum class Way { Click, Space, Open, Calibrate };
+using mappanel::Way;
 using mappanel::Out;
 
 struct Case {
@@ -91,19 +91,6 @@ protected:
     {
         ProgramTest::SetUp();
         start_with_map(GetParam().kind);
-    }
-    static void enter(Way in)
-    {
-        map::zeich_st& p = panel();
-        switch (in) {
-        case Way::Click: tick_by_mouse(p.zeigen_k); break;
-        case Way::Space:
-            p.zeigen_k->setFocus();
-            QTest::keyClick(p.zeigen_k, Qt::Key_Space);
-            break;
-        case Way::Open: menu_entry("karte_oeffnen")->trigger(); break;
-        case Way::Calibrate: menu_entry("karte_kalibrieren")->trigger(); break;
-        }
     }
     static std::function<int(QWidget*)> leave(Out out, std::string* offered)
     {

@@ -30,7 +30,8 @@
 
 namespace {
 
-enum class Way { Click, Space, Menu };
+// The map menu's entry is its open entry.
+using mappanel::Way;
 using mappanel::Out;
 
 struct Case {
@@ -61,18 +62,6 @@ protected:
             leave_chooser(w, out);
             return platform::ModalRejected;
         });
-    }
-    static void enter(Way in)
-    {
-        map::zeich_st& p = panel();
-        switch (in) {
-        case Way::Click: tick_by_mouse(p.zeigen_k); break;
-        case Way::Space:
-            p.zeigen_k->setFocus();
-            QTest::keyClick(p.zeigen_k, Qt::Key_Space);
-            break;
-        case Way::Menu: menu_entry("karte_oeffnen")->trigger(); break;
-        }
     }
     // Karte > öffnen with the map chosen in the chooser and opened with its button: the drawing
     // of the map as its calibration places it.
@@ -119,7 +108,7 @@ TEST_P(MapChooser, ALeftChooserKeepsTheMapAsItWas)
         enter(c.in);
         EXPECT_TRUE(s.done());
     }
-    if (c.in == Way::Menu) {
+    if (c.in == Way::Open) {
         // The map box stays as it was and so does the drawing; ticking it later offers the map
         // again, and its chooser left too, the tick stands.
         EXPECT_EQ(map::check_value(p.zeigen_k), 0);
@@ -147,7 +136,7 @@ TEST_P(MapChooser, ALeftChooserKeepsTheMapAsItWas)
             QTest::keyClick(w, Qt::Key_Escape);
             return platform::ModalRejected;
         });
-        enter(Way::Menu);
+        enter(Way::Open);
         EXPECT_TRUE(s.done());
     }
     EXPECT_TRUE(drawn() == reference);
@@ -158,6 +147,6 @@ INSTANTIATE_TEST_SUITE_P(EveryWayInAndOut, MapChooser,
                          ::testing::Values(Case{Way::Click, Out::Cancel}, Case{Way::Click, Out::Escape},
                                            Case{Way::Click, Out::Close}, Case{Way::Space, Out::Cancel},
                                            Case{Way::Space, Out::Escape}, Case{Way::Space, Out::Close},
-                                           Case{Way::Menu, Out::Cancel}, Case{Way::Menu, Out::Escape},
-                                           Case{Way::Menu, Out::Close}),
+                                           Case{Way::Open, Out::Cancel}, Case{Way::Open, Out::Escape},
+                                           Case{Way::Open, Out::Close}),
                          [](const ::testing::TestParamInfo<Case>& i) { return name_of(i.param); });

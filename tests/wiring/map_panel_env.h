@@ -27,6 +27,9 @@ namespace mappanel {
 // What the settings name: the calibrated map, the picture without its calibration, the
 // calibration without its picture, or no map.
 enum class Kind { Calibrated, Uncalibrated, Missing, NoMap };
+// The ways into the chooser: the "Karte" box ticked by mouse or by keyboard, the map menu's open
+// or calibrate entry.
+enum class Way { Click, Space, Open, Calibrate };
 // The ways out of the chooser: its cancel button, Escape, the window's close.
 enum class Out { Cancel, Escape, Close };
 
@@ -88,6 +91,19 @@ protected:
     }
     // A click on the box's square.
     static void tick_by_mouse(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+    static void enter(Way in)
+    {
+        map::zeich_st& p = panel();
+        switch (in) {
+        case Way::Click: tick_by_mouse(p.zeigen_k); break;
+        case Way::Space:
+            p.zeigen_k->setFocus();
+            QTest::keyClick(p.zeigen_k, Qt::Key_Space);
+            break;
+        case Way::Open: menu_entry("karte_oeffnen")->trigger(); break;
+        case Way::Calibrate: menu_entry("karte_kalibrieren")->trigger(); break;
+        }
+    }
     // The chooser `w`, shown, left as `out` says; it is gone afterwards.
     static void leave_chooser(QWidget* w, Out out)
     {
