@@ -163,205 +163,81 @@ void NameCases::run(bool faults)
     const std::string deep = "a_folder_with_a_rather_long_name_that_the_list_item_cannot_show_whole/and_another_one";
     fs::create_directories(dir.file(deep));
     const std::string deep_dir = path(deep);
+    // The user's steps in the dialog; the typed names are relative to the program folder.
     using Act = std::function<void(selfil&, const std::string&)>;
+    const Act field = [](selfil& d, const std::string&) { into_field(d); };
+    const auto typed = [](std::string rel) {
+        return Act([rel](selfil&, const std::string& dirp) { keys(QString::fromStdString(dirp + rel)); });
+    };
+    const auto text = [](const char* t) { return Act([t](selfil&, const std::string&) { keys(t); }); };
+    const auto press = [](Qt::Key k, int times = 1) {
+        return Act([k, times](selfil&, const std::string&) {
+            for (int i = 0; i < times; ++i) key(k);
+        });
+    };
+    const Act pasted_a = [](selfil&, const std::string& dirp) {
+        QApplication::clipboard()->setText(QString::fromStdString(dirp + "/a"));
+        key(Qt::Key_V, Qt::ControlModifier);
+    };
+    const Act ozi_by_keys = [](selfil& d, const std::string&) {
+        d.filform->setFocus();
+        for (int i = 0; i < d.filform->count() && core::token_n(d.filform_text(), ' ', 2) != "OziExplorer"; ++i)
+            key(Qt::Key_Down);
+    };
+    const Act description_clicked = [](selfil& d, const std::string&) {
+        QTest::mouseClick(d.beschr->viewport(), Qt::LeftButton);
+    };
+    const auto chosen = [](const char* word) { return Act([word](selfil& d, const std::string&) { choose(d, word); }); };
     const struct {
         const char* what;
         const char* job;
         const char* word;                                          // entry chosen before typing ("" none)
         std::vector<std::pair<std::string, std::string>> recent;   // name (in dir or deep) | format word
-        Act act;
+        std::vector<Act> act;
         std::string used;        // the path expected (relative to dir)
         const char* used_word;   // format word expected
         bool fault = false;      // fails (the disabled test below)
     } cases[] = {
-        {"paste a prefix of a recent name, Tab",
-         "W_C",
-         "Waypoints",
-         {{"ab.wp", "Waypoints"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             QApplication::clipboard()->setText(QString::fromStdString(dirp + "/a"));
-             key(Qt::Key_V, Qt::ControlModifier);
-             key(Qt::Key_Tab);
-         },
-         "a.wp",
-         "Waypoints"},
-        {"edit the middle of the typed name",
-         "W_C",
-         "Waypoints",
+        {"paste a prefix of a recent name, Tab", "W_C", "Waypoints", {{"ab.wp", "Waypoints"}},
+         {field, pasted_a, press(Qt::Key_Tab)}, "a.wp", "Waypoints"},
+        {"edit the middle of the typed name", "W_C", "Waypoints",
          {{"tour.wpt", "OziExplorer"}, {"tour.wp2.wp", "Waypoints"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/tor.wp"));
-             key(Qt::Key_End);
-             for (int i = 0; i < 4; ++i) key(Qt::Key_Left);
-             keys("u");
-             key(Qt::Key_Tab);
-         },
-         "tour.wp",
-         "Waypoints"},
-        {"format changed by keyboard after typing",
-         "W_C",
-         "Waypoints",
+         {field, typed("/tor.wp"), press(Qt::Key_End), press(Qt::Key_Left, 4), text("u"), press(Qt::Key_Tab)},
+         "tour.wp", "Waypoints"},
+        {"format changed by keyboard after typing", "W_C", "Waypoints",
          {{"tour.wp", "Waypoints"}, {"tour2.wpt", "OziExplorer"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/tour"));
-             key(Qt::Key_Tab);
-             d.filform->setFocus();
-             for (int i = 0; i < d.filform->count() && core::token_n(d.filform_text(), ' ', 2) != "OziExplorer"; ++i)
-                 key(Qt::Key_Down);
-         },
-         "tour.wpt",
-         "OziExplorer"},
-        {"whole text of a recent entry of another format, upper case, Return",
-         "W_C",
-         "Waypoints",
-         {{"a.wpt", "OziExplorer"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/A.WPT"));
-             key(Qt::Key_Return);
-         },
-         "A.WPT.wp",
-         "Waypoints"},
-        {"whole text of a recent entry of another format, OK clicked at once",
-         "W_C",
-         "Waypoints",
-         {{"a.wpt", "OziExplorer"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/a.wpt"));
-         },
-         "a.wpt.wp",
-         "Waypoints"},
-        {"whole text of a recent entry, then a click on the description",
-         "T_C",
-         "Track",
-         {{"t.txt", "Roamkit"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/t.txt"));
-             QTest::mouseClick(d.beschr->viewport(), Qt::LeftButton);
-         },
-         "t.txt.t",
-         "Track"},
-        {"whole text of a recent entry, then the format chosen again",
-         "T_O",
-         "Track",
-         {{"t.txt", "Roamkit"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/t.txt"));
-             key(Qt::Key_Tab);
-             choose(d, "Track");
-         },
-         "t.txt.t",
-         "Track"},
-        {"picked with the arrow keys",
-         "W_O",
-         "Waypoints",
+         {field, typed("/tour"), press(Qt::Key_Tab), ozi_by_keys}, "tour.wpt", "OziExplorer"},
+        {"whole text of a recent entry of another format, upper case, Return", "W_C", "Waypoints",
+         {{"a.wpt", "OziExplorer"}}, {field, typed("/A.WPT"), press(Qt::Key_Return)}, "A.WPT.wp", "Waypoints"},
+        {"whole text of a recent entry of another format, OK clicked at once", "W_C", "Waypoints",
+         {{"a.wpt", "OziExplorer"}}, {field, typed("/a.wpt")}, "a.wpt.wp", "Waypoints"},
+        {"whole text of a recent entry, then a click on the description", "T_C", "Track", {{"t.txt", "Roamkit"}},
+         {field, typed("/t.txt"), description_clicked}, "t.txt.t", "Track"},
+        {"whole text of a recent entry, then the format chosen again", "T_O", "Track", {{"t.txt", "Roamkit"}},
+         {field, typed("/t.txt"), press(Qt::Key_Tab), chosen("Track")}, "t.txt.t", "Track"},
+        {"picked with the arrow keys", "W_O", "Waypoints", {{"DEEP/tour.wp", "Waypoints"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_Tab)}, "DEEP/tour.wp", "Waypoints"},
+        {"picked with the arrow keys, then the name edited before its extension", "W_C", "Waypoints",
          {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_Tab);
-         },
-         "DEEP/tour.wp",
-         "Waypoints"},
-        {"picked with the arrow keys, then the name edited before its extension",
-         "W_C",
-         "Waypoints",
-         {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
-             keys("2");
-             key(Qt::Key_Tab);
-         },
-         "DEEP/tour2.wp",
-         "Waypoints",
-         true},
-        {"picked with the arrow keys, then more typed at the end (track)",
-         "T_C",
-         "Track",
+         {field, press(Qt::Key_Down), press(Qt::Key_End), press(Qt::Key_Left, 3), text("2"), press(Qt::Key_Tab)},
+         "DEEP/tour2.wp", "Waypoints", true},
+        {"picked with the arrow keys, then more typed at the end (track)", "T_C", "Track",
          {{"DEEP/walk.t", "Track"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             keys("x");
-             key(Qt::Key_Return);
-         },
-         "DEEP/walk.tx.t",
-         "Track",
-         true},
-        {"picked with the arrow keys, then Return",
-         "W_C",
-         "Waypoints",
-         {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_Return);
-         },
-         "DEEP/tour.wp",
-         "Waypoints"},
-        {"picked with the arrow keys, then another format chosen",
-         "W_C",
-         "Waypoints",
-         {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_Tab);
-             choose(d, "Gardown");
-         },
-         "DEEP/tour.wp.gd",
-         "Gardown",
-         true},
-        {"a short recent picked with the arrow keys, then edited",
-         "W_C",
-         "Waypoints",
-         {{"ab.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
-             keys("c");
-             key(Qt::Key_Tab);
-         },
-         "abc.wp",
-         "Waypoints"},
-        {"map: a prefix of a recent picture typed",
-         "K_O",
-         "",
-         {{"map2.bmp", "Karte"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/map"));
-             key(Qt::Key_Tab);
-         },
-         "map.bmp",
-         ""},
-        {"map: picked with the arrow keys, then edited",
-         "K_O",
-         "",
-         {{"DEEP/riv.bmp", "Karte"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             for (int i = 0; i < 4; ++i) key(Qt::Key_Left);
-             keys("er");
-             key(Qt::Key_Tab);
-         },
-         "DEEP/river.bmp",
-         "",
-         true},
+         {field, press(Qt::Key_Down), press(Qt::Key_End), text("x"), press(Qt::Key_Return)}, "DEEP/walk.tx.t",
+         "Track", true},
+        {"picked with the arrow keys, then Return", "W_C", "Waypoints", {{"DEEP/tour.wp", "Waypoints"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_Return)}, "DEEP/tour.wp", "Waypoints"},
+        {"picked with the arrow keys, then another format chosen", "W_C", "Waypoints",
+         {{"DEEP/tour.wp", "Waypoints"}}, {field, press(Qt::Key_Down), press(Qt::Key_Tab), chosen("Gardown")},
+         "DEEP/tour.wp.gd", "Gardown", true},
+        {"a short recent picked with the arrow keys, then edited", "W_C", "Waypoints", {{"ab.wp", "Waypoints"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_End), press(Qt::Key_Left, 3), text("c"), press(Qt::Key_Tab)},
+         "abc.wp", "Waypoints"},
+        {"map: a prefix of a recent picture typed", "K_O", "", {{"map2.bmp", "Karte"}},
+         {field, typed("/map"), press(Qt::Key_Tab)}, "map.bmp", ""},
+        {"map: picked with the arrow keys, then edited", "K_O", "", {{"DEEP/riv.bmp", "Karte"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_End), press(Qt::Key_Left, 4), text("er"), press(Qt::Key_Tab)},
+         "DEEP/river.bmp", "", true},
     };
     auto real = [&](const std::string& n) { return n.rfind("DEEP/", 0) == 0 ? deep_dir + "/" + n.substr(5) : path(n); };
     for (const auto& c : cases) {
@@ -379,7 +255,7 @@ void NameCases::run(bool faults)
         test::Scripted s;
         dialog(s, [&](selfil& d) {
             if (*c.word) choose(d, c.word);
-            c.act(d, dir.path().string());
+            for (const Act& step : c.act) step(d, dir.path().string());
             shown = d.filnam_text();
             word = core::token_n(d.filform_text(), ' ', 2);
             if (d.isVisible() && d.OK[0]->isEnabled()) QTest::mouseClick(d.OK[0], Qt::LeftButton);
