@@ -173,13 +173,7 @@ TEST_P(ChooserBreak, ALeftChooserKeepsAShownMap)
     if (c.kind != Kind::Calibrated || c.in == Way::Click || c.in == Way::Space) GTEST_SKIP();
     map::zeich_st& p = panel();
     Answers a;
-    a.chooser = [this](QWidget* w) {
-        w->show();
-        auto& d = *static_cast<formats::selfil*>(w);
-        d.set_filnam_text(picture);
-        QTest::mouseClick(d.OK[0], Qt::LeftButton);
-        return platform::ModalAccepted;
-    };
+    a.chooser = [this](QWidget* w) { return open_the_map(w); };
     menu_entry("karte_oeffnen")->trigger();
     ASSERT_EQ(map::check_value(p.zeigen_k), 1);
     const QImage shown = drawn();

@@ -68,13 +68,7 @@ protected:
     QImage chosen_and_drawn()
     {
         test::Scripted s;
-        s.modal("selfil", [this](QWidget* w) {
-            w->show();
-            auto& d = *static_cast<formats::selfil*>(w);
-            d.set_filnam_text(picture);
-            QTest::mouseClick(d.OK[0], Qt::LeftButton);
-            return platform::ModalAccepted;
-        });
+        s.modal("selfil", [this](QWidget* w) { return open_the_map(w); });
         menu_entry("karte_oeffnen")->trigger();
         EXPECT_TRUE(s.done());
         return drawn();

@@ -104,6 +104,15 @@ protected:
         case Way::Calibrate: menu_entry("karte_kalibrieren")->trigger(); break;
         }
     }
+    // The chooser `w`, shown, with the map's picture typed into it and opened with its button.
+    int open_the_map(QWidget* w) const
+    {
+        w->show();
+        auto& d = *static_cast<formats::selfil*>(w);
+        d.set_filnam_text(picture);
+        QTest::mouseClick(d.OK[0], Qt::LeftButton);
+        return platform::ModalAccepted;
+    }
     // The chooser `w`, shown, left as `out` says; it is gone afterwards.
     static void leave_chooser(QWidget* w, Out out)
     {
