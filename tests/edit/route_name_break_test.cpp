@@ -13,6 +13,7 @@
 #include "edit/waypoint.h"
 #include "platform/cp1252.h"
 #include "platform/vb.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +56,10 @@ TEST_F(RouteNameBreak, ANameTypedOverTheCurrentRouteIsThatRoutesNewName)
         SCOPED_TRACE(c.what);
         routes({{"EINS", "A     $B     $"}, {"ZWEITER", "B     $D     $"}});
         open();
-        w().Route_Click(0);
+        // route 0 picked in the name field's list with the mouse
+        w().Route->showPopup();
+        QAbstractItemView* v = w().Route->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 0)).center());
         ASSERT_EQ(core::rou_akt, 0);
         const auto points = lines();
         QLineEdit* e = w().Route->lineEdit();
