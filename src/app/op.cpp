@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -98,6 +100,10 @@ class OpJobWindow final : public core::JobWindow {
 public:
     std::string run(const std::string& code, bool show_progress) override { return job_run(code, show_progress); }
     void status(const std::string& text) override { Op::instance().set_anz(text); }
+    void status_shortened(const std::string& text, size_t at, size_t len) override
+    {
+        Op::instance().set_anz(text, at, len);
+    }
     std::string status_text() override { return Op::instance().anz_text(); }
     void set_result(const std::string& text) override { Op::instance().set_akt(text); }
     void report(const std::string& text) override { Op2::instance().set_anz(text); }
@@ -137,18 +143,20 @@ Op::Op()
     setObjectName("op");
     setProperty("Form", "op");
     setWindowTitle(platform::to_q(platform::app_title));
-    setFixedSize(320, 120);
+    // Wide enough for the transfers' progress lines in both languages with a unit name of about
+    // twenty characters and the largest count; a longer name gives way in the line (set_anz).
+    setFixedSize(480, 120);
 
     akt = new QLabel(this);
     akt->setVisible(false);
     anz = new QLineEdit(this);
-    anz->setGeometry(8, 8, 304, 24);
+    anz->setGeometry(8, 8, width() - 16, 24);
     anz->setReadOnly(true);
     anz->setFocusPolicy(Qt::NoFocus);
     Dummy = new QPushButton(this);
     Dummy->setGeometry(-20, -20, 10, 10);   // out of sight; it only holds the focus
     Abbr = new QPushButton(this);
-    Abbr->setGeometry(110, 84, 100, 28);
+    Abbr->setGeometry((width() - 100) / 2, 84, 100, 28);
     Abbr->setProperty("Tag", "2350");
     connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
 
@@ -167,11 +175,47 @@ Op::Op()
 std::string Op::akt_text() const { return platform::from_q(akt->text()); }
 void Op::set_akt(const std::string& s) { akt->setText(platform::to_q(s)); }
 std::string Op::anz_text() const { return platform::from_q(anz->text()); }
-void Op::set_anz(const std::string& s)
+void Op::set_anz(const std::string& s, size_t at, size_t len)
 {
+    // A receiver's name may be as long as its product packet (some 250 characters), more than
+    // any line holds; what the transfer does and how many records it moves matter more to the
+    // user than the name's end. So the name alone gives way, cut at its end and marked with
+    // "...", as much as the line needs; the whole text stays in the field's tooltip.
+    const QString whole = platform::to_q(s);
+    QString shown = whole;
+    const QFontMetrics fm = anz->fontMetrics();
+    const int room = anz_room();
+    if (at < s.size() && len > 0 && fm.horizontalAdvance(whole) > room) {
+        len = std::min(len, s.size() - at);
+        const QString before = platform::to_q(s.substr(0, at));
+        const QString name = platform::to_q(s.substr(at, len));
+        const QString after = platform::to_q(s.substr(at + len));
+        const QString ell(QChar(0x2026));
+        // the width left for the name, then one character less while the line is still too wide
+        // (the parts measured apart and together can differ by a pixel)
+        int keep = fm.elidedText(name, Qt::ElideRight, room - fm.horizontalAdvance(before + after)).size();
+        keep = std::clamp(keep, 0, int(name.size()));
+        do {
+            QString cut = name.left(keep);
+            while (!cut.isEmpty() && cut.back() == QLatin1Char(' ')) cut.chop(1);
+            shown = before + (cut.isEmpty() ? QString() : cut + ell) + after;
+        } while (keep-- > 0 && fm.horizontalAdvance(shown) > room);
+    }
     // A text longer than the field shows its beginning, as a text box shows a text put into it.
-    anz->setText(platform::to_q(s));
+    anz->setText(shown);
     anz->setCursorPosition(0);
+    anz->setToolTip(shown == whole ? QString() : whole);
+}
+
+int Op::anz_room() const
+{
+    // the room a line edit leaves its text: its contents rectangle less the text margins and the
+    // two pixels the field keeps free on either side
+    QStyleOptionFrame o;
+    o.initFrom(anz);
+    const QRect r = anz->style()->subElementRect(QStyle::SE_LineEditContents, &o, anz);
+    const QMargins m = anz->textMargins();
+    return r.width() - m.left() - m.right() - 4;
 }
 
 void Op::cls()

@@ -58,7 +58,11 @@ public:
     std::string akt_text() const;
     void set_akt(const std::string& s);
     std::string anz_text() const;
-    void set_anz(const std::string& s);
+    // The status line. With `at` and `len`, that part of `s` (a receiver's name) is shortened
+    // at its end when the whole text is wider than the field; anz_room() is the field's width
+    // for text.
+    void set_anz(const std::string& s, size_t at = std::string::npos, size_t len = 0);
+    int anz_room() const;
 
     // The drawing area: the window's background. Jobs draw on canvas() and call refresh().
     QImage& canvas() { return canvas_; }

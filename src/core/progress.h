@@ -37,6 +37,15 @@ public:
     // shown unless `show_progress` is false; returns the result label afterwards.
     virtual std::string run(const std::string& code, bool show_progress) = 0;
     virtual void status(const std::string& text) = 0;   // the job window's status line
+    // The status line with a part that gives way: when `text` is wider than the line, the `len`
+    // characters from `at` (a receiver's name) are cut at their end, marked "...", until the
+    // line holds the text; the rest of it shows whole.
+    virtual void status_shortened(const std::string& text, size_t at, size_t len)
+    {
+        (void)at;
+        (void)len;
+        status(text);
+    }
     virtual std::string status_text() = 0;
     virtual void set_result(const std::string& text) = 0;   // the result label
     virtual void report(const std::string& text) = 0;       // first line of the progress window

@@ -379,7 +379,7 @@ void G_R_Schreiben()
         };
         // nothing to send: no transfer is begun (a Records packet would leave it open)
         if (total <= 0) {
-            progress(core::lang_text(2790, prod, routes));
+            progress_unit(2790, prod, routes);
             report(core::lang_text(2800));
             return;
         }
@@ -387,7 +387,7 @@ void G_R_Schreiben()
         std::string r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(total)), Pid_Ack_Byte, false);
         if (r.empty()) r = "  ";
         int number = ch.gar_v;
-        progress(core::lang_text(2790, prod, routes));
+        progress_unit(2790, prod, routes);
         gar_pie(0);
 
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);

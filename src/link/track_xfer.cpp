@@ -33,6 +33,7 @@ namespace {
 
 using xfer::num;
 using xfer::progress;
+using xfer::progress_unit;
 using xfer::reply_id;
 using xfer::result;
 
@@ -207,7 +208,7 @@ void G_T_Lesen()
         return;
     }
     core::track_pts.reserve(size_t(core::track_anz + 1 + count));
-    progress(core::lang_text(2660, vb::rtrim(desc), count));   // the name without the blank before "Software"
+    progress_unit(2660, desc, count);
     gar_pie(0);
     pointer.emplace();
     if (diag_once) {
@@ -311,7 +312,7 @@ void G_T_schreiben()
     if (point_type_refused(ptype) || header_type_refused(prot)) return;
     // nothing to send: no transfer is begun (a Records packet would leave it open)
     if (core::track_anz < 0) {
-        progress(core::lang_text(2860, vb::rtrim(desc), n));
+        progress_unit(2860, desc, n);
         result(core::lang_text(2870));
         return;
     }
@@ -322,7 +323,7 @@ void G_T_schreiben()
     int packets = n;
     for (int k = 0; k <= core::track_anz; ++k) packets += header_at(k) ? 1 : 0;
     std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(packets)), Pid_Ack_Byte, false);
-    progress(core::lang_text(2860, vb::rtrim(desc), n));
+    progress_unit(2860, desc, n);
     gar_pie(0);
     platform::WaitCursor pointer;
     int i = 0, confirmed = 0;

@@ -271,7 +271,7 @@ void G_W_schreiben()
         // nothing to send: no transfer is begun (a Records packet would leave it open); the
         // proximity waypoints are among these waypoints
         if (count <= 0) {
-            progress(core::lang_text(2960, prod, count));
+            progress_unit(2960, prod, count);
             result(core::lang_text(2870));
             return;
         }
@@ -307,7 +307,7 @@ void G_W_schreiben()
                         result(core::lang_text(1110));
                         return;
                     }
-                    progress(core::lang_text(2930, prod, prx_count));
+                    progress_unit(2930, prod, prx_count);
                     gar_pie(0);
                     const Sent sent = upload_loop(prx_items, prx_count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
                     // the upload ends before the next command (a receiver may store it only then)
@@ -330,7 +330,7 @@ void G_W_schreiben()
 
         if (count > core::max_wp && !over_limit_ok(2950, count)) count = 0;
         if (count <= 0) {
-            progress(core::lang_text(2960, prod, count));
+            progress_unit(2960, prod, count);
             finish(core::lang_text(2870));
             return;
         }
@@ -340,7 +340,7 @@ void G_W_schreiben()
             finish(core::lang_text(1110));
             return;
         }
-        progress(core::lang_text(2960, prod, count));
+        progress_unit(2960, prod, count);
         gar_pie(0);
         const Sent sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
         // The upload ends with Xfer_Cmplt, also when it broke off (a receiver may store what it

@@ -24,6 +24,22 @@ namespace rlink::xfer {
 int reply_id(const std::string& r) { return r.size() >= 2 ? static_cast<unsigned char>(r[1]) : -1; }
 
 void progress(const std::string& text) { core::job_window().status(text); }
+
+void progress_unit(int text, const std::string& unit, long count)
+{
+    const std::string name = vb::rtrim(unit);
+    // The name goes in as a mark and takes its place afterwards: a "#" in a receiver's name is
+    // no place for the count.
+    const std::string mark(1, '\x01');
+    std::string line = core::lang_text(text, name.empty() ? std::string() : mark, count);
+    const size_t at = name.empty() ? std::string::npos : line.find(mark);
+    if (at == std::string::npos) {
+        progress(line);
+        return;
+    }
+    line.replace(at, 1, name);
+    core::job_window().status_shortened(line, at, name.size());
+}
 void result(const std::string& text) { core::job_window().report(text); }
 void result2(const std::string& text) { core::job_window().report2(text); }
 
@@ -240,7 +256,7 @@ bool download(int cmd, int count_text, const std::string& prod, std::vector<std:
 {
     std::string r = gar_send(Pid_Command_Data, cmd, Pid_Records, false);
     announced = records_count(r);
-    progress(core::lang_text(count_text, vb::rtrim(prod), announced));   // the name without the blank before "Software"
+    progress_unit(count_text, prod, announced);
     if (announced < 1) {
         records_none(-1, false);
         result(core::lang_text(2670));

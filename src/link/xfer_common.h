@@ -32,6 +32,9 @@ void result(const std::string& text);
 void result2(const std::string& text);
 // The job window's progress line.
 void progress(const std::string& text);
+// The progress line of a transfer, `text` with the receiver's name `unit` (its blanks at the end
+// left out) and the record count: the name gives way when the line is too narrow for the whole.
+void progress_unit(int text, const std::string& unit, long count);
 
 // How a download ended.
 struct LoopEnd {

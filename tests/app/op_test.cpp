@@ -361,7 +361,7 @@ TEST_F(Jobs, ALongProgressTextShowsItsBeginning)
 {
     Op& op = Op::instance();
     op.show();
-    const std::string start = "GPS 12 Software Version 4.60:";
+    const std::string start = "eTrex Legend HCx Software Version 3.70:";   // wider than half the field
     const std::string whole = start + " 3000 Trackpunkte werden gesendet, und noch einige Worte mehr";
     const auto left_half = [&](const std::string& before, const std::string& text) {
         op.set_anz(before);
@@ -370,6 +370,7 @@ TEST_F(Jobs, ALongProgressTextShowsItsBeginning)
         return img.copy(0, 0, img.width() / 2, img.height());
     };
     ASSERT_GT(op.anz->fontMetrics().horizontalAdvance(QString::fromStdString(whole)), op.anz->width());
+    ASSERT_GT(op.anz->fontMetrics().horizontalAdvance(QString::fromStdString(start)), op.anz->width() / 2);
     const QImage want = left_half("", start);
     for (const std::string before : {std::string(), whole, std::string("x")}) {
         SCOPED_TRACE(before);

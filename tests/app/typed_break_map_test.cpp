@@ -2,6 +2,7 @@
 // when the system's dialog returned it, a file that is no picture, the question about a changed
 // calibration cancelled) enters no recent map.
 #include "program_env.h"
+#include "selfil_probe.h"
 
 #include "core/save.h"
 #include "core/settings.h"
@@ -49,14 +50,7 @@ public:
     }
     int show_modal(QWidget* w) override
     {
-        if (w->objectName() == "selfil") {
-            w->show();
-            QApplication::setActiveWindow(w);
-            auto* d = static_cast<selfil*>(w);
-            if (act) act(*d);
-            if (d->isVisible()) d->OK_Click(1);
-            return platform::ModalAccepted;
-        }
+        if (w->objectName() == "selfil") return selfilprobe::worked(w, act);
         return Recorder::show_modal(w);
     }
     platform::FileAnswer file_dialog(const platform::FileRequest&) override

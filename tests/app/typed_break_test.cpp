@@ -2,7 +2,7 @@
 // dialog's name field with recent files that share their beginnings; the hints of the buttons as
 // the pointer and the keyboard move; saves onto folders and failed opens; the temporary files of
 // a save killed in the middle.
-#include "mainwin_support.h"
+#include "selfil_probe.h"
 
 #include "app/op2.h"
 
@@ -25,6 +25,7 @@
 
 #include "map/window/cal_state.h"
 #include "map/window/panel_cmds.h"
+#include "map/window/zeich_st.h"
 #include "core/save.h"
 
 #include <csignal>
@@ -71,14 +72,7 @@ public:
     {
         const std::string name = w->objectName().toStdString();
         if (name == "op" || w->inherits("app::Op")) return app::Op::run_shown(w);
-        if (name == "selfil" || w->inherits("formats::selfil")) {
-            w->show();
-            QApplication::setActiveWindow(w);
-            auto* d = static_cast<selfil*>(w);
-            if (act) act(*d);
-            if (d->isVisible()) d->OK_Click(1);
-            return platform::ModalAccepted;
-        }
+        if (name == "selfil" || w->inherits("formats::selfil")) return selfilprobe::worked(w, act);
         return platform::ModalRejected;
     }
     [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
@@ -110,21 +104,13 @@ std::map<std::string, std::string> tree(const fs::path& root)
     return m;
 }
 
-class TypedBreak : public mainwin::MainWinTest {
+class TypedBreak : public selfilprobe::FormatsStarted {
 protected:
-    void SetUp() override
-    {
-        MainWinTest::SetUp();
-        formats::formats_reset();
-        start_settled();
-        formats::formats_register();
-    }
     void TearDown() override
     {
-        formats::formats_reset();
-        MainWinTest::TearDown();
+        map::zeich_st::unload();   // made for its track menu
+        FormatsStarted::TearDown();
     }
-    std::string path(const std::string& n) const { return dir.file(n).string(); }
     static void choose(selfil& d, const std::string& word)
     {
         for (int i = 0; i < d.filform->count(); ++i)
@@ -136,13 +122,7 @@ protected:
     }
     static void dialog(test::Scripted& s, std::function<void(selfil&)> act)
     {
-        s.modal("selfil", [act](QWidget* w) {
-            w->show();
-            QApplication::setActiveWindow(w);
-            act(*static_cast<selfil*>(w));
-            if (w->isVisible()) static_cast<selfil*>(w)->OK_Click(1);
-            return platform::ModalAccepted;
-        });
+        s.modal("selfil", [act](QWidget* w) { return selfilprobe::worked(w, act); });
     }
     void recent(const std::string& kind, const std::vector<std::string>& entries)
     {
@@ -151,6 +131,13 @@ protected:
                           i < int(entries.size()) ? std::optional<std::string>(entries[size_t(i)]) : std::nullopt);
     }
 };
+
+// The map panel's "open the track" menu entry, chosen.
+void track_open_menu()
+{
+    map::zeich_st::instance();   // the panel makes its menus
+    map::panel_ctl.Track_datei_lesen->trigger();
+}
 
 // Keys into the focused widget as the keyboard gives them.
 void keys(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
@@ -176,205 +163,81 @@ void NameCases::run(bool faults)
     const std::string deep = "a_folder_with_a_rather_long_name_that_the_list_item_cannot_show_whole/and_another_one";
     fs::create_directories(dir.file(deep));
     const std::string deep_dir = path(deep);
+    // The user's steps in the dialog; the typed names are relative to the program folder.
     using Act = std::function<void(selfil&, const std::string&)>;
+    const Act field = [](selfil& d, const std::string&) { into_field(d); };
+    const auto typed = [](std::string rel) {
+        return Act([rel](selfil&, const std::string& dirp) { keys(QString::fromStdString(dirp + rel)); });
+    };
+    const auto text = [](const char* t) { return Act([t](selfil&, const std::string&) { keys(t); }); };
+    const auto press = [](Qt::Key k, int times = 1) {
+        return Act([k, times](selfil&, const std::string&) {
+            for (int i = 0; i < times; ++i) key(k);
+        });
+    };
+    const Act pasted_a = [](selfil&, const std::string& dirp) {
+        QApplication::clipboard()->setText(QString::fromStdString(dirp + "/a"));
+        key(Qt::Key_V, Qt::ControlModifier);
+    };
+    const Act ozi_by_keys = [](selfil& d, const std::string&) {
+        d.filform->setFocus();
+        for (int i = 0; i < d.filform->count() && core::token_n(d.filform_text(), ' ', 2) != "OziExplorer"; ++i)
+            key(Qt::Key_Down);
+    };
+    const Act description_clicked = [](selfil& d, const std::string&) {
+        QTest::mouseClick(d.beschr->viewport(), Qt::LeftButton);
+    };
+    const auto chosen = [](const char* word) { return Act([word](selfil& d, const std::string&) { choose(d, word); }); };
     const struct {
         const char* what;
         const char* job;
         const char* word;                                          // entry chosen before typing ("" none)
         std::vector<std::pair<std::string, std::string>> recent;   // name (in dir or deep) | format word
-        Act act;
+        std::vector<Act> act;
         std::string used;        // the path expected (relative to dir)
         const char* used_word;   // format word expected
         bool fault = false;      // fails (the disabled test below)
     } cases[] = {
-        {"paste a prefix of a recent name, Tab",
-         "W_C",
-         "Waypoints",
-         {{"ab.wp", "Waypoints"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             QApplication::clipboard()->setText(QString::fromStdString(dirp + "/a"));
-             key(Qt::Key_V, Qt::ControlModifier);
-             key(Qt::Key_Tab);
-         },
-         "a.wp",
-         "Waypoints"},
-        {"edit the middle of the typed name",
-         "W_C",
-         "Waypoints",
+        {"paste a prefix of a recent name, Tab", "W_C", "Waypoints", {{"ab.wp", "Waypoints"}},
+         {field, pasted_a, press(Qt::Key_Tab)}, "a.wp", "Waypoints"},
+        {"edit the middle of the typed name", "W_C", "Waypoints",
          {{"tour.wpt", "OziExplorer"}, {"tour.wp2.wp", "Waypoints"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/tor.wp"));
-             key(Qt::Key_End);
-             for (int i = 0; i < 4; ++i) key(Qt::Key_Left);
-             keys("u");
-             key(Qt::Key_Tab);
-         },
-         "tour.wp",
-         "Waypoints"},
-        {"format changed by keyboard after typing",
-         "W_C",
-         "Waypoints",
+         {field, typed("/tor.wp"), press(Qt::Key_End), press(Qt::Key_Left, 4), text("u"), press(Qt::Key_Tab)},
+         "tour.wp", "Waypoints"},
+        {"format changed by keyboard after typing", "W_C", "Waypoints",
          {{"tour.wp", "Waypoints"}, {"tour2.wpt", "OziExplorer"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/tour"));
-             key(Qt::Key_Tab);
-             d.filform->setFocus();
-             for (int i = 0; i < d.filform->count() && core::token_n(d.filform_text(), ' ', 2) != "OziExplorer"; ++i)
-                 key(Qt::Key_Down);
-         },
-         "tour.wpt",
-         "OziExplorer"},
-        {"whole text of a recent entry of another format, upper case, Return",
-         "W_C",
-         "Waypoints",
-         {{"a.wpt", "OziExplorer"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/A.WPT"));
-             key(Qt::Key_Return);
-         },
-         "A.WPT.wp",
-         "Waypoints"},
-        {"whole text of a recent entry of another format, OK clicked at once",
-         "W_C",
-         "Waypoints",
-         {{"a.wpt", "OziExplorer"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/a.wpt"));
-         },
-         "a.wpt.wp",
-         "Waypoints"},
-        {"whole text of a recent entry, then a click on the description",
-         "T_C",
-         "Track",
-         {{"t.txt", "Roamkit"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/t.txt"));
-             QTest::mouseClick(d.beschr->viewport(), Qt::LeftButton);
-         },
-         "t.txt.t",
-         "Track"},
-        {"whole text of a recent entry, then the format chosen again",
-         "T_O",
-         "Track",
-         {{"t.txt", "Roamkit"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/t.txt"));
-             key(Qt::Key_Tab);
-             choose(d, "Track");
-         },
-         "t.txt.t",
-         "Track"},
-        {"picked with the arrow keys",
-         "W_O",
-         "Waypoints",
+         {field, typed("/tour"), press(Qt::Key_Tab), ozi_by_keys}, "tour.wpt", "OziExplorer"},
+        {"whole text of a recent entry of another format, upper case, Return", "W_C", "Waypoints",
+         {{"a.wpt", "OziExplorer"}}, {field, typed("/A.WPT"), press(Qt::Key_Return)}, "A.WPT.wp", "Waypoints"},
+        {"whole text of a recent entry of another format, OK clicked at once", "W_C", "Waypoints",
+         {{"a.wpt", "OziExplorer"}}, {field, typed("/a.wpt")}, "a.wpt.wp", "Waypoints"},
+        {"whole text of a recent entry, then a click on the description", "T_C", "Track", {{"t.txt", "Roamkit"}},
+         {field, typed("/t.txt"), description_clicked}, "t.txt.t", "Track"},
+        {"whole text of a recent entry, then the format chosen again", "T_O", "Track", {{"t.txt", "Roamkit"}},
+         {field, typed("/t.txt"), press(Qt::Key_Tab), chosen("Track")}, "t.txt.t", "Track"},
+        {"picked with the arrow keys", "W_O", "Waypoints", {{"DEEP/tour.wp", "Waypoints"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_Tab)}, "DEEP/tour.wp", "Waypoints"},
+        {"picked with the arrow keys, then the name edited before its extension", "W_C", "Waypoints",
          {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_Tab);
-         },
-         "DEEP/tour.wp",
-         "Waypoints"},
-        {"picked with the arrow keys, then the name edited before its extension",
-         "W_C",
-         "Waypoints",
-         {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
-             keys("2");
-             key(Qt::Key_Tab);
-         },
-         "DEEP/tour2.wp",
-         "Waypoints",
-         true},
-        {"picked with the arrow keys, then more typed at the end (track)",
-         "T_C",
-         "Track",
+         {field, press(Qt::Key_Down), press(Qt::Key_End), press(Qt::Key_Left, 3), text("2"), press(Qt::Key_Tab)},
+         "DEEP/tour2.wp", "Waypoints", true},
+        {"picked with the arrow keys, then more typed at the end (track)", "T_C", "Track",
          {{"DEEP/walk.t", "Track"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             keys("x");
-             key(Qt::Key_Return);
-         },
-         "DEEP/walk.tx.t",
-         "Track",
-         true},
-        {"picked with the arrow keys, then Return",
-         "W_C",
-         "Waypoints",
-         {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_Return);
-         },
-         "DEEP/tour.wp",
-         "Waypoints"},
-        {"picked with the arrow keys, then another format chosen",
-         "W_C",
-         "Waypoints",
-         {{"DEEP/tour.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_Tab);
-             choose(d, "Gardown");
-         },
-         "DEEP/tour.wp.gd",
-         "Gardown",
-         true},
-        {"a short recent picked with the arrow keys, then edited",
-         "W_C",
-         "Waypoints",
-         {{"ab.wp", "Waypoints"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
-             keys("c");
-             key(Qt::Key_Tab);
-         },
-         "abc.wp",
-         "Waypoints"},
-        {"map: a prefix of a recent picture typed",
-         "K_O",
-         "",
-         {{"map2.bmp", "Karte"}},
-         [](selfil& d, const std::string& dirp) {
-             into_field(d);
-             keys(QString::fromStdString(dirp + "/map"));
-             key(Qt::Key_Tab);
-         },
-         "map.bmp",
-         ""},
-        {"map: picked with the arrow keys, then edited",
-         "K_O",
-         "",
-         {{"DEEP/riv.bmp", "Karte"}},
-         [](selfil& d, const std::string&) {
-             into_field(d);
-             key(Qt::Key_Down);
-             key(Qt::Key_End);
-             for (int i = 0; i < 4; ++i) key(Qt::Key_Left);
-             keys("er");
-             key(Qt::Key_Tab);
-         },
-         "DEEP/river.bmp",
-         "",
-         true},
+         {field, press(Qt::Key_Down), press(Qt::Key_End), text("x"), press(Qt::Key_Return)}, "DEEP/walk.tx.t",
+         "Track", true},
+        {"picked with the arrow keys, then Return", "W_C", "Waypoints", {{"DEEP/tour.wp", "Waypoints"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_Return)}, "DEEP/tour.wp", "Waypoints"},
+        {"picked with the arrow keys, then another format chosen", "W_C", "Waypoints",
+         {{"DEEP/tour.wp", "Waypoints"}}, {field, press(Qt::Key_Down), press(Qt::Key_Tab), chosen("Gardown")},
+         "DEEP/tour.wp.gd", "Gardown", true},
+        {"a short recent picked with the arrow keys, then edited", "W_C", "Waypoints", {{"ab.wp", "Waypoints"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_End), press(Qt::Key_Left, 3), text("c"), press(Qt::Key_Tab)},
+         "abc.wp", "Waypoints"},
+        {"map: a prefix of a recent picture typed", "K_O", "", {{"map2.bmp", "Karte"}},
+         {field, typed("/map"), press(Qt::Key_Tab)}, "map.bmp", ""},
+        {"map: picked with the arrow keys, then edited", "K_O", "", {{"DEEP/riv.bmp", "Karte"}},
+         {field, press(Qt::Key_Down), press(Qt::Key_End), press(Qt::Key_Left, 4), text("er"), press(Qt::Key_Tab)},
+         "DEEP/river.bmp", "", true},
     };
     auto real = [&](const std::string& n) { return n.rfind("DEEP/", 0) == 0 ? deep_dir + "/" + n.substr(5) : path(n); };
     for (const auto& c : cases) {
@@ -392,7 +255,7 @@ void NameCases::run(bool faults)
         test::Scripted s;
         dialog(s, [&](selfil& d) {
             if (*c.word) choose(d, c.word);
-            c.act(d, dir.path().string());
+            for (const Act& step : c.act) step(d, dir.path().string());
             shown = d.filnam_text();
             word = core::token_n(d.filform_text(), ' ', 2);
             if (d.isVisible() && d.OK[0]->isEnabled()) QTest::mouseClick(d.OK[0], Qt::LeftButton);
@@ -493,7 +356,7 @@ TEST_F(TypedBreak, TheFileCommandsUseTheTypedFile)
         std::function<std::string()> taken;
         bool writes;   // else an open: the question whether to add is answered No (replace)
     } cases[] = {
-        {"open the list, Tab", "W", [] { app::Form1::instance().Wayp_Datei_lesen_Click(); },
+        {"open the list, Tab", "W", [] { app::Form1::instance().Wayp_Datei_lesen->trigger(); },
          typed("Waypoints", "tour", Qt::Key_Tab), "tour.wp", [] { return core::wayp_file; }, false},
         {"plain save of a list without a file, Return", "W",
          [this] {
@@ -502,7 +365,7 @@ TEST_F(TypedBreak, TheFileCommandsUseTheTypedFile)
              core::Wayp_Datei_Speichern(0);
          },
          typed("Waypoints", "tour", Qt::Key_Return), "tour.wp", [] { return core::wayp_file; }, true},
-        {"open the track, Return", "T", [] { map::Track_datei_lesen_Click(); }, typed("Track", "walk", Qt::Key_Return),
+        {"open the track, Return", "T", [] { track_open_menu(); }, typed("Track", "walk", Qt::Key_Return),
          "walk.t", [] { return core::track_file; }, false},
         {"plain save of a track without a file, Tab", "T",
          [] {
@@ -674,7 +537,7 @@ void HintCases::run(bool faults)
                 ++n;
             }
             QCursor::setPos(away);
-            d.OK_Click(1);
+            QTest::mouseClick(d.OK[1], Qt::LeftButton);
         });
         core::selfil_name = path(c.name);
         formats::selfil_show(1300, c.job);
@@ -802,8 +665,8 @@ TEST_F(TypedBreak, AFailedOpenEntersNoRecentFile)
         a.files = {path(c.name)};
         core::wayp_changed = false;
         core::track_changed = false;
-        if (kind == "W") app::Form1::instance().Wayp_Datei_lesen_Click();
-        else map::Track_datei_lesen_Click();
+        if (kind == "W") app::Form1::instance().Wayp_Datei_lesen->trigger();
+        else track_open_menu();
         for (int i = 0; i < 8; ++i) {
             const std::string k = "Last_" + kind + std::to_string(i);
             EXPECT_EQ(core::recent_entry(core::ini_get("Main", k)).path.find(c.name), std::string::npos)
@@ -983,7 +846,7 @@ TEST_F(TypedBreak, AnOpenWhoseQuestionIsCancelledEntersNoRecentFile)
         },
         platform::vbNo);   // replace the list; OK/Cancel boxes: Cancel
     core::wayp_changed = false;
-    app::Form1::instance().Wayp_Datei_lesen_Click();
+    app::Form1::instance().Wayp_Datei_lesen->trigger();
     std::string all;
     for (const auto& b : a.boxes) all += "[" + b + "] ";
     bool asked = false;

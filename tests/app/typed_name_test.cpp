@@ -4,7 +4,7 @@
 // file's does not switch the format to the one remembered with it. Keys go into the field as the
 // keyboard gives them, the field is left with Tab and the button pressed with the mouse; the
 // files on disk are compared byte for byte before and after.
-#include "mainwin_support.h"
+#include "selfil_probe.h"
 
 #include "app/op2.h"
 
@@ -29,21 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TypedName : public mainwin::MainWinTest {
+class TypedName : public selfilprobe::FormatsStarted {
 protected:
-    void SetUp() override
-    {
-        MainWinTest::SetUp();
-        formats::formats_reset();
-        start_settled();
-        formats::formats_register();
-    }
-    void TearDown() override
-    {
-        formats::formats_reset();
-        MainWinTest::TearDown();
-    }
-    std::string path(const std::string& n) const { return dir.file(n).string(); }
 
     // The user in the shown dialog: the recent files are in the name field's list; the format
     // entry `word` is chosen (when given), `keys` typed into the field, the field left with Tab

@@ -27,29 +27,11 @@
 using namespace test::rec;
 using test::ReceiverSim;
 using test::SimPacket;
+using namespace test::uploads;
 
 namespace {
 
-const std::vector<std::string> profile = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
-                                          "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
-
-std::string wname(int k)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "W%03d", k);
-    return b;
-}
-int32_t wlat(int k) { return (k + 1) * 52000; }
-int32_t wlon(int k) { return -(k + 1) * 41000; }
-
-const int n = 10;         // waypoints and track points
-const int packets = 18;   // three routes of three points: header, points and two links each
-
-enum Kind { Track, Routes, Waypoints, Proximity };
-const char* kind_name(Kind k)
-{
-    return k == Track ? "track" : k == Routes ? "routes" : k == Waypoints ? "waypoints" : "proximity+waypoints";
-}
+std::string secs(double s) { return s == 0 ? std::string("for good") : std::to_string(s) + " s"; }
 
 // Answers every box: Yes/No questions with `answer`, anything else with OK; keeps the texts.
 struct AnswerAll : test::Scripted {
@@ -68,67 +50,15 @@ struct AnswerAll : test::Scripted {
     }
 };
 
-class EndBreak : public test::TransferRuns {
+class EndBreak : public test::UploadRuns {
 protected:
-    void fresh_with_tables(bool prox)
-    {
-        fresh_receiver(profile);
-        core::max_wp = 1000;
-        core::max_prox = 1000;
-        core::max_rou = 50;
-        core::max_wp_rou = 100;
-        core::max_track = 10000;
-        for (int k = 0; k < n; ++k) {
-            core::wp_in_rec r;
-            r.name = wname(k);
-            r.pos = {wlat(k), wlon(k)};
-            r.alt = -32768;
-            r.prox = int16_t(prox && k % 2 == 0 ? 50 : 0);
-            core::wayp_einfueg(r, -1);
-            test::track_add(r.pos.lat, r.pos.lon, 1000000000 + 60 * k, k == 0, k == 0 ? 1 : 0, k == 0 ? "LOG" : "",
-                            -32768);
-        }
-        core::wp_in_rec e;
-        core::wayp_einfueg(e, 2);
-        core::rou.resize(3);
-        for (int i = 0; i < 3; ++i) {
-            core::rou_rec rt;
-            rt.name = vb::left("TOUR" + std::to_string(i + 1) + std::string(16, ' '), 16);
-            for (int k = 0; k < 3; ++k) rt.keys += vb::left(wname(3 * i + k) + "      ", 6) + "$";
-            rt.colour = 1;
-            core::rou[size_t(i)] = rt;
-        }
-        core::rou_anz = 2;
-    }
     void fresh(Kind kind) { fresh_with_tables(kind == Proximity); }
-    void upload(Kind kind)
-    {
-        rlink::hooks.selwp_choice = [kind] {
-            return rlink::SendChoice{kind != Routes, false, kind == Routes, false, {}, 1};
-        };
-        app::job_run(kind == Track ? "T_S" : "W_S");
-    }
-    std::vector<SimPacket> held(Kind kind) const
-    {
-        if (kind == Track) return sim->track();
-        if (kind == Routes) return sim->routes();
-        std::vector<SimPacket> v;
-        for (const std::string& w : sim->waypoints()) v.push_back({35, w});
-        return v;
-    }
     // The records the result line counts that the unit holds (the track's points, not its header).
     int held_count(Kind kind) const
     {
         int c = 0;
         for (const SimPacket& p : held(kind)) c += kind != Track || p.id == 34;
         return c;
-    }
-    static int counted(Kind kind) { return kind == Routes ? packets : n; }
-    static std::string sent_text(Kind kind)
-    {
-        return kind == Track    ? core::lang_text(2830, n)
-               : kind == Routes ? core::lang_text(2810, 3)
-                                : core::lang_text(2980, n, n);
     }
 
     // What a clean upload of the kind leaves on the unit, record by record, and the numbers of
@@ -177,6 +107,59 @@ protected:
     }
     // The number of the host's packet (not ACK or NAK) that is the nth upload end.
     int host_packet_of_end(Kind kind, int nth) { return ack_of(kind, 12, nth); }
+
+    // Every upload whose end meets a spell of the line that `arm` sets on the unit (at the end
+    // of the upload, or of the proximity part before the waypoints), for spells of each length,
+    // units that answer or ignore idle NAKs, store at the end or as records come, retries agreed or
+    // asked (Yes, No): judged against the clean upload; a spell within the job's wait with retries
+    // not refused is told as sent; no question at the end leaves out that sending again may store
+    // twice.
+    void spells_at_the_end(const char* what, const std::function<void(ReceiverSim&, int, double)>& arm)
+    {
+        const double wait = rlink::xfer::end_wait;
+        struct Kinds {
+            Kind kind;
+            int end;   // the upload end that meets the spell
+        };
+        const Kinds kinds[] = {{Track, 1}, {Routes, 1}, {Waypoints, 1}, {Proximity, 1}, {Proximity, 2}};
+        for (const Kinds& k : kinds) {
+            for (const double spell : {0.3, 1.0, 4.0, 7.0, 15.0, wait + 5.0, 0.0}) {
+                for (const bool ignores : {true, false}) {
+                    for (const bool at_end : {true, false}) {
+                        for (const int answer : {0, int(platform::vbYes), int(platform::vbNo)}) {
+                            // the questions for a spell within the first exchange, one of some NAKs
+                            // and one beyond the job's wait
+                            if (answer != 0 && spell != 1.0 && spell != 7.0 && spell != wait + 5.0) continue;
+                            SCOPED_TRACE(std::string(kind_name(k.kind)) + " end " + std::to_string(k.end) + ", " +
+                                         what + " " + secs(spell) +
+                                         (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
+                                         (at_end ? ", stored at the end" : ", stored as they come") +
+                                         (answer == 0                 ? ", retries agreed"
+                                          : answer == platform::vbYes ? ", Yes"
+                                                                      : ", No"));
+                            reference(k.kind);
+                            fresh(k.kind);
+                            rlink::gar_retry = answer == 0;
+                            sim->set_store_at_end(at_end);
+                            sim->set_idle_nak_ignored(ignores);
+                            arm(*sim, k.end, spell);
+                            AnswerAll ui;
+                            ui.answer = answer == 0 ? platform::vbYes : answer;
+                            ui.modal("op", app::Op::run_shown);
+                            upload(k.kind);
+                            EXPECT_EQ(judge(k.kind, op2()), "") << op2();
+                            if (spell > 0 && spell < wait - 1.0 && answer != platform::vbNo) {
+                                EXPECT_EQ(op2(), sent_text(k.kind)) << "a spell within the wait is settled";
+                            }
+                            for (const std::string& s : ui.seen)
+                                EXPECT_NE(s, core::lang_text(1530))
+                                    << "a retry question at the end without the words on storing twice";
+                        }
+                    }
+                }
+            }
+        }
+    }
 
     // Whether what the user was told is true of what the unit holds; "" when it is, else why not.
     // `may_double` comes back true when the text warned that sending again may store twice.
@@ -286,8 +269,6 @@ protected:
     }
 };
 
-std::string secs(double s) { return s == 0 ? std::string("for good") : std::to_string(s) + " s"; }
-
 }   // namespace
 
 // The unit takes the end (Xfer_Cmplt), its ACK is lost, and nothing passes either way for a spell;
@@ -299,51 +280,7 @@ std::string secs(double s) { return s == 0 ? std::string("for good") : std::to_s
 // that ends within the wait with retries agreed is always settled.
 TEST_F(EndBreak, SilenceAfterTheUnitTookTheEnd)
 {
-    const double wait = rlink::xfer::end_wait;
-    struct Kinds {
-        Kind kind;
-        int end;   // the upload end that meets the silence
-    };
-    const Kinds kinds[] = {{Track, 1}, {Routes, 1}, {Waypoints, 1}, {Proximity, 1}, {Proximity, 2}};
-    for (const Kinds& k : kinds) {
-        for (const double spell : {0.3, 1.0, 4.0, 7.0, 15.0, wait + 5.0, 0.0}) {
-            for (const bool ignores : {true, false}) {
-                for (const bool at_end : {true, false}) {
-                    for (const int answer : {0, int(platform::vbYes), int(platform::vbNo)}) {
-                        // the questions for a spell within the first exchange, one of some NAKs and one
-                        // beyond the job's wait
-                        if (answer != 0 && spell != 1.0 && spell != 7.0 && spell != wait + 5.0) continue;
-                        SCOPED_TRACE(std::string(kind_name(k.kind)) + " end " + std::to_string(k.end) + ", silent " +
-                                     secs(spell) + (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
-                                     (at_end ? ", stored at the end" : ", stored as they come") +
-                                     (answer == 0                 ? ", retries agreed"
-                                      : answer == platform::vbYes ? ", Yes"
-                                                                  : ", No"));
-                        reference(k.kind);
-                        fresh(k.kind);
-                        rlink::gar_retry = answer == 0;
-                        sim->set_store_at_end(at_end);
-                        sim->set_idle_nak_ignored(ignores);
-                        sim->set_silent_after_upload_end(k.end, spell);
-                        AnswerAll ui;
-                        ui.answer = answer == 0 ? platform::vbYes : answer;
-                        ui.modal("op", app::Op::run_shown);
-                        upload(k.kind);
-                        bool may_double = false;
-                        const std::string why = judge(k.kind, op2(), &may_double);
-                        EXPECT_EQ(why, "") << op2();
-                        if (spell > 0 && spell < wait - 1.0 && answer != platform::vbNo) {
-                            EXPECT_EQ(op2(), sent_text(k.kind)) << "a spell within the wait is settled";
-                        }
-                        // a question about the end must say that sending again may store twice
-                        for (const std::string& s : ui.seen)
-                            EXPECT_NE(s, core::lang_text(1530))
-                                << "a retry question at the end without the words on storing twice";
-                    }
-                }
-            }
-        }
-    }
+    spells_at_the_end("silent", [](ReceiverSim& u, int end, double spell) { u.set_silent_after_upload_end(end, spell); });
 }
 
 // The line goes deaf towards the unit at the end: the unit never read it (nor anything after it)
@@ -353,48 +290,7 @@ TEST_F(EndBreak, SilenceAfterTheUnitTookTheEnd)
 // told that the unit may hold them and sending again may store twice.
 TEST_F(EndBreak, DeafBeforeTheUnitReadTheEnd)
 {
-    const double wait = rlink::xfer::end_wait;
-    struct Kinds {
-        Kind kind;
-        int end;
-    };
-    const Kinds kinds[] = {{Track, 1}, {Routes, 1}, {Waypoints, 1}, {Proximity, 1}, {Proximity, 2}};
-    for (const Kinds& k : kinds) {
-        for (const double spell : {0.3, 1.0, 4.0, 7.0, 15.0, wait + 5.0, 0.0}) {
-            for (const bool ignores : {true, false}) {
-                for (const bool at_end : {true, false}) {
-                    for (const int answer : {0, int(platform::vbYes), int(platform::vbNo)}) {
-                        // the questions for a spell within the first exchange, one of some NAKs and one
-                        // beyond the job's wait
-                        if (answer != 0 && spell != 1.0 && spell != 7.0 && spell != wait + 5.0) continue;
-                        SCOPED_TRACE(std::string(kind_name(k.kind)) + " end " + std::to_string(k.end) + ", deaf " +
-                                     secs(spell) + (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
-                                     (at_end ? ", stored at the end" : ", stored as they come") +
-                                     (answer == 0                 ? ", retries agreed"
-                                      : answer == platform::vbYes ? ", Yes"
-                                                                  : ", No"));
-                        reference(k.kind);
-                        fresh(k.kind);
-                        rlink::gar_retry = answer == 0;
-                        sim->set_store_at_end(at_end);
-                        sim->set_idle_nak_ignored(ignores);
-                        sim->set_deaf_at_upload_end(k.end, spell);
-                        AnswerAll ui;
-                        ui.answer = answer == 0 ? platform::vbYes : answer;
-                        ui.modal("op", app::Op::run_shown);
-                        upload(k.kind);
-                        EXPECT_EQ(judge(k.kind, op2()), "") << op2();
-                        if (spell > 0 && spell < wait - 1.0 && answer != platform::vbNo) {
-                            EXPECT_EQ(op2(), sent_text(k.kind)) << "a spell within the wait is settled";
-                        }
-                        for (const std::string& s : ui.seen)
-                            EXPECT_NE(s, core::lang_text(1530))
-                                << "a retry question at the end without the words on storing twice";
-                    }
-                }
-            }
-        }
-    }
+    spells_at_the_end("deaf", [](ReceiverSim& u, int end, double spell) { u.set_deaf_at_upload_end(end, spell); });
 }
 
 // The end reaches the unit, and then its answer goes wrong: the ACK damaged, the ACK sent twice,

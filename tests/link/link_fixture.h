@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/form1.h"
+#include "app/op.h"
 #include "app/op2.h"
 #include "app/shell.h"
 #include "core/globals.h"
@@ -24,6 +25,10 @@
 #include "support/receiver_sim.h"
 #include "support/scripted.h"
 
+#include "platform/vb.h"
+#include "support/track_points.h"
+
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -160,6 +165,92 @@ protected:
         app::Op2::instance().set_anz("");
     }
     static std::string op2() { return app::Op2::instance().anz_text(); }
+};
+
+// The tables the upload runs send: n waypoints W000.. (every second one with a proximity distance
+// when asked), a track of n points in one section and three routes of three of the waypoints,
+// to units that speak `upload_profile`.
+namespace uploads {
+inline const std::vector<std::string> profile = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
+                                                 "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
+inline std::string wname(int k)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "W%03d", k);
+    return b;
+}
+inline int32_t wlat(int k) { return (k + 1) * 52000; }
+inline int32_t wlon(int k) { return -(k + 1) * 41000; }
+inline constexpr int n = 10;         // waypoints and track points
+inline constexpr int packets = 18;   // three routes of three points: header, points and two links each
+}   // namespace uploads
+
+class UploadRuns : public TransferRuns {
+protected:
+    enum Kind { Track, Routes, Waypoints, Proximity };
+    static const char* kind_name(Kind k)
+    {
+        return k == Track ? "track" : k == Routes ? "routes" : k == Waypoints ? "waypoints" : "proximity+waypoints";
+    }
+    // A fresh receiver and the tables (the proximity distances when `prox`).
+    void fresh_with_tables(bool prox)
+    {
+        using namespace uploads;
+        fresh_receiver(profile);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        core::max_rou = 50;
+        core::max_wp_rou = 100;
+        core::max_track = 10000;
+        for (int k = 0; k < n; ++k) {
+            core::wp_in_rec r;
+            r.name = wname(k);
+            r.pos = {wlat(k), wlon(k)};
+            r.alt = -32768;
+            r.prox = int16_t(prox && k % 2 == 0 ? 50 : 0);
+            core::wayp_einfueg(r, -1);
+            test::track_add(r.pos.lat, r.pos.lon, 1000000000 + 60 * k, k == 0, k == 0 ? 1 : 0, k == 0 ? "LOG" : "",
+                            -32768);
+        }
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+        core::rou.resize(3);
+        for (int i = 0; i < 3; ++i) {
+            core::rou_rec rt;
+            rt.name = vb::left("TOUR" + std::to_string(i + 1) + std::string(16, ' '), 16);
+            for (int k = 0; k < 3; ++k) rt.keys += vb::left(wname(3 * i + k) + "      ", 6) + "$";
+            rt.colour = 1;
+            core::rou[size_t(i)] = rt;
+        }
+        core::rou_anz = 2;
+    }
+    // Sends the kind through its job (the track alone, or the routes or the waypoints, with the
+    // proximity waypoints when the table has them, as the send chooser gives them).
+    void upload(Kind kind)
+    {
+        rlink::hooks.selwp_choice = [kind] {
+            return rlink::SendChoice{kind != Routes, false, kind == Routes, false, {}, 1};
+        };
+        app::job_run(kind == Track ? "T_S" : "W_S");
+    }
+    // What the unit holds of the kind.
+    std::vector<SimPacket> held(Kind kind) const
+    {
+        if (kind == Track) return sim->track();
+        if (kind == Routes) return sim->routes();
+        std::vector<SimPacket> v;
+        for (const std::string& w : sim->waypoints()) v.push_back({35, w});
+        return v;
+    }
+    // The records the result line counts (the track's points, without the header), and the result
+    // line of an upload the unit took.
+    static int counted(Kind kind) { return kind == Routes ? uploads::packets : uploads::n; }
+    static std::string sent_text(Kind kind)
+    {
+        return kind == Track    ? core::lang_text(2830, uploads::n)
+               : kind == Routes ? core::lang_text(2810, 3)
+                                : core::lang_text(2980, uploads::n, uploads::n);
+    }
 };
 
 }   // namespace test

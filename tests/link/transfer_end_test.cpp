@@ -21,20 +21,10 @@
 using namespace test::rec;
 using test::ReceiverSim;
 using test::SimPacket;
+using namespace test::uploads;
 
 namespace {
 
-const std::vector<std::string> profile = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
-                                          "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
-
-std::string wname(int k)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "W%03d", k);
-    return b;
-}
-int32_t wlat(int k) { return (k + 1) * 52000; }
-int32_t wlon(int k) { return -(k + 1) * 41000; }
 // Waypoint k as the unit holds it.
 Wpt unit_wpt(int k)
 {
@@ -48,56 +38,9 @@ Wpt unit_wpt(int k)
 
 using Boxes = test::TransferBoxes;
 
-const int n = 10;         // waypoints and track points
-const int packets = 18;   // three routes of three points: header, points and two links each
-
-class TransferEnd : public test::TransferRuns {
+class TransferEnd : public test::UploadRuns {
 protected:
-    // A fresh receiver and n waypoints (every second one with a proximity distance when `prox`),
-    // a track of n points in one section and three routes of three of the waypoints.
-    void fresh_with_tables(bool prox)
-    {
-        fresh_receiver(profile);
-        core::max_wp = 1000;
-        core::max_prox = 1000;
-        core::max_rou = 50;
-        core::max_wp_rou = 100;
-        core::max_track = 10000;
-        for (int k = 0; k < n; ++k) {
-            core::wp_in_rec r;
-            r.name = wname(k);
-            r.pos = {wlat(k), wlon(k)};
-            r.alt = -32768;
-            r.prox = int16_t(prox && k % 2 == 0 ? 50 : 0);
-            core::wayp_einfueg(r, -1);
-            test::track_add(r.pos.lat, r.pos.lon, 1000000000 + 60 * k, k == 0, k == 0 ? 1 : 0, k == 0 ? "LOG" : "",
-                            -32768);
-        }
-        core::wp_in_rec e;
-        core::wayp_einfueg(e, 2);
-        core::rou.resize(3);
-        for (int i = 0; i < 3; ++i) {
-            core::rou_rec rt;
-            rt.name = vb::left("TOUR" + std::to_string(i + 1) + std::string(16, ' '), 16);
-            for (int k = 0; k < 3; ++k) rt.keys += vb::left(wname(3 * i + k) + "      ", 6) + "$";
-            rt.colour = 1;
-            core::rou[size_t(i)] = rt;
-        }
-        core::rou_anz = 2;
-    }
-
-    enum Kind { Track, Routes, Waypoints };
-    static const char* kind_name(Kind k) { return k == Track ? "track" : k == Routes ? "routes" : "waypoints"; }
-    // Sends the kind through its job (the track alone, or the routes or the waypoints as the
-    // send chooser gives them).
-    void upload(Kind kind)
-    {
-        rlink::hooks.selwp_choice = [kind] {
-            return rlink::SendChoice{kind != Routes, false, kind == Routes, false, {}, 1};
-        };
-        app::job_run(kind == Track ? "T_S" : "W_S");
-    }
-    // The records of the kind the unit took from the line, as they came, and what it holds.
+    // The records of the kind the unit took from the line, as they came.
     std::vector<SimPacket> uploaded(Kind kind) const
     {
         std::vector<SimPacket> v;
@@ -107,23 +50,8 @@ protected:
                 v.push_back(p);
         return v;
     }
-    std::vector<SimPacket> held(Kind kind) const
-    {
-        if (kind == Track) return sim->track();
-        if (kind == Routes) return sim->routes();
-        std::vector<SimPacket> v;
-        for (const std::string& w : sim->waypoints()) v.push_back({35, w});
-        return v;
-    }
-    // The records a whole upload of the kind sends, and the result line of one the unit took.
+    // The records a whole upload of the kind sends.
     static int records(Kind kind) { return kind == Routes ? packets : kind == Track ? n + 1 : n; }
-    static std::string sent_text(Kind kind)
-    {
-        return kind == Track ? core::lang_text(2830, n) : kind == Routes ? core::lang_text(2810, 3)
-                                                                         : core::lang_text(2980, n, n);
-    }
-    // The records the result line counts (the track's points, without the header).
-    static int counted(Kind kind) { return kind == Routes ? packets : n; }
 };
 
 }   // namespace

@@ -112,6 +112,18 @@ protected:
     // The verdict on `bytes` as picture `name`: "refused", or whether the loaded picture has the
     // pixels `want` (8-bit RGB rows).
     enum Verdict { refused, drawn_as_wanted, drawn_otherwise };
+    // The fixture picture `name` as the base of a test: written as "base.jpg", decoded by
+    // ImageMagick without a warning, and drawn by the program as ImageMagick draws it.
+    void base_of(const char* name, std::string& base, Decoded& ref)
+    {
+        base = fixture(name);
+        ASSERT_FALSE(base.empty());
+        dir->write("base.jpg", base);
+        cmyk_ = std::string(name) == "cmyk.jpg";
+        ref = magick(dir->file("base.jpg"), cmyk_);
+        ASSERT_FALSE(ref.warned);
+        ASSERT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
+    }
     Verdict load(const std::string& stem, const std::string& bytes, const std::string& want)
     {
         // a file of its own for each copy: judgements are kept by path, size and time, and two
@@ -161,13 +173,9 @@ TEST_F(PictureDamage, EveryDamagedCopyIsDrawnAsItsBaseOrRefused)
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick's convert");
     for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "restart.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
-        const std::string base = fixture(name);
-        ASSERT_FALSE(base.empty());
-        dir->write("base.jpg", base);
-        cmyk_ = std::string(name) == "cmyk.jpg";
-        const Decoded ref = magick(dir->file("base.jpg"), cmyk_);
-        ASSERT_FALSE(ref.warned);
-        ASSERT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
+        std::string base;
+        Decoded ref;
+        ASSERT_NO_FATAL_FAILURE(base_of(name, base, ref));
         const auto scans = scans_of(base);
         ASSERT_FALSE(scans.empty());
         for (const auto& [from, to] : scans) {
@@ -217,12 +225,9 @@ TEST_F(PictureDamage, ARunDoubledWithinAnIntervalIsRefusedUnlessNoDecoderCanTell
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick's convert");
     for (const char* name : {"cmyk.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
-        const std::string base = fixture(name);
-        dir->write("base.jpg", base);
-        cmyk_ = std::string(name) == "cmyk.jpg";
-        const Decoded ref = magick(dir->file("base.jpg"), cmyk_);
-        ASSERT_FALSE(ref.warned);
-        ASSERT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
+        std::string base;
+        Decoded ref;
+        ASSERT_NO_FATAL_FAILURE(base_of(name, base, ref));
         const auto scans = scans_of(base);
         ASSERT_EQ(scans.size(), 1u);
         const auto [from, to] = scans[0];
@@ -248,12 +253,9 @@ TEST_F(PictureDamage, StrayBytesAreDrawnAsTheBase)
     std::mt19937 random(98);
     for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "partial.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
-        const std::string base = fixture(name);
-        dir->write("base.jpg", base);
-        cmyk_ = std::string(name) == "cmyk.jpg";
-        const Decoded ref = magick(dir->file("base.jpg"), cmyk_);
-        ASSERT_FALSE(ref.warned);
-        EXPECT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
+        std::string base;
+        Decoded ref;
+        ASSERT_NO_FATAL_FAILURE(base_of(name, base, ref));
         const size_t dqt = base.find("\xFF\xDB"), sos = base.find("\xFF\xDA");
         EXPECT_EQ(load("copy", base.substr(0, dqt) + "\x01\x02" + base.substr(dqt), ref.rgb), drawn_as_wanted);
         EXPECT_EQ(load("copy", base.substr(0, sos) + std::string(1, '\0') + base.substr(sos), ref.rgb), drawn_as_wanted);

@@ -1,7 +1,7 @@
 // Every window of the program in each language, texted as the language menu texts it: an access
 // key ("&" before a letter) leads to one control per window and to one entry per menu, and the
 // English interface shows no German text (but the language menu's own names).
-#include "wiring_env.h"
+#include "all_windows.h"
 
 #include "app/about.h"
 #include "app/help.h"
@@ -120,19 +120,8 @@ std::set<std::string> german_only_texts()
     return out;
 }
 
-class AccessKeys : public WiringTest {
+class AccessKeys : public allwin::AllWindowsTest {
 protected:
-    void TearDown() override
-    {
-        app::About::unload();
-        app::Op::unload();
-        app::Op2::unload();
-        app::sellang::unload();
-        rlink::Garmin_prop::unload();
-        print::selfont::unload();
-        print::Selprinter::unload();
-        WiringTest::TearDown();
-    }
     // Every window of the program, loaded as it loads when first opened.
     static void load_all()
     {

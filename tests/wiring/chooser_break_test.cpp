@@ -3,7 +3,7 @@
 // command as the way in. Whatever the way in and out, the settings file stays as it was byte for
 // byte, the panel's options stay as the user set them, the program never lands in calibration,
 // and the next drawing is the one before (the box not ticked) or the map as it stands.
-#include "app/program_env.h"
+#include "map_panel_env.h"
 
 #include "core/lang.h"
 #include "core/settings.h"
@@ -32,9 +32,9 @@
 
 namespace {
 
-enum class Kind { Calibrated, Uncalibrated, Missing, NoMap };
-enum class Way { Click, Space, Open, Calibrate };
-enum class Out { Cancel, Escape, Close };
+using mappanel::Kind;
+using mappanel::Way;
+using mappanel::Out;
 
 struct Case {
     Kind kind;
@@ -85,86 +85,19 @@ private:
     platform::Dialogs* prev_;
 };
 
-class ChooserBreak : public progtest::ProgramTest, public ::testing::WithParamInterface<Case> {
+class ChooserBreak : public mappanel::MapPanelTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        const Kind kind = GetParam().kind;
-        QImage img(400, 300, QImage::Format_RGB32);
-        QPainter pt(&img);
-        pt.fillRect(0, 0, 200, 150, Qt::red);
-        pt.fillRect(200, 0, 200, 150, Qt::blue);
-        pt.fillRect(0, 150, 200, 150, Qt::green);
-        pt.fillRect(200, 150, 200, 150, Qt::yellow);
-        pt.end();
-        picture = dir.file("gebiet.bmp").string();
-        if (kind != Kind::Missing) ASSERT_TRUE(img.save(QString::fromStdString(picture), "BMP"));
-        if (kind == Kind::Calibrated || kind == Kind::Missing)
-            dir.write("gebiet.cal", "Roamkit cal\r\n201\r\nGebiet\r\n400 300\r\n0.0 0.0 573855353 137200344 A     \r\n"
-                                    "400.0 300.0 572662306 139586437 B     \r\n0.0\r\n100\r\n 0   0   0   0  \r\n");
-        settled_ini(kind == Kind::NoMap ? "" : "Last_K0=" + picture + "|BMP\r\n");
-        {
-            test::Scripted s;
-            expect_about(s);
-            s.modal("selfil", [](QWidget*) { return platform::ModalRejected; });   // the waypoint file
-            start(s);
-        }
-        for (const auto& [name, lat, lon] : {std::tuple{"NORD", 48.09, 11.52}, std::tuple{"SUED", 48.01, 11.68}}) {
-            core::wp_in_rec r;
-            r.name = name;
-            r.pos = deg(lat, lon);
-            r.alt = -32768;
-            core::wayp_einfueg(r, -1);
-        }
-        core::wp_in_rec end;
-        core::wayp_einfueg(end, 2);
-        app::Form1::instance().zeich_akt_Click();
-        map::zeich_st& p = map::zeich_st::instance();
-        p.show();
-        map::zeich::instance().resize(600, 420);
-        QTest::mouseClick(p.Massstab_akt[0], Qt::LeftButton);
-    }
-
-    static map::zeich_st& panel() { return map::zeich_st::instance(); }
-    static QImage drawn()
-    {
-        QTest::mouseClick(panel().OK[0], Qt::LeftButton);   // "zeichnen"
-        return map::zeich::instance().store().copy();
-    }
-    static QAction* menu_entry(const char* name)
-    {
-        for (QAction* a : panel().kart->actions())
-            if (a->objectName() == QLatin1String(name)) return a;
-        ADD_FAILURE() << name;
-        return nullptr;
-    }
-    static void tick_by_mouse(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
-    static void enter(Way in)
-    {
-        map::zeich_st& p = panel();
-        switch (in) {
-        case Way::Click: tick_by_mouse(p.zeigen_k); break;
-        case Way::Space:
-            p.zeigen_k->setFocus();
-            QTest::keyClick(p.zeigen_k, Qt::Key_Space);
-            break;
-        case Way::Open: menu_entry("karte_oeffnen")->trigger(); break;
-        case Way::Calibrate: menu_entry("karte_kalibrieren")->trigger(); break;
-        }
+        start_with_map(GetParam().kind);
     }
     static std::function<int(QWidget*)> leave(Out out, std::string* offered)
     {
         return [out, offered](QWidget* w) {
             w->show();
-            auto& d = *static_cast<formats::selfil*>(w);
-            *offered = d.filnam_text();
-            switch (out) {
-            case Out::Cancel: QTest::mouseClick(d.OK[1], Qt::LeftButton); break;
-            case Out::Escape: QTest::keyClick(&d, Qt::Key_Escape); break;
-            case Out::Close: d.close(); break;
-            }
-            EXPECT_FALSE(d.isVisible());
+            *offered = static_cast<formats::selfil*>(w)->filnam_text();
+            leave_chooser(w, out);
             return platform::ModalRejected;
         };
     }
@@ -187,8 +120,6 @@ protected:
         EXPECT_NE(platform::from_q(p.aktion->text()), core::lang_text(4920)) << when;
         EXPECT_EQ(map::check_value(p.zeigen_w), 1) << when;
     }
-
-    std::string picture;
 };
 
 }   // namespace
@@ -242,13 +173,7 @@ TEST_P(ChooserBreak, ALeftChooserKeepsAShownMap)
     if (c.kind != Kind::Calibrated || c.in == Way::Click || c.in == Way::Space) GTEST_SKIP();
     map::zeich_st& p = panel();
     Answers a;
-    a.chooser = [this](QWidget* w) {
-        w->show();
-        auto& d = *static_cast<formats::selfil*>(w);
-        d.set_filnam_text(picture);
-        QTest::mouseClick(d.OK[0], Qt::LeftButton);
-        return platform::ModalAccepted;
-    };
+    a.chooser = [this](QWidget* w) { return open_the_map(w); };
     menu_entry("karte_oeffnen")->trigger();
     ASSERT_EQ(map::check_value(p.zeigen_k), 1);
     const QImage shown = drawn();

@@ -115,22 +115,9 @@ protected:
     std::unique_ptr<test::ReceiverSim> receiver_with_symbols()
     {
         auto sim = std::make_unique<test::ReceiverSim>();
-        sim->attach(clock, rlink::garmin());
-        sim->map_port(3);
-        rlink::gar_port = 3;
+        unit_on_port(*sim);
         sim->set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A300", "D300"});
         return sim;
-    }
-    static int add_wp(const std::string& name, double lat, double lon)
-    {
-        core::wp_in_rec r;
-        r.name = name;
-        r.pos = {geotest::semi(lat), geotest::semi(lon)};
-        r.alt = -32768;
-        core::wayp_einfueg(r, -1);
-        core::wp_in_rec e;
-        core::wayp_einfueg(e, 2);
-        return core::wayp_anz;
     }
     // Route 0 in red from `a` to `b`, as the only route.
     static void red_route(const std::string& name, int a, int b)

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -41,9 +43,7 @@ TEST_F(WiringTest, GreyAfterBlueRepaintsEveryControlAsBefore)
 {
     test::Scripted none;
     app::Form1& f = app::Form1::instance();
-    f.show();
-    f.zeich_akt_Click();
-    map::zeich_st& p = map::zeich_st::instance();
+    map::zeich_st& p = panel_opened();
     ASSERT_TRUE(p.isVisible());
     // The option frames of the map panel open, so that their controls are painted as well (the
     // track and map boxes would ask for a file first).

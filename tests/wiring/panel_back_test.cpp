@@ -36,9 +36,7 @@ TEST_F(WiringTest, GreyAfterBlueGivesTheMapPanelItsGreyBack)
     constexpr int cyan = 0xFFFF00, silver = 0xC0C0C0;
     test::Scripted none;   // nothing is asked
     app::Form1& f = app::Form1::instance();
-    f.show();
-    f.zeich_akt_Click();
-    map::zeich_st& p = map::zeich_st::instance();
+    map::zeich_st& p = panel_opened();
     ASSERT_TRUE(p.isVisible());
     ASSERT_NE(platform::to_bgr(p.palette().color(QPalette::Window)), silver);   // the style's grey is another
     const std::vector<QWidget*> boxes = {p.zeigen_w, p.zeigen_r, p.zeigen_t, p.zeigen_diag, p.zeigen_k};

@@ -27,9 +27,7 @@ TEST_F(WiringTest, TheMapPanelReopensWhereItStoodAndTheExitStoresThatPlace)
 {
     test::Scripted none;   // nothing is asked
     app::Form1& f = app::Form1::instance();
-    f.show();
-    f.zeich_akt_Click();
-    map::zeich_st& p = map::zeich_st::instance();
+    map::zeich_st& p = panel_opened();
     ASSERT_TRUE(p.isVisible());
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     // a place on the screen away from its top-left corner
@@ -53,7 +51,7 @@ TEST_F(WiringTest, TheMapPanelReopensWhereItStoodAndTheExitStoresThatPlace)
         p.move(a.topLeft());   // what the window system left of the hidden window's place
         EXPECT_THROW(f.Ende_Click(), test::ProgramEnded);
         EXPECT_EQ(ini_value("Main", "pos_mapc"), twips_place(stood));
-        f.zeich_akt_Click();
+        QTest::mouseClick(f.zeich_akt, Qt::LeftButton);
         ASSERT_TRUE(p.isVisible());
         EXPECT_EQ(p.frameGeometry().topLeft(), stood);
         EXPECT_THROW(f.Ende_Click(), test::ProgramEnded);

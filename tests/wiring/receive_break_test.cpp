@@ -31,18 +31,9 @@ TEST_F(ReceiveBreak, AUnitWithoutATrackLeavesTheTrack)
     app::Form1& f = app::Form1::instance();
     for (const bool answer_protocols : {true, false}) {
         SCOPED_TRACE(answer_protocols ? "A300 offered" : "no track protocol named");
-        core::track_resize(2);
-        for (int i = 0; i <= 2; ++i) {
-            core::track_pts[size_t(i)].pos = {geotest::semi(48.1 + 0.01 * i), geotest::semi(11.5)};
-            core::track_pts[size_t(i)].time = 1000 + 60 * i;
-        }
-        core::track_changed = true;
-        core::track_file = dir.file("alt.trk").string();
-
+        changed_track();
         test::ReceiverSim sim;
-        sim.attach(clock, rlink::garmin());
-        sim.map_port(3);
-        rlink::gar_port = 3;
+        unit_on_port(sim);
         if (answer_protocols) sim.set_protocols({"P000", "L001", "A010", "A100", "D108", "A300", "D300"});
         sim.set_track({});
         std::vector<std::string> shown;

@@ -24,16 +24,6 @@ namespace {
 
 class ReceiveReplace : public WiringTest {
 protected:
-    static void add_wp(const std::string& name, double lat, double lon)
-    {
-        core::wp_in_rec r;
-        r.name = name;
-        r.pos = {geotest::semi(lat), geotest::semi(lon)};
-        r.alt = -32768;
-        core::wayp_einfueg(r, -1);
-        core::wp_in_rec e;
-        core::wayp_einfueg(e, 2);
-    }
     static std::string wpt(const std::string& name, double lat, double lon)
     {
         test::rec::Wpt w;
@@ -65,9 +55,7 @@ TEST_F(ReceiveReplace, TheListGoesOnlyWithTheFirstWaypointReceived)
         f.filnam->setText("liste.wpt");
 
         test::ReceiverSim sim;
-        sim.attach(clock, rlink::garmin());
-        sim.map_port(3);
-        rlink::gar_port = 3;
+        unit_on_port(sim);
         sim.set_protocols({"P000", "L001", "A010", "A100", "D108", "A201", "D201", "D108", "D210", "A300", "D300"});
         if (c.unit == silent) sim.set_silent(true);
         if (c.unit == two) sim.set_waypoints({wpt("BERG  ", 47.5, 11.0), wpt("SEE   ", 47.6, 11.1)});
@@ -107,18 +95,9 @@ TEST_F(ReceiveReplace, TheTrackGoesOnlyWithTheFirstPointReceived)
     app::Form1& f = app::Form1::instance();
     for (const bool silent : {true, false}) {
         SCOPED_TRACE(silent ? "the unit silent" : "two points");
-        core::track_resize(2);
-        for (int i = 0; i <= 2; ++i) {
-            core::track_pts[size_t(i)].pos = {geotest::semi(48.1 + 0.01 * i), geotest::semi(11.5)};
-            core::track_pts[size_t(i)].time = 1000 + 60 * i;
-        }
-        core::track_changed = true;
-        core::track_file = dir.file("alt.trk").string();
-
+        changed_track();
         test::ReceiverSim sim;
-        sim.attach(clock, rlink::garmin());
-        sim.map_port(3);
-        rlink::gar_port = 3;
+        unit_on_port(sim);
         sim.set_protocols({"P000", "L001", "A010", "A100", "D108", "A300", "D300"});
         if (silent) sim.set_silent(true);
         const auto point = [](double lat, double lon, uint32_t time, bool first) {

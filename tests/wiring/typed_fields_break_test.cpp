@@ -2,7 +2,7 @@
 // completer) in the program's windows, typed into as a user does beyond the plain keys: a list
 // entry's text typed in another case and Return pressed, a beginning pasted, the field left with
 // a mouse click on another field. What is typed is what the field holds, and no entry is picked.
-#include "wiring_env.h"
+#include "all_windows.h"
 
 #include "app/about.h"
 #include "app/help.h"
@@ -44,51 +44,9 @@
 
 namespace {
 
-// Every window class of the program (the classes made through platform::SingleInstance), loaded
-// as it loads when first opened.
-const std::map<std::string, std::function<void()>>& windows()
-{
-    static const std::map<std::string, std::function<void()>> w = {
-        {"Form1", [] { app::Form1::instance(); }},
-        {"WAYPOINT", [] { edit::WAYPOINT::instance(); }},
-        {"Routen", [] { edit::Routen::instance(); }},
-        {"such", [] { edit::such::instance(); }},
-        {"selwp", [] { edit::selwp::instance(); }},
-        {"selrou", [] { edit::selrou::instance(); }},
-        {"SelTrack", [] { edit::SelTrack::instance(); }},
-        {"einfueg_q", [] { edit::einfueg_q::instance(); }},
-        {"HelpWindow", [] { app::HelpWindow::instance(); }},
-        {"About", [] { app::About::instance(); }},
-        {"Op", [] { app::Op::instance(); }},
-        {"Op2", [] { app::Op2::instance(); }},
-        {"sellang", [] { app::sellang::instance(); }},
-        {"selfil", [] { formats::selfil::instance(); }},
-        {"Garmin_prop", [] { rlink::Garmin_prop::instance(); }},
-        {"zeich", [] { map::zeich::instance(); }},
-        {"zeich_st", [] { map::zeich_st::instance(); }},
-        {"T_to_R", [] { map::T_to_R::instance(); }},
-        {"T_to_R2", [] { map::T_to_R2::instance(); }},
-        {"selfont", [] { print::selfont::instance(); }},
-        {"Selprinter", [] { print::Selprinter::instance(); }},
-    };
-    return w;
-}
+using allwin::windows;
 
-class TypedFieldsBreak : public WiringTest {
-protected:
-    void TearDown() override
-    {
-        app::About::unload();
-        app::Op::unload();
-        app::Op2::unload();
-        app::sellang::unload();
-        app::HelpWindow::unload();
-        rlink::Garmin_prop::unload();
-        print::selfont::unload();
-        print::Selprinter::unload();
-        WiringTest::TearDown();
-    }
-};
+class TypedFieldsBreak : public allwin::AllWindowsTest {};
 
 TEST_F(TypedFieldsBreak, EveryFieldWithAListHoldsWhatIsTypedPastedOrTypedInAnotherCase)
 {

@@ -3,7 +3,7 @@
 // text begins with it is not completed into it, and leaving the field or pressing Return with a
 // list entry's whole text typed reports no entry as picked. The windows are those the program
 // makes; a window class found in the sources and not loaded here fails the test.
-#include "wiring_env.h"
+#include "all_windows.h"
 
 #include "app/about.h"
 #include "app/help.h"
@@ -43,35 +43,7 @@
 
 namespace {
 
-// Every window class of the program (the classes made through platform::SingleInstance), loaded
-// as it loads when first opened.
-const std::map<std::string, std::function<void()>>& windows()
-{
-    static const std::map<std::string, std::function<void()>> w = {
-        {"Form1", [] { app::Form1::instance(); }},
-        {"WAYPOINT", [] { edit::WAYPOINT::instance(); }},
-        {"Routen", [] { edit::Routen::instance(); }},
-        {"such", [] { edit::such::instance(); }},
-        {"selwp", [] { edit::selwp::instance(); }},
-        {"selrou", [] { edit::selrou::instance(); }},
-        {"SelTrack", [] { edit::SelTrack::instance(); }},
-        {"einfueg_q", [] { edit::einfueg_q::instance(); }},
-        {"HelpWindow", [] { app::HelpWindow::instance(); }},
-        {"About", [] { app::About::instance(); }},
-        {"Op", [] { app::Op::instance(); }},
-        {"Op2", [] { app::Op2::instance(); }},
-        {"sellang", [] { app::sellang::instance(); }},
-        {"selfil", [] { formats::selfil::instance(); }},
-        {"Garmin_prop", [] { rlink::Garmin_prop::instance(); }},
-        {"zeich", [] { map::zeich::instance(); }},
-        {"zeich_st", [] { map::zeich_st::instance(); }},
-        {"T_to_R", [] { map::T_to_R::instance(); }},
-        {"T_to_R2", [] { map::T_to_R2::instance(); }},
-        {"selfont", [] { print::selfont::instance(); }},
-        {"Selprinter", [] { print::Selprinter::instance(); }},
-    };
-    return w;
-}
+using allwin::windows;
 
 // The window classes the sources declare.
 std::set<std::string> window_classes_in_sources()
@@ -89,20 +61,8 @@ std::set<std::string> window_classes_in_sources()
     return out;
 }
 
-class TypedFields : public WiringTest {
+class TypedFields : public allwin::AllWindowsTest {
 protected:
-    void TearDown() override
-    {
-        app::About::unload();
-        app::Op::unload();
-        app::Op2::unload();
-        app::sellang::unload();
-        app::HelpWindow::unload();
-        rlink::Garmin_prop::unload();
-        print::selfont::unload();
-        print::Selprinter::unload();
-        WiringTest::TearDown();
-    }
     // Types `text` into the field as the keyboard does, over what it held.
     static void type(QLineEdit* e, const QString& text)
     {

@@ -5,11 +5,14 @@
 
 #include "app/program_env.h"
 
+#include "geo/geo_util.h"
+
 #include "app/hooks.h"
 #include "core/hooks.h"
 #include "edit/hooks.h"
 #include "formats/trackjobs.h"
 #include "link/hooks.h"
+#include "link/link.h"
 #include "link/live.h"
 #include "map/render/drawing.h"
 #include "map/render/mapstate.h"
@@ -21,6 +24,10 @@
 #include "map/window/zeich_st.h"
 #include "print/install.h"
 #include "print/program.h"
+#include "support/receiver_sim.h"
+
+#include <QPushButton>
+#include <QTest>
 
 // The program's start-up installation and its tear-down are those of progtest::ProgramTest; this
 // fixture adds the settled profile and runs the start-up.
@@ -36,5 +43,46 @@ protected:
         expect_about(s);
         s.modal("selfil", [](QWidget*) { return platform::ModalRejected; });
         start(s);
+    }
+
+    // A waypoint appended to the list as the insertion does it; its index.
+    static int add_wp(const std::string& name, double lat, double lon)
+    {
+        core::wp_in_rec r;
+        r.name = name;
+        r.pos = {geotest::semi(lat), geotest::semi(lon)};
+        r.alt = -32768;
+        core::wayp_einfueg(r, -1);
+        core::wp_in_rec e;
+        core::wayp_einfueg(e, 2);
+        return core::wayp_anz;
+    }
+    // A changed track of three points, read from "alt.trk" in the program folder.
+    void changed_track()
+    {
+        core::track_resize(2);
+        for (int i = 0; i <= 2; ++i) {
+            core::track_pts[size_t(i)].pos = {geotest::semi(48.1 + 0.01 * i), geotest::semi(11.5)};
+            core::track_pts[size_t(i)].time = 1000 + 60 * i;
+        }
+        core::track_changed = true;
+        core::track_file = dir.file("alt.trk").string();
+    }
+    // The main window shown and its map button pressed: the map panel, open.
+    static map::zeich_st& panel_opened()
+    {
+        app::Form1& f = app::Form1::instance();
+        f.show();
+        QTest::mouseClick(f.zeich_akt, Qt::LeftButton);
+        map::zeich_st& p = map::zeich_st::instance();
+        EXPECT_TRUE(p.isVisible());
+        return p;
+    }
+    // The unit `sim` on the program's receiver port 3, on the test's clock.
+    void unit_on_port(test::ReceiverSim& sim)
+    {
+        sim.attach(clock, rlink::garmin());
+        sim.map_port(3);
+        rlink::gar_port = 3;
     }
 };
