@@ -19,7 +19,9 @@ struct Span {
 using Spans = std::function<std::vector<Span>(std::string_view line)>;
 
 // Every maximal run of the bytes `seps` that stands between two other bytes of the line (a run
-// at the line's start or end separates nothing).
+// at the line's start or end separates nothing). A minus sign at the end of a run, right after a
+// blank and before a digit, is the sign of the number it begins and no separator: a sign lost or
+// changed is a digit lost inside a field, which no reader can see.
 inline std::vector<Span> runs_of(std::string_view line, std::string_view seps)
 {
     std::vector<Span> r;
@@ -31,10 +33,29 @@ inline std::vector<Span> runs_of(std::string_view line, std::string_view seps)
         }
         size_t j = i;
         while (j < line.size() && seps.find(line[j]) != std::string_view::npos) ++j;
-        if (i > 0 && j < line.size()) r.push_back({i, j - i});
+        const bool sign = j - i >= 2 && j < line.size() && line[j - 1] == '-' && line[j - 2] == ' ' &&
+                          line[j] >= '0' && line[j] <= '9';
+        if (i > 0 && j < line.size()) r.push_back({i, j - i - (sign ? 1 : 0)});
         i = j;
     }
     return r;
+}
+
+// What the last field of a file's last line is: of a width its layout fixes (or one the file's
+// other lines show), or of free width, a number or a text. A file that ends inside a field of
+// free width leaves a shorter field of the same form, which no reader can tell from a whole one
+// (the lone last line with nothing to compare is taken as it stands); a number has at least one
+// digit, a text may be empty.
+enum class Last { fixed, free_number, free_text };
+
+// Whether a cut of `line` after its first `k` bytes falls inside its last field of free width:
+// it leaves that field shorter but of its form (a number at least one byte, a text perhaps none).
+inline bool cut_in_free_last(std::string_view line, size_t k, std::string_view seps, Last last)
+{
+    if (last == Last::fixed) return false;
+    const std::vector<Span> runs = runs_of(line, seps);
+    const size_t field = runs.empty() ? 0 : runs.back().at + runs.back().len;
+    return k < line.size() && k >= field + (last == Last::free_number ? 1 : 0);
 }
 
 // The lines of a text with where each starts and how long it is (without its line break).
@@ -64,8 +85,8 @@ struct Variant {
 // The damage class of `text`: in every line, each separator byte of each run dropped, doubled and
 // replaced by each other byte of `seps`, a blank and a letter; at each run one blank more, one
 // fewer, and the fields on both sides run together (the run taken out); and the file cut after
-// each byte of its last line that holds anything. Variants equal to the file or to an earlier
-// variant are left out.
+// each byte of its last line that holds anything, but inside a last field of free width (`last`).
+// Variants equal to the file or to an earlier variant are left out.
 //
 // `texts` are the free texts of the file (names, comments) that the format pads with blanks to
 // their width: a letter in place of a padding blank is a letter of the text, which no reader can
@@ -76,7 +97,7 @@ struct Variant {
 // is its first character.
 inline std::vector<Variant> variants(const std::string& text, std::string_view seps,
                                      const std::set<std::string>& texts = {}, const std::set<std::string>& loose = {},
-                                     const Spans& spans = {})
+                                     Last last = Last::fixed, const Spans& spans = {})
 {
     std::vector<Variant> r;
     std::set<std::string> seen{text};
@@ -117,9 +138,11 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
     // the last line that holds anything, cut after each of its bytes (its line break lost too)
     for (size_t n = lines.size(); n-- > 0;) {
         if (lines[n].len == 0) continue;
+        const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
         for (size_t k = 1; k <= lines[n].len; ++k)
-            add(text.substr(0, lines[n].at + k), "cut after byte " + std::to_string(k) + " of line " +
-                                                     std::to_string(n + 1));
+            if (!cut_in_free_last(line, k, seps, last))
+                add(text.substr(0, lines[n].at + k), "cut after byte " + std::to_string(k) + " of line " +
+                                                         std::to_string(n + 1));
         break;
     }
     return r;

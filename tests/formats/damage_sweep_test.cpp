@@ -9,8 +9,8 @@
 // the fields of its lines.
 //
 // Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
-// together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 863;
-// Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174;
+// together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 861;
+// Garlink .swp 222, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 168;
 // OziExplorer .wpt 319, .rte 200, .plt 142; StreetAtlas waypoints 52, track 48; Waypoint+
 // waypoints 240, track 175; BNA waypoints 81, track 53; Fugawi waypoints 93, track 105; the own
 // waypoint list 191.
@@ -111,18 +111,21 @@ struct Row {
     const char* texts;     // its names and comments padded to their width, blank-separated; one
                            // whose start no column fixes marked with a "*" before it
     int posform = 0;       // the main window's position format before the read
+    // its last line's last field: of a fixed width, or of free width (a cut inside it is
+    // undecidable and left out of the sweep, see damage_sweep.h)
+    sweep::Last last = sweep::Last::fixed;
 };
 
 // One row per format and kind of file the program reads from other programs.
 const Row rows[] = {
     {"pcx5.wpt", "PCX5", false, " -:", "WPA WPB WPC first second third *RONE"},
-    {"pcx5.trk", "PCX5", true, " -:", ""},
-    {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC"},
+    {"pcx5.trk", "PCX5", true, " -:", "", 0, sweep::Last::free_number},
+    {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC", 0, sweep::Last::free_text},
     {"garlink.twp", "Garlink", true, " .:", ""},
     {"gardown.gd", "Gardown", false, " :", "WPA WPB WPC RONE"},
     {"gardown_track.gd", "Gardown", true, " :", ""},
     {"corpscon.geo", "CORPSCON", false, ", ", "PT01 PT02 PT03"},
-    {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003"},
+    {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003", 0, sweep::Last::free_number},
     {"ozi.wpt", "OziExplorer", false, ",", ""},
     {"ozi.rte", "OziExplorer", false, ",", ""},
     {"ozi.plt", "OziExplorer", true, ",", ""},
@@ -191,7 +194,7 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
     for (core::Tokens t(row.texts, ' '); !t.empty();)
         if (const std::string_view w = t.next(); !w.empty())
             (w[0] == '*' ? loose : texts).insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
-    const std::vector<sweep::Variant> vs = sweep::variants(text, row.seps, texts, loose);
+    const std::vector<sweep::Variant> vs = sweep::variants(text, row.seps, texts, loose, row.last);
     int silent = 0;
     for (const sweep::Variant& v : vs) {
         Answers a;

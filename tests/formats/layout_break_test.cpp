@@ -16,6 +16,7 @@
 #include "geo/datum.h"
 #include "platform/vb.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -122,6 +123,7 @@ struct Probe {
     const char* fixture = nullptr;
     std::set<std::string> loose = {};   // free texts after a key and a blank
     bool blank_texts = false;           // it holds empty texts padded with blanks (a run of 3 or more)
+    sweep::Last last = sweep::Last::fixed;   // its last line's last field
 };
 void PrintTo(const Probe& p, std::ostream* os) { *os << p.name; }
 
@@ -179,6 +181,7 @@ std::vector<Probe> probes()
                                    "T  S4515.600   W07107.800   01-MAR-24 00:00:10 0", "",
                                    "H  LATITUDE    LONGITUDE    DATE      TIME     ALT",
                                    "T  N6030.000   E02515.000   30-JUN-24 10:00:00 100"})});
+    p.back().last = sweep::Last::free_number;
     p.push_back({"gardown_wpt", "g.gd", "Gardown", false, " :", {"SOUTHW", "NOALT", "EASTN", "RA", "RB", "Leapnight"},
                  crlf({"D  100   WGS 84", "W  SOUTHW S45 15.0000 W071 07.5000     Feb 29 23:59:30 2024 Leapnight",
                        "W  NOALT  N12 30.0000 W000 30.0000     Dec 31 00:00:10 2023 ",
@@ -192,6 +195,7 @@ std::vector<Probe> probes()
                  crlf({"Description:Lat/Lon,,WGS-84", "SOUTHW 045\xB0" "15.000'S 071\xB0" "07.500'W 24.02.29 23:59 Leapnight",
                        "NOALT  012\xB0" "30.000'N 000\xB0" "30.000'W 23.12.31 00:00 ",
                        "EASTN  000\xB0" "15.000'S 179\xB0" "45.000'E 21.01.31 12:00 x"})});
+    p.back().last = sweep::Last::free_text;
     p.push_back({"garlink_trk", "g.twp", "Garlink", true, " .:", {},
                  crlf({"Description:Lat/Lon,,WGS-84", "045\xB0" "15.000'S 071\xB0" "07.500'W 24.02.29 23:59:50 ",
                        "045\xB0" "15.600'S 071\xB0" "07.800'W 24.03.01 00:00:10 ",
@@ -201,8 +205,10 @@ std::vector<Probe> probes()
                        "NOALT               ,12 30 00.0,000 30 00.0", "EASTN               ,-00 15 00.0,-179 45 00.0"})});
     p.push_back({"corpscon_utm1", "c1.utm", "CORPSCON", false, ", ", {"Z1A", "Z1B"},
                  crlf({"; CORPSCON, UTM Zone = 1", "Z1A                 , 500000, 4000000", "Z1B                 , 166021, 0"})});
+    p.back().last = sweep::Last::free_number;
     p.push_back({"corpscon_utm60", "c60.utm", "CORPSCON", false, ", ", {"Z60A", "Z60B"},
                  crlf({"; CORPSCON, UTM Zone = 60", "Z60A                , 833979, 9329005", "Z60B                , 500000, 100"})});
+    p.back().last = sweep::Last::free_number;
     return p;
 }
 
@@ -219,7 +225,7 @@ std::string ends(const std::string& t, const std::string& eol, bool final_break 
 // between two lines, the last line cut but its line break kept, a byte order mark, LF and CR
 // line ends.
 std::vector<sweep::Variant> more(const std::string& text, std::string_view seps, const std::set<std::string>& texts,
-                                 const std::set<std::string>& loose)
+                                 const std::set<std::string>& loose, sweep::Last last)
 {
     std::vector<sweep::Variant> r;
     std::set<std::string> seen{text};
@@ -252,9 +258,11 @@ std::vector<sweep::Variant> more(const std::string& text, std::string_view seps,
     }
     for (size_t n = lines.size(); n-- > 0;) {
         if (lines[n].len == 0) continue;
+        const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
         for (size_t k = 1; k < lines[n].len; ++k)
-            add(text.substr(0, lines[n].at + k) + "\r\n", "cut after byte " + std::to_string(k) + " of line " +
-                                                              std::to_string(n + 1) + ", line break kept");
+            if (!sweep::cut_in_free_last(line, k, seps, last))
+                add(text.substr(0, lines[n].at + k) + "\r\n", "cut after byte " + std::to_string(k) + " of line " +
+                                                                  std::to_string(n + 1) + ", line break kept");
         break;
     }
     add("\xEF\xBB\xBF" + text, "UTF-8 byte order mark");
@@ -341,8 +349,8 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
         ASSERT_TRUE(a.told.empty()) << joined(a.told);
     }
     ASSERT_FALSE(whole_partial);
-    std::vector<sweep::Variant> vs = sweep::variants(text, p.seps, p.texts, p.loose);
-    for (sweep::Variant& v : more(text, p.seps, p.texts, p.loose)) vs.push_back(std::move(v));
+    std::vector<sweep::Variant> vs = sweep::variants(text, p.seps, p.texts, p.loose, p.last);
+    for (sweep::Variant& v : more(text, p.seps, p.texts, p.loose, p.last)) vs.push_back(std::move(v));
     int silent = 0;
     for (const sweep::Variant& v : vs) {
         if (p.blank_texts && v.text.size() == text.size()) {
@@ -365,6 +373,40 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
     std::printf("%s: %zu variants, %d silent\n", p.name.c_str(), vs.size(), silent);
 }
 
+// The UTM probes read at the places GeographicLib gives for their eastings and northings in whole
+// metres (a short northing is metres, not the leading digits of a longer one):
+//   echo "01n 500000 4000000" | LC_ALL=C GeoConvert -p 9  ->  36.14471809881777 -177.00000000000000
+//   echo "01n 166021 0" | LC_ALL=C GeoConvert -p 9        ->  0.00000000000000 179.99999602364085
+//   echo "60n 833979 9329005" | LC_ALL=C GeoConvert -p 9  ->  83.30590876155767 -156.41709812494130
+//   echo "60n 500000 100" | LC_ALL=C GeoConvert -p 9      ->  0.00090473136960 177.00000000000000
+TEST_F(LayoutBreak, UtmProbesReadAtTheirPlaces)
+{
+    const struct {
+        const char* probe;
+        double lat[2], lon[2];
+    } cases[] = {
+        {"corpscon_utm1", {36.14471809881777, 0.0}, {-177.0, 179.99999602364085}},
+        {"corpscon_utm60", {83.30590876155767, 0.00090473136960}, {-156.41709812494130, 177.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.probe);
+        for (const Probe& p : probes()) {
+            if (p.name != c.probe) continue;
+            Answers a;
+            bool partial = false;
+            read(p, p.text, partial);
+            EXPECT_TRUE(a.told.empty()) << joined(a.told);
+            ASSERT_EQ(core::wayp_anz, 1);
+            for (int i = 0; i < 2; ++i) {
+                const auto deg = [](int32_t semi) { return semi * 180.0 / 2147483648.0; };
+                EXPECT_NEAR(deg(core::wayp[i].pos().lat), c.lat[i], 1e-6) << i;
+                // the longitudes 180 degrees apart are one
+                EXPECT_NEAR(std::remainder(deg(core::wayp[i].pos().lon) - c.lon[i], 360.0), 0.0, 1e-6) << i;
+            }
+        }
+    }
+}
+
 std::vector<Probe> only(bool in, std::set<std::string> names)
 {
     std::vector<Probe> r;
@@ -376,12 +418,10 @@ std::string probe_name(const testing::TestParamInfo<Probe>& i) { return i.param.
 
 // Faults found (see the commit message): a file without its final line break told as damaged,
 // its last record dropped.
-const std::set<std::string> faulty_controls = {"pcx5_wpt", "pcx5_trk", "garlink_wpt", "corpscon_geo", "corpscon_utm1",
-                                               "corpscon_utm60"};
+const std::set<std::string> faulty_controls = {};
 // Faults found: variants read silently with a value moved or dropped.
 const std::set<std::string> faulty_damage = {"fugawi_trk", "streetatlas_wpt", "wpplus_wpt", "bna_wpt", "bna_trk",
-                                             "pcx5_wpt", "pcx5_trk", "gardown_wpt", "garlink_wpt", "corpscon_utm1",
-                                             "corpscon_utm60"};
+                                             "gardown_wpt"};
 
 INSTANTIATE_TEST_SUITE_P(Own, Controls, testing::ValuesIn(only(false, faulty_controls)), probe_name);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Own, Controls, testing::ValuesIn(only(true, faulty_controls)), probe_name);
