@@ -295,4 +295,73 @@ TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
     }
 }
 
+// The file's last line judged against its other lines of the same kind, with and without the
+// final line break: a line that falls short of a part they all have (the comment's padding, the
+// proximity, the time after the date, the seconds' decimals) is told; a line that has what they
+// have, a line whose fields are of free width in every line, and a lone line with nothing to
+// compare read as they stand.
+TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
+{
+    const auto pcx5 = [](std::initializer_list<std::string> wlines) {
+        std::string t = "H  SOFTWARE NAME & VERSION\r\nU  LAT LON DM\r\n";
+        for (const std::string& l : wlines) t += l + "\r\n";
+        return t;
+    };
+    const std::string padded1 = "W  WPA    N4730.741   W00815.259   05-MAR-04 14:30:00 443 first" + std::string(35, ' ') +
+                                " 0.00000e+00";
+    const std::string garlink_head = "Description:Lat/Lon,,WGS-84\r\n";
+    const std::string g1 = "WPA    047\xB0" "30.741'N 008\xB0" "15.259'W 04.03.05 14:30 first\r\n";
+    const struct {
+        const char* what;
+        Row row;
+        std::string text;   // the file; its last line break is taken off for the second read
+        bool told;
+        int waypoints;      // read (the last one dropped when told)
+    } cases[] = {
+        {"PCX5 lines without proximity, comments not padded", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({"W  WPA    N4730.741   W00815.259   05-MAR-04 14:30:00 443 first",
+               "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 se"}),
+         false, 2},
+        {"a lone PCX5 line cut inside its comment's padding", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({"W  WPA    N4730.741   W00815.259   05-MAR-04 14:30:00 443 first     "}), false, 1},
+        {"a PCX5 line cut inside its comment's padding", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1, "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second    "}), true, 1},
+        {"a PCX5 line without its proximity", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1, "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second" + std::string(34, ' ')}),
+         true, 1},
+        {"a PCX5 line with its proximity cut", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1,
+               "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second" + std::string(34, ' ') + " 0.00000e+0"}),
+         true, 1},
+        {"a Garlink line with its date alone", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05", true, 1},
+        {"a Garlink line without the blank after its time", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05 15:30", true, 1},
+        {"a Garlink line with an empty comment", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05 15:30 ", false, 2},
+        {"a lone Garlink line with its date alone", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05", false, 1},
+        {"CORPSCON seconds without their decimal", {"c.geo", "CORPSCON", false, "", ""},
+         "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00",
+         true, 1},
+        {"CORPSCON seconds with theirs", {"c.geo", "CORPSCON", false, "", ""},
+         "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00.0",
+         false, 2},
+    };
+    for (const auto& c : cases) {
+        for (const bool final_break : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (final_break ? ", with" : ", without") << " the final break");
+            std::string text = c.text;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (final_break) text += "\r\n";
+            Answers a;
+            bool partial = false;
+            read(c.row, text, partial);
+            EXPECT_EQ(!a.told.empty(), c.told) << joined(a.told);
+            EXPECT_EQ(partial, c.told);
+            EXPECT_EQ(core::wayp_anz + 1, c.waypoints);
+        }
+    }
+}
+
 }   // namespace
