@@ -83,10 +83,13 @@ struct Variant {
 };
 
 // The damage class of `text`: in every line, each separator byte of each run dropped, doubled and
-// replaced by each other byte of `seps`, a blank and a letter; at each run one blank more, one
-// fewer, and the fields on both sides run together (the run taken out); and the file cut after
-// each byte of its last line that holds anything, but inside a last field of free width (`last`).
-// Variants equal to the file or to an earlier variant are left out.
+// replaced by each other byte of `seps`, a blank, a letter, a TAB and a digit; at each run one
+// blank more, one fewer, and the fields on both sides run together (the run taken out); the line
+// break between two lines that hold anything lost; and the file cut after each byte of its last
+// line that holds anything, with and without a line break after the cut, but inside a last field
+// of free width (`last`). Without `wide`, only the narrower class: no TAB or digit in place of a
+// separator, no line break lost, no line break after a cut. Variants equal to the file or to an
+// earlier variant are left out.
 //
 // `texts` are the free texts of the file (names, comments) that the format pads with blanks to
 // their width: a letter in place of a padding blank is a letter of the text, which no reader can
@@ -97,7 +100,7 @@ struct Variant {
 // is its first character.
 inline std::vector<Variant> variants(const std::string& text, std::string_view seps,
                                      const std::set<std::string>& texts = {}, const std::set<std::string>& loose = {},
-                                     Last last = Last::fixed, const Spans& spans = {})
+                                     Last last = Last::fixed, bool wide = true, const Spans& spans = {})
 {
     std::vector<Variant> r;
     std::set<std::string> seen{text};
@@ -123,7 +126,7 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
                 const std::string c = "column " + std::to_string(s.at + k + 1);
                 add(text.substr(0, b) + text.substr(b + 1), where + c + " dropped");
                 add(text.substr(0, b) + text[b] + text.substr(b), where + c + " doubled");
-                std::string others = std::string(seps) + " x";
+                std::string others = std::string(seps) + (wide ? " x\t7" : " x");
                 for (char o : others)
                     if (o != text[b] && !(o != ' ' && o != seps[0] &&
                                           ((padded && k + 1 < s.len) || (before_loose && k + 1 == s.len)))) add(text.substr(0, b) + o + text.substr(b + 1), where + c + " as '" + o + "'");
@@ -134,15 +137,23 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
                 add(text.substr(0, at + blank) + text.substr(at + blank + 1), where + col + " a blank fewer");
             add(text.substr(0, at) + text.substr(at + s.len), where + col + " run together");
         }
+        // the line break after the line lost: the next line runs into it
+        if (wide && n + 1 < lines.size() && lines[n].len > 0 && lines[n + 1].len > 0)
+            add(text.substr(0, lines[n].at + lines[n].len) + text.substr(lines[n + 1].at),
+                where + "line break lost before line " + std::to_string(n + 2));
     }
     // the last line that holds anything, cut after each of its bytes (its line break lost too)
     for (size_t n = lines.size(); n-- > 0;) {
         if (lines[n].len == 0) continue;
         const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
-        for (size_t k = 1; k <= lines[n].len; ++k)
-            if (!cut_in_free_last(line, k, seps, last))
-                add(text.substr(0, lines[n].at + k), "cut after byte " + std::to_string(k) + " of line " +
-                                                         std::to_string(n + 1));
+        for (size_t k = 1; k <= lines[n].len; ++k) {
+            if (cut_in_free_last(line, k, seps, last)) continue;
+            const std::string cut = text.substr(0, lines[n].at + k), what = "cut after byte " + std::to_string(k) +
+                                                                          " of line " + std::to_string(n + 1);
+            add(cut, what);
+            // a line break after the cut (an editor adds one when it saves what is left)
+            if (wide && k < lines[n].len) add(cut + "\r\n", what + ", line break kept");
+        }
         break;
     }
     return r;
