@@ -1,8 +1,9 @@
 // Probes of the readers of other programs' files with files of our own (southern and western
 // positions, negative and missing altitudes, long names, empty comments, leap days, times near
-// midnight, several routes, track breaks, UTM zones 1 and 60) and a wider damage class than the
-// sweep's: separators also replaced by a tab and a digit, a line break lost between two lines,
-// the last line cut with and without its line break, other line ends, a byte order mark. Each
+// midnight, several routes, track breaks, UTM zones 1 and 60) through the sweep's damage class
+// (separators also replaced by a tab and a digit, a line break lost between two lines, the last
+// line cut with and without its line break, but inside a last field of free width, which no
+// reader can tell from a whole one) and more: other line ends, a byte order mark. Each
 // variant reads as the undamaged file reads or is told (a box, and the file read in part). The
 // undamaged files in each line-end form read whole with nothing told.
 #include "damage_sweep.h"
@@ -221,9 +222,9 @@ std::string ends(const std::string& t, const std::string& eol, bool final_break 
     return r;
 }
 
-// What the sweep does not make: separators replaced by a tab and a digit, a line break lost
-// between two lines, the last line cut but its line break kept, a byte order mark, LF and CR
-// line ends.
+// Separators replaced by a tab and a digit, a line break lost between two lines, the last line
+// cut but its line break kept (all of which the sweep makes too, but for its narrower rows), a
+// byte order mark and CR line ends.
 std::vector<sweep::Variant> more(const std::string& text, std::string_view seps, const std::set<std::string>& texts,
                                  const std::set<std::string>& loose, sweep::Last last)
 {
@@ -416,8 +417,7 @@ std::vector<Probe> only(bool in, std::set<std::string> names)
 }
 std::string probe_name(const testing::TestParamInfo<Probe>& i) { return i.param.name; }
 
-// Faults found (see the commit message): a file without its final line break told as damaged,
-// its last record dropped.
+// Probes whose undamaged forms do not all read whole with nothing told.
 const std::set<std::string> faulty_controls = {};
 // Faults found: variants read silently with a value moved or dropped.
 const std::set<std::string> faulty_damage = {"fugawi_trk", "streetatlas_wpt", "wpplus_wpt", "bna_wpt", "bna_trk",
