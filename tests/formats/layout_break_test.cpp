@@ -204,6 +204,7 @@ std::vector<Probe> probes()
     p.push_back({"corpscon_geo", "c.geo", "CORPSCON", false, ", ", {"SOUTHW", "NOALT", "EASTN"},
                  crlf({"; CORPSCON geographic, WGS 84", "SOUTHW              ,-45 15 00.0,071 07 30.0",
                        "NOALT               ,12 30 00.0,000 30 00.0", "EASTN               ,-00 15 00.0,-179 45 00.0"})});
+    // their places checked against GeographicLib's GeoConvert (UtmProbesReadAtTheirPlaces)
     p.push_back({"corpscon_utm1", "c1.utm", "CORPSCON", false, ", ", {"Z1A", "Z1B"},
                  crlf({"; CORPSCON, UTM Zone = 1", "Z1A                 , 500000, 4000000", "Z1B                 , 166021, 0"})});
     p.back().last = sweep::Last::free_number;
