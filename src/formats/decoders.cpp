@@ -395,6 +395,49 @@ size_t last_record_line(const std::vector<TextLine>& lines)
     return lines.size();
 }
 
+// The index of the file's last line that holds anything (the lines' count when none does).
+size_t last_filled(const std::vector<TextLine>& lines)
+{
+    for (size_t li = lines.size(); li-- > 0;)
+        if (!vb::trim_view(lines[li].text).empty()) return li;
+    return lines.size();
+}
+
+// A file may end inside its last line, with or without a line break after the cut (an editor
+// adds one when it saves the rest), and a line whose last field is of free width (a comment, a
+// number) shows no cut by itself; a missing final line break is no damage either. What shows a
+// cut is the file's own evidence: the parts of the layout's tail that the file's other lines of
+// the same kind all have. Each line of a kind gives the widths of those parts (0 for a part it
+// lacks: a comment not padded to its field, a field not there); the last line is whole when each
+// of its parts is at least as wide as in every other line, and cut short (told) when it falls
+// short of one. A line with nothing to compare (the only one of its kind) and a part of free
+// width in every line cannot show a cut: such a line is taken as it stands.
+class LastLineCheck {
+public:
+    explicit LastLineCheck(size_t last) : last_(last) {}
+    // The parts of line `li` (an index into the file's lines), once the line's fields are taken:
+    // the file's last line is judged against the lines before it; every other line is kept as
+    // evidence.
+    void parts(size_t li, const std::vector<size_t>& widths)
+    {
+        if (li == last_) {
+            if (!seen_) return;
+            for (size_t i = 0; i < need_.size(); ++i)
+                if ((i < widths.size() ? widths[i] : 0) < need_[i]) cut_short();
+            return;
+        }
+        if (!seen_) need_ = widths;
+        need_.resize(std::max(need_.size(), widths.size()), 0);
+        for (size_t i = 0; i < need_.size(); ++i) need_[i] = std::min(need_[i], i < widths.size() ? widths[i] : 0);
+        seen_ = true;
+    }
+
+private:
+    size_t last_;
+    bool seen_ = false;
+    std::vector<size_t> need_;   // each part's narrowest width among the other lines
+};
+
 // The month (1-12) a three-letter English month word names, in any case; 0 for none.
 int month_word(const std::string& w)
 {
@@ -1434,7 +1477,8 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
 // altitude, the line's last field. A coordinate is the hemisphere letter and the digits of its
 // system: degrees (2 for a latitude, 3 for a longitude) and in "DM" two digits of minutes before
 // the point, in "DMS" two of minutes and two of seconds; with a digit more or fewer, degrees,
-// minutes and seconds would be taken from each other's places.
+// minutes and seconds would be taken from each other's places. The minutes of "DM" have at most
+// three decimals: a fourth is a byte run into the field (the blank after it replaced).
 std::string pcx5_coord_text(const std::string& t, int system, bool lat)
 {
     const int head = lat ? 3 : 4;
@@ -1442,7 +1486,8 @@ std::string pcx5_coord_text(const std::string& t, int system, bool lat)
         const size_t digits = size_t(head - 1 + 2 * system);
         const size_t point = std::min(t.find('.'), t.size());
         if (t.empty() || std::string_view(lat ? "NSns" : "EWew").find(t[0]) == std::string_view::npos ||
-            point != digits + 1 || t.find_first_not_of("0123456789", 1) < point)
+            point != digits + 1 || t.find_first_not_of("0123456789", 1) < point ||
+            (system == 1 && t.size() > point + 4))
             return {};
     }
     if (system == 1) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1);
@@ -1494,13 +1539,14 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
 }
 
-// Whether the text of a heading line ("H" or "I") holds another line of the file run into it: a
-// latitude and a longitude as a record gives them ("N4712.345 E00812.345", in degrees, minutes or
-// seconds), or the key of a heading, datum or system line right after the heading's last word.
+// Whether the text of a heading line ("H" or "I") or the rest of a route line after its name holds
+// another line of the file run into it: a latitude and a longitude as a record gives them
+// ("N4712.345 E00812.345", in degrees, minutes or seconds), or the key of a heading, route, datum
+// or system line right after the last word.
 bool pcx5_record_in(const std::string& text)
 {
     static const std::regex pos("[NS][0-9]{2}[0-9.]* +[EW][0-9]{3}[0-9.]*");
-    static const std::regex key("[^ ]([HI]  |M  [A-Z] |U  LAT LON)");
+    static const std::regex key("[^ ]([HI]  |R  [^ ]|M  [A-Z] |U  LAT LON)");
     return std::regex_search(text, pos) || std::regex_search(text, key);
 }
 
@@ -1533,6 +1579,7 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
     int system = -1;
     bool named = false, keys = false, any_known = false;
     std::vector<LineDiag> unknown;
+    LastLineCheck tail(last_filled(lines));
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
@@ -1581,12 +1628,18 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 if (rest.size() == 52 && !(rest[40] == ' ' && is_number(prox) && blank(after))) {
                     prox.clear();
                     after.clear();
+                } else if (rest.size() > 40 && rest[40] != ' ') {
+                    // the comment's 40 columns end before a blank (the proximity's): a comment
+                    // that runs on past them stands a column off (a blank more before it)
+                    throw Unusable{"comment not in its columns"};
                 }
                 it.rec.prox = i16(number_value(prox, "proximity") / 100.0, "proximity");
-                if (cut_in_line(bytes, end)) cut_short();
                 // after the proximity at most the symbol number of later versions of the format
                 const std::string symbol = core::str_token(after, ' ');
                 if (!blank(after) || (!symbol.empty() && !is_number(symbol))) left_over();
+                // the comment padded to its 40 columns and what follows them (the proximity), as
+                // the file's other waypoint lines have them
+                tail.parts(li, {rest.size() >= 40 ? size_t(40) : 0, rest.size() >= 40 ? rest.size() - 40 : 0});
                 it.in_route = named;
                 d.items.push_back(std::move(it));
                 keys = keys || named;
@@ -1594,6 +1647,8 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
         } else if (key == "R") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             const std::string name = core::str_token(rest, ' ');
+            // a route line holds its name alone: a position after it is the next line run in
+            if (pcx5_record_in(rest)) head_holds_record(d, number);
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
             named = true;
             keys = false;
@@ -1646,8 +1701,6 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
         take_line(d, int(li) + 1, [&] {
             pcx5_fields(rest, it.pos, it.when, it.alt);
             if (!blank(rest)) left_over();   // the altitude is a point line's last field
-            // a number of free width: in a line the file ends in, it may be cut
-            if (cut_in_line(bytes, lines[li].end)) cut_short();
             it.pause = !after_point;
             d.items.push_back(it);
         });
@@ -2027,20 +2080,25 @@ double day_of(const std::string& f)
 }
 
 
-// Whether `text` from `at` has the `shape` of a field as the writer lays it out: "d" a digit, "n"
-// the hemisphere letter N or S, "e" E or W, any other character itself.
-bool garlink_shape(std::string_view text, size_t at, std::string_view shape)
+// How many characters of `text` from `at` have the `shape` of a field as the writer lays it out:
+// "d" a digit, "n" the hemisphere letter N or S, "e" E or W, any other character itself.
+size_t garlink_reach(std::string_view text, size_t at, std::string_view shape)
 {
-    if (text.size() < at + shape.size()) return false;
-    for (size_t i = 0; i < shape.size(); ++i) {
+    size_t i = 0;
+    for (; i < shape.size() && at + i < text.size(); ++i) {
         const char c = text[at + i], want = shape[i];
         if (want == 'd'   ? !(c >= '0' && c <= '9')
             : want == 'n' ? !(c == 'N' || c == 'S')
             : want == 'e' ? !(c == 'E' || c == 'W')
                           : c != want)
-            return false;
+            break;
     }
-    return true;
+    return i;
+}
+// Whether `text` from `at` has the whole `shape`.
+bool garlink_shape(std::string_view text, size_t at, std::string_view shape)
+{
+    return garlink_reach(text, at, shape) == shape.size();
 }
 const char* const kGarlinkLat =
     "ddd\xB0"
@@ -2080,6 +2138,7 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     d.datum = lines.empty() ? std::string() : lines[0].text;
     if (!lines.empty() && garlink_pos_in(lines[0].text)) head_holds_record(d, 1);
+    LastLineCheck tail(last_filled(lines));
     record_lines(d, lines, 1, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         // a line laid out in the written columns (name in 1-6, the latitude from column 8) keeps
@@ -2107,8 +2166,11 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
         it.rec.time = day <= 0 ? 0 : core::receiver_time_of(day * 86400.0 + 1);
         it.rec.comment = vb::mid(rest, 16);
         if (garlink_pos_in(it.rec.comment)) left_over();   // the comment is free text, not a record
-        // the comment (or the date) last: in a line the file ends in, it may be cut
-        if (cut_in_line(bytes, end)) cut_short();
+        // the date and time with the blank after them, as far as the line has them (the blanks
+        // at its end included), as the file's other waypoint lines have them
+        const std::string& raw = lines[size_t(line) - 1].text;
+        const size_t kept = raw.find_last_not_of(' ') + 1;   // the taking of fields trims the end
+        tail.parts(size_t(line) - 1, {garlink_reach(raw, kept - rest.size(), "dd.dd.dd dd:dd ")});
         it.pos = {"", lon, lat};
         d.items.push_back(std::move(it));
     });
@@ -2493,8 +2555,16 @@ std::string dms_text(std::string parts, const char* what)
     return p[0] + "\xB0" + p[1] + "'" + p[2];
 }
 
-// The text up to its first ".".
-std::string whole(const std::string& t) { return t.substr(0, t.find('.')); }
+// The whole metres of an easting or northing: the text up to its first ".", given with seven
+// digits. The grid reading takes a number of fewer digits as the leading digits of one of seven
+// (a northing of 100 m would read as 1000 km); a field holds the metres themselves.
+std::string whole(const std::string& t)
+{
+    std::string m = t.substr(0, t.find('.'));
+    if (!m.empty() && m.size() < 7 && m.find_first_not_of("0123456789") == std::string::npos)
+        m.insert(0, 7 - m.size(), '0');
+    return m;
+}
 
 // Whether a text ends in a waypoint line's two coordinate fields as the writer writes them
 // (",45 30 15.5,008 12 30.0" or ", 466726, 5260345"): a comment line that does holds a waypoint.
@@ -2527,6 +2597,23 @@ WpDecoded corpscon_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     std::string zone;
     bool south = false, started = false, zone_unclear = false;
+    // Whether a waypoint line's first and second comma have a blank right after them (as the
+    // ".utm" writer lays out its lines), and in how many of the file's waypoint lines they do.
+    const auto blank_after = [](const std::string& l, int comma) {
+        size_t at = std::string::npos;
+        for (int c = 0; c <= comma; ++c) {
+            at = l.find(',', at + 1);
+            if (at == std::string::npos) return false;
+        }
+        return at + 1 < l.size() && l[at + 1] == ' ';
+    };
+    int waypoint_lines = 0, blanks_after[2] = {0, 0};
+    for (const TextLine& t : lines) {
+        if ((!t.text.empty() && t.text[0] == ';') || empty_line(t.text)) continue;
+        ++waypoint_lines;
+        for (int c = 0; c < 2; ++c) blanks_after[c] += blank_after(t.text, c);
+    }
+    LastLineCheck tail(last_filled(lines));
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::string& l = lines[li].text;
         if (!l.empty() && l[0] == ';') {
@@ -2597,8 +2684,11 @@ WpDecoded corpscon_decode(std::string_view bytes)
             // a waypoint line has three fields: more are the next line run into this one (the
             // seconds of its longitude may have taken the next name's digits)
             if (!blank(rest)) left_over();
-            // the last field is a number of free width: in a line the file ends in, it may be cut
-            if (cut_in_line(bytes, lines[li].end)) cut_short();
+            // a comma that the file's other waypoint lines all follow with a blank: another byte
+            // there is that blank replaced (a digit would join the number after it)
+            for (int c = 0; c < 2; ++c)
+                if (!blank_after(l, c) && waypoint_lines > 1 && blanks_after[c] == waypoint_lines - 1)
+                    throw Unusable{"no blank after a comma"};
             WpStep it = point_item(int(li) + 1, lines[li].end);
             it.rec.name = vb::left(name, 6);
             it.rec.comment = name;
@@ -2613,6 +2703,11 @@ WpDecoded corpscon_decode(std::string_view bytes)
                 const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';
                 it.pos = {"", (e_lon ? "E" : "W") + dms_text(e_lon ? second.substr(1) : second, "longitude"),
                           (s_lat ? "S" : "N") + dms_text(s_lat ? raw_first.substr(1) : raw_first, "latitude")};
+                // the longitude's degrees, minutes and seconds as wide as the file's other
+                // waypoint lines have them (the seconds' decimals too)
+                std::vector<size_t> widths;
+                for (core::Tokens part(second, ' '); !part.empty();) widths.push_back(part.next().size());
+                tail.parts(li, widths);
             } else {
                 it.pos = {zone, whole(first), whole(second)};
             }
