@@ -353,71 +353,32 @@ int32_t i32(double v, const char* what)
 // damaged as a whole: the second record would otherwise be lost without a word.
 [[noreturn]] void left_over() { throw Unusable{"fields left over (two lines run together?)"}; }
 
-// Whether the line that ends at `end` is the file's last and ends without a line break. The
-// writers end every line, so the file was cut inside this line: a field at its end (free text, a
-// number of free width) may have lost its rest, and no column shows it.
-bool cut_in_line(std::string_view bytes, long long end)
-{
-    return end == (long long)bytes.size() && !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
-}
 [[noreturn]] void cut_short() { throw Unusable{"line cut short (the file ends inside it)"}; }
 
-// A field of free width last in a line shows no cut by itself; the file's other lines of the same
-// kind show how the writer ends it (a closing quote, the blank after a comment, a number's
-// decimals, a time's digits). `tails` holds that end for each line of the kind, in file order, the
-// file's last record line last: when every other line ends alike and the last line's end is a
-// shorter start of theirs, the file was cut inside its last line. Where the lines differ, or only
-// one line is of the kind, nothing shows a cut.
-bool cut_by_the_file(const std::vector<std::string>& tails)
-{
-    if (tails.size() < 2) return false;
-    const std::string& common = tails.front();
-    for (size_t i = 1; i + 1 < tails.size(); ++i)
-        if (tails[i] != common) return false;
-    const std::string& last = tails.back();
-    return last.size() < common.size() && common.compare(0, last.size(), last) == 0;
-}
-
-// A text with each digit as "9": the shape of a number or a time, whatever its value.
-std::string digit_shape(std::string_view t)
-{
-    std::string r(t);
-    for (char& c : r)
-        if (c >= '0' && c <= '9') c = '9';
-    return r;
-}
-
-// The index of the file's last line that is not empty (lines.size() when none is).
-size_t last_record_line(const std::vector<TextLine>& lines)
-{
-    for (size_t li = lines.size(); li-- > 0;)
-        if (lines[li].text.find_first_not_of(" \t") != std::string::npos) return li;
-    return lines.size();
-}
-
-// The index of the file's last line that holds anything (the lines' count when none does).
-size_t last_filled(const std::vector<TextLine>& lines)
-{
-    for (size_t li = lines.size(); li-- > 0;)
-        if (!vb::trim_view(lines[li].text).empty()) return li;
-    return lines.size();
-}
-
 // A file may end inside its last line, with or without a line break after the cut (an editor
-// adds one when it saves the rest), and a line whose last field is of free width (a comment, a
-// number) shows no cut by itself; a missing final line break is no damage either. What shows a
-// cut is the file's own evidence: the parts of the layout's tail that the file's other lines of
-// the same kind all have. Each line of a kind gives the widths of those parts (0 for a part it
-// lacks: a comment not padded to its field, a field not there); the last line is whole when each
-// of its parts is at least as wide as in every other line, and cut short (told) when it falls
-// short of one. A line with nothing to compare (the only one of its kind) and a part of free
-// width in every line cannot show a cut: such a line is taken as it stands.
+// adds one when it saves the rest), and a missing final line break is no damage. A line whose
+// last field is of free width (a comment, a number, a time) shows no cut by itself; what shows it
+// is the file's own evidence, how the file's other lines of the same kind end: the parts of the
+// layout's tail they all have (a comment padded to its columns and the field after it, the date
+// and time before a comment, the blank or the closing quote after a text, a number's decimals, a
+// time's digits). Each line of a kind gives the widths of those parts (0 for a part it lacks);
+// the file's last line that holds anything is cut short (told) when one of its parts is narrower
+// than in every other line of its kind. A line with nothing to compare (the only one of its
+// kind), and a part the other lines have in no width or of free width, cannot show a cut: such a
+// line is taken as it stands. Every reader whose lines end in such a field states its parts here.
 class LastLineCheck {
 public:
-    explicit LastLineCheck(size_t last) : last_(last) {}
-    // The parts of line `li` (an index into the file's lines), once the line's fields are taken:
-    // the file's last line is judged against the lines before it; every other line is kept as
-    // evidence.
+    explicit LastLineCheck(const std::vector<TextLine>& lines) : last_(lines.size())
+    {
+        for (size_t li = lines.size(); li-- > 0;)
+            if (lines[li].text.find_first_not_of(" \t") != std::string::npos) {
+                last_ = li;
+                break;
+            }
+    }
+    // The tail parts of line `li` (an index into the file's lines) once its fields are taken, in
+    // file order: the file's last line is judged against the lines before it (cut_short), every
+    // other line is kept as evidence.
     void parts(size_t li, const std::vector<size_t>& widths)
     {
         if (li == last_) {
@@ -786,6 +747,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             // without keys on the route line, the point lines up to "<end>" name its points; the
             // file ending before that line was cut short (what it gave of the route is kept)
             bool closed = keys;
+            bool before_points = true;   // no point line of the route yet: the leg heading's place
             while (!keys && li < lines.size()) {
                 std::string pl = vb::trim(lines[li].text);
                 const int pnum = int(li) + 1;
@@ -808,9 +770,13 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                     break;
                 }
                 if (key.empty() && !key_named) {
-                    if (wptext_head_fields(pf)) head_holds_record(d, pnum);
+                    // the leg heading holds words (titles, units, "hh:mm"): a digit in it is the
+                    // position of the route's first point line run into it
+                    if (wptext_head_fields(pf) || (before_points && pl.find_first_of("0123456789") != std::string::npos))
+                        head_holds_record(d, pnum);
                     continue;
                 }
+                before_points = false;
                 const std::string comment = vb::trim(pf.next());
                 // name and comment, then the zone (formats with one), the two coordinates and at
                 // most the four leg figures: a line with more holds a second point line; a "<"
@@ -1347,18 +1313,7 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
     if (!wpplus_head(lines, d)) return d;
-    // the writer puts a blank after each comment: a last waypoint line whose comment lacks the
-    // blank the file's other waypoint lines have was cut inside it
-    const size_t last = last_record_line(lines);
-    std::vector<std::string> tails;
-    for (size_t li = 1; li < lines.size(); ++li) {
-        std::string r = lines[li].text;
-        const std::string key = core::str_token(r, ',');
-        if ((key != "WP" && key != "RP") || field_count(r, ',') < 7) continue;
-        for (int i = 0; i < 6; ++i) core::str_token(r, ',');
-        tails.push_back(!r.empty() && r.back() == ' ' ? " " : "");
-    }
-    const bool comment_cut = !tails.empty() && cut_by_the_file(tails);
+    LastLineCheck tail(lines);
     bool named = false;
     int open_route = 0;   // the line of the last route name while none of its points has come
     for (size_t li = 1; li < lines.size(); ++li) {
@@ -1389,7 +1344,8 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 // a comment that begins with a comma holds the separator doubled (the writer puts
                 // a blank before a comment that begins with one)
                 if (!rest.empty() && rest[0] == ',') throw Unusable{"comment begins with a comma (one doubled?)"};
-                if (li == last && comment_cut) throw Unusable{"comment without its blank (the file cut short?)"};
+                // the writer puts a blank after each comment
+                tail.parts(li, {!rest.empty() && rest.back() == ' ' ? size_t(1) : 0});
                 it.rec.comment = vb::trim(rest);
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
@@ -1579,7 +1535,7 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
     int system = -1;
     bool named = false, keys = false, any_known = false;
     std::vector<LineDiag> unknown;
-    LastLineCheck tail(last_filled(lines));
+    LastLineCheck tail(lines);
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
@@ -1800,22 +1756,15 @@ void bna_point_check(std::string_view line)
     }
 }
 
-// The last coordinate of a point line ends as the writer wrote it (its decimals, a minute or
-// second sign after them): a point line last in the file whose coordinate ends shorter than every
-// other point line's was cut inside it. Whole numbers (a grid's metres) show no cut.
-bool bna_last_point_cut(const std::vector<TextLine>& lines)
+// A point line's tail part (LastLineCheck): its last coordinate from the decimal point on, as
+// the writer wrote it (its decimals, a minute or second sign after them); none in a whole number
+// (a grid's metres).
+size_t bna_decimals(std::string_view line)
 {
-    const size_t last = last_record_line(lines);
-    if (last >= lines.size() || vb::trim(lines[last].text).rfind('"', 0) == 0) return false;
-    std::vector<std::string> tails;
-    for (size_t li = 0; li <= last; ++li) {
-        const std::string t = vb::trim(lines[li].text);
-        if (t.empty() || t[0] == '"') continue;   // a header
-        const std::string north = t.substr(t.rfind(',') + 1);
-        const size_t point = north.rfind('.');
-        tails.push_back(point == std::string::npos ? std::string() : digit_shape(north.substr(point)));
-    }
-    return cut_by_the_file(tails);
+    const std::string_view t = vb::trim_view(line);
+    const std::string_view north = t.substr(t.rfind(',') + 1);
+    const size_t point = north.rfind('.');
+    return point == std::string_view::npos ? 0 : north.size() - point;
 }
 
 // A header holds the name, the comment and the count: more is a point line run into it. The
@@ -1836,7 +1785,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const size_t cut_line = bna_last_point_cut(lines) ? last_record_line(lines) : lines.size();
+    LastLineCheck tail(lines);
     std::string zone;
     size_t li = 0;
     // the position texts of the next point line; false at the end of the file
@@ -1882,7 +1831,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             it.end = lines[li - 1].end;
             take_line(d, int(li), [&] {
                 bna_point_check(lines[li - 1].text);
-                if (li - 1 == cut_line) cut_short();
+                tail.parts(li - 1, {bna_decimals(lines[li - 1].text)});
                 coord(it.pos.east, "first coordinate");
                 coord(it.pos.north, "second coordinate");
                 d.items.push_back(it);
@@ -1911,7 +1860,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
                 it.end = lines[li - 1].end;
                 take_line(d, int(li), [&] {
                     bna_point_check(lines[li - 1].text);
-                if (li - 1 == cut_line) cut_short();
+                    tail.parts(li - 1, {bna_decimals(lines[li - 1].text)});
                     coord(it.pos.east, "first coordinate");
                     coord(it.pos.north, "second coordinate");
                     d.items.push_back(it);
@@ -1929,7 +1878,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const size_t cut_line = bna_last_point_cut(lines) ? last_record_line(lines) : lines.size();
+    LastLineCheck tail(lines);
     std::string zone;
     double left = 0;
     int head_line = 0;   // the header of the section being read
@@ -1981,7 +1930,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         std::string east = core::str_token(line, ',');
         take_line(d, int(li), [&] {
             bna_point_check(whole_line);
-            if (li - 1 == cut_line) cut_short();
+            tail.parts(li - 1, {bna_decimals(whole_line)});
             coord(east, "first coordinate");
             coord(line, "second coordinate");
             it.pos = {zone, east, line};
@@ -2029,15 +1978,7 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
     TrackDecoded d;
     d.gap_rule = true;
     const std::vector<TextLine> lines = text_lines(bytes);
-    // the time is the last field: a last line whose time is a shorter start of the one shape the
-    // file's other times have ("hhmmss", "hh:nn:ss") was cut inside it
-    std::vector<std::string> tails;
-    for (const TextLine& l : lines) {
-        if (empty_line(l.text) || field_count(l.text, ',') != 5) continue;
-        tails.push_back(digit_shape(vb::trim(std::string(l.text.substr(l.text.rfind(',') + 1)))));
-    }
-    const int last = int(last_record_line(lines)) + 1;
-    const bool time_cut = cut_by_the_file(tails);
+    LastLineCheck tail(lines);
     record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         // the five fields, the time last
@@ -2050,7 +1991,8 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
         const std::string alt = core::str_token(rest, ',');
         if (!blank(number_text(alt, "altitude")) && !is_number(alt)) throw Unusable{"altitude is no number"};
         std::string date = vb::trim(core::str_token(rest, ','));
-        if (line == last && time_cut) throw Unusable{"time cut short (the file ends inside it)"};
+        // the time, the line's last field, as wide as the file's other times
+        tail.parts(size_t(line) - 1, {vb::trim(rest).size()});
         it.when = date + "\t" + core::str_token(rest, ',');
         d.items.push_back(std::move(it));
     });
@@ -2138,7 +2080,7 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     d.datum = lines.empty() ? std::string() : lines[0].text;
     if (!lines.empty() && garlink_pos_in(lines[0].text)) head_holds_record(d, 1);
-    LastLineCheck tail(last_filled(lines));
+    LastLineCheck tail(lines);
     record_lines(d, lines, 1, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         // a line laid out in the written columns (name in 1-6, the latitude from column 8) keeps
@@ -2304,6 +2246,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
     std::vector<LineDiag> unknown;
     RouteCut open_route;      // the route since its "R  " line, until its "E  " line
     int nameless_route = 0;   // the line of a route line without its name, while no line follows
+    LastLineCheck tail(lines);
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
@@ -2373,8 +2316,10 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
                 gardown_fields(rest, it.pos, it.when);
                 // the comment is free text, not a record
                 if (gardown_pos_in(rest) || gardown_route_in(rest)) left_over();
-                // free text last: in a line the file ends in, it may be cut
-                if (cut_in_line(bytes, end)) cut_short();
+                // the blank after the date, before the comment (the writer puts it there when the
+                // comment is empty too), as the file's other waypoint lines have it
+                const std::string& raw = lines[li].text;
+                tail.parts(li, {!rest.empty() || raw.find_last_not_of(' ') + 1 < raw.size() ? size_t(1) : 0});
                 it.rec.comment = vb::trim(rest);
                 it.in_route = named;
                 d.items.push_back(std::move(it));
@@ -2466,23 +2411,15 @@ std::string streetatlas_key(std::string_view text)
 // (streetatlas_text_read_as_damage, which the writers heed too).
 //
 // The text is free: a file cut inside a last line's text shows it only where the file's other
-// texts are quoted and the last one lost its closing quote (streetatlas_last_cut); a text cut
-// after some of its characters otherwise reads as a shorter text.
+// texts are quoted and the last one lost its closing quote (streetatlas_closing_quote); a text
+// cut after some of its characters otherwise reads as a shorter text.
 namespace {
 
-size_t streetatlas_last_cut(const std::vector<TextLine>& lines)
+// A line's tail part (LastLineCheck): the closing quote of a quoted text.
+size_t streetatlas_closing_quote(const std::string& text)
 {
-    const size_t last = last_record_line(lines);
-    std::vector<std::string> tails;
-    for (size_t li = 0; li <= last && li < lines.size(); ++li) {
-        if (empty_line(lines[li].text)) continue;
-        std::string r = lines[li].text;
-        core::str_token(r, ',');
-        core::str_token(r, ',');
-        const std::string t = vb::trim(r);
-        tails.push_back(t.size() >= 2 && t.front() == '"' && t.back() == '"' ? "\"" : "");
-    }
-    return cut_by_the_file(tails) ? last : lines.size();
+    const std::string t = vb::trim(text);
+    return t.size() >= 2 && t.front() == '"' && t.back() == '"' ? 1 : 0;
 }
 
 PosTexts streetatlas_fields(std::string& rest)
@@ -2499,11 +2436,11 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const int cut = int(streetatlas_last_cut(lines)) + 1;
+    LastLineCheck tail(lines);
     record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         it.pos = streetatlas_fields(rest);
-        if (line == cut) cut_short();
+        tail.parts(size_t(line) - 1, {streetatlas_closing_quote(rest)});
         // as written, the text holds at least the blank between name and comment: a line that
         // ends right after the longitude's comma was cut short
         if (rest.empty()) throw Unusable{"no text (the line cut short?)"};
@@ -2522,11 +2459,11 @@ TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const int cut = int(streetatlas_last_cut(lines)) + 1;
+    LastLineCheck tail(lines);
     record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         it.pos = streetatlas_fields(rest);
-        if (line == cut) cut_short();
+        tail.parts(size_t(line) - 1, {streetatlas_closing_quote(rest)});
         it.text = vb::trim(rest);
         d.items.push_back(std::move(it));
     });
@@ -2613,7 +2550,7 @@ WpDecoded corpscon_decode(std::string_view bytes)
         ++waypoint_lines;
         for (int c = 0; c < 2; ++c) blanks_after[c] += blank_after(t.text, c);
     }
-    LastLineCheck tail(last_filled(lines));
+    LastLineCheck tail(lines);
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::string& l = lines[li].text;
         if (!l.empty() && l[0] == ';') {

@@ -1,5 +1,6 @@
 // The damage a line of another program's file meets on its way (a separator lost, doubled or
-// replaced, a blank more or fewer, two fields run together, the file cut inside its last line),
+// replaced, a blank more or fewer, two fields run together, a line break lost, the file cut inside
+// its last line),
 // generated from a fixture and the separators of its format. Each variant is a whole file. And the
 // runner that reads files through the program's read jobs and holds each variant to "read as the
 // undamaged file, or told".
@@ -141,9 +142,8 @@ inline std::string place(size_t line, size_t column)
 // replaced by each other byte of `seps`, a blank, a letter, a TAB and a digit; at each run one
 // blank more, one fewer, and the fields on both sides run together (the run taken out); the line
 // break between two lines that hold anything lost; and the file cut after each byte of its last
-// line that holds anything, with and without a line break after the cut. Without `wide`, only the
-// narrower class: no TAB or digit in place of a separator, no line break lost, no line break after
-// a cut. Variants equal to the file or to an earlier variant are left out.
+// line that holds anything, with and without a line break after the cut. Variants equal to the
+// file or to an earlier variant are left out.
 //
 // `texts` are the free texts of the file (names, comments) that the format pads with blanks to
 // their width: a letter in place of a padding blank is a letter of the text, which no reader can
@@ -154,7 +154,7 @@ inline std::string place(size_t line, size_t column)
 // is its first character.
 inline std::vector<Variant> variants(const std::string& text, std::string_view seps,
                                      const std::set<std::string>& texts = {}, const std::set<std::string>& loose = {},
-                                     bool wide = true, const Spans& spans = {})
+                                     const Spans& spans = {})
 {
     Collect c(text);
     const std::vector<LineAt> lines = lines_at(text);
@@ -166,7 +166,7 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
             const std::string where = place(r.line, r.s.at + k);
             c.add(text.substr(0, b) + text.substr(b + 1), where + " dropped");
             c.add(text.substr(0, b) + text[b] + text.substr(b), where + " doubled");
-            for (char o : std::string(seps) + (wide ? " x\t7" : " x"))
+            for (char o : std::string(seps) + " x\t7")
                 if (o != text[b] && !(o != ' ' && o != seps[0] && in_free_text(r, k)))
                     c.add(text.substr(0, b) + o + text.substr(b + 1),
                           where + " as '" + (o == '\t' ? std::string("TAB") : std::string(1, o)) + "'");
@@ -178,11 +178,10 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
         c.add(text.substr(0, at) + text.substr(at + r.s.len), col + " run together");
     }
     // the line break after a line lost: the next line runs into it
-    if (wide)
-        for (size_t n = 0; n + 1 < lines.size(); ++n)
-            if (lines[n].len > 0 && lines[n + 1].len > 0)
-                c.add(text.substr(0, lines[n].at + lines[n].len) + text.substr(lines[n + 1].at),
-                      "line " + std::to_string(n + 1) + ", line break lost before line " + std::to_string(n + 2));
+    for (size_t n = 0; n + 1 < lines.size(); ++n)
+        if (lines[n].len > 0 && lines[n + 1].len > 0)
+            c.add(text.substr(0, lines[n].at + lines[n].len) + text.substr(lines[n + 1].at),
+                  "line " + std::to_string(n + 1) + ", line break lost before line " + std::to_string(n + 2));
     // the last line that holds anything, cut after each of its bytes (its line break lost too), and
     // with a line break after the cut (an editor adds one when it saves what is left)
     if (const size_t n = last_line(lines); n < lines.size())
@@ -190,7 +189,7 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
             const std::string cut = text.substr(0, lines[n].at + k),
                               what = "cut after byte " + std::to_string(k) + " of line " + std::to_string(n + 1);
             c.add(cut, what);
-            if (wide && k < lines[n].len) c.add(cut + "\r\n", what + ", line break kept");
+            if (k < lines[n].len) c.add(cut + "\r\n", what + ", line break kept");
         }
     return std::move(c.r);
 }
@@ -245,6 +244,20 @@ inline bool separator_lost_before_optional_last(const std::string& text, const s
     }
     return false;
 }
+
+// The damage a file's layout leaves unseen to any reader, as a sweep row or a probe states it:
+// the cut inside a last field of free width (`last`), the separator lost before an optional last
+// number (`optional_last`). Such variants are left out of the "read as undamaged, or told" rule.
+struct Unseen {
+    std::string_view seps;
+    Last last = Last::fixed;
+    bool optional_last = false;
+    bool operator()(const std::string& text, const std::string& variant) const
+    {
+        return cut_in_free_last(text, variant, seps, last) ||
+               (optional_last && separator_lost_before_optional_last(text, variant, seps));
+    }
+};
 
 // ---- reading the variants --------------------------------------------------------------------------
 

@@ -8,7 +8,13 @@
 // formats' line layouts. One row per format and kind of file; a row names the bytes that separate
 // the fields of its lines.
 //
-// Variants per file: see the counts each row prints.
+// Variants per file (separators dropped, doubled and replaced by another separator, a blank, a
+// letter, a TAB and a digit; a blank more and fewer; fields run together; a line break lost; the
+// last line cut at each byte with and without a line break after the cut), as the sweep makes
+// them: PCX5 .wpt 1501, .trk 1329; Garlink .swp 344, .twp 375; Gardown waypoints 381, track 477;
+// CORPSCON .geo 292, .utm 243; OziExplorer .wpt 496, .rte 321, .plt 234; StreetAtlas waypoints 87
+// (quoted texts 115), track 82; Waypoint+ waypoints 373, track 277; BNA waypoints 130, track 88;
+// Fugawi waypoints 153, track 175; the own waypoint list 257, track list 205.
 //
 // Two rules leave out variants no reader can tell from a file written so, each stated by a field of
 // its row: `last`, the file cut inside a field of free width its last line ends in (a StreetAtlas
@@ -45,22 +51,16 @@ struct Row {
     sweep::Last last = sweep::Last::fixed;   // its last line's last field (sweep::cut_in_free_last)
     bool optional_last = false;   // its lines may end in a number after a free text
                                   // (sweep::separator_lost_before_optional_last)
-    // swept through the wider class too (a TAB or a digit in place of a separator, a line break
-    // lost, a line break after the cut); see `rows` for those that are not
-    bool wide = true;
 };
 
-// One row per format and kind of file the program reads from other programs. Three rows are swept
-// through the narrower class only: their readers leave variants of the wider one silent (Gardown:
-// a digit in place of the blank after a coordinate's minutes; the own list: a lost line break
-// between a route's leg heading and its first point drops that point from the route).
+// One row per format and kind of file the program reads from other programs.
 const Row rows[] = {
     {"pcx5.wpt", "PCX5", false, " -:", "WPA WPB WPC first second third *RONE"},
     {"pcx5.trk", "PCX5", true, " -:", "", 0, sweep::Last::free},
     {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC", 0, sweep::Last::free_or_empty},
     {"garlink.twp", "Garlink", true, " .:", ""},
-    {"gardown.gd", "Gardown", false, " :", "WPA WPB WPC RONE", 0, sweep::Last::fixed, false, false},
-    {"gardown_track.gd", "Gardown", true, " :", "", 0, sweep::Last::fixed, false, false},
+    {"gardown.gd", "Gardown", false, " :", "WPA WPB WPC RONE"},
+    {"gardown_track.gd", "Gardown", true, " :", ""},
     {"corpscon.geo", "CORPSCON", false, ", ", "PT01 PT02 PT03"},
     {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003", 0, sweep::Last::free},
     {"ozi.wpt", "OziExplorer", false, ",", ""},
@@ -75,7 +75,7 @@ const Row rows[] = {
     {"atlas_track.bna", "Atlas", true, ",", ""},
     {"fugawi.txt", "Fugawi", false, ",", ""},
     {"fugawi_track.txt", "Fugawi", true, ",", ""},
-    {"roamkit.txt", "Roamkit", false, "\t", "", 0, sweep::Last::fixed, false, false},
+    {"roamkit.txt", "Roamkit", false, "\t", ""},
     {"roamkit_track.txt", "Roamkit", true, "\t", "", 0, sweep::Last::fixed, true},
 };
 
@@ -95,11 +95,8 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
         if (const std::string_view w = t.next(); !w.empty())
             (w[0] == '*' ? loose : texts).insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
     each_variant_whole_or_told(
-        read_as(row), row.fixture, text, sweep::variants(text, row.seps, texts, loose, row.wide),
-        [&](const sweep::Variant& v) {
-            return sweep::cut_in_free_last(text, v.text, row.seps, row.last) ||
-                   (row.optional_last && sweep::separator_lost_before_optional_last(text, v.text, row.seps));
-        },
+        read_as(row), row.fixture, text, sweep::variants(text, row.seps, texts, loose),
+        [&](const sweep::Variant& v) { return sweep::Unseen{row.seps, row.last, row.optional_last}(text, v.text); },
         3);
 }
 
@@ -191,9 +188,10 @@ TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
 
 // The file's last line judged against its other lines of the same kind, with and without the
 // final line break: a line that falls short of a part they all have (the comment's padding, the
-// proximity, the time after the date, the seconds' decimals) is told; a line that has what they
-// have, a line whose fields are of free width in every line, and a lone line with nothing to
-// compare read as they stand.
+// proximity, the time after the date, the seconds' decimals, the blank after a date or a comment,
+// a time's digits, a coordinate's decimals, a text's closing quote) is told; a line that has what
+// they have, a line whose fields are of free width in every line, and a lone line with nothing
+// to compare read as they stand.
 TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
 {
     const auto pcx5 = [](std::initializer_list<std::string> wlines) {
@@ -205,12 +203,19 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
                                 " 0.00000e+00";
     const std::string garlink_head = "Description:Lat/Lon,,WGS-84\r\n";
     const std::string g1 = "WPA    047\xB0" "30.741'N 008\xB0" "15.259'W 04.03.05 14:30 first\r\n";
+    const std::string gardown1 = "D  100   WGS 84\r\nW  WPA    N47 30.7410 W008 15.2590     Mar 05 14:30:00 2004 first\r\n";
+    const std::string gardown2 = "W  WPB    S33 51.6000 E151 12.6000     Mar 05 15:30:00 2004";
+    const std::string wpplus1 = "Datum,WGS84,WGS84,0,0,0,0,0\r\nWP,D,BRUNNE, 47.12345, 008.54321,06/30/2018,10:15:30,Fountain \r\n";
+    const std::string wpplus2 = "WP,D,PLAIN , 47.70000, -008.45000,07/03/2018,09:30:00,Lake";
+    const std::string fugawi1 = "47.12345,008.54321,-10000000,20180630,101530\r\n";
+    const std::string bna1 = "\"BRUNNE\",\"Fountain\", 1 \r\n008.54321,47.12345\r\n\"PLAIN \",\"\", 1 \r\n";
+    const std::string atlas1 = "47.12345,8.54321,\"BRUNNE Fountain\"\r\n";
     const struct {
         const char* what;
         Row row;
         std::string text;   // the file; its last line break is taken off for the second read
         bool told;
-        int waypoints;      // read (the last one dropped when told)
+        int records;        // waypoints or track points read (the last one dropped when told)
     } cases[] = {
         {"PCX5 lines without proximity, comments not padded", {"p.wpt", "PCX5", false, "", ""},
          pcx5({"W  WPA    N4730.741   W00815.259   05-MAR-04 14:30:00 443 first",
@@ -241,6 +246,31 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
         {"CORPSCON seconds with theirs", {"c.geo", "CORPSCON", false, "", ""},
          "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00.0",
          false, 2},
+        {"a Gardown line ending in its comment", {"g.gd", "Gardown", false, "", ""}, gardown1 + gardown2 + " second",
+         false, 2},
+        {"a Gardown line with an empty comment", {"g.gd", "Gardown", false, "", ""}, gardown1 + gardown2 + " ", false,
+         2},
+        {"a Gardown line without the blank after its date", {"g.gd", "Gardown", false, "", ""}, gardown1 + gardown2,
+         true, 1},
+        {"a lone Gardown line without the blank after its date", {"g.gd", "Gardown", false, "", ""},
+         "D  100   WGS 84\r\n" + gardown2, false, 1},
+        {"a Waypoint+ comment with its blank", {"w.txt", "Waypoint+", false, "", ""}, wpplus1 + wpplus2 + " ", false,
+         2},
+        {"a Waypoint+ comment without its blank", {"w.txt", "Waypoint+", false, "", ""}, wpplus1 + wpplus2, true, 1},
+        {"Waypoint+ comments without their blanks", {"w.txt", "Waypoint+", false, "", ""},
+         "Datum,WGS84,WGS84,0,0,0,0,0\r\nWP,D,BRUNNE, 47.12345, 008.54321,06/30/2018,10:15:30,Fountain\r\n" + wpplus2,
+         false, 2},
+        {"a Fugawi track time as long as the others", {"ft.txt", "Fugawi", true, "", ""},
+         fugawi1 + "47.12450,008.54400,-10000000,20180630,101600", false, 2},
+        {"a Fugawi track time shorter than the others", {"ft.txt", "Fugawi", true, "", ""},
+         fugawi1 + "47.12450,008.54400,-10000000,20180630,1016", true, 1},
+        {"a BNA coordinate with fewer decimals than the others", {"a.bna", "Atlas", false, "", ""},
+         bna1 + "-8.45000,47.7", true, 1},
+        {"a BNA coordinate with as many", {"a.bna", "Atlas", false, "", ""}, bna1 + "-8.45000,47.70000", false, 2},
+        {"a StreetAtlas text without its closing quote", {"s.txt", "StreetAtlas", false, "", ""},
+         atlas1 + "47.70000,-8.45000,\"PLAIN La", true, 1},
+        {"StreetAtlas texts without quotes", {"s.txt", "StreetAtlas", false, "", ""},
+         "47.12345,8.54321,BRUNNE Fountain\r\n47.70000,-8.45000,PLAIN La", false, 2},
     };
     for (const auto& c : cases) {
         for (const bool final_break : {true, false}) {
@@ -253,7 +283,7 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
             read(read_as(c.row), text, partial);
             EXPECT_EQ(!a.told.empty(), c.told) << joined(a.told);
             EXPECT_EQ(partial, c.told);
-            EXPECT_EQ(core::wayp_anz + 1, c.waypoints);
+            EXPECT_EQ((c.row.track ? core::track_anz : core::wayp_anz) + 1, c.records);
         }
     }
 }

@@ -1,10 +1,9 @@
 // Probes of the readers of other programs' files with files of our own (southern and western
 // positions, negative and missing altitudes, long names, empty comments, leap days, times near
 // midnight, several routes, track breaks, UTM zones 1 and 60) through the sweep's damage class
-// (but for a cut inside a last field of free width, which no reader can tell from a whole one)
-// and more: other line ends, a byte order mark. Each
-// variant reads as the undamaged file reads or is told (a box, and the file read in part). The
-// undamaged files in each line-end form read whole with nothing told.
+// and runner (with its rule for what no reader can see, sweep::Unseen) and more: CR line ends, a
+// byte order mark. Each variant reads as the undamaged file reads or is told (a box, and the file
+// read in part). The undamaged files in each line-end form read whole with nothing told.
 #include "damage_sweep.h"
 
 #include <cmath>
@@ -214,7 +213,7 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
     std::vector<sweep::Variant> vs = sweep::variants(text, p.seps, p.texts, p.loose);
     for (sweep::Variant& v : more(text)) vs.push_back(std::move(v));
     each_variant_whole_or_told({p.file, p.word, p.track}, p.name, text, vs, [&](const sweep::Variant& v) {
-        if (sweep::cut_in_free_last(text, v.text, p.seps, p.last)) return true;
+        if (sweep::Unseen{p.seps, p.last}(text, v.text)) return true;
         if (p.blank_texts && v.text.size() == text.size()) {
             // a byte in place of a blank inside an empty padded text is a letter of that text
             size_t b = 0;
@@ -261,23 +260,9 @@ TEST_F(LayoutBreak, UtmProbesReadAtTheirPlaces)
     }
 }
 
-std::vector<Probe> only(bool in, std::set<std::string> names)
-{
-    std::vector<Probe> r;
-    for (const Probe& p : probes())
-        if ((names.count(p.name) > 0) == in) r.push_back(p);
-    return r;
-}
 std::string probe_name(const testing::TestParamInfo<Probe>& i) { return i.param.name; }
 
-// Probes whose undamaged forms do not all read whole with nothing told.
-const std::set<std::string> faulty_controls = {};
-// Faults found: variants read silently with a value moved or dropped.
-const std::set<std::string> faulty_damage = {};
-
-INSTANTIATE_TEST_SUITE_P(Own, Controls, testing::ValuesIn(only(false, faulty_controls)), probe_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Own, Controls, testing::ValuesIn(only(true, faulty_controls)), probe_name);
-INSTANTIATE_TEST_SUITE_P(Own, Damage, testing::ValuesIn(only(false, faulty_damage)), probe_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Own, Damage, testing::ValuesIn(only(true, faulty_damage)), probe_name);
+INSTANTIATE_TEST_SUITE_P(Own, Controls, testing::ValuesIn(probes()), probe_name);
+INSTANTIATE_TEST_SUITE_P(Own, Damage, testing::ValuesIn(probes()), probe_name);
 
 }   // namespace
