@@ -264,6 +264,8 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
          fugawi1 + "47.12450,008.54400,-10000000,20180630,101600", false, 2},
         {"a Fugawi track time shorter than the others", {"ft.txt", "Fugawi", true, "", ""},
          fugawi1 + "47.12450,008.54400,-10000000,20180630,1016", true, 1},
+        {"a Fugawi track time in the user's form shorter than the others", {"ft.txt", "Fugawi", true, "", ""},
+         "47.12345,008.54321,-10000000,30.06.18,10:15:30\r\n47.12450,008.54400,-10000000,30.06.18,10:16", true, 1},
         {"a BNA coordinate with fewer decimals than the others", {"a.bna", "Atlas", false, "", ""},
          bna1 + "-8.45000,47.7", true, 1},
         {"a BNA coordinate with as many", {"a.bna", "Atlas", false, "", ""}, bna1 + "-8.45000,47.70000", false, 2},
