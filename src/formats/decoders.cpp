@@ -2152,7 +2152,8 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
 // The line layouts: the record type in columns 1-3 ("D  ", "W  ", "R  ", "WR ", "E  ", "T  "), the
 // fields after it parted by blanks (a run of blanks is one separator). A waypoint line: the name
 // (6 columns), the latitude "N47 12.3450" (hemisphere letter and degrees, minutes with at most
-// four decimals), the longitude "E008 12.3450", the date "Mmm dd hh:mm:ss yyyy" (after four blanks), the comment. A track line:
+// four decimals), the longitude "E008 12.3450", the date "Mmm dd hh:mm:ss yyyy" (after four
+// blanks), a blank and the comment (the blank written before an empty comment too). A track line:
 // latitude, longitude and date as in the waypoint line. A route: "R  " with its number and its
 // name (16 columns), a "WR " line per point with the point's name, "E  " with the number.
 
