@@ -353,47 +353,51 @@ int32_t i32(double v, const char* what)
 // damaged as a whole: the second record would otherwise be lost without a word.
 [[noreturn]] void left_over() { throw Unusable{"fields left over (two lines run together?)"}; }
 
-// Whether the line that ends at `end` is the file's last and ends without a line break. The
-// writers end every line, so the file was cut inside this line: a field at its end (free text, a
-// number of free width) may have lost its rest, and no column shows it.
-bool cut_in_line(std::string_view bytes, long long end)
-{
-    return end == (long long)bytes.size() && !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
-}
 [[noreturn]] void cut_short() { throw Unusable{"line cut short (the file ends inside it)"}; }
 
-// A field of free width last in a line shows no cut by itself; the file's other lines of the same
-// kind show how the writer ends it (a closing quote, the blank after a comment, a number's
-// decimals, a time's digits). `tails` holds that end for each line of the kind, in file order, the
-// file's last record line last: when every other line ends alike and the last line's end is a
-// shorter start of theirs, the file was cut inside its last line. Where the lines differ, or only
-// one line is of the kind, nothing shows a cut.
-bool cut_by_the_file(const std::vector<std::string>& tails)
-{
-    if (tails.size() < 2) return false;
-    const std::string& common = tails.front();
-    for (size_t i = 1; i + 1 < tails.size(); ++i)
-        if (tails[i] != common) return false;
-    const std::string& last = tails.back();
-    return last.size() < common.size() && common.compare(0, last.size(), last) == 0;
-}
+// A file may end inside its last line, with or without a line break after the cut (an editor
+// adds one when it saves the rest), and a missing final line break is no damage. A line whose
+// last field is of free width (a comment, a number, a time) shows no cut by itself; what shows it
+// is the file's own evidence, how the file's other lines of the same kind end: the parts of the
+// layout's tail they all have (a comment padded to its columns and the field after it, the date
+// and time before a comment, the blank or the closing quote after a text, a number's decimals, a
+// time's digits). Each line of a kind gives the widths of those parts (0 for a part it lacks);
+// the file's last line that holds anything is cut short (told) when one of its parts is narrower
+// than in every other line of its kind. A line with nothing to compare (the only one of its
+// kind), and a part the other lines have in no width or of free width, cannot show a cut: such a
+// line is taken as it stands. Every reader whose lines end in such a field states its parts here.
+class LastLineCheck {
+public:
+    explicit LastLineCheck(const std::vector<TextLine>& lines) : last_(lines.size())
+    {
+        for (size_t li = lines.size(); li-- > 0;)
+            if (lines[li].text.find_first_not_of(" \t") != std::string::npos) {
+                last_ = li;
+                break;
+            }
+    }
+    // The tail parts of line `li` (an index into the file's lines) once its fields are taken, in
+    // file order: the file's last line is judged against the lines before it (cut_short), every
+    // other line is kept as evidence.
+    void parts(size_t li, const std::vector<size_t>& widths)
+    {
+        if (li == last_) {
+            if (!seen_) return;
+            for (size_t i = 0; i < need_.size(); ++i)
+                if ((i < widths.size() ? widths[i] : 0) < need_[i]) cut_short();
+            return;
+        }
+        if (!seen_) need_ = widths;
+        need_.resize(std::max(need_.size(), widths.size()), 0);
+        for (size_t i = 0; i < need_.size(); ++i) need_[i] = std::min(need_[i], i < widths.size() ? widths[i] : 0);
+        seen_ = true;
+    }
 
-// A text with each digit as "9": the shape of a number or a time, whatever its value.
-std::string digit_shape(std::string_view t)
-{
-    std::string r(t);
-    for (char& c : r)
-        if (c >= '0' && c <= '9') c = '9';
-    return r;
-}
-
-// The index of the file's last line that is not empty (lines.size() when none is).
-size_t last_record_line(const std::vector<TextLine>& lines)
-{
-    for (size_t li = lines.size(); li-- > 0;)
-        if (lines[li].text.find_first_not_of(" \t") != std::string::npos) return li;
-    return lines.size();
-}
+private:
+    size_t last_;
+    bool seen_ = false;
+    std::vector<size_t> need_;   // each part's narrowest width among the other lines
+};
 
 // The month (1-12) a three-letter English month word names, in any case; 0 for none.
 int month_word(const std::string& w)
@@ -743,6 +747,7 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
             // without keys on the route line, the point lines up to "<end>" name its points; the
             // file ending before that line was cut short (what it gave of the route is kept)
             bool closed = keys;
+            bool before_points = true;   // no point line of the route yet: the leg heading's place
             while (!keys && li < lines.size()) {
                 std::string pl = vb::trim(lines[li].text);
                 const int pnum = int(li) + 1;
@@ -765,9 +770,13 @@ WpDecoded wptext_decode(std::string_view bytes, int fmt)
                     break;
                 }
                 if (key.empty() && !key_named) {
-                    if (wptext_head_fields(pf)) head_holds_record(d, pnum);
+                    // the leg heading holds words (titles, units, "hh:mm"): a digit in it is the
+                    // position of the route's first point line run into it
+                    if (wptext_head_fields(pf) || (before_points && pl.find_first_of("0123456789") != std::string::npos))
+                        head_holds_record(d, pnum);
                     continue;
                 }
+                before_points = false;
                 const std::string comment = vb::trim(pf.next());
                 // name and comment, then the zone (formats with one), the two coordinates and at
                 // most the four leg figures: a line with more holds a second point line; a "<"
@@ -1304,18 +1313,7 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
     if (!wpplus_head(lines, d)) return d;
-    // the writer puts a blank after each comment: a last waypoint line whose comment lacks the
-    // blank the file's other waypoint lines have was cut inside it
-    const size_t last = last_record_line(lines);
-    std::vector<std::string> tails;
-    for (size_t li = 1; li < lines.size(); ++li) {
-        std::string r = lines[li].text;
-        const std::string key = core::str_token(r, ',');
-        if ((key != "WP" && key != "RP") || field_count(r, ',') < 7) continue;
-        for (int i = 0; i < 6; ++i) core::str_token(r, ',');
-        tails.push_back(!r.empty() && r.back() == ' ' ? " " : "");
-    }
-    const bool comment_cut = !tails.empty() && cut_by_the_file(tails);
+    LastLineCheck tail(lines);
     bool named = false;
     int open_route = 0;   // the line of the last route name while none of its points has come
     for (size_t li = 1; li < lines.size(); ++li) {
@@ -1346,7 +1344,8 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 // a comment that begins with a comma holds the separator doubled (the writer puts
                 // a blank before a comment that begins with one)
                 if (!rest.empty() && rest[0] == ',') throw Unusable{"comment begins with a comma (one doubled?)"};
-                if (li == last && comment_cut) throw Unusable{"comment without its blank (the file cut short?)"};
+                // the writer puts a blank after each comment
+                tail.parts(li, {!rest.empty() && rest.back() == ' ' ? size_t(1) : 0});
                 it.rec.comment = vb::trim(rest);
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
@@ -1434,7 +1433,8 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
 // altitude, the line's last field. A coordinate is the hemisphere letter and the digits of its
 // system: degrees (2 for a latitude, 3 for a longitude) and in "DM" two digits of minutes before
 // the point, in "DMS" two of minutes and two of seconds; with a digit more or fewer, degrees,
-// minutes and seconds would be taken from each other's places.
+// minutes and seconds would be taken from each other's places. The minutes of "DM" have at most
+// three decimals: a fourth is a byte run into the field (the blank after it replaced).
 std::string pcx5_coord_text(const std::string& t, int system, bool lat)
 {
     const int head = lat ? 3 : 4;
@@ -1442,7 +1442,8 @@ std::string pcx5_coord_text(const std::string& t, int system, bool lat)
         const size_t digits = size_t(head - 1 + 2 * system);
         const size_t point = std::min(t.find('.'), t.size());
         if (t.empty() || std::string_view(lat ? "NSns" : "EWew").find(t[0]) == std::string_view::npos ||
-            point != digits + 1 || t.find_first_not_of("0123456789", 1) < point)
+            point != digits + 1 || t.find_first_not_of("0123456789", 1) < point ||
+            (system == 1 && t.size() > point + 4))
             return {};
     }
     if (system == 1) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1);
@@ -1494,13 +1495,14 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
 }
 
-// Whether the text of a heading line ("H" or "I") holds another line of the file run into it: a
-// latitude and a longitude as a record gives them ("N4712.345 E00812.345", in degrees, minutes or
-// seconds), or the key of a heading, datum or system line right after the heading's last word.
+// Whether the text of a heading line ("H" or "I") or the rest of a route line after its name holds
+// another line of the file run into it: a latitude and a longitude as a record gives them
+// ("N4712.345 E00812.345", in degrees, minutes or seconds), or the key of a heading, route, datum
+// or system line right after the last word.
 bool pcx5_record_in(const std::string& text)
 {
     static const std::regex pos("[NS][0-9]{2}[0-9.]* +[EW][0-9]{3}[0-9.]*");
-    static const std::regex key("[^ ]([HI]  |M  [A-Z] |U  LAT LON)");
+    static const std::regex key("[^ ]([HI]  |R  [^ ]|M  [A-Z] |U  LAT LON)");
     return std::regex_search(text, pos) || std::regex_search(text, key);
 }
 
@@ -1533,6 +1535,7 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
     int system = -1;
     bool named = false, keys = false, any_known = false;
     std::vector<LineDiag> unknown;
+    LastLineCheck tail(lines);
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
@@ -1581,12 +1584,18 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 if (rest.size() == 52 && !(rest[40] == ' ' && is_number(prox) && blank(after))) {
                     prox.clear();
                     after.clear();
+                } else if (rest.size() > 40 && rest[40] != ' ') {
+                    // the comment's 40 columns end before a blank (the proximity's): a comment
+                    // that runs on past them stands a column off (a blank more before it)
+                    throw Unusable{"comment not in its columns"};
                 }
                 it.rec.prox = i16(number_value(prox, "proximity") / 100.0, "proximity");
-                if (cut_in_line(bytes, end)) cut_short();
                 // after the proximity at most the symbol number of later versions of the format
                 const std::string symbol = core::str_token(after, ' ');
                 if (!blank(after) || (!symbol.empty() && !is_number(symbol))) left_over();
+                // the comment padded to its 40 columns and what follows them (the proximity), as
+                // the file's other waypoint lines have them
+                tail.parts(li, {rest.size() >= 40 ? size_t(40) : 0, rest.size() >= 40 ? rest.size() - 40 : 0});
                 it.in_route = named;
                 d.items.push_back(std::move(it));
                 keys = keys || named;
@@ -1594,6 +1603,8 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
         } else if (key == "R") {
             d.items.push_back(wp_item(WpStep::RouteEnd, number, end));
             const std::string name = core::str_token(rest, ' ');
+            // a route line holds its name alone: a position after it is the next line run in
+            if (pcx5_record_in(rest)) head_holds_record(d, number);
             d.items.push_back(wp_item(WpStep::RouteStart, number, end, name.empty() ? std::string("_") : name));
             named = true;
             keys = false;
@@ -1646,8 +1657,6 @@ TrackDecoded pcx5_track_decode(std::string_view bytes)
         take_line(d, int(li) + 1, [&] {
             pcx5_fields(rest, it.pos, it.when, it.alt);
             if (!blank(rest)) left_over();   // the altitude is a point line's last field
-            // a number of free width: in a line the file ends in, it may be cut
-            if (cut_in_line(bytes, lines[li].end)) cut_short();
             it.pause = !after_point;
             d.items.push_back(it);
         });
@@ -1747,22 +1756,15 @@ void bna_point_check(std::string_view line)
     }
 }
 
-// The last coordinate of a point line ends as the writer wrote it (its decimals, a minute or
-// second sign after them): a point line last in the file whose coordinate ends shorter than every
-// other point line's was cut inside it. Whole numbers (a grid's metres) show no cut.
-bool bna_last_point_cut(const std::vector<TextLine>& lines)
+// A point line's tail part (LastLineCheck): its last coordinate from the decimal point on, as
+// the writer wrote it (its decimals, a minute or second sign after them); none in a whole number
+// (a grid's metres).
+size_t bna_decimals(std::string_view line)
 {
-    const size_t last = last_record_line(lines);
-    if (last >= lines.size() || vb::trim(lines[last].text).rfind('"', 0) == 0) return false;
-    std::vector<std::string> tails;
-    for (size_t li = 0; li <= last; ++li) {
-        const std::string t = vb::trim(lines[li].text);
-        if (t.empty() || t[0] == '"') continue;   // a header
-        const std::string north = t.substr(t.rfind(',') + 1);
-        const size_t point = north.rfind('.');
-        tails.push_back(point == std::string::npos ? std::string() : digit_shape(north.substr(point)));
-    }
-    return cut_by_the_file(tails);
+    const std::string_view t = vb::trim_view(line);
+    const std::string_view north = t.substr(t.rfind(',') + 1);
+    const size_t point = north.rfind('.');
+    return point == std::string_view::npos ? 0 : north.size() - point;
 }
 
 // A header holds the name, the comment and the count: more is a point line run into it. The
@@ -1783,7 +1785,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const size_t cut_line = bna_last_point_cut(lines) ? last_record_line(lines) : lines.size();
+    LastLineCheck tail(lines);
     std::string zone;
     size_t li = 0;
     // the position texts of the next point line; false at the end of the file
@@ -1829,7 +1831,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             it.end = lines[li - 1].end;
             take_line(d, int(li), [&] {
                 bna_point_check(lines[li - 1].text);
-                if (li - 1 == cut_line) cut_short();
+                tail.parts(li - 1, {bna_decimals(lines[li - 1].text)});
                 coord(it.pos.east, "first coordinate");
                 coord(it.pos.north, "second coordinate");
                 d.items.push_back(it);
@@ -1858,7 +1860,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
                 it.end = lines[li - 1].end;
                 take_line(d, int(li), [&] {
                     bna_point_check(lines[li - 1].text);
-                if (li - 1 == cut_line) cut_short();
+                    tail.parts(li - 1, {bna_decimals(lines[li - 1].text)});
                     coord(it.pos.east, "first coordinate");
                     coord(it.pos.north, "second coordinate");
                     d.items.push_back(it);
@@ -1876,7 +1878,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const size_t cut_line = bna_last_point_cut(lines) ? last_record_line(lines) : lines.size();
+    LastLineCheck tail(lines);
     std::string zone;
     double left = 0;
     int head_line = 0;   // the header of the section being read
@@ -1928,7 +1930,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         std::string east = core::str_token(line, ',');
         take_line(d, int(li), [&] {
             bna_point_check(whole_line);
-            if (li - 1 == cut_line) cut_short();
+            tail.parts(li - 1, {bna_decimals(whole_line)});
             coord(east, "first coordinate");
             coord(line, "second coordinate");
             it.pos = {zone, east, line};
@@ -1976,15 +1978,7 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
     TrackDecoded d;
     d.gap_rule = true;
     const std::vector<TextLine> lines = text_lines(bytes);
-    // the time is the last field: a last line whose time is a shorter start of the one shape the
-    // file's other times have ("hhmmss", "hh:nn:ss") was cut inside it
-    std::vector<std::string> tails;
-    for (const TextLine& l : lines) {
-        if (empty_line(l.text) || field_count(l.text, ',') != 5) continue;
-        tails.push_back(digit_shape(vb::trim(std::string(l.text.substr(l.text.rfind(',') + 1)))));
-    }
-    const int last = int(last_record_line(lines)) + 1;
-    const bool time_cut = cut_by_the_file(tails);
+    LastLineCheck tail(lines);
     record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         // the five fields, the time last
@@ -1997,7 +1991,8 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
         const std::string alt = core::str_token(rest, ',');
         if (!blank(number_text(alt, "altitude")) && !is_number(alt)) throw Unusable{"altitude is no number"};
         std::string date = vb::trim(core::str_token(rest, ','));
-        if (line == last && time_cut) throw Unusable{"time cut short (the file ends inside it)"};
+        // the time, the line's last field, as wide as the file's other times
+        tail.parts(size_t(line) - 1, {vb::trim(rest).size()});
         it.when = date + "\t" + core::str_token(rest, ',');
         d.items.push_back(std::move(it));
     });
@@ -2027,20 +2022,25 @@ double day_of(const std::string& f)
 }
 
 
-// Whether `text` from `at` has the `shape` of a field as the writer lays it out: "d" a digit, "n"
-// the hemisphere letter N or S, "e" E or W, any other character itself.
-bool garlink_shape(std::string_view text, size_t at, std::string_view shape)
+// How many characters of `text` from `at` have the `shape` of a field as the writer lays it out:
+// "d" a digit, "n" the hemisphere letter N or S, "e" E or W, any other character itself.
+size_t garlink_reach(std::string_view text, size_t at, std::string_view shape)
 {
-    if (text.size() < at + shape.size()) return false;
-    for (size_t i = 0; i < shape.size(); ++i) {
+    size_t i = 0;
+    for (; i < shape.size() && at + i < text.size(); ++i) {
         const char c = text[at + i], want = shape[i];
         if (want == 'd'   ? !(c >= '0' && c <= '9')
             : want == 'n' ? !(c == 'N' || c == 'S')
             : want == 'e' ? !(c == 'E' || c == 'W')
                           : c != want)
-            return false;
+            break;
     }
-    return true;
+    return i;
+}
+// Whether `text` from `at` has the whole `shape`.
+bool garlink_shape(std::string_view text, size_t at, std::string_view shape)
+{
+    return garlink_reach(text, at, shape) == shape.size();
 }
 const char* const kGarlinkLat =
     "ddd\xB0"
@@ -2080,6 +2080,7 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     d.datum = lines.empty() ? std::string() : lines[0].text;
     if (!lines.empty() && garlink_pos_in(lines[0].text)) head_holds_record(d, 1);
+    LastLineCheck tail(lines);
     record_lines(d, lines, 1, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         // a line laid out in the written columns (name in 1-6, the latitude from column 8) keeps
@@ -2107,8 +2108,11 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
         it.rec.time = day <= 0 ? 0 : core::receiver_time_of(day * 86400.0 + 1);
         it.rec.comment = vb::mid(rest, 16);
         if (garlink_pos_in(it.rec.comment)) left_over();   // the comment is free text, not a record
-        // the comment (or the date) last: in a line the file ends in, it may be cut
-        if (cut_in_line(bytes, end)) cut_short();
+        // the date and time with the blank after them, as far as the line has them (the blanks
+        // at its end included), as the file's other waypoint lines have them
+        const std::string& raw = lines[size_t(line) - 1].text;
+        const size_t kept = raw.find_last_not_of(' ') + 1;   // the taking of fields trims the end
+        tail.parts(size_t(line) - 1, {garlink_reach(raw, kept - rest.size(), "dd.dd.dd dd:dd ")});
         it.pos = {"", lon, lat};
         d.items.push_back(std::move(it));
     });
@@ -2148,7 +2152,8 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
 // The line layouts: the record type in columns 1-3 ("D  ", "W  ", "R  ", "WR ", "E  ", "T  "), the
 // fields after it parted by blanks (a run of blanks is one separator). A waypoint line: the name
 // (6 columns), the latitude "N47 12.3450" (hemisphere letter and degrees, minutes with at most
-// four decimals), the longitude "E008 12.3450", the date "Mmm dd hh:mm:ss yyyy" (after four blanks), the comment. A track line:
+// four decimals), the longitude "E008 12.3450", the date "Mmm dd hh:mm:ss yyyy" (after four
+// blanks), a blank and the comment (the blank written before an empty comment too). A track line:
 // latitude, longitude and date as in the waypoint line. A route: "R  " with its number and its
 // name (16 columns), a "WR " line per point with the point's name, "E  " with the number.
 
@@ -2242,6 +2247,7 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
     std::vector<LineDiag> unknown;
     RouteCut open_route;      // the route since its "R  " line, until its "E  " line
     int nameless_route = 0;   // the line of a route line without its name, while no line follows
+    LastLineCheck tail(lines);
     for (size_t li = 0; li < lines.size(); ++li) {
         const int number = int(li) + 1;
         const long long end = lines[li].end;
@@ -2311,8 +2317,10 @@ WpDecoded gardown_wp_decode(std::string_view bytes)
                 gardown_fields(rest, it.pos, it.when);
                 // the comment is free text, not a record
                 if (gardown_pos_in(rest) || gardown_route_in(rest)) left_over();
-                // free text last: in a line the file ends in, it may be cut
-                if (cut_in_line(bytes, end)) cut_short();
+                // the blank after the date, before the comment (the writer puts it there when the
+                // comment is empty too), as the file's other waypoint lines have it
+                const std::string& raw = lines[li].text;
+                tail.parts(li, {!rest.empty() || raw.find_last_not_of(' ') + 1 < raw.size() ? size_t(1) : 0});
                 it.rec.comment = vb::trim(rest);
                 it.in_route = named;
                 d.items.push_back(std::move(it));
@@ -2404,23 +2412,15 @@ std::string streetatlas_key(std::string_view text)
 // (streetatlas_text_read_as_damage, which the writers heed too).
 //
 // The text is free: a file cut inside a last line's text shows it only where the file's other
-// texts are quoted and the last one lost its closing quote (streetatlas_last_cut); a text cut
-// after some of its characters otherwise reads as a shorter text.
+// texts are quoted and the last one lost its closing quote (streetatlas_closing_quote); a text
+// cut after some of its characters otherwise reads as a shorter text.
 namespace {
 
-size_t streetatlas_last_cut(const std::vector<TextLine>& lines)
+// A line's tail part (LastLineCheck): the closing quote of a quoted text.
+size_t streetatlas_closing_quote(const std::string& text)
 {
-    const size_t last = last_record_line(lines);
-    std::vector<std::string> tails;
-    for (size_t li = 0; li <= last && li < lines.size(); ++li) {
-        if (empty_line(lines[li].text)) continue;
-        std::string r = lines[li].text;
-        core::str_token(r, ',');
-        core::str_token(r, ',');
-        const std::string t = vb::trim(r);
-        tails.push_back(t.size() >= 2 && t.front() == '"' && t.back() == '"' ? "\"" : "");
-    }
-    return cut_by_the_file(tails) ? last : lines.size();
+    const std::string t = vb::trim(text);
+    return t.size() >= 2 && t.front() == '"' && t.back() == '"' ? 1 : 0;
 }
 
 PosTexts streetatlas_fields(std::string& rest)
@@ -2437,11 +2437,11 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
 {
     WpDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const int cut = int(streetatlas_last_cut(lines)) + 1;
+    LastLineCheck tail(lines);
     record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         WpStep it = point_item(line, end);
         it.pos = streetatlas_fields(rest);
-        if (line == cut) cut_short();
+        tail.parts(size_t(line) - 1, {streetatlas_closing_quote(rest)});
         // as written, the text holds at least the blank between name and comment: a line that
         // ends right after the longitude's comma was cut short
         if (rest.empty()) throw Unusable{"no text (the line cut short?)"};
@@ -2460,11 +2460,11 @@ TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {
     TrackDecoded d;
     const std::vector<TextLine> lines = text_lines(bytes);
-    const int cut = int(streetatlas_last_cut(lines)) + 1;
+    LastLineCheck tail(lines);
     record_lines(d, lines, 0, [&](std::string& rest, int line, long long end) {
         TrackStep it = track_item(line, end);
         it.pos = streetatlas_fields(rest);
-        if (line == cut) cut_short();
+        tail.parts(size_t(line) - 1, {streetatlas_closing_quote(rest)});
         it.text = vb::trim(rest);
         d.items.push_back(std::move(it));
     });
@@ -2493,8 +2493,16 @@ std::string dms_text(std::string parts, const char* what)
     return p[0] + "\xB0" + p[1] + "'" + p[2];
 }
 
-// The text up to its first ".".
-std::string whole(const std::string& t) { return t.substr(0, t.find('.')); }
+// The whole metres of an easting or northing: the text up to its first ".", given with seven
+// digits. The grid reading takes a number of fewer digits as the leading digits of one of seven
+// (a northing of 100 m would read as 1000 km); a field holds the metres themselves.
+std::string whole(const std::string& t)
+{
+    std::string m = t.substr(0, t.find('.'));
+    if (!m.empty() && m.size() < 7 && m.find_first_not_of("0123456789") == std::string::npos)
+        m.insert(0, 7 - m.size(), '0');
+    return m;
+}
 
 // Whether a text ends in a waypoint line's two coordinate fields as the writer writes them
 // (",45 30 15.5,008 12 30.0" or ", 466726, 5260345"): a comment line that does holds a waypoint.
@@ -2527,6 +2535,23 @@ WpDecoded corpscon_decode(std::string_view bytes)
     const std::vector<TextLine> lines = text_lines(bytes);
     std::string zone;
     bool south = false, started = false, zone_unclear = false;
+    // Whether a waypoint line's first and second comma have a blank right after them (as the
+    // ".utm" writer lays out its lines), and in how many of the file's waypoint lines they do.
+    const auto blank_after = [](const std::string& l, int comma) {
+        size_t at = std::string::npos;
+        for (int c = 0; c <= comma; ++c) {
+            at = l.find(',', at + 1);
+            if (at == std::string::npos) return false;
+        }
+        return at + 1 < l.size() && l[at + 1] == ' ';
+    };
+    int waypoint_lines = 0, blanks_after[2] = {0, 0};
+    for (const TextLine& t : lines) {
+        if ((!t.text.empty() && t.text[0] == ';') || empty_line(t.text)) continue;
+        ++waypoint_lines;
+        for (int c = 0; c < 2; ++c) blanks_after[c] += blank_after(t.text, c);
+    }
+    LastLineCheck tail(lines);
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::string& l = lines[li].text;
         if (!l.empty() && l[0] == ';') {
@@ -2597,8 +2622,11 @@ WpDecoded corpscon_decode(std::string_view bytes)
             // a waypoint line has three fields: more are the next line run into this one (the
             // seconds of its longitude may have taken the next name's digits)
             if (!blank(rest)) left_over();
-            // the last field is a number of free width: in a line the file ends in, it may be cut
-            if (cut_in_line(bytes, lines[li].end)) cut_short();
+            // a comma that the file's other waypoint lines all follow with a blank: another byte
+            // there is that blank replaced (a digit would join the number after it)
+            for (int c = 0; c < 2; ++c)
+                if (!blank_after(l, c) && waypoint_lines > 1 && blanks_after[c] == waypoint_lines - 1)
+                    throw Unusable{"no blank after a comma"};
             WpStep it = point_item(int(li) + 1, lines[li].end);
             it.rec.name = vb::left(name, 6);
             it.rec.comment = name;
@@ -2613,6 +2641,11 @@ WpDecoded corpscon_decode(std::string_view bytes)
                 const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';
                 it.pos = {"", (e_lon ? "E" : "W") + dms_text(e_lon ? second.substr(1) : second, "longitude"),
                           (s_lat ? "S" : "N") + dms_text(s_lat ? raw_first.substr(1) : raw_first, "latitude")};
+                // the longitude's degrees, minutes and seconds as wide as the file's other
+                // waypoint lines have them (the seconds' decimals too)
+                std::vector<size_t> widths;
+                for (core::Tokens part(second, ' '); !part.empty();) widths.push_back(part.next().size());
+                tail.parts(li, widths);
             } else {
                 it.pos = {zone, whole(first), whole(second)};
             }

@@ -1,5 +1,6 @@
 // The damage a line of another program's file meets on its way (a separator lost, doubled or
-// replaced, a blank more or fewer, two fields run together, the file cut inside its last line),
+// replaced, a blank more or fewer, two fields run together, a line break lost, the file cut inside
+// its last line),
 // generated from a fixture and the separators of its format. Each variant is a whole file. And the
 // runner that reads files through the program's read jobs and holds each variant to "read as the
 // undamaged file, or told".
@@ -30,7 +31,9 @@ struct Span {
 using Spans = std::function<std::vector<Span>(std::string_view line)>;
 
 // Every maximal run of the bytes `seps` that stands between two other bytes of the line (a run
-// at the line's start or end separates nothing).
+// at the line's start or end separates nothing). A minus sign at the end of a run, right after a
+// blank and before a digit, is the sign of the number it begins and no separator: a sign lost or
+// changed is a digit lost inside a field, which no reader can see.
 inline std::vector<Span> runs_of(std::string_view line, std::string_view seps)
 {
     std::vector<Span> r;
@@ -42,7 +45,9 @@ inline std::vector<Span> runs_of(std::string_view line, std::string_view seps)
         }
         size_t j = i;
         while (j < line.size() && seps.find(line[j]) != std::string_view::npos) ++j;
-        if (i > 0 && j < line.size()) r.push_back({i, j - i});
+        const bool sign = j - i >= 2 && j < line.size() && line[j - 1] == '-' && line[j - 2] == ' ' &&
+                          line[j] >= '0' && line[j] <= '9';
+        if (i > 0 && j < line.size()) r.push_back({i, j - i - (sign ? 1 : 0)});
         i = j;
     }
     return r;
@@ -134,10 +139,11 @@ inline std::string place(size_t line, size_t column)
 }
 
 // The damage class of `text`: in every line, each separator byte of each run dropped, doubled and
-// replaced by each other byte of `seps`, a blank and a letter; at each run one blank more, one
-// fewer, and the fields on both sides run together (the run taken out); and the file cut after
-// each byte of its last line that holds anything. Variants equal to the file or to an earlier
-// variant are left out.
+// replaced by each other byte of `seps`, a blank, a letter, a TAB and a digit; at each run one
+// blank more, one fewer, and the fields on both sides run together (the run taken out); the line
+// break between two lines that hold anything lost; and the file cut after each byte of its last
+// line that holds anything, with and without a line break after the cut. Variants equal to the
+// file or to an earlier variant are left out.
 //
 // `texts` are the free texts of the file (names, comments) that the format pads with blanks to
 // their width: a letter in place of a padding blank is a letter of the text, which no reader can
@@ -160,9 +166,10 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
             const std::string where = place(r.line, r.s.at + k);
             c.add(text.substr(0, b) + text.substr(b + 1), where + " dropped");
             c.add(text.substr(0, b) + text[b] + text.substr(b), where + " doubled");
-            for (char o : std::string(seps) + " x")
+            for (char o : std::string(seps) + " x\t7")
                 if (o != text[b] && !(o != ' ' && o != seps[0] && in_free_text(r, k)))
-                    c.add(text.substr(0, b) + o + text.substr(b + 1), where + " as '" + o + "'");
+                    c.add(text.substr(0, b) + o + text.substr(b + 1),
+                          where + " as '" + (o == '\t' ? std::string("TAB") : std::string(1, o)) + "'");
         }
         c.add(text.substr(0, at) + " " + text.substr(at), col + " a blank more");
         const size_t blank = text.substr(at, r.s.len).find(' ');
@@ -170,29 +177,47 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
             c.add(text.substr(0, at + blank) + text.substr(at + blank + 1), col + " a blank fewer");
         c.add(text.substr(0, at) + text.substr(at + r.s.len), col + " run together");
     }
-    // the last line that holds anything, cut after each of its bytes (its line break lost too)
+    // the line break after a line lost: the next line runs into it
+    for (size_t n = 0; n + 1 < lines.size(); ++n)
+        if (lines[n].len > 0 && lines[n + 1].len > 0)
+            c.add(text.substr(0, lines[n].at + lines[n].len) + text.substr(lines[n + 1].at),
+                  "line " + std::to_string(n + 1) + ", line break lost before line " + std::to_string(n + 2));
+    // the last line that holds anything, cut after each of its bytes (its line break lost too), and
+    // with a line break after the cut (an editor adds one when it saves what is left)
     if (const size_t n = last_line(lines); n < lines.size())
-        for (size_t k = 1; k <= lines[n].len; ++k)
-            c.add(text.substr(0, lines[n].at + k),
-                  "cut after byte " + std::to_string(k) + " of line " + std::to_string(n + 1));
+        for (size_t k = 1; k <= lines[n].len; ++k) {
+            const std::string cut = text.substr(0, lines[n].at + k),
+                              what = "cut after byte " + std::to_string(k) + " of line " + std::to_string(n + 1);
+            c.add(cut, what);
+            if (k < lines[n].len) c.add(cut + "\r\n", what + ", line break kept");
+        }
     return std::move(c.r);
 }
 
-// Whether `variant` is `text` cut inside the last field of its last line that holds anything (after
-// some of that field's bytes, its line break lost or kept), the field after the line's last `sep`.
-// Where that field is free text (a StreetAtlas waypoint's name and comment), the cut leaves a
-// shorter text of the same layout, which no reader can tell from one written so: rows whose last
-// field is free (`free_last`) leave these variants out.
-inline bool cut_in_free_last(const std::string& text, std::string_view variant, char sep)
+// What the last field of a file's last line is: of a width its layout fixes (or one the file's
+// other lines show), or of free width (a number, a name and comment, a comment). A file that ends
+// inside a field of free width leaves a shorter field of the same form, which no reader can tell
+// from a whole one (a lone last line with nothing to compare is taken as it stands). A free field
+// holds at least one byte (`free`: a number, a StreetAtlas name), or may be empty
+// (`free_or_empty`: a Garlink comment).
+enum class Last { fixed, free, free_or_empty };
+
+// Whether `variant` is `text` cut inside the last field of its last line that holds anything (its
+// line break lost or kept), the field after the line's last separator run, where that field is
+// of free width (`last`): the cut leaves the field shorter but of its form. Rows and probes whose
+// last field is free leave these variants out.
+inline bool cut_in_free_last(const std::string& text, std::string_view variant, std::string_view seps, Last last)
 {
+    if (last == Last::fixed) return false;
     const std::vector<LineAt> lines = lines_at(text);
     const size_t n = last_line(lines);
     if (n >= lines.size()) return false;
-    const LineAt& last = lines[n];
-    const size_t s = std::string_view(text).substr(last.at, last.len).rfind(sep);
-    const size_t field = last.at + (s == std::string_view::npos ? 0 : s + 1);
+    const LineAt& l = lines[n];
+    const std::vector<Span> runs = runs_of(std::string_view(text).substr(l.at, l.len), seps);
+    const size_t field = l.at + (runs.empty() ? 0 : runs.back().at + runs.back().len);
     if (variant.size() >= 2 && variant.substr(variant.size() - 2) == "\r\n") variant.remove_suffix(2);
-    return variant.size() > field && variant.size() < last.at + last.len && text.compare(0, variant.size(), variant) == 0;
+    return variant.size() >= field + (last == Last::free ? 1 : 0) && variant.size() < l.at + l.len &&
+           text.compare(0, variant.size(), variant) == 0;
 }
 
 // Whether `variant` is `text` with the separator run before the last field of a line taken away
@@ -219,6 +244,20 @@ inline bool separator_lost_before_optional_last(const std::string& text, const s
     }
     return false;
 }
+
+// The damage a file's layout leaves unseen to any reader, as a sweep row or a probe states it:
+// the cut inside a last field of free width (`last`), the separator lost before an optional last
+// number (`optional_last`). Such variants are left out of the "read as undamaged, or told" rule.
+struct Unseen {
+    std::string_view seps;
+    Last last = Last::fixed;
+    bool optional_last = false;
+    bool operator()(const std::string& text, const std::string& variant) const
+    {
+        return cut_in_free_last(text, variant, seps, last) ||
+               (optional_last && separator_lost_before_optional_last(text, variant, seps));
+    }
+};
 
 // ---- reading the variants --------------------------------------------------------------------------
 

@@ -8,19 +8,21 @@
 // formats' line layouts. One row per format and kind of file; a row names the bytes that separate
 // the fields of its lines.
 //
-// Variants per file (dropped, doubled and replaced separators, a blank more and fewer, fields run
-// together, the last line cut at each byte), as the sweep makes them: PCX5 .wpt 953, .trk 863;
-// Garlink .swp 227, .twp 254; Gardown waypoints 241, track 289; CORPSCON .geo 199, .utm 174;
-// OziExplorer .wpt 319, .rte 200, .plt 142; StreetAtlas waypoints 52 (quoted texts 66), track 48;
-// Waypoint+ waypoints 240, track 175; BNA waypoints 81, track 53; Fugawi waypoints 93, track 105;
-// the own waypoint list 191, track list 138.
+// Variants per file (separators dropped, doubled and replaced by another separator, a blank, a
+// letter, a TAB and a digit; a blank more and fewer; fields run together; a line break lost; the
+// last line cut at each byte with and without a line break after the cut), as the sweep makes
+// them: PCX5 .wpt 1501, .trk 1329; Garlink .swp 344, .twp 375; Gardown waypoints 381, track 477;
+// CORPSCON .geo 292, .utm 243; OziExplorer .wpt 496, .rte 321, .plt 234; StreetAtlas waypoints 87
+// (quoted texts 115), track 82; Waypoint+ waypoints 373, track 277; BNA waypoints 130, track 88;
+// Fugawi waypoints 153, track 175; the own waypoint list 257, track list 205.
 //
-// Two rules leave out variants no reader can tell from a file written so, each stated by a flag of
-// its row: `free_last`, the file cut inside the free text its last line ends in (a StreetAtlas
-// waypoint's name and comment: a shorter text; where the file's texts are quoted, the lost closing
-// quote shows the cut and nothing is left out); `optional_last`, the separator before an optional
-// number that ends a line after a free text taken away (the own track list's altitude after the
-// point's text: the number reads as the text's end, the point as one without altitude).
+// Two rules leave out variants no reader can tell from a file written so, each stated by a field of
+// its row: `last`, the file cut inside a field of free width its last line ends in (a StreetAtlas
+// waypoint's name and comment, a PCX5 track altitude, a Garlink comment, a CORPSCON northing: a
+// shorter field of the same form; where the file's texts are quoted, the lost closing quote shows
+// the cut and nothing is left out); `optional_last`, the separator before an optional number that
+// ends a line after a free text taken away (the own track list's altitude after the point's text:
+// the number reads as the text's end, the point as one without altitude).
 #include "damage_sweep.h"
 
 #include "core/tokenizer.h"
@@ -46,7 +48,7 @@ struct Row {
     const char* texts;     // its names and comments padded to their width, blank-separated; one
                            // whose start no column fixes marked with a "*" before it
     int posform = 0;       // the main window's position format before the read
-    bool free_last = false;   // its last line ends in free text (sweep::cut_in_free_last)
+    sweep::Last last = sweep::Last::fixed;   // its last line's last field (sweep::cut_in_free_last)
     bool optional_last = false;   // its lines may end in a number after a free text
                                   // (sweep::separator_lost_before_optional_last)
 };
@@ -54,17 +56,17 @@ struct Row {
 // One row per format and kind of file the program reads from other programs.
 const Row rows[] = {
     {"pcx5.wpt", "PCX5", false, " -:", "WPA WPB WPC first second third *RONE"},
-    {"pcx5.trk", "PCX5", true, " -:", ""},
-    {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC"},
+    {"pcx5.trk", "PCX5", true, " -:", "", 0, sweep::Last::free},
+    {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC", 0, sweep::Last::free_or_empty},
     {"garlink.twp", "Garlink", true, " .:", ""},
     {"gardown.gd", "Gardown", false, " :", "WPA WPB WPC RONE"},
     {"gardown_track.gd", "Gardown", true, " :", ""},
     {"corpscon.geo", "CORPSCON", false, ", ", "PT01 PT02 PT03"},
-    {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003"},
+    {"corpscon.utm", "CORPSCON", false, ", ", "001 002 003", 0, sweep::Last::free},
     {"ozi.wpt", "OziExplorer", false, ",", ""},
     {"ozi.rte", "OziExplorer", false, ",", ""},
     {"ozi.plt", "OziExplorer", true, ",", ""},
-    {"streetatlas.txt", "StreetAtlas", false, ",", "", 0, true},
+    {"streetatlas.txt", "StreetAtlas", false, ",", "", 0, sweep::Last::free},
     {"streetatlas_quoted.txt", "StreetAtlas", false, ",", ""},
     {"streetatlas_track.txt", "StreetAtlas", true, ",", ""},
     {"wpplus.txt", "Waypoint+", false, ",", ""},
@@ -74,7 +76,7 @@ const Row rows[] = {
     {"fugawi.txt", "Fugawi", false, ",", ""},
     {"fugawi_track.txt", "Fugawi", true, ",", ""},
     {"roamkit.txt", "Roamkit", false, "\t", ""},
-    {"roamkit_track.txt", "Roamkit", true, "\t", "", 0, false, true},
+    {"roamkit_track.txt", "Roamkit", true, "\t", "", 0, sweep::Last::fixed, true},
 };
 
 // The file a row reads.
@@ -94,10 +96,7 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
             (w[0] == '*' ? loose : texts).insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
     each_variant_whole_or_told(
         read_as(row), row.fixture, text, sweep::variants(text, row.seps, texts, loose),
-        [&](const sweep::Variant& v) {
-            return (row.free_last && sweep::cut_in_free_last(text, v.text, row.seps[0])) ||
-                   (row.optional_last && sweep::separator_lost_before_optional_last(text, v.text, row.seps));
-        },
+        [&](const sweep::Variant& v) { return sweep::Unseen{row.seps, row.last, row.optional_last}(text, v.text); },
         3);
 }
 
@@ -183,6 +182,110 @@ TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
             EXPECT_FALSE(a.told.empty());
             EXPECT_TRUE(partial);
             EXPECT_EQ(got.size() + 1, whole.size()) << joined(got);
+        }
+    }
+}
+
+// The file's last line judged against its other lines of the same kind, with and without the
+// final line break: a line that falls short of a part they all have (the comment's padding, the
+// proximity, the time after the date, the seconds' decimals, the blank after a date or a comment,
+// a time's digits, a coordinate's decimals, a text's closing quote) is told; a line that has what
+// they have, a line whose fields are of free width in every line, and a lone line with nothing
+// to compare read as they stand.
+TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
+{
+    const auto pcx5 = [](std::initializer_list<std::string> wlines) {
+        std::string t = "H  SOFTWARE NAME & VERSION\r\nU  LAT LON DM\r\n";
+        for (const std::string& l : wlines) t += l + "\r\n";
+        return t;
+    };
+    const std::string padded1 = "W  WPA    N4730.741   W00815.259   05-MAR-04 14:30:00 443 first" + std::string(35, ' ') +
+                                " 0.00000e+00";
+    const std::string garlink_head = "Description:Lat/Lon,,WGS-84\r\n";
+    const std::string g1 = "WPA    047\xB0" "30.741'N 008\xB0" "15.259'W 04.03.05 14:30 first\r\n";
+    const std::string gardown1 = "D  100   WGS 84\r\nW  WPA    N47 30.7410 W008 15.2590     Mar 05 14:30:00 2004 first\r\n";
+    const std::string gardown2 = "W  WPB    S33 51.6000 E151 12.6000     Mar 05 15:30:00 2004";
+    const std::string wpplus1 = "Datum,WGS84,WGS84,0,0,0,0,0\r\nWP,D,BRUNNE, 47.12345, 008.54321,06/30/2018,10:15:30,Fountain \r\n";
+    const std::string wpplus2 = "WP,D,PLAIN , 47.70000, -008.45000,07/03/2018,09:30:00,Lake";
+    const std::string fugawi1 = "47.12345,008.54321,-10000000,20180630,101530\r\n";
+    const std::string bna1 = "\"BRUNNE\",\"Fountain\", 1 \r\n008.54321,47.12345\r\n\"PLAIN \",\"\", 1 \r\n";
+    const std::string atlas1 = "47.12345,8.54321,\"BRUNNE Fountain\"\r\n";
+    const struct {
+        const char* what;
+        Row row;
+        std::string text;   // the file; its last line break is taken off for the second read
+        bool told;
+        int records;        // waypoints or track points read (the last one dropped when told)
+    } cases[] = {
+        {"PCX5 lines without proximity, comments not padded", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({"W  WPA    N4730.741   W00815.259   05-MAR-04 14:30:00 443 first",
+               "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 se"}),
+         false, 2},
+        {"a lone PCX5 line cut inside its comment's padding", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({"W  WPA    N4730.741   W00815.259   05-MAR-04 14:30:00 443 first     "}), false, 1},
+        {"a PCX5 line cut inside its comment's padding", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1, "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second    "}), true, 1},
+        {"a PCX5 line without its proximity", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1, "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second" + std::string(34, ' ')}),
+         true, 1},
+        {"a PCX5 line with its proximity cut", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1,
+               "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second" + std::string(34, ' ') + " 0.00000e+0"}),
+         true, 1},
+        {"a Garlink line with its date alone", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05", true, 1},
+        {"a Garlink line without the blank after its time", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05 15:30", true, 1},
+        {"a Garlink line with an empty comment", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05 15:30 ", false, 2},
+        {"a lone Garlink line with its date alone", {"g.swp", "Garlink", false, "", ""},
+         garlink_head + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05", false, 1},
+        {"CORPSCON seconds without their decimal", {"c.geo", "CORPSCON", false, "", ""},
+         "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00",
+         true, 1},
+        {"CORPSCON seconds with theirs", {"c.geo", "CORPSCON", false, "", ""},
+         "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00.0",
+         false, 2},
+        {"a Gardown line ending in its comment", {"g.gd", "Gardown", false, "", ""}, gardown1 + gardown2 + " second",
+         false, 2},
+        {"a Gardown line with an empty comment", {"g.gd", "Gardown", false, "", ""}, gardown1 + gardown2 + " ", false,
+         2},
+        {"a Gardown line without the blank after its date", {"g.gd", "Gardown", false, "", ""}, gardown1 + gardown2,
+         true, 1},
+        {"a lone Gardown line without the blank after its date", {"g.gd", "Gardown", false, "", ""},
+         "D  100   WGS 84\r\n" + gardown2, false, 1},
+        {"a Waypoint+ comment with its blank", {"w.txt", "Waypoint+", false, "", ""}, wpplus1 + wpplus2 + " ", false,
+         2},
+        {"a Waypoint+ comment without its blank", {"w.txt", "Waypoint+", false, "", ""}, wpplus1 + wpplus2, true, 1},
+        {"Waypoint+ comments without their blanks", {"w.txt", "Waypoint+", false, "", ""},
+         "Datum,WGS84,WGS84,0,0,0,0,0\r\nWP,D,BRUNNE, 47.12345, 008.54321,06/30/2018,10:15:30,Fountain\r\n" + wpplus2,
+         false, 2},
+        {"a Fugawi track time as long as the others", {"ft.txt", "Fugawi", true, "", ""},
+         fugawi1 + "47.12450,008.54400,-10000000,20180630,101600", false, 2},
+        {"a Fugawi track time shorter than the others", {"ft.txt", "Fugawi", true, "", ""},
+         fugawi1 + "47.12450,008.54400,-10000000,20180630,1016", true, 1},
+        {"a Fugawi track time in the user's form shorter than the others", {"ft.txt", "Fugawi", true, "", ""},
+         "47.12345,008.54321,-10000000,30.06.18,10:15:30\r\n47.12450,008.54400,-10000000,30.06.18,10:16", true, 1},
+        {"a BNA coordinate with fewer decimals than the others", {"a.bna", "Atlas", false, "", ""},
+         bna1 + "-8.45000,47.7", true, 1},
+        {"a BNA coordinate with as many", {"a.bna", "Atlas", false, "", ""}, bna1 + "-8.45000,47.70000", false, 2},
+        {"a StreetAtlas text without its closing quote", {"s.txt", "StreetAtlas", false, "", ""},
+         atlas1 + "47.70000,-8.45000,\"PLAIN La", true, 1},
+        {"StreetAtlas texts without quotes", {"s.txt", "StreetAtlas", false, "", ""},
+         "47.12345,8.54321,BRUNNE Fountain\r\n47.70000,-8.45000,PLAIN La", false, 2},
+    };
+    for (const auto& c : cases) {
+        for (const bool final_break : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (final_break ? ", with" : ", without") << " the final break");
+            std::string text = c.text;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (final_break) text += "\r\n";
+            Answers a;
+            bool partial = false;
+            read(read_as(c.row), text, partial);
+            EXPECT_EQ(!a.told.empty(), c.told) << joined(a.told);
+            EXPECT_EQ(partial, c.told);
+            EXPECT_EQ((c.row.track ? core::track_anz : core::wayp_anz) + 1, c.records);
         }
     }
 }

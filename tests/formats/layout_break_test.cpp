@@ -1,12 +1,12 @@
 // Probes of the readers of other programs' files with files of our own (southern and western
 // positions, negative and missing altitudes, long names, empty comments, leap days, times near
-// midnight, several routes, track breaks, UTM zones 1 and 60) and a wider damage class than the
-// sweep's: separators also replaced by a tab and a digit, a line break lost between two lines,
-// the last line cut with and without its line break, other line ends, a byte order mark. Each
-// variant reads as the undamaged file reads or is told (a box, and the file read in part). The
-// undamaged files in each line-end form read whole with nothing told.
+// midnight, several routes, track breaks, UTM zones 1 and 60) through the sweep's damage class
+// and runner (with its rule for what no reader can see, sweep::Unseen) and more: CR line ends, a
+// byte order mark. Each variant reads as the undamaged file reads or is told (a box, and the file
+// read in part). The undamaged files in each line-end form read whole with nothing told.
 #include "damage_sweep.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -52,7 +52,7 @@ struct Probe {
     const char* fixture = nullptr;
     std::set<std::string> loose = {};   // free texts after a key and a blank
     bool blank_texts = false;           // it holds empty texts padded with blanks (a run of 3 or more)
-    bool free_last = false;             // its last line ends in free text (sweep::cut_in_free_last)
+    sweep::Last last = sweep::Last::fixed;   // its last line's last field (sweep::cut_in_free_last)
 };
 void PrintTo(const Probe& p, std::ostream* os) { *os << p.name; }
 
@@ -70,7 +70,7 @@ std::vector<Probe> probes()
                        "60.50000,025.25000,-10000000,20240630,100000"})});
     p.push_back({"streetatlas_wpt", "s.txt", "StreetAtlas", false, ",", {},
                  crlf({"-45.25000,-71.12500,SOUTHW Leap night", "12.50000,-0.50000,NOALT ", "-0.25000,179.75000,EASTN x"})});
-    p.back().free_last = true;
+    p.back().last = sweep::Last::free;
     p.push_back({"streetatlas_trk", "st.txt", "StreetAtlas", true, ",", {},
                  crlf({"-45.25000,-71.12500,Start", "-45.26000,-71.13000,", "60.50000,25.25000,End"})});
     p.push_back({"wpplus_wpt", "w.txt", "Waypoint+", false, ",", {},
@@ -111,6 +111,7 @@ std::vector<Probe> probes()
                                    "T  S4515.600   W07107.800   01-MAR-24 00:00:10 0", "",
                                    "H  LATITUDE    LONGITUDE    DATE      TIME     ALT",
                                    "T  N6030.000   E02515.000   30-JUN-24 10:00:00 100"})});
+    p.back().last = sweep::Last::free;
     p.push_back({"gardown_wpt", "g.gd", "Gardown", false, " :", {"SOUTHW", "NOALT", "EASTN", "RA", "RB", "Leapnight"},
                  crlf({"D  100   WGS 84", "W  SOUTHW S45 15.0000 W071 07.5000     Feb 29 23:59:30 2024 Leapnight",
                        "W  NOALT  N12 30.0000 W000 30.0000     Dec 31 00:00:10 2023 ",
@@ -124,6 +125,7 @@ std::vector<Probe> probes()
                  crlf({"Description:Lat/Lon,,WGS-84", "SOUTHW 045\xB0" "15.000'S 071\xB0" "07.500'W 24.02.29 23:59 Leapnight",
                        "NOALT  012\xB0" "30.000'N 000\xB0" "30.000'W 23.12.31 00:00 ",
                        "EASTN  000\xB0" "15.000'S 179\xB0" "45.000'E 21.01.31 12:00 x"})});
+    p.back().last = sweep::Last::free_or_empty;
     p.push_back({"garlink_trk", "g.twp", "Garlink", true, " .:", {},
                  crlf({"Description:Lat/Lon,,WGS-84", "045\xB0" "15.000'S 071\xB0" "07.500'W 24.02.29 23:59:50 ",
                        "045\xB0" "15.600'S 071\xB0" "07.800'W 24.03.01 00:00:10 ",
@@ -131,10 +133,13 @@ std::vector<Probe> probes()
     p.push_back({"corpscon_geo", "c.geo", "CORPSCON", false, ", ", {"SOUTHW", "NOALT", "EASTN"},
                  crlf({"; CORPSCON geographic, WGS 84", "SOUTHW              ,-45 15 00.0,071 07 30.0",
                        "NOALT               ,12 30 00.0,000 30 00.0", "EASTN               ,-00 15 00.0,-179 45 00.0"})});
+    // their places checked against GeographicLib's GeoConvert (UtmProbesReadAtTheirPlaces)
     p.push_back({"corpscon_utm1", "c1.utm", "CORPSCON", false, ", ", {"Z1A", "Z1B"},
                  crlf({"; CORPSCON, UTM Zone = 1", "Z1A                 , 500000, 4000000", "Z1B                 , 166021, 0"})});
+    p.back().last = sweep::Last::free;
     p.push_back({"corpscon_utm60", "c60.utm", "CORPSCON", false, ", ", {"Z60A", "Z60B"},
                  crlf({"; CORPSCON, UTM Zone = 60", "Z60A                , 833979, 9329005", "Z60B                , 500000, 100"})});
+    p.back().last = sweep::Last::free;
     return p;
 }
 
@@ -147,30 +152,10 @@ std::string ends(const std::string& t, const std::string& eol, bool final_break 
     return r;
 }
 
-// What the sweep does not make: separators replaced by a tab and a digit, a line break lost
-// between two lines, the last line cut but its line break kept, a byte order mark, LF and CR
-// line ends.
-std::vector<sweep::Variant> more(const std::string& text, std::string_view seps, const std::set<std::string>& texts,
-                                 const std::set<std::string>& loose)
+// What the sweep does not make: a byte order mark and CR line ends.
+std::vector<sweep::Variant> more(const std::string& text)
 {
     sweep::Collect c(text);
-    for (const sweep::RunIn& r : sweep::runs_in(text, seps, texts, loose))
-        for (size_t k = 0; k < r.s.len; ++k) {
-            if (sweep::in_free_text(r, k)) continue;   // a byte of a free text
-            const size_t b = r.at + k;
-            for (char o : {'\t', '7'})
-                c.add(text.substr(0, b) + o + text.substr(b + 1),
-                      sweep::place(r.line, r.s.at + k) + " as '" + (o == '\t' ? "TAB" : "7") + "'");
-        }
-    const std::vector<sweep::LineAt> lines = sweep::lines_at(text);
-    for (size_t n = 0; n + 1 < lines.size(); ++n)
-        if (lines[n].len > 0 && lines[n + 1].len > 0)
-            c.add(text.substr(0, lines[n].at + lines[n].len) + text.substr(lines[n + 1].at),
-                  "line " + std::to_string(n + 1) + ", line break lost before line " + std::to_string(n + 2));
-    if (const size_t n = sweep::last_line(lines); n < lines.size())
-        for (size_t k = 1; k < lines[n].len; ++k)
-            c.add(text.substr(0, lines[n].at + k) + "\r\n",
-                  "cut after byte " + std::to_string(k) + " of line " + std::to_string(n + 1) + ", line break kept");
     c.add("\xEF\xBB\xBF" + text, "UTF-8 byte order mark");
     c.add(ends(text, "\r"), "CR line ends");
     return std::move(c.r);
@@ -226,9 +211,9 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
     const Probe& p = GetParam();
     const std::string text = text_of(p);
     std::vector<sweep::Variant> vs = sweep::variants(text, p.seps, p.texts, p.loose);
-    for (sweep::Variant& v : more(text, p.seps, p.texts, p.loose)) vs.push_back(std::move(v));
+    for (sweep::Variant& v : more(text)) vs.push_back(std::move(v));
     each_variant_whole_or_told({p.file, p.word, p.track}, p.name, text, vs, [&](const sweep::Variant& v) {
-        if (p.free_last && sweep::cut_in_free_last(text, v.text, p.seps[0])) return true;
+        if (sweep::Unseen{p.seps, p.last}(text, v.text)) return true;
         if (p.blank_texts && v.text.size() == text.size()) {
             // a byte in place of a blank inside an empty padded text is a letter of that text
             size_t b = 0;
@@ -241,26 +226,43 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
     });
 }
 
-std::vector<Probe> only(bool in, std::set<std::string> names)
+// The UTM probes read at the places GeographicLib gives for their eastings and northings in whole
+// metres (a short northing is metres, not the leading digits of a longer one):
+//   echo "01n 500000 4000000" | LC_ALL=C GeoConvert -p 9  ->  36.14471809881777 -177.00000000000000
+//   echo "01n 166021 0" | LC_ALL=C GeoConvert -p 9        ->  0.00000000000000 179.99999602364085
+//   echo "60n 833979 9329005" | LC_ALL=C GeoConvert -p 9  ->  83.30590876155767 -156.41709812494130
+//   echo "60n 500000 100" | LC_ALL=C GeoConvert -p 9      ->  0.00090473136960 177.00000000000000
+TEST_F(LayoutBreak, UtmProbesReadAtTheirPlaces)
 {
-    std::vector<Probe> r;
-    for (const Probe& p : probes())
-        if ((names.count(p.name) > 0) == in) r.push_back(p);
-    return r;
+    const struct {
+        const char* probe;
+        double lat[2], lon[2];
+    } cases[] = {
+        {"corpscon_utm1", {36.14471809881777, 0.0}, {-177.0, 179.99999602364085}},
+        {"corpscon_utm60", {83.30590876155767, 0.00090473136960}, {-156.41709812494130, 177.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.probe);
+        for (const Probe& p : probes()) {
+            if (p.name != c.probe) continue;
+            Answers a;
+            bool partial = false;
+            read(p, p.text, partial);
+            EXPECT_TRUE(a.told.empty()) << joined(a.told);
+            ASSERT_EQ(core::wayp_anz, 1);
+            for (int i = 0; i < 2; ++i) {
+                const auto deg = [](int32_t semi) { return semi * 180.0 / 2147483648.0; };
+                EXPECT_NEAR(deg(core::wayp[i].pos().lat), c.lat[i], 1e-6) << i;
+                // the longitudes 180 degrees apart are one
+                EXPECT_NEAR(std::remainder(deg(core::wayp[i].pos().lon) - c.lon[i], 360.0), 0.0, 1e-6) << i;
+            }
+        }
+    }
 }
+
 std::string probe_name(const testing::TestParamInfo<Probe>& i) { return i.param.name; }
 
-// Faults found (see the commit message): a file without its final line break told as damaged,
-// its last record dropped.
-const std::set<std::string> faulty_controls = {"pcx5_wpt", "pcx5_trk", "garlink_wpt", "corpscon_geo", "corpscon_utm1",
-                                               "corpscon_utm60"};
-// Faults found: variants read silently with a value moved or dropped.
-const std::set<std::string> faulty_damage = {"pcx5_wpt", "pcx5_trk", "garlink_wpt", "corpscon_utm1",
-                                             "corpscon_utm60"};
-
-INSTANTIATE_TEST_SUITE_P(Own, Controls, testing::ValuesIn(only(false, faulty_controls)), probe_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Own, Controls, testing::ValuesIn(only(true, faulty_controls)), probe_name);
-INSTANTIATE_TEST_SUITE_P(Own, Damage, testing::ValuesIn(only(false, faulty_damage)), probe_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Own, Damage, testing::ValuesIn(only(true, faulty_damage)), probe_name);
+INSTANTIATE_TEST_SUITE_P(Own, Controls, testing::ValuesIn(probes()), probe_name);
+INSTANTIATE_TEST_SUITE_P(Own, Damage, testing::ValuesIn(probes()), probe_name);
 
 }   // namespace
