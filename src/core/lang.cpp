@@ -171,14 +171,19 @@ namespace {
 
 // An empty argument (a file name not yet given, say) leaves its place out together with one
 // blank beside it, so that "Der Track # wurde" reads "Der Track wurde", not with two blanks.
-void placeholder_drop(std::string& r, size_t p)
+// Returns where the text after the dropped placeholder now starts.
+size_t placeholder_drop(std::string& r, size_t p)
 {
     const bool blank_before = p > 0 && r[p - 1] == ' ';
     const bool blank_after = p + 1 < r.size() && r[p + 1] == ' ';
     const bool word_after = p + 1 < r.size() && std::isalnum(static_cast<unsigned char>(r[p + 1]));
     if (blank_after && (blank_before || p == 0)) r.erase(p, 2);
-    else if (blank_before && !blank_after && !word_after) r.erase(p - 1, 2);   // before a stop or the end
-    else r.erase(p, 1);
+    else if (blank_before && !blank_after && !word_after) {   // before a stop or the end
+        r.erase(p - 1, 2);
+        return p - 1;
+    } else
+        r.erase(p, 1);
+    return p;
 }
 
 }   // namespace
@@ -195,15 +200,19 @@ std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const Te
         if (lang_build_mode) platform::msgbox(missing(), platform::vbCritical);
         return missing();
     }
+    // Each argument fills the next "#" of the text itself: a "#" inside an argument (a file or
+    // waypoint name, a unit's name) is that name's own character, not a place for the next one.
+    size_t from = 0;
     for (const TextArg* a : {&a1, &a2, &a3}) {
-        auto p = r.find('#');
+        auto p = r.find('#', from);
         if (p == std::string::npos) continue;
         if (!a->present) return missing();
         if (a->s.empty()) {
-            placeholder_drop(r, p);
+            from = placeholder_drop(r, p);
             continue;
         }
         r = r.substr(0, p) + a->s + r.substr(p + 1);
+        from = p + a->s.size();
     }
     return r;
 }

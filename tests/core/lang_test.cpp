@@ -67,9 +67,14 @@ TEST_F(Lang, PlaceholdersAreFilledInOrder)
     EXPECT_EQ(lang_text(100, "a", "b"), "Missing text 100");
     EXPECT_EQ(lang_text(100), "Missing text 100");
     EXPECT_EQ(lang_text(100, "#", "#", "#"), "one # two # three #");
-    // a "#" brought in by an argument is the next one replaced
+    // a "#" inside an argument is the argument's own character: a name with "#" stays whole,
+    // the next argument fills the text's next "#", and a text with one "#" needs one argument
     lang_akt = 0;
-    EXPECT_EQ(lang_text(101, "1#2", "Z"), "x1Z2y");
+    EXPECT_EQ(lang_text(101, "1#2", "Z"), "x1#2y");
+    EXPECT_EQ(lang_text(101, "H\xfctte #2"), "xH\xfctte #2y");
+    lang_akt = 1;
+    EXPECT_EQ(lang_text(100, "#1", "a#", "#"), "one #1 two a# three #");
+    EXPECT_EQ(lang_text(100, "", "#", ""), "one two # three");
 }
 
 // An empty argument goes with one blank beside it: no double blank inside, none at either end.
