@@ -168,7 +168,7 @@ const std::vector<DamageClass>& damage_classes()
         {"stray bytes before one restart marker and another damage",
          [](const std::string& b) {
              // stray bytes before marker k, then in another interval a run taken out or doubled, one
-             // byte changed, or the next interval taken out with its marker
+             // byte changed, a later marker renumbered, or the next interval taken out with its marker
              std::vector<Copy> out;
              const std::vector<size_t> r = restarts_of(b);
              for (size_t k = 0; k + 3 < r.size(); k += std::max<size_t>(1, r.size() / 4)) {
@@ -180,6 +180,9 @@ const std::vector<DamageClass>& damage_classes()
                      out.push_back({"stray before " + std::to_string(k) + ", " + std::to_string(run) + " doubled later", doubled(stray, p, run)});
                  }
                  out.push_back({"stray before " + std::to_string(k) + ", a byte changed later", with_byte(stray, p, uint8_t(stray[p]) ^ 0x21)});
+                 for (const int d : {1, 7})
+                     out.push_back({"stray before " + std::to_string(k) + ", marker " + std::to_string(k + 2) + " renumbered",
+                                    with_byte(stray, r[k + 2] + 2 + 1, 0xD0 + (uint8_t(b[r[k + 2] + 1]) - 0xD0 + d) % 8)});
                  out.push_back({"stray before " + std::to_string(k) + ", the next interval taken out",
                                 stray.substr(0, r[k + 1] + 2) + stray.substr(r[k + 2] + 2)});
                  if (k > 0)
@@ -474,6 +477,7 @@ protected:
     }
 
     void hold_whole_copies(const std::function<bool(const Base&)>& which);
+    void hold_periodic(const std::vector<Base>& bases);
     static int count(const Tally& t, Outcome o) { return t.n.count(o) ? t.n.at(o) : 0; }
     static std::string summary(const std::string& what, const Tally& t)
     {
@@ -641,6 +645,50 @@ TEST_F(PictureBreak, DISABLED_WholeCopiesWithoutTablesOrArithmeticAreDrawnAsTheB
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
     hold_whole_copies([](const Base& b) { return b.no_tables || std::string(b.name) == "arithr2"; });
+}
+
+// Whole pictures of a pattern that repeats (hatching, a checkerboard, stripes: what a map's legend,
+// water or woods may hold), a restart marker after every row of MCUs, with the stray bytes of
+// whole_copies: drawn as the base. Each base is made under the C locale in the test's folder.
+void PictureBreak::hold_periodic(const std::vector<Base>& bases)
+{
+    for (const Base& base : bases) {
+        SCOPED_TRACE(base.name);
+        ASSERT_TRUE(make(base)) << base.make;
+        const std::string& b = made_[base.name];
+        dir->write("ref.jpg", b);
+        cmyk_ = false;
+        const Decoded ref = magick(dir->file("ref.jpg"));
+        ASSERT_FALSE(ref.warned);
+        ASSERT_EQ(load("base", b, ref.rgb), drawn_as_wanted);
+        Tally t;
+        for (const Copy& c : whole_copies(b)) EXPECT_EQ(judge(c, ref.rgb, t), Outcome::as_base) << c.what;
+    }
+}
+
+TEST_F(PictureBreak, WholePeriodicPicturesWithStrayBytesAreDrawnAsTheBase)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    hold_periodic({
+        {"checker", "convert -size 200x96 pattern:checkerboard ppm:checker.ppm && cjpeg -quality 85 -restart 1 -outfile checker.jpg checker.ppm"},
+        {"bricks", "convert -size 200x96 pattern:bricks ppm:bricks.ppm && cjpeg -quality 75 -sample 2x1 -restart 1 -outfile bricks.jpg bricks.ppm"},
+    });
+}
+
+// The same for hatching (grey) and red stripes (optimised tables): their coded data repeats at a
+// distance of 16 bytes or more, the form a doubled run leaves, so with stray bytes in an interval
+// the program refuses the whole picture as cut (hatch: 14 of 29 whole copies, e.g. 8 stray bytes
+// before its first restart marker; djpeg: "Corrupt JPEG data: 8 extraneous bytes before marker
+// 0xd0", its pixels those of the base; stripes: 12 of 29).
+TEST_F(PictureBreak, DISABLED_WholeHatchedPicturesWithStrayBytesAreDrawnAsTheBase)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    hold_periodic({
+        {"hatch", "convert -size 200x96 pattern:hs_diagcross pgm:hatch.pgm && cjpeg -quality 85 -grayscale -restart 1 -outfile hatch.jpg hatch.pgm"},
+        {"stripes",
+         "convert -size 200x96 pattern:vertical2 -fill red -opaque black ppm:stripes.ppm && cjpeg -quality 90 -optimize -restart 1 -outfile "
+         "stripes.jpg stripes.ppm"},
+    });
 }
 
 // ---- the other kinds of picture ----
