@@ -14,6 +14,7 @@
 #include "support/outside_tool.h"
 #include "support/scripted.h"
 #include "window_fixture.h"
+#include "map/render/calfile.h"
 #include "map/window/zeich.h"
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
@@ -810,10 +811,12 @@ TEST_F(PictureBreak, DISABLED_ADamagedCopyWithTheSizeAndTimeOfAWholeOneIsJudgedA
 
 // ---- the paths a user has to a picture ----
 
-// Pictures drawn wrong above, each as the current map (calibrated by a file of its own) and as a
-// picture to calibrate: the drawing must name it as it names a cut picture (the status line says
-// 7000 with its name; placing it for calibration, a box says 9680 with its path). Its undamaged
-// base is drawn on both paths.
+// Pictures drawn wrong above, each as the current map (calibrated by a file of its own), as a
+// picture to calibrate and as the nearest map found with "Beste Karte aus diesem Ordner": the
+// drawing must name it as it names a cut picture (the status line says 7000 with its name; placing
+// it for calibration, a box says 9680 with its path; the best map is told once with 9680 and left
+// out for the next). Its undamaged base is drawn on every path. The printed sheet reads its
+// pictures through the same drawing.
 class PictureBreakPaths : public MapWindowBase {
 protected:
     const std::string nl = "\r\n";
@@ -845,6 +848,44 @@ protected:
         EXPECT_FALSE(map::zeich_busy);
         return p.aktion->text() == platform::to_q(core::lang_text(7000, name));
     }
+    // With "Beste Karte aus diesem Ordner": a folder of its own holding the red picture g.bmp and
+    // `name` (copied from the test's folder as b plus its extension), both calibrated over the view
+    // of g, b nearest. The view of g is drawn, the option ticked and the map drawn again (the boxes
+    // answered by the caller's responder): b is drawn, or left out for g.
+    void best_map(const std::string& name)
+    {
+        const std::filesystem::path folder = dir->path() / ("best" + std::to_string(++folders_));
+        std::filesystem::create_directories(folder);
+        map::pic_slots_reset();
+        map::cal_told_reset();
+        QImage good(100, 75, QImage::Format_RGB32);
+        good.fill(qRgb(255, 0, 0));
+        ASSERT_TRUE(good.save(QString::fromStdString((folder / "g.bmp").string()), "BMP"));
+        const std::string ext = std::filesystem::path(name).extension().string();
+        std::filesystem::copy_file(dir->file(name), folder / ("b" + ext));
+        cal("g.cal");
+        cal("b.cal");
+        std::filesystem::copy_file(dir->file("g.cal"), folder / "g.cal");
+        std::filesystem::copy_file(dir->file("b.cal"), folder / "b.cal");
+        map::karte_dir = (folder / "g.bmp").string();
+        map::cal_file = (folder / "g.cal").string();
+        map::cal_state = 0;
+        core::map_opts.zeigen_k_best = 0;
+        core::map_opts.zeigen_k_best4 = 0;
+        map::zeich_st& p = map::zeich_st::instance();
+        map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_t = 0, map::panel.zeigen_k = 1;
+        map::panel.gesamt_k = 1, map::panel.massstab_akt = 0, map::panel.massstab_feld = "1 : 25 000";
+        core::map_opts.quer = 1;
+        p.panel_put();
+        map::zeich::instance().resize(600, 300);
+        p.OK_Click(0);   // the view of g, in which the folder's maps are found
+        core::map_opts.zeigen_k_best = 1;
+        p.panel_put();
+        p.OK_Click(0);
+        best_folder_ = folder;
+    }
+    std::filesystem::path best_folder_;
+    int folders_ = 0;
     // Places `name` to be calibrated (the boxes answered by the caller's responder).
     void calibrate(const std::string& name)
     {
@@ -910,6 +951,11 @@ TEST_F(PictureBreakPaths, TheBasesAreDrawnAndACutJpegIsNamedOnEveryPath)
         s.box(core::lang_text(9680, path("half.jpg")), platform::vbOK, false);   // the box may name where it came from after the text
         calibrate("half.jpg");
         EXPECT_TRUE(s.done());
+        test::Scripted told;
+        told.box(core::lang_text(9680, (dir->path() / ("best" + std::to_string(folders_ + 1)) / "b.jpg").string()), platform::vbOK, true);
+        best_map("half.jpg");
+        EXPECT_TRUE(told.done());
+        EXPECT_EQ(map::karte_anz, 0);   // g alone
     }
     for (const Damaged& d : damaged()) {
         SCOPED_TRACE(d.what);
@@ -921,6 +967,12 @@ TEST_F(PictureBreakPaths, TheBasesAreDrawnAndACutJpegIsNamedOnEveryPath)
             calibrate(d.base);
         }
         EXPECT_EQ(map::karte[0].pic_w, 100);   // placed
+        {
+            test::Scripted none;
+            best_map(d.base);
+        }
+        ASSERT_EQ(map::karte_anz, 1);   // b and g
+        EXPECT_EQ(std::filesystem::path(map::karte_at(0).pic_path).stem(), "b");
     }
 }
 
@@ -937,6 +989,14 @@ TEST_F(PictureBreakPaths, DISABLED_DamagedPicturesAreNamedOnEveryPath)
         s.box(core::lang_text(9680, path(d.name)), platform::vbOK, false);   // the box may name where it came from after the text
         calibrate(d.name);
         EXPECT_TRUE(s.done());
+        {
+            test::Scripted told;
+            const std::string b = "b" + std::filesystem::path(d.name).extension().string();
+            told.box(core::lang_text(9680, (dir->path() / ("best" + std::to_string(folders_ + 1)) / b).string()), platform::vbOK, true);
+            best_map(d.name);
+            EXPECT_TRUE(told.done());
+        }
+        EXPECT_EQ(map::karte_anz, 0);   // g alone
     }
 }
 
