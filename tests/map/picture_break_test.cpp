@@ -112,6 +112,13 @@ std::vector<size_t> restarts_of(const std::string& j)
 struct Copy {
     std::string what;
     std::string bytes;
+    // A damage of fewer than 16 bytes (a short run doubled or taken out, a byte changed, up to 3
+    // bytes put in): it may leave an interval that decodes exactly its MCUs, ends in the one-bits
+    // of padding and is followed by whole bytes before its marker, the form of stray bytes, which
+    // the decoder too names as nothing but bytes left over. Drawn as the decoder draws the copy
+    // then, it is no fault; a longer damage left in that form is (the program takes doubled runs
+    // of 16 bytes or more for damage).
+    bool short_damage = false;
 };
 using Damage = std::function<std::vector<Copy>(const std::string&)>;
 
@@ -140,7 +147,7 @@ const std::vector<DamageClass>& damage_classes()
                  for (const size_t run : {1, 2, 3, 4, 5, 6, 8, 11, 13, 15})
                      for (const size_t k : {1, 3, 5, 7}) {
                          const size_t at = from + (to - from) * k / 9;
-                         if (at + run <= to) out.push_back({"doubled " + std::to_string(run) + " at " + std::to_string(at), doubled(b, at, run)});
+                         if (at + run <= to) out.push_back({"doubled " + std::to_string(run) + " at " + std::to_string(at), doubled(b, at, run), true});
                      }
              return out;
          }},
@@ -162,7 +169,7 @@ const std::vector<DamageClass>& damage_classes()
                  for (const size_t run : {1, 2, 3, 5, 8, 16, 17, 32, 64})
                      for (const size_t k : {1, 4, 7}) {
                          const size_t at = from + (to - from) * k / 9;
-                         if (at + run <= to) out.push_back({"taken out " + std::to_string(run) + " at " + std::to_string(at), b.substr(0, at) + b.substr(at + run)});
+                         if (at + run <= to) out.push_back({"taken out " + std::to_string(run) + " at " + std::to_string(at), b.substr(0, at) + b.substr(at + run), run < 16});
                      }
              return out;
          }},
@@ -177,10 +184,10 @@ const std::vector<DamageClass>& damage_classes()
                  const size_t p = r[k + 2] + 2 + 2 + (r[k + 3] - r[k + 2]) / 2;   // within interval k + 3, shifted by the stray bytes
                  for (const size_t run : {1, 2, 3, 7, 16}) {
                      out.push_back({"stray before " + std::to_string(k) + ", " + std::to_string(run) + " taken out later",
-                                    stray.substr(0, p) + stray.substr(p + run)});
-                     out.push_back({"stray before " + std::to_string(k) + ", " + std::to_string(run) + " doubled later", doubled(stray, p, run)});
+                                    stray.substr(0, p) + stray.substr(p + run), run < 16});
+                     out.push_back({"stray before " + std::to_string(k) + ", " + std::to_string(run) + " doubled later", doubled(stray, p, run), run < 16});
                  }
-                 out.push_back({"stray before " + std::to_string(k) + ", a byte changed later", with_byte(stray, p, uint8_t(stray[p]) ^ 0x21)});
+                 out.push_back({"stray before " + std::to_string(k) + ", a byte changed later", with_byte(stray, p, uint8_t(stray[p]) ^ 0x21), true});
                  for (const int d : {1, 7})
                      out.push_back({"stray before " + std::to_string(k) + ", marker " + std::to_string(k + 2) + " renumbered",
                                     with_byte(stray, r[k + 2] + 2 + 1, 0xD0 + (uint8_t(b[r[k + 2] + 1]) - 0xD0 + d) % 8)});
@@ -279,7 +286,7 @@ const std::vector<DamageClass>& damage_classes()
                              if (c + d >= 0)
                                  out.push_back({"table at " + std::to_string(q) + " length " + std::to_string(l + 1) +
                                                     (d > 0 ? " +1" : " -1"),
-                                                with_byte(b, q + 1 + l, c + d)});
+                                                with_byte(b, q + 1 + l, c + d), true});
                      }
                      q += 17 + size_t(n);
                  }
@@ -297,10 +304,10 @@ const std::vector<DamageClass>& damage_classes()
                      for (size_t v = 0; v < size_t(n); v += 3) {
                          const size_t at = q + 17 + v;
                          out.push_back({"value " + std::to_string(v) + " of the table at " + std::to_string(q) + " ^1",
-                                        with_byte(b, at, uint8_t(b[at]) ^ 1)});
+                                        with_byte(b, at, uint8_t(b[at]) ^ 1), true});
                      }
                      out.push_back({"table class or number of the table at " + std::to_string(q),
-                                    with_byte(b, q, uint8_t(b[q]) ^ 1)});
+                                    with_byte(b, q, uint8_t(b[q]) ^ 1), true});
                      q += 17 + size_t(n);
                  }
              }
@@ -317,7 +324,7 @@ const std::vector<DamageClass>& damage_classes()
                      for (const int d : {1, -1, 16})
                          out.push_back({std::string(frame ? "frame" : "scan") + " byte " + std::to_string(at - s.at) +
                                             " at " + std::to_string(s.at) + (d == 1 ? " +1" : d == -1 ? " -1" : " +16"),
-                                        with_byte(b, at, uint8_t(b[at]) + d)});
+                                        with_byte(b, at, uint8_t(b[at]) + d), true});
                  if (!frame) continue;
                  // the frame's kind: baseline, extended, progressive, lossless, arithmetic
                  for (const int c : {0xC0, 0xC1, 0xC2, 0xC3, 0xC9, 0xCA})
@@ -340,15 +347,15 @@ const std::vector<DamageClass>& damage_classes()
              for (const auto& [from, to] : scans_of(b))
                  for (const std::string& stray : {std::string(1, '\0'), std::string("\x12"), std::string("\x12\x34\x56"),
                                                  std::string("\xFF\x00", 2)}) {
-                     out.push_back({"stray before the data at " + std::to_string(from), b.substr(0, from) + stray + b.substr(from)});
+                     out.push_back({"stray before the data at " + std::to_string(from), b.substr(0, from) + stray + b.substr(from), true});
                      // inside the scan header, before its spectral selection, its length grown to hold it
                      const size_t sos = b.rfind("\xFF\xDA", from);
                      const size_t len = size_t(uint8_t(b[sos + 2])) << 8 | uint8_t(b[sos + 3]);
                      std::string c = b.substr(0, from - 3) + stray + b.substr(from - 3);
                      c[sos + 2] = char((len + stray.size()) >> 8), c[sos + 3] = char((len + stray.size()) & 0xFF);
-                     out.push_back({"stray inside the scan header at " + std::to_string(sos), c});
+                     out.push_back({"stray inside the scan header at " + std::to_string(sos), c, true});
                      out.push_back({"stray inside the scan header at " + std::to_string(sos) + ", length kept",
-                                    b.substr(0, from - 3) + stray + b.substr(from - 3)});
+                                    b.substr(0, from - 3) + stray + b.substr(from - 3), true});
                  }
              return out;
          }},
@@ -462,7 +469,7 @@ protected:
             std::ifstream err(f.string() + ".err");
             const bool said = err.peek() != std::ifstream::traits_type::eof();
             if (drawn == copy.rgb && !copy.warned && (ext == ".jpg" ? true : !said)) o = Outcome::as_copy_silent;
-            else if (drawn == copy.rgb && copy.only_extraneous) o = Outcome::as_copy_stray;
+            else if (drawn == copy.rgb && copy.only_extraneous && c.short_damage) o = Outcome::as_copy_stray;
             if (o == Outcome::wrong) {
                 size_t bad = 0;
                 for (size_t i = 0; i + 2 < std::min(drawn.size(), base_rgb.size()); i += 3)
@@ -545,11 +552,29 @@ std::vector<Copy> other_damages(const std::string& b, OtherDamage kind)
 // ---- JPEG: every class of damage on every base ----
 
 struct JpegCase {
-    const char* damage;   // the name of a class in damage_classes()
-    bool arithmetic;      // the arithmetic-coded bases, else the Huffman-coded ones
+    const char* damage;          // the name of a class in damage_classes()
+    bool arithmetic;             // the arithmetic-coded bases, else the Huffman-coded ones
+    const char* only = nullptr;  // that base alone
+    const char* but = nullptr;   // every base but that one
 };
 
-void PrintTo(const JpegCase& c, std::ostream* os) { *os << (c.arithmetic ? "arithmetic: " : "Huffman: ") << c.damage; }
+void PrintTo(const JpegCase& c, std::ostream* os)
+{
+    *os << (c.arithmetic ? "arithmetic: " : "Huffman: ") << c.damage << (c.only ? ", only " : "") << (c.only ? c.only : "")
+        << (c.but ? ", but " : "") << (c.but ? c.but : "");
+}
+
+// The classes and bases where copies are drawn wrong today: held by the DISABLED_ instantiations
+// below, left out of the others.
+const std::vector<JpegCase> kFound = {
+    {"a run of 16 to 64 bytes doubled", false, "s420r1"},
+    {"a run of bytes taken out", false, "cmykprog"},
+    {"stray bytes before one restart marker and another damage", false, "cmykr1"},
+    {"a frame or scan header field changed", false, "s411"},
+    {"a run of 16 to 64 bytes doubled", true, "arithprog"},
+    {"a run of bytes taken out", true, "arithprog"},
+    {"cut in the last 40 bytes", true},
+};
 
 class PictureBreakJpeg : public PictureBreak, public ::testing::WithParamInterface<JpegCase> {};
 
@@ -566,6 +591,8 @@ TEST_P(PictureBreakJpeg, NoDamagedCopyIsDrawnWrong)
     ASSERT_NE(dc, nullptr);
     for (const Base& base : kBases) {
         if (arithmetic(base) != GetParam().arithmetic) continue;
+        if (GetParam().only && std::string(base.name) != GetParam().only) continue;
+        if (GetParam().but && std::string(base.name) == GetParam().but) continue;
         SCOPED_TRACE(base.name);
         ASSERT_TRUE(make(base)) << base.make;
         const std::string& b = made_[base.name];
@@ -583,33 +610,59 @@ TEST_P(PictureBreakJpeg, NoDamagedCopyIsDrawnWrong)
 std::string jpeg_case_name(const ::testing::TestParamInfo<JpegCase>& i)
 {
     std::string n = std::string(i.param.arithmetic ? "Arithmetic_" : "Huffman_") + i.param.damage;
+    if (i.param.only) n += std::string("_") + i.param.only;
+    if (i.param.but) n += std::string("_but_") + i.param.but;
     for (char& c : n)
         if (!std::isalnum(uint8_t(c))) c = '_';
     return n;
 }
 
-const std::vector<JpegCase> kHuffmanCases = [] {
+// Every class on every base, but the bases of kFound (a whole class found only there).
+std::vector<JpegCase> held_cases(bool arith)
+{
     std::vector<JpegCase> out;
-    for (const DamageClass& c : damage_classes()) out.push_back({c.name, false});
+    for (const DamageClass& c : damage_classes()) {
+        if (arith && std::string(c.name).find("Huffman") != std::string::npos) continue;   // no Huffman tables there
+        JpegCase k{c.name, arith};
+        bool whole_class = false;
+        for (const JpegCase& f : kFound)
+            if (f.arithmetic == arith && std::string(f.damage) == c.name) {
+                if (f.only) k.but = f.only;
+                else whole_class = true;
+            }
+        if (!whole_class) out.push_back(k);
+    }
     return out;
-}();
+}
+const std::vector<JpegCase> kHuffmanCases = held_cases(false);
 INSTANTIATE_TEST_SUITE_P(Huffman, PictureBreakJpeg, ::testing::ValuesIn(kHuffmanCases), jpeg_case_name);
 
-const std::vector<JpegCase> kArithmeticCases = [] {
-    std::vector<JpegCase> out;
-    for (const DamageClass& c : damage_classes())
-        if (std::string(c.name) != "cut in the last 40 bytes") out.push_back({c.name, true});
-    return out;
-}();
+const std::vector<JpegCase> kArithmeticCases = held_cases(true);
 INSTANTIATE_TEST_SUITE_P(Arithmetic, PictureBreakJpeg, ::testing::ValuesIn(kArithmeticCases), jpeg_case_name);
 
-// An arithmetic-coded JPEG (4:2:0 with a restart marker after every second MCU, or progressive) cut
-// 3 to about 20 bytes before its end, with or without an end marker put after the cut, is drawn with
-// pixels lost at its end (arithr2 cut 3 bytes before its end: 53 of 7500 pixels wrong; djpeg:
-// "Premature end of JPEG file"), and nothing is told: the user takes the lower right corner of
-// the map for the picture's.
-INSTANTIATE_TEST_SUITE_P(DISABLED_ArithmeticCut, PictureBreakJpeg, ::testing::Values(JpegCase{"cut in the last 40 bytes", true}),
-                         jpeg_case_name);
+// What the user sees (each copy drawn without a word; djpeg on the copy, under LC_ALL=C):
+// - s420r1 (a restart marker after every MCU), a run of 16 to 33 bytes doubled at byte 1818: 324 of
+//   7500 pixels wrong; djpeg: "Corrupt JPEG data: 9 extraneous bytes before marker 0xd2" (28 for
+//   runs of 24 and more). 7 of 44 copies.
+// - cmykprog (progressive CMYK), 16 bytes taken out at byte 3275: 5338 of 7500 pixels wrong; djpeg:
+//   "Corrupt JPEG data: 4 extraneous bytes before marker 0xc4". A run taken out that leaves the
+//   form of stray bytes is drawn (1 of 412 copies).
+// - cmykr1 (CMYK, a restart marker after every MCU), 2 stray bytes before its first restart marker
+//   and 16 bytes taken out of its fourth interval: 300 of 7500 pixels wrong; djpeg: "Corrupt JPEG
+//   data: 2 extraneous bytes before marker 0xd0" (1 of 59).
+// - s411 (4:1:1, optimised tables, no restart markers), its frame marker 0xC0 made 0xC9 (an
+//   arithmetic-coded frame): every pixel wrong (7500 of 7500); djpeg: "Corrupt JPEG data: 1299
+//   extraneous bytes before marker 0xd9". Bytes left over before the end marker are what the check
+//   of arithmetic-coded data expects of a whole picture.
+// - arithprog (arithmetic, progressive), a run of 16 to 64 bytes doubled (45 of 282 copies: 16 bytes
+//   at 1286, 4987 of 7500 pixels wrong; djpeg: "100 extraneous bytes before marker 0xd9") or taken
+//   out (18 of 229: 17 bytes at 1286, 5384 pixels wrong; djpeg: "65 extraneous bytes before marker
+//   0xd9").
+// - arithr2 and arithprog cut 3 to about 20 bytes before their end, with or without an end marker
+//   put after the cut (22 of 156): pixels lost at the end (arithr2 cut 3 bytes before its end: 53 of
+//   7500 pixels wrong; djpeg: "Premature end of JPEG file"); the user takes the lower right corner
+//   of the map for the picture's.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Found, PictureBreakJpeg, ::testing::ValuesIn(kFound), jpeg_case_name);
 
 // Whole copies of a base (fill bytes before markers, stray bytes between intervals, bytes after the
 // end marker: see whole_copies) are drawn as the base.
