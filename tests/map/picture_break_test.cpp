@@ -58,12 +58,15 @@ const Base kBases[] = {
     {"greyr1", "cjpeg -quality 85 -grayscale -restart 1B -outfile greyr1.jpg base.ppm"},
     {"progr1", "cjpeg -quality 85 -progressive -restart 1B -outfile progr1.jpg base.ppm"},
     {"progrey2", "cjpeg -quality 85 -grayscale -progressive -restart 2B -outfile progrey2.jpg base.ppm"},
-    {"cmykr1", "convert base.ppm -colorspace CMYK -quality 85 cmyk0.jpg && jpegtran -restart 1B -outfile cmykr1.jpg cmyk0.jpg",
+    {"cmykr1",
+     "convert base.ppm -colorspace CMYK -quality 85 cmyk0.jpg && jpegtran -restart 1B -outfile cmykr1.jpg cmyk0.jpg",
      true},
-    {"cmykprog", "convert base.ppm -colorspace CMYK -quality 85 cmyk0.jpg && jpegtran -progressive -outfile cmykprog.jpg cmyk0.jpg",
+    {"cmykprog",
+     "convert base.ppm -colorspace CMYK -quality 85 cmyk0.jpg && jpegtran -progressive -outfile cmykprog.jpg cmyk0.jpg",
      true},
     // sequential, one scan per component in the order Cr, Y, Cb, a restart marker after every block
-    {"oddscans", "printf '2;\\n0;\\n1;\\n' >odd.txt && cjpeg -quality 85 -restart 1B -scans odd.txt -outfile oddscans.jpg base.ppm"},
+    {"oddscans",
+     "printf '2;\\n0;\\n1;\\n' >odd.txt && cjpeg -quality 85 -restart 1B -scans odd.txt -outfile oddscans.jpg base.ppm"},
     // progressive in an odd order: Cb and Cr whole before Y, Y's bands high before low, refined
     {"oddprog",
      "printf '1: 0 0 0 0;\\n2: 0 0 0 0;\\n1: 1 63 0 0;\\n2: 1 63 0 0;\\n0: 0 0 0 1;\\n0: 6 63 0 2;\\n0: 1 5 0 2;\\n"
@@ -147,7 +150,9 @@ const std::vector<DamageClass>& damage_classes()
                  for (const size_t run : {1, 2, 3, 4, 5, 6, 8, 11, 13, 15})
                      for (const size_t k : {1, 3, 5, 7}) {
                          const size_t at = from + (to - from) * k / 9;
-                         if (at + run <= to) out.push_back({"doubled " + std::to_string(run) + " at " + std::to_string(at), doubled(b, at, run), true});
+                         if (at + run <= to)
+                             out.push_back({"doubled " + std::to_string(run) + " at " + std::to_string(at),
+                                            doubled(b, at, run), true});
                      }
              return out;
          }},
@@ -158,7 +163,9 @@ const std::vector<DamageClass>& damage_classes()
                  for (const size_t run : {16, 17, 20, 24, 31, 32, 33, 40, 48, 63, 64})
                      for (const size_t k : {1, 3, 5, 7}) {
                          const size_t at = from + (to - from) * k / 9;
-                         if (at + run <= to) out.push_back({"doubled " + std::to_string(run) + " at " + std::to_string(at), doubled(b, at, run)});
+                         if (at + run <= to)
+                             out.push_back(
+                                 {"doubled " + std::to_string(run) + " at " + std::to_string(at), doubled(b, at, run)});
                      }
              return out;
          }},
@@ -169,7 +176,9 @@ const std::vector<DamageClass>& damage_classes()
                  for (const size_t run : {1, 2, 3, 5, 8, 16, 17, 32, 64})
                      for (const size_t k : {1, 4, 7}) {
                          const size_t at = from + (to - from) * k / 9;
-                         if (at + run <= to) out.push_back({"taken out " + std::to_string(run) + " at " + std::to_string(at), b.substr(0, at) + b.substr(at + run), run < 16});
+                         if (at + run <= to)
+                             out.push_back({"taken out " + std::to_string(run) + " at " + std::to_string(at),
+                                            b.substr(0, at) + b.substr(at + run), run < 16});
                      }
              return out;
          }},
@@ -181,16 +190,21 @@ const std::vector<DamageClass>& damage_classes()
              const std::vector<size_t> r = restarts_of(b);
              for (size_t k = 0; k + 3 < r.size(); k += std::max<size_t>(1, r.size() / 4)) {
                  const std::string stray = b.substr(0, r[k]) + "\x12\x34" + b.substr(r[k]);
-                 const size_t p = r[k + 2] + 2 + 2 + (r[k + 3] - r[k + 2]) / 2;   // within interval k + 3, shifted by the stray bytes
+                 const size_t p = r[k + 2] + 2 + 2 +
+                                  (r[k + 3] - r[k + 2]) / 2;   // within interval k + 3, shifted by the stray bytes
                  for (const size_t run : {1, 2, 3, 7, 16}) {
-                     out.push_back({"stray before " + std::to_string(k) + ", " + std::to_string(run) + " taken out later",
-                                    stray.substr(0, p) + stray.substr(p + run), run < 16});
-                     out.push_back({"stray before " + std::to_string(k) + ", " + std::to_string(run) + " doubled later", doubled(stray, p, run), run < 16});
+                     out.push_back(
+                         {"stray before " + std::to_string(k) + ", " + std::to_string(run) + " taken out later",
+                          stray.substr(0, p) + stray.substr(p + run), run < 16});
+                     out.push_back({"stray before " + std::to_string(k) + ", " + std::to_string(run) + " doubled later",
+                                    doubled(stray, p, run), run < 16});
                  }
-                 out.push_back({"stray before " + std::to_string(k) + ", a byte changed later", with_byte(stray, p, uint8_t(stray[p]) ^ 0x21), true});
+                 out.push_back({"stray before " + std::to_string(k) + ", a byte changed later",
+                                with_byte(stray, p, uint8_t(stray[p]) ^ 0x21), true});
                  for (const int d : {1, 7})
-                     out.push_back({"stray before " + std::to_string(k) + ", marker " + std::to_string(k + 2) + " renumbered",
-                                    with_byte(stray, r[k + 2] + 2 + 1, 0xD0 + (uint8_t(b[r[k + 2] + 1]) - 0xD0 + d) % 8)});
+                     out.push_back(
+                         {"stray before " + std::to_string(k) + ", marker " + std::to_string(k + 2) + " renumbered",
+                          with_byte(stray, r[k + 2] + 2 + 1, 0xD0 + (uint8_t(b[r[k + 2] + 1]) - 0xD0 + d) % 8)});
                  out.push_back({"stray before " + std::to_string(k) + ", the next interval taken out",
                                 stray.substr(0, r[k + 1] + 2) + stray.substr(r[k + 2] + 2)});
                  if (k > 0)
@@ -318,17 +332,22 @@ const std::vector<DamageClass>& damage_classes()
              std::vector<Copy> out;
              int scans = 0;
              for (const Seg& s : segments_of(b)) {
-                 const bool frame = s.code >= 0xC0 && s.code <= 0xCF && s.code != 0xC4 && s.code != 0xC8 && s.code != 0xCC;
+                 const bool frame = s.code >= 0xC0 && s.code <= 0xCF && s.code != 0xC4 && s.code != 0xC8 &&
+                                    s.code != 0xCC;
                  if (!frame && !(s.code == 0xDA && scans++ < 4)) continue;
                  for (size_t at = s.at + 4; at < s.at + s.len; ++at)
                      for (const int d : {1, -1, 16})
                          out.push_back({std::string(frame ? "frame" : "scan") + " byte " + std::to_string(at - s.at) +
-                                            " at " + std::to_string(s.at) + (d == 1 ? " +1" : d == -1 ? " -1" : " +16"),
+                                            " at " + std::to_string(s.at) +
+                                            (d == 1    ? " +1"
+                                             : d == -1 ? " -1"
+                                                       : " +16"),
                                         with_byte(b, at, uint8_t(b[at]) + d), true});
                  if (!frame) continue;
                  // the frame's kind: baseline, extended, progressive, lossless, arithmetic
                  for (const int c : {0xC0, 0xC1, 0xC2, 0xC3, 0xC9, 0xCA})
-                     if (c != s.code) out.push_back({"frame marker made " + std::to_string(c), with_byte(b, s.at + 1, c)});
+                     if (c != s.code)
+                         out.push_back({"frame marker made " + std::to_string(c), with_byte(b, s.at + 1, c)});
                  out.push_back({"12-bit samples", with_byte(b, s.at + 4, 12)});
                  // the height left to a DNL segment after the first scan's data
                  const auto scan0 = scans_of(b)[0];
@@ -345,9 +364,10 @@ const std::vector<DamageClass>& damage_classes()
          [](const std::string& b) {
              std::vector<Copy> out;
              for (const auto& [from, to] : scans_of(b))
-                 for (const std::string& stray : {std::string(1, '\0'), std::string("\x12"), std::string("\x12\x34\x56"),
-                                                 std::string("\xFF\x00", 2)}) {
-                     out.push_back({"stray before the data at " + std::to_string(from), b.substr(0, from) + stray + b.substr(from), true});
+                 for (const std::string& stray : {std::string(1, '\0'), std::string("\x12"),
+                                                  std::string("\x12\x34\x56"), std::string("\xFF\x00", 2)}) {
+                     out.push_back({"stray before the data at " + std::to_string(from),
+                                    b.substr(0, from) + stray + b.substr(from), true});
                      // inside the scan header, before its spectral selection, its length grown to hold it
                      const size_t sos = b.rfind("\xFF\xDA", from);
                      const size_t len = size_t(uint8_t(b[sos + 2])) << 8 | uint8_t(b[sos + 3]);
@@ -367,7 +387,9 @@ const std::vector<DamageClass>& damage_classes()
              for (const Seg& s : segments_of(b))
                  if (s.code == 0xDA) {
                      size_t end = s.at + s.len;
-                     while (end + 1 < b.size() && !(uint8_t(b[end]) == 0xFF && uint8_t(b[end + 1]) != 0 && !is_rst(b, end))) ++end;
+                     while (end + 1 < b.size() &&
+                            !(uint8_t(b[end]) == 0xFF && uint8_t(b[end + 1]) != 0 && !is_rst(b, end)))
+                         ++end;
                      whole.emplace_back(s.at, end);
                  }
              if (whole.size() < 2) return out;
@@ -389,7 +411,9 @@ const std::vector<DamageClass>& damage_classes()
              std::vector<Copy> out;
              for (size_t k = 1; k <= 40; ++k) {
                  out.push_back({"cut " + std::to_string(k) + " before the end", b.substr(0, b.size() - k)});
-                 if (k > 2) out.push_back({"cut " + std::to_string(k) + " before the end, closed", b.substr(0, b.size() - k) + "\xFF\xD9"});
+                 if (k > 2)
+                     out.push_back({"cut " + std::to_string(k) + " before the end, closed",
+                                    b.substr(0, b.size() - k) + "\xFF\xD9"});
              }
              return out;
          }},
@@ -406,10 +430,12 @@ std::vector<Copy> whole_copies(const std::string& b)
     const std::vector<size_t> r = restarts_of(b);
     for (size_t k = 0; k < r.size(); k += std::max<size_t>(1, r.size() / 4)) {
         out.push_back({"fill byte before marker " + std::to_string(k), b.substr(0, r[k]) + "\xFF" + b.substr(r[k])});
-        out.push_back({"5 fill bytes before marker " + std::to_string(k), b.substr(0, r[k]) + std::string(5, '\xFF') + b.substr(r[k])});
+        out.push_back({"5 fill bytes before marker " + std::to_string(k),
+                       b.substr(0, r[k]) + std::string(5, '\xFF') + b.substr(r[k])});
         out.push_back({"stray byte and fill bytes before marker " + std::to_string(k),
                        b.substr(0, r[k]) + "\x7E\xFF\xFF" + b.substr(r[k])});
-        out.push_back({"8 stray bytes before marker " + std::to_string(k), b.substr(0, r[k]) + "\x01\x80\xFE\x00\x10\x20\x30\x7F" + b.substr(r[k])});
+        out.push_back({"8 stray bytes before marker " + std::to_string(k),
+                       b.substr(0, r[k]) + "\x01\x80\xFE\x00\x10\x20\x30\x7F" + b.substr(r[k])});
     }
     if (!r.empty()) {
         std::string every = b;
@@ -420,8 +446,10 @@ std::vector<Copy> whole_copies(const std::string& b)
         out.push_back({"fill bytes before the segment " + std::to_string(s.code) + " at " + std::to_string(s.at),
                        b.substr(0, s.at) + "\xFF\xFF" + b.substr(s.at)});
     const auto scans = scans_of(b);
-    out.push_back({"fill bytes before the end marker", b.substr(0, scans.back().second) + "\xFF\xFF\xFF" + b.substr(scans.back().second)});
-    out.push_back({"stray bytes before the end marker", b.substr(0, scans.back().second) + "\x01\x02" + b.substr(scans.back().second)});
+    out.push_back({"fill bytes before the end marker",
+                   b.substr(0, scans.back().second) + "\xFF\xFF\xFF" + b.substr(scans.back().second)});
+    out.push_back({"stray bytes before the end marker",
+                   b.substr(0, scans.back().second) + "\x01\x02" + b.substr(scans.back().second)});
     out.push_back({"bytes after the end marker", b + std::string("\x00\x00\x12\xFF\xD8\xFF", 6)});
     out.push_back({"a comment after the end marker", b + std::string("\xFF\xFE\x00\x04hi", 6)});
     return out;
@@ -434,7 +462,8 @@ protected:
     bool make(const Base& b)
     {
         if (!std::filesystem::exists(dir->file("base.ppm")) &&
-            test::tool_run("cd '" + dir->path().string() + "' && convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm")
+            test::tool_run("cd '" + dir->path().string() +
+                           "' && convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm")
                     .status != 0)
             return false;
         if (test::tool_run("cd '" + dir->path().string() + "' && " + b.make).status != 0) return false;
@@ -474,7 +503,9 @@ protected:
                 size_t bad = 0;
                 for (size_t i = 0; i + 2 < std::min(drawn.size(), base_rgb.size()); i += 3)
                     bad += drawn.compare(i, 3, base_rgb, i, 3) != 0;
-                std::string said = test::tool_run("djpeg -outfile /dev/null '" + f.string() + "' 2>&1 || cat '" + f.string() + ".err'").out;
+                std::string said = test::tool_run("djpeg -outfile /dev/null '" + f.string() + "' 2>&1 || cat '" +
+                                                  f.string() + ".err'")
+                                       .out;
                 while (!said.empty() && said.back() == '\n') said.pop_back();
                 t.wrong.push_back(c.what + ": " + std::to_string(bad) + " of " + std::to_string(base_rgb.size() / 3) +
                                   " pixels wrong; djpeg: " + (said.empty() ? "(nothing)" : said));
@@ -507,13 +538,12 @@ struct OtherBase {
     const char* name;
     const char* make;   // writes `file`
     const char* file;
-    const char* as;     // the name the copies are given
+    const char* as;   // the name the copies are given
 };
 const OtherBase kOthers[] = {
     {"bmp24", "convert base.ppm bmp3:b24.bmp", "b24.bmp", ".bmp"},
     {"bmp8", "convert base.ppm -colors 200 -type palette bmp3:p8.bmp", "p8.bmp", ".bmp"},
     {"bmp4", "convert base.ppm -colors 16 -type palette bmp3:p4.bmp", "p4.bmp", ".bmp"},
-    {"bmprle8", "convert base.ppm -compress RLE -colors 200 -type palette bmp3:r8.bmp", "r8.bmp", ".bmp"},
     {"bmpv5", "convert base.ppm bmp:v5.bmp", "v5.bmp", ".bmp"},
     {"gif", "convert base.ppm g.gif", "g.gif", ".gif"},
     {"gifinterlaced", "convert base.ppm -interlace GIF gi.gif", "gi.gif", ".gif"},
@@ -532,7 +562,8 @@ std::vector<Copy> other_damages(const std::string& b, OtherDamage kind)
 {
     std::vector<Copy> out;
     if (kind == OtherDamage::cut) {
-        for (size_t k = 1; k <= 40; ++k) out.push_back({"cut " + std::to_string(k) + " before the end", b.substr(0, b.size() - k)});
+        for (size_t k = 1; k <= 40; ++k)
+            out.push_back({"cut " + std::to_string(k) + " before the end", b.substr(0, b.size() - k)});
         for (const size_t pc : {10, 25, 50, 75, 90})
             out.push_back({"cut at " + std::to_string(pc) + "%", b.substr(0, b.size() * pc / 100)});
     } else if (kind == OtherDamage::data) {
@@ -543,7 +574,8 @@ std::vector<Copy> other_damages(const std::string& b, OtherDamage kind)
     } else {
         const bool gif = b.compare(0, 3, "GIF") == 0;
         for (size_t at = 0; at < std::min<size_t>(64, b.size()); ++at)
-            if (!gif || at < 6 || at > 9) out.push_back({"header byte " + std::to_string(at) + " +1", with_byte(b, at, uint8_t(b[at]) + 1)});
+            if (!gif || at < 6 || at > 9)
+                out.push_back({"header byte " + std::to_string(at) + " +1", with_byte(b, at, uint8_t(b[at]) + 1)});
     }
     return out;
 }
@@ -552,16 +584,16 @@ std::vector<Copy> other_damages(const std::string& b, OtherDamage kind)
 // ---- JPEG: every class of damage on every base ----
 
 struct JpegCase {
-    const char* damage;          // the name of a class in damage_classes()
-    bool arithmetic;             // the arithmetic-coded bases, else the Huffman-coded ones
-    const char* only = nullptr;  // that base alone
-    const char* but = nullptr;   // every base but that one
+    const char* damage;           // the name of a class in damage_classes()
+    bool arithmetic;              // the arithmetic-coded bases, else the Huffman-coded ones
+    const char* only = nullptr;   // that base alone
+    const char* but = nullptr;    // every base but that one
 };
 
 void PrintTo(const JpegCase& c, std::ostream* os)
 {
-    *os << (c.arithmetic ? "arithmetic: " : "Huffman: ") << c.damage << (c.only ? ", only " : "") << (c.only ? c.only : "")
-        << (c.but ? ", but " : "") << (c.but ? c.but : "");
+    *os << (c.arithmetic ? "arithmetic: " : "Huffman: ") << c.damage << (c.only ? ", only " : "")
+        << (c.only ? c.only : "") << (c.but ? ", but " : "") << (c.but ? c.but : "");
 }
 
 // The classes and bases where copies are drawn wrong today: held by the DISABLED_ instantiations
@@ -583,8 +615,9 @@ class PictureBreakJpeg : public PictureBreak, public ::testing::WithParamInterfa
 // bytes): see `judge`.
 TEST_P(PictureBreakJpeg, NoDamagedCopyIsDrawnWrong)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null && command -v djpeg >/dev/null") == 0,
-                      "ImageMagick, cjpeg and djpeg");
+    ROAMKIT_NEED_TOOL(
+        std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null && command -v djpeg >/dev/null") == 0,
+        "ImageMagick, cjpeg and djpeg");
     const DamageClass* dc = nullptr;
     for (const DamageClass& c : damage_classes())
         if (std::string(c.name) == GetParam().damage) dc = &c;
@@ -684,7 +717,8 @@ void PictureBreak::hold_whole_copies(const std::function<bool(const Base&)>& whi
 
 TEST_F(PictureBreak, WholeCopiesAreDrawnAsTheBase)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
     hold_whole_copies([](const Base& b) { return !arithmetic(b) && !b.no_tables; });
 }
 
@@ -697,7 +731,8 @@ TEST_F(PictureBreak, WholeCopiesAreDrawnAsTheBase)
 // drawn, as ImageMagick draws them, other than the base).
 TEST_F(PictureBreak, DISABLED_WholeCopiesWithoutTablesOrArithmeticAreDrawnAsTheBase)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
     hold_whole_copies([](const Base& b) { return b.no_tables || std::string(b.name) == "arithr2"; });
 }
 
@@ -722,10 +757,13 @@ void PictureBreak::hold_periodic(const std::vector<Base>& bases)
 
 TEST_F(PictureBreak, WholePeriodicPicturesWithStrayBytesAreDrawnAsTheBase)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
     hold_periodic({
-        {"checker", "convert -size 200x96 pattern:checkerboard ppm:checker.ppm && cjpeg -quality 85 -restart 1 -outfile checker.jpg checker.ppm"},
-        {"bricks", "convert -size 200x96 pattern:bricks ppm:bricks.ppm && cjpeg -quality 75 -sample 2x1 -restart 1 -outfile bricks.jpg bricks.ppm"},
+        {"checker",
+         "convert -size 200x96 pattern:checkerboard ppm:checker.ppm && cjpeg -quality 85 -restart 1 -outfile checker.jpg checker.ppm"},
+        {"bricks",
+         "convert -size 200x96 pattern:bricks ppm:bricks.ppm && cjpeg -quality 75 -sample 2x1 -restart 1 -outfile bricks.jpg bricks.ppm"},
     });
 }
 
@@ -736,9 +774,11 @@ TEST_F(PictureBreak, WholePeriodicPicturesWithStrayBytesAreDrawnAsTheBase)
 // 0xd0", its pixels those of the base; stripes: 12 of 29).
 TEST_F(PictureBreak, DISABLED_WholeHatchedPicturesWithStrayBytesAreDrawnAsTheBase)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
     hold_periodic({
-        {"hatch", "convert -size 200x96 pattern:hs_diagcross pgm:hatch.pgm && cjpeg -quality 85 -grayscale -restart 1 -outfile hatch.jpg hatch.pgm"},
+        {"hatch",
+         "convert -size 200x96 pattern:hs_diagcross pgm:hatch.pgm && cjpeg -quality 85 -grayscale -restart 1 -outfile hatch.jpg hatch.pgm"},
         {"stripes",
          "convert -size 200x96 pattern:vertical2 -fill red -opaque black ppm:stripes.ppm && cjpeg -quality 90 -optimize -restart 1 -outfile "
          "stripes.jpg stripes.ppm"},
@@ -763,8 +803,8 @@ TEST_P(PictureBreakOther, NoDamagedCopyIsDrawnWrong)
     for (const OtherBase& b : kOthers)
         if (std::string(b.name) == GetParam().base) o = &b;
     ASSERT_NE(o, nullptr);
-    ASSERT_EQ(test::tool_run("cd '" + dir->path().string() + "' && convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm && " +
-                             o->make)
+    ASSERT_EQ(test::tool_run("cd '" + dir->path().string() +
+                             "' && convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm && " + o->make)
                   .status,
               0)
         << o->make;
@@ -779,23 +819,26 @@ TEST_P(PictureBreakOther, NoDamagedCopyIsDrawnWrong)
 
 std::string other_case_name(const ::testing::TestParamInfo<OtherCase>& i)
 {
-    return std::string(i.param.base) + (i.param.damage == OtherDamage::cut ? "_cut" : i.param.damage == OtherDamage::data ? "_data" : "_header");
+    return std::string(i.param.base) + (i.param.damage == OtherDamage::cut    ? "_cut"
+                                        : i.param.damage == OtherDamage::data ? "_data"
+                                                                              : "_header");
 }
 
-INSTANTIATE_TEST_SUITE_P(Held, PictureBreakOther,
-                         ::testing::Values(OtherCase{"bmp24", OtherDamage::cut}, OtherCase{"bmp24", OtherDamage::data},
-                                           OtherCase{"bmp24", OtherDamage::header}, OtherCase{"bmp8", OtherDamage::cut},
-                                           OtherCase{"bmp4", OtherDamage::cut}, OtherCase{"bmp4", OtherDamage::data},
-                                           OtherCase{"bmpv5", OtherDamage::cut}, OtherCase{"bmpv5", OtherDamage::data},
-                                           OtherCase{"bmpv5", OtherDamage::header}, OtherCase{"gif", OtherDamage::cut},
-                                           OtherCase{"gif", OtherDamage::data}, OtherCase{"gifinterlaced", OtherDamage::cut},
-                                           OtherCase{"gifinterlaced", OtherDamage::data}, OtherCase{"pngasjpg", OtherDamage::cut},
-                                           OtherCase{"pngasjpg", OtherDamage::data}, OtherCase{"pngasjpg", OtherDamage::header},
-                                           OtherCase{"pnginterlacedasjpg", OtherDamage::cut},
-                                           OtherCase{"pnginterlacedasjpg", OtherDamage::data},
-                                           OtherCase{"pnginterlacedasjpg", OtherDamage::header}, OtherCase{"pngasbmp", OtherDamage::cut},
-                                           OtherCase{"pngasbmp", OtherDamage::data}, OtherCase{"pngasbmp", OtherDamage::header}),
-                         other_case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Held, PictureBreakOther,
+    ::testing::Values(OtherCase{"bmp24", OtherDamage::cut}, OtherCase{"bmp24", OtherDamage::data},
+                      OtherCase{"bmp24", OtherDamage::header}, OtherCase{"bmp8", OtherDamage::cut},
+                      OtherCase{"bmp4", OtherDamage::cut}, OtherCase{"bmp4", OtherDamage::data},
+                      OtherCase{"bmpv5", OtherDamage::cut}, OtherCase{"bmpv5", OtherDamage::data},
+                      OtherCase{"bmpv5", OtherDamage::header}, OtherCase{"gif", OtherDamage::cut},
+                      OtherCase{"gif", OtherDamage::data}, OtherCase{"gifinterlaced", OtherDamage::cut},
+                      OtherCase{"gifinterlaced", OtherDamage::data}, OtherCase{"pngasjpg", OtherDamage::cut},
+                      OtherCase{"pngasjpg", OtherDamage::data}, OtherCase{"pngasjpg", OtherDamage::header},
+                      OtherCase{"pnginterlacedasjpg", OtherDamage::cut},
+                      OtherCase{"pnginterlacedasjpg", OtherDamage::data},
+                      OtherCase{"pnginterlacedasjpg", OtherDamage::header}, OtherCase{"pngasbmp", OtherDamage::cut},
+                      OtherCase{"pngasbmp", OtherDamage::data}, OtherCase{"pngasbmp", OtherDamage::header}),
+    other_case_name);
 
 // What the user sees:
 // - bmp8_data: an 8-bit BMP (ImageMagick writes it run-length coded) with one byte of its codes
@@ -803,8 +846,9 @@ INSTANTIATE_TEST_SUITE_P(Held, PictureBreakOther,
 //   told; ImageMagick draws the copy otherwise, also without a word. A run that crosses its row's
 //   end or a row that does not end at its end-of-line code is no whole picture.
 // - bmp8_header: its data offset, width or height changed (bytes 10, 11, 18, 20, 22-24) is drawn
-//   sheared or shifted (header byte 18, the width 100 made 101: 7257 of 7500 pixels wrong) without
-//   a word; ImageMagick warns "length and filesize do not match".
+//   sheared or shifted without a word (header byte 18, the width 100 made 101: 7257 of 7500 pixels
+//   wrong; ImageMagick, also silent, draws the copy otherwise; the height made 76: ImageMagick
+//   refuses it, "unexpected end-of-file").
 // - bmp4_header: the count of colours used (byte 46) made 17 for a 4-bit picture is drawn in
 //   false colours (5237 of 7500 pixels wrong); ImageMagick refuses it: "unrecognized number of
 //   colors".
@@ -813,15 +857,16 @@ INSTANTIATE_TEST_SUITE_P(Held, PictureBreakOther,
 //   ImageMagick refuses it: "improper image header".
 INSTANTIATE_TEST_SUITE_P(DISABLED_Found, PictureBreakOther,
                          ::testing::Values(OtherCase{"bmp8", OtherDamage::data}, OtherCase{"bmp8", OtherDamage::header},
-                                           OtherCase{"bmp4", OtherDamage::header}, OtherCase{"gif", OtherDamage::header},
+                                           OtherCase{"bmp4", OtherDamage::header},
+                                           OtherCase{"gif", OtherDamage::header},
                                            OtherCase{"gifinterlaced", OtherDamage::header}),
                          other_case_name);
 
 // A whole 16-bit PNG under a map picture's name is drawn with most pixels one step off ImageMagick's
 // (6551 of 7500 pixels): the reader takes the high byte of each 16-bit value (0xCB09 gives 0xCB),
 // ImageMagick rounds (0xCB09 / 257 gives 0xCA).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Whole16Bit, PictureBreakOther, ::testing::Values(OtherCase{"png16asjpg", OtherDamage::cut}),
-                         other_case_name);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Whole16Bit, PictureBreakOther,
+                         ::testing::Values(OtherCase{"png16asjpg", OtherDamage::cut}), other_case_name);
 
 // ---- a judgement kept ----
 
@@ -832,7 +877,8 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Whole16Bit, PictureBreakOther, ::testing::Valu
 // JPEG data: ... extraneous bytes before marker 0xd3" or "premature end of data segment").
 TEST_F(PictureBreak, DISABLED_ADamagedCopyWithTheSizeAndTimeOfAWholeOneIsJudgedAgain)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
     ASSERT_TRUE(make(kBases[0]));
     const std::string b = made_[kBases[0].name];
     // a copy with one byte of its coded data changed that is refused in a file of its own
@@ -877,9 +923,10 @@ protected:
     // A picture of 100 x 75 pixels, north up, calibrated from its lower-left to its upper-right corner.
     void cal(const std::string& name)
     {
-        dir->write(name, "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 75" + nl + "0.0 0.0 " + std::to_string(semi(47.0)) +
-                             " " + std::to_string(semi(8.0)) + " A" + nl + "100.0 75.0 " + std::to_string(semi(47.05)) + " " +
-                             std::to_string(semi(8.15)) + " B" + nl + "0.0" + nl + "100" + nl);
+        dir->write(name, "Roamkit cal" + nl + "201" + nl + "T" + nl + "100 75" + nl + "0.0 0.0 " +
+                             std::to_string(semi(47.0)) + " " + std::to_string(semi(8.0)) + " A" + nl + "100.0 75.0 " +
+                             std::to_string(semi(47.05)) + " " + std::to_string(semi(8.15)) + " B" + nl + "0.0" + nl +
+                             "100" + nl);
     }
     // Draws `name` as the current map, framed by it: whether the status line names it as not drawn.
     bool named_as_current_map(const std::string& name)
@@ -957,30 +1004,33 @@ protected:
     }
     struct Damaged {
         const char* what;
-        const char* make;      // makes `base` in the test's folder (after base.ppm, see kBases)
+        const char* make;   // makes `base` in the test's folder (after base.ppm, see kBases)
         const char* base;
-        const char* name;      // the copy's name
-        size_t cut;            // bytes cut off its end
-        size_t at;             // else a byte changed at `at` to `value`
+        const char* name;   // the copy's name
+        size_t cut;         // bytes cut off its end
+        size_t at;          // else a byte changed at `at` to `value`
         int value;
     };
     static std::vector<Damaged> damaged()
     {
         return {
-            {"an arithmetic-coded JPEG cut 3 bytes before its end", "cjpeg -quality 85 -arithmetic -restart 2B -outfile a.jpg base.ppm",
-             "a.jpg", "cut.jpg", 3, 0, 0},
+            {"an arithmetic-coded JPEG cut 3 bytes before its end",
+             "cjpeg -quality 85 -arithmetic -restart 2B -outfile a.jpg base.ppm", "a.jpg", "cut.jpg", 3, 0, 0},
             {"a GIF whose version is none", "convert base.ppm g.gif", "g.gif", "version.gif", 0, 3, '9'},
-            {"a 4-bit BMP that uses 17 colours", "convert base.ppm -colors 16 -type palette bmp3:p4.bmp", "p4.bmp", "colours.bmp", 0, 46,
-             17},
+            {"a 4-bit BMP that uses 17 colours", "convert base.ppm -colors 16 -type palette bmp3:p4.bmp", "p4.bmp",
+             "colours.bmp", 0, 46, 17},
         };
     }
     // Makes the base of `d` and its damaged copy; the base's bytes.
     std::string make(const Damaged& d)
     {
-        EXPECT_EQ(test::tool_run("cd '" + dir->path().string() +
-                                 "' && { [ -f base.ppm ] || convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm; } && " + d.make)
-                      .status,
-                  0);
+        EXPECT_EQ(
+            test::tool_run(
+                "cd '" + dir->path().string() +
+                "' && { [ -f base.ppm ] || convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm; } && " +
+                d.make)
+                .status,
+            0);
         const std::string b = dir->read(d.base);
         std::string c = d.cut ? b.substr(0, b.size() - d.cut) : b;
         if (!d.cut) c[d.at] = char(d.value);
@@ -993,7 +1043,8 @@ protected:
 // closed by an end marker) is named on both.
 TEST_F(PictureBreakPaths, TheBasesAreDrawnAndACutJpegIsNamedOnEveryPath)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
     use(3);
     {
         const Damaged d{"", "cjpeg -quality 85 -restart 1B -outfile h.jpg base.ppm", "h.jpg", "half.jpg", 0, 0, 0};
@@ -1001,11 +1052,13 @@ TEST_F(PictureBreakPaths, TheBasesAreDrawnAndACutJpegIsNamedOnEveryPath)
         dir->write("half.jpg", b.substr(0, b.size() / 2) + "\xFF\xD9");
         EXPECT_TRUE(named_as_current_map("half.jpg"));
         test::Scripted s;
-        s.box(core::lang_text(9680, path("half.jpg")), platform::vbOK, false);   // the box may name where it came from after the text
+        s.box(core::lang_text(9680, path("half.jpg")), platform::vbOK,
+              false);   // the box may name where it came from after the text
         calibrate("half.jpg");
         EXPECT_TRUE(s.done());
         test::Scripted told;
-        told.box(core::lang_text(9680, (dir->path() / ("best" + std::to_string(folders_ + 1)) / "b.jpg").string()), platform::vbOK, true);
+        told.box(core::lang_text(9680, (dir->path() / ("best" + std::to_string(folders_ + 1)) / "b.jpg").string()),
+                 platform::vbOK, true);
         best_map("half.jpg");
         EXPECT_TRUE(told.done());
         EXPECT_EQ(map::karte_anz, 0);   // g alone
@@ -1032,20 +1085,23 @@ TEST_F(PictureBreakPaths, TheBasesAreDrawnAndACutJpegIsNamedOnEveryPath)
 // Today each of them is drawn on both paths without a word (see the classes above).
 TEST_F(PictureBreakPaths, DISABLED_DamagedPicturesAreNamedOnEveryPath)
 {
-    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
     use(3);
     for (const Damaged& d : damaged()) {
         SCOPED_TRACE(d.what);
         make(d);
         EXPECT_TRUE(named_as_current_map(d.name));
         test::Scripted s;
-        s.box(core::lang_text(9680, path(d.name)), platform::vbOK, false);   // the box may name where it came from after the text
+        s.box(core::lang_text(9680, path(d.name)), platform::vbOK,
+              false);   // the box may name where it came from after the text
         calibrate(d.name);
         EXPECT_TRUE(s.done());
         {
             test::Scripted told;
             const std::string b = "b" + std::filesystem::path(d.name).extension().string();
-            told.box(core::lang_text(9680, (dir->path() / ("best" + std::to_string(folders_ + 1)) / b).string()), platform::vbOK, true);
+            told.box(core::lang_text(9680, (dir->path() / ("best" + std::to_string(folders_ + 1)) / b).string()),
+                     platform::vbOK, true);
             best_map(d.name);
             EXPECT_TRUE(told.done());
         }

@@ -73,7 +73,8 @@ inline std::string rgb_of(const QImage& img)
 {
     const QImage c = img.convertToFormat(QImage::Format_RGB888);
     std::string out;
-    for (int y = 0; y < c.height(); ++y) out.append(reinterpret_cast<const char*>(c.constScanLine(y)), size_t(c.width()) * 3);
+    for (int y = 0; y < c.height(); ++y)
+        out.append(reinterpret_cast<const char*>(c.constScanLine(y)), size_t(c.width()) * 3);
     return out;
 }
 
@@ -108,7 +109,8 @@ protected:
     // The verdict on `bytes` as picture `name`: "refused", or whether the loaded picture has the
     // pixels `want` (8-bit RGB rows).
     enum Verdict { refused, drawn_as_wanted, drawn_otherwise };
-    Verdict load(const std::string& stem, const std::string& bytes, const std::string& want, const std::string& ext = ".jpg")
+    Verdict load(const std::string& stem, const std::string& bytes, const std::string& want,
+                 const std::string& ext = ".jpg")
     {
         // a file of its own for each copy: judgements are kept by path, size and time, and two
         // copies of one size may be written within the file system's tick
@@ -131,7 +133,8 @@ protected:
     // one-bits of padding and is followed by whole bytes before its marker: the form of stray
     // bytes, which the decoder too names as nothing but bytes left over. Drawn then, it must be
     // drawn as the decoder draws the copy. Returns the verdict.
-    Verdict hold(const std::string& what, const std::string& bytes, const std::string& base_rgb, bool looks_stray = false)
+    Verdict hold(const std::string& what, const std::string& bytes, const std::string& base_rgb,
+                 bool looks_stray = false)
     {
         SCOPED_TRACE(what);
         const Verdict v = load("copy", bytes, base_rgb);
