@@ -599,12 +599,8 @@ void PrintTo(const JpegCase& c, std::ostream* os)
 // The classes and bases where copies are drawn wrong today: held by the DISABLED_ instantiations
 // below, left out of the others.
 const std::vector<JpegCase> kFound = {
-    {"a run of 16 to 64 bytes doubled", false, "s420r1"},
     {"a run of bytes taken out", false, "cmykprog"},
     {"stray bytes before one restart marker and another damage", false, "cmykr1"},
-    {"a frame or scan header field changed", false, "s411"},
-    {"a run of 16 to 64 bytes doubled", true, "arithprog"},
-    {"a run of bytes taken out", true, "arithprog"},
     {"cut in the last 40 bytes", true},
 };
 
@@ -674,27 +670,22 @@ const std::vector<JpegCase> kArithmeticCases = held_cases(true);
 INSTANTIATE_TEST_SUITE_P(Arithmetic, PictureBreakJpeg, ::testing::ValuesIn(kArithmeticCases), jpeg_case_name);
 
 // What the user sees (each copy drawn without a word; djpeg on the copy, under LC_ALL=C):
-// - s420r1 (a restart marker after every MCU), a run of 16 to 33 bytes doubled at byte 1818: 324 of
-//   7500 pixels wrong; djpeg: "Corrupt JPEG data: 9 extraneous bytes before marker 0xd2" (28 for
-//   runs of 24 and more). 7 of 44 copies.
 // - cmykprog (progressive CMYK), 16 bytes taken out at byte 3275: 5338 of 7500 pixels wrong; djpeg:
-//   "Corrupt JPEG data: 4 extraneous bytes before marker 0xc4". A run taken out that leaves the
-//   form of stray bytes is drawn (1 of 412 copies).
+//   "Corrupt JPEG data: 4 extraneous bytes before marker 0xc4". The scan decodes exactly its blocks
+//   from the bytes left, ends in the one-bits of padding and leaves 4 whole bytes before the next
+//   marker: the form of stray bytes. Its own true end is what is left over, and nothing in the
+//   codes tells it from bytes a writer put there (1 of 412 copies).
 // - cmykr1 (CMYK, a restart marker after every MCU), 2 stray bytes before its first restart marker
 //   and 16 bytes taken out of its fourth interval: 300 of 7500 pixels wrong; djpeg: "Corrupt JPEG
-//   data: 2 extraneous bytes before marker 0xd0" (1 of 59).
-// - s411 (4:1:1, optimised tables, no restart markers), its frame marker 0xC0 made 0xC9 (an
-//   arithmetic-coded frame): every pixel wrong (7500 of 7500); djpeg: "Corrupt JPEG data: 1299
-//   extraneous bytes before marker 0xd9". Bytes left over before the end marker are what the check
-//   of arithmetic-coded data expects of a whole picture.
-// - arithprog (arithmetic, progressive), a run of 16 to 64 bytes doubled (45 of 282 copies: 16 bytes
-//   at 1286, 4987 of 7500 pixels wrong; djpeg: "100 extraneous bytes before marker 0xd9") or taken
-//   out (18 of 229: 17 bytes at 1286, 5384 pixels wrong; djpeg: "65 extraneous bytes before marker
-//   0xd9").
-// - arithr2 and arithprog cut 3 to about 20 bytes before their end, with or without an end marker
+//   data: 2 extraneous bytes before marker 0xd0" (1 of 59). The fourth interval, too, decodes its
+//   one MCU from the bytes left and leaves whole bytes before its marker: two intervals in the form
+//   of stray bytes, each as a writer of stray bytes leaves them.
+// - arithr2 and arithprog cut 3 to about 25 bytes before their end, with or without an end marker
 //   put after the cut (22 of 156): pixels lost at the end (arithr2 cut 3 bytes before its end: 53 of
-//   7500 pixels wrong; djpeg: "Premature end of JPEG file"); the user takes the lower right corner
-//   of the map for the picture's.
+//   7500 pixels wrong; djpeg: "Premature end of JPEG file"). An arithmetic decoder takes zeros for
+//   the bytes missing without a word, and a whole stream, too, is read into the zeros after it
+//   (those its writer left off); its last interval of two rows, cut, reads as few of them as a
+//   whole one does.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Found, PictureBreakJpeg, ::testing::ValuesIn(kFound), jpeg_case_name);
 
 // Whole copies of a base (fill bytes before markers, stray bytes between intervals, bytes after the
@@ -723,17 +714,27 @@ TEST_F(PictureBreak, WholeCopiesAreDrawnAsTheBase)
 }
 
 // The same whole copies of a base whose Huffman tables are the decoder's standard ones (no table
-// segment: nodht) and of an arithmetic-coded base with restart markers (arithr2). djpeg draws them
-// pixel for pixel as the base and names only the bytes left over ("Corrupt JPEG data: 8 extraneous
-// bytes before marker 0xd0" for nodht with 8 stray bytes before its first restart marker; for
-// arithr2 "6 extraneous bytes before marker 0xd0": the decoder reads two ahead as data). The
-// program refuses each of them as cut (nodht: 7 of 31 copies; arithr2: 5 of 32, and 3 more are
-// drawn, as ImageMagick draws them, other than the base).
-TEST_F(PictureBreak, DISABLED_WholeCopiesWithoutTablesOrArithmeticAreDrawnAsTheBase)
+// segment: nodht): djpeg draws them pixel for pixel as the base and names only the bytes left over
+// ("Corrupt JPEG data: 8 extraneous bytes before marker 0xd0" with 8 stray bytes before its first
+// restart marker).
+TEST_F(PictureBreak, WholeCopiesWithoutTablesAreDrawnAsTheBase)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
                       "ImageMagick and cjpeg");
-    hold_whole_copies([](const Base& b) { return b.no_tables || std::string(b.name) == "arithr2"; });
+    hold_whole_copies([](const Base& b) { return b.no_tables; });
+}
+
+// And of an arithmetic-coded base with restart markers (arithr2): djpeg draws them as the base and
+// names only the bytes left over ("6 extraneous bytes before marker 0xd0" for 8 stray bytes: the
+// decoder reads two ahead as data). The program refuses 5 of 32 as cut, and 3 more are drawn, as
+// ImageMagick draws them, other than the base (the stray bytes read as data). An arithmetic
+// decoder finds no code that is none: the bytes it leaves over are all that tells a whole stream,
+// and stray bytes leave the same count over as a run doubled or taken out does.
+TEST_F(PictureBreak, DISABLED_WholeArithmeticCopiesWithStrayBytesAreDrawnAsTheBase)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
+    hold_whole_copies([](const Base& b) { return std::string(b.name) == "arithr2"; });
 }
 
 // Whole pictures of a pattern that repeats (hatching, a checkerboard, stripes: what a map's legend,
@@ -837,45 +838,29 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherCase{"pnginterlacedasjpg", OtherDamage::cut},
                       OtherCase{"pnginterlacedasjpg", OtherDamage::data},
                       OtherCase{"pnginterlacedasjpg", OtherDamage::header}, OtherCase{"pngasbmp", OtherDamage::cut},
-                      OtherCase{"pngasbmp", OtherDamage::data}, OtherCase{"pngasbmp", OtherDamage::header}),
+                      OtherCase{"pngasbmp", OtherDamage::data}, OtherCase{"pngasbmp", OtherDamage::header},
+                      OtherCase{"bmp8", OtherDamage::data}, OtherCase{"bmp8", OtherDamage::header},
+                      OtherCase{"bmp4", OtherDamage::header}, OtherCase{"gif", OtherDamage::header},
+                      OtherCase{"gifinterlaced", OtherDamage::header}, OtherCase{"png16asjpg", OtherDamage::cut}),
     other_case_name);
 
-// What the user sees:
-// - bmp8_data: an 8-bit BMP (ImageMagick writes it run-length coded) with one byte of its codes
-//   changed is drawn with 92 to 180 pixels wrong (byte 2606 ^ 0x5A: 170 of 7500), and nothing is
-//   told; ImageMagick draws the copy otherwise, also without a word. A run that crosses its row's
-//   end or a row that does not end at its end-of-line code is no whole picture.
-// - bmp8_header: its data offset, width or height changed (bytes 10, 11, 18, 20, 22-24) is drawn
-//   sheared or shifted without a word (header byte 18, the width 100 made 101: 7257 of 7500 pixels
-//   wrong; ImageMagick, also silent, draws the copy otherwise; the height made 76: ImageMagick
-//   refuses it, "unexpected end-of-file").
-// - bmp4_header: the count of colours used (byte 46) made 17 for a 4-bit picture is drawn in
-//   false colours (5237 of 7500 pixels wrong); ImageMagick refuses it: "unrecognized number of
-//   colors".
-// - gif_header, gifinterlaced_header: the version ("GIF89a", bytes 3 to 5) changed to one that is
-//   none (GIF99a, GIF8:a, GIF89b) is drawn (3437 of 7500 pixels other than the base's);
-//   ImageMagick refuses it: "improper image header".
-INSTANTIATE_TEST_SUITE_P(DISABLED_Found, PictureBreakOther,
-                         ::testing::Values(OtherCase{"bmp8", OtherDamage::data}, OtherCase{"bmp8", OtherDamage::header},
-                                           OtherCase{"bmp4", OtherDamage::header},
-                                           OtherCase{"gif", OtherDamage::header},
-                                           OtherCase{"gifinterlaced", OtherDamage::header}),
-                         other_case_name);
-
-// A whole 16-bit PNG under a map picture's name is drawn with most pixels one step off ImageMagick's
-// (6551 of 7500 pixels): the reader takes the high byte of each 16-bit value (0xCB09 gives 0xCB),
-// ImageMagick rounds (0xCB09 / 257 gives 0xCA).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Whole16Bit, PictureBreakOther,
-                         ::testing::Values(OtherCase{"png16asjpg", OtherDamage::cut}), other_case_name);
+// Of these, bmp8_data holds copies with one byte of the run-length codes changed whose codes still
+// give every line exactly its pixels: a changed colour or run length that no reader can see (as a
+// changed digit of a text field), drawn as ImageMagick draws the copy. A run that crosses its
+// line's end, a line that ends early or late, or a height, width or data offset that does not fit
+// the codes is refused. bmp4_header holds a count of colours used (17) beyond what 4 bits can
+// name, refused as ImageMagick refuses it; gif_header a version that is none (GIF99a, GIF8:a),
+// refused as ImageMagick refuses it. png16asjpg is a whole 16-bit PNG, drawn as ImageMagick draws
+// it (each 16-bit value v as v / 257, not its high byte).
 
 // ---- a judgement kept ----
 
 // A map picture replaced by a damaged copy of the same size that keeps the file's time (copied back
-// with its time, as cp -p, tar and rsync -a do, or written within a coarse file system's tick) is
-// not judged again once its slot was given to another picture: the damaged copy is drawn (here one
-// byte of the coded data changed, which the program refuses in a file of its own; djpeg: "Corrupt
-// JPEG data: ... extraneous bytes before marker 0xd3" or "premature end of data segment").
-TEST_F(PictureBreak, DISABLED_ADamagedCopyWithTheSizeAndTimeOfAWholeOneIsJudgedAgain)
+// with its time, as cp -p, tar and rsync -a do) is judged again once its slot was given to another
+// picture, and refused (here one byte of the coded data changed, which the program refuses in a
+// file of its own; djpeg: "Corrupt JPEG data: ... extraneous bytes before marker 0xd3" or
+// "premature end of data segment").
+TEST_F(PictureBreak, ADamagedCopyWithTheSizeAndTimeOfAWholeOneIsJudgedAgain)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
                       "ImageMagick and cjpeg");
@@ -1014,8 +999,10 @@ protected:
     static std::vector<Damaged> damaged()
     {
         return {
-            {"an arithmetic-coded JPEG cut 3 bytes before its end",
-             "cjpeg -quality 85 -arithmetic -restart 2B -outfile a.jpg base.ppm", "a.jpg", "cut.jpg", 3, 0, 0},
+            // byte 159: the code of the frame marker (after the start marker, the JFIF segment of
+            // 18 bytes and two quantisation table segments of 69 bytes each)
+            {"a Huffman-coded JPEG whose frame marker says arithmetic coding",
+             "cjpeg -quality 85 -outfile seq.jpg base.ppm", "seq.jpg", "arith.jpg", 0, 159, 0xC9},
             {"a GIF whose version is none", "convert base.ppm g.gif", "g.gif", "version.gif", 0, 3, '9'},
             {"a 4-bit BMP that uses 17 colours", "convert base.ppm -colors 16 -type palette bmp3:p4.bmp", "p4.bmp",
              "colours.bmp", 0, 46, 17},
