@@ -999,10 +999,8 @@ protected:
     static std::vector<Damaged> damaged()
     {
         return {
-            // byte 159: the code of the frame marker (after the start marker, the JFIF segment of
-            // 18 bytes and two quantisation table segments of 69 bytes each)
-            {"a Huffman-coded JPEG whose frame marker says arithmetic coding",
-             "cjpeg -quality 85 -outfile seq.jpg base.ppm", "seq.jpg", "arith.jpg", 0, 159, 0xC9},
+            {"an arithmetic-coded JPEG cut 3 bytes before its end",
+             "cjpeg -quality 85 -arithmetic -restart 2B -outfile a.jpg base.ppm", "a.jpg", "cut.jpg", 3, 0, 0},
             {"a GIF whose version is none", "convert base.ppm g.gif", "g.gif", "version.gif", 0, 3, '9'},
             {"a 4-bit BMP that uses 17 colours", "convert base.ppm -colors 16 -type palette bmp3:p4.bmp", "p4.bmp",
              "colours.bmp", 0, 46, 17},
@@ -1069,7 +1067,10 @@ TEST_F(PictureBreakPaths, TheBasesAreDrawnAndACutJpegIsNamedOnEveryPath)
     }
 }
 
-// Today each of them is drawn on both paths without a word (see the classes above).
+// The arithmetic-coded JPEG cut 3 bytes before its end is drawn on both paths without a word: its
+// decoder takes zeros for the bytes missing, and a whole stream is read into the zeros after it as
+// far (see the arithmetic cut class above). The GIF and the BMP are refused by the check every path
+// reads pictures through (held by PictureBreakOther above).
 TEST_F(PictureBreakPaths, DISABLED_DamagedPicturesAreNamedOnEveryPath)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
