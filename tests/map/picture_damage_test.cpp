@@ -4,8 +4,7 @@
 // drawing's handler, which names the map). Every path that shows a picture (current map, best-map
 // search, calibration window, printed sheet) reads it through map_load_picture.
 #include "core/lang.h"
-#include "map/render/mapfind.h"
-#include "map_util.h"
+#include "picture_damage.h"
 #include "support/need_tool.h"
 
 #include <QImage>
@@ -23,143 +22,6 @@ using namespace maptest;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string fixture(const std::string& name)
-{
-    std::ifstream in(fs::path(ROAMKIT_FIXTURES_DIR) / "map" / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// ImageMagick's decoding of a JPEG file (under the C locale): its pixels as 8-bit RGB rows,
-// whether it warned of the data (a warning names "Corrupt JPEG data" or a premature end), and
-// whether every such warning is one of bytes left over before a marker. A CMYK
-// picture is taken as its ink values C, M, Y, K and shown as a reader shows Adobe's CMYK JPEGs
-// (stored inverted): each of R, G, B is (255 - ink) * (255 - K) / 255, the division truncated.
-struct Decoded {
-    std::string rgb;
-    bool warned = false;
-    bool only_extraneous = false;
-};
-Decoded magick(const fs::path& jpg, bool cmyk = false)
-{
-    Decoded d;
-    const std::string cmd = "LC_ALL=C convert '" + jpg.string() + "' -depth 8 " + (cmyk ? "cmyk" : "rgb") + ":- 2>'" +
-                            jpg.string() + ".err'";
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) d.rgb.append(buf, n);
-        ::pclose(f);
-    }
-    if (cmyk) {
-        std::string rgb;
-        for (size_t i = 0; i + 3 < d.rgb.size(); i += 4) {
-            const int k = 255 - uint8_t(d.rgb[i + 3]);
-            for (size_t c = 0; c < 3; ++c) rgb += char((255 - uint8_t(d.rgb[i + c])) * k / 255);
-        }
-        d.rgb = rgb;
-    }
-    std::ifstream err(jpg.string() + ".err");
-    const std::string e((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    d.warned = e.find("Corrupt JPEG data") != std::string::npos || e.find("remature end") != std::string::npos;
-    d.only_extraneous = d.warned;
-    for (size_t at = 0, eol; at < e.size(); at = eol + 1) {
-        eol = std::min(e.find('\n', at), e.size());
-        const std::string line = e.substr(at, eol - at);
-        if ((line.find("Corrupt JPEG data") != std::string::npos || line.find("remature end") != std::string::npos) &&
-            line.find("extraneous bytes before marker") == std::string::npos)
-            d.only_extraneous = false;
-    }
-    return d;
-}
-
-std::string rgb_of(const QImage& img)
-{
-    const QImage c = img.convertToFormat(QImage::Format_RGB888);
-    std::string out;
-    for (int y = 0; y < c.height(); ++y) out.append(reinterpret_cast<const char*>(c.constScanLine(y)), size_t(c.width()) * 3);
-    return out;
-}
-
-bool is_rst(const std::string& j, size_t i)
-{
-    return i + 1 < j.size() && uint8_t(j[i]) == 0xFF && uint8_t(j[i + 1]) >= 0xD0 && uint8_t(j[i + 1]) <= 0xD7;
-}
-
-// Where the coded data of a JPEG's scans lie: [from, to) after each scan header up to the marker
-// that ends the scan (restart markers inside).
-std::vector<std::pair<size_t, size_t>> scans_of(const std::string& j)
-{
-    std::vector<std::pair<size_t, size_t>> out;
-    size_t p = 2;
-    while (p + 4 <= j.size() && uint8_t(j[p]) == 0xFF) {
-        const int code = uint8_t(j[p + 1]);
-        if (code == 0xD9) break;
-        const size_t len = size_t(uint8_t(j[p + 2])) << 8 | uint8_t(j[p + 3]);
-        p += 2 + len;
-        if (code != 0xDA) continue;
-        const size_t from = p;
-        while (p + 1 < j.size() && !(uint8_t(j[p]) == 0xFF && uint8_t(j[p + 1]) != 0 && !is_rst(j, p))) ++p;
-        out.emplace_back(from, p);
-    }
-    return out;
-}
-
-class PictureDamage : public MapTest {
-protected:
-    bool cmyk_ = false;   // the base is a CMYK picture
-    int files_ = 0;
-    // The verdict on `bytes` as picture `name`: "refused", or whether the loaded picture has the
-    // pixels `want` (8-bit RGB rows).
-    enum Verdict { refused, drawn_as_wanted, drawn_otherwise };
-    // The fixture picture `name` as the base of a test: written as "base.jpg", decoded by
-    // ImageMagick without a warning, and drawn by the program as ImageMagick draws it.
-    void base_of(const char* name, std::string& base, Decoded& ref)
-    {
-        base = fixture(name);
-        ASSERT_FALSE(base.empty());
-        dir->write("base.jpg", base);
-        cmyk_ = std::string(name) == "cmyk.jpg";
-        ref = magick(dir->file("base.jpg"), cmyk_);
-        ASSERT_FALSE(ref.warned);
-        ASSERT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
-    }
-    Verdict load(const std::string& stem, const std::string& bytes, const std::string& want)
-    {
-        // a file of its own for each copy: judgements are kept by path, size and time, and two
-        // copies of one size may be written within the file system's tick
-        const std::string name = stem + std::to_string(++files_) + ".jpg";
-        dir->write(name, bytes);
-        map::pic_slots_reset();
-        const std::string path = dir->file(name).string();
-        try {
-            const int slot = map::map_load_picture(path);
-            return rgb_of(map::pic_slot[size_t(slot)].image) == want ? drawn_as_wanted : drawn_otherwise;
-        } catch (const std::exception&) {
-            return refused;
-        }
-    }
-    // Holds a damaged copy to its base: drawn as ImageMagick draws the base, or refused. Where
-    // ImageMagick decodes the copy itself without a warning to other pixels, the damage is one
-    // that no decoder can see (a changed coefficient whose codes stay whole): drawn as it draws the
-    // copy then, or refused. With `looks_stray`, the damage (a run shorter than 16 bytes doubled,
-    // one byte changed) may also leave an interval that decodes exactly its MCUs, ends in the
-    // one-bits of padding and is followed by whole bytes before its marker: the form of stray
-    // bytes, which the decoder too names as nothing but bytes left over. Drawn then, it must be
-    // drawn as the decoder draws the copy. Returns the verdict.
-    Verdict hold(const std::string& what, const std::string& bytes, const std::string& base_rgb, bool looks_stray = false)
-    {
-        SCOPED_TRACE(what);
-        const Verdict v = load("copy", bytes, base_rgb);
-        if (v != drawn_otherwise) return v;
-        const Decoded copy = magick(dir->file("copy" + std::to_string(files_) + ".jpg"), cmyk_);
-        const bool seen = !copy.warned || (looks_stray && copy.only_extraneous);
-        EXPECT_TRUE(seen && rgb_of(map::pic_slot[0].image) == copy.rgb)
-            << "drawn with pixels other than the base's" << (copy.warned ? ", and the decoder warns" : "");
-        return v;
-    }
-};
-
 // Every base, and the damage done to its coded data: a run of bytes doubled at several places
 // and of several lengths, one byte changed at several places, and where the base has restart
 // markers, one interval taken out or doubled and one marker renumbered (with a stray byte before
@@ -173,9 +35,13 @@ TEST_F(PictureDamage, EveryDamagedCopyIsDrawnAsItsBaseOrRefused)
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick's convert");
     for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "restart.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
-        std::string base;
-        Decoded ref;
-        ASSERT_NO_FATAL_FAILURE(base_of(name, base, ref));
+        const std::string base = fixture(name);
+        ASSERT_FALSE(base.empty());
+        dir->write("base.jpg", base);
+        cmyk_ = std::string(name) == "cmyk.jpg";
+        const Decoded ref = magick(dir->file("base.jpg"), cmyk_);
+        ASSERT_FALSE(ref.warned);
+        ASSERT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
         const auto scans = scans_of(base);
         ASSERT_FALSE(scans.empty());
         for (const auto& [from, to] : scans) {
@@ -225,9 +91,12 @@ TEST_F(PictureDamage, ARunDoubledWithinAnIntervalIsRefusedUnlessNoDecoderCanTell
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick's convert");
     for (const char* name : {"cmyk.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
-        std::string base;
-        Decoded ref;
-        ASSERT_NO_FATAL_FAILURE(base_of(name, base, ref));
+        const std::string base = fixture(name);
+        dir->write("base.jpg", base);
+        cmyk_ = std::string(name) == "cmyk.jpg";
+        const Decoded ref = magick(dir->file("base.jpg"), cmyk_);
+        ASSERT_FALSE(ref.warned);
+        ASSERT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
         const auto scans = scans_of(base);
         ASSERT_EQ(scans.size(), 1u);
         const auto [from, to] = scans[0];
@@ -253,9 +122,12 @@ TEST_F(PictureDamage, StrayBytesAreDrawnAsTheBase)
     std::mt19937 random(98);
     for (const char* name : {"mcu420.jpg", "r422.jpg", "cmyk.jpg", "progrey.jpg", "progr.jpg", "partial.jpg", "plain420.jpg"}) {
         SCOPED_TRACE(name);
-        std::string base;
-        Decoded ref;
-        ASSERT_NO_FATAL_FAILURE(base_of(name, base, ref));
+        const std::string base = fixture(name);
+        dir->write("base.jpg", base);
+        cmyk_ = std::string(name) == "cmyk.jpg";
+        const Decoded ref = magick(dir->file("base.jpg"), cmyk_);
+        ASSERT_FALSE(ref.warned);
+        EXPECT_EQ(load("base", base, ref.rgb), drawn_as_wanted);
         const size_t dqt = base.find("\xFF\xDB"), sos = base.find("\xFF\xDA");
         EXPECT_EQ(load("copy", base.substr(0, dqt) + "\x01\x02" + base.substr(dqt), ref.rgb), drawn_as_wanted);
         EXPECT_EQ(load("copy", base.substr(0, sos) + std::string(1, '\0') + base.substr(sos), ref.rgb), drawn_as_wanted);

@@ -21,12 +21,14 @@ enum class JpegJudged { whole, cut, unknown };
 // (first its first scan, then each refinement by one bit), and every coefficient of every
 // component must have come in some scan (a sequential frame: every component in exactly one scan).
 // Whole bytes between an interval's padding and its marker are stray bytes (some writers leave
-// them) when none of them is 0xFF and the interval's coded data, from its start to the marker,
-// holds no run of 16 bytes or more followed at once by itself: a run of the data doubled can leave
-// just such bytes over, the interval's MCUs decoded from the wrong bits. For a whole stream
-// `stray` (when given) gets where they lie, [from, to) in `s`, in order; the stream without them
-// is the one to decode. `unknown` for a stream the walk does not know (another kind of frame, no
-// frame height, a table used but never given, a picture too large to follow).
+// them) when none of them is 0xFF and the coded stream from the start of the interval before,
+// through the marker between them, to this interval's marker holds no run of 16 bytes or more
+// followed at once by itself: a run of the stream doubled (wherever it starts, on a marker too)
+// can leave just such bytes over, the interval's MCUs decoded from the wrong bits. For a whole
+// stream `stray` (when given) gets where they lie, [from, to) in `s`, in order; the stream without
+// them is the one to decode. Tables 0 and 1 used but never given are the standard ones, as the
+// decoder takes them. `unknown` for a stream the walk does not know (another kind of frame, no
+// frame height, table 2 or 3 used but never given, a picture too large to follow).
 JpegJudged jpeg_entropy_judge(const QByteArray& s, std::vector<std::pair<qsizetype, qsizetype>>* stray = nullptr);
 
 }   // namespace map

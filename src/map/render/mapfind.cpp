@@ -17,6 +17,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bitset>
 #include <climits>
@@ -133,14 +135,17 @@ void map_find(bool overlap_only)
 
 namespace {
 
-// The file's size and time, as kept with its read.
+// What tells a file's contents apart from those it had when it was read: its size and
+// modification time, and also its inode and status change time, which a copy written over it
+// cannot keep (cp -p, tar and rsync -a give a copy the original's size and modification time).
+// Empty when the file is not there.
 std::string file_stamp(const std::string& path)
 {
-    std::error_code ec, ec_time;
-    const uint64_t size = fs::file_size(fs::path(path), ec);
-    const fs::file_time_type time = fs::last_write_time(fs::path(path), ec_time);
-    if (ec || ec_time) return {};
-    return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_dev);
 }
 
 bool fine_enough(const PicSlot& s, QSize want)
@@ -154,6 +159,38 @@ bool fine_enough(const PicSlot& s, QSize want)
 }
 
 bool gif_readable(const std::string& path);
+
+// A picture of 16 bits a sample brought to 8 bits as other decoders show it: each value v becomes
+// the 8-bit value k whose 16-bit form k * 257 is the largest not above v (v / 257), the inverse of
+// the widening of 8 bits to 16. The toolkit's own conversion keeps the high byte, a step too
+// bright wherever the low byte is below the high one. Others are left as read.
+QImage to_8_bits(QImage img)
+{
+    const QImage::Format f = img.format();
+    const bool gray = f == QImage::Format_Grayscale16;
+    if (!gray && f != QImage::Format_RGBX64 && f != QImage::Format_RGBA64 && f != QImage::Format_RGBA64_Premultiplied)
+        return img;
+    if (f == QImage::Format_RGBA64_Premultiplied) img = img.convertToFormat(QImage::Format_RGBA64);
+    const bool alpha = img.hasAlphaChannel();
+    QImage out(img.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const auto r8 = [](uint32_t v) { return v / 257; };
+    for (int y = 0; y < img.height(); ++y) {
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (gray) {
+            const auto* g = reinterpret_cast<const quint16*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const int v = int(r8(g[x]));
+                o[x] = qRgb(v, v, v);
+            }
+        } else {
+            const auto* c = reinterpret_cast<const QRgba64*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                o[x] = qRgba(int(r8(c[x].red())), int(r8(c[x].green())), int(r8(c[x].blue())),
+                             alpha ? int(r8(c[x].alpha())) : 255);
+        }
+    }
+    return out;
+}
 
 // Reads the picture, scaled down (keeping its shape) when it is bigger than `want` needs. A
 // file named as a GIF must hold a GIF picture the reader can decode: the reader would take
@@ -169,7 +206,7 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
     if (full.width() > 0 && full.height() < 0 && full.height() > INT_MIN) full.setHeight(-full.height());
     if (!full.isValid()) {
         // A reader that cannot tell the size before reading: the picture read whole gives it.
-        QImage img = r.read();
+        QImage img = to_8_bits(r.read());
         if (img.isNull()) throw std::runtime_error(platform::from_q(r.errorString()));
         out.full = img.size();
         out.image = std::move(img);
@@ -183,7 +220,7 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
             r.setScaledSize(
                 QSize(std::max(1, int(std::ceil(full.width() * f))), std::max(1, int(std::ceil(full.height() * f)))));
     }
-    QImage img = r.read();
+    QImage img = to_8_bits(r.read());
     if (img.isNull()) throw std::runtime_error(platform::from_q(r.errorString()));
     out.image = std::move(img);
     out.full = full;
@@ -296,28 +333,37 @@ private:
     size_t pos_ = 0, len_ = 0;
 };
 
-// Run-length coded BMP rows (8 or 4 bits a pixel) from the walk's place: whole when the codes
-// reach the end-of-picture code, or end or step past every one of `rows` lines, before the
-// file ends.
-bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t rows)
+// Run-length coded BMP rows (8 or 4 bits a pixel) from the walk's place: whole when every one of
+// `rows` lines gives exactly `width` pixels (by runs, pixels given one by one, and steps right
+// and down, whose pixels the reader leaves blank) and the codes end there: the end-of-picture
+// code, or the file's end after the last line's end. A line with fewer or more pixels, codes of
+// more lines, or an end before the last line is a picture whose header does not fit its data (a
+// changed width, height or data offset), which the reader draws sheared or shifted.
+bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows)
 {
-    uint64_t y = 0;
+    uint64_t x = 0, y = 0;
     for (;;) {
-        const int n = w.get(), c = w.get();
+        const int n = w.get();
+        if (n < 0) return y == rows && x == 0;   // the file ends after the last line's end
+        const int c = w.get();
         if (c < 0) return false;
-        if (n > 0) continue;   // a run of n pixels of one colour
-        if (c == 0) {          // end of line
-            if (++y >= rows) return true;
+        if (y >= rows) return n == 0 && c == 1;   // after the last line: only the end of the picture
+        if (n > 0) {                              // a run of n pixels of one colour
+            x += uint64_t(n);
+            if (x > width) return false;
+        } else if (c == 0) {   // end of line
+            if (x != width) return false;
+            x = 0, ++y;
         } else if (c == 1) {   // end of picture
-            return true;
+            return y + 1 == rows && x == width;
         } else if (c == 2) {   // a step right and down
-            w.get();
-            const int down = w.get();
+            const int right = w.get(), down = w.get();
             if (down < 0) return false;
-            y += uint64_t(down);
-            if (y >= rows) return true;
-        } else if (!w.skip(four ? uint64_t(c + 3) / 4 * 2 : uint64_t(c + 1) / 2 * 2)) {
-            return false;   // c pixels given one by one, padded to an even count of bytes
+            x += uint64_t(right), y += uint64_t(down);
+            if (x > width || y >= rows) return false;
+        } else {   // c pixels given one by one, padded to an even count of bytes
+            x += uint64_t(c);
+            if (x > width || !w.skip(four ? uint64_t(c + 3) / 4 * 2 : uint64_t(c + 1) / 2 * 2)) return false;
         }
     }
 }
@@ -405,7 +451,8 @@ int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels)
         if (c < 0) return -1;
         b = uint8_t(c);
     }
-    if (std::memcmp(head, "GIF", 3) != 0) return -1;
+    // the signature and one of the two versions there are
+    if (std::memcmp(head, "GIF87a", 6) != 0 && std::memcmp(head, "GIF89a", 6) != 0) return -1;
     if (head[10] & 0x80) w.skip(3u << ((head[10] & 7) + 1));
     for (;;) {
         const int block = w.get();
@@ -622,12 +669,20 @@ bool jpeg_warning_tells(const QString& msg)
 }
 
 // An arithmetic-coded JPEG stream (`s`, without its end marker) decoded with zero bytes of its
-// own after the coded data: the decoder takes zeros for data missing at a marker without a word,
-// so a whole stream leaves most of them over (all but those the writer left off its end and the
-// two the decoder reads ahead), and the decoder says so at the end marker, while a stream cut in
-// its last scan takes them for its blocks (no warning, or fewer than 56 bytes left over). With
-// restart intervals, whose markers the end marker may stand in for (told after the zeros), the
-// stream is decoded once more as it is, and must decode without any warning of its data.
+// own after the coded data. An arithmetic decoder takes any bits for codes and never finds one
+// that is none; what it does tell is where it stopped: at the end marker it names the bytes left
+// over after its last block. A whole stream is read to its last byte and a few of the zeros
+// (the two the decoder reads ahead and those the writer left off its end, where its code ends
+// in zero bytes): between pad - 8 and pad bytes are left over. Fewer: the stream was cut in its
+// last scan and the decoder took the zeros for its blocks. More: bytes of the stream itself were
+// never read, so its blocks were decoded from other bits than they were written from (a run
+// doubled or taken out, a Huffman-coded scan taken for an arithmetic one). Two things cannot be
+// told by this count: a stream cut within its last few bytes (the zeros stand in for them, some
+// pixels of its last blocks lost) and a damage after which the decoder happens to stop within
+// those same bytes of the end; and stray bytes after a whole scan are bytes left over like
+// these, so such a picture is refused. With restart intervals, whose markers the end marker
+// may stand in for (told after the zeros), the stream is decoded once more as it is, and must
+// decode without any warning of its data.
 bool jpeg_arithmetic_whole(const QByteArray& s, bool restarts)
 {
     constexpr int pad = 64;
@@ -635,7 +690,7 @@ bool jpeg_arithmetic_whole(const QByteArray& s, bool restarts)
     QString said;
     if (!jpeg_decode(s + QByteArray(pad, '\0') + end, said)) return false;
     const JpegWarning w = jpeg_warning_of(said);
-    if (w.damage || said.isEmpty() || w.marker != 0xD9 || w.extra < pad - 8) return false;
+    if (w.damage || said.isEmpty() || w.marker != 0xD9 || w.extra < pad - 8 || w.extra > pad) return false;
     return !restarts || (jpeg_decode(s + end, said) && !jpeg_warning_tells(said));
 }
 
@@ -747,6 +802,8 @@ bool picture_judged(const std::string& path, uint64_t size)
         const uint64_t h = uint64_t(h_px < 0 ? -h_px : h_px);
         if (w_px <= 0 || h == 0 || offset < 14 + info) return true;   // the reader judges such a header
         if (offset > size) return false;
+        // a palette of more colours than the pixels can name: no colour table the reader can place
+        if (info >= 40 && bits >= 1 && bits <= 8 && le(head, 46, 4) > (uint32_t(1) << bits)) return false;
         if (compression == 0 || compression == 3 || compression == 6) {
             // rows given pixel by pixel (also by bit fields): every row, each padded to 4 bytes
             const uint64_t row = (uint64_t(w_px) * bits + 31) / 32 * 4;
@@ -754,7 +811,7 @@ bool picture_judged(const std::string& path, uint64_t size)
         }
         if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
             w.skip(offset);
-            return bmp_rle_whole(w, compression == 2, h);
+            return bmp_rle_whole(w, compression == 2, uint64_t(w_px), h);
         }
         return true;
     }
@@ -771,11 +828,10 @@ bool picture_judged(const std::string& path, uint64_t size)
     return true;
 }
 
-// Judgements kept by path, file size and time: a best-map drawing asks at every run, and a
+// Judgements kept by path and the file's stamp: a best-map drawing asks at every run, and a
 // JPEG's judgement reads all of it.
 struct Judged {
-    uint64_t size = 0;
-    fs::file_time_type time;
+    std::string stamp;
     bool whole = true;
 };
 std::map<std::string, Judged> judged;
@@ -793,15 +849,15 @@ bool picture_opens(const std::string& path)
 
 bool picture_whole(const std::string& path)
 {
-    std::error_code ec, ec_time;
+    std::error_code ec;
     const uint64_t size = fs::file_size(fs::path(path), ec);
-    const fs::file_time_type time = fs::last_write_time(fs::path(path), ec_time);
-    if (ec || ec_time) return true;   // not there to look at: the reader says what it finds
+    const std::string stamp = file_stamp(path);
+    if (ec || stamp.empty()) return true;   // not there to look at: the reader says what it finds
     const auto it = judged.find(path);
-    if (it != judged.end() && it->second.size == size && it->second.time == time) return it->second.whole;
+    if (it != judged.end() && it->second.stamp == stamp) return it->second.whole;
     const bool whole = picture_judged(path, size);
     if (judged.size() > 64) judged.clear();
-    judged[path] = {size, time, whole};
+    judged[path] = {stamp, whole};
     return whole;
 }
 

@@ -28,7 +28,7 @@ struct PicSlot {
     long long used = 0;   // order of the last use (larger = more recent)
     QImage image;
     QSize full;
-    std::string stamp;   // the file's size and time when read: a changed file is read anew
+    std::string stamp;   // the file's size, times and inode when read: a changed file is read anew
 };
 inline std::array<PicSlot, 4> pic_slot;
 inline int pic_slot_top = 0;   // highest slot in use; -1 after unloading
