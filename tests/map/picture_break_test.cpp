@@ -913,6 +913,18 @@ protected:
                              std::to_string(semi(47.05)) + " " + std::to_string(semi(8.15)) + " B" + nl + "0.0" + nl +
                              "100" + nl);
     }
+    // Draws the map alone (waypoints too with `waypoints`) in a 600 x 300 map window, as the
+    // panel's draw button does, with the scale option's item `scale_item` (0: the typed `scale`).
+    void draw_map(int waypoints, int scale_item, const char* scale)
+    {
+        map::zeich_st& p = map::zeich_st::instance();
+        map::panel.zeigen_w = waypoints, map::panel.zeigen_t = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 1;
+        map::panel.gesamt_k = 1, map::panel.massstab_akt = scale_item, map::panel.massstab_feld = scale;
+        core::map_opts.quer = 1;
+        p.panel_put();
+        map::zeich::instance().resize(600, 300);
+        p.OK_Click(0);
+    }
     // Draws `name` as the current map, framed by it: whether the status line names it as not drawn.
     bool named_as_current_map(const std::string& name)
     {
@@ -922,14 +934,7 @@ protected:
         map::cal_file = path(std::filesystem::path(name).stem().string() + ".cal");
         map::cal_state = 0;
         map::zeich_st& p = map::zeich_st::instance();
-        map::panel.zeigen_w = 0, map::panel.zeigen_t = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 1;
-        map::panel.gesamt_k = 1;
-        map::panel.massstab_akt = 0;
-        map::panel.massstab_feld = "1 : 5 000 000";
-        core::map_opts.quer = 1;
-        p.panel_put();
-        map::zeich::instance().resize(600, 300);
-        p.OK_Click(0);
+        draw_map(0, 0, "1 : 5 000 000");
         EXPECT_FALSE(map::zeich_busy);
         return p.aktion->text() == platform::to_q(core::lang_text(7000, name));
     }
@@ -958,12 +963,7 @@ protected:
         core::map_opts.zeigen_k_best = 0;
         core::map_opts.zeigen_k_best4 = 0;
         map::zeich_st& p = map::zeich_st::instance();
-        map::panel.zeigen_w = 0, map::panel.zeigen_r = 0, map::panel.zeigen_t = 0, map::panel.zeigen_k = 1;
-        map::panel.gesamt_k = 1, map::panel.massstab_akt = 0, map::panel.massstab_feld = "1 : 25 000";
-        core::map_opts.quer = 1;
-        p.panel_put();
-        map::zeich::instance().resize(600, 300);
-        p.OK_Click(0);   // the view of g, in which the folder's maps are found
+        draw_map(0, 0, "1 : 25 000");   // the view of g, in which the folder's maps are found
         core::map_opts.zeigen_k_best = 1;
         p.panel_put();
         p.OK_Click(0);
@@ -977,15 +977,7 @@ protected:
         map::pic_slots_reset();
         map::karte_dir = path(name);
         map::cal_state = 1;
-        map::zeich_st& p = map::zeich_st::instance();
-        map::panel.zeigen_w = 1, map::panel.zeigen_t = 0, map::panel.zeigen_r = 0, map::panel.zeigen_k = 1;
-        map::panel.gesamt_k = 1;
-        map::panel.massstab_akt = 1;
-        map::panel.massstab_feld = "1 : 25 000";
-        core::map_opts.quer = 1;
-        p.panel_put();
-        map::zeich::instance().resize(600, 300);
-        p.OK_Click(0);
+        draw_map(1, 1, "1 : 25 000");
     }
     struct Damaged {
         const char* what;
