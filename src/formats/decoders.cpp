@@ -456,13 +456,32 @@ void hand_over(D& d)
     d.items.clear();
 }
 
-// Runs `fn` for one line; an unusable line goes to `bad` and its items are dropped.
+// Whether a step's texts (a waypoint's name and comment, a route's or head's text) hold a byte
+// that no text of a file may hold: a control byte (a NUL from a transfer that went wrong, a
+// byte written over). A track step has no text of its own that the file gives.
+template <class S>
+bool step_text_damaged(const S& it)
+{
+    if constexpr (requires { it.rec.comment; }) {
+        if (it.kind != S::Point) return control_byte_in(it.text);
+        const std::string& name = it.rec.name.str();   // all NUL: no name was set
+        return (name.find_first_not_of('\0') != std::string::npos && control_byte_in(name)) ||
+               control_byte_in(it.rec.comment);
+    } else
+        return false;
+}
+
+// Runs `fn` for one line; an unusable line goes to `bad` and its items are dropped. A line whose
+// steps took a control byte into a text is unusable too: every reader's names and comments
+// pass here.
 template <class D, class F>
 void take_line(D& d, int line, F&& fn)
 {
     const size_t mark = d.items.size();
     try {
         fn();
+        for (size_t i = mark; i < d.items.size(); ++i)
+            if (step_text_damaged(d.items[i])) throw Unusable{"a text holds a control byte"};
     } catch (const Unusable& u) {
         d.items.resize(mark);
         d.bad.push_back({line, u.reason});
@@ -471,6 +490,17 @@ void take_line(D& d, int line, F&& fn)
         d.bad.push_back({line, e.what()});
     }
     hand_over(d);
+}
+
+// A free text last in its line (a comment) of a format whose fields no TAB separates: a TAB may
+// stand inside it, but one at its end (blanks after it aside) is no part of what the writer put
+// there; it stands where the line's end was damaged, and the line is told rather than read with a
+// text that ends otherwise.
+std::string free_text(std::string t)
+{
+    const size_t last = t.find_last_not_of(' ');
+    if (last != std::string::npos && t[last] == '\t') throw Unusable{"a TAB at the end of a text"};
+    return t;
 }
 
 bool blank(std::string_view s) { return vb::trim_view(s).empty(); }
@@ -1346,7 +1376,7 @@ WpDecoded wpplus_wp_decode(std::string_view bytes)
                 if (!rest.empty() && rest[0] == ',') throw Unusable{"comment begins with a comma (one doubled?)"};
                 // the writer puts a blank after each comment
                 tail.parts(li, {!rest.empty() && rest.back() == ' ' ? size_t(1) : 0});
-                it.rec.comment = vb::trim(rest);
+                it.rec.comment = free_text(vb::trim(rest));
                 it.in_route = key == "RP";
                 d.items.push_back(std::move(it));
             });
@@ -2106,7 +2136,7 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
         // written for no time, and reads as none
         const double day = day_of(rest);
         it.rec.time = day <= 0 ? 0 : core::receiver_time_of(day * 86400.0 + 1);
-        it.rec.comment = vb::mid(rest, 16);
+        it.rec.comment = free_text(vb::mid(rest, 16));
         if (garlink_pos_in(it.rec.comment)) left_over();   // the comment is free text, not a record
         // the date and time with the blank after them, as far as the line has them (the blanks
         // at its end included), as the file's other waypoint lines have them
@@ -2446,7 +2476,7 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
         // ends right after the longitude's comma was cut short
         if (rest.empty()) throw Unusable{"no text (the line cut short?)"};
         std::string name, comment;
-        streetatlas_name_comment(rest, name, comment);
+        streetatlas_name_comment(free_text(rest), name, comment);
         it.rec.comment = std::move(comment);
         it.rec.name = std::move(name);
         d.items.push_back(std::move(it));

@@ -139,7 +139,10 @@ std::vector<sweep::Variant> nul_and_tab(const std::string& text)
         c.add(text.substr(0, lines[n].at) + '\0' + text.substr(lines[n].at), "a NUL before " + where);
         const size_t end = lines[n].at + lines[n].len;
         c.add(text.substr(0, end) + '\0' + text.substr(end), "a NUL at the end of " + where);
+        c.add(text.substr(0, lines[n].at + 1) + "\x01\x1A" + text.substr(lines[n].at + 1),
+              "a control byte and a Ctrl-Z after the first byte of " + where);
     }
+    c.add(text + "\x1A", "a Ctrl-Z after the file");
     c.add(relined(text, [&](size_t) { return eol; }, "\t"), "a TAB at each line's end");
     std::string tab_no_final = relined(text, [&](size_t) { return eol; }, "\t");
     tab_no_final.resize(tab_no_final.size() - eol.size());
@@ -213,8 +216,8 @@ TEST_P(Controls2, UndamagedFormsReadWholeUntold)
 
 // Each damage of the wider class reads as the undamaged file or is told. In PCX5 files an empty
 // line ends a route and starts a track stretch: a PCX5 route cut by one reads as a shorter route
-// and the waypoints after it, a layout no reader can tell from one written so (the track's case
-// is PCX5TrackEmptyLine below); PCX5 files leave the blank lines out.
+// and the waypoints after it, a layout no reader can tell from one written so (in a track it
+// marks a break, as the format's layout says); PCX5 files leave the blank lines out.
 TEST_P(Damage2, EachVariantReadsAsTheWholeFileOrIsTold)
 {
     const Probe& p = GetParam();
@@ -223,34 +226,16 @@ TEST_P(Damage2, EachVariantReadsAsTheWholeFileOrIsTold)
 }
 
 // A NUL and a TAB are no characters of any of these formats' texts, and a TAB after a line's last
-// field is no part of it. What the user sees: the NUL or the TAB read into a waypoint's name or
-// comment with nothing told (Garlink, Gardown, CORPSCON, StreetAtlas, Waypoint+, Fugawi), e.g.
-// the Fugawi line "\x00BRUNNE,Fountain,47.12345,008.54321,20180630" gives the name "\x00BRUNN",
-// the quoted StreetAtlas line `47.12345,8.54321,"BRUNNE Fountain"\t` the comment
-// `"BRUNNE FOUNTAIN"\t`; the Garlink line "...14:30 first\t" the comment "first\t".
-TEST_P(Damage2, DISABLED_NulAndTabReadAsTheWholeFileOrAreTold)
+// field is no part of it: neither may end in a waypoint's name or comment unseen (the Fugawi
+// line "\x00BRUNNE,Fountain,47.12345,008.54321,20180630" would give the name "\x00BRUNN", the
+// quoted StreetAtlas line `47.12345,8.54321,"BRUNNE Fountain"\t` the comment
+// `"BRUNNE FOUNTAIN"\t`, the Garlink line "...14:30 first\t" the comment "first\t"). The same for
+// other control bytes and a DOS end-of-file mark (Ctrl-Z) inside the text.
+TEST_P(Damage2, NulAndTabReadAsTheWholeFileOrAreTold)
 {
     const Probe& p = GetParam();
     const std::string text = text_of(p);
     each_variant_whole_or_told({p.file, p.word, p.track}, p.name, text, nul_and_tab(text));
-}
-
-// A PCX5 track whose stretches are each introduced by an empty line and the title line, with one
-// empty line (or a line of only blanks) more inside a stretch. What the user sees: a break in the
-// track before the next point, drawn as a gap, with nothing told; the file's own breaks all carry
-// their title line.
-TEST_F(LayoutBreak2, DISABLED_PCX5TrackEmptyLine)
-{
-    const Probe p{"pcx5_trk", "pcx5.trk", "PCX5", true, " -:", "formats/sweep/pcx5.trk"};
-    const std::string text = text_of(p);
-    const std::string first = "T  N4730.000   W00815.000   05-MAR-04 14:30:00 443\r\n";
-    const size_t at = text.find(first);
-    ASSERT_NE(at, std::string::npos);
-    std::vector<sweep::Variant> vs;
-    for (const char* l : {"\r\n", "   \r\n"})
-        vs.push_back({text.substr(0, at + first.size()) + l + text.substr(at + first.size()),
-                      std::string("after the first point: ") + sweep::shown(l)});
-    each_variant_whole_or_told({p.file, p.word, p.track}, p.name, text, vs);
 }
 
 // Two damages in one file, each of which alone reads as the undamaged file (nothing told): the
