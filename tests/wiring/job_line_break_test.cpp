@@ -206,12 +206,10 @@ TEST_F(JobLineBreak, TrackDownloadLineStaysReadableForOrdinaryAndLongNames)
     }
 }
 
-// DISABLED: what the user sees with a unit whose product description is empty: the line reads
-// "\0\x07\x10\x03: 5 Pakete werden empfangen" (the packet's closing bytes, checksum, DLE, ETX,
-// taken for the name); with a name of blanks only ": 5 Pakete werden empfangen" (a line that
-// begins with the colon); with blanks before the name "  eTrex Legend: ..." (a doubled blank at the
-// start); with 120 blanks before "X" the name vanishes unmarked: ": 5 Pakete werden empfangen".
-TEST_F(JobLineBreak, DISABLED_EmptyOrBlankUnitNamesLeaveNoGarbageInTheLine)
+// A unit whose product description is empty, blanks only, or has blanks before the name: the line
+// holds none of the packet's closing bytes, begins with neither a colon nor a blank, has no doubled
+// blank; an empty name leaves the line without a unit's name and the transfer still runs.
+TEST_F(JobLineBreak, EmptyOrBlankUnitNamesLeaveNoGarbageInTheLine)
 {
     const std::string names[] = {"", "   ", "  eTrex Legend", std::string(120, ' ') + "X"};
     for (const int lang : {0, 1}) {
@@ -223,14 +221,14 @@ TEST_F(JobLineBreak, DISABLED_EmptyOrBlankUnitNamesLeaveNoGarbageInTheLine)
             unit(sim, name, 5);
             for (const Painted& p : track_download())
                 EXPECT_EQ(line_fault(p), "") << "\"" << platform::w1252_to_utf8(p.text) << "\"";
+            EXPECT_EQ(core::track_anz, 4);   // the unit was taken for one, its five points came
         }
     }
 }
 
-// DISABLED: what the user sees when the desktop's font grows (9 to 11 points, a common desktop
-// size) while a track is received from a unit with a long name: the line keeps the cut made for
-// the old font, and "...: 5 Pakete werden empfangen" runs out of the field at the right.
-TEST_F(JobLineBreak, DISABLED_AFontChangeDuringATransferKeepsTheLineWhole)
+// The desktop's font grows (9 to 11 points, a common desktop size) while a track is received from a
+// unit with a long name: the line is laid out again for the new font and stays whole.
+TEST_F(JobLineBreak, AFontChangeDuringATransferKeepsTheLineWhole)
 {
     const QFont base = QApplication::font();
     test::ReceiverSim sim;
@@ -301,4 +299,32 @@ TEST_F(JobLineBreak, CancelMidTransferIsAnsweredAndThePieStaysInItsPlace)
                 EXPECT_LT(y, button_at.top());
             }
     }
+}
+
+// A job that showed a unit's long name cut leaves the whole line in the field's tooltip; the next
+// job's cleared field carries no tooltip of it.
+TEST_F(JobLineBreak, TheNextJobStartsWithoutThePreviousTooltip)
+{
+    core::track_resize(-1);
+    test::ReceiverSim sim;
+    unit(sim, std::string(kLongestName, 'W'), 5);
+    track_download();
+    ASSERT_FALSE(app::Op::instance().anz->toolTip().isEmpty());   // the long name was cut
+    core::track_resize(-1);
+    std::vector<QString> tips;   // the tooltip whenever the field is empty
+    test::Scripted s;
+    s.modal("op", [&](QWidget* w) {
+        auto& op = *static_cast<app::Op*>(w);
+        const auto c = QObject::connect(op.anz, &QLineEdit::textChanged, &op, [&](const QString& t) {
+            if (t.isEmpty()) tips.push_back(op.anz->toolTip());
+        });
+        const int r = app::Op::run_shown(w);
+        QObject::disconnect(c);
+        return r;
+    });
+    app::Form1::instance().T_Garmin_Lesen->trigger();
+    EXPECT_TRUE(s.done());
+    rlink::gar_port_close();
+    ASSERT_FALSE(tips.empty());
+    for (const QString& t : tips) EXPECT_TRUE(t.isEmpty()) << platform::from_q(t);
 }
