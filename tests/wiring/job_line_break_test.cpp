@@ -110,20 +110,6 @@ std::string line_fault(const Painted& p)
     return "";
 }
 
-std::vector<test::SimPacket> track_of(int n)
-{
-    std::vector<test::SimPacket> track;
-    for (int i = 0; i < n; ++i) {
-        test::rec::TrkPt p;
-        p.lat = geotest::semi(47.0 + 0.001 * i);
-        p.lon = geotest::semi(8.0);
-        p.time = 1000 + 10 * uint32_t(i);
-        p.new_trk = i == 0;
-        track.push_back({34, test::rec::trk_point(300, p)});
-    }
-    return track;
-}
-
 // The longest description a product packet holds: 255 data bytes less the id, the version and
 // the closing NUL.
 constexpr int kLongestName = 255 - 4 - 1;
@@ -136,7 +122,7 @@ protected:
         unit_on_port(sim);
         sim.set_product(130, 370, product);
         sim.set_protocols({"P000", "L001", "A010", "A100", "D108", "A300", "D300"});
-        sim.set_track(track_of(points));
+        sim.set_track(sim_track(points));
     }
     // The user's command `act` with the job window run as the program runs it; `during` is run at
     // the first turn of the event loop after the job's progress line names the count.
