@@ -153,6 +153,8 @@ Op::Op()
     anz->setGeometry(8, 8, width() - 16, 24);
     anz->setReadOnly(true);
     anz->setFocusPolicy(Qt::NoFocus);
+    // the name's cut depends on the field's font: a new font lays the line out again
+    anz->installEventFilter(this);
     Dummy = new QPushButton(this);
     Dummy->setGeometry(-20, -20, 10, 10);   // out of sight; it only holds the focus
     Abbr = new QPushButton(this);
@@ -181,6 +183,9 @@ void Op::set_anz(const std::string& s, size_t at, size_t len)
     // any line holds; what the transfer does and how many records it moves matter more to the
     // user than the name's end. So the name alone gives way, cut at its end and marked with
     // "...", as much as the line needs; the whole text stays in the field's tooltip.
+    anz_line_ = s;
+    anz_at_ = at;
+    anz_len_ = len;
     const QString whole = platform::to_q(s);
     QString shown = whole;
     const QFontMetrics fm = anz->fontMetrics();
@@ -202,9 +207,16 @@ void Op::set_anz(const std::string& s, size_t at, size_t len)
         } while (keep-- > 0 && fm.horizontalAdvance(shown) > room);
     }
     // A text longer than the field shows its beginning, as a text box shows a text put into it.
+    // (the tooltip first: whoever watches the text sees the tooltip that belongs to it)
+    anz->setToolTip(shown == whole ? QString() : whole);
     anz->setText(shown);
     anz->setCursorPosition(0);
-    anz->setToolTip(shown == whole ? QString() : whole);
+}
+
+bool Op::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == anz && e->type() == QEvent::FontChange) set_anz(anz_line_, anz_at_, anz_len_);
+    return QDialog::eventFilter(watched, e);
 }
 
 int Op::anz_room() const
@@ -285,7 +297,7 @@ void Op::Form_Activate()
     core::op_abort = false;
     progress_w = float(canvas_.width());
     progress_h = float(canvas_.height());
-    anz->clear();
+    set_anz("");   // text and tooltip of the previous job
     Op2& p = Op2::instance();
     p.set_anz("");
     p.set_lines(1);

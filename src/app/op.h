@@ -83,12 +83,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     Op();
     void place(const std::string& job);
     QImage canvas_;
+    // the status line as last set, laid out again when the field's font changes
+    std::string anz_line_;
+    size_t anz_at_ = std::string::npos, anz_len_ = 0;
 };
 
 }   // namespace app

@@ -50,7 +50,7 @@ void refused() { platform::msgbox(core::lang_text(1575), platform::vbCritical); 
 
 bool gar_identify(bool tell_silence)
 {
-    if (!gar_product(false).empty()) return gar_prot_usable();
+    if (gar_product(false)) return gar_prot_usable();
     if (tell_silence) platform::msgbox(gar_product_failure(), platform::vbCritical);
     return false;
 }

@@ -297,11 +297,11 @@ void Garmin_prop::reject()
 
 void gar_ident_Click()
 {
-    std::string desc = gar_product(true);
+    const std::optional<std::string> desc = gar_product(true);
     std::string text;
     bool warning = false;
-    if (!desc.empty()) {
-        text = core::lang_text(1140, desc, gar_port) + "\r\n" + "ID " + std::to_string(gar_prot(0, 2)) +
+    if (desc) {
+        text = core::lang_text(1140, *desc, gar_port) + "\r\n" + "ID " + std::to_string(gar_prot(0, 2)) +
                (gar_prot(0, 1) == -1 ? "G" : "L");
         if (!gar_prot_usable()) {
             text += ". " + core::lang_text(1150);

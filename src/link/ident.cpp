@@ -159,18 +159,26 @@ std::string gar_product_failure()
     return core::lang_text(1110);
 }
 
-std::string gar_product(bool full)
+std::string unit_name(std::string_view desc)
+{
+    std::string name(desc.substr(0, desc.find('\0')));
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return vb::trim(name);
+}
+
+std::optional<std::string> gar_product(bool full)
 {
     gar_product_unfinished.clear();
-    if (gar_port == 0) return "";
+    if (gar_port == 0) return std::nullopt;
     platform::WaitCursor busy;
     std::string r = gar_send(Pid_Product_Rqst, "", Pid_Product_Data, false);
     gar_prot.clear();
-    if (r.size() < 11) return "";
+    if (r.size() < 11) return std::nullopt;
     int16_t product_id = core::bin_to_int(r.substr(3, 2));
     int16_t version = core::bin_to_int(r.substr(5, 2));
-    std::string desc = r.substr(7);
-    if (size_t nul = desc.find('\0'); nul != std::string::npos && nul > 0) desc.resize(nul);
+    // the description ends at its NUL; the frame's checksum, DLE and ETX are never part of it
+    std::string desc = unit_name(std::string_view(r).substr(7, r.size() - 7 - 3));
     if (!full) {
         std::string low = vb::lcase(desc);
         long p = vb::instr(low, "soft");
@@ -183,7 +191,7 @@ std::string gar_product(bool full)
     if (!array) {
         gar_prot.clear();
         gar_product_unfinished = desc.empty() ? vb::trim(vb::str(product_id)) : vb::rtrim(desc);
-        return "";
+        return std::nullopt;
     }
     const std::string& a = *array;
     gar_prot(0, 2) = product_id;
@@ -206,7 +214,7 @@ std::string gar_product(bool full)
             platform::msgbox(core::lang_text(file ? 8840 : 1010, "Garmin.ini", platform::utf8_to_1252(dir.string())),
                              platform::vbCritical);
             gar_prot.clear();
-            return "";
+            return std::nullopt;
         }
         garmin_ini_apply(*text, product_id, version);
     }

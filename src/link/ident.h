@@ -7,16 +7,23 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace rlink {
 
-// Identifies the receiver on gar_port and fills gar_prot. Returns the product description ("" when
-// no receiver answered, or it fell silent during the identification); without `full` it is cut before "Software", "Version" or two blanks.
-std::string gar_product(bool full);
+// The unit's name as the program shows it: a product description up to its NUL, control bytes
+// as blanks, no blanks at either end (a unit's inner blanks stay). May be empty.
+std::string unit_name(std::string_view desc);
+
+// Identifies the receiver on gar_port and fills gar_prot. Returns the product description
+// (unit_name; empty for a unit that names itself with nothing), nothing when no receiver answered
+// or it fell silent during the identification; without `full` it is cut before "Software",
+// "Version" or two blanks.
+std::optional<std::string> gar_product(bool full);
 // Set by gar_product: the description of a receiver that sent its product data and then not its
-// protocol array (gar_product returned ""); empty in every other case.
+// protocol array (gar_product returned nothing); empty in every other case.
 inline std::string gar_product_unfinished;
-// The text for an identification that returned "": the receiver that did not answer (1110), or the
+// The text for an identification that returned nothing: the receiver that did not answer (1110), or the
 // one whose protocol array did not come.
 std::string gar_product_failure();
 

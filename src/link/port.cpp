@@ -45,7 +45,7 @@ void gar_port_suchen()
             }
             c.CommPort(gar_port);
             if (!c.PortOpen()) c.PortOpen(true);
-            if (!gar_product(true).empty()) return;
+            if (gar_product(true)) return;
         } catch (const std::exception&) {
             // a port that does not exist or is in use: on to the next one
         }

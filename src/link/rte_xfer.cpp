@@ -182,8 +182,9 @@ void G_R_Lesen()
     try {
         const int hi = core::wayp_anz;
         const int routes_before = core::rou_anz;
-        std::string prod = job_start();
-        if (prod.empty()) return;
+        const std::optional<std::string> started = job_start();
+        if (!started) return;
+        const std::string prod = *started;
         // the protocol and its types first: nothing is asked of a receiver whose routes cannot be read
         const int proto = gar_prot(3, 0);
         if (protocol_refused(proto, {200, 201})) return;
@@ -339,8 +340,9 @@ void G_R_Schreiben()
     const SendChoice ch = send_choice();
     if (!ch.ausw_r) return;
     try {
-        std::string prod = job_start();
-        if (prod.empty()) return;
+        const std::optional<std::string> started = job_start();
+        if (!started) return;
+        const std::string prod = *started;
         const int proto = gar_prot(3, 0);
         if (protocol_refused(proto, {200, 201})) return;
         if (route_types_refused()) return;

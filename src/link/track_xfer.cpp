@@ -182,11 +182,12 @@ void G_T_Lesen()
     };
 
     progress(core::lang_text(2658));
-    const std::string desc = xfer::identify();
-    if (desc.empty()) {
+    const std::optional<std::string> unit = xfer::identify();
+    if (!unit) {
         closing();
         return;
     }
+    const std::string desc = *unit;
     const int prot = gar_prot(4, 0);
     if (xfer::protocol_refused(prot, {300, 301})) return;
     const int ptype = point_type(prot);
@@ -303,8 +304,9 @@ void G_T_schreiben()
     const int n = core::track_anz + 1;
     if (n > core::max_track && !xfer::over_limit_ok(2850, n)) return;
     progress(core::lang_text(2658));
-    const std::string desc = xfer::identify();
-    if (desc.empty()) return;
+    const std::optional<std::string> unit = xfer::identify();
+    if (!unit) return;
+    const std::string desc = *unit;
     const int prot = gar_prot(4, 0);
     if (xfer::protocol_refused(prot, {300, 301})) return;
     const int ptype = point_type(prot);

@@ -99,8 +99,9 @@ void G_W_lesen()
         // first waypoint received, and stays when none comes
         const bool had_waypoints = core::wayp_anz >= 0 && !formats::wp_replace_pending;
         core::JobWindow& op = core::job_window();
-        std::string prod = job_start();
-        if (prod.empty()) return;
+        const std::optional<std::string> started = job_start();
+        if (!started) return;
+        const std::string prod = *started;
 
         // the protocol and its types first: nothing is asked of a receiver whose records cannot be read
         if (protocol_refused(gar_prot(2, 0), {100})) return;
@@ -262,8 +263,9 @@ void G_W_schreiben()
     const SendChoice ch = send_choice();
     if (!ch.ausw_w) return;
     try {
-        std::string prod = job_start();
-        if (prod.empty()) return;
+        const std::optional<std::string> started = job_start();
+        if (!started) return;
+        const std::string prod = *started;
         if (protocol_refused(gar_prot(2, 0), {100})) return;
         if (wpt_type_refused(gar_prot(2, 1)) || (gar_prot(5, 0) == 400 && prx_type_refused(gar_prot(5, 1)))) return;
         std::vector<int> items = list_items(ch.ausw_wm);

@@ -31,9 +31,18 @@ void progress_unit(int text, const std::string& unit, long count)
     // The name goes in as a mark and takes its place afterwards: a "#" in a receiver's name is
     // no place for the count.
     const std::string mark(1, '\x01');
-    std::string line = core::lang_text(text, name.empty() ? std::string() : mark, count);
-    const size_t at = name.empty() ? std::string::npos : line.find(mark);
+    std::string line = core::lang_text(text, mark, count);
+    const size_t at = line.find(mark);
     if (at == std::string::npos) {
+        progress(line);
+        return;
+    }
+    if (name.empty()) {
+        // a unit without a name: the line reads as the text without one ("name: " goes with it)
+        size_t end = at + 1;
+        if (end < line.size() && line[end] == ':') ++end;
+        while (end < line.size() && line[end] == ' ') ++end;
+        line.erase(at, end - at);
         progress(line);
         return;
     }
@@ -43,21 +52,21 @@ void progress_unit(int text, const std::string& unit, long count)
 void result(const std::string& text) { core::job_window().report(text); }
 void result2(const std::string& text) { core::job_window().report2(text); }
 
-std::string identify()
+std::optional<std::string> identify()
 {
-    std::string prod = gar_product(false);
-    if (prod.empty()) {
+    std::optional<std::string> prod = gar_product(false);
+    if (!prod) {
         result(gar_product_failure());
-        return "";
+        return std::nullopt;
     }
     if (!gar_prot_usable()) {
         result(core::lang_text(1550, vb::str(gar_prot(0, 2))));
-        return "";
+        return std::nullopt;
     }
     return prod;
 }
 
-std::string job_start()
+std::optional<std::string> job_start()
 {
     core::JobWindow& op = core::job_window();
     op.cls();

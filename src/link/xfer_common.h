@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,14 @@ namespace rlink::xfer {
 int reply_id(const std::string& r);
 
 // The identification every transfer job runs before it sends anything else. Returns the product
-// description; "" when nothing may be sent, with the reason in the result line: no receiver
+// description (empty for a unit without a name); nothing when nothing may be sent, with the reason in the result line: no receiver
 // (text 1110), its protocol array lost (9112), or no link or command protocol the program speaks
 // (1550, also shown in a box by the identification).
-std::string identify();
+std::optional<std::string> identify();
 
 // Start of every transfer job: the job window cleared with text 2658, the receiver identified
 // (identify).
-std::string job_start();
+std::optional<std::string> job_start();
 
 // The result line and the second result line of the progress window.
 void result(const std::string& text);

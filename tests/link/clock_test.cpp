@@ -154,7 +154,7 @@ TEST_F(ClockTest, TheTimeRequestGoesToAnIdentifiedReceiverInItsOwnNumbers)
         // an earlier identification of another unit in this run does not stand for this one
         sim->set_silent(false);
         sim->set_protocols({"P000", "L001", "A010", "A100", "D100"});
-        ASSERT_FALSE(rlink::gar_product(false).empty());
+        ASSERT_TRUE(rlink::gar_product(false).has_value());
         rlink::gar_port_close();
         sim->set_protocols(k.unit);
         sim->set_silent(k.silent);

@@ -196,9 +196,9 @@ TEST_F(LinkTest, MissingProductTableEndsTheJobNotTheProgram)
         sim->set_protocol_array(false);
         test::Scripted ui;
         ui.box(core::lang_text(unreadable ? 8840 : 1010, "Garmin.ini", dir.path().string()), platform::vbOK, true);
-        std::string desc;
+        std::optional<std::string> desc;
         EXPECT_NO_THROW(desc = rlink::gar_product(false));
-        EXPECT_EQ(desc, "");
+        EXPECT_EQ(desc, std::nullopt);
         EXPECT_EQ(ui.styles.at(0), platform::vbCritical);
         expect_table({});
     }
@@ -234,6 +234,32 @@ TEST_F(LinkTest, DescriptionIsShortenedOnlyWhenAsked)
     }
 }
 
+// The unit's name is its description up to the NUL, control bytes read as blanks and no blanks at
+// either end; a unit that names itself with nothing is still a unit (an empty name, not "no
+// receiver"), and the frame's closing bytes never become its name.
+TEST_F(LinkTest, UnitNameIsTheDescriptionUpToItsNulWithoutControlBytesOrOuterBlanks)
+{
+    struct Case {
+        std::string desc;
+        const char* full;
+    } cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"  eTrex Legend", "eTrex Legend"},
+        {std::string(120, ' ') + "X", "X"},
+        {"GPS  12", "GPS  12"},
+        {"\tGPS\r\n12\x1f", "GPS  12"},
+        {std::string("GPS 12\0Extra", 12), "GPS 12"},
+        {std::string("\0GPS 12", 7), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.desc + "]");
+        sim->set_product(77, 361, c.desc);
+        EXPECT_EQ(rlink::gar_product(true), std::optional<std::string>(c.full));
+        EXPECT_EQ(rlink::unit_name(c.desc), c.full);
+    }
+}
+
 TEST_F(LinkTest, ShortOrMissingProductDataMeansNoReceiver)
 {
     sim->set_silent(true);
@@ -241,12 +267,12 @@ TEST_F(LinkTest, ShortOrMissingProductDataMeansNoReceiver)
     rlink::garmin().PortOpen(true);
     rlink::gar_prot(0, 0) = 1;
     sim->send_raw(frame(255, test::rec::u16(77) + test::rec::u16(361)));   // 10 bytes
-    EXPECT_EQ(rlink::gar_product(true), "");
+    EXPECT_EQ(rlink::gar_product(true), std::nullopt);
     expect_table({});
-    EXPECT_EQ(rlink::gar_product(true), "");   // no answer at all
+    EXPECT_EQ(rlink::gar_product(true), std::nullopt);   // no answer at all
     rlink::gar_port = 0;
     rlink::gar_prot(0, 0) = 2;
-    EXPECT_EQ(rlink::gar_product(true), "");   // no port: the table is left alone
+    EXPECT_EQ(rlink::gar_product(true), std::nullopt);   // no port: the table is left alone
     EXPECT_EQ(rlink::gar_prot(0, 0), 2);
 }
 

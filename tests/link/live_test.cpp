@@ -430,7 +430,7 @@ TEST_F(LiveTest, TheReceiverIsIdentifiedFirstAndAskedInItsOwnPacketIdsAndCommand
         sim->set_silent(false);
         if (!k.before.empty()) {
             sim->set_protocols(k.before);
-            ASSERT_FALSE(rlink::gar_product(false).empty());
+            ASSERT_TRUE(rlink::gar_product(false).has_value());
             rlink::gar_port_close();
         }
         sim->set_protocols(k.unit);

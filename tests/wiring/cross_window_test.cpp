@@ -650,20 +650,13 @@ TEST_F(CrossWindow, MapPanelButtonShowsTheScaleAndCutsTheMapTable)
 }
 
 // The track download from the main window opens the map panel and then receives the track; the
-// window that tells its result ("200 Trackpunkte gelesen") is the one in front, not the panel.
+// window that tells its result ("200 Trackpunkte gelesen") is the one in front, not the panel. A
+// second download, with that track held and the panel open, asks about the held track (No:
+// replace it) and runs to its end.
 TEST_F(CrossWindow, TheTrackDownloadsResultIsInFrontOfTheMapPanel)
 {
     auto sim = receiver_with_symbols();
-    std::vector<test::SimPacket> track;
-    for (int i = 0; i < 200; ++i) {
-        test::rec::TrkPt p;
-        p.lat = geotest::semi(47.0 + 0.001 * i);
-        p.lon = geotest::semi(8.0);
-        p.time = 1000 + 10 * uint32_t(i);
-        p.new_trk = i == 0;
-        track.push_back({34, test::rec::trk_point(300, p)});
-    }
-    sim->set_track(track);
+    sim->set_track(sim_track(200));
     app::Form1& f = app::Form1::instance();
     f.show();
     {
@@ -680,6 +673,17 @@ TEST_F(CrossWindow, TheTrackDownloadsResultIsInFrontOfTheMapPanel)
     EXPECT_TRUE(map::zeich_st::instance().isVisible());
     EXPECT_TRUE(result.isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &result);
+    core::track_changed = false;   // as after a save: replacing it asks for nothing more
+    {
+        test::Scripted s;
+        s.box_text(1290, platform::vbNo);
+        s.modal("op", app::Op::run_shown);
+        f.T_Garmin_Lesen->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(core::track_anz, 199);
+    EXPECT_EQ(result.anz_text().rfind(core::lang_text(2410, 200), 0), 0u) << result.anz_text();
     rlink::gar_port_close();
 }
 

@@ -24,6 +24,7 @@
 #include "map/window/zeich_st.h"
 #include "print/install.h"
 #include "print/program.h"
+#include "support/garmin_records.h"
 #include "support/receiver_sim.h"
 
 #include <QPushButton>
@@ -43,6 +44,22 @@ protected:
         expect_about(s);
         s.modal("selfil", [](QWidget*) { return platform::ModalRejected; });
         start(s);
+    }
+
+    // A track of `n` points for the receiver simulator (D300 records, one track, 10 s apart, going
+    // north from 47 N 8 E).
+    static std::vector<test::SimPacket> sim_track(int n)
+    {
+        std::vector<test::SimPacket> track;
+        for (int i = 0; i < n; ++i) {
+            test::rec::TrkPt p;
+            p.lat = geotest::semi(47.0 + 0.001 * i);
+            p.lon = geotest::semi(8.0);
+            p.time = 1000 + 10 * uint32_t(i);
+            p.new_trk = i == 0;
+            track.push_back({34, test::rec::trk_point(300, p)});
+        }
+        return track;
     }
 
     // A waypoint appended to the list as the insertion does it; its index.
