@@ -143,14 +143,9 @@ Op::Op()
     setObjectName("op");
     setProperty("Form", "op");
     setWindowTitle(platform::to_q(platform::app_title));
-    // Wide enough for the transfers' progress lines in both languages with a unit name of about
-    // twenty characters and the largest count; a longer name gives way in the line (set_anz).
-    setFixedSize(480, 120);
-
     akt = new QLabel(this);
     akt->setVisible(false);
     anz = new QLineEdit(this);
-    anz->setGeometry(8, 8, width() - 16, 24);
     anz->setReadOnly(true);
     anz->setFocusPolicy(Qt::NoFocus);
     // the name's cut depends on the field's font: a new font lays the line out again
@@ -158,18 +153,9 @@ Op::Op()
     Dummy = new QPushButton(this);
     Dummy->setGeometry(-20, -20, 10, 10);   // out of sight; it only holds the focus
     Abbr = new QPushButton(this);
-    Abbr->setGeometry((width() - 100) / 2, 84, 100, 28);
     Abbr->setProperty("Tag", "2350");
     connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
-
-    canvas_ = QImage(width(), height(), QImage::Format_RGB32);
-    cls();
-    // The progress pie of the transfers: round, centred, in the room between the text field and
-    // the cancel button (whose place it would otherwise share).
-    pie_x = float(canvas_.width()) / 2;
-    pie_y = float(canvas_.height()) / 2;
-    const float room = std::min({pie_x, pie_y - float(anz->geometry().bottom() + 1), float(Abbr->y()) - pie_y});
-    pie_r = std::max(room - 2, 1.0f);
+    lay_out();
 
     core::form_texts_set(this);
 }
@@ -211,6 +197,37 @@ void Op::set_anz(const std::string& s, size_t at, size_t len)
     anz->setToolTip(shown == whole ? QString() : whole);
     anz->setText(shown);
     anz->setCursorPosition(0);
+}
+
+void Op::lay_out()
+{
+    // Designed for a 9-point font: 480 x 120, wide enough for the transfers' progress lines in
+    // both languages with a unit name of about twenty characters and the largest count (a longer
+    // name gives way in the line, set_anz). A larger font (a desktop's own setting) enlarges the
+    // whole window in proportion, so that its texts, the field and the cancel button keep their
+    // room; a smaller one keeps the designed size.
+    const double pt = font().pointSizeF();
+    const double s = pt > 9 ? pt / 9 : 1.0;
+    const auto at = [s](int v) { return int(v * s + 0.5); };
+    setFixedSize(at(480), at(120));
+    anz->setGeometry(at(8), at(8), width() - 2 * at(8), at(24));
+    Abbr->setGeometry((width() - at(100)) / 2, at(84), at(100), at(28));
+
+    canvas_ = QImage(width(), height(), QImage::Format_RGB32);
+    cls();
+    // The progress pie of the transfers: round, centred, in the room between the text field and
+    // the cancel button (whose place it would otherwise share).
+    pie_x = float(canvas_.width()) / 2;
+    pie_y = float(canvas_.height()) / 2;
+    const float room = std::min({pie_x, pie_y - float(anz->geometry().bottom() + 1), float(Abbr->y()) - pie_y});
+    pie_r = std::max(room - 2, 1.0f);
+    if (!anz_line_.empty()) set_anz(anz_line_, anz_at_, anz_len_);
+}
+
+void Op::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange) lay_out();
+    QDialog::changeEvent(e);
 }
 
 bool Op::eventFilter(QObject* watched, QEvent* e)

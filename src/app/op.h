@@ -84,11 +84,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     Op();
     void place(const std::string& job);
+    void lay_out();   // the window's size and its controls' places, for its font
     QImage canvas_;
     // the status line as last set, laid out again when the field's font changes
     std::string anz_line_;

@@ -18,6 +18,7 @@
 #include "platform/vb.h"
 #include "support/receiver_sim.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QStyle>
@@ -204,19 +205,36 @@ TEST_F(WiringTest, EveryJobStatusTextFitsTheLine)
                  {3040, {"32761"}},
                  {3050, {"32761", "32761"}},
                  {3060, {"32761", "9999,9", "km"}}};
-    for (const int lang : {0, 1}) {
-        core::lang_akt = lang;
-        for (const auto& c : cases) {
-            const core::TextArg none;
-            const std::string text = core::lang_text(c.text, c.args.size() > 0 ? c.args[0] : none,
-                                                     c.args.size() > 1 ? c.args[1] : none,
-                                                     c.args.size() > 2 ? c.args[2] : none);
-            SCOPED_TRACE(text);
-            ASSERT_EQ(text.find("Missing"), std::string::npos);
-            core::job_window().status(text);
-            const Seen t = seen_in(op);
-            EXPECT_EQ(t.text, text);
-            EXPECT_LE(t.advance, t.room);
+    // at the program's font and at the larger ones a desktop may set; the window keeps its texts,
+    // its field the font's height and its cancel button the caption's width
+    const QFont program = QApplication::font();
+    for (const int pt : {8, 9, 10, 11, 12, 13, 14, 16}) {
+        QFont f = program;
+        f.setPointSize(pt);
+        QApplication::setFont(f);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(pt) + " pt");
+        ASSERT_EQ(op.anz->font().pointSize(), pt);
+        for (const int lang : {0, 1}) {
+            core::lang_akt = lang;
+            core::form_texts_set(&op);
+            const QFontMetrics fm = op.Abbr->fontMetrics();
+            EXPECT_GE(op.anz->height(), fm.height() + 4);
+            EXPECT_LE(fm.horizontalAdvance(op.Abbr->text()) + 8, op.Abbr->width());
+            for (const auto& c : cases) {
+                const core::TextArg none;
+                const std::string text = core::lang_text(c.text, c.args.size() > 0 ? c.args[0] : none,
+                                                         c.args.size() > 1 ? c.args[1] : none,
+                                                         c.args.size() > 2 ? c.args[2] : none);
+                SCOPED_TRACE(text);
+                ASSERT_EQ(text.find("Missing"), std::string::npos);
+                core::job_window().status(text);
+                const Seen t = seen_in(op);
+                EXPECT_EQ(t.text, text);
+                EXPECT_LE(t.advance, t.room);
+            }
         }
     }
+    QApplication::setFont(program);
+    QApplication::processEvents();
 }
