@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -310,6 +311,14 @@ inline std::string joined(const std::vector<std::string>& v)
 {
     std::string r;
     for (const std::string& s : v) r += "  " + s + "\n";
+    return r;
+}
+
+// Lines joined with CR LF, the last one too.
+inline std::string crlf(std::initializer_list<const char*> lines)
+{
+    std::string r;
+    for (const char* l : lines) r += std::string(l) + "\r\n";
     return r;
 }
 

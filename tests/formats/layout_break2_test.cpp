@@ -19,12 +19,7 @@ namespace {
 using sweep::Answers;
 using sweep::joined;
 
-std::string crlf(std::initializer_list<const char*> lines)
-{
-    std::string r;
-    for (const char* l : lines) r += std::string(l) + "\r\n";
-    return r;
-}
+using sweep::crlf;
 
 struct Probe {
     std::string name;

@@ -18,13 +18,7 @@ namespace {
 using sweep::Answers;
 using sweep::joined;
 
-// Lines joined with CR LF, the last one too.
-std::string crlf(std::initializer_list<const char*> lines)
-{
-    std::string r;
-    for (const char* l : lines) r += std::string(l) + "\r\n";
-    return r;
-}
+using sweep::crlf;
 
 // A PCX5 waypoint line: name in 6 columns, the comment padded to 40 and the proximity after it.
 std::string pcx5_wp(std::string name, const char* lat, const char* lon, const char* when, const char* alt,

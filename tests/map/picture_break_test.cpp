@@ -102,6 +102,27 @@ std::vector<Seg> segments_of(const std::string& j)
     return out;
 }
 
+// The Huffman tables of the DHT segments: where each starts (its class and number byte) and
+// how many values it holds.
+struct HuffTable {
+    size_t at;
+    size_t values;
+};
+std::vector<HuffTable> huffman_tables(const std::string& j)
+{
+    std::vector<HuffTable> out;
+    for (const Seg& s : segments_of(j)) {
+        if (s.code != 0xC4) continue;
+        for (size_t q = s.at + 4; q + 17 <= s.at + s.len;) {
+            size_t n = 0;
+            for (size_t l = 0; l < 16; ++l) n += uint8_t(j[q + 1 + l]);
+            out.push_back({q, n});
+            q += 17 + n;
+        }
+    }
+    return out;
+}
+
 // The restart markers of the coded data, in order.
 std::vector<size_t> restarts_of(const std::string& j)
 {
@@ -289,41 +310,28 @@ const std::vector<DamageClass>& damage_classes()
         {"a Huffman table's counts changed",
          [](const std::string& b) {
              std::vector<Copy> out;
-             for (const Seg& s : segments_of(b)) {
-                 if (s.code != 0xC4) continue;
-                 for (size_t q = s.at + 4; q + 17 <= s.at + s.len;) {
-                     int n = 0;
-                     for (size_t l = 0; l < 16; ++l) {
-                         const int c = uint8_t(b[q + 1 + l]);
-                         n += c;
-                         for (const int d : {1, -1})
-                             if (c + d >= 0)
-                                 out.push_back({"table at " + std::to_string(q) + " length " + std::to_string(l + 1) +
-                                                    (d > 0 ? " +1" : " -1"),
-                                                with_byte(b, q + 1 + l, c + d), true});
-                     }
-                     q += 17 + size_t(n);
+             for (const auto& [q, n] : huffman_tables(b))
+                 for (size_t l = 0; l < 16; ++l) {
+                     const int c = uint8_t(b[q + 1 + l]);
+                     for (const int d : {1, -1})
+                         if (c + d >= 0)
+                             out.push_back({"table at " + std::to_string(q) + " length " + std::to_string(l + 1) +
+                                                (d > 0 ? " +1" : " -1"),
+                                            with_byte(b, q + 1 + l, c + d), true});
                  }
-             }
              return out;
          }},
         {"a Huffman table's values changed",
          [](const std::string& b) {
              std::vector<Copy> out;
-             for (const Seg& s : segments_of(b)) {
-                 if (s.code != 0xC4) continue;
-                 for (size_t q = s.at + 4; q + 17 <= s.at + s.len;) {
-                     int n = 0;
-                     for (size_t l = 0; l < 16; ++l) n += uint8_t(b[q + 1 + l]);
-                     for (size_t v = 0; v < size_t(n); v += 3) {
-                         const size_t at = q + 17 + v;
-                         out.push_back({"value " + std::to_string(v) + " of the table at " + std::to_string(q) + " ^1",
-                                        with_byte(b, at, uint8_t(b[at]) ^ 1), true});
-                     }
-                     out.push_back({"table class or number of the table at " + std::to_string(q),
-                                    with_byte(b, q, uint8_t(b[q]) ^ 1), true});
-                     q += 17 + size_t(n);
+             for (const auto& [q, n] : huffman_tables(b)) {
+                 for (size_t v = 0; v < n; v += 3) {
+                     const size_t at = q + 17 + v;
+                     out.push_back({"value " + std::to_string(v) + " of the table at " + std::to_string(q) + " ^1",
+                                    with_byte(b, at, uint8_t(b[at]) ^ 1), true});
                  }
+                 out.push_back({"table class or number of the table at " + std::to_string(q),
+                                with_byte(b, q, uint8_t(b[q]) ^ 1), true});
              }
              return out;
          }},
