@@ -361,11 +361,15 @@ int32_t i32(double v, const char* what)
 // is the file's own evidence, how the file's other lines of the same kind end: the parts of the
 // layout's tail they all have (a comment padded to its columns and the field after it, the date
 // and time before a comment, the blank or the closing quote after a text, a number's decimals, a
-// time's digits). Each line of a kind gives the widths of those parts (0 for a part it lacks);
-// the file's last line that holds anything is cut short (told) when one of its parts is narrower
-// than in every other line of its kind. A line with nothing to compare (the only one of its
-// kind), and a part the other lines have in no width or of free width, cannot show a cut: such a
-// line is taken as it stands. Every reader whose lines end in such a field states its parts here.
+// time's digits). Each line of a kind gives a measure of each part (0 for a part it lacks): a
+// part whose width the format fixes (a comment's padded columns, the minutes and seconds after a
+// time's hour, a date's) by its width; a part of free width (a number's decimals, a symbol
+// number, an hour) by its grammar alone, 1 when the line holds it whole and 0 when not, never by
+// its width (a symbol "6" after others "18" is whole). The file's last line that holds anything
+// is cut short (told) when one of its parts measures less than in every other line of its kind.
+// A line with nothing to compare (the only one of its kind), and a part the other lines lack,
+// cannot show a cut: such a line is taken as it stands. Every reader whose lines end in such a
+// field states its parts here.
 class LastLineCheck {
 public:
     explicit LastLineCheck(const std::vector<TextLine>& lines) : last_(lines.size())
@@ -1463,8 +1467,9 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
 // altitude, the line's last field. A coordinate is the hemisphere letter and the digits of its
 // system: degrees (2 for a latitude, 3 for a longitude) and in "DM" two digits of minutes before
 // the point, in "DMS" two of minutes and two of seconds; with a digit more or fewer, degrees,
-// minutes and seconds would be taken from each other's places. The minutes of "DM" have at most
-// three decimals: a fourth is a byte run into the field (the blank after it replaced).
+// minutes and seconds would be taken from each other's places. The decimals are of free width
+// (this program writes three, gpsbabel five): the minutes are the rest from the 4th (latitude) or
+// 5th (longitude) character, whatever their length.
 std::string pcx5_coord_text(const std::string& t, int system, bool lat)
 {
     const int head = lat ? 3 : 4;
@@ -1472,8 +1477,7 @@ std::string pcx5_coord_text(const std::string& t, int system, bool lat)
         const size_t digits = size_t(head - 1 + 2 * system);
         const size_t point = std::min(t.find('.'), t.size());
         if (t.empty() || std::string_view(lat ? "NSns" : "EWew").find(t[0]) == std::string_view::npos ||
-            point != digits + 1 || t.find_first_not_of("0123456789", 1) < point ||
-            (system == 1 && t.size() > point + 4))
+            point != digits + 1 || t.find_first_not_of("0123456789", 1) < point)
             return {};
     }
     if (system == 1) return vb::left(t, head) + "\xB0" + vb::mid(t, head + 1);
@@ -1497,6 +1501,13 @@ template <class D>
 void pcx5_system_unknown(D& d, int line)
 {
     d.bad.push_back({line, "coordinate system unknown"});
+}
+
+// A number in the exponent form C's "%e" gives ("0.00000e+00"): at least two exponent digits.
+bool exponent_form(const std::string& text)
+{
+    static const std::regex form("[+-]?[0-9]+\\.[0-9]+[eE][+-][0-9]{2,}");
+    return std::regex_match(text, form);
 }
 
 // Latitude and longitude tokens, date and time, altitude of a record; the rest stays in `rest`.
@@ -1611,7 +1622,8 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 // the field of 52 columns without a blank and a lone number after the comment's
                 // 40: a longer comment copied over the proximity; the waypoint is kept with its
                 // comment cut to 40 and no proximity
-                if (rest.size() == 52 && !(rest[40] == ' ' && is_number(prox) && blank(after))) {
+                const bool copied_over = rest.size() == 52 && !(rest[40] == ' ' && is_number(prox) && blank(after));
+                if (copied_over) {
                     prox.clear();
                     after.clear();
                 } else if (rest.size() > 40 && rest[40] != ' ') {
@@ -1623,9 +1635,13 @@ WpDecoded pcx5_wp_decode(std::string_view bytes)
                 // after the proximity at most the symbol number of later versions of the format
                 const std::string symbol = core::str_token(after, ' ');
                 if (!blank(after) || (!symbol.empty() && !is_number(symbol))) left_over();
-                // the comment padded to its 40 columns and what follows them (the proximity), as
-                // the file's other waypoint lines have them
-                tail.parts(li, {rest.size() >= 40 ? size_t(40) : 0, rest.size() >= 40 ? rest.size() - 40 : 0});
+                // what the file's other waypoint lines hold after the name: the comment padded to
+                // its 40 columns, the proximity whole (the exponent form the writers give it,
+                // "0.00000e+00" or "0.000000e+00": its mantissa's decimals are of free width, its
+                // exponent's two digits are not), and the symbol number (of free width: there or
+                // not); a comment copied over the proximity fills the field whole
+                tail.parts(li, {rest.size() >= 40 ? size_t(40) : 0, copied_over || exponent_form(prox) ? size_t(1) : 0,
+                                symbol.empty() ? size_t(0) : 1});
                 it.in_route = named;
                 d.items.push_back(std::move(it));
                 keys = keys || named;
@@ -2021,8 +2037,12 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
         const std::string alt = core::str_token(rest, ',');
         if (!blank(number_text(alt, "altitude")) && !is_number(alt)) throw Unusable{"altitude is no number"};
         std::string date = vb::trim(core::str_token(rest, ','));
-        // the time, the line's last field, as wide as the file's other times
-        tail.parts(size_t(line) - 1, {vb::trim(rest).size()});
+        // the time, the line's last field: its hour is of free width ("0:00:10" after
+        // "23:59:30"), what follows it ("hhmmss" whole, ":mm:ss" after the hour) is as wide as
+        // in the file's other times
+        const std::string time = vb::trim(rest);
+        const size_t colon = time.find(':');
+        tail.parts(size_t(line) - 1, {time.size() - (colon == std::string::npos ? 0 : colon)});
         it.when = date + "\t" + core::str_token(rest, ',');
         d.items.push_back(std::move(it));
     });

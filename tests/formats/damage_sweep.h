@@ -246,17 +246,38 @@ inline bool separator_lost_before_optional_last(const std::string& text, const s
     return false;
 }
 
+// Whether `variant` is `text` with the blank right after a number's decimals replaced by a digit,
+// where the format's decimals are of free width (PCX5 minutes: three or five, as the writer
+// chose): the digit reads as one more decimal (a fraction of a metre), a number of the same form
+// that no reader can tell from one written so. Rows of such formats (`free_decimals`) leave these
+// variants out.
+inline bool digit_after_free_decimals(const std::string& text, const std::string& variant)
+{
+    if (variant.size() != text.size()) return false;
+    size_t b = 0;
+    while (b < text.size() && text[b] == variant[b]) ++b;
+    if (b == text.size() || text.compare(b + 1, std::string::npos, variant, b + 1) != 0) return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text[b] != ' ' || !digit(variant[b])) return false;
+    size_t k = b;
+    while (k > 0 && digit(text[k - 1])) --k;
+    return k < b && k > 0 && text[k - 1] == '.';
+}
+
 // The damage a file's layout leaves unseen to any reader, as a sweep row or a probe states it:
 // the cut inside a last field of free width (`last`), the separator lost before an optional last
-// number (`optional_last`). Such variants are left out of the "read as undamaged, or told" rule.
+// number (`optional_last`), a digit after decimals of free width (`free_decimals`). Such variants
+// are left out of the "read as undamaged, or told" rule.
 struct Unseen {
     std::string_view seps;
     Last last = Last::fixed;
     bool optional_last = false;
+    bool free_decimals = false;
     bool operator()(const std::string& text, const std::string& variant) const
     {
         return cut_in_free_last(text, variant, seps, last) ||
-               (optional_last && separator_lost_before_optional_last(text, variant, seps));
+               (optional_last && separator_lost_before_optional_last(text, variant, seps)) ||
+               (free_decimals && digit_after_free_decimals(text, variant));
     }
 };
 

@@ -22,7 +22,9 @@
 // shorter field of the same form; where the file's texts are quoted, the lost closing quote shows
 // the cut and nothing is left out); `optional_last`, the separator before an optional number that
 // ends a line after a free text taken away (the own track list's altitude after the point's text:
-// the number reads as the text's end, the point as one without altitude).
+// the number reads as the text's end, the point as one without altitude). A third,
+// `free_decimals`, leaves out a digit in place of the blank after a PCX5 coordinate: its minutes'
+// decimals are of free width (three here, five from gpsbabel), so the digit reads as one more.
 #include "damage_sweep.h"
 
 #include "core/tokenizer.h"
@@ -51,12 +53,14 @@ struct Row {
     sweep::Last last = sweep::Last::fixed;   // its last line's last field (sweep::cut_in_free_last)
     bool optional_last = false;   // its lines may end in a number after a free text
                                   // (sweep::separator_lost_before_optional_last)
+    bool free_decimals = false;   // its coordinates' decimals are of free width
+                                  // (sweep::digit_after_free_decimals)
 };
 
 // One row per format and kind of file the program reads from other programs.
 const Row rows[] = {
-    {"pcx5.wpt", "PCX5", false, " -:", "WPA WPB WPC first second third *RONE"},
-    {"pcx5.trk", "PCX5", true, " -:", "", 0, sweep::Last::free},
+    {"pcx5.wpt", "PCX5", false, " -:", "WPA WPB WPC first second third *RONE", 0, sweep::Last::fixed, false, true},
+    {"pcx5.trk", "PCX5", true, " -:", "", 0, sweep::Last::free, false, true},
     {"garlink.swp", "Garlink", false, " .:", "WPA WPB WPC", 0, sweep::Last::free_or_empty},
     {"garlink.twp", "Garlink", true, " .:", ""},
     {"gardown.gd", "Gardown", false, " :", "WPA WPB WPC RONE"},
@@ -96,7 +100,9 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
             (w[0] == '*' ? loose : texts).insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
     each_variant_whole_or_told(
         read_as(row), row.fixture, text, sweep::variants(text, row.seps, texts, loose),
-        [&](const sweep::Variant& v) { return sweep::Unseen{row.seps, row.last, row.optional_last}(text, v.text); },
+        [&](const sweep::Variant& v) {
+            return sweep::Unseen{row.seps, row.last, row.optional_last, row.free_decimals}(text, v.text);
+        },
         3);
 }
 
@@ -232,6 +238,20 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
          pcx5({padded1,
                "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second" + std::string(34, ' ') + " 0.00000e+0"}),
          true, 1},
+        // fields of free width judged by their grammar, not by the other lines' widths
+        {"a PCX5 symbol of one digit after others of two", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1 + " 18", "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second" + std::string(34, ' ') +
+                                    " 0.00000e+00 18",
+               "W  WPC    N4742.000   E00827.000   05-MAR-04 16:30:00 9 third" + std::string(35, ' ') + " 0.00000e+00 6"}),
+         false, 3},
+        {"a PCX5 line without the symbol the others have", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1 + " 18",
+               "W  WPC    N4742.000   E00827.000   05-MAR-04 16:30:00 9 third" + std::string(35, ' ') + " 0.00000e+00"}),
+         true, 1},
+        {"a PCX5 proximity with more decimals than the others", {"p.wpt", "PCX5", false, "", ""},
+         pcx5({padded1, "W  WPB    S3351.600   E15112.600   05-MAR-04 15:30:00 12 second" + std::string(34, ' ') +
+                            " 0.000000e+00"}),
+         false, 2},
         {"a Garlink line with its date alone", {"g.swp", "Garlink", false, "", ""},
          garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05", true, 1},
         {"a Garlink line without the blank after its time", {"g.swp", "Garlink", false, "", ""},
@@ -266,6 +286,8 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
          fugawi1 + "47.12450,008.54400,-10000000,20180630,1016", true, 1},
         {"a Fugawi track time in the user's form shorter than the others", {"ft.txt", "Fugawi", true, "", ""},
          "47.12345,008.54321,-10000000,30.06.18,10:15:30\r\n47.12450,008.54400,-10000000,30.06.18,10:16", true, 1},
+        {"a Fugawi track time in the user's form, the last one alone after midnight", {"ft.txt", "Fugawi", true, "", ""},
+         "47.12345,008.54321,-10000000,30.06.18,23:59:30\r\n47.12450,008.54400,-10000000,01.07.18,0:00:10", false, 2},
         {"a BNA coordinate with fewer decimals than the others", {"a.bna", "Atlas", false, "", ""},
          bna1 + "-8.45000,47.7", true, 1},
         {"a BNA coordinate with as many", {"a.bna", "Atlas", false, "", ""}, bna1 + "-8.45000,47.70000", false, 2},

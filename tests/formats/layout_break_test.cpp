@@ -207,7 +207,8 @@ TEST_P(Damage, EachVariantReadsAsTheWholeFileOrIsTold)
     std::vector<sweep::Variant> vs = sweep::variants(text, p.seps, p.texts, p.loose);
     for (sweep::Variant& v : more(text)) vs.push_back(std::move(v));
     each_variant_whole_or_told({p.file, p.word, p.track}, p.name, text, vs, [&](const sweep::Variant& v) {
-        if (sweep::Unseen{p.seps, p.last}(text, v.text)) return true;
+        // (PCX5 coordinates' decimals are of free width)
+        if (sweep::Unseen{p.seps, p.last, false, std::string_view(p.word) == "PCX5"}(text, v.text)) return true;
         if (p.blank_texts && v.text.size() == text.size()) {
             // a byte in place of a blank inside an empty padded text is a letter of that text
             size_t b = 0;
