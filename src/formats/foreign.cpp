@@ -219,33 +219,75 @@ void utf8_walk(std::string& open, std::string_view bytes, F&& fn)
 
 }   // namespace
 
-bool Utf8Text::check(std::string_view bytes)
+void Utf8Text::check_line_done()
 {
-    if (!ok_) return false;
-    utf8_walk(open_, bytes, [this](int len, char32_t) {
-        if (len == 0) return ok_ = false;
-        if (len > 1) multi_ = true;
+    if (multi_ && !bad_) utf8_line_ = true;
+    multi_ = bad_ = false;
+}
+
+void Utf8Text::check(std::string_view bytes)
+{
+    utf8_walk(open_, bytes, [this](int len, char32_t cp) {
+        if (len == 1 && (cp == '\r' || cp == '\n')) check_line_done();
+        else if (len == 0) bad_ = true;
+        else if (len > 1) multi_ = true;
         return true;
     });
-    return ok_;
+}
+
+void Utf8Text::check_end()
+{
+    // a character cut by the file's end is no UTF-8
+    if (!open_.empty()) bad_ = true;
+    open_.clear();
+    check_line_done();
+}
+
+void Utf8Text::line_done(std::string& out)
+{
+    std::string text;
+    bool bad = false;
+    std::string open;
+    int unfit_here = 0;
+    utf8_walk(open, line_, [&](int len, char32_t cp) {
+        if (len == 0) return !(bad = true);
+        const int b = platform::w1252_byte(uint32_t(cp));
+        if (b < 0) ++unfit_here;
+        text += b < 0 ? '?' : char(b);
+        return true;
+    });
+    if (bad || !open.empty()) {
+        // no UTF-8: the line as it stands, its bytes Windows-1252
+        odd_lines.push_back(line_no_);
+        text = line_;
+    } else if (unfit_here > 0) {
+        if (unfit == 0) unfit_line = line_no_;
+        unfit += unfit_here;
+    }
+    // (the bytes handed on before are ASCII: one character each in either reading)
+    out.append(text, std::min(given_, text.size()));
+    line_.clear();
+    given_ = 0;
 }
 
 void Utf8Text::convert(std::string_view bytes, std::string& out)
 {
-    // (a file checked first holds no byte that begins no character)
-    utf8_walk(open_, bytes, [&](int, char32_t cp) {
-        if (cp == '\n' && !cr_) ++line_;
-        if (cp == '\r') ++line_;
-        cr_ = cp == '\r';
-        const int b = platform::w1252_byte(uint32_t(cp));
-        if (b < 0) {
-            if (unfit++ == 0) unfit_line = line_;
-            out += '?';
+    for (const char c : bytes) {
+        if (c == '\r' || c == '\n') {
+            const bool second = c == '\n' && cr_;   // the LF of a CR LF
+            if (!second) line_done(out);
+            out += c;
+            if (!second) ++line_no_;
         } else {
-            out += char(b);
+            line_ += c;
         }
-        return true;
-    });
+        cr_ = c == '\r';
+    }
+}
+
+void Utf8Text::finish(std::string& out)
+{
+    if (!line_.empty()) line_done(out);
 }
 
 namespace {
@@ -254,14 +296,16 @@ namespace {
 const std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The characters of the file being read that the program's character set does not have (read
-// as "?"): told once the read is done (report_unusable).
+// as "?"), and the lines of a UTF-8 file that are no UTF-8 (read as Windows-1252): told once the
+// read is done (report_unusable).
 struct UnfitCharacters {
     int count = 0, line = 0;
+    std::vector<int> odd_lines;
 } unfit_characters;
 
 void unfit_note(const Utf8Text& u)
 {
-    unfit_characters = {u.unfit, u.unfit_line};
+    unfit_characters = {u.unfit, u.unfit_line, u.odd_lines};
 }
 
 }   // namespace
@@ -275,10 +319,13 @@ std::string job_file_bytes(long long& file_len)
     while (data->starts_with(kUtf8Mark)) data->erase(0, kUtf8Mark.size());
     file_len = (long long)data->size();
     Utf8Text u;
-    if (u.check(*data) && u.is_utf8()) {
+    u.check(*data);
+    u.check_end();
+    if (u.has_utf8_line()) {
         std::string text;
         text.reserve(data->size());
         u.convert(*data, text);
+        u.finish(text);
         unfit_note(u);
         return text;
     }
@@ -298,33 +345,45 @@ LineCursor job_file_lines(long long& file_len)
     while (in->read(mark, 3) && std::string_view(mark, 3) == kUtf8Mark) start += 3;
     in->clear();
     in->seekg(start);
-    // Whether the file is UTF-8 is decided at its first byte above ASCII (before it, both read
-    // alike): the file is checked from there to its end (or to the first byte that is no UTF-8),
-    // so that a long file of ASCII is still read only as far as its lines are taken.
+    // Whether the file has UTF-8 lines is decided at its first byte above ASCII (before it, both
+    // read alike): the file is checked from there on to its first UTF-8 line (or its end), so
+    // that a long file of ASCII is still read only as far as its lines are taken.
     struct Reading {
         std::shared_ptr<std::ifstream> in;
         std::string path;
         std::streamoff start = 0;   // after the byte order marks
-        int decided = 0;   // 0 not yet, 1 UTF-8, 2 not
+        int decided = 0;   // 0 not yet, 1 UTF-8 lines, 2 none
         Utf8Text u;
-        std::string raw;
+        std::string raw, text;   // the bytes read, their text not yet handed on
+        bool end = false;
+        // Hands on up to n bytes of the converted text, converting more lines as needed.
+        size_t give(char* p, size_t n)
+        {
+            while (text.empty() && !end) {
+                raw.resize(n);
+                in->read(raw.data(), std::streamsize(n));
+                if (in->bad()) vb::raise(vb::errFileNotFound);
+                const size_t got = size_t(in->gcount());
+                if (got == 0) {
+                    end = true;
+                    u.finish(text);
+                } else {
+                    u.convert(std::string_view(raw.data(), got), text);
+                }
+            }
+            unfit_note(u);
+            const size_t k = std::min(n, text.size());
+            std::copy(text.begin(), text.begin() + long(k), p);
+            text.erase(0, k);
+            return k;
+        }
     };
     auto r = std::make_shared<Reading>();
     r->in = in;
     r->path = core::selfil_name;
     r->start = start;
     return LineCursor([r](char* p, size_t n) -> size_t {
-        if (r->decided == 1) {
-            // a character holds at most 4 bytes: what is converted fits in what was read
-            r->raw.resize(n);
-            r->in->read(r->raw.data(), std::streamsize(n));
-            if (r->in->bad()) vb::raise(vb::errFileNotFound);
-            std::string text;
-            r->u.convert(std::string_view(r->raw.data(), size_t(r->in->gcount())), text);
-            unfit_note(r->u);
-            std::copy(text.begin(), text.end(), p);
-            return text.size();
-        }
+        if (r->decided == 1) return r->give(p, n);
         const std::streamoff at = r->in->tellg();
         r->in->read(p, std::streamsize(n));
         if (r->in->bad()) vb::raise(vb::errFileNotFound);
@@ -334,23 +393,23 @@ LineCursor job_file_lines(long long& file_len)
             std::ifstream all(std::filesystem::path(r->path), std::ios::binary);
             all.seekg(at);
             std::string block(size_t(1) << 16, '\0');
-            bool ok = true;
-            while (ok && (all.read(block.data(), std::streamsize(block.size())), all.gcount() > 0))
-                ok = check.check(std::string_view(block.data(), size_t(all.gcount())));
-            r->decided = ok && check.is_utf8() ? 1 : 2;
+            while (!check.has_utf8_line() && (all.read(block.data(), std::streamsize(block.size())), all.gcount() > 0))
+                check.check(std::string_view(block.data(), size_t(all.gcount())));
+            check.check_end();
+            r->decided = check.has_utf8_line() ? 1 : 2;
             if (r->decided == 1) {
-                // the text before `at` is ASCII: the lines are counted on from its lines
+                // the text before `at` is ASCII and handed on: its lines are counted, and the
+                // line it ends inside gives only its rest
                 std::ifstream before(std::filesystem::path(r->path), std::ios::binary);
                 before.seekg(r->start);
                 std::string head(size_t(at - r->start), '\0');
                 before.read(head.data(), std::streamsize(head.size()));
                 std::string same;
                 r->u.convert(head, same);
-                std::string text;
-                r->u.convert(std::string_view(p, got), text);
-                unfit_note(r->u);
-                std::copy(text.begin(), text.end(), p);
-                return text.size();
+                r->u.taken_as_is();
+                r->in->clear();
+                r->in->seekg(at);
+                return r->give(p, n);
             }
         }
         return got;
@@ -424,6 +483,15 @@ bool pos_texts_hold(const core::pos_rec& p, const PosTexts& t)
 
 void report_unusable(std::vector<LineDiag> bad)
 {
+    if (!unfit_characters.odd_lines.empty()) {
+        std::vector<LineDiag> odd;
+        for (const int l : unfit_characters.odd_lines) odd.push_back({l, "no UTF-8"});
+        const int n = int(odd.size());
+        core::read_loss_box(core::lang_text(core::count_text({2541, 2542}, long(n)), path_msg(core::selfil_name), n,
+                                            line_numbers_text(odd)),
+                            platform::vbExclamation);
+        unfit_characters.odd_lines.clear();
+    }
     if (unfit_characters.count > 0) {
         const int n = unfit_characters.count;
         core::read_loss_box(core::lang_text(core::count_text({2537, 2538}, long(n)), path_msg(core::selfil_name), n,

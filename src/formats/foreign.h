@@ -68,29 +68,44 @@ void read_stop_text(int text);
 
 // ---- the steps the text branches share ---------------------------------------------------------
 
-// A text file saved as UTF-8 is read as the program's Windows-1252 text it stands for. The file is
-// taken as UTF-8 when all its bytes are well-formed UTF-8 and at least one character takes more
-// than one byte: a file of ASCII alone reads the same either way, and Windows-1252 text is
-// well-formed UTF-8 only by a rare accident (each of its letters from 0xC2 to 0xF4 followed by
-// exactly the right number of bytes from 0x80 to 0xBF: symbols, not letters); the program's own
-// files are not (a "\xB0" after a digit, a letter with an accent between plain ones).
+// A text file saved as UTF-8 is read as the program's Windows-1252 text it stands for, line by
+// line. A line that is well-formed UTF-8 with a character of more than one byte reads as UTF-8; a
+// line of ASCII alone reads the same either way. A file without any such line is Windows-1252
+// text and read as it stands (Windows-1252 text is well-formed UTF-8 only by a rare accident:
+// each of its letters from 0xC2 to 0xF4 followed by exactly the right number of bytes from 0x80
+// to 0xBF, symbols, not letters; the program's own files are not: a "\xB0" after a digit, a
+// letter with an accent between plain ones). In a file with UTF-8 lines, a line that is no UTF-8
+// (a byte damaged, a Windows-1252 letter typed in by another editor, a character cut at the
+// file's end; an overlong form or a surrogate is no UTF-8 either) is read as Windows-1252 and
+// counted (`odd_lines`), to be told: its letters may not be the ones the file meant.
 class Utf8Text {
 public:
-    // Checks the next bytes of the file; false once they are no UTF-8 (the file is not).
-    bool check(std::string_view bytes);
-    // After the whole file was checked: whether it is UTF-8 text.
-    bool is_utf8() const { return ok_ && open_.empty() && multi_; }
-    // Appends the Windows-1252 text of the next bytes (a character cut at their end is finished
-    // by the next call). A character Windows-1252 does not have becomes "?", counted with the
-    // line (from 1) of the first such character.
+    // Checks the next bytes of the file (a line or character they cut is finished by the next
+    // call); `check_end` after the last. Whether a line checked so far is UTF-8 beyond ASCII.
+    void check(std::string_view bytes);
+    void check_end();
+    bool has_utf8_line() const { return utf8_line_; }
+    // Appends the program's text of the next bytes' whole lines (a line they cut is finished by
+    // the next call, or by `finish` at the file's end). A character Windows-1252 does not have
+    // becomes "?", counted with the line (from 1) of the first such character.
     void convert(std::string_view bytes, std::string& out);
+    void finish(std::string& out);
+    // The bytes converted so far were handed on as they stand (ASCII): the line they end inside
+    // gives only its rest.
+    void taken_as_is() { given_ = line_.size(); }
     int unfit = 0, unfit_line = 0;
+    std::vector<int> odd_lines;   // lines (from 1) that are no UTF-8, read as Windows-1252
 
 private:
-    std::string open_;   // the bytes of a character the last bytes cut
-    bool ok_ = true, multi_ = false;
-    int line_ = 1;
-    bool cr_ = false;   // the last byte converted was a CR (a LF after it ends no second line)
+    void line_done(std::string& out);   // converts line_ and hands it on
+    void check_line_done();
+
+    std::string open_;    // (check) the bytes of a character the last bytes cut
+    bool multi_ = false, bad_ = false, utf8_line_ = false;   // (check) the line so far; any line
+    std::string line_;    // (convert) the line the last bytes cut, without its end
+    size_t given_ = 0;    // its first bytes already handed on
+    int line_no_ = 1;
+    bool cr_ = false;     // the last byte converted was a CR (a LF after it ends no second line)
 };
 
 // The job's file (its length for the progress bar); a file that cannot be read is the run-time

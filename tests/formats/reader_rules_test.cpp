@@ -557,3 +557,85 @@ TEST_F(ReaderRules, Utf8FilesReadAsTheTextTheyHold)
         EXPECT_TRUE(core::file_is_partial(path(c.file)));
     }
 }
+
+// The encoding is decided line by line. A UTF-8 file with one line that is no UTF-8 (a byte
+// damaged, a Windows-1252 letter typed in by another editor, its last character cut, an overlong
+// form) reads every other line as UTF-8, the umlauts whole; the odd line is read as Windows-1252
+// and told with its number (text 2542), the file read in part. Through the whole-file reading
+// (StreetAtlas) and the streaming one (OziExplorer). A file without any UTF-8 line is
+// Windows-1252 as before: nothing told, an overlong form's bytes its letters.
+TEST_F(ReaderRules, TheEncodingIsDecidedPerLine)
+{
+    const std::string ozi_head = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
+    const auto ozi = [&](const std::string& c1, const std::string& c2, const std::string& c3, int pad = 0) {
+        // `pad` waypoint lines of ASCII before (the file read in blocks as its lines are taken)
+        std::string ascii;
+        for (int i = 0; i < pad; ++i)
+            ascii += "9,P" + std::to_string(100 + i) + ",45." + std::to_string(100 + i) + "000,7.000000,,0,1,3,0,65535,plain,0,0,0,-777,6,0,17\r\n";
+        return ozi_head + ascii + "1,BRUCKE,47.502057,8.259054,,0,1,3,0,65535," + c1 + ",0,0,0,-777,6,0,17\r\n" +
+               "2,NORD,47.600000,8.300000,,0,1,3,0,65535," + c2 + ",0,0,0,-777,6,0,17\r\n" +
+               "3,SUED,46.000000,-7.500000,,0,1,3,0,65535," + c3 + ",0,0,0,-777,6,0,17\r\n";
+    };
+    const auto atlas = [](const std::string& c1, const std::string& c2, const std::string& c3) {
+        return "47.50206,8.25905,BRUCKE " + c1 + "\r\n47.60000,8.30000,NORD " + c2 + "\r\n46.00000,-7.50000,SUED " + c3;
+    };
+    const std::string bruecke = "Br\xC3\xBC" "cke \xC3\xBC" "ber", gruesse = "Gr\xC3\xBC\xC3\x9F" "e";
+    const struct {
+        const char* what;
+        bool streamed;        // OziExplorer, else StreetAtlas
+        std::string c3;       // the third waypoint's comment as the file holds it
+        int odd_line;         // the line told as no UTF-8 (0: none)
+        std::string comment3; // the third comment as read (Windows-1252), when checked
+        int pad = 0;          // ASCII waypoint lines before the three (OziExplorer)
+    } cases[] = {
+        {"a Windows-1252 letter after 500 lines of ASCII", true, "S\xFC" "d", 507, "S\xFC" "d", 500},
+        {"all lines UTF-8 after 500 lines of ASCII", true, "S\xC3\xBC" "d", 0, "S\xFC" "d", 500},
+        {"a Windows-1252 letter", true, "S\xFC" "d", 7, "S\xFC" "d"},
+        {"a Windows-1252 letter", false, "S\xFC" "d", 3, "S\xFC" "d"},
+        {"a damaged byte", true, "S\xC3(d", 7, "S\xC3(d"},
+        {"a damaged byte", false, "S\xC3(d", 3, "S\xC3(d"},
+        {"an overlong form", true, "S\xC1\xBC" "d", 7, "S\xC1\xBC" "d"},
+        {"an overlong form of three bytes", false, "S\xE0\x83\xBC" "d", 3, "S\xE0\x83\xBC" "d"},
+        {"the last character cut", false, "S\xC3", 3, "S\xC3"},
+        {"all lines UTF-8", true, "S\xC3\xBC" "d", 0, "S\xFC" "d"},
+        {"all lines UTF-8", false, "S\xC3\xBC" "d", 0, "S\xFC" "d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << (c.streamed ? ", OziExplorer" : ", StreetAtlas"));
+        const char* file = c.streamed ? "e.wpt" : "e.txt";
+        dir().write(file, c.streamed ? ozi(bruecke, gruesse, c.c3, c.pad) : atlas(bruecke, gruesse, c.c3));
+        reset_tables();
+        job("W_O", c.streamed ? "OziExplorer" : "StreetAtlas", file, [&](test::Scripted& s) {
+            if (!c.streamed) s.box_text(2990);
+            if (c.odd_line)
+                s.box(core::lang_text(2542, formats::path_msg(path(file)), 1, std::to_string(c.odd_line)), platform::vbOK,
+                      true);
+        });
+        ASSERT_EQ(core::wayp_anz, 2 + c.pad);
+        const auto comment = [&](int i) {
+            // StreetAtlas keeps name and comment in one text, in upper case
+            const std::string t = vb::trim(core::wayp[c.pad + i].comment());
+            return c.streamed ? t : t.substr(t.find(' ') + 1);
+        };
+        const auto as_kept = [&](const std::string& t) { return c.streamed ? t : vb::ucase(t); };
+        EXPECT_EQ(comment(0), as_kept("Br\xFC" "cke \xFC" "ber"));
+        EXPECT_EQ(comment(1), as_kept("Gr\xFC\xDF" "e"));
+        EXPECT_EQ(comment(2), as_kept(c.comment3));
+        EXPECT_EQ(core::file_is_partial(path(file)), c.odd_line != 0);
+    }
+    // Windows-1252 files: nothing told, each byte its letter
+    for (const bool streamed : {true, false}) {
+        SCOPED_TRACE(streamed ? "Windows-1252, OziExplorer" : "Windows-1252, StreetAtlas");
+        const char* file = streamed ? "w.wpt" : "w.txt";
+        const std::string c1 = "Br\xFC" "cke", c2 = "\xC1\xBC" "x";
+        dir().write(file, streamed ? ozi(c1, c2, "S\xFC" "d") : atlas(c1, c2, "S\xFC" "d"));
+        reset_tables();
+        job("W_O", streamed ? "OziExplorer" : "StreetAtlas", file, [&](test::Scripted& s) {
+            if (!streamed) s.box_text(2990);
+        });
+        ASSERT_EQ(core::wayp_anz, 2);
+        EXPECT_NE(core::wayp[0].comment().find(streamed ? c1 : vb::ucase(c1)), std::string::npos);
+        EXPECT_NE(core::wayp[1].comment().find(streamed ? c2 : vb::ucase(c2)), std::string::npos);
+        EXPECT_FALSE(core::file_is_partial(path(file)));
+    }
+}
