@@ -1802,15 +1802,18 @@ void bna_point_check(std::string_view line)
     }
 }
 
-// A point line's tail part (LastLineCheck): its last coordinate from the decimal point on, as
-// the writer wrote it (its decimals, a minute or second sign after them); none in a whole number
-// (a grid's metres).
-size_t bna_decimals(std::string_view line)
+// A point line's tail part (LastLineCheck): its last coordinate's decimals, of free width (1
+// when a point has at least one digit after it, 0 for a point alone; none in a whole number,
+// a grid's metres), and the minute or second sign a degree text closes with.
+std::vector<size_t> bna_decimals(std::string_view line)
 {
     const std::string_view t = vb::trim_view(line);
     const std::string_view north = t.substr(t.rfind(',') + 1);
     const size_t point = north.rfind('.');
-    return point == std::string_view::npos ? 0 : north.size() - point;
+    if (point == std::string_view::npos) return {0, 0};
+    const bool digits = point + 1 < north.size() && north[point + 1] >= '0' && north[point + 1] <= '9';
+    const bool sign = !north.empty() && (north.back() == '\'' || north.back() == '"');
+    return {digits ? size_t(1) : 0, sign ? size_t(1) : 0};
 }
 
 // A header holds the name, the comment and the count: more is a point line run into it. The
@@ -1877,7 +1880,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
             it.end = lines[li - 1].end;
             take_line(d, int(li), [&] {
                 bna_point_check(lines[li - 1].text);
-                tail.parts(li - 1, {bna_decimals(lines[li - 1].text)});
+                tail.parts(li - 1, bna_decimals(lines[li - 1].text));
                 coord(it.pos.east, "first coordinate");
                 coord(it.pos.north, "second coordinate");
                 d.items.push_back(it);
@@ -1906,7 +1909,7 @@ WpDecoded bna_wp_decode(std::string_view bytes)
                 it.end = lines[li - 1].end;
                 take_line(d, int(li), [&] {
                     bna_point_check(lines[li - 1].text);
-                    tail.parts(li - 1, {bna_decimals(lines[li - 1].text)});
+                    tail.parts(li - 1, bna_decimals(lines[li - 1].text));
                     coord(it.pos.east, "first coordinate");
                     coord(it.pos.north, "second coordinate");
                     d.items.push_back(it);
@@ -1976,7 +1979,7 @@ TrackDecoded bna_track_decode(std::string_view bytes)
         std::string east = core::str_token(line, ',');
         take_line(d, int(li), [&] {
             bna_point_check(whole_line);
-            tail.parts(li - 1, {bna_decimals(whole_line)});
+            tail.parts(li - 1, bna_decimals(whole_line));
             coord(east, "first coordinate");
             coord(line, "second coordinate");
             it.pos = {zone, east, line};
@@ -2691,10 +2694,20 @@ WpDecoded corpscon_decode(std::string_view bytes)
                 const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';
                 it.pos = {"", (e_lon ? "E" : "W") + dms_text(e_lon ? second.substr(1) : second, "longitude"),
                           (s_lat ? "S" : "N") + dms_text(s_lat ? raw_first.substr(1) : raw_first, "latitude")};
-                // the longitude's degrees, minutes and seconds as wide as the file's other
-                // waypoint lines have them (the seconds' decimals too)
+                // the longitude's parts as the file's other waypoint lines have them: the
+                // degrees (of free width: there or not), the minutes as wide, the seconds' whole
+                // part as wide and their decimals of free width (none, or a point with a digit
+                // after it; a point alone is a cut)
                 std::vector<size_t> widths;
-                for (core::Tokens part(second, ' '); !part.empty();) widths.push_back(part.next().size());
+                for (core::Tokens part(second, ' '); !part.empty();) {
+                    const std::string_view p = part.next();
+                    const size_t point = p.find('.');
+                    if (widths.empty()) widths.push_back(p.empty() ? 0 : 1);
+                    else if (widths.size() == 2 && point != std::string_view::npos)
+                        widths.push_back(point + (point + 1 < p.size() ? 1 : 0));
+                    else if (widths.size() == 2) widths.push_back(p.size() + 1);
+                    else widths.push_back(p.size());
+                }
                 tail.parts(li, widths);
             } else {
                 it.pos = {zone, whole(first), whole(second)};

@@ -18,7 +18,8 @@
 //
 // Two rules leave out variants no reader can tell from a file written so, each stated by a field of
 // its row: `last`, the file cut inside a field of free width its last line ends in (a StreetAtlas
-// waypoint's name and comment, a PCX5 track altitude, a Garlink comment, a CORPSCON northing: a
+// waypoint's name and comment, a PCX5 track altitude, a Garlink comment, a CORPSCON northing, a
+// BNA coordinate's decimals: a
 // shorter field of the same form; where the file's texts are quoted, the lost closing quote shows
 // the cut and nothing is left out); `optional_last`, the separator before an optional number that
 // ends a line after a free text taken away (the own track list's altitude after the point's text:
@@ -75,8 +76,8 @@ const Row rows[] = {
     {"streetatlas_track.txt", "StreetAtlas", true, ",", ""},
     {"wpplus.txt", "Waypoint+", false, ",", ""},
     {"wpplus_track.txt", "Waypoint+", true, ",", ""},
-    {"atlas.bna", "Atlas", false, ",", ""},
-    {"atlas_track.bna", "Atlas", true, ",", ""},
+    {"atlas.bna", "Atlas", false, ",", "", 0, sweep::Last::free},
+    {"atlas_track.bna", "Atlas", true, ",", "", 0, sweep::Last::free},
     {"fugawi.txt", "Fugawi", false, ",", ""},
     {"fugawi_track.txt", "Fugawi", true, ",", ""},
     {"roamkit.txt", "Roamkit", false, "\t", ""},
@@ -194,10 +195,11 @@ TEST_F(SweepReads, FieldsOutOfTheirLayoutAreToldOthersReadAsTheFixture)
 
 // The file's last line judged against its other lines of the same kind, with and without the
 // final line break: a line that falls short of a part they all have (the comment's padding, the
-// proximity, the time after the date, the seconds' decimals, the blank after a date or a comment,
-// a time's digits, a coordinate's decimals, a text's closing quote) is told; a line that has what
-// they have, a line whose fields are of free width in every line, and a lone line with nothing
-// to compare read as they stand.
+// proximity, the symbol, the time after the date, the blank after a date or a comment, a time's
+// digits after its hour, a point without the decimals after it, a closing sign or quote) is told;
+// a line that has what they have, a field of free width narrower than in the other lines (a
+// symbol, an hour, decimals), a line whose fields are of free width in every line, and a lone
+// line with nothing to compare read as they stand.
 TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
 {
     const auto pcx5 = [](std::initializer_list<std::string> wlines) {
@@ -260,8 +262,14 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
          garlink_head + g1 + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05 15:30 ", false, 2},
         {"a lone Garlink line with its date alone", {"g.swp", "Garlink", false, "", ""},
          garlink_head + "WPB    033\xB0" "51.600'S 151\xB0" "12.600'E 04.03.05", false, 1},
-        {"CORPSCON seconds without their decimal", {"c.geo", "CORPSCON", false, "", ""},
+        {"CORPSCON seconds without decimals (of free width)", {"c.geo", "CORPSCON", false, "", ""},
          "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00",
+         false, 2},
+        {"CORPSCON seconds cut after their point", {"c.geo", "CORPSCON", false, "", ""},
+         "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00.",
+         true, 1},
+        {"CORPSCON seconds of one digit", {"c.geo", "CORPSCON", false, "", ""},
+         "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 0",
          true, 1},
         {"CORPSCON seconds with theirs", {"c.geo", "CORPSCON", false, "", ""},
          "; geo\r\nPT01                ,45 30 15.5,093 15 30.2\r\nPT02                ,47 42 00.0,-008 27 00.0",
@@ -288,8 +296,12 @@ TEST_F(SweepReads, TheLastLineIsJudgedByTheFilesOtherLines)
          "47.12345,008.54321,-10000000,30.06.18,10:15:30\r\n47.12450,008.54400,-10000000,30.06.18,10:16", true, 1},
         {"a Fugawi track time in the user's form, the last one alone after midnight", {"ft.txt", "Fugawi", true, "", ""},
          "47.12345,008.54321,-10000000,30.06.18,23:59:30\r\n47.12450,008.54400,-10000000,01.07.18,0:00:10", false, 2},
-        {"a BNA coordinate with fewer decimals than the others", {"a.bna", "Atlas", false, "", ""},
-         bna1 + "-8.45000,47.7", true, 1},
+        {"a BNA coordinate with fewer decimals than the others (of free width)", {"a.bna", "Atlas", false, "", ""},
+         bna1 + "-8.45000,47.7", false, 2},
+        {"a BNA coordinate cut after its point", {"a.bna", "Atlas", false, "", ""}, bna1 + "-8.45000,47.", true, 1},
+        {"a BNA degree text without its closing minute sign", {"a.bna", "Atlas", false, "", ""},
+         "\"BRUNNE\",\"Fountain\", 1 \r\nE008\xB0" "32.593',N47\xB0" "07.407'\r\n\"PLAIN \",\"\", 1 \r\n"
+         "W008\xB0" "27.000',N47\xB0" "42.000", true, 1},
         {"a BNA coordinate with as many", {"a.bna", "Atlas", false, "", ""}, bna1 + "-8.45000,47.70000", false, 2},
         {"a StreetAtlas text without its closing quote", {"s.txt", "StreetAtlas", false, "", ""},
          atlas1 + "47.70000,-8.45000,\"PLAIN La", true, 1},

@@ -84,9 +84,11 @@ std::vector<Probe> probes()
                        "\"EASTN \",\"x\", 1 ", "179.75000,-0.25000", "\"Route 1 \",\"RA              \",-2 ",
                        "-071.12500,-45.25000", "-0.50000,12.50000", "\"Route 2 \",\"RB              \",-2 ",
                        "-0.50000,12.50000", "179.75000,-0.25000"})});
+    p.back().last = sweep::Last::free;   // a coordinate's decimals are of free width
     p.push_back({"bna_trk", "at.bna", "Atlas", true, ",", {},
                  crlf({"\"Track\",\"Track\",-2 ", "-071.12500,-45.25000", "-071.13000,-45.26000", "\"Track\",\"Track\",-1 ",
                        "025.25000,60.50000"})});
+    p.back().last = sweep::Last::free;
     p.push_back({"pcx5_wpt", "p.wpt", "PCX5", false, " -:", {"SOUTHW", "NOALT", "EASTN", "LONGCM", "Leapnight", "x", "-9999", "A_comment_of_exactly_forty_characters_.."},
                  pcx5_head +
                      crlf({"H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                              PROXIMITY",

@@ -40,6 +40,11 @@ const Row rows[] = {
     {"writers/ozi_gpsbabel_ft.plt", "OziExplorer", true, 3, 47.502057, 8.259054, 412, "47.502057,8.259054"},
     {"writers/ozi_gpsbabel_m.plt", "OziExplorer", true, 3, 47.502057, 8.259054, 412, "47.502057,8.259054",
      "the track reader takes every .plt altitude as feet; this file's line 3 says \"Altitude is in Meters\""},
+    // variants the formats name: PCX5 in degrees, minutes and seconds ("U  LAT LON DMS"), Fugawi
+    // with the user's short date (the writer's date styles but 3) and time of day
+    {"writers/pcx5_dms.wpt", "PCX5", false, 2, 47.2095833, 8.2095833, 443, "W  DMSA"},
+    {"writers/fugawi_userdate.txt", "Fugawi", false, 2, 47.12345, 8.54321, INT_MIN, ""},
+    {"writers/fugawi_userdate_track.txt", "Fugawi", true, 3, 47.12345, 8.54321, INT_MIN, ""},
     // the layouts of the program's own writers, laid out by hand (sweep/README.md)
     {"sweep/pcx5.wpt", "PCX5", false, 4, 47.512345, -8.254321, INT_MIN, "W  WPA"},
     {"sweep/pcx5.trk", "PCX5", true, 4, 47.5, -8.25, INT_MIN, "T  N4730.000"},
