@@ -623,6 +623,21 @@ TEST_F(ReaderRules, TheEncodingIsDecidedPerLine)
         EXPECT_EQ(comment(2), as_kept(c.comment3));
         EXPECT_EQ(core::file_is_partial(path(file)), c.odd_line != 0);
     }
+    // the odd line before the first UTF-8 one (the streaming read decides at the first byte above
+    // ASCII, looking on to the first UTF-8 line)
+    {
+        SCOPED_TRACE("a Windows-1252 line first, OziExplorer");
+        dir().write("f.wpt", ozi("Br\xFC" "cke", gruesse, "S\xC3\xBC" "d", 300));
+        reset_tables();
+        job("W_O", "OziExplorer", "f.wpt", [&](test::Scripted& s) {
+            s.box(core::lang_text(2542, formats::path_msg(path("f.wpt")), 1, "305"), platform::vbOK, true);
+        });
+        ASSERT_EQ(core::wayp_anz, 302);
+        EXPECT_EQ(vb::trim(core::wayp[300].comment()), "Br\xFC" "cke");
+        EXPECT_EQ(vb::trim(core::wayp[301].comment()), "Gr\xFC\xDF" "e");
+        EXPECT_EQ(vb::trim(core::wayp[302].comment()), "S\xFC" "d");
+        EXPECT_TRUE(core::file_is_partial(path("f.wpt")));
+    }
     // Windows-1252 files: nothing told, each byte its letter
     for (const bool streamed : {true, false}) {
         SCOPED_TRACE(streamed ? "Windows-1252, OziExplorer" : "Windows-1252, StreetAtlas");
