@@ -965,7 +965,7 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
         if (compression == 0 || compression == 3 || compression == 6) {
             // rows given pixel by pixel (also by bit fields): every row, each padded to 4 bytes
             const uint64_t row = (uint64_t(w_px) * bits + 31) / 32 * 4;
-            if (row == 0 || size - offset < row * h) return false;
+            if (row == 0 || row > size || h > size || size - offset < row * h) return false;
             // The data ends at the file's end, or where a colour profile stored after it starts.
             uint64_t end = size;
             if (info == 124 && le(head, 70, 4) == 0x4D424544) {   // "MBED": a profile of its own
