@@ -335,6 +335,52 @@ void BM_DecodeOneByteGif(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeOneByteGif)->Unit(benchmark::kMillisecond);
 
+// An 8-bit BMP of 8000 x 6000 pixels with a table of 40 colours: the check reads every pixel for
+// a colour number beyond the table.
+struct Palette40Bmp {
+    std::filesystem::path path;
+    Palette40Bmp()
+    {
+        path = std::filesystem::temp_directory_path() / ("map_layers_bench_" + std::to_string(::getpid()) + ".bmp");
+        const uint32_t w = 8000, h = 6000, colours = 40, offset = 54 + 4 * colours;
+        std::string b;
+        const auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 0xFF);
+        };
+        b += "BM", put(offset + w * h, 4), put(0, 4), put(offset, 4);
+        put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(8, 2), put(0, 4), put(w * h, 4), put(2835, 4), put(2835, 4);
+        put(colours, 4), put(0, 4);
+        for (uint32_t i = 0; i < colours; ++i) put(i * 0x060504u, 4);
+        b.reserve(b.size() + size_t(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) b += char((x / 16 + y / 16) % colours);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+    }
+    ~Palette40Bmp() { std::filesystem::remove(path); }
+};
+
+// The check's first look at that BMP.
+void BM_PictureWholePalette40BmpFirstLook(benchmark::State& state)
+{
+    const Palette40Bmp bmp;
+    first_looks(state, bmp.path, "the BMP was judged cut");
+}
+BENCHMARK(BM_PictureWholePalette40BmpFirstLook)->Unit(benchmark::kMillisecond);
+
+// Decoding the same BMP with Qt's reader, for comparison.
+void BM_DecodePalette40Bmp(benchmark::State& state)
+{
+    const Palette40Bmp bmp;
+    for (auto _ : state) {
+        QImageReader r(QString::fromStdString(bmp.path.string()));
+        r.setAllocationLimit(1024);
+        if (r.read().size() != QSize(8000, 6000)) state.SkipWithError("the BMP did not decode");
+    }
+}
+BENCHMARK(BM_DecodePalette40Bmp)->Unit(benchmark::kMillisecond);
+
 }   // namespace
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include "link/port.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
+#include "platform/fixed_font.h"
 #include "platform/ui.h"
 
 #include <QAbstractButton>
@@ -304,7 +305,7 @@ void Form1::build_controls()
     g->addLayout(row2);
 
     head = label(Rahmen1);
-    head->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    head->setFont(platform::fixed_font());
     head->setTextFormat(Qt::PlainText);
     head->setIndent(4);
     g->addWidget(head);

@@ -1,6 +1,7 @@
 #include "app/wayplist.h"
 
 #include "platform/cp1252.h"
+#include "platform/fixed_font.h"
 
 #include <QFontDatabase>
 #include <QItemSelectionModel>
@@ -126,7 +127,7 @@ void WaypListModel::view_current_changed(const QModelIndex& cur)
 
 WaypListView::WaypListView(QWidget* parent) : QListView(parent)
 {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(platform::fixed_font());
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     setMouseTracking(true);

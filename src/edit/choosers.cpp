@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
+#include "platform/fixed_font.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -38,7 +39,7 @@ QListWidget* route_list(QWidget* parent)
     auto* l = new QListWidget(parent);
     l->setObjectName("Routen_m");
     l->setSelectionMode(QAbstractItemView::MultiSelection);
-    l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    l->setFont(platform::fixed_font());
     return l;
 }
 

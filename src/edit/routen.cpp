@@ -15,6 +15,7 @@
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/fields.h"
+#include "platform/fixed_font.h"
 #include "platform/ui.h"
 #include "platform/place.h"
 #include "platform/vb.h"
@@ -62,7 +63,7 @@ QLabel* fixed_label(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    l->setFont(platform::fixed_font());
     return l;
 }
 
@@ -115,7 +116,7 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     setObjectName("Routen");
     setProperty("Form", "Routen");
     setProperty("Tag", "1450");
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = platform::fixed_font();
 
     auto* top = new QVBoxLayout(this);
     Rahmen1 = frame(this, "Rahmen1", "3260");

@@ -861,6 +861,277 @@ INSTANTIATE_TEST_SUITE_P(
 // refused as ImageMagick refuses it. png16asjpg is a whole 16-bit PNG, drawn as ImageMagick draws
 // it (each 16-bit value v as v / 257, not its high byte).
 
+// ---- every header field at its boundaries ----
+
+// The pictures common writers make, each of which must be drawn as ImageMagick draws it; their
+// header fields are then set one by one to their boundary values. Each is made under the C locale
+// from base160.ppm (convert -size 160x120 -seed 7 plasma:fractal -blur 0x1 base160.ppm).
+const OtherBase kWriters[] = {
+    {"p40", "convert base160.ppm -colors 40 -type palette bmp3:p40.bmp", "p40.bmp", ".bmp"},
+    {"p40v5", "convert base160.ppm -colors 40 -type palette bmp:p40v5.bmp", "p40v5.bmp", ".bmp"},
+    {"p40table", "p40 with a table of 40 colours (see PictureHeaders::made)", "p40table.bmp", ".bmp"},
+    {"p16", "convert base160.ppm -colors 16 -type palette bmp3:p16.bmp", "p16.bmp", ".bmp"},
+    {"mono", "convert base160.ppm -monochrome bmp3:mono.bmp", "mono.bmp", ".bmp"},
+    {"rle8", "convert base160.ppm -colors 40 -type palette -compress RLE bmp3:rle8.bmp", "rle8.bmp", ".bmp"},
+    {"b24", "convert base160.ppm bmp3:b24.bmp", "b24.bmp", ".bmp"},
+    {"b24v4", "convert base160.ppm -define bmp:format=bmp4 bmp:b24v4.bmp", "b24v4.bmp", ".bmp"},
+    {"b24v5", "convert base160.ppm b24v5.bmp", "b24v5.bmp", ".bmp"},
+    {"b32", "convert base160.ppm -alpha on bmp:b32.bmp", "b32.bmp", ".bmp"},
+    {"b16", "convert base160.ppm -define bmp:subtype=RGB565 bmp:b16.bmp", "b16.bmp", ".bmp"},
+    {"gif", "convert base160.ppm g.gif", "g.gif", ".gif"},
+    {"gifinterlaced", "convert base160.ppm -interlace GIF gi.gif", "gi.gif", ".gif"},
+    {"gifsmall", "convert base160.ppm -colors 2 gs.gif", "gs.gif", ".gif"},
+    {"jpgprogressive", "convert base160.ppm -interlace JPEG pj.jpg", "pj.jpg", ".jpg"},
+    {"jpg", "convert base160.ppm -quality 90 j.jpg", "j.jpg", ".jpg"},
+    {"png", "convert base160.ppm png24:p.png", "p.png", ".jpg"},
+};
+
+uint32_t le_at(const std::string& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int k = n - 1; k >= 0; --k) v = v << 8 | uint8_t(b[at + size_t(k)]);
+    return v;
+}
+
+std::string le_put(std::string b, size_t at, int n, uint32_t v)
+{
+    for (int k = 0; k < n; ++k) b[at + size_t(k)] = char(uint8_t(v >> (8 * k)));
+    return b;
+}
+
+// A header field: where it lies, its width in bytes, and the other values it may legally take.
+struct Field {
+    const char* name;
+    size_t at;
+    int width;
+    std::vector<uint32_t> legal;
+};
+
+// The fields of a picture's headers: a BMP's file and info header (and the colour masks of the
+// longer info headers); a GIF's logical screen and its first picture's descriptor and LZW code size.
+std::vector<Field> header_fields(const std::string& b)
+{
+    std::vector<Field> f;
+    if (b.compare(0, 2, "BM") == 0) {
+        const uint32_t info = le_at(b, 14, 4);
+        f = {{"file size", 2, 4, {}},
+             {"reserved 1", 6, 2, {}},
+             {"reserved 2", 8, 2, {}},
+             {"data offset", 10, 4, {14 + info}},
+             {"info size", 14, 4, {12, 40, 52, 56, 64, 108, 124}},
+             {"width", 18, 4, {152, 159}},
+             {"height", 22, 4, {uint32_t(-int32_t(le_at(b, 22, 4)))}},
+             {"planes", 26, 2, {1}},
+             {"bits", 28, 2, {1, 4, 8, 16, 24, 32}},
+             {"compression", 30, 4, {0, 1, 2, 3, 4, 5, 6}},
+             {"data size", 34, 4, {}},
+             {"x resolution", 38, 4, {}},
+             {"y resolution", 42, 4, {}},
+             {"colours used", 46, 4, {2, 8, 15, 39, 41, 48, 256}},
+             {"colours important", 50, 4, {2, 256}}};
+        if (info >= 108)
+            for (const auto& [name, at] : {std::pair{"red mask", 54}, {"green mask", 58}, {"blue mask", 62}, {"alpha mask", 66}})
+                f.push_back({name, size_t(at), 4, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u, 0x1F, 0x7E0, 0xF800}});
+        return f;
+    }
+    if (b.compare(0, 3, "GIF") == 0) {
+        f = {{"screen width", 6, 2, {152, 159}}, {"screen height", 8, 2, {}}, {"screen flags", 10, 1, {0, 0x80, 0xF7}},
+             {"background", 11, 1, {}}, {"aspect", 12, 1, {}}};
+        size_t p = 13 + ((uint8_t(b[10]) & 0x80) ? 3u << ((uint8_t(b[10]) & 7) + 1) : 0);
+        while (p < b.size() && uint8_t(b[p]) == 0x21) {
+            p += 2;
+            while (p < b.size() && b[p] != 0) p += 1 + uint8_t(b[p]);
+            ++p;
+        }
+        if (p + 10 >= b.size() || uint8_t(b[p]) != 0x2C) return f;
+        const size_t lzw = p + 10 + ((uint8_t(b[p + 9]) & 0x80) ? 3u << ((uint8_t(b[p + 9]) & 7) + 1) : 0);
+        f.push_back({"frame left", p + 1, 2, {8}});
+        f.push_back({"frame top", p + 3, 2, {8}});
+        f.push_back({"frame width", p + 5, 2, {152, 159}});
+        f.push_back({"frame height", p + 7, 2, {119, 60}});
+        f.push_back({"frame flags", p + 9, 1, {0, 0x40}});
+        f.push_back({"LZW code size", lzw, 1, {1, 2, 7, 8, 11, 12}});
+    }
+    return f;
+}
+
+// Every header field set to 0, one less, one more, its largest value and every other legal value.
+std::vector<Copy> header_copies(const std::string& b)
+{
+    std::vector<Copy> out;
+    for (const Field& f : header_fields(b)) {
+        const uint32_t v = le_at(b, f.at, f.width), max = f.width == 4 ? 0xFFFFFFFFu : (1u << (8 * f.width)) - 1;
+        std::vector<uint32_t> values = {0, (v - 1) & max, (v + 1) & max, max};
+        values.insert(values.end(), f.legal.begin(), f.legal.end());
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        for (const uint32_t n : values)
+            if ((n & max) != v)
+                out.push_back({std::string(f.name) + " " + std::to_string(v) + " set to " + std::to_string(n & max),
+                               le_put(b, f.at, f.width, n & max)});
+    }
+    return out;
+}
+
+class PictureHeaders : public PictureBreak, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Makes the writer's picture; its bytes (empty when a tool failed).
+    std::string made(const OtherBase& o)
+    {
+        if (std::filesystem::exists(dir->file(o.file))) return dir->read(o.file);   // made before
+        if (std::string(o.name) == "p40table") {
+            // p40 with its colour table of 256 entries cut to the 40 its pixels use (laid out by
+            // hand: colours used 40, the data offset 54 + 160, the file size)
+            const std::string p = made(writer("p40"));
+            if (p.size() < 54 + 1024) return {};
+            const uint32_t offset = le_at(p, 10, 4);
+            for (size_t i = offset; i < p.size(); ++i)
+                if (uint8_t(p[i]) >= 40) return {};
+            std::string t = p.substr(0, 54) + p.substr(54, 160) + p.substr(offset);
+            t = le_put(le_put(le_put(t, 46, 4, 40), 10, 4, 54 + 160), 2, 4, uint32_t(t.size()));
+            dir->write(o.file, t);
+            return t;
+        }
+        if (test::tool_run("cd '" + dir->path().string() +
+                           "' && { [ -f base160.ppm ] || convert -size 160x120 -seed 7 plasma:fractal -blur 0x1 "
+                           "base160.ppm; } && " + o.make)
+                .status != 0)
+            return {};
+        return dir->read(o.file);
+    }
+    static const OtherBase& writer(const std::string& name)
+    {
+        for (const OtherBase& o : kWriters)
+            if (name == o.name) return o;
+        throw std::logic_error(name);
+    }
+};
+
+// Every copy of a writer's picture with one header field at a boundary value is drawn as
+// ImageMagick draws the whole picture, or refused, or (a value that leaves the header agreeing
+// with the data, which no reader can tell, such as a width whose rows keep their padded length)
+// drawn as ImageMagick draws the copy without a word.
+TEST_P(PictureHeaders, EveryFieldAtItsBoundsIsDrawnAsTheWholePictureOrRefused)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    const OtherBase& o = writer(GetParam());
+    const std::string b = made(o);
+    ASSERT_FALSE(b.empty()) << o.make;
+    const Decoded ref = magick(dir->file(o.file));
+    ASSERT_EQ(load("base", b, ref.rgb, o.as), drawn_as_wanted) << o.make;
+    Tally t;
+    for (const Copy& c : header_copies(b)) {
+        // A GIF's logical screen made larger than its picture is legal: the picture is drawn at its
+        // place on it (here the top left corner), or the copy refused.
+        if (c.what.rfind("screen ", 0) == 0 && c.what.find("flags") == std::string::npos &&
+            le_at(c.bytes, 6, 2) >= le_at(b, 6, 2) && le_at(c.bytes, 8, 2) >= le_at(b, 8, 2)) {
+            if (load("screen", c.bytes, ref.rgb, o.as) != refused)
+                EXPECT_EQ(rgb_of(map::pic_slot[0].image.copy(0, 0, 160, 120)), ref.rgb) << c.what;
+            continue;
+        }
+        judge(c, ref.rgb, t, o.as);
+    }
+    EXPECT_TRUE(t.wrong.empty()) << summary(o.name, t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, PictureHeaders,
+                         ::testing::Values("p40", "p40v5", "p40table", "p16", "mono", "rle8", "b24", "b24v4", "b24v5", "b32", "b16",
+                                           "gif", "gifinterlaced", "gifsmall"));
+
+// Every writer's picture is drawn as ImageMagick draws it (a PNG under a map picture's name: the
+// program takes a picture by its bytes).
+TEST_F(PictureHeaders, EveryWritersPictureIsDrawn)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    for (const OtherBase& o : kWriters) {
+        SCOPED_TRACE(o.make);
+        const std::string b = made(o);
+        ASSERT_FALSE(b.empty());
+        const Decoded ref = magick(dir->file(o.file));
+        EXPECT_EQ(load("w", b, ref.rgb, o.as), drawn_as_wanted);
+    }
+}
+
+// The header damages met in use, each by itself: an 8-bit BMP with a table of 40 colours whose
+// count of colours says 41, 48, 256 or 0 (its table would run into the pixel data; ImageMagick
+// draws the whole picture, and so must the program: the data offset is where the pixels are) is
+// drawn as ImageMagick draws the whole picture; one whose count says 2, 8, 15 or 39 (pixels that
+// name colours beyond it; ImageMagick: "invalid colormap index"), a 24-bit BMP whose bit count
+// says 8, 4 or 1, and a header of 40 bytes whose size says 108 or 124 (ImageMagick: "improper
+// image header" where it takes pixels for masks) are refused; so is a GIF whose first picture is
+// narrower than its coded data (159 or 152 for 160: the codes run on past its pixels to their end)
+// or lies partly off its logical screen. A refusal names the picture.
+TEST_F(PictureHeaders, TheHeaderDamagesMetInUseAreDrawnWholeOrRefused)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    struct Case {
+        const char* writer;
+        size_t at;
+        int width;
+        uint32_t value;
+        bool drawn;   // drawn as the whole picture, else refused
+    };
+    const Case cases[] = {
+        {"p40table", 46, 4, 41, true},   {"p40table", 46, 4, 48, true},    {"p40table", 46, 4, 256, true},
+        {"p40table", 46, 4, 0, true},    {"p40table", 46, 4, 2, false},    {"p40table", 46, 4, 8, false},
+        {"p40table", 46, 4, 15, false},  {"p40table", 46, 4, 39, false},   {"b24", 28, 2, 8, false},
+        {"b24", 28, 2, 4, false},        {"b24", 28, 2, 1, false},         {"b24", 14, 4, 108, false},
+        {"b24", 14, 4, 124, false},      {"p40table", 14, 4, 108, false},  {"p40table", 14, 4, 124, false},
+        {"gif", 0, 2, 159, false},       {"gif", 0, 2, 152, false},        {"gif", 0, 2, 1, false},
+    };
+    for (const Case& k : cases) {
+        const OtherBase& o = writer(k.writer);
+        const std::string b = made(o);
+        ASSERT_FALSE(b.empty()) << o.make;
+        const Decoded ref = magick(dir->file(o.file));
+        ASSERT_EQ(load("base", b, ref.rgb, o.as), drawn_as_wanted) << o.make;
+        size_t at = k.at;
+        if (std::string(k.writer) == "gif") {   // the first picture's width, or with 1 its left edge
+            for (const Field& f : header_fields(b))
+                if (std::string(f.name) == (k.value == 1 ? "frame left" : "frame width")) at = f.at;
+            ASSERT_NE(at, 0u);
+        }
+        SCOPED_TRACE(std::string(k.writer) + ": " + std::to_string(k.value) + " at " + std::to_string(at));
+        const std::string name = "named" + std::to_string(files_ + 1) + o.as;
+        EXPECT_EQ(load("named", le_put(b, at, k.width, k.value), ref.rgb, o.as), k.drawn ? drawn_as_wanted : refused);
+        if (!k.drawn) {   // refused naming the picture, as every path that draws it tells
+            map::pic_slots_reset();
+            try {
+                map::map_load_picture(dir->file(name).string());
+                ADD_FAILURE() << "drawn";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(std::string(e.what()), core::lang_text(9680, dir->file(name).string()));
+            }
+        }
+    }
+}
+
+// Pictures of the kinds the program does not judge (TIFF, WebP, TGA, PPM, ICO, XPM) under a map
+// picture's name are refused naming the picture, by their contents: the reader would take them
+// for what they are. The file dialog does not take them as a map either.
+TEST_F(PictureHeaders, PicturesOfOtherKindsAreRefusedByTheirContents)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    for (const char* kind : {"tiff", "webp", "tga", "ppm", "ico", "xpm"}) {
+        SCOPED_TRACE(kind);
+        const std::string file = std::string("other.") + kind;
+        ASSERT_EQ(test::tool_run("cd '" + dir->path().string() + "' && convert -size 32x24 gradient:red-blue " + file).status, 0);
+        const std::string b = dir->read(file);
+        for (const char* ext : {".bmp", ".jpg"}) {
+            const std::string name = std::string("kind_") + kind + ext;
+            dir->write(name, b);
+            map::pic_slots_reset();
+            try {
+                map::map_load_picture(dir->file(name).string());
+                ADD_FAILURE() << "drawn as " << ext;
+            } catch (const std::exception& e) {
+                EXPECT_EQ(std::string(e.what()), core::lang_text(9680, dir->file(name).string()));
+            }
+            EXPECT_FALSE(map::picture_opens(dir->file(name).string()));
+        }
+    }
+}
+
 // ---- a judgement kept ----
 
 // A map picture replaced by a damaged copy of the same size that keeps the file's time (copied back

@@ -13,6 +13,7 @@
 #include "platform/vb.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace map {
@@ -160,6 +162,37 @@ bool fine_enough(const PicSlot& s, QSize want)
 
 bool gif_readable(const std::string& path);
 
+// How a BMP is read: the count of colours to read it with when its colour table, as its header
+// gives it, would run into its pixel data (0: as it stands), and the widths of its red, green and
+// blue bit fields (0: none).
+struct BmpFix {
+    uint32_t colours = 0;
+    uint8_t field_bits[3] = {0, 0, 0};
+};
+
+BmpFix bmp_fix_of(const std::string& path);
+
+// A 16-bit BMP's bit fields of 5 or 6 bits spread over 0 to 255 by repeating their high bits (5
+// bits abcde as abcdeabc), as other readers show them; the reader widened each by a shift
+// (abcde000). Fields of other widths are left as read.
+QImage bmp_fields_spread(QImage img, const uint8_t (&n)[3])
+{
+    if (img.isNull()) return img;
+    img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    uint8_t table[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int q = 0; q < 256; ++q) {
+            const int bits = n[c], v = q >> (8 - bits);
+            table[c][q] = bits == 5 || bits == 6 ? uint8_t(v << (8 - bits) | v >> (2 * bits - 8)) : uint8_t(q);
+        }
+    for (int y = 0; y < img.height(); ++y) {
+        auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            px[x] = qRgba(table[0][qRed(px[x])], table[1][qGreen(px[x])], table[2][qBlue(px[x])], qAlpha(px[x]));
+    }
+    return img;
+}
+
 // A picture of 16 bits a sample brought to 8 bits as other decoders show it: each value v becomes
 // the 8-bit value k whose 16-bit form k * 257 is the largest not above v (v / 257), the inverse of
 // the widening of 8 bits to 16. The toolkit's own conversion keeps the high byte, a step too
@@ -198,7 +231,25 @@ QImage to_8_bits(QImage img)
 void picture_read(const std::string& path, QSize want, PicSlot& out)
 {
     if (lower(core::file_ext(path)) == ".gif" && !gif_readable(path)) throw std::runtime_error("no GIF picture");
-    QImageReader r(QString::fromStdString(path));
+    // A BMP whose colour table would run into its pixel data is read with the table that lies
+    // before the data (see picture_judged): its count of colours set to the entries there.
+    QBuffer patched;
+    std::unique_ptr<QImageReader> reader;
+    const BmpFix fix = bmp_fix_of(path);
+    const bool narrow = std::any_of(std::begin(fix.field_bits), std::end(fix.field_bits), [](uint8_t n) { return n == 5 || n == 6; });
+    if (const uint32_t colours = fix.colours) {
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(platform::from_q(f.errorString()));
+        QByteArray data = f.readAll();
+        if (data.size() < 54) throw std::runtime_error("BMP header cut");
+        for (int k = 0; k < 4; ++k) data[46 + k] = char(uint8_t(colours >> (8 * k)));
+        patched.setData(data);
+        patched.open(QIODevice::ReadOnly);
+        reader = std::make_unique<QImageReader>(&patched, "bmp");
+    } else {
+        reader = std::make_unique<QImageReader>(QString::fromStdString(path));
+    }
+    QImageReader& r = *reader;
     r.setAutoTransform(false);
     r.setAllocationLimit(1024);
     QSize full = r.size();
@@ -208,13 +259,15 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
         // A reader that cannot tell the size before reading: the picture read whole gives it.
         QImage img = to_8_bits(r.read());
         if (img.isNull()) throw std::runtime_error(platform::from_q(r.errorString()));
+        if (narrow) img = bmp_fields_spread(std::move(img), fix.field_bits);
         out.full = img.size();
         out.image = std::move(img);
         out.path = path;
         return;
     }
     if (full.isEmpty()) throw std::runtime_error(platform::from_q(r.errorString()));
-    if (want.isValid() && !want.isEmpty() && (full.width() > want.width() || full.height() > want.height())) {
+    // (a BMP whose fields are spread after reading is read whole: its pixels are spread as stored)
+    if (!narrow && want.isValid() && !want.isEmpty() && (full.width() > want.width() || full.height() > want.height())) {
         const double f = std::max(double(want.width()) / full.width(), double(want.height()) / full.height());
         if (f < 1)
             r.setScaledSize(
@@ -222,6 +275,7 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
     }
     QImage img = to_8_bits(r.read());
     if (img.isNull()) throw std::runtime_error(platform::from_q(r.errorString()));
+    if (narrow) img = bmp_fields_spread(std::move(img), fix.field_bits);
     out.image = std::move(img);
     out.full = full;
     out.path = path;
@@ -338,8 +392,10 @@ private:
 // and down, whose pixels the reader leaves blank) and the codes end there: the end-of-picture
 // code, or the file's end after the last line's end. A line with fewer or more pixels, codes of
 // more lines, or an end before the last line is a picture whose header does not fit its data (a
-// changed width, height or data offset), which the reader draws sheared or shifted.
-bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows)
+// changed width, height or data offset), which the reader draws sheared or shifted. Every pixel's
+// colour number must lie below `colours`, the entries of its colour table (the reader draws
+// others black).
+bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows, uint32_t colours)
 {
     uint64_t x = 0, y = 0;
     for (;;) {
@@ -348,9 +404,11 @@ bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows)
         const int c = w.get();
         if (c < 0) return false;
         if (y >= rows) return n == 0 && c == 1;   // after the last line: only the end of the picture
-        if (n > 0) {                              // a run of n pixels of one colour
+        if (n > 0) {                              // a run of n pixels of one colour (two alternating)
             x += uint64_t(n);
             if (x > width) return false;
+            if (four ? uint32_t(c >> 4) >= colours || (n > 1 && uint32_t(c & 15) >= colours) : uint32_t(c) >= colours)
+                return false;
         } else if (c == 0) {   // end of line
             if (x != width) return false;
             x = 0, ++y;
@@ -363,9 +421,52 @@ bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows)
             if (x > width || y >= rows) return false;
         } else {   // c pixels given one by one, padded to an even count of bytes
             x += uint64_t(c);
-            if (x > width || !w.skip(four ? uint64_t(c + 3) / 4 * 2 : uint64_t(c + 1) / 2 * 2)) return false;
+            if (x > width) return false;
+            const int bytes = four ? (c + 1) / 2 : c, padded = (bytes + 1) / 2 * 2;
+            for (int i = 0; i < padded; ++i) {
+                const int v = w.get();
+                if (v < 0) return false;
+                if (i >= bytes) continue;
+                if (four ? uint32_t(v >> 4) >= colours || (2 * i + 1 < c && uint32_t(v & 15) >= colours)
+                         : uint32_t(v) >= colours)
+                    return false;
+            }
         }
     }
+}
+
+// Whether every pixel of uncompressed BMP rows of 1, 4 or 8 bits from the walk's place names a
+// colour below `colours` (the padding of each row to 4 bytes not counted).
+bool bmp_colours_within(ByteWalk& w, uint32_t bits, uint64_t width, uint64_t rows, uint32_t colours)
+{
+    const uint64_t row = (width * bits + 31) / 32 * 4;
+    const uint32_t per_byte = 8 / bits, mask = (1u << bits) - 1;
+    for (uint64_t y = 0; y < rows; ++y)
+        for (uint64_t i = 0, x = 0; i < row; ++i) {
+            const int v = w.get();
+            if (v < 0) return false;
+            for (uint32_t k = 0; k < per_byte && x < width; ++k, ++x)
+                if (((uint32_t(v) >> (8 - bits * (k + 1))) & mask) >= colours) return false;
+        }
+    return true;
+}
+
+// Whether the colour masks of a BMP's pixels of `bits` bits are each one run of bits within the
+// pixel, red, green and blue not empty, no two of them sharing a bit.
+bool bmp_masks_sound(const uint32_t (&m)[4], uint32_t bits)
+{
+    const uint64_t pixel = bits >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << bits) - 1;
+    uint32_t seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (m[i] == 0) {
+            if (i < 3) return false;
+            continue;
+        }
+        const uint32_t low = m[i] & (~m[i] + 1);   // the lowest bit set
+        if ((m[i] & ~pixel) != 0 || (seen & m[i]) != 0 || ((m[i] + low) & m[i]) != 0) return false;
+        seen |= m[i];
+    }
+    return true;
 }
 
 // Where a JPEG's parts lie in its file: the segments the decoder needs (application segments
@@ -442,8 +543,9 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
 // the picture's count of pixels in `pixels`: the header and screen descriptor, the global
 // colour table, extensions (a label, then sub-blocks up to an empty one), the picture's
 // descriptor and local colour table. -1 when the file holds no picture there (no GIF, the end
-// marker, a stray byte or the file's end before any picture).
-int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels)
+// marker, a stray byte or the file's end before any picture). `within` says whether the picture
+// lies wholly on the logical screen its header gives.
+int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels, bool& within)
 {
     uint8_t head[13];
     for (uint8_t& b : head) {
@@ -469,6 +571,8 @@ int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels)
             }
             if (d[8] & 0x80) w.skip(3u << ((d[8] & 7) + 1));
             pixels = uint64_t(d[4] | d[5] << 8) * uint64_t(d[6] | d[7] << 8);
+            within = (d[0] | d[1] << 8) + (d[4] | d[5] << 8) <= (head[6] | head[7] << 8) &&
+                     (d[2] | d[3] << 8) + (d[6] | d[7] << 8) <= (head[8] | head[9] << 8);
             return w.get();
         } else {
             return -1;
@@ -488,16 +592,19 @@ bool gif_readable(const std::string& path)
     if (ec) return true;   // not there to look at: the reader says what it finds
     ByteWalk w(fs::path(path), size);
     uint64_t pixels = 0;
-    const int code_size = gif_to_first_picture(w, size, pixels);
+    bool within = true;
+    const int code_size = gif_to_first_picture(w, size, pixels, within);
     return gif_picture_usable(code_size, pixels);
 }
 
 // The LZW codes of a GIF's first picture from the walk's place (after its code size, sub-blocks
-// of data): whole when they give all `pixels` pixels of the picture before the data or the
-// file ends, whether or not the empty block and the trailer follow (the reader shows such a
-// picture in full). Only the lengths of the table's strings are kept, no pixels. An animated
-// GIF is judged by its first picture alone: that is the one the reader shows, so a file cut in
-// a later picture is drawn whole.
+// of data): whole when they give exactly its `pixels` pixels, read to the end code or to the end
+// of the data or the file (whether or not the empty block and the trailer follow: the reader
+// shows such a picture in full). Codes that give more pixels than the picture holds belong to a
+// picture of another size (a width or height that disagrees with the data, which the reader draws
+// sheared). Only the lengths of the table's strings are kept, no pixels. An animated GIF is
+// judged by its first picture alone: that is the one the reader shows, so a file cut in a later
+// picture is drawn whole.
 bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
 {
     if (!gif_picture_usable(min_size, pixels)) return false;
@@ -511,10 +618,10 @@ bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
         while (nbits < size) {
             if (left == 0) {
                 left = w.get();
-                if (left <= 0) return false;   // the data's end (or the file's) before every pixel
+                if (left <= 0) return count == pixels;   // the data's end (or the file's)
             }
             const int c = w.get();
-            if (c < 0) return false;
+            if (c < 0) return count == pixels;
             --left;
             bits |= uint32_t(c) << nbits;
             nbits += 8;
@@ -526,7 +633,7 @@ bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
             size = min_size + 1, next = clear + 2, prev = -1;
             continue;
         }
-        if (code == end) return false;   // ended before every pixel
+        if (code == end) return count == pixels;
         if (prev < 0) {
             if (code > clear) return false;   // a first code that is no colour
             count += 1;
@@ -539,7 +646,7 @@ bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
                 if (++next == 1 << size && size < 12) ++size;
             }
         }
-        if (count >= pixels) return true;
+        if (count > pixels) return false;
         prev = code;
     }
 }
@@ -763,9 +870,19 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
     return jpeg_decode(s + end, said) && !jpeg_warning_tells(said);
 }
 
-// The file's judgement: whole, or cut short.
-bool picture_judged(const std::string& path, uint64_t size)
+// Whether the first bytes of a file are those of a kind of picture whose damage is judged before
+// it is drawn: BMP, GIF, JPEG, and PNG (judged by its reader).
+bool picture_kind_judged(const std::string& head)
 {
+    return head.compare(0, 2, "BM") == 0 || head.compare(0, 6, "GIF87a") == 0 || head.compare(0, 6, "GIF89a") == 0 ||
+           head.compare(0, 2, "\xFF\xD8") == 0 || head.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0;
+}
+
+// The file's judgement: whole, or cut short or its header disagreeing with its data. `fix` says
+// how a BMP is read that is drawn as a whole picture draws (see BmpFix).
+bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
+{
+    fix = BmpFix{};
     ByteWalk w(fs::path(path), size);
     std::ifstream in(fs::path(path), std::ios::binary);
     if (!w || !in) return true;   // not there to look at: the reader says what it finds
@@ -778,7 +895,7 @@ bool picture_judged(const std::string& path, uint64_t size)
         b.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
         return b;
     };
-    const std::string head = bytes(0, 54);
+    const std::string head = bytes(0, 70);
     const auto le = [&](const std::string& b, size_t i, int n) {
         uint32_t v = 0;
         for (int k = n - 1; k >= 0; --k) v = v << 8 | (i + size_t(k) < b.size() ? uint8_t(b[i + size_t(k)]) : 0u);
@@ -793,39 +910,99 @@ bool picture_judged(const std::string& path, uint64_t size)
         uint32_t bits = 0, compression = 0;
         if (info == 12) {
             w_px = int16_t(le(head, 18, 2)), h_px = int16_t(le(head, 20, 2)), bits = le(head, 24, 2);
-        } else if (info >= 40 && head.size() == 54) {
+        } else if ((info == 40 || info == 52 || info == 56 || info == 108 || info == 124) && head.size() >= 54) {
             w_px = int32_t(le(head, 18, 4)), h_px = int32_t(le(head, 22, 4));
             bits = le(head, 28, 2), compression = le(head, 30, 4);
         } else {
-            return true;   // a header the check does not know: the reader judges
+            // a header of another length (OS/2's of 16 to 64 bytes, or a length that is none):
+            // the reader takes it for one of those above and reads its data from the wrong place
+            return false;
         }
         const uint64_t h = uint64_t(h_px < 0 ? -h_px : h_px);
-        if (w_px <= 0 || h == 0 || offset < 14 + info) return true;   // the reader judges such a header
+        if (w_px <= 0 || h == 0) return true;   // the reader judges such a header
+        // A header of 40 bytes is followed by its colour masks where its pixels are bit fields.
+        const bool fields = compression == 3 || compression == 6;
+        const uint32_t masks = info == 40 && fields ? (compression == 6 ? 16 : 12) : 0;
+        // The header must end where the data offset says: a longer one said (108 or 124 bytes
+        // where there are 40) takes pixels for colour masks, an offset inside it takes header
+        // bytes for pixels.
+        if (offset < 14 + uint64_t(info) + masks) return false;
         if (offset > size) return false;
-        // a palette of more colours than the pixels can name: no colour table the reader can place
-        if (info >= 40 && bits >= 1 && bits <= 8 && le(head, 46, 4) > (uint32_t(1) << bits)) return false;
+        if (fields && info >= 40 && (bits == 16 || bits == 32)) {
+            if (head.size() < 70) return false;
+            const uint32_t m[4] = {le(head, 54, 4), le(head, 58, 4), le(head, 62, 4),
+                                   info >= 56 || compression == 6 ? le(head, 66, 4) : 0};
+            if (!bmp_masks_sound(m, bits)) return false;
+            // the reader widens a field of 5 or 6 bits of a 16-bit pixel by a shift (31 of 5 bits
+            // as 248): it is spread over 0 to 255 after reading, as other readers show it
+            // (bmp_fields_spread)
+            for (int i = 0; i < 3; ++i) fix.field_bits[i] = uint8_t(std::bitset<32>(m[i]).count());
+            // A 32-bit pixel's colours are 8 bits each as every writer stores them; the readers
+            // widen narrower fields of such pixels each their own way.
+            if (bits == 32 && (fix.field_bits[0] != 8 || fix.field_bits[1] != 8 || fix.field_bits[2] != 8)) return false;
+        }
+        if (bits == 16 && compression == 0) fix.field_bits[0] = fix.field_bits[1] = fix.field_bits[2] = 5;   // 5-5-5
+        // The colour table: the count of colours used (none: as many as the bits can name),
+        // never more than the bits can name; its entries lie between the header and the data.
+        uint32_t limit = 0;   // the colours the pixels may name (0: no colour table)
+        if (bits >= 1 && bits <= 8) {
+            const uint32_t named = 1u << bits, used = info >= 40 ? le(head, 46, 4) : 0;
+            if (used > named) return false;   // a palette of more colours than the pixels can name
+            const uint32_t count = used == 0 ? named : used;
+            const uint64_t room = (offset - 14 - info - masks) / (info == 12 ? 3 : 4);
+            limit = count;
+            if (room < count) {
+                // A table that would run into the pixel data: the data offset is the authority (the
+                // reader would take the data for colours and read the pixels from behind them).
+                // The entries before the data are the table, if every pixel names one of them.
+                // No entry there at all: the pixels are those of a picture without a table (a
+                // 24-bit picture whose bit count says 8, 4 or 1).
+                if (info == 12 || room == 0) return false;   // no count to read such a header with
+                limit = uint32_t(room);
+                fix.colours = limit;
+            }
+        }
         if (compression == 0 || compression == 3 || compression == 6) {
             // rows given pixel by pixel (also by bit fields): every row, each padded to 4 bytes
             const uint64_t row = (uint64_t(w_px) * bits + 31) / 32 * 4;
-            return size - offset >= row * h;
+            if (row == 0 || row > size || h > size || size - offset < row * h) return false;
+            // The data ends at the file's end, or where a colour profile stored after it starts.
+            uint64_t end = size;
+            if (info == 124 && le(head, 70, 4) == 0x4D424544) {   // "MBED": a profile of its own
+                const std::string prof = bytes(14 + 112, 4);
+                if (prof.size() == 4 && 14 + uint64_t(le(prof, 0, 4)) >= offset + row * h)
+                    end = std::min<uint64_t>(end, 14 + uint64_t(le(prof, 0, 4)));
+            }
+            // A whole row more than the rows need or beyond: data of longer or more rows than the
+            // header says (a 24-bit picture whose bit count says 16, a height too small).
+            if (end - offset >= row * (h + 1)) return false;
+            if (limit == 0 || limit >= (1u << bits)) return true;
+            w.skip(offset);
+            return bmp_colours_within(w, bits, uint64_t(w_px), h, limit);
         }
         if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
             w.skip(offset);
-            return bmp_rle_whole(w, compression == 2, uint64_t(w_px), h);
+            return bmp_rle_whole(w, compression == 2, uint64_t(w_px), h, limit);
         }
         return true;
     }
     if (head.compare(0, 3, "GIF") == 0) {
+        // A first picture partly off its logical screen is drawn shifted or cut: its place and
+        // size disagree with the screen's.
         uint64_t pixels = 0;
-        const int code_size = gif_to_first_picture(w, size, pixels);
-        return gif_first_picture_whole(w, code_size, pixels);
+        bool within = true;
+        const int code_size = gif_to_first_picture(w, size, pixels, within);
+        return within && gif_first_picture_whole(w, code_size, pixels);
     }
     if (head.compare(0, 2, "\xFF\xD8") == 0) {
         w.skip(2);
         JpegParts parts;
         return jpeg_whole(w, parts) && jpeg_decodes_whole(path, parts);
     }
-    return true;
+    // A PNG is judged by its reader (every chunk carries its checksum, the data its own; a
+    // damaged or cut file fails to read). A picture of any other kind is not drawn: its damage
+    // goes unjudged.
+    return picture_kind_judged(head);
 }
 
 // Judgements kept by path and the file's stamp: a best-map drawing asks at every run, and a
@@ -833,8 +1010,15 @@ bool picture_judged(const std::string& path, uint64_t size)
 struct Judged {
     std::string stamp;
     bool whole = true;
+    BmpFix fix;
 };
 std::map<std::string, Judged> judged;
+
+BmpFix bmp_fix_of(const std::string& path)
+{
+    const auto it = judged.find(path);
+    return it != judged.end() && it->second.whole && it->second.stamp == file_stamp(path) ? it->second.fix : BmpFix{};
+}
 
 }   // namespace
 
@@ -843,6 +1027,11 @@ bool picture_opens(const std::string& path)
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(path), ec)) return false;
     if (lower(core::file_ext(path)) == ".gif" && !gif_readable(path)) return false;
+    std::ifstream in(fs::path(path), std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    head.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    if (!picture_kind_judged(head)) return false;
     QImageReader r(QString::fromStdString(path));
     return r.canRead();
 }
@@ -855,9 +1044,10 @@ bool picture_whole(const std::string& path)
     if (ec || stamp.empty()) return true;   // not there to look at: the reader says what it finds
     const auto it = judged.find(path);
     if (it != judged.end() && it->second.stamp == stamp) return it->second.whole;
-    const bool whole = picture_judged(path, size);
+    BmpFix fix;
+    const bool whole = picture_judged(path, size, fix);
     if (judged.size() > 64) judged.clear();
-    judged[path] = {stamp, whole};
+    judged[path] = {stamp, whole, fix};
     return whole;
 }
 

@@ -45,22 +45,28 @@ int map_load_picture(const std::string& path, QSize want = QSize());
 
 void pic_slots_reset();
 
-// Whether the file is there and holds a picture the readers take (its kind known from its bytes,
-// a GIF decodable as picture_read needs it); nothing is decoded beyond the headers.
+// Whether the file is there and holds a picture the readers take of a kind whose damage is judged
+// (BMP, GIF, JPEG or PNG, known from its bytes; a GIF decodable as picture_read needs it); nothing
+// is decoded beyond the headers.
 bool picture_opens(const std::string& path);
 
-// Whether the picture file holds all the data its own header announces: a BMP (headers of 12,
-// 40, 108 or 124 bytes, rows bottom-up or top-down) every row of its pixels, or its run-length
-// codes up to their end; a GIF LZW codes for every pixel of its first picture (the one the
-// reader shows), with or without the blocks' end and the trailer after them (a first picture of
-// no pixels, or with a code size outside 1 to 11, is unreadable); a JPEG its segments and scans
+// Whether the picture file holds all the data its own header announces, and no header field
+// disagrees with the data it describes: a BMP (headers of 12, 40, 52, 56, 108 or 124 bytes ending
+// before the data offset, rows bottom-up or top-down) every row of its pixels and not a row more,
+// or its run-length codes up to their end, every pixel naming a colour of its table (a table that
+// would run into the data is the part before it), sound bit-field masks; a GIF whose first
+// picture (the one the reader shows) lies on its logical screen, LZW codes for exactly its pixels
+// up to the end code, with or without the blocks' end and the trailer after them (a first picture
+// of no pixels, or with a code size outside 1 to 11, is unreadable); a JPEG its segments and scans
 // up to its end marker, wherever the file ends after it, every scan its frame needs (with or
-// without the end marker); a Huffman-coded one every restart interval of every scan exactly its
+// without the end marker); a PNG as its reader judges it (checksums); a file of any other kind
+// is refused; a Huffman-coded JPEG every restart interval of every scan exactly its
 // blocks, in order, with nothing after their padding, then a decoding at a small size without any
 // warning of its data; an arithmetic-coded one must leave zero bytes put after it over, as its
 // decoder takes zeros for data missing without a word. The readers decode a file cut short
 // without a word (the rows missing stay blank or grey), so a picture that fails this did not load. A file the
-// check cannot judge counts as whole (the reader judges it). Judgements are kept for files of
+// check cannot judge (a BMP header without width or height) counts as whole (the reader judges
+// it). Judgements are kept for files of
 // unchanged size and time.
 bool picture_whole(const std::string& path);
 

@@ -24,6 +24,7 @@
 #include "map/window/zeich_st_build.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
+#include "platform/fixed_font.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,7 +139,7 @@ void zeich_st::build_edit_track()
     unwrapped.setWrapMode(QTextOption::NoWrap);
     ausw->document()->setDefaultTextOption(unwrapped);
     ausw->document()->setDocumentMargin(0);   // the lines start at the box's edge, as printed
-    ausw->setFont(QFont("Monospace"));
+    ausw->setFont(platform::fixed_font_from({QFont("Monospace")}));
     // Room for the longest evaluation (a range with pauses and altitudes) without scrolling.
     const QFontMetrics fm(ausw->font());
     ausw->setMinimumHeight(eval_box_lines * fm.lineSpacing() + 2 * ausw->frameWidth() + 4);
