@@ -499,6 +499,11 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         ex.alt = alt_for(awaited);
         ex.first_wait = how == How::AckOnly ? ack_wait : gar_wait;
         ex.deadline = platform::mono_seconds() + ex.first_wait;
+        // a record that shares its id with the one before (an upload's end or a command is asked
+        // for again as before)
+        if (how == How::Reply && awaited == Pid_Ack_Byte && asking.naks > 0 && g_line.sent_id == g_line.prev_id &&
+            pid != Pid_Xfer_Cmplt && pid != pid_l002(Pid_Command_Data))
+            ex.deadline = platform::mono_seconds() + gar_late_wait;
         ex.odd_before = g_line.irregular;
         ex.quiet_before = g_line.quiet_naks;
         ex.passed_seen = gar_passed;
@@ -635,6 +640,25 @@ std::string gar_send_once(int pid, int data, int awaited)
     if (gar_port == 0) return "";
     return send(pid, core::int_to_bin(static_cast<int16_t>(cmd_a011(data))), awaited, false, How::Reply, 0,
                 Asking{1530, 0});
+}
+
+std::string gar_request(int pid, const std::string& data, int awaited)
+{
+    for (int k = 0; k <= gar_retries; ++k) {
+        if (gar_port == 0 || (k > 0 && core::op_abort)) return "";
+        const double sent_at = platform::mono_seconds();
+        std::string r = send(pid, data, awaited, false, How::Reply, 0, Asking{1530, 0});
+        if (!r.empty()) return r;
+        // an exchange that ended before its wait (the port gone or failing) is not repeated
+        if (platform::mono_seconds() - sent_at < gar_wait / 2) return "";
+    }
+    return "";
+}
+
+std::string gar_request(int pid, int data, int awaited)
+{
+    if (gar_port == 0) return "";
+    return gar_request(pid, core::int_to_bin(static_cast<int16_t>(cmd_a011(data))), awaited);
 }
 
 void garmin_OnComm()

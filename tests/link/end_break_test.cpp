@@ -105,6 +105,22 @@ protected:
         }
         return 0;
     }
+    // The numbers of the host's data packets (as the unit counts them: not commands or the product
+    // request) that carry records of an upload of the kind (both parts of a proximity upload).
+    std::vector<int> record_packets(Kind kind)
+    {
+        std::vector<int> records;
+        int data = 0;
+        bool in = false;
+        for (const SimPacket& p : reference(kind).host) {
+            if (p.id == 10 || p.id == 254) continue;
+            ++data;
+            if (p.id == 27) in = true;
+            else if (p.id == 12) in = false;
+            else if (in) records.push_back(data);
+        }
+        return records;
+    }
     // The number of the host's packet (not ACK or NAK) that is the nth upload end.
     int host_packet_of_end(Kind kind, int nth) { return ack_of(kind, 12, nth); }
 
@@ -632,20 +648,7 @@ TEST_F(EndBreak, EachAnswerCountsForThePacketItCanAnswer)
                            "NAK again behind the ACK of the resend"};
     for (const Kind kind : {Track, Routes, Waypoints, Proximity}) {
         const Reference& r = reference(kind);
-        // the numbers of the host's data packets (as the unit counts them: not commands or the
-        // product request) that carry records of an upload
-        std::vector<int> records;
-        {
-            int data = 0;
-            bool in = false;
-            for (const SimPacket& p : r.host) {
-                if (p.id == 10 || p.id == 254) continue;
-                ++data;
-                if (p.id == 27) in = true;
-                else if (p.id == 12) in = false;
-                else if (in) records.push_back(data);
-            }
-        }
+        const std::vector<int> records = record_packets(kind);
         ASSERT_EQ(int(records.size()), kind == Track       ? n + 1
                                        : kind == Routes    ? packets
                                        : kind == Proximity ? n + n / 2
@@ -692,6 +695,65 @@ TEST_F(EndBreak, EachAnswerCountsForThePacketItCanAnswer)
                 }
             }
         }
+    }
+}
+
+// A unit that takes its time over one record: its ACK comes 1.2 s, 2.5 s or 3.8 s after the record,
+// at every record of every upload (the unit answering idle NAKs). The ACK can answer nothing but
+// the record still outstanding, and is taken: the upload is told as sent and the unit holds it
+// record for record (the routes' records, whose ids differ, as the control).
+TEST_F(EndBreak, ALateAckOfTheRecordOutstandingIsTaken)
+{
+    for (const Kind kind : {Track, Routes, Waypoints, Proximity}) {
+        const Reference& r = reference(kind);
+        const std::vector<int> records = record_packets(kind);
+        for (size_t at = 0; at < records.size(); ++at) {
+            for (const double late : {1.2, 2.5, 3.8}) {
+                SCOPED_TRACE(std::string(kind_name(kind)) + ", record " + std::to_string(at + 1) + ", ACK " +
+                             std::to_string(int(late * 1000)) + " ms late");
+                fresh(kind);
+                sim->host_fault(ReceiverSim::HostFault::AnswerLate, records[at], late);
+                AnswerAll ui;
+                ui.modal("op", app::Op::run_shown);
+                upload(kind);
+                EXPECT_EQ(op2(), sent_text(kind));
+                EXPECT_EQ(held(kind), r.held);
+                EXPECT_EQ(judge(kind, op2()), "") << op2();
+            }
+        }
+    }
+}
+
+// The device goes away right after an upload's end went out (the end not heard, so no ACK comes):
+// the end is not sent again for the job's wait (each try fails at once, the window would stand
+// frozen); the job ends at once with a result that is true of what the unit holds. The clock moves
+// a millisecond at each reading from the hang-up on, so that a loop that never waits still ends.
+TEST_F(EndBreak, AnEndWhosePortIsGoneEndsTheJobAtOnce)
+{
+    for (const Kind kind : {Track, Routes}) {
+        SCOPED_TRACE(kind_name(kind));
+        reference(kind);
+        fresh(kind);
+        sim->set_deaf_at_upload_end(1, 0);
+        const std::string end = frame(12, u16(kind == Track ? 6 : 4));
+        bool gone = false;
+        double gone_at = 0;
+        clock.on_read = [&] {
+            if (!gone && sim->received_raw().find(end) != std::string::npos) {
+                sim->hang_up();
+                gone = true;
+                gone_at = clock.t;
+            }
+            if (gone) clock.t += 0.001;
+        };
+        test::HangUpBoxes ui;
+        ui.modal("op", app::Op::run_shown);
+        upload(kind);
+        clock.on_read = nullptr;
+        ASSERT_TRUE(gone);
+        EXPECT_LT(clock.t - gone_at, 5.0) << "the end went out again with the port gone";
+        EXPECT_EQ(judge(kind, op2()), "") << op2();
+        EXPECT_NE(op2(), sent_text(kind));
     }
 }
 

@@ -328,6 +328,13 @@ void ReceiverSim::set_pace_in(bool on)
     pace_in_ = on;
     tell_host_speed();
 }
+void ReceiverSim::set_deaf_at(int id, int nth, double seconds)
+{
+    std::lock_guard<std::mutex> l(m_);
+    deaf_at_id_ = id;
+    deaf_at_left_ = nth;
+    deaf_at_for_ = seconds;
+}
 void ReceiverSim::host_fault(HostFault f, int nth, double gap)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -773,6 +780,11 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
         from_wire(static_cast<unsigned char>(body[0])) == Xfer && --deaf_nth_ == 0) {
         deaf_ = true;
         deaf_until_ = deaf_for_ > 0 ? now() + deaf_for_ : 0;
+    }
+    if (!deaf_ && deaf_at_left_ > 0 && good && from_wire(static_cast<unsigned char>(body[0])) == deaf_at_id_ &&
+        --deaf_at_left_ == 0) {
+        deaf_ = true;
+        deaf_until_ = deaf_at_for_ > 0 ? now() + deaf_at_for_ : 0;
     }
     if (deaf_) return;
     // the host's data packets, for host_fault

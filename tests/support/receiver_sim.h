@@ -199,6 +199,10 @@ public:
     // out), or answered `gap` seconds late (the receiver takes it; its ACK comes late).
     enum class HostFault { Lost, AnswerTwice, RefusedTwice, RefusedNakAfterResend, AnswerLate };
     void host_fault(HostFault f, int nth, double gap = 0);
+    // The line towards the receiver goes deaf for `seconds` (0: for good) at the host's nth frame
+    // with L001 id `id` (counted from now; 10 a command, 254 the product request): that frame and
+    // everything the host sends in the spell are lost, as in a glitch of the line.
+    void set_deaf_at(int id, int nth, double seconds);
     // Falls silent (as set_silent) once it has taken n data packets of uploads (0: never).
     void set_silent_after(int uploads);
     // Falls silent once it has sent the nth data packet of a download (0: never).
@@ -329,6 +333,8 @@ private:
     };
     std::vector<HostRule> host_rules_;
     std::string stale_nak_;   // a NAK that comes again behind the ACK of the next packet taken
+    int deaf_at_id_ = 0, deaf_at_left_ = 0;   // set_deaf_at
+    double deaf_at_for_ = 0;
     int announce_delta_ = 0;
     bool garbled_resend_ = false;
     int silent_after_ = 0, silent_after_dl_ = 0;
