@@ -172,7 +172,7 @@ std::optional<std::string> gar_product(bool full)
     gar_product_unfinished.clear();
     if (gar_port == 0) return std::nullopt;
     platform::WaitCursor busy;
-    std::string r = gar_send(Pid_Product_Rqst, "", Pid_Product_Data, false);
+    std::string r = gar_request(Pid_Product_Rqst, "", Pid_Product_Data);
     gar_prot.clear();
     if (r.size() < 11) return std::nullopt;
     int16_t product_id = core::bin_to_int(r.substr(3, 2));
@@ -216,7 +216,13 @@ std::optional<std::string> gar_product(bool full)
             gar_prot.clear();
             return std::nullopt;
         }
-        garmin_ini_apply(*text, product_id, version);
+        if (!garmin_ini_apply(*text, product_id, version)) {
+            // a unit the table does not know answered and no array came: its array may have been
+            // lost on the line (a silence longer than the wait), which is what the user is told
+            gar_prot.clear();
+            gar_product_unfinished = desc.empty() ? vb::trim(vb::str(product_id)) : vb::rtrim(desc);
+            return std::nullopt;
+        }
     }
 
     if (!gar_prot_usable()) {

@@ -21,7 +21,8 @@ std::string unit_name(std::string_view desc);
 // "Version" or two blanks.
 std::optional<std::string> gar_product(bool full);
 // Set by gar_product: the description of a receiver that sent its product data and then not its
-// protocol array (gar_product returned nothing); empty in every other case.
+// protocol array (gar_product returned nothing), where the product table has no row for it either;
+// empty in every other case.
 inline std::string gar_product_unfinished;
 // The text for an identification that returned nothing: the receiver that did not answer (1110), or the
 // one whose protocol array did not come.

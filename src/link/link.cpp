@@ -266,13 +266,34 @@ bool passed_over(int id)
     return id == Pid_Ext_Product_Data || ex.want == Pid_Protocol_Array;
 }
 
-// The unit answers each packet it takes with one ACK or NAK, after the packet has come: an ACK or
-// NAK read before the exchange's frame went out answers an earlier one (a second copy of the ACK of
-// the packet before, which names the same id when the packets share one), so an exchange that
-// awaits an ACK passes it over and keeps waiting for its own frame's answer.
-bool early_answer()
+// The bytes a received packet (DLE .. DLE ETX, unstuffed) took on the line: its DLE stuffing too.
+size_t wire_bytes(const std::string& packet)
 {
-    return g_ex->want == Pid_Ack_Byte && (rx_id() == Pid_Ack_Byte || rx_id() == Pid_Nak_Byte);
+    size_t n = packet.size();
+    for (size_t i = 1; i + 2 < packet.size(); ++i) n += static_cast<unsigned char>(packet[i]) == DLE;
+    return n;
+}
+
+// The unit answers each packet it takes with one ACK or NAK, after the packet has come: no answer
+// to the exchange's frame can have ended before that frame crossed the line and the answer's own
+// bytes followed it (the port's time per byte each way). An ACK or NAK read whole sooner, or read
+// before the frame went out, answers an earlier packet: a second copy of the answer to the packet
+// before (which names the same id when the packets share one, as track points and proximity
+// waypoints do, or as every end does), so the exchange passes it over and waits for its own
+// frame's answer. The rule holds for a NAK whatever the exchange awaits, and for an ACK where an
+// ACK is awaited (other waits leave ACKs aside anyway).
+bool early_answer(const std::string& packet, bool read_before)
+{
+    const Exchange& ex = *g_ex;
+    if (!ex.active || ex.how == How::Listen || ex.want == want_swallow) return false;
+    const int id = packet.size() >= 2 ? static_cast<unsigned char>(packet[1]) : -1;
+    if (id != Pid_Nak_Byte && !(id == Pid_Ack_Byte && ex.want == Pid_Ack_Byte)) return false;
+    if (read_before && ex.want == Pid_Ack_Byte) return true;
+    const auto& c = garmin();
+    const double cut_off = ex.frame_at + double(ex.frame_len) * c.byte_time_out() +
+                           double(wire_bytes(packet)) * c.byte_time_in();
+    // a tenth of a millisecond for the rounding of the times
+    return platform::mono_seconds() < cut_off - 1e-4;
 }
 
 // A swallowing wait: copies of the packet, ACKs and NAKs at the head of rx_buf are taken off (more
@@ -331,7 +352,7 @@ void rx_cut_all()
         ex.nak_due = 0;
         ex.nak_damage = false;
         g_line.nak_since_good = false;
-        if (early && early_answer()) {
+        if (early_answer(gar_rx, early)) {
             gar_rx.clear();
             continue;
         }
@@ -478,6 +499,11 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         ex.alt = alt_for(awaited);
         ex.first_wait = how == How::AckOnly ? ack_wait : gar_wait;
         ex.deadline = platform::mono_seconds() + ex.first_wait;
+        // a record that shares its id with the one before (an upload's end or a command is asked
+        // for again as before)
+        if (how == How::Reply && awaited == Pid_Ack_Byte && asking.naks > 0 && g_line.sent_id == g_line.prev_id &&
+            pid != Pid_Xfer_Cmplt && pid != pid_l002(Pid_Command_Data))
+            ex.deadline = platform::mono_seconds() + gar_late_wait;
         ex.odd_before = g_line.irregular;
         ex.quiet_before = g_line.quiet_naks;
         ex.passed_seen = gar_passed;
@@ -614,6 +640,25 @@ std::string gar_send_once(int pid, int data, int awaited)
     if (gar_port == 0) return "";
     return send(pid, core::int_to_bin(static_cast<int16_t>(cmd_a011(data))), awaited, false, How::Reply, 0,
                 Asking{1530, 0});
+}
+
+std::string gar_request(int pid, const std::string& data, int awaited)
+{
+    for (int k = 0; k <= gar_retries; ++k) {
+        if (gar_port == 0 || (k > 0 && core::op_abort)) return "";
+        const double sent_at = platform::mono_seconds();
+        std::string r = send(pid, data, awaited, false, How::Reply, 0, Asking{1530, 0});
+        if (!r.empty()) return r;
+        // an exchange that ended before its wait (the port gone or failing) is not repeated
+        if (platform::mono_seconds() - sent_at < gar_wait / 2) return "";
+    }
+    return "";
+}
+
+std::string gar_request(int pid, int data, int awaited)
+{
+    if (gar_port == 0) return "";
+    return gar_request(pid, core::int_to_bin(static_cast<int16_t>(cmd_a011(data))), awaited);
 }
 
 void garmin_OnComm()

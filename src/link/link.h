@@ -82,6 +82,11 @@ inline long gar_damaged = 0;        // damaged frames (or pieces) of the receive
 // (NAK after a time-out) or sends its packet again (after the receiver's NAK).
 constexpr double gar_wait = 1.0;
 constexpr int gar_retries = 3;
+// The first wait for the ACK of a record that shares its id with the packet before (track points,
+// waypoints, proximity waypoints): the unit's answer to a NAK after silence would be an ACK naming that id
+// whether or not the packet came (its last answer again), so such a NAK settles nothing, while an
+// ACK that comes within this wait can answer nothing but the packet (a unit that takes its time).
+constexpr double gar_late_wait = 5.0;
 
 // The port's speed: 10 bits a byte (start, 8 data, stop) at 9600 baud.
 constexpr double gar_byte_time = 10.0 / 9600.0;
@@ -117,6 +122,13 @@ std::string gar_send(int pid, int data, int awaited, bool question, int question
 // after silence and no question is asked (a packet that the receiver answers anew each time it
 // comes, sent again by the caller rather than asked for with a NAK that a receiver may ignore).
 std::string gar_send_once(int pid, int data, int awaited);
+// Sends a request that is harmless to repeat (the product request, a download command: the
+// receiver answers the new one as it would have the first) and waits gar_wait for its reply; a
+// wait without it sends the request again, up to gar_retries times (a request lost in a glitch of
+// the line is sent anew rather than asked for with a NAK, which an idle receiver ignores).
+// Returns the reply or "" when none came at all (or the port failed).
+std::string gar_request(int pid, const std::string& data, int awaited);
+std::string gar_request(int pid, int data, int awaited);
 // Keeps gar_send(pid, "", ...) with a string literal away from the command-word form.
 inline std::string gar_send(int pid, const char* data, int awaited, bool question)
 {

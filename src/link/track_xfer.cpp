@@ -193,9 +193,15 @@ void G_T_Lesen()
     const int ptype = point_type(prot);
     // every header starts a section; its name is read where its layout is known
     const int htype = prot == 301 ? gar_prot(4, 1) : 0;
-    std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records, false);
+    std::string r = gar_request(Pid_Command_Data, Cmnd_Transfer_Trk, Pid_Records);
     // unsigned, unlike records_count: a count from 32768 on is not "nothing to receive"
     count = r.size() >= 5 && reply_id(r) == pid_l002(Pid_Records) ? uint8_t(r[3]) + 256 * uint8_t(r[4]) : 0;
+    if (r.empty()) {
+        // nothing came, the command sent again included: no word on what the unit holds
+        result(core::lang_text(1110));
+        closing();
+        return;
+    }
     if (count < 1) {
         xfer::records_none(-1, true);
         result(core::lang_text(2670));

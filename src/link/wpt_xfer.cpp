@@ -129,7 +129,7 @@ void G_W_lesen()
             return prx_text.empty() ? incomplete_text : incomplete_text + " " + prx_text;
         };
         if (prox) {
-            std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
+            std::string r = gar_request(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records);
             if (r.empty()) {
                 platform::msgbox(core::lang_text(2880), platform::vbCritical);
                 prx_text = core::lang_text(2880);

@@ -263,9 +263,15 @@ std::string upload_short(int acked, int count, bool pending)
 bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end)
 {
-    std::string r = gar_send(Pid_Command_Data, cmd, Pid_Records, false);
+    std::string r = gar_request(Pid_Command_Data, cmd, Pid_Records);
     announced = records_count(r);
     progress_unit(count_text, prod, announced);
+    if (r.empty()) {
+        // nothing came at all, the command sent again included: the unit did not answer (which
+        // says nothing of what it holds)
+        result(core::lang_text(1110));
+        return false;
+    }
     if (announced < 1) {
         records_none(-1, false);
         result(core::lang_text(2670));

@@ -70,6 +70,18 @@ public:
     long long bytes_written() const { return written_; }
     long long bytes_received() const;
 
+    // The time one byte takes on the line towards the device (out) and from it (in): 10 bits
+    // (start, 8 data, stop) at the port's 9600 baud. Test seam: a simulated line that hands the
+    // bytes of a direction over at once (a pseudo-terminal without pacing) sets 0 for it.
+    double byte_time_out() const { return byte_out_; }
+    double byte_time_in() const { return byte_in_; }
+    void set_line_byte_times(double out, double in)
+    {
+        byte_out_ = out;
+        byte_in_ = in;
+    }
+    static constexpr double byte_time_9600 = 10.0 / 9600.0;
+
 private:
     vb::Error already_open() const;
     static vb::Error no_such_port(int n);
@@ -83,6 +95,7 @@ private:
     int event_ = 0;
     std::string device_;
     long long written_ = 0, taken_ = 0;
+    double byte_out_ = byte_time_9600, byte_in_ = byte_time_9600;
 };
 
 }   // namespace platform

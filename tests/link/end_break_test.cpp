@@ -105,6 +105,22 @@ protected:
         }
         return 0;
     }
+    // The numbers of the host's data packets (as the unit counts them: not commands or the product
+    // request) that carry records of an upload of the kind (both parts of a proximity upload).
+    std::vector<int> record_packets(Kind kind)
+    {
+        std::vector<int> records;
+        int data = 0;
+        bool in = false;
+        for (const SimPacket& p : reference(kind).host) {
+            if (p.id == 10 || p.id == 254) continue;
+            ++data;
+            if (p.id == 27) in = true;
+            else if (p.id == 12) in = false;
+            else if (in) records.push_back(data);
+        }
+        return records;
+    }
     // The number of the host's packet (not ACK or NAK) that is the nth upload end.
     int host_packet_of_end(Kind kind, int nth) { return ack_of(kind, 12, nth); }
 
@@ -614,6 +630,132 @@ TEST_F(EndBreakBroken, ADoubledAckBeforeARefusedRecordIsNotTakenForItsAck)
     broken({Proximity}, {AckTwiceNextRefused}, {1, 3}, 1);
 }
 
+
+// Each answer of the unit counts for the one packet it can answer, on a line paced at 9600 baud
+// both ways, at every record of every upload (the proximity waypoints' part and the waypoints'
+// part of a proximity upload alike): the unit's ACK of the record sent twice back to back (as a
+// unit that puts one answer on the line twice), alone or with the next packet lost on the line
+// (the copy, read after that packet went out, is no answer to it: it cannot come before the packet
+// crossed the line and an ACK after it); the record refused with a NAK sent twice back to back, or
+// with the NAK coming again right behind the ACK of its resend (after the next packet went out).
+// Units that answer at once and that take 0.1 s for each answer, that answer and that ignore idle
+// NAKs. Held: the result is true of what the unit holds, record for record; where the unit
+// answered every packet the upload is told as sent.
+TEST_F(EndBreak, EachAnswerCountsForThePacketItCanAnswer)
+{
+    enum Way { AckTwice, AckTwiceNextLost, NakTwice, NakAgainAfterResend };
+    const char* names[] = {"ACK twice", "ACK twice and the next packet lost", "NAK twice",
+                           "NAK again behind the ACK of the resend"};
+    for (const Kind kind : {Track, Routes, Waypoints, Proximity}) {
+        const Reference& r = reference(kind);
+        const std::vector<int> records = record_packets(kind);
+        ASSERT_EQ(int(records.size()), kind == Track       ? n + 1
+                                       : kind == Routes    ? packets
+                                       : kind == Proximity ? n + n / 2
+                                                           : n);
+        for (size_t at = 0; at < records.size(); ++at) {
+            for (const Way way : {AckTwice, AckTwiceNextLost, NakTwice, NakAgainAfterResend}) {
+                for (const bool ignores : {false, true}) {
+                    for (const double slow : {0.0, 0.1}) {
+                        if (ignores && (way != AckTwiceNextLost || slow > 0)) continue;   // nothing asked while idle
+                        if (slow > 0 && way == AckTwice) continue;
+                        SCOPED_TRACE(std::string(kind_name(kind)) + ", record " + std::to_string(at + 1) + ", " +
+                                     names[way] + (ignores ? ", idle NAKs ignored" : ", idle NAKs answered") +
+                                     (slow > 0 ? ", every answer 0.1 s after its packet" : ""));
+                        fresh(kind);
+                        sim->set_pace(true);
+                        sim->set_pace_in(true);
+                        sim->set_idle_nak_ignored(ignores);
+                        sim->set_answer_delay(slow);
+                        const int d = records[at];
+                        switch (way) {
+                        case AckTwice: sim->host_fault(ReceiverSim::HostFault::AnswerTwice, d); break;
+                        case AckTwiceNextLost:
+                            sim->host_fault(ReceiverSim::HostFault::AnswerTwice, d);
+                            sim->host_fault(ReceiverSim::HostFault::Lost, d + 1);
+                            break;
+                        case NakTwice: sim->host_fault(ReceiverSim::HostFault::RefusedTwice, d); break;
+                        case NakAgainAfterResend:
+                            sim->host_fault(ReceiverSim::HostFault::RefusedNakAfterResend, d);
+                            break;
+                        }
+                        AnswerAll ui;
+                        ui.modal("op", app::Op::run_shown);
+                        upload(kind);
+                        const std::string text = op2();
+                        EXPECT_EQ(judge(kind, text), "") << text;
+                        if (way != AckTwiceNextLost) {
+                            EXPECT_EQ(text, sent_text(kind)) << "every packet was answered";
+                            EXPECT_EQ(held(kind), r.held);
+                            std::vector<SimPacket> prox;
+                            for (const std::string& w : sim->proximity()) prox.push_back({19, w});
+                            EXPECT_EQ(prox, r.prox);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A unit that takes its time over one record: its ACK comes 1.2 s, 2.5 s or 3.8 s after the record,
+// at every record of every upload (the unit answering idle NAKs). The ACK can answer nothing but
+// the record still outstanding, and is taken: the upload is told as sent and the unit holds it
+// record for record (the routes' records, whose ids differ, as the control).
+TEST_F(EndBreak, ALateAckOfTheRecordOutstandingIsTaken)
+{
+    for (const Kind kind : {Track, Routes, Waypoints, Proximity}) {
+        const Reference& r = reference(kind);
+        const std::vector<int> records = record_packets(kind);
+        for (size_t at = 0; at < records.size(); ++at) {
+            for (const double late : {1.2, 2.5, 3.8}) {
+                SCOPED_TRACE(std::string(kind_name(kind)) + ", record " + std::to_string(at + 1) + ", ACK " +
+                             std::to_string(int(late * 1000)) + " ms late");
+                fresh(kind);
+                sim->host_fault(ReceiverSim::HostFault::AnswerLate, records[at], late);
+                AnswerAll ui;
+                ui.modal("op", app::Op::run_shown);
+                upload(kind);
+                EXPECT_EQ(op2(), sent_text(kind));
+                EXPECT_EQ(held(kind), r.held);
+                EXPECT_EQ(judge(kind, op2()), "") << op2();
+            }
+        }
+    }
+}
+
+// The device goes away right after an upload's end went out (the end not heard, so no ACK comes):
+// the end is not sent again for the job's wait (each try fails at once, the window would stand
+// frozen); the job ends at once with a result that is true of what the unit holds. The clock moves
+// a millisecond at each reading from the hang-up on, so that a loop that never waits still ends.
+TEST_F(EndBreak, AnEndWhosePortIsGoneEndsTheJobAtOnce)
+{
+    for (const Kind kind : {Track, Routes}) {
+        SCOPED_TRACE(kind_name(kind));
+        reference(kind);
+        fresh(kind);
+        sim->set_deaf_at_upload_end(1, 0);
+        const std::string end = frame(12, u16(kind == Track ? 6 : 4));
+        bool gone = false;
+        double gone_at = 0;
+        clock.on_read = [&] {
+            if (!gone && sim->received_raw().find(end) != std::string::npos) {
+                sim->hang_up();
+                gone = true;
+                gone_at = clock.t;
+            }
+            if (gone) clock.t += 0.001;
+        };
+        test::HangUpBoxes ui;
+        ui.modal("op", app::Op::run_shown);
+        upload(kind);
+        clock.on_read = nullptr;
+        ASSERT_TRUE(gone);
+        EXPECT_LT(clock.t - gone_at, 5.0) << "the end went out again with the port gone";
+        EXPECT_EQ(judge(kind, op2()), "") << op2();
+        EXPECT_NE(op2(), sent_text(kind));
+    }
+}
 
 // Downloads (the track, the routes, the waypoints) from a unit that falls silent right after its
 // last record (its Xfer_Cmplt lost), one record before its end, or not at all; on a clean line, or

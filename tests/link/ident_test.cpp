@@ -185,6 +185,30 @@ TEST_F(LinkTest, WithoutAnArrayAfterTheProductDataTheProductTableIsUsed)
     EXPECT_EQ(rlink::gar_prot(2, 1), 103);
 }
 
+// A unit the product table does not list, whose protocol array is lost on the line (sent once,
+// never again, as in a silence longer than the wait) or that sends none: the identification ends
+// without a table and says that the unit answered and its protocol list did not arrive (text
+// 9112), with retries agreed or not; never that the unit reports no usable protocol (1550).
+TEST_F(LinkTest, AnArrayLostFromAUnitTheTableDoesNotListIsToldAsLost)
+{
+    for (const bool sends : {true, false}) {
+        for (const bool agreed : {true, false}) {
+            SCOPED_TRACE(std::string(sends ? "array lost" : "no array") + (agreed ? ", retries agreed" : ""));
+            sim.reset();
+            sim = test::link_with_sim(clock);
+            sim->set_product(9999, 100, "GPS NEW");
+            sim->set_protocol_array(sends);
+            sim->fault(test::ReceiverSim::Fault::Drop, 253, 1);
+            sim->set_resend_tries(0);
+            rlink::gar_retry = agreed;
+            test::Scripted ui;   // no box (1550 would come in one)
+            EXPECT_EQ(rlink::gar_product(true), std::nullopt);
+            EXPECT_EQ(rlink::gar_product_failure(), core::lang_text(9112, "GPS NEW"));
+            expect_table({});
+        }
+    }
+}
+
 // Missing, or there but unreadable (here a folder of that name): the message names the file and
 // the folder; the job ends, the program with whatever it holds stays.
 TEST_F(LinkTest, MissingProductTableEndsTheJobNotTheProgram)

@@ -76,15 +76,13 @@ TEST_F(JobParts, AWaypointDownloadWhoseTwoPartsFallShortTellsBoth)
         << "the proximity part's shortfall is not told: " << text;
 }
 
-// The unit does not answer the request for proximity waypoints (its Records packet is lost and
-// never sent again): the waypoints came, the proximity part did not; the job's result is no
+// The unit does not answer the request for proximity waypoints (the line towards it deaf from
+// that request on): the waypoints came, the proximity part did not; the job's result is no
 // success line.
 TEST_F(JobParts, AProximityPartWithoutAnswerIsNoSuccess)
 {
     with_proximity(6, 4);
-    sim->set_resend_timeout(0);
-    sim->set_resend_tries(0);
-    sim->fault(ReceiverSim::Fault::Drop, 27, 2);
+    sim->set_deaf_at(10, 2, 0);
     Boxes ui;
     ui.modal("op", app::Op::run_shown);
     app::job_run("W_L");
@@ -94,6 +92,107 @@ TEST_F(JobParts, AProximityPartWithoutAnswerIsNoSuccess)
     for (const auto& b : ui.seen) shown = shown || b == core::lang_text(2880);
     EXPECT_TRUE(shown);
     EXPECT_EQ(text.rfind(core::lang_text(2880), 0), 0u) << "a success line: " << text;
+}
+
+// A request that is harmless to repeat (the product request, the command of each download, the
+// proximity waypoints' command) met by a glitch of the line towards the unit (0.2 s, 1.5 s), or its
+// answer (the product data, the Records packet) lost on the way, with retries agreed or not: the
+// request goes out again within the job's wait and the job ends as on a clean line, the tables
+// record for record. A unit that never hears the request is told as not answering, never as
+// holding no data.
+TEST_F(JobParts, ARequestLostInAGlitchIsSentAgain)
+{
+    const std::vector<std::string> profile = {"P000", "L001", "A010", "A100", "D108", "A201", "D201",
+                                              "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
+    struct Case {
+        const char* what;
+        const char* job;
+        int id;    // the host's request (L001 id; 10 a command), or the unit's answer with `answer`
+        int nth;   // the nth of them from the job's start
+        bool answer;
+    };
+    const Case cases[] = {
+        {"product request", "W_L", 254, 1, false},
+        {"product data", "W_L", 255, 1, true},
+        {"waypoint command", "W_L", 10, 1, false},
+        {"waypoints' Records", "W_L", 27, 1, true},
+        {"proximity command", "W_L", 10, 2, false},
+        {"proximity Records", "W_L", 27, 2, true},
+        {"route command", "R_L", 10, 1, false},
+        {"routes' Records", "R_L", 27, 1, true},
+        {"track command", "T_L", 10, 1, false},
+        {"track's Records", "T_L", 27, 1, true},
+    };
+    auto unit = [&] {
+        fresh_receiver(profile);
+        core::max_wp = 1000;
+        core::max_prox = 1000;
+        std::vector<std::string> w, p;
+        for (int k = 0; k < 6; ++k) w.push_back(wpt(108, wsrc(k)));
+        for (int k = 0; k < 3; ++k) p.push_back(wpt(403, wsrc(k, 500)));
+        sim->set_waypoints(w);
+        sim->set_proximity(p);
+        sim->set_routes({{29, rte_hdr(201, 1, "ONE")},
+                         {30, wpt(108, wsrc(0))},
+                         {98, rte_link(3, "")},
+                         {30, wpt(108, wsrc(1))}});
+        std::vector<SimPacket> t = {{99, trk_hdr("LOG")}};
+        for (int k = 0; k < 4; ++k) {
+            TrkPt pt;
+            pt.lat = 1000 * (k + 1);
+            pt.lon = 2000 * (k + 1);
+            pt.time = 1000000000u + 60u * uint32_t(k);
+            pt.new_trk = k == 0;
+            t.push_back({34, trk_point(301, pt)});
+        }
+        sim->set_track(t);
+    };
+    // what the job leaves: its result line, the waypoints, the routes and the track
+    auto outcome = [] {
+        std::string s = op2() + "|";
+        for (int i = 0; i <= core::wayp_anz; ++i) s += core::wayp[i].name() + core::wayp[i].comment() + std::to_string(core::wayp[i].prox) + ";";
+        s += "|";
+        for (int i = 0; i <= core::rou_anz; ++i) s += core::rou[size_t(i)].keys + ";";
+        s += "|" + std::to_string(core::track_anz);
+        for (int i = 0; i <= core::track_anz; ++i)
+            s += ";" + std::to_string(core::track_pts[size_t(i)].pos.lat) + "," + std::to_string(core::track_pts[size_t(i)].pos.lon);
+        return s;
+    };
+    for (const Case& c : cases) {
+        unit();
+        Boxes clean_ui;
+        clean_ui.modal("op", app::Op::run_shown);
+        app::job_run(c.job);
+        const std::string clean = outcome();
+        ASSERT_TRUE(core::wayp_anz >= 0 || core::track_anz >= 0) << clean;
+        for (const double spell : {0.2, 1.5, 0.0}) {
+            if (c.answer && spell != 0.2) continue;
+            for (const bool agreed : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) +
+                             (c.answer     ? " lost"
+                              : spell == 0 ? " never heard"
+                                           : " in a glitch of " + std::to_string(int(spell * 1000)) + " ms") +
+                             (agreed ? ", retries agreed" : ", retries not agreed"));
+                unit();
+                rlink::gar_retry = agreed;
+                if (c.answer) sim->fault(ReceiverSim::Fault::Drop, c.id, c.nth);
+                else sim->set_deaf_at(c.id, c.nth, spell);
+                Boxes ui;
+                ui.modal("op", app::Op::run_shown);
+                app::job_run(c.job);
+                const std::string text = op2();
+                if (spell > 0) {
+                    EXPECT_EQ(outcome(), clean);
+                    continue;
+                }
+                // never heard at all
+                EXPECT_NE(text, core::lang_text(2670));
+                if (c.id == 254) EXPECT_EQ(text, core::lang_text(1110));
+                else if (c.nth == 2) EXPECT_EQ(text.rfind(core::lang_text(2880), 0), 0u) << text;
+                else EXPECT_EQ(text, core::lang_text(1110));
+            }
+        }
+    }
 }
 
 // A route download that lost a route header: the points of that route come under the route

@@ -186,6 +186,7 @@ TEST_F(UnitKinds, NothingButTheIdentificationGoesToAUnitWithoutTheJobsProtocol)
             const bool has = std::find(k.has.begin(), k.has.end(), j.column) != k.has.end();
             if (k.usable && has) continue;   // a job the unit can do (the transfer tests run those)
             SCOPED_TRACE(std::string(k.what) + ", " + j.what);
+            const bool lost = !k.array && !k.usable;
             new_unit(k.profile);
             sim->set_product(130, 250, "GPS KIND Software Version 2.50");
             sim->set_protocol_array(k.array);
@@ -196,8 +197,15 @@ TEST_F(UnitKinds, NothingButTheIdentificationGoesToAUnitWithoutTheJobsProtocol)
             {
                 test::Scripted ui;
                 if (j.column != 1) ui.modal("op", app::Op::run_shown);   // a job of the job window
-                if (!k.usable) ui.box(core::lang_text(1550, " 130"));
-                else ui.box(core::lang_text(2720, "0"));
+                // a unit without array that the table does not list either may have lost its array
+                // on the line: told so (the jobs in their result line, the power-off in a box)
+                if (lost) {
+                    if (j.column == 1) ui.box(core::lang_text(9112, "GPS KIND"));
+                } else if (!k.usable) {
+                    ui.box(core::lang_text(1550, " 130"));
+                } else {
+                    ui.box(core::lang_text(2720, "0"));
+                }
                 j.run();
             }
             EXPECT_TRUE(only_identification());
@@ -208,7 +216,9 @@ TEST_F(UnitKinds, NothingButTheIdentificationGoesToAUnitWithoutTheJobsProtocol)
             EXPECT_EQ(core::rou_anz, rou_before);
             EXPECT_EQ(core::track_anz, track_before_anz);
             EXPECT_EQ(sim->track(), track_before);
-            if (j.column != 1) {
+            if (j.column != 1 && lost) {
+                EXPECT_EQ(op2(), core::lang_text(9112, "GPS KIND"));
+            } else if (j.column != 1) {
                 EXPECT_TRUE(op2().empty() || op2() == core::lang_text(1550, " 130")) << op2();
             }
         }

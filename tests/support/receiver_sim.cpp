@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -109,7 +110,7 @@ void ReceiverSim::map_port(int n) const
     platform::profile_write(platform::program_dir() / "roamkit.ini", "Main", "COM" + std::to_string(n), path_);
 }
 
-void ReceiverSim::attach(FakeClock& clock, const platform::Comm& host)
+void ReceiverSim::attach(FakeClock& clock, platform::Comm& host)
 {
     {
         std::lock_guard<std::mutex> l(m_);
@@ -117,8 +118,16 @@ void ReceiverSim::attach(FakeClock& clock, const platform::Comm& host)
         host_ = &host;
         written_base_ = host.bytes_written() - rx_count_;
         received_base_ = host.bytes_received() - tx_count_;
+        tell_host_speed();
     }
     clock.add_peer(this);
+}
+
+// The host's port learns the line's speed each way: 9600 baud where the bytes are paced, no time
+// where they pass at once.
+void ReceiverSim::tell_host_speed()
+{
+    if (host_) host_->set_line_byte_times(pace_in_ ? byte_time : 0.0, pace_ ? byte_time : 0.0);
 }
 
 void ReceiverSim::time_is(double t)
@@ -311,11 +320,25 @@ void ReceiverSim::set_pace(bool on)
 {
     std::lock_guard<std::mutex> l(m_);
     pace_ = on;
+    tell_host_speed();
 }
 void ReceiverSim::set_pace_in(bool on)
 {
     std::lock_guard<std::mutex> l(m_);
     pace_in_ = on;
+    tell_host_speed();
+}
+void ReceiverSim::set_deaf_at(int id, int nth, double seconds)
+{
+    std::lock_guard<std::mutex> l(m_);
+    deaf_at_id_ = id;
+    deaf_at_left_ = nth;
+    deaf_at_for_ = seconds;
+}
+void ReceiverSim::host_fault(HostFault f, int nth, double gap)
+{
+    std::lock_guard<std::mutex> l(m_);
+    host_rules_.push_back({f, nth, gap});
 }
 void ReceiverSim::set_split_damage(bool on)
 {
@@ -758,7 +781,28 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
         deaf_ = true;
         deaf_until_ = deaf_for_ > 0 ? now() + deaf_for_ : 0;
     }
+    if (!deaf_ && deaf_at_left_ > 0 && good && from_wire(static_cast<unsigned char>(body[0])) == deaf_at_id_ &&
+        --deaf_at_left_ == 0) {
+        deaf_ = true;
+        deaf_until_ = deaf_at_for_ > 0 ? now() + deaf_at_for_ : 0;
+    }
     if (deaf_) return;
+    // the host's data packets, for host_fault
+    std::optional<HostRule> rule;
+    if (good && !host_rules_.empty()) {
+        const int id = from_wire(static_cast<unsigned char>(body[0]));
+        if (id != ACK && id != NAK && id != Cmd && id != ProductRqst) {
+            for (auto it = host_rules_.begin(); it != host_rules_.end();) {
+                if (--it->left > 0) {
+                    ++it;
+                    continue;
+                }
+                rule = *it;
+                it = host_rules_.erase(it);
+            }
+        }
+    }
+    if (rule && rule->f == HostFault::Lost) return;
     frames_.push_back(wire);
     cv_.notify_all();
     if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0) {
@@ -788,7 +832,40 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
         if (garbled_second_nak_) queue_write(rec::frame(NAK, named, 1), 0);
         return;
     }
+    const bool refused_twice = rule &&
+                               (rule->f == HostFault::RefusedTwice || rule->f == HostFault::RefusedNakAfterResend);
+    if (refused_twice && !silent_ && powered_) {
+        const int wire_id = static_cast<unsigned char>(body[0]);
+        refused_.push_back({wire_id, body.substr(2, body.size() - 3)});
+        batch_.clear();
+        send(NAK, rec::u16(wire_id), true);
+        flush_batch();
+        if (rule->f == HostFault::RefusedTwice) queue_write(rec::frame(NAK, rec::u16(wire_id)), rule->gap);
+        else stale_nak_ = rec::frame(NAK, rec::u16(wire_id));
+        return;
+    }
+    const int got = static_cast<unsigned char>(body[0]);
+    const bool stale_after = !stale_nak_.empty() && got != ACK && got != NAK;
+    if (rule && rule->f == HostFault::AnswerLate) {
+        const double keep = answer_delay_;
+        answer_delay_ = rule->gap;
+        handle(static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3));
+        flush_batch();
+        answer_delay_ = keep;
+        return;
+    }
+    const bool twice = rule && rule->f == HostFault::AnswerTwice;
+    if (twice) have_answer_ = false;
     handle(static_cast<unsigned char>(body[0]), body.substr(2, body.size() - 3));
+    if (twice && have_answer_) {
+        flush_batch();
+        queue_write(rec::frame(to_wire(answer_.id), answer_.data), rule->gap);
+    }
+    if (stale_after) {
+        flush_batch();
+        queue_write(stale_nak_, 0);
+        stale_nak_.clear();
+    }
     if (end_then_silent) {
         batch_.clear();   // its ACK is lost
         deaf_ = mute_ = true;

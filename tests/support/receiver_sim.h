@@ -65,8 +65,9 @@ public:
     // Makes port number n stand for this receiver: [Main] "COMn" in the program folder's
     // roamkit.ini.
     void map_port(int n) const;
-    // Runs on `clock` from now on, talking to the program's serial control `host`.
-    void attach(FakeClock& clock, const platform::Comm& host);
+    // Runs on `clock` from now on, talking to the program's serial control `host`, which learns
+    // how long a byte takes on this line each way (nothing while a direction is not paced).
+    void attach(FakeClock& clock, platform::Comm& host);
 
     // ---- identity ------------------------------------------------------------------------------
     void set_product(int id, int version, const std::string& description);
@@ -189,6 +190,19 @@ public:
     std::vector<double> host_nak_times() const;
     // The packets of the host that refuse_every answered with a NAK (ids as on the wire).
     std::vector<SimPacket> refused_packets() const;
+    // What becomes of the host's nth data packet from now (counted as refuse_every counts: not
+    // ACK, NAK, a command or the product request; a lost one counts too): lost on the line (it
+    // never reaches the receiver), answered twice (its ACK sent again `gap` seconds after the first
+    // has gone out: 0 is back to back, as a unit that puts one answer twice on the line), or
+    // refused with a NAK sent twice so (not taken; the resend is taken), refused with a NAK that
+    // comes again right behind the ACK of its resend (read after the host's next packet went
+    // out), or answered `gap` seconds late (the receiver takes it; its ACK comes late).
+    enum class HostFault { Lost, AnswerTwice, RefusedTwice, RefusedNakAfterResend, AnswerLate };
+    void host_fault(HostFault f, int nth, double gap = 0);
+    // The line towards the receiver goes deaf for `seconds` (0: for good) at the host's nth frame
+    // with L001 id `id` (counted from now; 10 a command, 254 the product request): that frame and
+    // everything the host sends in the spell are lost, as in a glitch of the line.
+    void set_deaf_at(int id, int nth, double seconds);
     // Falls silent (as set_silent) once it has taken n data packets of uploads (0: never).
     void set_silent_after(int uploads);
     // Falls silent once it has sent the nth data packet of a download (0: never).
@@ -258,7 +272,8 @@ private:
     int wake_[2] = {-1, -1};
     void wake();
     FakeClock* clock_ = nullptr;
-    const platform::Comm* host_ = nullptr;
+    platform::Comm* host_ = nullptr;
+    void tell_host_speed();
     double fake_now_ = 0;
     long long written_base_ = 0, received_base_ = 0;   // the host's counts before the attachment
     std::thread thread_;
@@ -311,6 +326,15 @@ private:
     std::string line(const std::string& bytes, const Noise& n, std::mt19937& rng);
     bool chance(double p, std::mt19937& rng);
     int refuse_every_ = 0, host_data_ = 0;
+    struct HostRule {
+        HostFault f;
+        int left;
+        double gap;
+    };
+    std::vector<HostRule> host_rules_;
+    std::string stale_nak_;   // a NAK that comes again behind the ACK of the next packet taken
+    int deaf_at_id_ = 0, deaf_at_left_ = 0;   // set_deaf_at
+    double deaf_at_for_ = 0;
     int announce_delta_ = 0;
     bool garbled_resend_ = false;
     int silent_after_ = 0, silent_after_dl_ = 0;
