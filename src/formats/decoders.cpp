@@ -649,8 +649,9 @@ double own_number(std::string_view field, const char* what)
 {
     if (number_with_tail(number_text(field, what))) throw Unusable{std::string(what) + " is no number"};
     if (blank(field)) throw Unusable{std::string(what) + " field empty (a separator doubled?)"};
-    // the number whole: a text before it ("x43", "l8") is no 0
-    const std::optional<double> v = field::number(field, true);
+    // the number whole, as the writers write it: a text before it ("x43", "l8") is no 0, a point
+    // in it ("8.99201730") no fraction of another number
+    const std::optional<double> v = field::number(field, false, 0);
     if (!v) throw Unusable{std::string(what) + " is no number"};
     return *v;
 }
@@ -1549,11 +1550,14 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
         throw Unusable{"date not day, month, year and time"};
     const int yy = std::stoi(m[3].str());
     receiver_date(core::receiver_year(yy), month_word(m[2].str()), std::stoi(m[1].str()), time_of_day(clock));
+    // a day of one digit is the day it names (the date reading takes two)
+    if (m[1].length() == 1) when.insert(0, "0");
     when += " " + clock;
     const std::string a = core::str_token(rest, ' ');
-    if (!is_number(a)) throw Unusable{"altitude is no number"};
-    const double v = vb::val(a);
-    alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
+    // the altitude in whole metres ("4.3" or ".43" in place of "443" would read as 4 or 0)
+    const std::optional<long long> v = field::whole(a, -32767, 32767);
+    if (!v) throw Unusable{"altitude is no whole number"};
+    alt = *v == -9999 ? int16_t(-32768) : int16_t(*v);
 }
 
 // Whether the text of a heading line ("H" or "I") or the rest of a route line after its name holds
@@ -1810,6 +1814,9 @@ void bna_point_check(std::string_view line)
 {
     if (field_count(line, ',') > 3) left_over();
     core::Tokens t(line, ',');
+    // an empty field is a comma put in a number's place (",51.21000,-33.85833")
+    for (core::Tokens all = t; !all.empty();)
+        if (blank(all.next())) throw Unusable{"a field of the point line empty (a comma in a number?)"};
     if (field_count(line, ',') == 3) t.next();
     while (!t.empty()) {
         const std::string_view f = t.next();
@@ -2231,6 +2238,8 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     const auto minutes = [](const std::string& m) {
         const size_t point = m.find('.');
         if (point != std::string::npos && m.size() - point - 1 > 4) throw Unusable{"minutes wider than their field"};
+        // decimal minutes, no other mark ("3'.7410" would read as minutes and seconds)
+        if (m.empty() || m[0] == '-' || m[0] == '+' || !field::number(m)) throw Unusable{"minutes are no number"};
         return m;
     };
     std::string lat = core::str_token(rest, ' ');
@@ -2513,7 +2522,15 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
     return d;
 }
 
-bool streetatlas_text_read_as_damage(std::string_view text) { return (!text.empty() && text[0] == ',') || deg_pair_in(text); }
+bool streetatlas_text_read_as_damage(std::string_view text)
+{
+    // a text that begins with a number and a comma holds a coordinate's digits moved into it by a
+    // comma inside a number ("4,.12345,8.54321,BRUNNE": 4 and .12345 read as the place;
+    // "47.1,8,54321,BRUNNE": 8 as the longitude)
+    const size_t comma = text.find(',');
+    const bool number_first = comma != std::string_view::npos && is_number(text.substr(0, comma));
+    return (!text.empty() && text[0] == ',') || number_first || deg_pair_in(text);
+}
 
 TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {

@@ -384,7 +384,10 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
     if (control_byte_in(t.zone) || control_byte_in(t.east) || control_byte_in(t.north)) return false;
     const int f = geo::posform_sel;
     const bool degrees = f >= 0 && f <= 2;
-    if (degrees && t.zone != "org" && !(degree_text_whole(t.east, "EW") && degree_text_whole(t.north, "NS")))
+    // a zone where the degree formats have none is a field more (a comma inside a number: BNA's
+    // "00,8.54321,47.12345" would read "8.54321" as the longitude)
+    if (degrees && t.zone != "org" &&
+        (!t.zone.empty() || !(degree_text_whole(t.east, "EW") && degree_text_whole(t.north, "NS"))))
         return false;
     // Degree texts without a map offset (after a tab) or "org" are read once, straight to the
     // position; the others are checked first, then go the general way.

@@ -266,6 +266,19 @@ TEST_F(FieldFaults, AFieldDamagedInsideIsTold)
          "06/30/2018,10:16:00", "06/30/2099,10:16:00"},
         {"PCX5 track year 2060 (beyond the receiver's time)", as("pcx5.trk", "PCX5", true), "pcx5.trk", "",
          "05-MAR-04 14:31:00", "05-MAR-60 14:31:00"},
+        // found by the sweep of each character's class (DamageSweep.EachCharacterOfAField...)
+        {"PCX5 altitude with a point in a digit's place", as("pcx5.trk", "PCX5", true), "pcx5.trk", "",
+         "14:31:00 450", "14:31:00 4.0"},
+        {"own list time with a point in a digit's place", as("roamkit.txt", "Roamkit", false), "roamkit.txt", "",
+         " 899201730 ", " 8.9201730 "},
+        {"Gardown minutes with a mark in a digit's place", as("gardown.gd", "Gardown", false), "gardown.gd", "",
+         "N47 30.7410", "N47 3'.7410"},
+        {"BNA point line with a comma in a digit's place", as("atlas.bna", "Atlas", false), "atlas.bna", "",
+         "-8.45000,7.00000", ",8.45000,7.00000"},
+        {"StreetAtlas latitude with a comma in a digit's place", as("streetatlas_track.txt", "StreetAtlas", true),
+         "streetatlas_track.txt", "", "47.12450,8.54400", "4,.12450,8.54400"},
+        {"StreetAtlas longitude with a comma in a digit's place", as("streetatlas_track.txt", "StreetAtlas", true),
+         "streetatlas_track.txt", "", "47.12450,8.54400", "47.12450,8,54400"},
     };
     for (const FieldCase& c : cases) check(c);
 }
@@ -308,6 +321,19 @@ TEST_F(FieldFaults, WritersFormsReadWhole)
          "-33 51 36.0", "-33 -51 -36.0", true},
     };
     for (const FieldCase& c : cases) check(c);
+
+    // a PCX5 date with a day of one digit is that day (the writer writes two)
+    {
+        const std::string trk = test::read_fixture("formats/sweep/pcx5.trk");
+        sweep::Answers a;
+        bool partial = false;
+        const std::vector<std::string> whole = read(as("pcx5.trk", "PCX5", true), trk, partial);
+        std::string one = trk;
+        one.replace(one.find("05-MAR-04 14:31:00"), 2, " 5");
+        EXPECT_EQ(read(as("pcx5.trk", "PCX5", true), one, partial), whole);
+        EXPECT_TRUE(a.told.empty()) << sweep::joined(a.told);
+        EXPECT_FALSE(partial);
+    }
 
     // a degree of 0 keeps its sign, before the degrees or (every part signed) in the minutes:
     // 0 27' east is 0.45 degrees east either way, and west without a sign
