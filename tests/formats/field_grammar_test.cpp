@@ -266,6 +266,10 @@ TEST_F(FieldFaults, AFieldDamagedInsideIsTold)
          "06/30/2018,10:16:00", "06/30/2099,10:16:00"},
         {"PCX5 track year 2060 (beyond the receiver's time)", as("pcx5.trk", "PCX5", true), "pcx5.trk", "",
          "05-MAR-04 14:31:00", "05-MAR-60 14:31:00"},
+        {"Fugawi year 2099", as("fugawi.txt", "Fugawi", false), "fugawi.txt", "", "20180702", "20990702"},
+        {"Fugawi year 1984", as("fugawi.txt", "Fugawi", false), "fugawi.txt", "", "20180702", "19840702"},
+        {"Fugawi track year 2099", as("fugawi_track.txt", "Fugawi", true), "fugawi_track.txt", "", "20180630,101600",
+         "20990630,101600"},
         // found by the sweep of each character's class (DamageSweep.EachCharacterOfAField...)
         {"PCX5 altitude with a point in a digit's place", as("pcx5.trk", "PCX5", true), "pcx5.trk", "",
          "14:31:00 450", "14:31:00 4.0"},
