@@ -2,6 +2,8 @@
 // the lines it could not use; nothing here depends on the program's state.
 #include "formats/decode.h"
 
+#include "formats/grammar.h"
+
 #include <cstring>
 
 #include "core/globals.h"
@@ -285,13 +287,6 @@ int16_t ozi_alt_read(std::string_view field)
 
 namespace {
 
-// The days of a month of the Gregorian calendar.
-int days_in_month(int y, int mo)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return mo == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0) ? 29 : days[mo - 1];
-}
-
 // A decimal degree field within +-limit.
 void degrees(std::string_view text, bool (*possible)(double), const char* what)
 {
@@ -328,12 +323,43 @@ bool number_with_tail(std::string_view text)
            std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// An OziExplorer altitude field as a record takes it: a control byte in it or letters after its
-// number are damage; other texts are no altitude.
-int16_t ozi_alt_field(std::string_view field)
+// An OziExplorer altitude field as a record takes it: empty or -777 is no altitude; a number
+// whole in feet (in metres where the track file's head says so) within what the list's metres
+// hold. Anything else (letters, "NaN", a control byte, an altitude beyond 32767 m) is damage.
+int16_t ozi_alt_field(std::string_view field, bool metres = false)
 {
-    if (number_with_tail(number_text(field, "altitude"))) throw Unusable{"altitude is no number"};
-    return ozi_alt_read(field);
+    if (vb::trim_view(number_text(field, "altitude")).empty()) return -32768;
+    const std::optional<double> v = field::number(field, true);
+    if (!v) throw Unusable{"altitude is no number"};
+    if (*v == -777) return -32768;
+    const double m = metres ? *v : *v * 0.3048;
+    if (!(m > -32767.5 && m < 32767.5)) throw Unusable{"altitude out of range"};
+    return vb::cint(m);
+}
+
+// An OziExplorer date field (a day number, fraction the time of day) as a receiver time: empty,
+// 0 or the day the receiver's time starts is no time; a day number that is no number whole, or
+// a day a receiver time cannot hold (before 1989-12-31, after 2058), is damage.
+int32_t ozi_date_field(std::string_view field, bool whole_days)
+{
+    if (vb::trim_view(number_text(field, "date")).empty()) return 0;
+    const std::optional<double> v = field::number(field, true);
+    if (!v) throw Unusable{"date is no number"};
+    if (*v == 0) return 0;
+    const double d = *v - core::time_base;
+    const double s = whole_days ? std::floor(d) * 86400.0 : std::nearbyint(d * 86400.0);
+    if (!(s >= 0 && s <= 2147483647.0)) throw Unusable{"date beyond the receiver's time"};
+    return int32_t(s);
+}
+
+// An OziExplorer symbol field: empty (0) or a symbol's number 0 to 255; the display mode is 0
+// (a larger number would be read into it).
+int16_t ozi_symbol_field(std::string_view field)
+{
+    if (vb::trim_view(number_text(field, "symbol")).empty()) return 0;
+    const std::optional<long long> v = field::whole(field, 0, 255);
+    if (!v) throw Unusable{"symbol is no symbol's number"};
+    return int16_t(*v);
 }
 
 // A whole number field of 16 or 32 bits (read as the number rule reads it, rounded to even).
@@ -410,30 +436,24 @@ int month_word(const std::string& w)
                                    : std::string_view::npos;
     return m == std::string_view::npos || m % 3 != 0 ? 0 : int(m / 3) + 1;
 }
-// A day `d` of month `mo` (1-12) of year `y` that the calendar has; otherwise the line is damaged.
-void day_exists(int y, int mo, int d)
+// A date of the calendar at a time of day (seconds) as a receiver time: a day the month does not
+// have, or a moment a receiver time cannot hold (before 1989-12-31, after 2058), damages the line;
+// read as another day, or as no time, it would be a value the file does not hold. The receiver's
+// first moment (0) is the time the writers write for none.
+int32_t receiver_date(int y, int mo, int d, int seconds_of_day)
 {
-    const int days[] = {31, (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1]) throw Unusable{"date does not exist"};
+    if (!field::date_exists(y, mo, d)) throw Unusable{"date does not exist"};
+    const std::optional<int32_t> t = field::receiver_time(y, mo, d, seconds_of_day);
+    if (!t) throw Unusable{"date beyond the receiver's time"};
+    return *t;
 }
 
-// "hh:nn:ss" (or "hh:nn") as a fraction of a day.
-double time_of_day(const std::string& field)
+// "hh:nn:ss" (or with `seconds` false "hh:nn") as seconds of the day.
+int time_of_day(std::string_view text, bool seconds = true)
 {
-    const std::string t = vb::trim(field);
-    int part[3] = {0, 0, 0}, n = 0;
-    size_t i = 0;
-    while (true) {
-        size_t j = t.find(':', i);
-        std::string p = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (p.empty() || p.size() > 2 || p.find_first_not_of("0123456789") != std::string::npos || n == 3)
-            throw Unusable{"time is no time of day"};
-        part[n++] = std::stoi(p);
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    if (n < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) throw Unusable{"time is no time of day"};
-    return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
+    const std::optional<int> t = field::time_of_day(text, seconds);
+    if (!t) throw Unusable{"time is no time of day"};
+    return *t;
 }
 
 // A line a reader passes over as a head (a title, a column heading, a datum or comment line) that
@@ -462,7 +482,8 @@ void hand_over(D& d)
 
 // Whether a step's texts (a waypoint's name and comment, a route's or head's text) hold a byte
 // that no text of a file may hold: a control byte (a NUL from a transfer that went wrong, a
-// byte written over). A track step has no text of its own that the file gives.
+// byte written over, a DOS end-of-file mark run into the last line). A track point's text (the
+// StreetAtlas text, the OziExplorer text line before the point, the own track list's text) too.
 template <class S>
 bool step_text_damaged(const S& it)
 {
@@ -472,7 +493,7 @@ bool step_text_damaged(const S& it)
         return (name.find_first_not_of('\0') != std::string::npos && control_byte_in(name)) ||
                control_byte_in(it.rec.comment);
     } else
-        return false;
+        return it.kind == S::Point && control_byte_in(it.text);
 }
 
 // Runs `fn` for one line; an unusable line goes to `bad` and its items are dropped. A line whose
@@ -625,13 +646,18 @@ namespace {
 
 // The number fields of the own text lists (time, symbol, flag, altitude): a field that begins
 // with a number and holds more is two fields run together (the number rule would read "18 443"
-// as 18443 and "899201730 x 18" as the time alone), a damaged line. A field without any number
-// reads as 0; an empty one (the writers write a number in each) is a separator doubled.
+// as 18443 and "899201730 x 18" as the time alone), a damaged line; so is one that holds no
+// number whole (a letter in place of a digit), and an empty one (the writers write a number in
+// each) is a separator doubled.
 double own_number(std::string_view field, const char* what)
 {
     if (number_with_tail(number_text(field, what))) throw Unusable{std::string(what) + " is no number"};
     if (blank(field)) throw Unusable{std::string(what) + " field empty (a separator doubled?)"};
-    return vb::val(vb::trim_view(field));
+    // the number whole, as the writers write it: a text before it ("x43", "l8") is no 0, a point
+    // in it ("8.99201730") no fraction of another number
+    const std::optional<double> v = field::number(field, false, 0);
+    if (!v) throw Unusable{std::string(what) + " is no number"};
+    return *v;
 }
 
 bool wp_zone_format(int f) { return f == 3 || f == 4 || f == 7 || f == 8 || f == 9; }
@@ -1080,8 +1106,8 @@ void ozi_wp_decode_into(WpDecoded& d, LineCursor& lines, size_t line_count)
             std::replace(name.begin(), name.end(), '\xD1', ',');
             it.rec.name = name;
             it.pos = deg_pair(rest);
-            it.rec.time = ozi_time(number_value(rest.next(), "date"), true);
-            it.rec.symb_disp = i16(number_value(rest.next(), "symbol"), "symbol");
+            it.rec.time = ozi_date_field(rest.next(), true);
+            it.rec.symb_disp = ozi_symbol_field(rest.next());
             // the four display fields (status, format, colours) are numbers: a text in one is the
             // description come forward, a comma lost among them
             for (int i = 0; i < 4; ++i) ozi_number_field(rest.next());
@@ -1176,8 +1202,13 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
         return d;
     }
     int number = 1;   // of the line in hand
+    bool metres = false;   // the altitudes are in metres (line 3 says so), else in feet
     for (; number < 6 && lines.next(line, end); ++number) {
         if (number == 1) d.datum = std::string(line);
+        if (number == 2) {
+            const std::string unit = vb::ucase(std::string(line));
+            metres = unit.find("METER") != std::string::npos || unit.find("METRE") != std::string::npos;
+        }
         if (number == 4) {
             core::Tokens head(line, kDelim);
             for (int i = 0; i < 3; ++i) head.next();
@@ -1229,8 +1260,8 @@ TrackDecoded ozi_track_decode_to(LineCursor& lines, TrackSink sink)
             it.pause = code.find('1') != std::string_view::npos;
             it.section_col = text.empty() ? 0 : 1;
             it.text = std::move(text);
-            it.alt = ozi_alt_field(fields.next());
-            it.time = ozi_time(number_value(fields.next(), "date"), false);
+            it.alt = ozi_alt_field(fields.next(), metres);
+            it.time = ozi_date_field(fields.next(), false);
             d.items.push_back(std::move(it));
         });
     }
@@ -1311,17 +1342,18 @@ bool wpplus_digits(std::string_view t, size_t at, size_t n)
     return true;
 }
 
-// The date field, trimmed: "mm/dd/yyyy" of a day that exists. A month outside 1 to 12 is read as
-// no date (the reader takes the month from the first two characters); a day that month does not
-// have is damage.
-std::string wpplus_date(const std::string& field)
+// The date field, trimmed: "mm/dd/yyyy" of a day that exists, at `seconds` of that day within the
+// receiver's time (a year it cannot hold would be read by its last two digits, 2099 as 1999). A
+// month outside 1 to 12 is read as no date (the reader takes the month from the first two
+// characters); a day that month does not have is damage.
+std::string wpplus_date(const std::string& field, int seconds = 0)
 {
     const std::string t = vb::trim(field);
     if (t.size() != 10 || !wpplus_digits(t, 0, 2) || t[2] != '/' || !wpplus_digits(t, 3, 2) || t[5] != '/' ||
         !wpplus_digits(t, 6, 4))
         throw Unusable{"date is not mm/dd/yyyy"};
     const int mo = std::stoi(t.substr(0, 2)), d = std::stoi(t.substr(3, 2)), y = std::stoi(t.substr(6, 4));
-    if (mo >= 1 && mo <= 12 && (d < 1 || d > days_in_month(y, mo))) throw Unusable{"date does not exist"};
+    if (mo >= 1 && mo <= 12) receiver_date(y, mo, d, seconds);
     return t;
 }
 
@@ -1441,9 +1473,10 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
         take_line(d, int(li) + 1, [&] {
             TrackStep it = track_item(int(li) + 1, lines[li].end);
             it.pos = deg_pair(rest);
-            const std::string date = wpplus_date(core::str_token(rest, ','));
+            const std::string date_field = core::str_token(rest, ',');
             const bool flag_field = rest.find(',') != std::string::npos;
-            it.when = date + " " + wpplus_clock(core::str_token(rest, ','));
+            const std::string clock = wpplus_clock(core::str_token(rest, ','));
+            it.when = wpplus_date(date_field, time_of_day(clock)) + " " + clock;
             // the pause flag is the last field, a number (a control byte in its place would drop
             // the break; a line without it was cut short)
             if (rest.find(',') != std::string::npos) left_over();
@@ -1526,14 +1559,16 @@ void pcx5_fields(std::string& rest, PosTexts& pos, std::string& when, int16_t& a
     std::smatch m;
     if (!std::regex_match(when, m, date_shape) || month_word(m[2].str()) == 0 || !std::regex_match(clock, clock_shape))
         throw Unusable{"date not day, month, year and time"};
-    time_of_day(clock);
     const int yy = std::stoi(m[3].str());
-    day_exists(core::receiver_year(yy), month_word(m[2].str()), std::stoi(m[1].str()));
+    receiver_date(core::receiver_year(yy), month_word(m[2].str()), std::stoi(m[1].str()), time_of_day(clock));
+    // a day of one digit is the day it names (the date reading takes two)
+    if (m[1].length() == 1) when.insert(0, "0");
     when += " " + clock;
     const std::string a = core::str_token(rest, ' ');
-    if (!is_number(a)) throw Unusable{"altitude is no number"};
-    const double v = vb::val(a);
-    alt = v == -9999 ? int16_t(-32768) : i16(v, "altitude");
+    // the altitude in whole metres ("4.3" or ".43" in place of "443" would read as 4 or 0)
+    const std::optional<long long> v = field::whole(a, -32767, 32767);
+    if (!v) throw Unusable{"altitude is no whole number"};
+    alt = *v == -9999 ? int16_t(-32768) : int16_t(*v);
 }
 
 // Whether the text of a heading line ("H" or "I") or the rest of a route line after its name holds
@@ -1795,6 +1830,9 @@ void bna_point_check(std::string_view line)
 {
     if (field_count(line, ',') > 3) left_over();
     core::Tokens t(line, ',');
+    // an empty field is a comma put in a number's place (",51.21000,-33.85833")
+    for (core::Tokens all = t; !all.empty();)
+        if (blank(all.next())) throw Unusable{"a field of the point line empty (a comma in a number?)"};
     if (field_count(line, ',') == 3) t.next();
     while (!t.empty()) {
         const std::string_view f = t.next();
@@ -2063,15 +2101,13 @@ TrackDecoded fugawi_track_decode(std::string_view bytes)
 
 namespace {
 
-// A two-digit year within the receiver's time.
-int full_year(const std::string& two) { return core::receiver_year(i16(number_value(two, "year"), "year")); }
-
-// The days since 1989-12-31 of the "yy.mm.dd" at the start of `f` (empty parts count 0).
-double day_of(const std::string& f)
+// The receiver time of the date "yy.mm.dd" at the start of `f` (a two-digit year of the receiver's
+// time) at `seconds` of the day: a date off the calendar (month 13, 30 February) is damage, not
+// the day it would roll over to.
+int32_t garlink_time(const std::string& f, int seconds)
 {
-    return vb::date_serial(full_year(vb::mid(f, 1, 2)), i16(number_value(vb::mid(f, 4, 2), "month"), "month"),
-                           i16(number_value(vb::mid(f, 7, 2), "day"), "day")) -
-           core::time_base;
+    const auto part = [&](size_t at) { return int(field::whole(vb::mid(f, long(at), 2), 0, 99).value_or(0)); };
+    return receiver_date(core::receiver_year(part(1)), part(4), part(7), seconds);
 }
 
 
@@ -2157,8 +2193,8 @@ WpDecoded garlink_wp_decode(std::string_view bytes)
             throw Unusable{"date not in its columns"};
         // the day at 00:00:01; the day the receiver's time starts (1989-12-31) is the date
         // written for no time, and reads as none
-        const double day = day_of(rest);
-        it.rec.time = day <= 0 ? 0 : core::receiver_time_of(day * 86400.0 + 1);
+        const int32_t t = rest.empty() ? 0 : garlink_time(rest, 1);
+        it.rec.time = t == 1 ? 0 : t;
         it.rec.comment = free_text(vb::mid(rest, 16));
         if (garlink_pos_in(it.rec.comment)) left_over();   // the comment is free text, not a record
         // the date and time with the blank after them, as far as the line has them (the blanks
@@ -2189,8 +2225,7 @@ TrackDecoded garlink_track_decode(std::string_view bytes)
         if (!garlink_shape(l, 0, std::string(kGarlinkLat) + " " + kGarlinkLon + " dd.dd.dd dd:dd:dd") ||
             (l.size() > 43 && l[43] != ' '))
             throw Unusable{"fields not in their columns"};
-        const double when = day_of(vb::mid(l, 27, 8)) + time_of_day(vb::mid(l, 36, 8));
-        it.time = core::receiver_time_of(std::floor(when * 86400.0 + 0.5));
+        it.time = garlink_time(vb::mid(l, 27, 8), time_of_day(vb::mid(l, 36, 8)));
         it.pos = {"", vb::mid(l, 14, 12), vb::mid(l, 1, 12)};
         if (garlink_pos_in(vb::mid(l, 44))) left_over();   // a point after the time of day
         coord(it.pos.north, "latitude");
@@ -2226,6 +2261,8 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     const auto minutes = [](const std::string& m) {
         const size_t point = m.find('.');
         if (point != std::string::npos && m.size() - point - 1 > 4) throw Unusable{"minutes wider than their field"};
+        // decimal minutes, no other mark ("3'.7410" would read as minutes and seconds)
+        if (m.empty() || m[0] == '-' || m[0] == '+' || !field::number(m)) throw Unusable{"minutes are no number"};
         return m;
     };
     std::string lat = core::str_token(rest, ' ');
@@ -2258,8 +2295,9 @@ void gardown_fields(std::string& rest, PosTexts& pos, std::string& when)
     if (mo == 0 || !std::regex_match(day, day_shape) || !std::regex_match(clock, clock_shape) ||
         !std::regex_match(year, year_shape))
         throw Unusable{"date not month, day, time and year"};
-    time_of_day(clock);
-    day_exists(std::stoi(year), mo, std::stoi(day));
+    // the year whole, within the receiver's time (the date keeps its last two digits: 2099
+    // would read as 1999, 1950 as 2050)
+    receiver_date(std::stoi(year), mo, std::stoi(day), time_of_day(clock));
     std::string t = "dd-MMM-yy hh:mm:ss";
     put(t, 4, 3, month);
     put(t, 1, 2, day);
@@ -2507,7 +2545,15 @@ WpDecoded streetatlas_wp_decode(std::string_view bytes)
     return d;
 }
 
-bool streetatlas_text_read_as_damage(std::string_view text) { return (!text.empty() && text[0] == ',') || deg_pair_in(text); }
+bool streetatlas_text_read_as_damage(std::string_view text)
+{
+    // a text that begins with a number and a comma holds a coordinate's digits moved into it by a
+    // comma inside a number ("4,.12345,8.54321,BRUNNE": 4 and .12345 read as the place;
+    // "47.1,8,54321,BRUNNE": 8 as the longitude)
+    const size_t comma = text.find(',');
+    const bool number_first = comma != std::string_view::npos && is_number(text.substr(0, comma));
+    return (!text.empty() && text[0] == ',') || number_first || deg_pair_in(text);
+}
 
 TrackDecoded streetatlas_track_decode(std::string_view bytes)
 {
@@ -2534,16 +2580,28 @@ namespace {
 // reading checks). A part too many or too few (a blank lost or doubled inside a part, two parts
 // run together) is no coordinate. The ".utm" line: the name, ",", the easting, ",", the northing.
 //
-// "45 30 15.5" -> "45°30'15.5".
-std::string dms_text(std::string parts, const char* what)
+// The sign stands before the degrees alone ("-008 27 00.0"), or before each part that is not 0
+// ("-008 -27 -00.0", the form that signs every part; a degree of 0 there may have lost its sign,
+// "000 -27 -00.0", and the minutes keep it). Signs that disagree ("008 -27 00.0") name no place.
+//
+// "45 30 15.5" -> "N45°30'15.5", "-008 -27 -00.0" with "WE" -> "E008°27'00.0".
+std::string dms_text(std::string parts, const char* letters, const char* what)
 {
     std::string p[3];
-    for (std::string& part : p) {
-        part = core::str_token(parts, ' ');
-        if (part.empty()) throw Unusable{std::string(what) + " not degrees, minutes and seconds"};
+    bool minus[3] = {false, false, false}, nonzero[3] = {false, false, false};
+    for (int k = 0; k < 3; ++k) {
+        p[k] = core::str_token(parts, ' ');
+        minus[k] = !p[k].empty() && p[k][0] == '-';
+        if (minus[k]) p[k].erase(0, 1);
+        if (p[k].empty()) throw Unusable{std::string(what) + " not degrees, minutes and seconds"};
+        nonzero[k] = p[k].find_first_of("123456789") != std::string::npos;
     }
     if (!blank(parts)) throw Unusable{std::string(what) + " not degrees, minutes and seconds"};
-    return p[0] + "\xB0" + p[1] + "'" + p[2];
+    const bool neg = minus[0] || minus[1] || minus[2];
+    const bool degrees_alone = !minus[1] && !minus[2];
+    const bool every_part = (minus[0] || !nonzero[0]) && (minus[1] || !nonzero[1]) && (minus[2] || !nonzero[2]);
+    if (neg && !degrees_alone && !every_part) throw Unusable{std::string(what) + " with signs that disagree"};
+    return letters[neg ? 1 : 0] + p[0] + "\xB0" + p[1] + "'" + p[2];
 }
 
 // The whole metres of an easting or northing: the text up to its first ".", given with seven
@@ -2691,9 +2749,7 @@ WpDecoded corpscon_decode(std::string_view bytes)
             number_text(second, "second coordinate");
             if (zone.empty()) {
                 // latitudes count north and longitudes west; a minus sign turns them south and east
-                const bool s_lat = raw_first[0] == '-', e_lon = second[0] == '-';
-                it.pos = {"", (e_lon ? "E" : "W") + dms_text(e_lon ? second.substr(1) : second, "longitude"),
-                          (s_lat ? "S" : "N") + dms_text(s_lat ? raw_first.substr(1) : raw_first, "latitude")};
+                it.pos = {"", dms_text(second, "WE", "longitude"), dms_text(raw_first, "NS", "latitude")};
                 // the longitude's parts as the file's other waypoint lines have them: the
                 // degrees (of free width: there or not), the minutes as wide, the seconds' whole
                 // part as wide and their decimals of free width (none, or a point with a digit

@@ -1,5 +1,7 @@
 #include "formats/foreign.h"
 
+#include "formats/grammar.h"
+
 #include "core/progress.h"
 #include "core/count_text.h"
 #include "core/lang.h"
@@ -424,18 +426,12 @@ std::string first_line(std::string_view bytes)
 
 namespace {
 
-// Whether the minutes and seconds of a degree text ("N47\xB012.345'", "47\xB012'34.5") are
-// under 60: more are no part of a place but two parts run together (a lost blank between minutes
-// and seconds) or a part too few (a degree digit in the minutes).
-bool deg_parts_under_60(const std::string& text)
+// Whether a degree text (before a map offset's TAB) is one of the degree notations, whole
+// (field::degrees): minutes and seconds under 60, no character outside the places its form gives
+// it ("N47.5+235" or "47.-2345" would read as degrees and other minutes).
+bool degree_text_whole(const std::string& text, std::string_view letters)
 {
-    const std::string t = text.substr(0, text.find('\t'));
-    const size_t d = t.find('\xB0');
-    if (d == std::string::npos) return true;
-    const std::string after = t.substr(d + 1);
-    const size_t q = after.find('\'');
-    if (!(std::fabs(vb::val(after.substr(0, q))) < 60)) return false;
-    return q == std::string::npos || std::fabs(vb::val(after.substr(q + 1))) < 60;
+    return field::degrees(std::string_view(text).substr(0, text.find('\t')), letters).has_value();
 }
 
 }   // namespace
@@ -447,7 +443,11 @@ bool pos_from_texts(const PosTexts& t, core::pos_rec& out)
     if (control_byte_in(t.zone) || control_byte_in(t.east) || control_byte_in(t.north)) return false;
     const int f = geo::posform_sel;
     const bool degrees = f >= 0 && f <= 2;
-    if (degrees && !(deg_parts_under_60(t.east) && deg_parts_under_60(t.north))) return false;
+    // a zone where the degree formats have none is a field more (a comma inside a number: BNA's
+    // "00,8.54321,47.12345" would read "8.54321" as the longitude)
+    if (degrees && t.zone != "org" &&
+        (!t.zone.empty() || !(degree_text_whole(t.east, "EW") && degree_text_whole(t.north, "NS"))))
+        return false;
     // Degree texts without a map offset (after a tab) or "org" are read once, straight to the
     // position; the others are checked first, then go the general way.
     const bool direct = degrees && t.zone != "org" && t.east.find('\t') == std::string::npos &&

@@ -147,12 +147,19 @@ namespace {
 // another) or nothing. A date field that is empty or names no date, or a time that is none, is
 // damage (run together with its neighbour, cut, or moved by a lost comma): the line is told
 // (errTypeMismatch) rather than read with no time, which would also break a track there.
+constexpr double kNoDateDay = 25569;   // 1970-01-01 as a date value
+
 int32_t when_time(const std::string& when, bool with_time)
 {
     const size_t tab = when.find('\t');
     const std::string date = vb::trim(when.substr(0, tab));
     const std::string time = tab == std::string::npos ? std::string() : vb::trim(when.substr(tab + 1));
-    if (date.empty() || std::isnan(date_fields_value(date, time, with_time))) vb::raise(vb::errTypeMismatch);
+    const double v = date.empty() ? std::nan("") : date_fields_value(date, time, with_time);
+    if (std::isnan(v)) vb::raise(vb::errTypeMismatch);
+    // a date a receiver time cannot hold (after 2058, or before 1989-12-31 but for 1970-01-01,
+    // the day other programs write for no date) is told, never read as no time
+    const double seconds = std::nearbyint((v - core::time_base) * 86400.0);
+    if (seconds > 2147483647.0 || (seconds < 0 && std::floor(v) != kNoDateDay)) vb::raise(vb::errTypeMismatch);
     if (with_time && !time.empty()) {
         const bool digit_form = (date.size() == 8 || date.size() == 6) && digits(date);
         const bool time_ok = digit_form ? time.size() == 6 && digits(time) && std::stoi(time.substr(0, 2)) < 24 &&

@@ -73,6 +73,14 @@ inline std::vector<LineAt> lines_at(const std::string& text)
     return r;
 }
 
+// A byte as a variant's description shows it.
+inline std::string shown_char(char o)
+{
+    if (o == '\x01') return "\\x01";
+    if (o == '\t') return "TAB";
+    return std::string(1, o);
+}
+
 // One damaged file and what was done to it.
 struct Variant {
     std::string text, what;
@@ -193,6 +201,77 @@ inline std::vector<Variant> variants(const std::string& text, std::string_view s
             if (k < lines[n].len) c.add(cut + "\r\n", what + ", line break kept");
         }
     return std::move(c.r);
+}
+
+// The class of a character inside a field: each byte of each field (the bytes between the
+// separator runs of its line, `seps`) replaced by a sign, a point, a comma, an apostrophe, a
+// letter, a blank and a control byte (another digit in a digit's place is left out: no format
+// shows which digit stood there). The bytes of the free texts a row names (`texts`) are left out
+// too: any character there is a character of the text.
+inline std::vector<Variant> field_variants(const std::string& text, std::string_view seps,
+                                           const std::set<std::string>& texts = {})
+{
+    Collect c(text);
+    const std::vector<LineAt> lines = lines_at(text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view line = std::string_view(text).substr(lines[n].at, lines[n].len);
+        std::vector<Span> runs = runs_of(line, seps);
+        size_t from = 0;
+        runs.push_back({line.size(), 0});
+        for (const Span& s : runs) {
+            const std::string_view f = line.substr(from, s.at - from);
+            if (texts.count(std::string(f)) == 0)
+                for (size_t k = 0; k < f.size(); ++k) {
+                    const size_t b = lines[n].at + from + k;
+                    for (const char o : std::string("-+.,'x \x01"))
+                        if (o != text[b])
+                            c.add(text.substr(0, b) + o + text.substr(b + 1),
+                                  place(n, from + k) + " as '" + shown_char(o) + "'");
+                }
+            from = s.at + s.len;
+        }
+    }
+    return std::move(c.r);
+}
+
+// Whether a field variant (one byte replaced, field_variants) is a change no reader can see: the
+// number's first digit (or its sign, or a hemisphere letter, or the blank where the print form
+// puts a sign) replaced by a sign or a blank, a digit lost at its start; its last digit replaced
+// by a blank, a point, a comma or a minute or second mark, a digit lost at its end; a digit of a
+// number without a point replaced by a point, where a number of the field may have decimals.
+// Each gives a number of the same form, of another value, as a lost digit does. With
+// `split_before_text` (a row whose lines hold a number before a free text, blanks between them)
+// also a blank inside a number.
+inline bool field_change_unseen(const std::string& text, const std::string& variant, std::string_view seps,
+                                bool split_before_text = false)
+{
+    if (variant.size() != text.size()) return false;
+    size_t b = 0;
+    while (b < text.size() && text[b] == variant[b]) ++b;
+    if (b >= text.size()) return false;
+    const char was = text[b], now = variant[b];
+    size_t from = b, to = b + 1;
+    while (from > 0 && seps.find(text[from - 1]) == std::string_view::npos && text[from - 1] != '\n' &&
+           text[from - 1] != '\r')
+        --from;
+    while (to < text.size() && seps.find(text[to]) == std::string_view::npos && text[to] != '\r' && text[to] != '\n')
+        ++to;
+    const std::string_view f = std::string_view(text).substr(from, to - from);
+    const size_t k = b - from;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t first = f.find_first_of("0123456789"), last = f.find_last_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    // before the first digit at most a hemisphere letter, blanks and a sign
+    const bool at_start = k <= first && f.substr(0, k).find_first_not_of("NSEWnsew +-") == std::string_view::npos;
+    const bool sign_like = was == '-' || was == '+' || was == ' ' || std::string_view("NSEWnsew").find(was) != std::string_view::npos;
+    if (at_start && (now == '-' || now == '+' || now == ' ') && (digit(was) || sign_like)) return true;
+    if (at_start && now == '.' && (was == '-' || was == '+')) return true;
+    if (k == last && digit(was) && std::string_view(" .,'\"").find(now) != std::string_view::npos) return true;
+    if (now == '.' && digit(was) && f.find('.') == std::string_view::npos) return true;
+    // a blank inside a number where blanks part the fields and a free text follows (a PCX5
+    // altitude before its comment): the number's end reads as the text's start
+    if (split_before_text && now == ' ' && digit(was) && k > first && k < last) return true;
+    return false;
 }
 
 // What the last field of a file's last line is: of a width its layout fixes (or one the file's
@@ -433,6 +512,57 @@ protected:
             ADD_FAILURE() << name << ": " << v.what << (a.told.empty() ? "" : " (a box, but not in part)")
                           << (partial && a.told.empty() ? " (in part, no box)" : "") << "\n  " << shown(v.text)
                           << "\nwhole\n" << joined(whole) << "read\n" << joined(got);
+        }
+        std::printf("%s: %zu variants, %d left out, %d silent\n", name.c_str(), vs.size(), out, silent);
+    }
+
+    // The records without what a free text decides (a waypoint's name and comment, the routes,
+    // which name their points by them): a character of a text replaced is a text the file holds.
+    static std::vector<std::string> values(const std::vector<std::string>& records)
+    {
+        std::vector<std::string> r;
+        for (const std::string& s : records) {
+            if (s.rfind("R ", 0) == 0) continue;
+            if (s.rfind("W ", 0) == 0) {
+                const size_t second = s.find('|', s.find('|') + 1);
+                r.push_back("W " + s.substr(second + 1));
+            } else {
+                r.push_back(s);
+            }
+        }
+        return r;
+    }
+
+    // Reads `text` whole, then each variant: each reads as the file says (the whole file's values,
+    // its texts aside), or is told (a box; the file read in part, or nothing read). A failure names
+    // the variant; the counts are printed.
+    void each_variant_as_the_file_says_or_told(const ReadAs& as, const std::string& name, const std::string& text,
+                                               const std::vector<Variant>& vs,
+                                               const std::function<bool(const Variant&)>& left_out = {})
+    {
+        bool whole_partial = false;
+        std::vector<std::string> whole;
+        {
+            Answers a;
+            whole = read(as, text, whole_partial);
+            ASSERT_TRUE(a.told.empty()) << joined(a.told);
+        }
+        ASSERT_FALSE(whole_partial);
+        const std::vector<std::string> whole_values = values(whole);
+        int silent = 0, out = 0;
+        for (const Variant& v : vs) {
+            if (left_out && left_out(v)) {
+                ++out;
+                continue;
+            }
+            Answers a;
+            bool partial = false;
+            const std::vector<std::string> got = read(as, v.text, partial);
+            if (values(got) == whole_values) continue;
+            if (!a.told.empty() && (partial || values(got).empty())) continue;
+            ++silent;
+            ADD_FAILURE() << name << ": " << v.what << (a.told.empty() ? "" : " (a box, but not in part)") << "\n  "
+                          << shown(v.text) << "\nwhole\n" << joined(whole) << "read\n" << joined(got);
         }
         std::printf("%s: %zu variants, %d left out, %d silent\n", name.c_str(), vs.size(), out, silent);
     }

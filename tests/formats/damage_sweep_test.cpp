@@ -26,6 +26,10 @@
 // the number reads as the text's end, the point as one without altitude). A third,
 // `free_decimals`, leaves out a digit in place of the blank after a PCX5 coordinate: its minutes'
 // decimals are of free width (three here, five from gpsbabel), so the digit reads as one more.
+//
+// A second sweep takes each character inside the fields (sweep::field_variants): each replaced by a
+// sign, a point, a comma, an apostrophe, a letter, a blank and a control byte must read as the
+// file says (the same values; a name's or comment's character is the text's own) or be told.
 #include "damage_sweep.h"
 
 #include "core/tokenizer.h"
@@ -105,6 +109,23 @@ TEST_P(DamageSweep, EachVariantReadsAsTheWholeFileOrIsTold)
             return sweep::Unseen{row.seps, row.last, row.optional_last, row.free_decimals}(text, v.text);
         },
         3);
+}
+
+// Each character of each field replaced by each class of character (a sign, a point, a comma, an
+// apostrophe, a letter, a blank, a control byte; sweep::field_variants): the file reads as it
+// says (the same values, a text of its own where a text's character changed), or is told.
+TEST_P(DamageSweep, EachCharacterOfAFieldReadsAsTheFileSaysOrIsTold)
+{
+    const Row& row = GetParam();
+    const std::string text = test::read_fixture(std::string("formats/sweep/") + row.fixture);
+    std::set<std::string> texts;
+    for (core::Tokens t(row.texts, ' '); !t.empty();)
+        if (const std::string_view w = t.next(); !w.empty()) texts.insert(std::string(w.substr(w[0] == '*' ? 1 : 0)));
+    each_variant_as_the_file_says_or_told(
+        read_as(row), row.fixture, text, sweep::field_variants(text, row.seps, texts),
+        [&](const sweep::Variant& v) {
+            return sweep::field_change_unseen(text, v.text, row.seps, std::string_view(row.word) == "PCX5");
+        });
 }
 
 std::string row_name(const testing::TestParamInfo<Row>& i)

@@ -77,10 +77,10 @@ TEST(Decode, WaypointFormatsKeepTheGoodLinesAndNameTheDamagedOnes)
          ozi_head + "1,A1,47.0,8.0,,0,1,3,0,0,c,0,0,0,0\r\n"
                     "2,B2,91.0,8.0,,0,1,3,0,0,c,0,0,0,0\r\n"
                     "3,C3,47.0,,,0,1,3,0,0,c,0,0,0,0\r\n"
-                    "4,D4,47.0,8.0,,0,1,3,0,0,c,0,0,0,99999999\r\n"   // no altitude, the waypoint kept
+                    "4,D4,47.0,8.0,,0,1,3,0,0,c,0,0,0,99999999\r\n"   // an altitude beyond the list's
                     "5,E5,-47.0,-8.0,,0,1,3,0,0,c,0,0,0,0\r\n",
-         {"A1    ", "D4    ", "E5    "},
-         {6, 7}},
+         {"A1    ", "E5    "},
+         {6, 7, 8}},
         {"Waypoint+",
          formats::wpplus_wp_decode,
          "Datum,WGS84,WGS84,0,0,0,0,0\r\n"

@@ -419,9 +419,10 @@ TEST_F(Readback, Pcx5AndGardownReportForeignFilesAndLines)
     }
 }
 
-// OziExplorer: an altitude that cannot be used ("NaN", a number beyond any altitude, no number)
-// is no altitude, as -777 is; the waypoint or track point itself is kept.
-TEST_F(Readback, OziAltitudesThatCannotBeUsedAreNoAltitude)
+// OziExplorer: an altitude that cannot be used ("NaN", a number beyond what the list's metres
+// hold, no number) is told as PCX5 tells it (the line left out, the file read in part); -777 and
+// an empty field are no altitude, the waypoint or track point itself kept.
+TEST_F(Readback, OziAltitudesThatCannotBeUsedAreTold)
 {
     const std::string wpt =
         "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
@@ -432,20 +433,24 @@ TEST_F(Readback, OziAltitudesThatCannotBeUsedAreNoAltitude)
         "5,NONE  , 47.40000, 008.40000,, 0 , 1, 3, 0, 0,e, 0, 0, 0, -777\r\n"
         "6,GOOD  , 47.50000, 008.50000,, 0 , 1, 3, 0, 0,f, 0, 0, 0, 328\r\n";
     dir().write("a.wpt", wpt);
-    job("W_O", "OziExplorer", "a.wpt");
-    ASSERT_EQ(core::wayp_anz, 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(core::wayp[i].alt, -32768) << core::wayp[i].name();
-    EXPECT_EQ(core::wayp[5].alt, 100);   // 328 ft
+    job("W_O", "OziExplorer", "a.wpt", [&](test::Scripted& s) {
+        s.box(core::lang_text(2535, 4, formats::path_msg(path("a.wpt")), "5, 6, 7, 8"));
+    });
+    ASSERT_EQ(core::wayp_anz, 1);
+    EXPECT_EQ(core::wayp[0].alt, -32768);
+    EXPECT_EQ(core::wayp[1].alt, 100);   // 328 ft
 
     const std::string plt =
-        "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n0,2,255,T,0\r\n4\r\n"
+        "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n0,2,255,T,0\r\n5\r\n"
         " 47.1, 8.5,1, NaN,38051\r\n 47.2, 8.5,0, 1e308,38051\r\n 47.3, 8.5,0, 99999999,38051\r\n"
-        " 47.4, 8.5,0, 328,38051\r\n";
+        " 47.35, 8.5,0, -777,38051\r\n 47.4, 8.5,0, 328,38051\r\n";
     dir().write("a.plt", plt);
-    job("T_O", "OziExplorer", "a.plt");
-    ASSERT_EQ(core::track_anz, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(core::track_pts[size_t(i)].alt, -32768) << i;
-    EXPECT_EQ(core::track_pts[3].alt, 100);
+    job("T_O", "OziExplorer", "a.plt", [&](test::Scripted& s) {
+        s.box(core::lang_text(2535, 3, formats::path_msg(path("a.plt")), "7, 8, 9"));
+    });
+    ASSERT_EQ(core::track_anz, 1);
+    EXPECT_EQ(core::track_pts[0].alt, -32768);
+    EXPECT_EQ(core::track_pts[1].alt, 100);
 }
 
 }   // namespace

@@ -320,6 +320,9 @@ TEST_F(TextFmt, OwnTextListReaderRules)
         "30.740'; 0 ; 0 ;\r\n"
         "C\xC4   ;k\xE4se;S33\xB0"
         "51.900';W151\xB0"
+        "12.540';0;0;12\r\n"
+        "XYZ   ;fields no numbers;S33\xB0"
+        "51.900';W151\xB0"
         "12.540';x;y;z\r\n"
         "RouteX;Direct keys;A-B;CAE\r\n"
         "\r\n"
@@ -332,6 +335,7 @@ TEST_F(TextFmt, OwnTextListReaderRules)
         "      ;Direct    ;  1.0\r\n";
     test::Scripted s;
     expect_job(s);
+    s.box_text(2536);   // the fields that are no numbers (a number field reads whole or is told)
     // the listed route's "A B" is converted as the waypoint's name was: it names "A-B"
     read_file("r.txt", text, "Roamkit", s);
     EXPECT_EQ(lw.posform_i, 1);
@@ -340,8 +344,8 @@ TEST_F(TextFmt, OwnTextListReaderRules)
     EXPECT_EQ(core::wayp[0].alt, -32768);                                 // empty altitude field
     expect_near(1, "CAE", -(33 + 51.9 / 60), -(151 + 12.54 / 60), 2e-5);
     EXPECT_EQ(core::wayp[1].comment(), "KAESE");
-    EXPECT_EQ(core::wayp[1].time, 0);   // fields that are no numbers read as 0
-    EXPECT_EQ(core::wayp[1].alt, 0);
+    EXPECT_EQ(core::wayp[1].time, 0);
+    EXPECT_EQ(core::wayp[1].alt, 12);
     ASSERT_EQ(core::rou_anz, 1);
     EXPECT_EQ(core::rou[0].name.str(), core::pad_right("Direct keys", 16));
     EXPECT_EQ(core::rou[0].keys, "A-B   $CAE   $");
@@ -442,13 +446,13 @@ TEST_F(TextFmt, MeanWaypointsGetTheirRealDayInForeignFiles)
     }
 }
 
-// A date that a receiver time cannot hold (before 31 December 1989) is read as no time, not as
-// some other date (a negative time is the mark of a mean waypoint): 14 November 1984 (OLE day 31000)
-// and 1 January 1970 (other programs' "no date"). The other waypoint keeps 5 March 2004, 5178 days
-// after 1989-12-31: 447379200 s; Garlink's dates without a time of day are its date of reception
-// (one second more). python3: (date(2004,3,5) - date(1989,12,31)).days * 86400 and
-// (date(1984,11,14) - date(1899,12,30)).days.
-TEST_F(TextFmt, DatesBeforeTheReceiversTimeReadAsNoTime)
+// A date that a receiver time cannot hold (before 31 December 1989) is never read as some other
+// date (a negative time is the mark of a mean waypoint): 14 November 1984 (OLE day 31000) is told,
+// its line left out; 1 January 1970 (other programs' "no date" in Fugawi files) reads as no time.
+// The other waypoint keeps 5 March 2004, 5178 days after 1989-12-31: 447379200 s; Garlink's dates
+// without a time of day are its date of reception (one second more). python3: (date(2004,3,5) -
+// date(1989,12,31)).days * 86400 and (date(1984,11,14) - date(1899,12,30)).days.
+TEST_F(TextFmt, DatesBeforeTheReceiversTimeAreToldOrNoTime)
 {
     const struct {
         const char *word, *file, *input, *answer, *date, *old_date;
@@ -478,12 +482,18 @@ TEST_F(TextFmt, DatesBeforeTheReceiversTimeReadAsNoTime)
         reset_tables();
         test::Scripted s;
         expect_job(s);
-        if (std::string(c.word) == "Fugawi") s.box_text(2990);   // the file names no datum
+        const bool fugawi = std::string(c.word) == "Fugawi";
+        if (fugawi) s.box_text(2990);   // the file names no datum
+        else s.box_text(2536);          // the line of the date the receiver cannot hold
         read_file(c.file, text, c.word, s);
-        ASSERT_EQ(core::wayp_anz, 1) << text;
-        EXPECT_EQ(core::wayp[0].name(), "OLD   ");
-        EXPECT_EQ(core::wayp[0].time, 0) << text;
-        EXPECT_EQ(core::wayp[1].time, c.kept) << text;
+        EXPECT_TRUE(s.done());
+        if (fugawi) {
+            ASSERT_EQ(core::wayp_anz, 1) << text;
+            EXPECT_EQ(core::wayp[0].name(), "OLD   ");
+            EXPECT_EQ(core::wayp[0].time, 0) << text;
+        }
+        ASSERT_EQ(core::wayp_anz, fugawi ? 1 : 0) << text;
+        EXPECT_EQ(core::wayp[core::wayp_anz].time, c.kept) << text;
     }
 }
 
@@ -692,16 +702,15 @@ TEST_F(TextFmt, OziDamagedLinesAreSkippedCountedAndReportedOnce)
         "8,AFTER , -1.5, 1.0,, 0 , 1, 3, 0, 0,kept, 0, 0, 0, 0\r\n";
     test::Scripted s;
     expect_job(s);
-    s.box(core::lang_text(2535, 5, formats::path_msg(path("d.wpt")), "6, 7, 8, 9, 10"));
+    // an altitude beyond what the list holds is told, as every value beyond its range
+    s.box(core::lang_text(2535, 6, formats::path_msg(path("d.wpt")), "6, 7, 8, 9, 10, 11"));
     read_file("d.wpt", text, "OziExplorer", s);
     EXPECT_TRUE(s.done());
-    ASSERT_EQ(core::wayp_anz, 2);
+    ASSERT_EQ(core::wayp_anz, 1);
     expect_near(0, "GOOD", 47.0, 8.0);
     EXPECT_EQ(core::wayp[0].time, 0);   // day 32873 is the time base: time of day dropped
     EXPECT_EQ(core::wayp[0].alt, 100);
-    expect_near(1, "HIGH", 47.1, 8.1);   // an altitude beyond any is no altitude, the waypoint stays
-    EXPECT_EQ(core::wayp[1].alt, -32768);
-    expect_near(2, "AFTER", -1.5, 1.0);
+    expect_near(1, "AFTER", -1.5, 1.0);
 }
 
 TEST_F(TextFmt, OziRejectsAForeignFirstLine)
@@ -1461,10 +1470,11 @@ TEST_F(TextTrack, FugawiTrackInTheShortDateStyle)
 
 namespace {
 
-// The same for track points: the first point's date moved to 14 November 1984 (or 1 January
-// 1970 for Fugawi) reads as no time; the others keep theirs (5 March 2004 14:31:00 = 447431460 s
-// after 1989-12-31, python3: (datetime(2004,3,5,14,31) - datetime(1989,12,31)).total_seconds()).
-TEST_F(TextTrack, DatesBeforeTheReceiversTimeReadAsNoTime)
+// The same for track points: the first point's date moved to 14 November 1984 is told (or 1
+// January 1970 for Fugawi reads as no time); the others keep theirs (5 March 2004 14:31:00 =
+// 447431460 s after 1989-12-31, python3: (datetime(2004,3,5,14,31) -
+// datetime(1989,12,31)).total_seconds()).
+TEST_F(TextTrack, DatesBeforeTheReceiversTimeAreToldOrNoTime)
 {
     const struct {
         const char *word, *file, *input, *answer, *date, *old_date;
@@ -1484,12 +1494,13 @@ TEST_F(TextTrack, DatesBeforeTheReceiversTimeReadAsNoTime)
         const size_t at = text.find(c.date);
         ASSERT_NE(at, std::string::npos) << text;
         text.replace(at, std::string(c.date).size(), c.old_date);
-        read_track(c.word, c.file, text, [&](test::Scripted& s) {
-            if (std::string(c.word) == "Fugawi") s.box_text(2990);
-        });
-        ASSERT_EQ(core::track_anz, 2) << text;
-        EXPECT_EQ(core::track_pts[0].time, 0) << text;
-        EXPECT_EQ(core::track_pts[1].time, 447431460) << text;
+        const bool fugawi = std::string(c.word) == "Fugawi";
+        read_track(c.word, c.file, text, [&](test::Scripted& s) { s.box_text(fugawi ? 2990 : 2536); });
+        ASSERT_EQ(core::track_anz, fugawi ? 2 : 1) << text;
+        if (fugawi) {
+            EXPECT_EQ(core::track_pts[0].time, 0) << text;
+        }
+        EXPECT_EQ(core::track_pts[fugawi ? 1 : 0].time, 447431460) << text;
     }
 }
 

@@ -32,7 +32,7 @@ cxx="${FUZZ_CXX:-clang++}"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc)
 
 # the text decoders and what they use, compiled once for all their targets
-decode_srcs=(src/formats/decoders.cpp src/platform/tokenizer.cpp src/platform/vb.cpp src/core/name_charset.cpp
+decode_srcs=(src/formats/decoders.cpp src/formats/grammar.cpp src/platform/tokenizer.cpp src/platform/vb.cpp src/core/name_charset.cpp
   src/geo/possible.cpp)
 decode_objs=()
 status=0
