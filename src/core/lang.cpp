@@ -10,6 +10,7 @@
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
+#include "platform/text_places.h"
 #include "platform/paths.h"
 #include "platform/uilang.h"
 #include "platform/ui.h"
@@ -167,26 +168,6 @@ void lang_reset()
     lang_build_mode = false;
 }
 
-namespace {
-
-// An empty argument (a file name not yet given, say) leaves its place out together with one
-// blank beside it, so that "Der Track # wurde" reads "Der Track wurde", not with two blanks.
-// Returns where the text after the dropped placeholder now starts.
-size_t placeholder_drop(std::string& r, size_t p)
-{
-    const bool blank_before = p > 0 && r[p - 1] == ' ';
-    const bool blank_after = p + 1 < r.size() && r[p + 1] == ' ';
-    const bool word_after = p + 1 < r.size() && std::isalnum(static_cast<unsigned char>(r[p + 1]));
-    if (blank_after && (blank_before || p == 0)) r.erase(p, 2);
-    else if (blank_before && !blank_after && !word_after) {   // before a stop or the end
-        r.erase(p - 1, 2);
-        return p - 1;
-    } else
-        r.erase(p, 1);
-    return p;
-}
-
-}   // namespace
 
 std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const TextArg& a3)
 {
@@ -200,20 +181,14 @@ std::string lang_text(int number, const TextArg& a1, const TextArg& a2, const Te
         if (lang_build_mode) platform::msgbox(missing(), platform::vbCritical);
         return missing();
     }
-    // Each argument fills the next "#" of the text itself: a "#" inside an argument (a file or
-    // waypoint name, a unit's name) is that name's own character, not a place for the next one.
-    size_t from = 0;
+    // The arguments fill the places by the one rule of platform::fill_places; a place left for
+    // an argument the caller did not give makes the text missing.
+    std::vector<std::string> args;
     for (const TextArg* a : {&a1, &a2, &a3}) {
-        auto p = r.find('#', from);
-        if (p == std::string::npos) continue;
-        if (!a->present) return missing();
-        if (a->s.empty()) {
-            from = placeholder_drop(r, p);
-            continue;
-        }
-        r = r.substr(0, p) + a->s + r.substr(p + 1);
-        from = p + a->s.size();
+        if (!a->present) break;
+        args.push_back(a->s);
     }
+    if (platform::fill_places(r, args) && args.size() < 3) return missing();
     return r;
 }
 

@@ -110,12 +110,14 @@ selwp::selwp()
     OK = button(this, "OK", "30");
     OK->setDefault(true);
     Abbr = button(this, "Abbr", "2350");
-    connect(ausw_w, &QCheckBox::clicked, this, [this] { ausw_w_Click(); });
-    connect(ausw_wm, &QCheckBox::clicked, this, [this] { ausw_wm_Click(); });
-    connect(ausw_r, &QCheckBox::clicked, this, [this] { ausw_r_Click(); });
-    connect(ausw_rm, &QCheckBox::clicked, this, [this] { ausw_rm_Click(); });
+    // A control's Click is its value changing, whatever changed it: the mouse, the keyboard
+    // (Space on a box; Space and the arrows in the list) or the program.
+    connect(ausw_w, &QCheckBox::toggled, this, [this] { ausw_w_Click(); });
+    connect(ausw_wm, &QCheckBox::toggled, this, [this] { ausw_wm_Click(); });
+    connect(ausw_r, &QCheckBox::toggled, this, [this] { ausw_r_Click(); });
+    connect(ausw_rm, &QCheckBox::toggled, this, [this] { ausw_rm_Click(); });
     connect(gar_v, &QScrollBar::valueChanged, this, [this] { gar_v_Change(); });
-    connect(Routen_m, &QListWidget::itemClicked, this, [this] { Routen_m_Click(); });
+    connect(Routen_m, &QListWidget::itemSelectionChanged, this, [this] { Routen_m_Click(); });
     connect(OK, &QPushButton::clicked, this, [this] { OK_Click(); });
     connect(Abbr, &QPushButton::clicked, this, [this] { Abbr_Click(); });
     list_open(false);

@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 namespace formats {
 
@@ -78,20 +79,23 @@ double date_text_value(const std::string& text)
     return std::nan("");
 }
 
-// The date style of the profile, asked for before a file is written (an empty answer keeps the
-// stored one and gives the short date).
-double date_style_ask()
+// The date style of the profile, asked for before a file is written (an emptied answer keeps the
+// stored one and gives the short date); none when the question was cancelled: the save is then
+// left undone, and says so.
+std::optional<double> date_style_ask()
 {
     std::string value = vb::trim(core::ini_get(core::profil_akt, "Fugawi"));
     if (value.empty()) value = "2";
-    const std::string answer = platform::inputbox(core::lang_text(2510, "Fugawi", value), "Fugawi Export", value);
-    if (!answer.empty()) core::ini_put(core::profil_akt, "Fugawi", answer);
-    return vb::val(answer);
+    const platform::InputAnswer a =
+        platform::inputbox_typed(core::lang_text(2510, "Fugawi", value), "Fugawi Export", value);
+    if (a.cancelled) return std::nullopt;
+    if (!a.text.empty()) core::ini_put(core::profil_akt, "Fugawi", a.text);
+    return vb::val(a.text);
 }
 
 // Before a file is written: decimal degrees on the user's datum, the offer of WGS 84 (the file
-// names no datum), the date style.
-double write_start(FormatKeeper& keep)
+// names no datum), the date style (none: cancelled).
+std::optional<double> write_start(FormatKeeper& keep)
 {
     no_datum_write_start(keep);
     return date_style_ask();
@@ -175,7 +179,13 @@ int32_t when_time(const std::string& when, bool with_time)
 void fugawi_wp_write(WpWriteJob& job)
 {
     FormatKeeper keep(job.saved_posform, job.saved_datum);
-    const double style = write_start(keep);
+    const std::optional<double> asked = write_start(keep);
+    if (!asked) {
+        job.aborted = true;   // nothing is written; the old file stays as it was
+        write_finish(job, core::selfil_name, {});
+        return;
+    }
+    const double style = *asked;
 
     const std::string nl = core::crlf;
     std::string out;
@@ -215,7 +225,13 @@ void fugawi_wp_read(WpReadJob& job)
 void fugawi_track_write(TrackWriteJob& job)
 {
     FormatKeeper keep(job.saved_posform, job.saved_datum);
-    const double style = write_start(keep);
+    const std::optional<double> asked = write_start(keep);
+    if (!asked) {
+        job.aborted = true;   // nothing is written; the old file stays as it was
+        job.finish(std::string());
+        return;
+    }
+    const double style = *asked;
     const std::string nl = core::crlf;
     std::string out;
     track_write_points(job, "Fugawi TXT file", [&](int i) {

@@ -195,7 +195,14 @@ void pcx5_track_write(TrackWriteJob& job)
     keep.use_format(1);
     std::string def = vb::trim(core::ini_get(core::profil_akt, "pcx5"));
     if (def.empty()) def = "2.08";
-    const std::string version = platform::inputbox(core::lang_text(2510, "PCX5"), "PCX5 Export", def);
+    // An emptied answer is written as the empty version; Cancel leaves the save undone, and says so.
+    const platform::InputAnswer a = platform::inputbox_typed(core::lang_text(2510, "PCX5"), "PCX5 Export", def);
+    if (a.cancelled) {
+        job.aborted = true;   // nothing is written; the old file stays as it was
+        job.finish(std::string());
+        return;
+    }
+    const std::string version = a.text;
     if (!version.empty()) core::ini_put(core::profil_akt, "pcx5", version);
     const std::string nl = core::crlf;
     const std::string title = "H  LATITUDE    LONGITUDE    DATE      TIME     ALT";

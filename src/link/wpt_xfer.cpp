@@ -2,6 +2,7 @@
 #include "link/diag.h"
 #include "core/progress.h"
 #include "core/bytes.h"
+#include "core/count_text.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -17,11 +18,26 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <unordered_set>
+
 namespace rlink {
 
 using namespace xfer;
 
 namespace {
+
+// A proximity upload replaces the unit's whole proximity list. When the unit holds some (its
+// Records answer `r` counts them) the user is told so first; false on Cancel. The download the
+// unit offered is refused either way.
+bool prx_replace_ok(const std::string& r, int sending)
+{
+    const int held = records_count(r);
+    records_refuse(Cmnd_Transfer_Prx, r);
+    if (held <= 0) return true;
+    return platform::msgbox(core::lang_text(2925, held, sending) + core::crlf + core::lang_text(2760),
+                            platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) !=
+           platform::vbCancel;
+}
 
 // Keeps the main list's handlers idle while the job adds lines, and always lets go again.
 struct SelectBusy {
@@ -139,7 +155,7 @@ void G_W_lesen()
             } else {
                 prx_announced = pc;
                 op.cls();
-                progress(core::lang_text(2890, pc));
+                progress(core::lang_text(core::count_text({2890, 2891}, pc), pc));
                 gar_pie(0);
                 prx_packets.assign(size_t(pc), std::string());
                 int got = 0;
@@ -161,9 +177,9 @@ void G_W_lesen()
                     result(job_text());
                 }
                 prx_kept = got;
+                const std::string keep_q = core::lang_text(core::count_text({2900, 2901}, got), got);
                 if ((!prx_broken || got > 0) &&
-                    platform::msgbox(core::lang_text(2900, got), platform::vbYesNo | platform::vbQuestion) !=
-                        platform::vbYes)
+                    platform::msgbox(keep_q, platform::vbYesNo | platform::vbQuestion) != platform::vbYes)
                     prx_kept = 0;
             }
         }
@@ -200,6 +216,16 @@ void G_W_lesen()
                 }
             }
             taken.push_back(std::move(w));
+        }
+        // A kept proximity waypoint named like no waypoint received is the unit's alarm of its
+        // own (name, position, comment and distance): it goes into the list as a waypoint, so
+        // that nothing the user chose to keep is lost, and a later send gives it back. Of two
+        // with the same name the first is taken, as for the waypoints received.
+        {
+            std::unordered_set<std::string> names;
+            for (const auto& w : taken) names.insert(w.name);
+            for (auto& p : prx)
+                if (names.insert(p.name).second) taken.push_back(std::move(p));
         }
         // the list to be replaced goes now that a waypoint is in hand
         if (!taken.empty() && formats::wp_replace_pending) {
@@ -300,8 +326,9 @@ void G_W_schreiben()
                 if (r.empty()) {
                     platform::msgbox(core::lang_text(2880), platform::vbCritical);
                     prx_short = core::lang_text(9139, prx_count);
+                } else if (!prx_replace_ok(r, prx_count)) {
+                    // Cancel: the unit keeps its proximity waypoints; the waypoints follow
                 } else {
-                    records_refuse(Cmnd_Transfer_Prx, r);
                     r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(prx_count)), Pid_Ack_Byte, false);
                     if (r.empty()) {
                         // the receiver may have taken the Records packet (its ACK lost on the way)

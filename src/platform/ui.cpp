@@ -1,4 +1,6 @@
 #include "platform/ui.h"
+
+#include "platform/text_places.h"
 #include "platform/place.h"
 #include "platform/title.h"
 #include "platform/vecstate.h"
@@ -98,13 +100,7 @@ std::string numbered_text_or(int number, const std::string& fallback, const std:
 {
     std::string r = numbered_text ? numbered_text(number) : std::string();
     if (r.empty()) r = fallback;
-    size_t from = 0;
-    for (const std::string& a : args) {
-        const size_t p = r.find('#', from);
-        if (p == std::string::npos) break;
-        r.replace(p, 1, a);
-        from = p + a.size();
-    }
+    fill_places(r, args);
     return r;
 }
 

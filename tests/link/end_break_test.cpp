@@ -44,7 +44,7 @@ struct AnswerAll : test::Scripted {
         seen.push_back(text);
         if (on_box) on_box(text);
         if (test::matches_text(2910, text)) return platform::vbNo;
-        if (test::matches_text(2900, text)) return platform::vbYes;
+        if (test::matches_text(2900, text) || test::matches_text(2901, text)) return platform::vbYes;
         if ((style & 0xF) == platform::vbYesNo || (style & 0xF) == platform::vbYesNoCancel) return answer;
         return platform::vbOK;
     }

@@ -563,9 +563,13 @@ TEST_F(JobParts, AProximityPartThatBreaksOffKeepsTheWaypointsAndIsToldAsSuch)
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_L");
         EXPECT_EQ(op2(), row.text) << ::testing::PrintToString(ui.seen);
-        ASSERT_EQ(core::wayp_anz, row.routes ? 1 : 0) << op2();   // the routes bring W001
+        // W001's proximity record came without its waypoint: it is kept as a waypoint of its own
+        // (the routes bring W001 as well)
+        ASSERT_EQ(core::wayp_anz, 1) << op2();
         EXPECT_EQ(core::wayp[0].name(), "W000  ");
         EXPECT_GT(core::wayp[0].prox, 0);
+        EXPECT_EQ(core::wayp[1].name(), "W001  ");
+        EXPECT_GT(core::wayp[1].prox, 0);
         bool asked = false;
         for (const auto& b : ui.seen) asked = asked || test::matches_text(2900, b);
         EXPECT_TRUE(asked) << "the proximity records that came are not offered";

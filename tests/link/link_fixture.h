@@ -92,7 +92,7 @@ struct TransferBoxes : test::Scripted {
         (void)title;
         seen.push_back(text);
         if (test::matches_text(2910, text)) return platform::vbNo;
-        if (test::matches_text(2900, text)) return platform::vbYes;
+        if (test::matches_text(2900, text) || test::matches_text(2901, text)) return platform::vbYes;
         return platform::vbOK;
     }
 };

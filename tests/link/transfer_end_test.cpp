@@ -546,8 +546,9 @@ TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_L");
         EXPECT_EQ(op2(), core::lang_text(9116, 5));
-        ASSERT_EQ(core::wayp_anz, 2);
-        for (int k = 0; k < 3; ++k) EXPECT_GT(core::wayp[k].prox, 0) << k;
+        // the two proximity waypoints without a waypoint of their name are kept as waypoints
+        ASSERT_EQ(core::wayp_anz, 4);
+        for (int k = 0; k < 5; ++k) EXPECT_GT(core::wayp[k].prox, 0) << k;
     }
 }
 

@@ -334,7 +334,7 @@ TEST_F(UnitKinds, EveryShippedTableRowRunsTheWaypointJobs)
         {
             test::Scripted ui;
             ui.modal("op", app::Op::run_shown);
-            if (ptype) ui.box_text(2900, platform::vbYes);
+            if (ptype) ui.box_text(2901, platform::vbYes);   // one proximity waypoint
             ui.box_text(2910, platform::vbNo);
             app::job_run("W_L");
         }
@@ -355,6 +355,8 @@ TEST_F(UnitKinds, EveryShippedTableRowRunsTheWaypointJobs)
         {
             test::Scripted ui;
             ui.modal("op", app::Op::run_shown);
+            // the unit's proximity list is replaced by the one sent: said first
+            if (ptype) ui.box(core::lang_text(2925, 1, 1), platform::vbOK);
             app::job_run("W_S");
         }
         int wpts = 0, prxs = 0;
@@ -405,7 +407,7 @@ TEST_F(UnitKinds, ReceivedPositionsBeyondNinetyDegreesAreNeverStored)
         sim->set_proximity({wpt(403, wp("NEAR", south_beyond, 1 << 20, 900))});
         test::Scripted ui;
         ui.modal("op", app::Op::run_shown);
-        ui.box_text(2900, platform::vbYes);
+        ui.box_text(2901, platform::vbYes);   // one proximity waypoint
         ui.box_text(2910, platform::vbNo);
         app::job_run("W_L");
         ASSERT_EQ(core::wayp_anz, 0);

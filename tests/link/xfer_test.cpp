@@ -15,6 +15,7 @@
 #include "core/insert_fixture.h"   // test::FakeList, the main list
 #include "link_fixture.h"
 #include "platform/fileio.h"
+#include "platform/vb.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -112,7 +113,7 @@ TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
     sim->set_waypoints({wpt(108, w108("ALPHA", 1000, 2000, "first")), wpt(108, w108("BRAVO", 3000, 4000))});
     Wpt p = w108("ALPHA", 1000, 2000);
     p.dst = 500.0f;
-    Wpt q = w108("ZULU", 0, 0);   // no waypoint of this name: lost
+    Wpt q = w108("ZULU", 0, 0);   // no waypoint of this name: kept as a waypoint of its own
     q.dst = 300.0f;
     sim->set_proximity({wpt(403, p), wpt(403, q)});
     test::Scripted ui;
@@ -120,7 +121,9 @@ TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
     ui.box_text(2900, platform::vbYes).box_text(2910, platform::vbNo);
     run("W_L", ui);
 
-    ASSERT_EQ(core::wayp_anz, 1);
+    ASSERT_EQ(core::wayp_anz, 2);
+    EXPECT_EQ(core::wayp[2].name(), "ZULU  ");
+    EXPECT_EQ(core::wayp[2].prox, 3);
     EXPECT_EQ(core::wayp[0].name(), "ALPHA ");
     EXPECT_EQ(core::wayp[0].comment(), "first");
     EXPECT_EQ(core::wayp[0].prox, 5);
@@ -128,7 +131,7 @@ TEST_F(XferTest, ReceivesWaypointsWithTheirProximityDistances)
     EXPECT_EQ(core::wayp[1].name(), "BRAVO ");
     EXPECT_EQ(core::wayp[1].prox, 0);
     EXPECT_TRUE(core::wayp_changed);
-    ASSERT_EQ(lines.lines.size(), 2u);
+    ASSERT_EQ(lines.lines.size(), 3u);
     EXPECT_FALSE(lines.lines[0].marked);   // an empty list gets unmarked lines
     EXPECT_FALSE(op2().empty());           // the batch summary
     EXPECT_EQ(rlink::wp_packets.size(), 1u);
@@ -215,7 +218,7 @@ TEST_F(XferTest, DiagnosisFileOfAWaypointDownload)
     rlink::diag_once = true;
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
-    ui.box_text(2900, platform::vbYes).box(core::lang_text(2710, "DIAG_W.TXT"), platform::vbOK, true);
+    ui.box_text(2901, platform::vbYes).box(core::lang_text(2710, "DIAG_W.TXT"), platform::vbOK, true);
     ui.box_text(2910, platform::vbNo);
     run("W_L", ui);
     EXPECT_FALSE(rlink::diag_once);
@@ -286,6 +289,73 @@ TEST_F(XferTest, SendsProximityWaypointsOfTheMarkedLines)
     e.smbl = core::symb_code(0);
     EXPECT_EQ(to_hex(prx[0].data), to_hex(wpt(403, e)));
     ASSERT_EQ(uploads_of(35).size(), 1u);
+}
+
+// The unit's own proximity alarms (named like none of its waypoints), kept with Yes, stay in the
+// list as waypoints with their name, position, comment and distance; a later send, which
+// replaces the unit's whole proximity list, says so first and gives them back with the new one.
+// Cancel there leaves the unit's proximity list as it was.
+TEST_F(XferTest, TheUnitsOwnProximityWaypointsAreKeptAndSentBack)
+{
+    sim->set_proximity_upload_replaces(true);
+    sim->set_waypoints({wpt(108, w108("HOME", 1000 << 12, 2000 << 12)), wpt(108, w108("WORK", 1100 << 12, 2100 << 12))});
+    Wpt cam = w108("RADAR", 1200 << 12, 2200 << 12, "A9");
+    cam.dst = 300.0f;
+    Wpt cliff = w108("CLIFF", 1300 << 12, 2300 << 12, "edge");
+    cliff.dst = 1000.0f;
+    const std::vector<std::string> unit_prx{wpt(403, cam), wpt(403, cliff)};
+    sim->set_proximity(unit_prx);
+    {
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        ui.box(core::lang_text(2900, 2), platform::vbYes, true).box_text(2910, platform::vbNo);
+        run("W_L", ui);
+        EXPECT_TRUE(ui.done());
+    }
+    ASSERT_EQ(core::wayp_anz, 3);
+    const struct {
+        const char* name;
+        int32_t lat, lon;
+        const char* comment;
+        int prox;
+    } kept[] = {{"RADAR", 1200 << 12, 2200 << 12, "A9", 3}, {"CLIFF", 1300 << 12, 2300 << 12, "edge", 10}};
+    for (const auto& k : kept) {
+        int at = -1;
+        for (int i = 0; i <= core::wayp_anz; ++i)
+            if (vb::trim(core::wayp[i].name()) == k.name) at = i;
+        ASSERT_GE(at, 0) << k.name;
+        EXPECT_EQ(core::wayp[at].pos().lat, k.lat);
+        EXPECT_EQ(core::wayp[at].pos().lon, k.lon);
+        EXPECT_EQ(core::wayp[at].comment(), k.comment);
+        EXPECT_EQ(core::wayp[at].prox, k.prox);
+    }
+
+    // another waypoint gets a proximity distance; the send says that it replaces the unit's two
+    for (int i = 0; i <= core::wayp_anz; ++i)
+        if (vb::trim(core::wayp[i].name()) == "HOME") core::wayp[i].prox = 5;
+    choose(true, false, false, false);
+    {
+        // Cancel: the unit keeps its proximity list; the waypoints still go
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        ui.box(core::lang_text(2925, 2, 3) + core::crlf + core::lang_text(2760), platform::vbCancel, true);
+        run("W_S", ui);
+        EXPECT_TRUE(ui.done());
+    }
+    EXPECT_EQ(sim->proximity(), unit_prx);
+    EXPECT_TRUE(uploads_of(19).empty());
+    EXPECT_EQ(uploads_of(35).size(), 4u);
+    {
+        test::Scripted ui;
+        ui.modal("op", app::Op::run_shown);
+        ui.box(core::lang_text(2925, 2, 3) + core::crlf + core::lang_text(2760), platform::vbOK, true);
+        run("W_S", ui);
+        EXPECT_TRUE(ui.done());
+    }
+    std::vector<std::string> held;
+    for (const std::string& r : sim->proximity()) held.push_back(vb::trim(test::rec::wpt_ident(403, r)));
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"CLIFF", "HOME", "RADAR"}));
 }
 
 TEST_F(XferTest, NothingChosenSendsNothing)

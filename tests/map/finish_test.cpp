@@ -95,6 +95,27 @@ TEST(TrackDiagram, TickSteps)
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(map::diag_tick_step(c.total, c.axis), c.step) << c.total;
 }
 
+// The time axis's labels over the ticks the span gives: seconds where the ticks fall between
+// whole minutes (a ride of 2.5 minutes), hours and minutes where they do not.
+TEST(TrackDiagram, TimeTicksCarryTheSecondsTheSpanNeeds)
+{
+    const struct {
+        double total;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {150, {"0:00:00", "0:00:30", "0:01:00", "0:01:30", "0:02:00", "0:02:30"}},
+        {45, {"0:00:00", "0:00:10", "0:00:20", "0:00:30", "0:00:40"}},
+        {1500, {"0:00", "0:02", "0:04", "0:06", "0:08", "0:10", "0:12", "0:14", "0:16", "0:18", "0:20", "0:22", "0:24"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        const double step = map::diag_tick_step(c.total, 2);
+        std::vector<std::string> got;
+        for (long k = 0; k * step <= c.total; ++k) got.push_back(map::diag_time_text(double(k) * step, step));
+        EXPECT_EQ(got, c.labels);
+    }
+}
+
 // The diagram on a bare surface: 278.9 x 197.4 mm at 4 pixels per mm, the band at the bottom.
 class DiagramTest : public maptest::MapTest {
 protected:

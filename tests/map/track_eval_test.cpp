@@ -187,11 +187,44 @@ TEST_F(TrackEval, RangeCountsPausesSectionsAndAltitudes)
     EXPECT_EQ(s.pauses, 2);
     EXPECT_EQ(s.short_pauses, 1);
     EXPECT_EQ(s.sections, 1);
-    EXPECT_EQ(s.alt_low, 102);
+    EXPECT_EQ(s.alt_low, 101);   // the range's first point counts too
     EXPECT_EQ(s.alt_high, 109);
     EXPECT_EQ(s.alt_state, 2);
     EXPECT_EQ(s.total_time, 2003 - 1001);
     EXPECT_EQ(s.moving_time, 6);   // the steps ending at pause points are left out
+}
+
+// The lowest and highest altitude of a range take in its first point: rides laid out by hand
+// that start at their lowest or their highest point, shown in feet (metres / 0.3048, worked out
+// by hand: 410 m = 1345.1 ft, 900 m = 2952.8 ft, 520 m = 1706.0 ft, 415 m = 1361.5 ft).
+TEST_F(TrackEval, TheRangesAltitudesTakeInItsFirstPoint)
+{
+    const struct {
+        const char* what;
+        std::vector<int> alts;
+        const char *low, *high;
+    } cases[] = {
+        {"starts at its lowest", {410, 415, 700, 520}, "1345 ft", "2297 ft"},
+        {"starts at its highest", {900, 520, 415, 450}, "1362 ft", "2953 ft"},
+        {"only the first point has one", {410, -32768, -32768}, "1345 ft", "1345 ft"},
+    };
+    core::alt_fak = 0.3048f;
+    core::alt_unit = "ft";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_track(int(c.alts.size()));
+        for (size_t i = 0; i < c.alts.size(); ++i) track_pts[i].alt = int16_t(c.alts[i]);
+        track_sel_from = 0;
+        track_sel_to = track_anz;
+        auswert();
+        ASSERT_NE(line_of(4535), nullptr);
+        EXPECT_EQ(line_of(4535)->value, c.low);
+        EXPECT_EQ(line_of(4536)->value, c.high);
+        track_sel_from = track_sel_to = 0;
+        auswert();   // the range off: the next one is a change
+    }
+    core::alt_fak = 1.0f;
+    core::alt_unit = "m";
 }
 
 TEST_F(TrackEval, AnUnchangedRangeKeepsItsBox)

@@ -1091,7 +1091,12 @@ void ReceiverSim::store(int id, const std::string& data)
         list.push_back(data);
     };
     if (id == Wpt) replace_or_add(wpts_, type_after(100));
-    else if (id == Prx) replace_or_add(prox_, type_after(400));
+    else if (id == Prx) {
+        // a unit whose proximity list an upload replaces starts it anew at the upload's first one
+        if (prx_upload_replaces_ && !prx_upload_started_) prox_.clear();
+        prx_upload_started_ = true;
+        replace_or_add(prox_, type_after(400));
+    }
     else if (id == RteHdr || id == RteWpt || id == RteLink) routes_.push_back({id, data});
     else if (id == TrkHdr || id == Trk) track_.push_back({id, data});
 }
@@ -1211,6 +1216,7 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
     case Records:
         mode_ = Mode::Upload;
         noise_on_ = !ident_noise_;
+        prx_upload_started_ = false;
         break;
     case Xfer:
         mode_ = (mode_ == Mode::Download || mode_ == Mode::Aborted) ? Mode::Aborted : Mode::Idle;

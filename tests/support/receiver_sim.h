@@ -120,6 +120,13 @@ public:
     // Uploads (waypoints, proximity waypoints, routes, the track) are stored when the host ends
     // them with Xfer_Cmplt, not as each packet comes (uploads() records them as they come either way).
     void set_store_at_end(bool on);
+    // A proximity upload replaces the unit's whole proximity list (as units do), instead of
+    // replacing those of the same name and adding the others.
+    void set_proximity_upload_replaces(bool on)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        prx_upload_replaces_ = on;
+    }
     // The line goes deaf towards the receiver at the nth Xfer_Cmplt of the host that ends an
     // upload (counted from now): that frame and everything the host sends after it are lost for
     // `seconds` (0: for good), as when a cable is pulled at the end. received_raw() still holds
@@ -290,6 +297,8 @@ private:
     bool send_array_ = true, array_unasked_ = false, array_damaged_ = false;
     int ext_product_ = 0, ext_left_ = 0;
     bool idle_nak_ignored_ = false, store_at_end_ = false;
+    bool prx_upload_replaces_ = false;   // set_proximity_upload_replaces
+    bool prx_upload_started_ = false;    // a proximity record of this upload stored already
     std::vector<SimPacket> held_;   // uploads not stored yet (store_at_end)
     int deaf_nth_ = 0;              // set_deaf_at_upload_end: upload ends still to come before it
     double deaf_for_ = 0;

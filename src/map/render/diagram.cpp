@@ -76,13 +76,21 @@ std::string value_text(double v)
     return vb::trim(vb::format(v / core::alt_fak, "0"));
 }
 
-std::string axis_text(double t)
+std::string axis_text(double t, double step)
 {
     if (diag_axis == 1) return plain_number(t);
-    return vb::trim(core::dur_text(int32_t(std::llround(t))));
+    return diag_time_text(t, step);
 }
 
 }   // namespace
+
+std::string diag_time_text(double t, double step)
+{
+    const int32_t s = int32_t(std::llround(t));
+    std::string text = vb::trim(core::dur_text(s));
+    if (std::fmod(step, 60.0) != 0) text += ":" + vb::format(std::abs(s) % 60, "00");
+    return text;
+}
 
 double diag_tick_step(double total, int axis)
 {
@@ -178,11 +186,13 @@ void diag_draw(DrawRun& r, int16_t print_flag)
         for (long k = 0; k * s <= diag_x_total; ++k) {
             const double t = k * s;
             const float x = float(left + (right - left) * t / diag_x_total);
-            if (draw_text_at(r, axis_text(t), x + 1, bottom, printing)) pen.line(x, bottom, x, bottom + th0);
+            if (draw_text_at(r, axis_text(t, s), x + 1, bottom, printing)) pen.line(x, bottom, x, bottom + th0);
         }
-        const std::string total = diag_axis == 1 ? vb::trim(num_text_20(float(diag_x_total))) : axis_text(diag_x_total);
+        const std::string total =
+            diag_axis == 1 ? vb::trim(num_text_20(float(diag_x_total))) : axis_text(diag_x_total, s);
         if (draw_text_at(r, total, right + 1, bottom, printing)) pen.line(right, bottom, right, bottom + th0);
-        draw_text(r, diag_axis == 1 ? core::dist_unit : std::string("hh:mm"), right + 1, bottom - th0, printing, white);
+        const std::string unit = std::fmod(s, 60.0) != 0 ? "hh:mm:ss" : "hh:mm";
+        draw_text(r, diag_axis == 1 ? core::dist_unit : unit, right + 1, bottom - th0, printing, white);
     }
 
     draw_status(core::lang_text(5175));

@@ -4,6 +4,8 @@
 // show), which the diagram cursor and the evaluation read.
 #pragma once
 
+#include <string>
+
 #include "map/render/drawing.h"
 
 #include <cstdint>
@@ -22,5 +24,8 @@ void diag_redraw();
 
 // The step of the axis ticks for an axis of length `total`: distance (axis 1) or seconds (2).
 double diag_tick_step(double total, int axis);
+// The label of the time axis at `t` seconds, for ticks `step` seconds apart: hours and minutes,
+// with the seconds as well where the ticks fall between whole minutes ("0:02:30").
+std::string diag_time_text(double t, double step);
 
 }   // namespace map

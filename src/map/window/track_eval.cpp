@@ -83,6 +83,17 @@ RangeStats range_stats(int a, int b)
     if (a < 0 || b > track_anz || a >= b) return s;
     // The first point's time counts too: a range that starts without a time has no duration.
     s.time_missing = !track_time_real(track_pts[size_t(a)].time);
+    // The altitudes of every point of the range, its first one included.
+    auto altitude = [&s](const track_rec& p) {
+        if (p.alt != -32768) {
+            if (s.alt_state == 0) s.alt_state = 1;
+            s.alt_low = std::min<int>(s.alt_low, p.alt);
+            s.alt_high = std::max<int>(s.alt_high, p.alt);
+        } else if (s.alt_state == 1) {
+            s.alt_state = 2;
+        }
+    };
+    altitude(track_pts[size_t(a)]);
     // each point's unit vector once: the step distances need no bearings
     geo::unit_vec prev = geo::pos_unit_vec(track_pts[size_t(a)].pos);
     for (int k = a + 1; k <= b; ++k) {
@@ -103,13 +114,7 @@ RangeStats range_stats(int a, int b)
             if (track_time_real(p.time) && track_time_real(q.time)) s.moving_time += long(p.time) - q.time;
         }
         if (p.section_col > 0) ++s.sections;
-        if (p.alt != -32768) {
-            if (s.alt_state == 0) s.alt_state = 1;
-            s.alt_low = std::min<int>(s.alt_low, p.alt);
-            s.alt_high = std::max<int>(s.alt_high, p.alt);
-        } else if (s.alt_state == 1) {
-            s.alt_state = 2;
-        }
+        altitude(p);
     }
     if (s.times_usable()) s.total_time = long(track_pts[size_t(b)].time) - track_pts[size_t(a)].time;
     else s.moving_time = 0;
