@@ -25,8 +25,6 @@ struct Row {
     double lat, lon;       // the first waypoint or point, degrees
     int alt;               // its altitude in metres (INT_MIN: none)
     const char* join;      // a record line whose line break is lost in the damaged copy
-    // Expected to fail, not checked: why the row's altitude does not read yet as its source has it.
-    const char* alt_pending = nullptr;
 };
 
 const Row rows[] = {
@@ -38,8 +36,7 @@ const Row rows[] = {
     {"writers/ozi_gpsbabel.wpt", "OziExplorer", false, 3, 47.502057, 8.259054, 412, "1,BRUCK"},
     {"writers/ozi_gpsbabel.rte", "OziExplorer", false, 3, 47.502057, 8.259054, INT_MIN, "W,1,,1,BRUCK"},
     {"writers/ozi_gpsbabel_ft.plt", "OziExplorer", true, 3, 47.502057, 8.259054, 412, "47.502057,8.259054"},
-    {"writers/ozi_gpsbabel_m.plt", "OziExplorer", true, 3, 47.502057, 8.259054, 412, "47.502057,8.259054",
-     "the track reader takes every .plt altitude as feet; this file's line 3 says \"Altitude is in Meters\""},
+    {"writers/ozi_gpsbabel_m.plt", "OziExplorer", true, 3, 47.502057, 8.259054, 412, "47.502057,8.259054"},
     // variants the formats name: PCX5 in degrees, minutes and seconds ("U  LAT LON DMS"), Fugawi
     // with the user's short date (the writer's date styles but 3) and time of day
     {"writers/pcx5_dms.wpt", "PCX5", false, 2, 47.2095833, 8.2095833, 443, "W  DMSA"},
@@ -96,7 +93,7 @@ TEST_F(WriterLayouts, EachRowReadsWholeAndADamagedCopyIsTold)
             const double semi = 180.0 / 2147483648.0;
             EXPECT_NEAR(p.lat * semi, row.lat, 2e-5);
             EXPECT_NEAR(p.lon * semi, row.lon, 2e-5);
-            if (row.alt != INT_MIN && !row.alt_pending) EXPECT_NEAR(alt, row.alt, 1);
+            if (row.alt != INT_MIN) EXPECT_NEAR(alt, row.alt, 1);
         }
         // the damaged copy: the record line `join` begins (the file's first record line when
         // empty: its first line) run into the line after it
