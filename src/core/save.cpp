@@ -25,10 +25,6 @@ namespace core {
 
 namespace {
 
-// The backup copy prepared by file_backup: written beside the file, put in place only after the
-// job has completed the new file.
-std::unique_ptr<platform::AtomicFile> pending_backup;
-
 std::set<std::string> partial_files;
 
 // The same file whatever way the path names it.
@@ -69,13 +65,9 @@ SelfilChoice selfil_show(int caption, const std::string& job)
     return {};
 }
 
-void backup_finish(bool written)
-{
-    if (!pending_backup) return;
-    std::unique_ptr<platform::AtomicFile> b = std::move(pending_backup);
-    if (!written) return;   // dropped: the old file and its old backup are as they were
-    if (!b->commit()) platform::msgbox(lang_text(1520, shown(b->target().string())), platform::vbCritical);
-}
+// After the write job: a backup still waiting (the new file was not put in place) goes; the old
+// file and its old backup are as they were. One that the job's commit put in place stays.
+void backup_finish() { platform::backup_drop(); }
 
 // Puts the file to write into selfil_name: the current file, or the dialog's choice when a new
 // name is asked for (mode 1) or there is no file yet; false after Cancel. `opts` gets the
@@ -147,14 +139,23 @@ void letters_drop(std::string& opts, const std::string& letters)
             opts.erase(at, at + 1 < opts.size() && opts[at + 1] == 'M' ? 2 : 1);
 }
 
-// A name the save would write that is a folder (the chosen one, or one written beside it) is
-// said as such (text 9368): nothing is written, no backup made.
+// A name the save would write (the chosen one, or one written beside it) that no save may replace
+// is said as such before any question, backup or write: a folder (text 9368), a pipe, a device or
+// a socket, or a link to one (9700), a link to nothing (9701), a name longer than the folder
+// allows (9709). Nothing is opened to find out, so nothing waits on a pipe or a device.
 bool targets_are_files(const std::string& job, const std::string& fmt, const std::string& opts)
 {
+    using platform::SaveFail;
     for (const WriteTarget& t : write_targets(job, fmt, opts)) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(std::filesystem::path(t.path), ec)) continue;
-        platform::msgbox(lang_text(9368, shown(t.path)), platform::vbCritical);
+        int text = 0;
+        switch (platform::save_target_check(std::filesystem::path(t.path))) {
+        case SaveFail::Folder: text = 9368; break;
+        case SaveFail::NotRegular: text = 9700; break;
+        case SaveFail::DanglingLink: text = 9701; break;
+        case SaveFail::NameTooLong: text = 9709; break;
+        default: continue;
+        }
+        platform::msgbox(lang_text(text, shown(t.path)), platform::vbCritical);
         return false;
     }
     return true;
@@ -237,7 +238,7 @@ Written write_job(const std::string& code)
     Written w;
     w.ok = core::job_run(code) == "OK";
     w.placed = w.ok || write_file_placed;
-    backup_finish(w.placed);
+    backup_finish();
     if (w.placed) file_read_whole(selfil_name);   // the file now holds what the program wrote
     return w;
 }
@@ -352,7 +353,7 @@ std::string companion_on_disk(const std::string& path, size_t tail)
 
 bool file_backup(const std::string& path)
 {
-    pending_backup.reset();
+    platform::backup_drop();
     std::error_code ec;
     std::filesystem::path p(path);
     if (path.empty() || !std::filesystem::exists(p, ec)) return true;
@@ -362,16 +363,29 @@ bool file_backup(const std::string& path)
     if (!own || !backup_on) return true;
     const std::string backup_name = companion_on_disk(path + spelt_like("b", vb::right(path, 1)), 1);
     std::filesystem::path backup(backup_name);
-    auto bytes = platform::read_file(p);
+    // Everything the backup needs is checked before the save changes anything: a backup that
+    // cannot be made (its name too long, a folder, pipe or device in its place, a read-only copy,
+    // a folder the program may not write) stops the save with the reason, the old file untouched.
+    platform::SaveFail why = platform::save_target_check(backup);
     std::unique_ptr<platform::AtomicFile> b;
-    bool in_the_way = std::filesystem::exists(backup, ec) && !std::filesystem::is_regular_file(backup, ec);
     // the copy is as closed to others as the file it keeps: its mode, owner and group
-    if (!in_the_way) b = std::make_unique<platform::AtomicFile>(backup, p);
-    if (in_the_way || !bytes || !b->write(*bytes)) {
-        platform::msgbox(lang_text(1520, shown(backup_name)), platform::vbCritical);
+    if (why == platform::SaveFail::None) {
+        b = std::make_unique<platform::AtomicFile>(backup, p);
+        why = b->failure();
+    }
+    if (why == platform::SaveFail::FolderReadOnly) {   // the folder's, not the copy's
+        platform::msgbox(lang_text(2505, shown(path)) + crlf + save_fail_reason(why), platform::vbCritical);
         return false;
     }
-    pending_backup = std::move(b);
+    const auto bytes = why == platform::SaveFail::None ? platform::read_file(p) : std::nullopt;
+    if (!bytes || !b->write(*bytes)) {
+        if (b && why == platform::SaveFail::None) why = b->failure();
+        const std::string reason = save_fail_reason(why);
+        platform::msgbox(lang_text(1520, shown(backup_name)) + (reason.empty() ? "" : crlf + reason),
+                         platform::vbCritical);
+        return false;
+    }
+    platform::backup_prepare(p, std::move(b));
     return true;
 }
 
@@ -440,7 +454,7 @@ bool Wayp_Datei_Speichern(int mode)
         result = count > 0 && all_ok && !cancelled;
         if (count > 0 && all_placed) platform::msgbox(lang_text(1980), platform::vbExclamation);
     } catch (const std::exception& e) {
-        backup_finish(false);
+        backup_finish();
         platform::report_error_plain(e, "Wayp_Datei_Speichern");
     }
     return result;
@@ -468,7 +482,7 @@ bool track_datei_speichern(int mode)
             if (hooks.track_filnam) hooks.track_filnam(lang_text(1820, shown(file_name(track_file))));
         }
     } catch (const std::exception& e) {
-        backup_finish(false);
+        backup_finish();
         platform::report_error_plain(e, "track_datei_speichern");
     }
     return result;
@@ -558,17 +572,50 @@ void write_cancelled()
     job_window().report(lang_text(2500));
 }
 
+std::string save_fail_reason(platform::SaveFail why)
+{
+    using platform::SaveFail;
+    switch (why) {
+    case SaveFail::FolderReadOnly: return lang_text(9702);
+    case SaveFail::NoSpace: return lang_text(9703);
+    case SaveFail::NameTooLong: return lang_text(9704);
+    case SaveFail::NotRegular:
+    case SaveFail::Folder:
+    case SaveFail::DanglingLink: return lang_text(9705);
+    case SaveFail::ReadOnly: return lang_text(9706);
+    default: return "";
+    }
+}
+
 void write_failed_box(const platform::AtomicFile& f, const std::string& path)
 {
-    const int text = f.failure() == platform::AtomicFile::Fail::ReadOnly ? 8600 : 2505;
+    using platform::SaveFail;
+    std::string text;
+    if (f.failure() == SaveFail::ReadOnly) {
+        text = lang_text(8600, shown(path));
+    } else if (f.failure() == SaveFail::Backup) {
+        // the new file was whole, but the old one could not be kept: it stays, nothing replaced
+        const std::string reason = save_fail_reason(f.backup_failure());
+        text = lang_text(1520, shown(f.backup_path().string())) + (reason.empty() ? "" : crlf + reason) + crlf +
+               lang_text(9707, shown(path));
+    } else if (f.failure() == SaveFail::NotRegular || f.failure() == SaveFail::Folder ||
+               f.failure() == SaveFail::DanglingLink) {
+        text = lang_text(f.failure() == SaveFail::NotRegular ? 9700
+                         : f.failure() == SaveFail::Folder   ? 9368
+                                                             : 9701,
+                         shown(path));
+    } else {
+        const std::string reason = save_fail_reason(f.failure());
+        text = lang_text(2505, shown(path)) + (reason.empty() ? "" : crlf + reason);
+    }
     job_window().status("");
-    job_window().report(lang_text(text, shown(path)));
-    platform::msgbox(lang_text(text, shown(path)), platform::vbCritical);
+    job_window().report(text);
+    platform::msgbox(text, platform::vbCritical);
 }
 
 void save_reset()
 {
-    pending_backup.reset();
+    platform::backup_drop();
     partial_files.clear();
     held.clear();
     list_files.clear();

@@ -15,7 +15,8 @@
 
 namespace platform {
 class AtomicFile;
-}
+enum class SaveFail;
+}   // namespace platform
 
 namespace core {
 
@@ -56,8 +57,10 @@ bool track_datei_speichern(int mode);
 
 // Clears the way for writing `path`; true when the write may go on. The old file stays in place
 // until the job replaces it whole. With backup_on, an own ".wp" or ".t" file is copied to the
-// backup name (path & "b", "B" after an upper-case extension) once the write has completed; a
-// failed write changes nothing.
+// backup name (path & "b", "B" after an upper-case extension): the copy is written whole now and
+// put in place by the job's commit, after the new file is whole on the disk and before it
+// replaces the old one (platform::backup_prepare); a failed or cancelled write changes nothing.
+// A backup that cannot be made stops the save here, with its reason, before anything changed.
 bool file_backup(const std::string& path);
 
 // A file written beside another (the partner of a pair, a backup copy) is named from it: `ext`
@@ -150,9 +153,14 @@ private:
 void write_placed(const std::string& counts, const std::string& left_out = "");
 // write_cancelled: the user stopped the save before the file was replaced; text 2500.
 void write_cancelled();
-// The critical box after a file write `f` to `path` failed: the file is read-only (text 8600), or it
-// could not be written (text 2505); either way it is unchanged. The same text goes to the report line.
+// The critical box after a file write `f` to `path` failed: the file is read-only (text 8600), its
+// backup could not be put in place (1520 with the reason, 9707), it is no regular file (9368, 9700,
+// 9701), or it could not be written (text 2505 with the reason where the system gave one: a
+// read-only folder, no space left, a name too long); either way it is unchanged. The same text
+// goes to the report line.
 void write_failed_box(const platform::AtomicFile& f, const std::string& path);
+// The reason line of a failed save ("Reason: the folder is read-only."), empty where none is known.
+std::string save_fail_reason(platform::SaveFail why);
 
 // Set by write_placed; the save commands clear it before each write job. A file in place keeps
 // the backup made for it also where the job leaves no "OK" (a save of a part of the list to the

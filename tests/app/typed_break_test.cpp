@@ -2,6 +2,7 @@
 // dialog's name field with recent files that share their beginnings; the hints of the buttons as
 // the pointer and the keyboard move; saves onto folders and failed opens; the temporary files of
 // a save killed in the middle.
+#include "answering.h"
 #include "selfil_probe.h"
 
 #include "app/op2.h"
@@ -29,6 +30,7 @@
 #include "core/save.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,70 +41,13 @@
 #include <fstream>
 
 using formats::selfil;
+using savetest::Answering;
+using savetest::tree;
 namespace fs = std::filesystem;
 
 namespace {
 
 
-// Answers every box with `answer` and records it; the file dialog is handled by `act`, the job
-// window runs its job, every other modal window is closed; the system's file dialog gives `files`.
-class Answering : public platform::Dialogs {
-public:
-    explicit Answering(std::function<void(selfil&)> a, int ans = platform::vbNo)
-        : act(std::move(a)), answer(ans), prev_(&platform::dialogs())
-    {
-        platform::set_dialogs(this);
-    }
-    ~Answering() override { platform::set_dialogs(prev_); }
-    std::function<void(selfil&)> act;
-    int answer;
-    std::vector<std::string> files;
-    std::vector<std::string> boxes;
-    int msgbox(const std::string& text, int style, const std::string&) override
-    {
-        boxes.push_back(text);
-        const int b = style & 7;
-        if (b == platform::vbOKOnly) return platform::vbOK;
-        if (b == platform::vbOKCancel) return answer == platform::vbYes ? platform::vbOK : platform::vbCancel;
-        return answer;
-    }
-    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
-    void beep() override {}
-    int show_modal(QWidget* w) override
-    {
-        const std::string name = w->objectName().toStdString();
-        if (name == "op" || w->inherits("app::Op")) return app::Op::run_shown(w);
-        if (name == "selfil" || w->inherits("formats::selfil")) return selfilprobe::worked(w, act);
-        return platform::ModalRejected;
-    }
-    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
-    platform::FileAnswer file_dialog(const platform::FileRequest&) override
-    {
-        platform::FileAnswer a;
-        a.files = files;
-        return a;
-    }
-
-private:
-    platform::Dialogs* prev_;
-};
-
-// Every file and folder under `root` with its bytes (folders as "<dir>", links as "-> target").
-std::map<std::string, std::string> tree(const fs::path& root)
-{
-    std::map<std::string, std::string> m;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = fs::relative(it->path(), root).string();
-        if (rel == "roamkit.ini" || rel.find(".lock") != std::string::npos) continue;
-        if (fs::is_symlink(it->symlink_status())) m[rel] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_directory()) m[rel] = "<dir>";
-        else {
-            std::ifstream in(it->path(), std::ios::binary);
-            m[rel] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return m;
-}
 
 class TypedBreak : public selfilprobe::FormatsStarted {
 protected:
@@ -732,8 +677,9 @@ void KillCases::run(bool faults)
         fs::create_directories(dir.file(".tour.wp.123.tmp"));
         dir.write("keep.txt", "keep");
         fs::create_symlink(dir.file("keep.txt"), dir.file(".tour.wp.124.tmp"));
-        for (const char* n : {".tour.wp.1234567890.tmp", "tour.wp.125.tmp", ".tour.wp.126.TMP", ".Tour.wp.127.tmp",
-                              ".tour.wp.128.tmp~", ".tour.wpb.129.tmp", ".tour.wp.12a.tmp", ".tour.wp..tmp"})
+        for (const char* n : {".tour.wp.5.tmp", ".tour.wp.1234567890.tmp", "tour.wp.125.tmp", ".tour.wp.126.TMP",
+                              ".Tour.wp.127.tmp", ".tour.wp.128.tmp~", ".tour.wpb.129.tmp", ".tour.wp.12a.tmp",
+                              ".tour.wp..tmp"})
             dir.write(n, "not the program's");
         bool foreign = false;
         if (::geteuid() == 0) {
@@ -745,6 +691,13 @@ void KillCases::run(bool faults)
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // The limit holds for every file the process writes, its output included: run whole
+            // with the output in a file, the test program's log is long past it by now, and the
+            // first warning the child printed killed it before the save began. The child's output
+            // goes nowhere, so that the save's own file is the one that meets the limit.
+            const int nowhere = ::open("/dev/null", O_WRONLY);
+            ::dup2(nowhere, STDOUT_FILENO);
+            ::dup2(nowhere, STDERR_FILENO);
             struct rlimit lim {
                 20000, 20000
             };

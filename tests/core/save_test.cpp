@@ -209,7 +209,8 @@ TEST_F(Save, ABackupThatCannotBeMadeStopsTheSave)
     backup_on = true;
     wayp_file = path("tour.wp");
     test::Scripted s;
-    s.box_text(1520);
+    // which copy, and why
+    s.box(lang_text(1520, path("tour.wpb")) + "\r\n" + lang_text(9705), platform::vbOK, true);
     EXPECT_FALSE(Wayp_Datei_Speichern(0));
     EXPECT_EQ(s.styles[0] & 0x70, platform::vbCritical);
     EXPECT_NE(s.shown[0].find(path("tour.wpb")), std::string::npos) << s.shown[0];   // which copy
@@ -259,7 +260,9 @@ TEST_F(Save, TheTemporaryFileOfASaveKilledWhileItWroteGoesAtTheNextSaveOfItsFile
     ASSERT_EQ(temps_of("tour.wpb").size(), 1u);
     const std::set<std::string> others = temps_of("other.wp");
     ASSERT_EQ(others.size(), 1u);
-    // not the program's temporary files
+    // not the program's temporary files: other forms, and the user's own file under a temporary
+    // file's very form, which bears no mark of a save
+    put(".tour.wp.5.tmp", "the user's own");
     put(".tour.wp.12ab.tmp", "someone's");
     put(".tour.wp.tmp", "someone's");
     fs::create_directory(path(".tour.wp.77.tmp"));
@@ -273,11 +276,13 @@ TEST_F(Save, TheTemporaryFileOfASaveKilledWhileItWroteGoesAtTheNextSaveOfItsFile
     EXPECT_EQ(get("tour.wp"), "new content");
     EXPECT_EQ(get("tour.wpb"), "old content");
     std::set<std::string> left = temps_of("tour.wp");
+    left.erase(".tour.wp.5.tmp");
     left.erase(".tour.wp.12ab.tmp");
     left.erase(".tour.wp.77.tmp");
     left.erase(".tour.wp.tmp");
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(running_temp.count(*left.begin()));   // the running save's own
+    EXPECT_EQ(get(".tour.wp.5.tmp"), "the user's own");
     EXPECT_EQ(get(".tour.wp.12ab.tmp"), "someone's");
     EXPECT_EQ(get(".tour.wp.tmp"), "someone's");
     EXPECT_TRUE(fs::is_directory(path(".tour.wp.77.tmp")));
