@@ -269,7 +269,8 @@ TEST_F(PrintTest, NothingChosenOrChoiceCancelledPrintsNothing)
 {
     wp("ALPHA ", "", 47.0, 8.0);
     {
-        choose(false, true, false, true);
+        // neither box ticked ("only marked" ticks its box with it, so it stays clear too)
+        choose(false, false, false, false);
         Scripted s;
         expect_job(s);   // no printer choice
         run_job("DRU");
