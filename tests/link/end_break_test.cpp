@@ -606,12 +606,26 @@ protected:
 // The kth record's ACK lost or damaged, or the user cancelling, at the second, fourth and last
 // record of each upload (and the first, but for the track's header: see below); the doubled ACK
 // with the next record refused for the routes (whose records' ids tell one ACK from another).
-TEST_F(EndBreakBroken, ABrokenUploadNamesWhatTheUnitHolds)
+TEST_F(EndBreakBroken, ABrokenUploadNamesWhatTheUnitHoldsTrack)
 {
-    broken({Track, Routes, Waypoints, Proximity}, {AckLost, AckGarbled, Cancel}, {2, 4, 0});
-    broken({Routes, Waypoints, Proximity}, {AckLost, AckGarbled, Cancel}, {1});
-    broken({Proximity}, {AckLost, AckGarbled}, {1, 3, 0}, 1);
+    broken({Track}, {AckLost, AckGarbled, Cancel}, {2, 4, 0});
+}
+TEST_F(EndBreakBroken, ABrokenUploadNamesWhatTheUnitHoldsRoutes)
+{
+    broken({Routes}, {AckLost, AckGarbled, Cancel}, {2, 4, 0});
+    broken({Routes}, {AckLost, AckGarbled, Cancel}, {1});
     broken({Routes}, {AckTwiceNextRefused}, {1, 4, 0});
+}
+TEST_F(EndBreakBroken, ABrokenUploadNamesWhatTheUnitHoldsWaypoints)
+{
+    broken({Waypoints}, {AckLost, AckGarbled, Cancel}, {2, 4, 0});
+    broken({Waypoints}, {AckLost, AckGarbled, Cancel}, {1});
+}
+TEST_F(EndBreakBroken, ABrokenUploadNamesWhatTheUnitHoldsProximity)
+{
+    broken({Proximity}, {AckLost, AckGarbled, Cancel}, {2, 4, 0});
+    broken({Proximity}, {AckLost, AckGarbled, Cancel}, {1});
+    broken({Proximity}, {AckLost, AckGarbled}, {1, 3, 0}, 1);
 }
 
 // The unit's ACK of the track header (the first record of a track upload) lost or damaged: the unit
@@ -641,12 +655,17 @@ TEST_F(EndBreakBroken, ADoubledAckBeforeARefusedRecordIsNotTakenForItsAck)
 // Units that answer at once and that take 0.1 s for each answer, that answer and that ignore idle
 // NAKs. Held: the result is true of what the unit holds, record for record; where the unit
 // answered every packet the upload is told as sent.
-TEST_F(EndBreak, EachAnswerCountsForThePacketItCanAnswer)
+class EachAnswer : public EndBreak {
+protected:
+    void run(Kind kind);
+};
+
+void EachAnswer::run(Kind kind)
 {
     enum Way { AckTwice, AckTwiceNextLost, NakTwice, NakAgainAfterResend };
     const char* names[] = {"ACK twice", "ACK twice and the next packet lost", "NAK twice",
                            "NAK again behind the ACK of the resend"};
-    for (const Kind kind : {Track, Routes, Waypoints, Proximity}) {
+    {
         const Reference& r = reference(kind);
         const std::vector<int> records = record_packets(kind);
         ASSERT_EQ(int(records.size()), kind == Track       ? n + 1
@@ -697,6 +716,11 @@ TEST_F(EndBreak, EachAnswerCountsForThePacketItCanAnswer)
         }
     }
 }
+
+TEST_F(EachAnswer, CountsForThePacketItCanAnswerTrack) { run(Track); }
+TEST_F(EachAnswer, CountsForThePacketItCanAnswerRoutes) { run(Routes); }
+TEST_F(EachAnswer, CountsForThePacketItCanAnswerWaypoints) { run(Waypoints); }
+TEST_F(EachAnswer, CountsForThePacketItCanAnswerProximity) { run(Proximity); }
 
 // A unit that takes its time over one record: its ACK comes 1.2 s, 2.5 s or 3.8 s after the record,
 // at every record of every upload (the unit answering idle NAKs). The ACK can answer nothing but
