@@ -3,6 +3,7 @@
 // position of the marked ones, the list's double click and keys, the reference point, and the
 // new, edit, search and insert-into-route buttons.
 #include "app/entries.h"
+#include "core/count_text.h"
 #include "app/form1.h"
 #include "app/vbcombo.h"
 #include "app/wayplist.h"
@@ -108,7 +109,7 @@ void Form1::B_kop_Click()
         copy_buf.push_back(in_rec_of(core::wayp[core::wayp_box.item_data(line)]));
     }
     copy_max = int(copy_buf.size()) - 1;
-    platform::msgbox(core::lang_text(920, copy_max + 1), platform::vbInformation);
+    platform::msgbox(core::lang_text(core::count_text(core::wp_copied_texts, copy_max + 1), copy_max + 1), platform::vbInformation);
     B_einfueg->setEnabled(copy_max >= 0);
 }
 

@@ -1,6 +1,7 @@
 // The list sort: the rebuild of every line (job "SOR" or directly inside a running job), the
 // sort-key box, and the list's own small handlers (key choice, marked lines first, click).
 #include "app/form1.h"
+#include "core/count_text.h"
 #include "app/op.h"
 #include "app/shell.h"
 #include "app/vbcombo.h"
@@ -65,8 +66,8 @@ void wayp_sort_do()
             if (now - last >= 1.0 || i == core::wayp_anz) {
                 last = now;
                 if (core::wayp_anz > 0) op.draw_bar(double(i) * progress_w / core::wayp_anz);
-                if (core::op_abort) op.set_anz(core::lang_text(2190, i + 1));
-                else if (i >= 1) op.set_anz(core::lang_text(2200, i + 1));
+                if (core::op_abort) op.set_anz(core::lang_text(core::count_text(core::sort_cancelled_texts, i + 1), i + 1));
+                else if (i >= 1) op.set_anz(core::lang_text(core::count_text(core::wp_sorted_texts, i + 1), i + 1));
                 platform::do_events();
             }
         }

@@ -163,7 +163,7 @@ void such::OK_Click()
     hide();
     if (stop) platform::msgbox(core::lang_text(4060), platform::vbCritical);
     else
-        platform::msgbox(core::lang_text(core::count_text({4070, 4071}, hits), s, vb::str(hits)),
+        platform::msgbox(core::lang_text(core::count_text(core::search_hits_texts, hits), s, vb::str(hits)),
                          platform::vbInformation);
     OK->setVisible(true);
     core::wp_select_busy = false;

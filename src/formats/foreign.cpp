@@ -487,21 +487,21 @@ void report_unusable(std::vector<LineDiag> bad)
         std::vector<LineDiag> odd;
         for (const int l : unfit_characters.odd_lines) odd.push_back({l, "no UTF-8"});
         const int n = int(odd.size());
-        core::read_loss_box(core::lang_text(core::count_text({2541, 2542}, long(n)), path_msg(core::selfil_name), n,
+        core::read_loss_box(core::lang_text(core::count_text(core::utf8_lines_texts, long(n)), path_msg(core::selfil_name), n,
                                             line_numbers_text(odd)),
                             platform::vbExclamation);
         unfit_characters.odd_lines.clear();
     }
     if (unfit_characters.count > 0) {
         const int n = unfit_characters.count;
-        core::read_loss_box(core::lang_text(core::count_text({2537, 2538}, long(n)), path_msg(core::selfil_name), n,
+        core::read_loss_box(core::lang_text(core::count_text(core::unknown_chars_texts, long(n)), path_msg(core::selfil_name), n,
                                             unfit_characters.line),
                             platform::vbExclamation);
         unfit_characters = {};
     }
     if (bad.empty()) return;
     std::stable_sort(bad.begin(), bad.end(), [](const LineDiag& a, const LineDiag& b) { return a.line < b.line; });
-    core::read_loss_box(core::lang_text(core::count_text({2535, 2536}, long(bad.size())), int(bad.size()),
+    core::read_loss_box(core::lang_text(core::count_text(core::bad_lines_texts, long(bad.size())), int(bad.size()),
                                         path_msg(core::selfil_name), line_numbers_text(bad)),
                         platform::vbExclamation);
 }

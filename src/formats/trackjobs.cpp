@@ -82,14 +82,14 @@ bool TrackReadJob::progress(long long pos, int n)
     if (now - g_progress_last < 1.0) return false;
     g_progress_last = now;
     if (file_len > 0) job_bar(double(pos) / double(file_len));
-    if (count > 1) core::job_window().status(core::lang_text(core::count_text({2410, 2411}, count), count));
+    if (count > 1) core::job_window().status(core::lang_text(core::count_text(core::track_read_texts, count), count));
     platform::do_events();
     return core::op_abort;
 }
 
 void TrackReadJob::branch_end()
 {
-    core::job_window().report(core::lang_text(core::count_text({2410, 2411}, count), count));
+    core::job_window().report(core::lang_text(core::count_text(core::track_read_texts, count), count));
     pointer.busy(false);
 }
 
@@ -221,7 +221,7 @@ bool TrackWriteJob::progress(int i)
     if (now - g_progress_last < 1.0 && i != to) return false;
     g_progress_last = now;
     if (to > from) job_bar(double(count) / double(to - from));
-    if (i > 1) core::job_window().status(core::lang_text(core::count_text({2490, 2491}, count), count));
+    if (i > 1) core::job_window().status(core::lang_text(core::count_text(core::track_written_texts, count), count));
     platform::do_events();
     if (!core::op_abort) return false;
     core::job_window().status("");   // nothing of the count reaches the file
@@ -244,7 +244,7 @@ bool TrackWriteJob::finish(const std::string& bytes)
         core::write_failed_box(f, core::selfil_name);
         return false;
     }
-    core::write_placed(core::lang_text(core::count_text({2490, 2491}, count), count));
+    core::write_placed(core::lang_text(core::count_text(core::track_written_texts, count), count));
     if (!shortfall.empty()) {
         platform::msgbox(shortfall, platform::vbExclamation);
         return true;
@@ -261,7 +261,7 @@ bool TrackWriteJob::finish(TextOut& out)
         return false;
     }
     if (!out.keep()) return false;
-    core::write_placed(core::lang_text(core::count_text({2490, 2491}, count), count));
+    core::write_placed(core::lang_text(core::count_text(core::track_written_texts, count), count));
     if (!shortfall.empty()) {
         platform::msgbox(shortfall, platform::vbExclamation);
         return true;

@@ -523,7 +523,7 @@ bool WpWriteJob::progress(int line, int last)
     if (now - g_progress_last < 1.0 && line != last) return false;
     g_progress_last = now;
     if (core::wayp_anz > 0) job_bar(double(line) / double(core::wayp_anz));
-    if (wp_count > 1) core::job_window().status(core::lang_text(2570, wp_count));
+    if (wp_count > 1) core::job_window().status(core::lang_text(core::count_text(core::wp_written_texts, wp_count), wp_count));
     platform::do_events();
     if (!core::op_abort) return false;
     core::job_window().status("");   // nothing of the count reaches the file

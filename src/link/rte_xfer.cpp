@@ -1,5 +1,6 @@
 // Route transfers: the job "R_L" (also run within "W_L") and the route half of "W_S".
 #include "link/diag.h"
+#include "core/count_text.h"
 #include "core/progress.h"
 #include "core/bytes.h"
 #include "core/globals.h"
@@ -191,7 +192,7 @@ void G_R_Lesen()
         if (route_types_refused()) return;
         int announced = 0, stored = 0;
         LoopEnd end_dl;
-        if (!download(Cmnd_Transfer_Rte, 2660, prod, rou_packets, -1, announced, stored, end_dl)) return;
+        if (!download(Cmnd_Transfer_Rte, core::packets_receiving_texts, prod, rou_packets, -1, announced, stored, end_dl)) return;
         progress(core::lang_text(2700));
         if (diag_once) {
             diag_write("diag_r.txt", rou_packets, stored, {}, 0, "End Routes");
@@ -310,7 +311,7 @@ void G_R_Lesen()
 
         if (full) result(core::lang_text(9457, core::wayp_max + 1, points));
         else if (!lost && bad == 0)
-            result(end_dl.end_lost ? core::lang_text(9115, announced) : core::lang_text(2740, headers));
+            result(end_dl.end_lost ? core::lang_text(9115, announced) : core::lang_text(core::count_text(core::routes_received_texts, headers), headers));
         else {
             // every record lost is placed when the order shows as many gaps as records are missing
             const bool placed = !lost ||
@@ -381,7 +382,7 @@ void G_R_Schreiben()
         };
         // nothing to send: no transfer is begun (a Records packet would leave it open)
         if (total <= 0) {
-            progress_unit(2790, prod, routes);
+            progress_unit(core::count_text(core::routes_sending_texts, routes), prod, routes);
             report(core::lang_text(2800));
             return;
         }
@@ -389,7 +390,7 @@ void G_R_Schreiben()
         std::string r = gar_send(Pid_Records, core::int_to_bin(static_cast<int16_t>(total)), Pid_Ack_Byte, false);
         if (r.empty()) r = "  ";
         int number = ch.gar_v;
-        progress_unit(2790, prod, routes);
+        progress_unit(core::count_text(core::routes_sending_texts, routes), prod, routes);
         gar_pie(0);
 
         const int htype = gar_prot(3, 1), wtype = gar_prot(3, 2);
@@ -441,9 +442,9 @@ void G_R_Schreiben()
         // the routes count as sent once the receiver took the end of the upload
         const bool ended = upload_end(Cmnd_Transfer_Rte, true);
         std::string text = sent != total ? upload_short(sent, total, pending)
-                           : ended       ? core::lang_text(2810, routes)
+                           : ended       ? core::lang_text(core::count_text(core::routes_sent_texts, routes), routes)
                                          : upload_end_unconfirmed(sent, total);
-        if (cuts > 0) text += " " + core::lang_text(9101, cuts);
+        if (cuts > 0) text += " " + core::lang_text(core::count_text(core::comments_cut_texts, cuts), cuts);
         report(text);
         core::wp_count_show();
     } catch (const std::exception& e) {

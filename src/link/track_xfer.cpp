@@ -169,9 +169,9 @@ void G_T_Lesen()
         if (result_text().empty()) {
             // every record came, only the receiver's end of the transfer did not
             std::string t = end_lost ? core::lang_text(9115, count)
-                                     : core::lang_text(core::count_text({2410, 2411}, received), received);
+                                     : core::lang_text(core::count_text(core::track_read_texts, received), received);
             if (removed > 0) t += " " + core::lang_text(2030, removed);
-            if (no_fixes > 0) t += " " + core::lang_text(9120, no_fixes);
+            if (no_fixes > 0) t += " " + core::lang_text(core::count_text(core::no_fix_left_out_texts, no_fixes), no_fixes);
             result(t);
         }
         if (kept) return;
@@ -215,7 +215,7 @@ void G_T_Lesen()
         return;
     }
     core::track_pts.reserve(size_t(core::track_anz + 1 + count));
-    progress_unit(2660, desc, count);
+    progress_unit(core::count_text(core::packets_receiving_texts, count), desc, count);
     gar_pie(0);
     pointer.emplace();
     if (diag_once) {
@@ -320,7 +320,7 @@ void G_T_schreiben()
     if (point_type_refused(ptype) || header_type_refused(prot)) return;
     // nothing to send: no transfer is begun (a Records packet would leave it open)
     if (core::track_anz < 0) {
-        progress_unit(2860, desc, n);
+        progress_unit(core::count_text(core::trackpoints_sending_texts, n), desc, n);
         result(core::lang_text(2870));
         return;
     }
@@ -331,7 +331,7 @@ void G_T_schreiben()
     int packets = n;
     for (int k = 0; k <= core::track_anz; ++k) packets += header_at(k) ? 1 : 0;
     std::string r = gar_send(Pid_Records, core::int_to_bin(int16_t(packets)), Pid_Ack_Byte, false);
-    progress_unit(2860, desc, n);
+    progress_unit(core::count_text(core::trackpoints_sending_texts, n), desc, n);
     gar_pie(0);
     platform::WaitCursor pointer;
     int i = 0, confirmed = 0;
@@ -365,7 +365,7 @@ void G_T_schreiben()
     const bool all = i == n && !r.empty() && reply_id(r) == Pid_Ack_Byte;
     const bool ended = xfer::upload_end(Cmnd_Transfer_Trk, true);
     result(!all    ? xfer::upload_short(confirmed, n, pending)
-           : ended ? core::lang_text(2830, n)
+           : ended ? core::lang_text(core::count_text(core::trackpoints_sent_texts, n), n)
                    : xfer::upload_end_unconfirmed(confirmed, n));
 }
 

@@ -125,7 +125,7 @@ void G_W_lesen()
         if (wpt_type_refused(gar_prot(2, 1)) || (prox && prx_type_refused(gar_prot(5, 1)))) return;
         int announced = 0, stored = 0;
         LoopEnd end_wp;
-        if (!download(Cmnd_Transfer_Wpt, 2840, prod, wp_packets, Pid_Wpt_Data, announced, stored, end_wp)) return;
+        if (!download(Cmnd_Transfer_Wpt, core::wp_receiving_texts, prod, wp_packets, Pid_Wpt_Data, announced, stored, end_wp)) return;
         if (end_wp.broken) {
             result(core::lang_text(2680));
             return;
@@ -155,7 +155,7 @@ void G_W_lesen()
             } else {
                 prx_announced = pc;
                 op.cls();
-                progress(core::lang_text(core::count_text({2890, 2891}, pc), pc));
+                progress(core::lang_text(core::count_text(core::prox_receiving_texts, pc), pc));
                 gar_pie(0);
                 prx_packets.assign(size_t(pc), std::string());
                 int got = 0;
@@ -177,7 +177,7 @@ void G_W_lesen()
                     result(job_text());
                 }
                 prx_kept = got;
-                const std::string keep_q = core::lang_text(core::count_text({2900, 2901}, got), got);
+                const std::string keep_q = core::lang_text(core::count_text(core::prox_keep_texts, got), got);
                 if ((!prx_broken || got > 0) &&
                     platform::msgbox(keep_q, platform::vbYesNo | platform::vbQuestion) != platform::vbYes)
                     prx_kept = 0;
@@ -299,7 +299,7 @@ void G_W_schreiben()
         // nothing to send: no transfer is begun (a Records packet would leave it open); the
         // proximity waypoints are among these waypoints
         if (count <= 0) {
-            progress_unit(2960, prod, count);
+            progress_unit(core::count_text(core::wp_sending_texts, count), prod, count);
             result(core::lang_text(2870));
             return;
         }
@@ -336,7 +336,7 @@ void G_W_schreiben()
                         result(core::lang_text(1110));
                         return;
                     }
-                    progress_unit(2930, prod, prx_count);
+                    progress_unit(core::count_text(core::prox_sending_texts, prx_count), prod, prx_count);
                     gar_pie(0);
                     const Sent sent = upload_loop(prx_items, prx_count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
                     // the upload ends before the next command (a receiver may store it only then)
@@ -359,7 +359,7 @@ void G_W_schreiben()
 
         if (count > core::max_wp && !over_limit_ok(2950, count)) count = 0;
         if (count <= 0) {
-            progress_unit(2960, prod, count);
+            progress_unit(core::count_text(core::wp_sending_texts, count), prod, count);
             finish(core::lang_text(2870));
             return;
         }
@@ -369,7 +369,7 @@ void G_W_schreiben()
             finish(core::lang_text(1110));
             return;
         }
-        progress_unit(2960, prod, count);
+        progress_unit(core::count_text(core::wp_sending_texts, count), prod, count);
         gar_pie(0);
         const Sent sent = upload_loop(items, count, Pid_Wpt_Data, gar_prot(2, 1), r);
         // The upload ends with Xfer_Cmplt, also when it broke off (a receiver may store what it
@@ -378,28 +378,28 @@ void G_W_schreiben()
         const bool ended = upload_end(Cmnd_Transfer_Wpt, false);
         if (sent.acked < count) {
             // a packet without its ACK may still have been stored (only the ACK was lost)
-            finish(core::lang_text(sent.pending ? 9100 : 2970, sent.acked));
+            finish(core::lang_text(core::count_text(sent.pending ? core::wp_confirmed_broken_texts : core::wp_sent_broken_texts, sent.acked), sent.acked));
             return;
         }
         if (!ended) {
             std::string text = upload_end_unconfirmed(sent.acked, count);
-            if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
+            if (sent.cut > 0) text += " " + core::lang_text(core::count_text(core::comments_cut_texts, sent.cut), sent.cut);
             finish(text);
             return;
         }
         r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
         if (reply_id(r) != pid_l002(Pid_Records)) {
             // no count: what is known
-            std::string text = core::lang_text(9113, sent.acked);
-            if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
+            std::string text = core::lang_text(core::count_text(core::wp_sent_confirmed_texts, sent.acked), sent.acked);
+            if (sent.cut > 0) text += " " + core::lang_text(core::count_text(core::comments_cut_texts, sent.cut), sent.cut);
             finish(text);
         } else {
             const int after = records_count(r);
             // its Xfer_Cmplt ends the download the count command started
             records_refuse(Cmnd_Transfer_Wpt, r);
-            std::string text = before_known ? core::lang_text(2980, after, after - before)
-                                            : core::lang_text(2981, after);
-            if (sent.cut > 0) text += " " + core::lang_text(9101, sent.cut);
+            std::string text = before_known ? core::lang_text(core::count_text(core::unit_holds_more_texts, after), after, after - before)
+                                            : core::lang_text(core::count_text(core::unit_holds_texts, after), after);
+            if (sent.cut > 0) text += " " + core::lang_text(core::count_text(core::comments_cut_texts, sent.cut), sent.cut);
             finish(text);
         }
     } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "link/xfer_common.h"
+#include "core/count_text.h"
 
 #include "core/progress.h"
 #include "core/bytes.h"
@@ -260,12 +261,12 @@ std::string upload_short(int acked, int count, bool pending)
     return core::lang_text(acked > 0 ? 9102 : 9111, acked, count, acked);
 }
 
-bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
+bool download(int cmd, const std::array<int, 4>& count_texts, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end)
 {
     std::string r = gar_request(Pid_Command_Data, cmd, Pid_Records);
     announced = records_count(r);
-    progress_unit(count_text, prod, announced);
+    progress_unit(core::count_text(count_texts, announced), prod, announced);
     if (r.empty()) {
         // nothing came at all, the command sent again included: the unit did not answer (which
         // says nothing of what it holds)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/pos.h"
+#include "core/count_text.h"
 #include "geo/possible.h"
 #include "link/link.h"
 
@@ -113,9 +114,9 @@ std::string upload_end_unconfirmed(int acked, int count);
 std::string upload_short(int acked, int count, bool pending);
 
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
-// `count_text` (product description, count), and the download loop into `list`. Returns false
+// the form of `count_texts` for that count (product description, count), and the download loop into `list`. Returns false
 // when there was nothing to receive (the Records packet acknowledged, text 2670 shown).
-bool download(int cmd, int count_text, const std::string& prod, std::vector<std::string>& list, int awaited,
+bool download(int cmd, const std::array<int, 4>& count_texts, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end);
 
 // The diagnosis file `name` (in the current folder): product data, protocol array, each stored

@@ -698,7 +698,7 @@ void op_Druck(const std::string&)
         op.draw_bar(app::progress_w);
         op.refresh();
         const int pages = doc->Page();
-        std::string done = core::lang_text(core::count_text({2655, 8900}, pages), vb::str(pages),
+        std::string done = core::lang_text(core::count_text(core::pages_printed_texts, pages), vb::str(pages),
                                            vb::str(job.wp_printed), vb::str(job.rou_printed));
         // What was printed without a position, and why.
         const std::string format = formats::list_window().posform_text();

@@ -9,6 +9,7 @@
 // store twice); a download never tells "every record came" of one that lacks a record, nor
 // "incomplete n of n".
 #include "app/op.h"
+#include "core/count_text.h"
 #include "app/op2.h"
 #include "core/routes.h"
 #include "core/track.h"
@@ -188,7 +189,7 @@ protected:
         bool prefix = h.size() <= r.held.size();
         for (size_t i = 0; prefix && i < h.size(); ++i) prefix = h[i] == r.held[i];
         bool counted_by_unit = false;
-        for (int a = 0; a <= n; ++a) counted_by_unit = counted_by_unit || text == core::lang_text(2980, a, a);
+        for (int a = 0; a <= n; ++a) counted_by_unit = counted_by_unit || text == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a);
         if (!prefix && !counted_by_unit)
             why += "the unit holds " + std::to_string(h.size()) +
                    " records that are not the first of the upload, once (" + std::to_string(r.held.size()) +
@@ -245,7 +246,7 @@ protected:
         if (kind == Waypoints || kind == Proximity) {
             // the count after, asked of the unit: true when it is what the unit holds
             for (int a = 0; a <= n; ++a)
-                if (rest == core::lang_text(2980, a, a)) {
+                if (rest == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a)) {
                     if (hc != a)
                         why += "told it holds " + std::to_string(a) + ", it holds " + std::to_string(hc) + "; ";
                     return why;
@@ -276,8 +277,8 @@ protected:
             if (rest == core::lang_text(9102, a, c, a)) return hold(a, a), why;
             if (rest == core::lang_text(9103, a, c, a)) return hold(a, a + 1), why;
             if (kind == Waypoints || kind == Proximity) {
-                if (rest == core::lang_text(2970, a)) return hold(a, a), why;
-                if (rest == core::lang_text(9100, a)) return hold(a, a + 1), why;
+                if (rest == core::lang_text(core::count_text(core::wp_sent_broken_texts, a), a)) return hold(a, a), why;
+                if (rest == core::lang_text(core::count_text(core::wp_confirmed_broken_texts, a), a)) return hold(a, a + 1), why;
             }
         }
         if (text == core::lang_text(1110) && h.empty()) return why;   // nothing went out

@@ -515,7 +515,7 @@ TEST_F(JobParts, AShortWaypointPartStaysToldWhenTheRoutesFollow)
     EXPECT_EQ(core::rou_anz, 0);
     const std::string all = op2() + " | " + app::Op2::instance().anz2_text();
     EXPECT_NE(all.find(core::lang_text(9110, 6, 7)), std::string::npos) << all;
-    EXPECT_NE(all.find(core::lang_text(2740, 1)), std::string::npos) << all;
+    EXPECT_NE(all.find(core::lang_text(2741, 1)), std::string::npos) << all;
 }
 
 // The proximity part of a waypoint download breaks off (the unit falls silent after two of its
@@ -575,7 +575,7 @@ TEST_F(JobParts, AProximityPartThatBreaksOffKeepsTheWaypointsAndIsToldAsSuch)
         EXPECT_TRUE(asked) << "the proximity records that came are not offered";
         if (row.routes) {
             EXPECT_EQ(core::rou_anz, 0);
-            EXPECT_EQ(app::Op2::instance().anz2_text(), core::lang_text(2740, 1));
+            EXPECT_EQ(app::Op2::instance().anz2_text(), core::lang_text(2741, 1));
         }
     }
 }

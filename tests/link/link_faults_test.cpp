@@ -2,6 +2,7 @@
 // each row is a receiver profile and a fault script, and what the program stored (or the
 // receiver holds) with the message the transfer ended with.
 #include "app/op.h"
+#include "core/count_text.h"
 #include "app/op2.h"
 #include "core/waypoints.h"
 #include "formats/trackjobs.h"
@@ -170,7 +171,7 @@ TEST_F(LinkFaults, CrossedResendsInARouteDownloadStoreEachPointOnce)
     app::job_run("R_L");
     ASSERT_EQ(core::rou_anz, 0);
     EXPECT_EQ(core::rou[0].keys, "HOME  $BRIDGE$SUMMIT$");
-    EXPECT_EQ(op2(), core::lang_text(2740, 1));
+    EXPECT_EQ(op2(), core::lang_text(2741, 1));
 }
 
 TEST_F(LinkFaults, TrackDownloads)
@@ -213,10 +214,10 @@ TEST_F(LinkFaults, WaypointUploads)
     rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
     const Row rows[] = {
         {"every tenth packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(10); }, 20,
-         core::lang_text(2980, 20, 20), ""},
+         core::lang_text(core::count_text(core::unit_holds_more_texts, 20), 20, 20), ""},
         // the seventh packet is never acknowledged: it does not count as sent, and may have been
         // stored for all the program knows
-        {"silent after six", kD108, [](ReceiverSim& s) { s.set_silent_after(6); }, 6, core::lang_text(9100, 6), ""},
+        {"silent after six", kD108, [](ReceiverSim& s) { s.set_silent_after(6); }, 6, core::lang_text(core::count_text(core::wp_confirmed_broken_texts, 6), 6), ""},
         {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, "110")},
     };
     for (const Row& row : rows) {
@@ -241,8 +242,8 @@ TEST_F(LinkFaults, TrackUploads)
     test::track_add(12 << 20, 0, 120, true, 1, "SECOND", -32768);
     test::track_add(13 << 20, 0, 180, false, 0, "", -32768);
     const Row rows[] = {
-        {"headers counted", kD108, [](ReceiverSim&) {}, 6, core::lang_text(2830, 4), "", 6},
-        {"every third packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(3); }, 6, core::lang_text(2830, 4),
+        {"headers counted", kD108, [](ReceiverSim&) {}, 6, core::lang_text(core::count_text(core::trackpoints_sent_texts, 4), 4), "", 6},
+        {"every third packet refused", kD108, [](ReceiverSim& s) { s.refuse_every(3); }, 6, core::lang_text(core::count_text(core::trackpoints_sent_texts, 4), 4),
          "", 6},
         {"unknown track types", kD302, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, "302"), -1},
     };

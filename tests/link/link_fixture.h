@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/form1.h"
+#include "core/count_text.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "app/shell.h"
@@ -247,9 +248,9 @@ protected:
     static int counted(Kind kind) { return kind == Routes ? uploads::packets : uploads::n; }
     static std::string sent_text(Kind kind)
     {
-        return kind == Track    ? core::lang_text(2830, uploads::n)
-               : kind == Routes ? core::lang_text(2810, 3)
-                                : core::lang_text(2980, uploads::n, uploads::n);
+        return kind == Track    ? core::lang_text(core::count_text(core::trackpoints_sent_texts, uploads::n), uploads::n)
+               : kind == Routes ? core::lang_text(core::count_text(core::routes_sent_texts, 3), 3)
+                                : core::lang_text(core::count_text(core::unit_holds_more_texts, uploads::n), uploads::n, uploads::n);
     }
 };
 

@@ -3,6 +3,7 @@
 // receiver sent, each once, in the order sent, unchanged; when it could not keep all of them the
 // result line says the transfer was incomplete.
 #include "app/op.h"
+#include "core/count_text.h"
 #include "app/op2.h"
 #include "core/routes.h"
 #include "core/track.h"
@@ -207,7 +208,7 @@ TEST_F(LinkNoise, RouteDownloadKeepsEachPointOnceInOrder)
             EXPECT_EQ(core::wayp[k].pos().lon, lon_of(k)) << "waypoint " << k;
         }
         EXPECT_EQ(core::wayp_anz + 1, points);
-        if (points == routes * per) EXPECT_EQ(op2(), core::lang_text(2740, routes));
+        if (points == routes * per) EXPECT_EQ(op2(), core::lang_text(core::count_text(core::routes_received_texts, routes), routes));
         else incomplete_said(op2(), int(packets.size()), true);
     }
 }

@@ -11,6 +11,7 @@
 // fields, uploads in the packets the receiver stored, read at the offsets of the published record
 // layouts (tests/support/garmin_records.h lays out the same fields by hand).
 #include "support/c_numbers.h"
+#include "core/count_text.h"
 #include "app/op.h"
 #include "app/op2.h"
 #include "core/routes.h"
@@ -471,7 +472,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
             o.got.push_back(sig_wpt(vb::trim(core::wayp[k].name()), core::wayp[k].pos().lat, core::wayp[k].pos().lon,
                                     core::wayp[k].comment()));
         o.text = op2();
-        o.success = o.text == core::lang_text(2740, 3);
+        o.success = o.text == core::lang_text(core::count_text(core::routes_received_texts, 3), 3);
         // the count, then the routes that lost records
         for (int n : {kept, kept + 1}) {
             const std::string c = core::lang_text(9110, n, int(packets.size()));
@@ -518,12 +519,12 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
             if (p.id == 35) o.got.push_back(upload_sig(p));
         o.text = op2();
         // without the count after, what was sent and confirmed
-        o.success = o.text == core::lang_text(2980, kWpts, kWpts) || o.text == core::lang_text(9113, kWpts);
+        o.success = o.text == core::lang_text(core::count_text(core::unit_holds_more_texts, kWpts), kWpts, kWpts) || o.text == core::lang_text(core::count_text(core::wp_sent_confirmed_texts, kWpts), kWpts);
         // a broken-off upload names the number acknowledged: the receiver holds that many, or,
         // when the text says so, one more (only the ACK of the last was lost)
-        if (o.text == core::lang_text(2970, int(o.got.size()))) o.up_sent = int(o.got.size());
+        if (o.text == core::lang_text(core::count_text(core::wp_sent_broken_texts, int(o.got.size())), int(o.got.size()))) o.up_sent = int(o.got.size());
         for (int n : {int(o.got.size()), int(o.got.size()) - 1})
-            if (n >= 0 && o.text == core::lang_text(9100, n)) o.up_sent = n;
+            if (n >= 0 && o.text == core::lang_text(core::count_text(core::wp_confirmed_broken_texts, n), n)) o.up_sent = n;
         // all confirmed but the end of the upload
         o.counted = counted_text(o.text, 9114, {int(o.got.size())}, kWpts);
         break;
@@ -551,7 +552,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         for (const auto& p : sim->uploads())
             if (p.id == 29 || p.id == 98 || p.id == 30) o.got.push_back(upload_sig(p));
         o.text = op2();
-        o.success = o.text == core::lang_text(2810, 3);
+        o.success = o.text == core::lang_text(core::count_text(core::routes_sent_texts, 3), 3);
         // every packet stored was confirmed, but the last may lack its ACK
         o.counted = short_text(o.text, int(o.got.size()), int(o.want.size())) ||
                     counted_text(o.text, 9114, {int(o.got.size())}, int(o.want.size()));
@@ -579,7 +580,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
             points += p.id == 34;
         }
         o.text = op2();
-        o.success = o.text == core::lang_text(2830, int(src.size()));
+        o.success = o.text == core::lang_text(core::count_text(core::trackpoints_sent_texts, int(src.size())), int(src.size()));
         // the points confirmed; the last stored may lack its ACK
         o.counted = short_text(o.text, points, int(src.size())) ||
                     counted_text(o.text, 9114, {points}, int(src.size()));
@@ -750,7 +751,7 @@ TEST_F(LinkTable, WaypointUploadCountsAreAskedOfAnEndedUploadWithoutWaitingForSi
     ui.modal("op", app::Op::run_shown);
     const double start = clock.t;
     app::job_run("W_S");
-    EXPECT_EQ(op2(), core::lang_text(2980, 5, 5));
+    EXPECT_EQ(op2(), core::lang_text(core::count_text(core::unit_holds_more_texts, 5), 5, 5));
     EXPECT_EQ(sim->waypoints().size(), 5u);
     int naks = 0;
     for (const auto& p : sim->received()) naks += p.id == 21;
@@ -903,7 +904,7 @@ TEST_F(LinkTable, ABrokenProximityPartIsToldInTheResult)
         const std::string text = op2();
         // the waypoints went all the same
         EXPECT_EQ(int(sim->waypoints().size()), kWpts);
-        EXPECT_NE(text, core::lang_text(2980, kWpts, kWpts));
+        EXPECT_NE(text, core::lang_text(core::count_text(core::unit_holds_more_texts, kWpts), kWpts, kWpts));
         // the proximity records confirmed: those the unit holds, but the last it took may lack its
         // ACK; fewer than were sent
         bool told = false;
@@ -911,7 +912,7 @@ TEST_F(LinkTable, ABrokenProximityPartIsToldInTheResult)
             told = told || (n < kWpts && text.rfind(core::lang_text(9130, n, kWpts), 0) == 0);
         EXPECT_TRUE(told) << text << " (the unit holds " << held << ")";
         // and the waypoint part's own outcome after it
-        EXPECT_NE(text.find(core::lang_text(2980, kWpts, kWpts)), std::string::npos) << text;
+        EXPECT_NE(text.find(core::lang_text(core::count_text(core::unit_holds_more_texts, kWpts), kWpts, kWpts)), std::string::npos) << text;
     }
 }
 

@@ -1,6 +1,7 @@
 // Track log transfers with a simulated receiver on a pseudo-terminal: section starts by time and
 // headers, dropped repeats, the chooser, and the packets of an upload.
 #include "app/op2.h"
+#include "core/count_text.h"
 #include "core/bytes.h"
 #include "core/lang.h"
 #include "core/progress.h"
@@ -181,7 +182,7 @@ TEST_F(TrackXfer, UploadSendsHeadersAtSectionStartsAndTimesAsStored)
                                    {99, rec::trk_hdr("LEG2")},
                                    tp(30, 900, true, 0.0f)};
     EXPECT_EQ(sim->uploads(), want);
-    EXPECT_EQ(result(), core::lang_text(2830, 3));
+    EXPECT_EQ(result(), core::lang_text(core::count_text(core::trackpoints_sent_texts, 3), 3));
 
     // a first point without a section start gets no header; D300 carries no altitude
     sim->clear_record();
@@ -469,7 +470,7 @@ TEST_F(TrackXfer, UploadEdges)
                                              tp(30, 300, true)};
         EXPECT_EQ(sim->uploads(), want);
         EXPECT_EQ(records(), rec::to_hex(rec::u16(5)));   // three points and two headers
-        EXPECT_EQ(result(), core::lang_text(2830, 3));
+        EXPECT_EQ(result(), core::lang_text(core::count_text(core::trackpoints_sent_texts, 3), 3));
     }
     {
         SCOPED_TRACE("a section text of 300 bytes");
@@ -516,7 +517,7 @@ TEST_F(TrackXfer, PointsWithoutAFixOrAPossiblePositionAreNotStored)
         {"a point without a fix",
          {pt(300, pole - 50, 200, 1000), pt(300, nofix, nofix, 1030), pt(300, pole, 210, 1060)},
          {pole - 50, pole},
-         core::lang_text(2410, 2) + " " + core::lang_text(9120, 1)},
+         core::lang_text(2410, 2) + " " + core::lang_text(9121, 1)},
         {"a latitude beyond 90 degrees",
          {pt(300, -pole + 50, 200, 1000), pt(300, south_beyond, 200, 1030), pt(300, -pole, 210, 1060)},
          {-pole + 50, -pole},
@@ -569,14 +570,14 @@ TEST_F(TrackXfer, ASegmentThatBeginsAtAPointLeftOutBeginsAtTheNextPointStored)
           pt(300, nofix, nofix, 1030, true), pt(300, 140, 200, 1040), pt(300, 150, 200, 1050)},
          {100, 110, 120, 140, 150},
          {true, false, false, true, false},
-         core::lang_text(2410, 5) + " " + core::lang_text(9120, 1)},
+         core::lang_text(2410, 5) + " " + core::lang_text(9121, 1)},
         {"D301 after a header, two points without a fix, the first starts a segment",
          proto301,
          {hdr("LOG"), pt(301, 100, 200, 1000, true), pt(301, 110, 200, 1010), pt(301, nofix, nofix, 1020, true),
           pt(301, nofix, nofix, 1030), pt(301, 140, 200, 1040), pt(301, 150, 200, 1050)},
          {100, 110, 140, 150},
          {true, false, true, false},
-         core::lang_text(2410, 4) + " " + core::lang_text(9120, 2)},
+         core::lang_text(2410, 4) + " " + core::lang_text(core::count_text(core::no_fix_left_out_texts, 2), 2)},
         {"D300, a point with an impossible latitude starts the second segment",
          proto300,
          {pt(300, 100, 200, 1000, true), pt(300, 110, 200, 1010), pt(300, south_beyond, 200, 1020, true),
@@ -594,7 +595,7 @@ TEST_F(TrackXfer, ASegmentThatBeginsAtAPointLeftOutBeginsAtTheNextPointStored)
           d302(140, 200, 1040)},
          {100, 110, 130, 140},
          {true, false, true, false},
-         core::lang_text(2410, 4) + " " + core::lang_text(9120, 1)},
+         core::lang_text(2410, 4) + " " + core::lang_text(9121, 1)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

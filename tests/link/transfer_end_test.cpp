@@ -6,6 +6,7 @@
 // in waypoints is told only with the count before; a download that lost only the unit's closing
 // Xfer_Cmplt tells that every record came.
 #include "app/op.h"
+#include "core/count_text.h"
 #include "app/op2.h"
 #include "core/routes.h"
 #include "core/track.h"
@@ -114,16 +115,16 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
             switch (row.kind) {
             case Track:
                 for (const SimPacket& t : sim->track()) held += t.id == 34;   // the points
-                sent = core::lang_text(2830, n);
+                sent = core::lang_text(core::count_text(core::trackpoints_sent_texts, n), n);
                 break;
             case Routes:
                 held = int(sim->routes().size());
-                sent = core::lang_text(2810, 3);
+                sent = core::lang_text(core::count_text(core::routes_sent_texts, 3), 3);
                 break;
             case Waypoints:
             case WithProximity:
                 held = int(sim->waypoints().size());
-                sent = core::lang_text(2980, n, n);
+                sent = core::lang_text(core::count_text(core::unit_holds_more_texts, n), n, n);
                 break;
             }
             const int records = row.kind == Routes ? packets : n;
@@ -183,15 +184,15 @@ TEST_F(TransferEnd, AnUploadWhoseEndMetADeafSpellIsToldSentAndHeldOnce)
             switch (row.kind) {
             case Track:
                 for (const SimPacket& t : sim->track()) held += t.id == 34;   // the points
-                sent = core::lang_text(2830, n);
+                sent = core::lang_text(core::count_text(core::trackpoints_sent_texts, n), n);
                 break;
             case Routes:
                 held = int(sim->routes().size());
-                sent = core::lang_text(2810, 3);
+                sent = core::lang_text(core::count_text(core::routes_sent_texts, 3), 3);
                 break;
             case Waypoints:
                 held = int(sim->waypoints().size());
-                sent = core::lang_text(2980, n, n);
+                sent = core::lang_text(core::count_text(core::unit_holds_more_texts, n), n, n);
                 break;
             }
             const int records = row.kind == Routes ? packets : n;
@@ -412,7 +413,7 @@ TEST_F(TransferEnd, TheNoteOnCutCommentsStaysWhenTheEndIsNotConfirmed)
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_S");
-        EXPECT_EQ(op2(), core::lang_text(9114, row.records, row.records) + " " + core::lang_text(9101, 1));
+        EXPECT_EQ(op2(), core::lang_text(9114, row.records, row.records) + " " + core::lang_text(9105, 1));
     }
 }
 
@@ -431,7 +432,7 @@ TEST_F(TransferEnd, AProximityPartWhoseEndTheUnitDoesNotTakeIsToldSo)
     };
     const Row rows[] = {
         {"deaf for good", 0, core::lang_text(9117, n / 2, n / 2) + " " + core::lang_text(1110), 0},
-        {"deaf for 0.3 s", 0.3, core::lang_text(2980, n, n), size_t(n / 2)},
+        {"deaf for 0.3 s", 0.3, core::lang_text(core::count_text(core::unit_holds_more_texts, n), n, n), size_t(n / 2)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -612,16 +613,16 @@ TEST_F(TransferEnd, AnEndWhoseAckWasLostOnceAndCameAgainIsToldAsSent)
         app::job_run(row.kind == Track ? "T_S" : "W_S");
         switch (row.kind) {
         case Track:
-            EXPECT_EQ(op2(), core::lang_text(2830, n));
+            EXPECT_EQ(op2(), core::lang_text(core::count_text(core::trackpoints_sent_texts, n), n));
             EXPECT_EQ(sim->track().size(), size_t(n + 1));
             break;
         case Routes:
-            EXPECT_EQ(op2(), core::lang_text(2810, 3));
+            EXPECT_EQ(op2(), core::lang_text(core::count_text(core::routes_sent_texts, 3), 3));
             EXPECT_EQ(sim->routes().size(), size_t(packets));
             break;
         case Waypoints:
         case WithProximity:
-            EXPECT_EQ(op2(), core::lang_text(2980, n, n));
+            EXPECT_EQ(op2(), core::lang_text(core::count_text(core::unit_holds_more_texts, n), n, n));
             EXPECT_EQ(sim->waypoints().size(), size_t(n));
             break;
         }
@@ -648,7 +649,7 @@ TEST_F(TransferEnd, TheGainIsNotToldWhenTheCountBeforeDidNotCome)
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_S");
-        EXPECT_EQ(op2(), lost ? core::lang_text(2981, n + 3) : core::lang_text(2980, n + 3, n));
+        EXPECT_EQ(op2(), lost ? core::lang_text(core::count_text(core::unit_holds_texts, n + 3), n + 3) : core::lang_text(core::count_text(core::unit_holds_more_texts, n + 3), n + 3, n));
         EXPECT_EQ(sim->waypoints().size(), size_t(n + 3));
     }
 }

@@ -371,7 +371,7 @@ TEST_F(UnitKinds, EveryShippedTableRowRunsTheWaypointJobs)
         }
         EXPECT_EQ(wpts, 1);
         EXPECT_EQ(prxs, ptype ? 1 : 0);
-        EXPECT_EQ(op2(), core::lang_text(2980, 1, 0));   // it replaced the one of the same name
+        EXPECT_EQ(op2(), core::lang_text(2982, 1, 0));   // it replaced the one of the same name
         EXPECT_EQ(sim->waypoints().size(), held.size());
     }
     EXPECT_GT(rows, 0);

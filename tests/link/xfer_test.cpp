@@ -1,5 +1,6 @@
 // Waypoint and route transfers through the job window against the receiver simulator.
 #include "app/op.h"
+#include "core/count_text.h"
 #include "app/op2.h"
 #include "core/hooks.h"
 #include "core/routes.h"
@@ -250,7 +251,7 @@ TEST_F(XferTest, SendsWaypointsAndReportsTheReceiversCount)
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(wpt_ident(108, sent[0].data), "ONE");
     EXPECT_EQ(wpt_ident(108, sent[2].data), "THREE");
-    EXPECT_EQ(op2(), core::lang_text(2980, 4, 3));
+    EXPECT_EQ(op2(), core::lang_text(core::count_text(core::unit_holds_more_texts, 4), 4, 3));
     EXPECT_EQ(sim->waypoints().size(), 4u);
 }
 
@@ -397,7 +398,7 @@ TEST_F(XferTest, ReceivesRoutesWithTheRouteZeroLast)
     EXPECT_EQ(core::rou[2].name.str(), core::pad_right("ZERO", 16));
     EXPECT_EQ(core::rou[2].keys, "P1    $P2    $");
     EXPECT_EQ(core::wayp_anz, 2);   // P1 inserted once; its second visit finds itself
-    EXPECT_EQ(op2(), core::lang_text(2740, 3));
+    EXPECT_EQ(op2(), core::lang_text(core::count_text(core::routes_received_texts, 3), 3));
 }
 
 TEST_F(XferTest, ReceivedRoutePointsSettleOnExistingWaypoints)
@@ -453,7 +454,7 @@ TEST_F(XferTest, SendsChosenRoutesWithHeadersLinksAndNumbers)
     EXPECT_EQ(up[4], (test::SimPacket{98, rte_link(3, "")}));
     EXPECT_EQ(up[6], (test::SimPacket{29, u8(3) + fixed(cstr("THIRD"), 20)}));
     EXPECT_EQ(wpt_ident(108, up[7].data), "C");
-    EXPECT_EQ(op2(), core::lang_text(2810, 2));
+    EXPECT_EQ(op2(), core::lang_text(core::count_text(core::routes_sent_texts, 2), 2));
     EXPECT_TRUE(host_sent(27, u16(10)));
     EXPECT_EQ(host_frames().back(), to_hex(frame(12, u16(4))));
 }
@@ -505,7 +506,7 @@ TEST_F(XferTest, ARouteLongerThanTheReceiverTakesIsAskedAboutAndNeverCut)
     }
     EXPECT_EQ(uploads_of(30).size(), 5u);   // every point, none dropped
     EXPECT_EQ(uploads_of(98).size(), 4u);
-    EXPECT_EQ(op2(), core::lang_text(2810, 1));
+    EXPECT_EQ(op2(), "1 Route gesendet.");   // one route: the singular
 }
 
 TEST_F(XferTest, CancelDuringTheDownloadKeepsWhatArrived)
@@ -551,7 +552,7 @@ TEST_F(XferTest, WaypointsThenRoutesInOneJob)
     EXPECT_EQ(core::wayp_anz, 1);
     ASSERT_EQ(core::rou_anz, 0);
     EXPECT_EQ(core::rou[0].keys, "P1    $P2    $");
-    EXPECT_EQ(op2(), core::lang_text(2740, 1));
+    EXPECT_EQ(op2(), core::lang_text(2741, 1));
 }
 
 TEST_F(XferTest, ReceivesFromAnL002Receiver)
@@ -629,7 +630,7 @@ TEST_F(XferTest, TheCountCommandsOfAnUploadAreAnsweredAndEnded)
     test::Scripted ui;
     ui.modal("op", app::Op::run_shown);
     run("W_S", ui);
-    EXPECT_EQ(op2(), core::lang_text(2980, 2, 1));
+    EXPECT_EQ(op2(), core::lang_text(core::count_text(core::unit_holds_more_texts, 2), 2, 1));
     std::vector<std::string> sent;
     for (const auto& p : sim->received()) sent.push_back(std::to_string(p.id) + ":" + to_hex(p.data));
     const std::vector<std::string> want = {"254:",     "6:FF 00",  "6:FD 00",
@@ -656,7 +657,7 @@ TEST_F(XferTest, AnUploadBrokenOffAfterAMissingAckSaysOneMoreMayBeStored)
     ui.modal("op", app::Op::run_shown);
     run("W_S", ui);
     EXPECT_EQ(uploads_of(35).size(), 2u);
-    EXPECT_EQ(op2(), core::lang_text(9100, 1));
+    EXPECT_EQ(op2(), core::lang_text(9104, 1));
 }
 
 // A comment longer than a D108 record holds is cut to its length, the rest is sent, and the result
@@ -674,7 +675,7 @@ TEST_F(XferTest, ALongCommentIsCutAndTheUploadGoesOn)
     ASSERT_EQ(sent.size(), 2u);
     // D108: 48 bytes of fixed fields, the ident and its NUL, then the comment
     EXPECT_EQ(sent[0].data.substr(48 + 4, 52), std::string(51, 'C') + std::string(1, '\0'));
-    EXPECT_EQ(op2(), core::lang_text(2980, 2, 2) + " " + core::lang_text(9101, 1));
+    EXPECT_EQ(op2(), core::lang_text(core::count_text(core::unit_holds_more_texts, 2), 2, 2) + " " + core::lang_text(9105, 1));
 }
 
 // The receiver sends a record again (its ACK reached it garbled), once whole and once damaged: the

@@ -1,4 +1,5 @@
 #include "track_tools_fixture.h"
+#include "core/count_text.h"
 
 #include <vector>
 
@@ -54,7 +55,7 @@ TEST_F(TrackDelete, DeletionRuns)
         track_cur = c.cur;
         {
             Scripted s;
-            s.box(core::lang_text(4810, 100 - c.points_left == 0 ? 10 : 100 - c.points_left), c.answer);
+            s.box(core::lang_text(core::count_text(core::points_deleted_texts, 100 - c.points_left == 0 ? 10 : 100 - c.points_left), 100 - c.points_left == 0 ? 10 : 100 - c.points_left), c.answer);
             loesch(c.kind);
             EXPECT_TRUE(s.done());
         }
@@ -92,7 +93,7 @@ TEST_F(TrackDelete, TheGapTakesThePauseAndAnOddNumberOfSectionStarts)
     track_sel_from = 3;
     track_sel_to = 5;
     Scripted s;
-    s.box(core::lang_text(4810, 3));
+    s.box(core::lang_text(core::count_text(core::points_deleted_texts, 3), 3));
     loesch(del_range);
     EXPECT_TRUE(track_pts[3].pause);          // a deleted point had a pause
     EXPECT_EQ(track_pts[3].section_col, 1);   // one section start deleted
@@ -110,7 +111,7 @@ TEST_F(TrackDelete, Pauses)
     {
         // 299 s: removed; 300 s: kept; 101 s: removed; no time: kept; 100 s after a point without time: removed
         Scripted s;
-        s.box(core::lang_text(4820, 3));
+        s.box(core::lang_text(core::count_text(core::pauses_removed_texts, 3), 3));
         loesch(del_short);
     }
     const bool expect[] = {true, false, true, false, true, false};
@@ -118,7 +119,7 @@ TEST_F(TrackDelete, Pauses)
     {
         // every pause but the first point's
         Scripted s;
-        s.box(core::lang_text(4820, 2));
+        s.box(core::lang_text(core::count_text(core::pauses_removed_texts, 2), 2));
         loesch(del_pauses);
     }
     EXPECT_TRUE(track_pts[0].pause);
@@ -136,7 +137,7 @@ TEST_F(TrackDelete, CompressMergesPairs)
     track_pts[1].text = "second";
     const track_rec last = track_pts[6];
     Scripted s;
-    s.box(core::lang_text(4810, 3));
+    s.box(core::lang_text(core::count_text(core::points_deleted_texts, 3), 3));
     loesch(del_compress);
     ASSERT_EQ(track_anz, 3);
     EXPECT_EQ(track_pts[0].pos.lon, 137200344);   // the first point's own
@@ -175,7 +176,7 @@ TEST_F(TrackDelete, UndoOnceAndNeverOverANewTrack)
     track_sel_to = 9;
     {
         Scripted s;
-        s.box(core::lang_text(4810, 5));
+        s.box(core::lang_text(core::count_text(core::points_deleted_texts, 5), 5));
         loesch(del_range);
     }
     {
@@ -189,7 +190,7 @@ TEST_F(TrackDelete, UndoOnceAndNeverOverANewTrack)
     track_sel_to = 9;
     {
         Scripted s;
-        s.box(core::lang_text(4810, 5));
+        s.box(core::lang_text(core::count_text(core::points_deleted_texts, 5), 5));
         loesch(del_range);
     }
     // The track is replaced (a read or a receive): the copy of the old one is dropped.

@@ -4,6 +4,7 @@
 // the diagram cross-hair, the evaluation box's yellow bars, the Edit Track menus in the menu bar,
 // a new route from the track shown on the map, and the waypoint dialog opened by a double click.
 #include "panel_fixture.h"
+#include "core/count_text.h"
 
 #include "app/op.h"
 #include "core/lang.h"
@@ -172,7 +173,7 @@ TEST_F(TrackToolsWindow, TheCurrentPointStaysWhereItWasAfterADeletion)
         core::track_sel_to = c.to;
         {
             Scripted s;
-            s.box_text(4810, c.answer);
+            s.box_text(c.item == 0 ? 4811 : 4810, c.answer);   // the current point alone: one point
             p.loesch[size_t(c.item)]->trigger();
             EXPECT_TRUE(s.done()) << c.what;
         }
@@ -201,7 +202,7 @@ TEST_F(TrackToolsWindow, CompressionKeepsTheTracksFirstAndLastPoint)
         const core::track_rec first = core::track_pts.front(), last = core::track_pts[size_t(c.points - 1)];
         {
             Scripted s;
-            s.box(core::lang_text(4810, c.points - c.left), platform::vbOK, true);
+            s.box(core::lang_text(core::count_text(core::points_deleted_texts, c.points - c.left), c.points - c.left), platform::vbOK, true);
             p.loesch[5]->trigger();
             EXPECT_TRUE(s.done());
         }
@@ -227,7 +228,7 @@ TEST_F(TrackToolsWindow, CompressingARangeFromPointOneMergesTheFirstPairToItsMid
     core::track_sel_to = 6;
     {
         Scripted s;
-        s.box(core::lang_text(4810, 3), platform::vbOK, true);
+        s.box(core::lang_text(core::count_text(core::points_deleted_texts, 3), 3), platform::vbOK, true);
         p.loesch[5]->trigger();
         EXPECT_TRUE(s.done());
     }
@@ -330,7 +331,7 @@ TEST_F(TrackToolsWindow, ADeletionMakesNothingBlinkWhenBlinkingIsOff)
         go(p, 4);
         {
             Scripted s;
-            s.box_text(4810, platform::vbOK);
+            s.box_text(4811, platform::vbOK);   // the current point: one point
             p.loesch[0]->trigger();
         }
         ASSERT_EQ(core::track_anz, 8);

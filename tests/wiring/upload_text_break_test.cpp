@@ -113,7 +113,7 @@ TEST_F(WiringTest, TheTrackUploadProgressShowsWholeAndWithoutDoubledBlanks)
                 saw_line = true;
                 if (!c.shown.empty()) {
                     // the name put in by hand: a "#" in it is no place of the count
-                    std::string want = core::lang_text(2860, "\x01", c.points);
+                    std::string want = core::lang_text(core::count_text(core::trackpoints_sending_texts, c.points), "\x01", c.points);
                     want.replace(want.find('\x01'), 1, c.shown);
                     EXPECT_EQ(t.text, want);
                 }

@@ -1,4 +1,5 @@
 #include "map/window/track_delete.h"
+#include "core/count_text.h"
 
 #include "core/lang.h"
 #include "map/window/track_tools.h"
@@ -219,8 +220,8 @@ void loesch(int kind)
 
         int answer = platform::vbOK;
         if (kind == del_range || kind == del_outside)
-            answer = platform::msgbox(core::lang_text(4810, count), platform::vbExclamation | platform::vbOKCancel);
-        else platform::msgbox(core::lang_text(kind == del_compress ? 4810 : 4820, count), platform::vbExclamation);
+            answer = platform::msgbox(core::lang_text(core::count_text(core::points_deleted_texts, count), count), platform::vbExclamation | platform::vbOKCancel);
+        else platform::msgbox(core::lang_text(core::count_text(kind == del_compress ? core::points_deleted_texts : core::pauses_removed_texts, count), count), platform::vbExclamation);
 
         if (kind == del_range) {
             current_point_set(std::max(std::min(a, track_anz), 0));

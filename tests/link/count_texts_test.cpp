@@ -1,0 +1,195 @@
+// The texts with counts read right for one and for more, in both languages, and every count text
+// the program shows is picked by its count.
+#include "core/count_text.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "support/progdir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <cctype>
+#include <set>
+
+namespace {
+
+struct CountCase {
+    std::array<int, 4> forms;
+    std::vector<core::TextArg> before;   // arguments ahead of the count (the unit's name)
+    std::vector<core::TextArg> after;    // arguments after the count
+    long long n;
+    const char* de;
+    const char* en;
+};
+
+std::string shown(const CountCase& c, int lang)
+{
+    core::lang_akt = lang;
+    std::vector<core::TextArg> a = c.before;
+    a.emplace_back(c.n);
+    a.insert(a.end(), c.after.begin(), c.after.end());
+    const core::TextArg none;
+    return core::lang_text(core::count_text(c.forms, c.n), a.size() > 0 ? a[0] : none, a.size() > 1 ? a[1] : none,
+                           a.size() > 2 ? a[2] : none);
+}
+
+}   // namespace
+
+// The language file's texts as the program shows them, for a count of 1 and of 2 (the count picks
+// the text; the texts below are written out by hand).
+TEST(CountTexts, EveryCountTextReadsRightForOneAndForTwo)
+{
+    test::ProgramDir dir;
+    core::lang_reset();
+    const CountCase cases[] = {
+        {core::wp_copied_texts, {}, {}, 1, "1 Waypoint kopiert.", "1 waypoint copied."},
+        {core::wp_copied_texts, {}, {}, 2, "2 Waypoints kopiert.", "2 waypoints copied."},
+        {core::sort_cancelled_texts, {}, {}, 1, "Abgebrochen: 1 Waypoint, die \xfc" "brigen nur mit Namen",
+         "Cancelled: 1 waypoint, the others with their names only"},
+        {core::sort_cancelled_texts, {}, {}, 2, "Abgebrochen: 2 Waypoints, die \xfc" "brigen nur mit Namen",
+         "Cancelled: 2 waypoints, the others with their names only"},
+        {core::wp_sorted_texts, {}, {}, 1, "1 Waypoint sortiert", "1 waypoint sorted"},
+        {core::wp_sorted_texts, {}, {}, 2, "2 Waypoints sortiert", "2 waypoints sorted"},
+        {core::track_read_texts, {}, {}, 1, "1 Trackpunkt gelesen", "1 track point read"},
+        {core::track_read_texts, {}, {}, 2, "2 Trackpunkte gelesen", "2 track points read"},
+        {core::track_written_texts, {}, {}, 1, "1 Trackpunkt geschrieben", "1 track point written"},
+        {core::track_written_texts, {}, {}, 2, "2 Trackpunkte geschrieben", "2 track points written"},
+        {core::wp_written_texts, {}, {}, 1, "1 Wegpunkt geschrieben", "1 waypoint written"},
+        {core::wp_written_texts, {}, {}, 2, "2 Wegpunkte geschrieben", "2 waypoints written"},
+        {core::packets_receiving_texts, {"eTrex"}, {}, 1, "eTrex: 1 Paket wird empfangen", "eTrex: receiving 1 packet"},
+        {core::packets_receiving_texts, {"eTrex"}, {}, 2, "eTrex: 2 Pakete werden empfangen",
+         "eTrex: receiving 2 packets"},
+        {core::routes_received_texts, {}, {}, 1, "1 Route empfangen.", "1 route received."},
+        {core::routes_received_texts, {}, {}, 2, "2 Routen empfangen.", "2 routes received."},
+        {core::routes_sending_texts, {"eTrex"}, {}, 1, "eTrex: 1 Route wird gesendet", "eTrex: sending 1 route"},
+        {core::routes_sending_texts, {"eTrex"}, {}, 2, "eTrex: 2 Routen werden gesendet", "eTrex: sending 2 routes"},
+        {core::routes_sent_texts, {}, {}, 1, "1 Route gesendet.", "1 route sent."},
+        {core::routes_sent_texts, {}, {}, 2, "2 Routen gesendet.", "2 routes sent."},
+        {core::trackpoints_sent_texts, {}, {}, 1, "1 Trackpunkt gesendet", "1 track point sent"},
+        {core::trackpoints_sent_texts, {}, {}, 2, "2 Trackpunkte gesendet", "2 track points sent"},
+        {core::wp_receiving_texts, {"eTrex"}, {}, 1, "eTrex: 1 Waypoint wird empfangen", "eTrex: receiving 1 waypoint"},
+        {core::wp_receiving_texts, {"eTrex"}, {}, 2, "eTrex: 2 Waypoints werden empfangen",
+         "eTrex: receiving 2 waypoints"},
+        {core::trackpoints_sending_texts, {"eTrex"}, {}, 1, "eTrex: 1 Trackpunkt wird gesendet",
+         "eTrex: sending 1 track point"},
+        {core::trackpoints_sending_texts, {"eTrex"}, {}, 2, "eTrex: 2 Trackpunkte werden gesendet",
+         "eTrex: sending 2 track points"},
+        {core::prox_receiving_texts, {}, {}, 1, "1 Ann\xe4herungs-Waypoint wird empfangen",
+         "Receiving 1 proximity waypoint"},
+        {core::prox_receiving_texts, {}, {}, 2, "2 Ann\xe4herungs-Waypoints werden empfangen",
+         "Receiving 2 proximity waypoints"},
+        {core::prox_keep_texts, {}, {}, 1, "1 Ann\xe4herungs-Waypoint empfangen. \xdc" "bernehmen?",
+         "1 proximity waypoint received. Keep it?"},
+        {core::prox_keep_texts, {}, {}, 2, "2 Ann\xe4herungs-Waypoints empfangen. \xdc" "bernehmen?",
+         "2 proximity waypoints received. Keep them?"},
+        {core::prox_sending_texts, {"eTrex"}, {}, 1, "eTrex: 1 Ann\xe4herungs-Waypoint wird gesendet",
+         "eTrex: sending 1 proximity waypoint"},
+        {core::prox_sending_texts, {"eTrex"}, {}, 2, "eTrex: 2 Ann\xe4herungs-Waypoints werden gesendet",
+         "eTrex: sending 2 proximity waypoints"},
+        {core::wp_sending_texts, {"eTrex"}, {}, 1, "eTrex: 1 Waypoint wird gesendet", "eTrex: sending 1 waypoint"},
+        {core::wp_sending_texts, {"eTrex"}, {}, 2, "eTrex: 2 Waypoints werden gesendet", "eTrex: sending 2 waypoints"},
+        {core::wp_sent_broken_texts, {}, {}, 1, "\xdc" "bertragung abgebrochen: 1 Waypoint gesendet.",
+         "Transfer broken off: 1 waypoint sent."},
+        {core::wp_sent_broken_texts, {}, {}, 2, "\xdc" "bertragung abgebrochen: 2 Waypoints gesendet.",
+         "Transfer broken off: 2 waypoints sent."},
+        {core::unit_holds_more_texts, {}, {1}, 1, "Der Empf\xe4nger hat jetzt 1 Waypoint (1 mehr).",
+         "The receiver now holds 1 waypoint (1 more)."},
+        {core::unit_holds_more_texts, {}, {1}, 2, "Der Empf\xe4nger hat jetzt 2 Waypoints (1 mehr).",
+         "The receiver now holds 2 waypoints (1 more)."},
+        {core::unit_holds_texts, {}, {}, 1, "Der Empf\xe4nger hat jetzt 1 Waypoint.", "The receiver now holds 1 waypoint."},
+        {core::unit_holds_texts, {}, {}, 2, "Der Empf\xe4nger hat jetzt 2 Waypoints.",
+         "The receiver now holds 2 waypoints."},
+        {core::points_deleted_texts, {}, {}, 1, "1 Punkt wurde gel\xf6scht.", "1 point was deleted."},
+        {core::points_deleted_texts, {}, {}, 2, "2 Punkte wurden gel\xf6scht.", "2 points were deleted."},
+        {core::pauses_removed_texts, {}, {}, 1, "1 Pause wurde entfernt.", "1 pause was removed."},
+        {core::pauses_removed_texts, {}, {}, 2, "2 Pausen wurden entfernt.", "2 pauses were removed."},
+        {core::wp_confirmed_broken_texts, {}, {}, 1,
+         "\xdc" "bertragung abgebrochen: 1 Waypoint best\xe4tigt, ein weiterer ist vielleicht gespeichert.",
+         "Transfer broken off: 1 waypoint confirmed, one more may have been stored."},
+        {core::wp_confirmed_broken_texts, {}, {}, 2,
+         "\xdc" "bertragung abgebrochen: 2 Waypoints best\xe4tigt, ein weiterer ist vielleicht gespeichert.",
+         "Transfer broken off: 2 waypoints confirmed, one more may have been stored."},
+        {core::comments_cut_texts, {}, {}, 1, "1 Kommentar gek\xfcrzt auf die L\xe4nge, die der Empf\xe4nger speichert.",
+         "1 comment cut to the length the receiver stores."},
+        {core::comments_cut_texts, {}, {}, 2, "2 Kommentare gek\xfcrzt auf die L\xe4nge, die der Empf\xe4nger speichert.",
+         "2 comments cut to the length the receiver stores."},
+        {core::wp_sent_confirmed_texts, {}, {}, 1, "1 Waypoint gesendet und best\xe4tigt.",
+         "1 waypoint sent and confirmed."},
+        {core::wp_sent_confirmed_texts, {}, {}, 2, "2 Waypoints gesendet und best\xe4tigt.",
+         "2 waypoints sent and confirmed."},
+        {core::no_fix_left_out_texts, {}, {}, 1, "1 Punkt ohne Positionsbestimmung ausgelassen.",
+         "1 point without a position fix left out."},
+        {core::no_fix_left_out_texts, {}, {}, 2, "2 Punkte ohne Positionsbestimmung ausgelassen.",
+         "2 points without a position fix left out."},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.forms[0]) + " with " + std::to_string(c.n));
+        EXPECT_EQ(shown(c, 0), c.de);
+        EXPECT_EQ(shown(c, 1), c.en);
+    }
+    core::lang_akt = 0;
+}
+
+// Every form of every count text is in the language file, in both languages.
+TEST(CountTexts, EveryFormIsInTheLanguageFile)
+{
+    test::ProgramDir dir;
+    core::lang_reset();
+    for (const auto& forms : core::all_count_texts)
+        for (const int t : forms) {
+            if (t == 0) continue;
+            for (const int lang : {0, 1}) {
+                core::lang_akt = lang;
+                EXPECT_EQ(core::lang_text(t, 1, 1, 1).find("Missing"), std::string::npos) << t << " / " << lang;
+            }
+        }
+    core::lang_akt = 0;
+}
+
+// A count text is shown through `count_text` with its forms: no text number of theirs stands on
+// its own in the program's code (comments and strings aside), where it would bypass the count.
+TEST(CountTexts, NoCodeNamesACountTextByItsNumber)
+{
+    std::set<std::string> numbers;
+    for (const auto& forms : core::all_count_texts)
+        for (const int t : forms)
+            if (t != 0) numbers.insert(std::to_string(t));
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    std::string found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ROAMKIT_SOURCE_DIR)) {
+        const auto ext = e.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        if (e.path().filename() == "count_text.h") continue;
+        std::ifstream in(e.path());
+        std::string line;
+        int no = 0;
+        while (std::getline(in, line)) {
+            ++no;
+            // the code of the line: strings and character literals emptied, a comment cut off
+            std::string code;
+            for (size_t i = 0; i < line.size(); ++i) {
+                const char c = line[i];
+                if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
+                if (c == '"' || c == '\'') {
+                    for (++i; i < line.size() && line[i] != c; ++i)
+                        if (line[i] == '\\') ++i;
+                    code += ' ';
+                    continue;
+                }
+                code += c;
+            }
+            for (size_t i = 0; i < code.size();) {
+                if (!std::isdigit(static_cast<unsigned char>(code[i])) || (i > 0 && word(code[i - 1]))) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < code.size() && std::isdigit(static_cast<unsigned char>(code[j]))) ++j;
+                if ((j == code.size() || !word(code[j])) && numbers.count(code.substr(i, j - i)))
+                    found += e.path().filename().string() + ":" + std::to_string(no) + ": " + line + "\n";
+                i = j;
+            }
+        }
+    }
+    EXPECT_EQ(found, "");
+}
