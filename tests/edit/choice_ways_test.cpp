@@ -186,3 +186,34 @@ TEST_F(ChoiceWays, DeselectingByKeyboardCountsAgain)
     });
     app::hooks.selwp_show(1340);
 }
+
+// The check boxes worked with Space do what a click does: "only marked" routes checks the routes,
+// opens the list and counts the chosen routes; the waypoints unchecked take "only marked" along.
+TEST_F(ChoiceWays, CheckBoxesWorkedWithSpaceActAsAClick)
+{
+    routes(3);
+    test::Scripted s;
+    s.modal("selwp", [&](QWidget* wdg) {
+        auto& d = *static_cast<selwp*>(wdg);
+        d.show();
+        d.activateWindow();
+        QApplication::processEvents();
+        d.ausw_rm->setFocus();
+        QTest::keyClick(d.ausw_rm, Qt::Key_Space);
+        EXPECT_TRUE(d.ausw_rm->isChecked());
+        EXPECT_TRUE(d.ausw_r->isChecked());
+        EXPECT_TRUE(d.gar_v->isVisibleTo(&d));
+        EXPECT_EQ(d.count, 1);
+        EXPECT_EQ(platform::from_q(d.gar_t->text()), core::lang_text(3860, "01"));
+        d.ausw_wm->setFocus();
+        QTest::keyClick(d.ausw_wm, Qt::Key_Space);
+        EXPECT_TRUE(d.ausw_w->isChecked());
+        d.ausw_w->setFocus();
+        QTest::keyClick(d.ausw_w, Qt::Key_Space);
+        EXPECT_FALSE(d.ausw_w->isChecked());
+        EXPECT_FALSE(d.ausw_wm->isChecked());
+        d.OK->click();
+        return platform::ModalAccepted;
+    });
+    app::hooks.selwp_show(1340);
+}
