@@ -43,7 +43,7 @@ struct Boxes : test::Scripted {
         (void)title;
         seen.push_back(text);
         if (test::matches_text(2910, text)) return platform::vbNo;
-        if (test::matches_text(2900, text) || text.find("SPEED CAMERA") != std::string::npos) return prox_answer;
+        if (test::matches_text(2900, text) || text.find("SPDCAM") != std::string::npos) return prox_answer;
         const int buttons = style & 7;
         if (buttons == platform::vbYesNo || buttons == platform::vbYesNoCancel) return platform::vbYes;
         return platform::vbOK;
@@ -75,7 +75,7 @@ protected:
                             wpt(108, w108("BRAVO", 3000 << 12, 4000 << 12)),
                             wpt(108, w108("CHARLIE", 5000 << 12, 6000 << 12))});
         sim->set_proximity({wpt(403, w108("ALPHA", 1000 << 12, 2000 << 12, "first", 500.0f)),
-                            wpt(403, w108("SPEED CAMERA", 7000 << 12, 8000 << 12, "A1 KM 12", 300.0f)),
+                            wpt(403, w108("SPDCAM", 7000 << 12, 8000 << 12, "A1 KM 12", 300.0f)),
                             wpt(403, w108("CLIFF", 9000 << 12, 1000 << 12, "EDGE", 200.0f))});
     }
     static int find(const std::string& name)
@@ -94,7 +94,7 @@ protected:
     static bool names_both(const std::vector<std::string>& texts)
     {
         for (const std::string& t : texts)
-            if (t.find("SPEED CAMERA") != std::string::npos && t.find("CLIFF") != std::string::npos) return true;
+            if (t.find("SPDCAM") != std::string::npos && t.find("CLIFF") != std::string::npos) return true;
         return false;
     }
 };
@@ -113,8 +113,10 @@ TEST_F(ProxKeep, YesKeepsTheAlarmsThatMatchNoWaypoint)
     const bool named = names_both(ui.seen);
     ASSERT_GE(find("ALPHA"), 0);
     EXPECT_EQ(core::wayp[find("ALPHA")].prox, 5);
-    const int cam = find("SPEED CAMERA"), cliff = find("CLIFF");
-    EXPECT_TRUE(named || (cam >= 0 && cliff >= 0)) << "the alarms were dropped in silence";
+    const int cam = find("SPDCAM"), cliff = find("CLIFF");
+    std::string boxes;
+    for (const std::string& t : ui.seen) boxes += "[" + t + "]";
+    EXPECT_TRUE(named || (cam >= 0 && cliff >= 0)) << "the alarms were dropped in silence; boxes: " << boxes;
     if (cam >= 0) {
         EXPECT_EQ(core::wayp[cam].pos().lat, 7000 << 12);
         EXPECT_EQ(core::wayp[cam].pos().lon, 8000 << 12);
@@ -151,7 +153,7 @@ TEST_F(ProxKeep, ASendAfterTheDownloadDoesNotDropTheUnitsAlarmsInSilence)
         const auto all = sim->uploads();
         for (size_t k = before; k < all.size(); ++k)
             if (all[k].id == 19) sent.push_back(vb::trim(wpt_ident(403, all[k].data)));
-        const bool kept = std::count(sent.begin(), sent.end(), "SPEED CAMERA") == 1 &&
+        const bool kept = std::count(sent.begin(), sent.end(), "SPDCAM") == 1 &&
                           std::count(sent.begin(), sent.end(), "CLIFF") == 1;
         bool told = false;
         for (const std::string& t : ui.seen)

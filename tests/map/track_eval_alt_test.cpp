@@ -65,7 +65,7 @@ TEST_F(TrackEvalAlt, TheRangesFirstAndLastPointCountForItsAltitudes)
         track_sel_from = c.a;
         track_sel_to = c.b;
         box.clear();
-        auswert();
+        auswert_renew();   // the altitudes and the unit changed under the same range
         EXPECT_EQ(value_of(4535), c.low_ft);
         EXPECT_EQ(value_of(4536), c.high_ft);
         core::alt_fak = 1.0f;
