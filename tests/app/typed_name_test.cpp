@@ -253,3 +253,36 @@ TEST_F(TypedName, SavingOntoAFolderSaysItIsAFolderAndChangesNothing)
 }
 
 }   // namespace
+
+// Save As in a format that asks before it writes (the PCX5 version, the Fugawi date style), the
+// question cancelled: the file on disk stays byte for byte, the recent files stay as they were,
+// the list keeps its file and its changed mark.
+TEST_F(TypedName, ACancelledQuestionAfterTheFileDialogWritesNothingAndAddsNoRecentFile)
+{
+    add_wp("ALPHA", "first", deg(47.5, 8.25));
+    sort_now();
+    const struct {
+        const char *word, *file, *prompt;
+    } cases[] = {{"Fugawi", "f.txt", "Fugawi"}, {"PCX5", "p.wpt", "PCX5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::string old = "old file \xE4\r\n";
+        dir.write(c.file, old);
+        core::ini_put("Main", "Last_W0", path("before.wp") + "|Waypoints");
+        for (int i = 1; i < 8; ++i) core::ini_put("Main", "Last_W" + std::to_string(i), "");
+        dir.write("before.wp", "x");
+        const std::string file_before = core::wayp_file;
+        core::wayp_changed = true;
+        test::Scripted s;
+        dialog(s, [&](selfil& d) { type_and_press(d, c.word, path(c.file), d.OK[0]); });
+        job(s);
+        s.input_cancel(c.prompt);
+        app::Form1::instance().Wayp_Datei_Speich_Click(1);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(dir.read(c.file), old);
+        EXPECT_EQ(core::ini_get("Main", "Last_W0"), path("before.wp") + "|Waypoints");
+        EXPECT_EQ(core::ini_get("Main", "Last_W1"), "");
+        EXPECT_EQ(core::wayp_file, file_before);
+        EXPECT_TRUE(core::wayp_changed);
+    }
+}
