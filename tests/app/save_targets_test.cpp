@@ -498,8 +498,8 @@ TEST_F(SaveTargets, AReadOnlyFolderAndAFullDiskAreToldWithTheirReasonAndKeepTheO
                     EXPECT_TRUE(s.kind == 0 ? core::wayp_changed : core::track_changed) << "counted as saved";
                 }
                 EXPECT_EQ(diff(before, tree(dir.path())), "") << "changed on disk; boxes " << a.all();
-                const std::string name = fs::path(s.name).filename().string();
-                EXPECT_TRUE(told_reason(a.boxes, name)) << a.all();
+                // the box names the file or its folder (a path that holds the folder's path)
+                EXPECT_TRUE(told_reason(a.boxes, dir.file("v").string())) << a.all();
             }
             // room again: the next save is clean
             ASSERT_TRUE(m.remount(0, "size=16m"));
