@@ -313,7 +313,12 @@ TEST_F(SaveTargets, ATargetThatIsNotARegularFileIsRefusedWithItsReasonWithoutWai
         {"link to a regular file", 4}, {"dangling link", 5},
     };
     fs::create_directories(dir.file("real"));
-    ASSERT_EQ(::mknod(path("real/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    // a null device of the test's own, made again for each case (a failing save replaces it)
+    const auto null_device = [this] {
+        std::error_code ec;
+        fs::remove(dir.file("real/null"), ec);
+        ASSERT_EQ(::mknod(path("real/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    };
     for (const auto& s : saves) {
         for (const auto& t : targets) {
             SCOPED_TRACE(std::string(s.what) + " onto a " + t.what);
@@ -323,6 +328,7 @@ TEST_F(SaveTargets, ATargetThatIsNotARegularFileIsRefusedWithItsReasonWithoutWai
             fs::remove_all(p, ec);
             fs::remove(dir.file("real/file"), ec);
             fs::remove(dir.file("real/gone"), ec);
+            null_device();
             for (const char* b : {"t.wpb", "t.tb", "t.rte"}) fs::remove(dir.file(b), ec);
             if (t.target == 0) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }
             if (t.target == 1) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); }
@@ -390,6 +396,71 @@ TEST_F(SaveTargets, ATargetThatIsNotARegularFileIsRefusedWithItsReasonWithoutWai
             }
             const std::set<std::string> temps = temporaries(dir.path());
             EXPECT_TRUE(temps.empty()) << *temps.begin();
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir.file("real"), ec);
+}
+
+// A file the save writes beside the chosen one (the route file of an OziExplorer pair, the backup
+// of an own file) that is a FIFO, a device node or a link to one: the save stops before its first
+// change, without waiting on it, and the box names that file.
+TEST_F(SaveTargets, AFileBesideTheChosenOneThatIsNotARegularFileStopsTheSaveBeforeAnyChange)
+{
+    list_of(20);
+    track_of(30);
+    core::backup_on = true;
+    fs::create_directories(dir.file("real"));
+    // a null device of the test's own, made again for each case (a failing save replaces it)
+    const auto null_device = [this] {
+        std::error_code ec;
+        fs::remove(dir.file("real/null"), ec);
+        ASSERT_EQ(::mknod(path("real/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    };
+    const struct {
+        const char* what;
+        const char* chosen;   // the list's (or track's) file, holding an older version
+        const char* beside;   // the odd file beside it
+        int kind;             // 0 list File > Save, 1 track Save
+        const char* word;
+    } saves[] = {
+        {"OziExplorer pair, its route file", "p.wpt", "p.rte", 0, "OziExplorer"},
+        {"own list, its backup", "t.wp", "t.wpb", 0, "Waypoints"},
+        {"own track, its backup", "t.t", "t.tb", 1, "Track"},
+    };
+    const char* kinds[] = {"FIFO", "device node", "link to a device node"};
+    for (const auto& s : saves) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(std::string(s.what) + " is a " + kinds[k]);
+            std::error_code ec;
+            fs::remove(dir.file(s.beside), ec);
+            null_device();
+            dir.write(s.chosen, "the older file");
+            const fs::path b = dir.file(s.beside);
+            if (k == 0) {
+                ASSERT_EQ(::mkfifo(b.c_str(), 0644), 0);
+            }
+            if (k == 1) {
+                ASSERT_EQ(::mknod(b.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            }
+            if (k == 2) fs::create_symlink(dir.file("real/null"), b);
+            const auto before = tree(dir.path());
+            const Outcome o = in_child([&](Answering&) {
+                if (s.kind == 0) list_save(s.chosen, s.word);
+                else track_save(s.chosen, s.word);
+                return s.kind == 0 ? core::wayp_changed : core::track_changed;
+            });
+            EXPECT_FALSE(o.waited) << "the save waited on " << s.beside << " for good (ended by the watchdog)";
+            EXPECT_FALSE(o.crashed);
+            if (o.waited || o.crashed) continue;
+            EXPECT_EQ(o.exit, 1) << "counted as saved: " << o.all();
+            EXPECT_EQ(diff(before, tree(dir.path())), "") << "changed on disk; boxes " << o.all();
+            bool named = false;
+            for (const auto& box : o.boxes) named = named || box.find(s.beside) != std::string::npos;
+            EXPECT_TRUE(named) << o.all();
+            struct stat st {};
+            EXPECT_EQ(::lstat(path("real/null").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device the link leads to was replaced";
         }
     }
     std::error_code ec;
