@@ -670,6 +670,15 @@ TEST_F(SaveTargets, AFileNameThatIsNotValidUtf8OpensOrIsToldWhyNot)
         app::Form1::instance().Wayp_Datei_lesen->trigger();
         const bool read = core::wayp_anz == 3;
         EXPECT_TRUE(read || !a.boxes.empty()) << "neither read nor told why: " << a.all();
+        if (read && c.returned == odd) {
+            // the plain save after it writes the same file, under its own name
+            const auto before = tree(dir.path());
+            core::wayp[1].set_comment("changed after the open");
+            core::wayp_changed = true;
+            Answering b;
+            app::Form1::instance().Wayp_Datei_Speich[0]->trigger();
+            EXPECT_EQ(diff(before, tree(dir.path())), "~tour\xE4.wp ") << b.all();
+        }
     }
 }
 
