@@ -30,10 +30,12 @@
 #include <fstream>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/fs.h>
 #include <linux/seccomp.h>
 #include <map>
 #include <set>
 #include <stddef.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -531,6 +533,19 @@ private:
     int err_ = 0;
 };
 
+// Sets or clears a folder's immutable mark (as chattr +i / -i); false where the system refuses.
+bool immutable(const fs::path& folder, bool on)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // A folder on a read-only file system, a full file system: each save (own list and track with
 // their backups, a text list, an export) fails, the old file and its old backup stay whole, the
 // box says the reason (the folder is read-only, no space is left), not the backup copy or a plain
@@ -552,14 +567,20 @@ TEST_F(SaveTargets, AReadOnlyFolderAndAFullDiskAreToldWithTheirReasonAndKeepTheO
         {"text list", "v/t.txt", "", 0, "Roamkit"},
         {"OziExplorer export", "v/t.wpt", "", 0, "OziExplorer"},
     };
-    for (const bool full : {false, true}) {
+    // 0 a read-only file system, 1 a full one, 2 a folder marked immutable (chattr +i)
+    for (const int how : {0, 1, 2}) {
         for (const auto& s : saves) {
-            SCOPED_TRACE(std::string(s.what) + (full ? " on a full file system" : " in a read-only folder"));
+            SCOPED_TRACE(std::string(s.what) + (how == 1   ? " on a full file system"
+                                                : how == 0 ? " in a read-only folder"
+                                                           : " in an immutable folder"));
             Mounted m(dir.file("v"), "size=64k");
             if (!m.ok()) GTEST_SKIP() << "no file system of its own can be mounted here: " << m.why();
             put(dir.file(s.name), "the older file");
             if (*s.backup) put(dir.file(s.backup), "the backup before it");
-            if (!full) { ASSERT_TRUE(m.remount(MS_RDONLY, "size=64k")); }
+            if (how == 0) {
+                ASSERT_TRUE(m.remount(MS_RDONLY, "size=64k"));
+            }
+            if (how == 2 && !immutable(dir.file("v"), true)) GTEST_SKIP() << "no immutable mark on this file system";
             const auto before = tree(dir.path());
             {
                 Answering a;
@@ -573,6 +594,9 @@ TEST_F(SaveTargets, AReadOnlyFolderAndAFullDiskAreToldWithTheirReasonAndKeepTheO
                 EXPECT_TRUE(told_reason(a.boxes, dir.file("v").string())) << a.all();
             }
             // room again: the next save is clean
+            if (how == 2) {
+                ASSERT_TRUE(immutable(dir.file("v"), false));
+            }
             ASSERT_TRUE(m.remount(0, "size=16m"));
             {
                 Answering a;
