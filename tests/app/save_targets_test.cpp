@@ -719,6 +719,7 @@ constexpr long kMark = long((uint64_t(kMarkHi) << 32) | kMarkLo);
 char folder[4096];
 size_t folder_len = 0;
 long left = 0;
+bool fail_instead = false;   // the n-th call fails (EIO) instead of the kill
 
 bool in_folder(const char* p)
 {
@@ -771,14 +772,22 @@ void trapped(int, siginfo_t* si, void* ctx)
     greg_t* g = uc->uc_mcontext.gregs;
     const long nr = si->si_syscall;
     const long a[6] = {long(g[REG_RDI]), long(g[REG_RSI]), long(g[REG_RDX]), long(g[REG_R10]), long(g[REG_R8]), 0};
-    if (counts(nr, a) && --left == 0) ::syscall(SYS_kill, ::syscall(SYS_getpid), SIGKILL);
+    if (counts(nr, a) && --left == 0) {
+        if (fail_instead) {
+            g[REG_RAX] = -EIO;
+            errno = saved;
+            return;
+        }
+        ::syscall(SYS_kill, ::syscall(SYS_getpid), SIGKILL);
+    }
     const long r = ::syscall(nr, a[0], a[1], a[2], a[3], a[4], kMark);
     g[REG_RAX] = r == -1 ? -errno : r;
     errno = saved;
 }
-// Arms the trap in this (child) process: the n-th call on the folder's files kills it.
-bool arm(const fs::path& dir, long n)
+// Arms the trap in this (child) process: the n-th call on the folder's files kills it (or fails).
+bool arm(const fs::path& dir, long n, bool fail)
 {
+    fail_instead = fail;
     const std::string d = fs::canonical(dir).string();
     std::memcpy(folder, d.c_str(), d.size() + 1);
     folder_len = d.size();
@@ -815,18 +824,18 @@ bool arm(const fs::path& dir, long n)
 }   // namespace killer
 
 // Each save killed at each system call it makes on the program folder's files (the first, the
-// second, ... until a save runs to its end): the own list with and without its backup, the own
+// second, ... until a save runs to its end), and each such call failing instead (EIO): the own list with and without its backup, the own
 // track with its backup, the text list, the OziExplorer pair; the settings file the save updates
 // with its recent files. After each kill every file holds its old or its new content whole, the
-// previous version of the list is whole in the file or its backup, and the next save (in the
-// program started again) is clean: it succeeds, and leaves no temporary file.
+// previous version of the list is whole in the file or its backup, a save that failed said so,
+// and the next save is clean: it succeeds, says nothing, and leaves no temporary file.
 TEST_F(SaveTargets, ASaveKilledAtEachOfItsSystemCallsKeepsThePreviousVersionWhole)
 {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the kill trap reads the x86-64 registers";
 #endif
-    list_of(150);
-    track_of(600);
+    list_of(60);
+    track_of(300);
     const struct {
         const char* what;
         std::vector<std::string> files;   // the files the save writes (the first is the list's file)
@@ -879,9 +888,12 @@ TEST_F(SaveTargets, ASaveKilledAtEachOfItsSystemCallsKeepsThePreviousVersionWhol
         }
         const std::string older = "the backup before the previous version";
         const std::string ini_clean = dir.read("roamkit.ini");
+        for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "a failing call" : "a kill");
+        const char* at = fail ? "failed at call " : "killed at call ";
         bool completed = false;
         for (long n = 1; n < 3000 && !completed; ++n) {
-            SCOPED_TRACE("killed at call " + std::to_string(n));
+            SCOPED_TRACE(at + std::to_string(n));
             for (const auto& f : s.files) dir.write(f, old_bytes[f]);
             if (*s.backup) dir.write(s.backup, older);
             for (const auto& t : temporaries(dir.path())) fs::remove(dir.file(t));
@@ -891,16 +903,32 @@ TEST_F(SaveTargets, ASaveKilledAtEachOfItsSystemCallsKeepsThePreviousVersionWhol
             if (pid == 0) {
                 ::alarm(30);
                 Answering a;
-                if (!killer::arm(dir.path(), n)) ::_exit(5);
+                if (!killer::arm(dir.path(), n, fail)) ::_exit(5);
                 save();
-                ::_exit(0);
+                if (fail) {
+                    std::string all;
+                    for (const auto& b : a.boxes) all += b + '\x1e';
+                    const int fd = ::open(path("boxes.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    if (fd >= 0) {
+                        (void)!::write(fd, all.data(), all.size());
+                        ::close(fd);
+                    }
+                }
+                ::_exit(killer::left > 0 ? 0 : 7);
             }
             int status = 0;
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
             ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << "the kill trap cannot be set here";
             ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the save waited for good";
-            completed = WIFEXITED(status);
-            if (!completed) { ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << WTERMSIG(status); }
+            completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (!fail && !completed) {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << WTERMSIG(status);
+            }
+            if (fail) {
+                ASSERT_TRUE(WIFEXITED(status)) << "the save ended by signal " << WTERMSIG(status);
+            }
+            const std::string boxes = fail && fs::exists(dir.file("boxes.out")) ? dir.read("boxes.out") : "";
+            fs::remove(dir.file("boxes.out"));
             // every file whole, old or new; the previous version in the file or its backup
             std::string fault;
             for (const auto& f : s.files) {
@@ -913,6 +941,10 @@ TEST_F(SaveTargets, ASaveKilledAtEachOfItsSystemCallsKeepsThePreviousVersionWhol
                 fault += std::string("the file is new and its backup does not hold the previous version (it holds ") +
                          (dir.read(s.backup) == older ? "the version before" : "something else") + "); ";
             if (s.kind != 2 && dir.read("roamkit.ini") != ini_clean) fault += "the settings file is not whole; ";
+            // a save that failed says so
+            bool written = true;
+            for (const auto& f : s.files) written = written && dir.read(f) == new_bytes[f];
+            if (fail && !written && boxes.empty()) fault += "the save failed and said nothing; ";
             // the next save is clean
             if (fault.empty()) {
                 Answering a;
@@ -923,12 +955,12 @@ TEST_F(SaveTargets, ASaveKilledAtEachOfItsSystemCallsKeepsThePreviousVersionWhol
                 for (const auto& t : temporaries(dir.path())) fault += "the next save left " + t + "; ";
             }
             if (!fault.empty()) {
-                ADD_FAILURE() << "killed at call " << n << ": " << fault << " on disk after the kill: "
-                              << diff(before, tree(dir.path()));
+                ADD_FAILURE() << at << n << ": " << fault << " on disk after it: " << diff(before, tree(dir.path()));
                 break;
             }
         }
         EXPECT_TRUE(completed || ::testing::Test::HasFailure()) << "the save never ran to its end";
+        }
     }
 }
 
