@@ -682,8 +682,8 @@ TEST_F(SaveTargets, AFileNameThatIsNotValidUtf8OpensOrIsToldWhyNot)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        core::model_reset();
-        core::wayp_box_reset();
+        list_of(2);   // the list before the open: 5 waypoints, then 3 (replaced) or 8 (added)
+        const int had = core::wayp_anz;
         core::wayp_changed = false;
         Answering a([](selfil& d) {
             choose(d, "Waypoints");
@@ -692,7 +692,7 @@ TEST_F(SaveTargets, AFileNameThatIsNotValidUtf8OpensOrIsToldWhyNot)
         });
         a.files = {c.returned};
         app::Form1::instance().Wayp_Datei_lesen->trigger();
-        const bool read = core::wayp_anz == 3;
+        const bool read = core::wayp_anz != had;
         EXPECT_TRUE(read || !a.boxes.empty()) << "neither read nor told why: " << a.all();
         if (read && c.returned == odd) {
             // the plain save after it writes the same file, under its own name
@@ -720,6 +720,44 @@ char folder[4096];
 size_t folder_len = 0;
 long left = 0;
 bool fail_instead = false;   // the n-th call fails (EIO) instead of the kill
+bool say = false;            // ROAMKIT_TRAP_SAY set: the n-th call is written to stderr
+
+// "call <nr> <path or fd's path>" on stderr, with the calls the trap lets pass.
+void say_call(long nr, const long* a)
+{
+    char line[4200];
+    size_t at = 0;
+    auto add = [&](const char* t) {
+        while (*t && at < sizeof line - 2) line[at++] = *t++;
+    };
+    char num[24];
+    int n = 0;
+    for (long v = nr; n == 0 || v > 0; v /= 10) num[n++] = char('0' + v % 10);
+    add("[trap] syscall ");
+    while (n > 0) {
+        const char c[2] = {num[--n], 0};
+        add(c);
+    }
+    add(" ");
+    const bool by_path = nr == SYS_open || nr == SYS_creat || nr == SYS_unlink || nr == SYS_rename || nr == SYS_link;
+    const bool at_path = nr == SYS_openat || nr == SYS_unlinkat || nr == SYS_renameat || nr == SYS_renameat2 || nr == SYS_linkat;
+    if (by_path) add(reinterpret_cast<const char*>(a[0]));
+    else if (at_path) add(reinterpret_cast<const char*>(a[1]));
+    else {
+        char link[64] = "/proc/self/fd/";
+        size_t k = std::strlen(link);
+        int m = 0;
+        for (long v = a[0]; m == 0 || v > 0; v /= 10) num[m++] = char('0' + v % 10);
+        while (m > 0) link[k++] = num[--m];
+        link[k] = 0;
+        char to[4096];
+        const long len = ::syscall(SYS_readlinkat, AT_FDCWD, link, to, sizeof to - 1, 0, kMark);
+        to[len > 0 ? len : 0] = 0;
+        add(to);
+    }
+    line[at++] = '\n';
+    ::syscall(SYS_write, 2, line, at, 0, 0, kMark);
+}
 
 bool in_folder(const char* p)
 {
@@ -773,6 +811,7 @@ void trapped(int, siginfo_t* si, void* ctx)
     const long nr = si->si_syscall;
     const long a[6] = {long(g[REG_RDI]), long(g[REG_RSI]), long(g[REG_RDX]), long(g[REG_R10]), long(g[REG_R8]), 0};
     if (counts(nr, a) && --left == 0) {
+        if (say) say_call(nr, a);
         if (fail_instead) {
             g[REG_RAX] = -EIO;
             errno = saved;
@@ -788,6 +827,7 @@ void trapped(int, siginfo_t* si, void* ctx)
 bool arm(const fs::path& dir, long n, bool fail)
 {
     fail_instead = fail;
+    say = std::getenv("ROAMKIT_TRAP_SAY") != nullptr;
     const std::string d = fs::canonical(dir).string();
     std::memcpy(folder, d.c_str(), d.size() + 1);
     folder_len = d.size();
