@@ -4,9 +4,10 @@
 // Every write reaches the disk before the call returns. A file is read once and kept, with an
 // index of its sections and keys, until it is written or changes on disk (another program's
 // write), so a look-up does not read the file again. Writes to one file are taken one at a time
-// between running programs: each holds the lock file beside it ("<file>.lock") while it reads the
-// file as it is on disk, changes it and puts it back, so that two instances writing at once lose
-// neither write.
+// between running programs: each holds the lock on the file beside it ("<file>.lock", an flock,
+// which the system drops when its holder ends) while it reads the file as it is on disk, changes
+// it and puts it back, so that two instances writing at once lose neither write; a lock file left
+// by a program that ended without removing it stops no write.
 #pragma once
 
 #include <filesystem>
