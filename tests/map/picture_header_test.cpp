@@ -9,7 +9,18 @@
 // Every base is made in the test's folder from
 //   convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm
 // by the command given with it.
+#include "app/shell.h"
+#include "core/hooks.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "core/lang.h"
+#include "map/render/drawing.h"
+#include "map/window/cal_state.h"
+#include "map/window/zeich.h"
+#include "map/window/zeich_st.h"
 #include "picture_damage.h"
+#include "platform/ui.h"
+#include "support/fake_clock.h"
 #include "support/need_tool.h"
 #include "support/outside_tool.h"
 
@@ -17,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -636,5 +649,135 @@ TEST_F(PictureHeader, GifFramesAgainstTheirDataAndScreen)
         }
     }
 }
+
+// ---- the user's ways to a picture: the map chooser and calibration ----
+
+// Answers every box with OK and records its text.
+class Told : public platform::Dialogs {
+public:
+    Told() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Told() override { platform::set_dialogs(prev_); }
+    std::vector<std::string> boxes;
+    int msgbox(const std::string& text, int, const std::string&) override
+    {
+        boxes.push_back(text);
+        return platform::vbOK;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void beep() override {}
+    int show_modal(QWidget*) override { return 0; }
+    [[noreturn]] void end_program(int) override { throw std::runtime_error("program ended"); }
+
+private:
+    platform::Dialogs* prev_;
+};
+
+class PictureHeaderPaths : public PictureHeader {
+protected:
+    std::string chosen;
+    std::unique_ptr<test::FakeClock> clock;
+    void SetUp() override
+    {
+        PictureHeader::SetUp();
+        clock = std::make_unique<test::FakeClock>();
+        map::drawing_reset();
+        map::cal_reset();
+        app::zeich_state = 0;
+        core::profil_akt = "Standard";
+        map::map_window_install();
+        map::zeich::instance().resize(600, 424);
+        map::zeich_st::instance();
+        core::hooks.selfil_show = [this](int, const std::string&) {
+            core::selfil_name = chosen;
+            return core::SelfilChoice{};
+        };
+    }
+    void TearDown() override
+    {
+        core::hooks.selfil_show = nullptr;
+        maptest::map_window_uninstall();
+        app::cal_mode = false;
+        map::cal_reset();
+        core::selfil_name.clear();
+        clock.reset();
+        PictureHeader::TearDown();
+    }
+};
+
+// Pictures whose header says other than their data, and pictures of other kinds under a map
+// picture's name, chosen with "Karte kalibrieren" (the map chooser, then the picture placed to be
+// calibrated): told with text 9680 naming the file (by the chooser or by the drawing), or shown as
+// ImageMagick draws the whole picture. A whole picture is shown without a word.
+const char* const kPathCases[] = {
+    "a whole BMP",          "a whole BMP of 40 colours", "a whole GIF",          "40 colours, count 41",
+    "40 colours, count 15", "24-bit, bit count 8",       "24-bit, header size 108", "GIF frame width 159",
+    "GIF frame at +8+0",    "TIFF as .bmp",              "WebP as .jpg",         "TGA as .gif",
+    "PPM as .jpg",
+};
+
+class PictureHeaderPath : public PictureHeaderPaths, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PictureHeaderPath, ChosenToCalibrateItIsToldByNameOrShownWhole)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    use(3);
+    const std::string what = kPathCases[GetParam()];
+    const auto at = [&](const std::string& w) { return what == w; };
+    std::string whole, bytes, ext = ".bmp";
+    if (what.find("40 colours") != std::string::npos) {
+        whole = forty_colours(made("convert base.ppm -colors 40 -type palette -compress none bmp3:c40.bmp", "c40.bmp"));
+        bytes = at("40 colours, count 41") ? put(whole, 46, 4, 41) : at("40 colours, count 15") ? put(whole, 46, 4, 15) : whole;
+    } else if (what.find("GIF") != std::string::npos) {
+        whole = made("convert -size 160x120 -seed 3 plasma:fractal -blur 0x1 w.gif", "w.gif");
+        ext = ".gif";
+        const size_t frame = whole.find(',', 13 + (size_t(3) << ((uint8_t(whole[10]) & 7) + 1)));
+        bytes = at("GIF frame width 159")  ? put(put(whole, frame + 5, 2, 159), 6, 2, 159)
+                : at("GIF frame at +8+0") ? put(whole, frame + 1, 2, 8)
+                                          : whole;
+    } else if (what.find("BMP") != std::string::npos || what.find("24-bit") != std::string::npos) {
+        whole = made("convert base.ppm bmp3:c24.bmp", "c24.bmp");
+        bytes = at("24-bit, bit count 8") ? put(whole, 28, 2, 8) : at("24-bit, header size 108") ? put(whole, 14, 4, 108) : whole;
+    } else {
+        const std::string kind = what.substr(0, what.find(' '));
+        const std::string file = kind == "TIFF" ? "k.tif" : kind == "WebP" ? "k.webp" : kind == "TGA" ? "k.tga" : "k.ppm";
+        const std::string magick_kind = kind == "TIFF" ? "tiff" : kind == "WebP" ? "webp" : kind == "TGA" ? "tga" : "ppm";
+        bytes = made("convert base.ppm " + magick_kind + ":" + file, file);
+        ext = what.substr(what.rfind('.'));
+    }
+    SCOPED_TRACE(what);
+    Ref ref;
+    if (!whole.empty()) {
+        dir->write("whole" + ext, whole);
+        ref = magick_ref(dir->file("whole" + ext));
+        ASSERT_FALSE(ref.rgba.empty());
+    }
+    dir->write("chosen" + ext, bytes);
+    chosen = dir->file("chosen" + ext).string();
+    map::pic_slots_reset();
+    Told told;
+    map::karte_kalibrieren_Click();
+    bool named = false;
+    for (const std::string& b : told.boxes) named = named || b.find(core::lang_text(9680, chosen)) != std::string::npos;
+    if (bytes == whole) {
+        EXPECT_FALSE(named);
+        EXPECT_TRUE(app::cal_mode);
+    }
+    if (!named) {
+        // shown: the picture in its slot must be the whole one
+        bool shown_whole = false, loaded = false;
+        for (const map::PicSlot& s : map::pic_slot)
+            if (s.path == chosen) loaded = true, shown_whole = !whole.empty() && shows(s.image, ref);
+        EXPECT_TRUE(shown_whole) << (loaded ? "shown in silence, not as the whole picture" : "not shown, not told")
+                                 << "; boxes: " << told.boxes.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureHeaderPath, ::testing::Range(0, int(std::size(kPathCases))),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             std::string n = kPathCases[i.param];
+                             for (char& c : n)
+                                 if (!std::isalnum(uint8_t(c))) c = '_';
+                             return n;
+                         });
 
 }   // namespace
