@@ -154,10 +154,14 @@ protected:
         std::ostringstream s;
         s << "drawn " << img.width() << "x" << img.height() << ", ImageMagick's frame " << ref.w << "x" << ref.h << "+"
           << ref.x << "+" << ref.y << " on " << ref.sw << "x" << ref.sh;
-        const std::string got = rgba_rect(img, 0, 0, std::min(img.width(), ref.w), std::min(img.height(), ref.h));
-        if (img.width() >= ref.w && img.height() >= ref.h)
-            s << ", " << differing(rgba_rect(img, 0, 0, ref.w, ref.h), ref.rgba) << " of " << ref.w * ref.h
-              << " pixels wrong at +0+0";
+        if (img.width() >= ref.w && img.height() >= ref.h) {
+            const std::string at0 = rgba_rect(img, 0, 0, ref.w, ref.h);
+            int most = 0;
+            for (size_t i = 0; i < std::min(at0.size(), ref.rgba.size()); ++i)
+                most = std::max(most, std::abs(int(uint8_t(at0[i])) - int(uint8_t(ref.rgba[i]))));
+            s << ", " << differing(at0, ref.rgba) << " of " << ref.w * ref.h << " pixels wrong at +0+0 (by up to "
+              << most << ")";
+        }
         return s.str();
     }
 };
@@ -171,6 +175,9 @@ struct Whole {
     const char* as;     // the name's extension the map picture gets
     // a change of the bytes made, as a writer leaves it (see below), or none
     std::function<std::string(const std::string&)> edit = nullptr;
+    // the most a sample may differ: the readers widen the 5 and 6 bits of a 16-bit BMP's samples to
+    // 8 differently (ImageMagick fills the low bits with zeros, others repeat the high bits)
+    int tolerance = 0;
 };
 
 // 2 bytes of zeros after the pixels, counted in the file size and the image size (ImageMagick
@@ -181,15 +188,41 @@ std::string two_padding_counted(const std::string& b)
     if (get(b, 34, 4) != 0) c = put(c, 34, 4, get(b, 34, 4) + 2);
     return c;
 }
-// An 8-bit BMP of 40 colours stored with a table of 40 entries (ImageMagick writes 256): its
-// colour count 40, its data offset and file size 216 entries less.
-std::string forty_colours(const std::string& b)
+// A palette BMP stored with a table of only the `n` colours it uses (ImageMagick writes 2^bits
+// entries): its colour count n, its data offset and file size less by the entries left out.
+std::string table_of(const std::string& b, size_t n)
 {
     const size_t table = 14 + get(b, 14, 4), off = get(b, 10, 4);
-    std::string c = b.substr(0, table + 40 * 4) + b.substr(off);
-    c = put(c, 10, 4, off - 216 * 4);
+    std::string c = b.substr(0, table + n * 4) + b.substr(off);
+    c = put(c, 10, 4, table + n * 4);
     c = put(c, 2, 4, c.size());
-    return put(c, 46, 4, 40);
+    return put(c, 46, 4, n);
+}
+// An 8-bit BMP of 40 colours stored with a table of 40 entries.
+std::string forty_colours(const std::string& b) { return table_of(b, 40); }
+// `n` bytes of zeros between the header (and table) and the pixels, the data offset and file size
+// counting them (as writers that align the pixels leave them).
+std::string gap(const std::string& b, size_t n)
+{
+    const size_t off = get(b, 10, 4);
+    std::string c = b.substr(0, off) + std::string(n, '\0') + b.substr(off);
+    c = put(c, 10, 4, off + n);
+    return put(c, 2, 4, c.size());
+}
+// A BMP of a 124-byte header given the 108-byte one of the version before (no colour profile):
+// the 16 bytes after the 108 taken out.
+std::string v4_header(const std::string& b)
+{
+    std::string c = b.substr(0, 14 + 108) + b.substr(14 + 124);
+    c = put(c, 14, 4, 108);
+    c = put(c, 10, 4, get(b, 10, 4) - 16);
+    return put(c, 2, 4, c.size());
+}
+// A GIF with a comment extension before its first frame.
+std::string gif_comment(const std::string& b)
+{
+    const size_t frame = b.find(',', 13 + ((uint8_t(b[10]) & 0x80) ? (size_t(3) << ((uint8_t(b[10]) & 7) + 1)) : 0));
+    return b.substr(0, frame) + std::string("!\xFE\x05hello\x00", 9) + b.substr(frame);
 }
 // An uncompressed BMP made top-down: rows in the other order, the height negative.
 std::string top_down(const std::string& b)
@@ -247,6 +280,28 @@ const std::vector<Whole>& wholes()
          two_padding_counted},
         {"BMP3 8-bit with a table of 40 colours, colour count 40",
          "convert base.ppm -colors 40 -type palette -compress none bmp3:f8.bmp", "f8.bmp", ".bmp", forty_colours},
+        {"BMP3 4-bit with a table of 10 colours, colour count 10",
+         "convert base.ppm -colors 10 -type palette bmp3:f4.bmp", "f4.bmp", ".bmp",
+         [](const std::string& b) { return table_of(b, 10); }},
+        {"BMP3 1-bit, colour count 0 (2 meant)", "convert base.ppm -type bilevel bmp3:z1.bmp", "z1.bmp", ".bmp",
+         [](const std::string& b) { return put(b, 46, 4, 0); }},
+        {"BMP3 8-bit, colour count 0 (256 meant)",
+         "convert base.ppm -colors 200 -type palette -compress none bmp3:z8.bmp", "z8.bmp", ".bmp",
+         [](const std::string& b) { return put(b, 46, 4, 0); }},
+        {"BMP3 24-bit, 4 bytes between header and pixels", "convert base.ppm bmp3:g24.bmp", "g24.bmp", ".bmp",
+         [](const std::string& b) { return gap(b, 4); }},
+        {"BMP3 8-bit, 16 bytes between table and pixels",
+         "convert base.ppm -colors 200 -type palette -compress none bmp3:g8.bmp", "g8.bmp", ".bmp",
+         [](const std::string& b) { return gap(b, 16); }},
+        {"BMP v5 24-bit, 2 bytes between header and pixels", "convert base.ppm -type truecolor bmp:g5.bmp", "g5.bmp",
+         ".bmp", [](const std::string& b) { return gap(b, 2); }},
+        {"BMP v5 16-bit RGB565", "convert base.ppm -define bmp:subtype=RGB565 bmp:s565.bmp", "s565.bmp", ".bmp",
+         nullptr, 7},
+        {"BMP v5 16-bit RGB555", "convert base.ppm -define bmp:subtype=RGB555 bmp:s555.bmp", "s555.bmp", ".bmp",
+         nullptr, 7},
+        {"BMP v4 (108-byte header) 24-bit", "convert base.ppm -type truecolor bmp:h4.bmp", "h4.bmp", ".bmp", v4_header},
+        {"BMP v4 (108-byte header) 32-bit with alpha", "convert base.ppm -alpha set -channel A -fx 0.5 bmp:h4a.bmp",
+         "h4a.bmp", ".bmp", v4_header},
         {"BMP3 24-bit top-down", "convert base.ppm bmp3:t24.bmp", "t24.bmp", ".bmp", top_down},
         {"BMP3 8-bit top-down", "convert base.ppm -colors 200 -type palette -compress none bmp3:t8.bmp", "t8.bmp",
          ".bmp", top_down},
@@ -255,6 +310,8 @@ const std::vector<Whole>& wholes()
         {"GIF of 16 colours", "convert base.ppm -colors 16 g16.gif", "g16.gif", ".gif"},
         {"GIF of 2 colours", "convert base.ppm -type bilevel g2.gif", "g2.gif", ".gif"},
         {"GIF interlaced", "convert base.ppm -interlace GIF gi.gif", "gi.gif", ".gif"},
+        {"GIF87a", "convert base.ppm gif87:g87.gif", "g87.gif", ".gif"},
+        {"GIF with a comment before its frame", "convert base.ppm gcm.gif", "gcm.gif", ".gif", gif_comment},
         {"GIF with a local colour table", "convert base.ppm -colors 16 gl.gif", "gl.gif", ".gif", local_table},
         {"GIF on a larger logical screen", "convert base.ppm -page 120x90+10+5 gp.gif", "gp.gif", ".gif"},
         {"GIF of two frames (the first drawn)", "convert base.ppm \\( base.ppm -negate -colors 32 \\) -loop 0 ga.gif",
@@ -291,7 +348,15 @@ TEST_F(PictureHeader, WholePicturesOfRealWritersAreDrawnAsImageMagickDrawsThem)
         const std::optional<QImage> img = draw(b, w.as);
         EXPECT_TRUE(img.has_value()) << "refused";
         if (!img) continue;
-        EXPECT_TRUE(shows(*img, ref)) << how(*img, ref);
+        if (w.tolerance > 0) {
+            const std::string got = rgba_rect(*img, 0, 0, ref.w, ref.h);
+            int most = got.size() == ref.rgba.size() ? 0 : 256;
+            for (size_t i = 0; i < std::min(got.size(), ref.rgba.size()); ++i)
+                most = std::max(most, std::abs(int(uint8_t(got[i])) - int(uint8_t(ref.rgba[i]))));
+            EXPECT_LE(most, w.tolerance) << how(*img, ref);
+        } else {
+            EXPECT_TRUE(shows(*img, ref)) << how(*img, ref);
+        }
         // the size every pixel coordinate of its calibration refers to
         EXPECT_TRUE((img->width() == ref.w && img->height() == ref.h) ||
                     (img->width() == ref.sw && img->height() == ref.sh))
@@ -385,8 +450,16 @@ std::vector<Field> bmp_fields(const std::string& b)
     // where they were) leaves out only what the longer one adds (an alpha mask, colour space): a
     // legal file that no reader can tell from a damaged one.
     const std::function<bool(int64_t)> shorter = [hs](int64_t v) { return v >= 40 && v < int64_t(hs) && hs >= 108; };
+    // A data offset moved within bytes a writer left between the table and the pixels: the
+    // pixels start earlier, the last bytes left over as trailing padding; no reader can tell.
+    const uint32_t bits_ = hs == 12 ? get(b, 24, 2) : get(b, 28, 2);
+    const uint32_t used_ = hs == 12 ? 0 : get(b, 46, 4);
+    const size_t entries = bits_ <= 8 ? (used_ ? used_ : (size_t(1) << bits_)) : used_;
+    const size_t table_end = 14 + hs + (hs == 40 && get(b, 30, 4) == 3 ? 12 : 0) + entries * (hs == 12 ? 3 : 4);
+    const int64_t off_ = get(b, 10, 4);
+    const std::function<bool(int64_t)> in_gap = [=](int64_t v) { return v >= int64_t(table_end) && v < off_; };
     std::vector<Field> f = {{"file size", 2, 4},
-                            {"data offset", 10, 4},
+                            {"data offset", 10, 4, false, {}, in_gap},
                             {"header size", 14, 4, false, {12, 16, 40, 52, 56, 64, 108, 124}, shorter}};
     const bool os2 = hs == 12;
     const int bits = int(os2 ? get(b, 24, 2) : get(b, 28, 2));
@@ -490,6 +563,10 @@ const std::vector<HeaderBase>& header_bases()
         {"bmp3_4", "convert base.ppm -colors 16 -type palette bmp3:h4.bmp", "h4.bmp"},
         {"bmp3_8", "convert base.ppm -colors 200 -type palette -compress none bmp3:h8.bmp", "h8.bmp"},
         {"bmp3_8_40", "convert base.ppm -colors 40 -type palette -compress none bmp3:h40.bmp", "h40.bmp", forty_colours},
+        {"bmp3_4_10", "convert base.ppm -colors 10 -type palette bmp3:h10.bmp", "h10.bmp",
+         [](const std::string& b) { return table_of(b, 10); }},
+        {"bmp3_8_gap", "convert base.ppm -colors 200 -type palette -compress none bmp3:hg.bmp", "hg.bmp",
+         [](const std::string& b) { return gap(b, 16); }},
         {"bmp3_8rle", "convert base.ppm -colors 200 -type palette -compress RLE bmp3:h8r.bmp", "h8r.bmp"},
         {"bmp3_24", "convert base.ppm bmp3:h24.bmp", "h24.bmp"},
         {"bmp3_24_topdown", "convert base.ppm bmp3:h24t.bmp", "h24t.bmp", top_down},
