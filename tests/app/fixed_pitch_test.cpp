@@ -1,9 +1,10 @@
-// The main list and its heading line up their columns in a fixed-pitch font under every user
+// The main list and its heading (and the route editor's list of legs) line up their columns in a fixed-pitch font under every user
 // locale: every character a line shows has the same advance. The font the system names "fixed" is
 // chosen by the locale's language when the program starts (fontconfig reads LANG and LC_*), so
 // each locale is a program of its own: this test runs its own program again under the locale, on
 // the probe below alone.
 #include "app/wayplist.h"
+#include "edit/routen.h"
 #include "mainwin_support.h"
 #include "support/need_tool.h"
 #include "support/outside_tool.h"
@@ -11,6 +12,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QListWidget>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,13 @@ TEST_F(FixedPitch, DISABLED_ProbeUnderTheLocale)
     EXPECT_TRUE(one_advance(f.wayp->font(), said)) << "the list: " << said;
     EXPECT_TRUE(one_advance(f.head->font(), said)) << "the heading: " << said;
     EXPECT_EQ(f.wayp->font().family(), f.head->font().family());
+    // the route editor's list of legs and its heading
+    {
+        edit::Routen& r = edit::Routen::instance();
+        EXPECT_TRUE(one_advance(r.W_Liste->font(), said)) << "the route editor's list: " << said;
+        EXPECT_TRUE(one_advance(r.head->font(), said)) << "the route editor's heading: " << said;
+    }
+    edit::Routen::unload();
 }
 
 TEST(FixedPitchLocales, TheMainListsColumnsLineUpUnderEveryLocale)
