@@ -248,6 +248,41 @@ std::string local_table(const std::string& b)
     return c.substr(0, frame + 10) + table + c.substr(frame + 10);
 }
 
+// A GIF of 100 x 75 pixels in 16 colours written as some simple writers write it: every pixel a
+// code of its own, a clear code after every 10 (the codes stay 5 bits wide), then `tail`: "end"
+// (the end code), "clear end" (a clear code before it), or "none" (the data stops after the last
+// pixel's code).
+std::string plain_gif(const std::string& tail)
+{
+    std::string g = "GIF89a";
+    g += std::string("\x64\x00\x4B\x00\xF3\x00\x00", 7);
+    for (int i = 0; i < 16; ++i) g += char(i * 16), g += char(255 - i * 13), g += char((i * 71) % 256);
+    g += std::string(",\x00\x00\x00\x00\x64\x00\x4B\x00\x00", 10);
+    g += char(4);
+    std::string data;
+    uint32_t acc = 0;
+    int nbits = 0;
+    const auto put_code = [&](int code) {
+        acc |= uint32_t(code) << nbits;
+        nbits += 5;
+        while (nbits >= 8) data += char(acc & 0xFF), acc >>= 8, nbits -= 8;
+    };
+    int n = 0;
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 100; ++x) {
+            if (n++ % 10 == 0) put_code(16);
+            put_code((x * 7 + y * 3) % 16);
+        }
+    if (tail == "clear end") put_code(16);
+    if (tail != "none") put_code(17);
+    if (nbits > 0) data += char(acc & 0xFF);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        g += char(block.size()) + block;
+    }
+    return g + std::string("\x00;", 2);
+}
+
 const std::vector<Whole>& wholes()
 {
     static const std::vector<Whole> w = {
@@ -317,6 +352,12 @@ const std::vector<Whole>& wholes()
         {"GIF of 2 colours", "convert base.ppm -type bilevel g2.gif", "g2.gif", ".gif"},
         {"GIF interlaced", "convert base.ppm -interlace GIF gi.gif", "gi.gif", ".gif"},
         {"GIF87a", "convert base.ppm gif87:g87.gif", "g87.gif", ".gif"},
+        {"GIF of a code per pixel, a clear code every 10", "true", "base.ppm", ".gif",
+         [](const std::string&) { return plain_gif("end"); }},
+        {"GIF of a code per pixel, a clear code before the end code", "true", "base.ppm", ".gif",
+         [](const std::string&) { return plain_gif("clear end"); }},
+        {"GIF of a code per pixel without the end code", "true", "base.ppm", ".gif",
+         [](const std::string&) { return plain_gif("none"); }},
         {"GIF with a comment before its frame", "convert base.ppm gcm.gif", "gcm.gif", ".gif", gif_comment},
         {"GIF with a local colour table", "convert base.ppm -colors 16 gl.gif", "gl.gif", ".gif", local_table},
         {"GIF on a larger logical screen", "convert base.ppm -page 120x90+10+5 gp.gif", "gp.gif", ".gif"},
@@ -346,8 +387,8 @@ TEST_F(PictureHeader, WholePicturesOfRealWritersAreDrawnAsImageMagickDrawsThem)
         std::string b = made(w.make, w.file);
         ASSERT_FALSE(b.empty());
         if (w.edit) b = w.edit(b);
-        dir->write(std::string("ref_") + w.file, b);
-        const Ref ref = magick_ref(dir->file(std::string("ref_") + w.file));
+        dir->write(std::string("ref_") + w.file + w.as, b);
+        const Ref ref = magick_ref(dir->file(std::string("ref_") + w.file + w.as));
         EXPECT_FALSE(ref.rgba.empty()) << "ImageMagick refuses the whole picture: " << ref.said;
         EXPECT_EQ(ref.said, "") << "ImageMagick warns of the whole picture";
         if (ref.rgba.empty()) continue;
