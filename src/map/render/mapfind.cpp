@@ -615,6 +615,12 @@ bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
     uint32_t bits = 0;
     int nbits = 0, left = 0;   // bits held; bytes left in the current sub-block
     for (;;) {
+        if (count == pixels && left == 0 && nbits < 8) {
+            // The picture is full at the end of a sub-block: where the data ends there, the bits
+            // left of its last byte are padding (a writer may leave out the end code).
+            left = w.get();
+            if (left <= 0) return true;
+        }
         while (nbits < size) {
             if (left == 0) {
                 left = w.get();
@@ -920,6 +926,16 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
         }
         const uint64_t h = uint64_t(h_px < 0 ? -h_px : h_px);
         if (w_px <= 0 || h == 0) return true;   // the reader judges such a header
+        // Bit counts and compressions as they are written together; any other pair is a header
+        // read in the wrong layout (an OS/2 header whose size says 52 or 56) or damaged.
+        const bool pixels_known = info == 12 ? (bits == 1 || bits == 4 || bits == 8 || bits == 24)
+                                             : compression == 0 ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
+                                                                   bits == 24 || bits == 32)
+                                             : compression == 1 ? bits == 8
+                                             : compression == 2 ? bits == 4
+                                             : compression == 3 || compression == 6 ? (bits == 16 || bits == 32)
+                                                                                    : false;
+        if (!pixels_known) return false;
         // A header of 40 bytes is followed by its colour masks where its pixels are bit fields.
         const bool fields = compression == 3 || compression == 6;
         const uint32_t masks = info == 40 && fields ? (compression == 6 ? 16 : 12) : 0;
@@ -949,9 +965,16 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
             const uint32_t named = 1u << bits, used = info >= 40 ? le(head, 46, 4) : 0;
             if (used > named) return false;   // a palette of more colours than the pixels can name
             const uint32_t count = used == 0 ? named : used;
-            const uint64_t room = (offset - 14 - info - masks) / (info == 12 ? 3 : 4);
+            const uint64_t entry = info == 12 ? 3 : 4, between = offset - 14 - info - masks,
+                           room = between / entry;
             limit = count;
+            // A table that fits behind a header of 40 bytes but not behind the longer one said: a
+            // 40-byte header whose size says 108 or 124 (the reader takes the table's first
+            // entries for colour masks and pixel bytes for its last).
+            if (info > 40 && room < count && 14 + 40 + uint64_t(count) * 4 <= offset) return false;
             if (room < count) {
+                // a data offset inside an entry of the table: the pixels start at a byte of a colour
+                if (between % entry != 0) return false;
                 // A table that would run into the pixel data: the data offset is the authority (the
                 // reader would take the data for colours and read the pixels from behind them).
                 // The entries before the data are the table, if every pixel names one of them.
@@ -974,8 +997,11 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
                     end = std::min<uint64_t>(end, 14 + uint64_t(le(prof, 0, 4)));
             }
             // A whole row more than the rows need or beyond: data of longer or more rows than the
-            // header says (a 24-bit picture whose bit count says 16, a height too small).
-            if (end - offset >= row * (h + 1)) return false;
+            // header says (a 24-bit picture whose bit count says 16, a height too small). Every row
+            // a byte longer (and 4 bytes at the least) is data of wider rows (a 32-bit picture whose
+            // width is one less); writers leave only a few bytes of padding after the rows.
+            const uint64_t surplus = end - offset - row * h;
+            if (surplus >= row || surplus >= std::max<uint64_t>(h, 4)) return false;
             if (limit == 0 || limit >= (1u << bits)) return true;
             w.skip(offset);
             return bmp_colours_within(w, bits, uint64_t(w_px), h, limit);
