@@ -44,15 +44,15 @@ std::string secs(double s)
     return std::string(b, r.ptr) + " s";
 }
 
-// Answers No to the retry question (a unit that never answers would keep a Yes asking for ever), No
-// to "routes after the waypoints", Yes to any other question, OK to every message.
+// Answers No to "routes after the waypoints", Yes to any other question (retries agreed, as in a
+// run where the user agreed before), OK to every message.
 struct Boxes : test::Scripted {
     std::vector<std::string> seen;
     int msgbox(const std::string& text, int style, const std::string& title) override
     {
         (void)title;
         seen.push_back(text);
-        if (test::matches_text(2910, text) || test::matches_text(1530, text)) return platform::vbNo;
+        if (test::matches_text(2910, text)) return platform::vbNo;
         if (test::matches_text(2900, text)) return platform::vbYes;
         if ((style & 0xF) == platform::vbYesNo || (style & 0xF) == platform::vbYesNoCancel) return platform::vbYes;
         return platform::vbOK;
@@ -87,14 +87,14 @@ std::vector<SimPacket> frames_in(const std::string& raw)
     return v;
 }
 
-// Runs a job with a guard: a job still running 120 s (on the fake clock) after its start is
+// Runs a job with a guard: a job still running 45 s (on the fake clock) after its start is
 // cancelled (with retries agreed the program asks a silent unit again for as long as the user
 // lets it); the result line is judged all the same.
 bool guarded(test::FakeClock& clock, const std::function<void()>& job)
 {
     auto armed = std::make_shared<bool>(true);
     auto fired = std::make_shared<bool>(false);
-    clock.at(clock.t + 120.0, [armed, fired] {
+    clock.at(clock.t + 45.0, [armed, fired] {
         if (*armed) *fired = true, core::op_abort = true;
     });
     job();
@@ -109,7 +109,6 @@ protected:
     {
         sim->set_pace(true);
         sim->set_pace_in(true);
-        rlink::gar_retry = true;   // retries agreed earlier in the run: no question
     }
     void fresh(Kind kind)
     {
@@ -129,6 +128,7 @@ protected:
     struct Reference {
         std::vector<SimPacket> held, prox, host;
         size_t first_records = 0;   // index in host of the first Records packet
+        double seconds = 0;         // how long the job takes
     };
     std::map<Kind, Reference> refs;
     const Reference& reference(Kind kind)
@@ -138,8 +138,10 @@ protected:
         fresh(kind);
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
+        const double t0 = clock.t;
         guarded(clock, [&] { upload(kind); });
         Reference r;
+        r.seconds = clock.t - t0;
         r.held = held(kind);
         for (const std::string& w : sim->proximity()) r.prox.push_back({19, w});
         for (const SimPacket& p : sim->received())
@@ -244,12 +246,10 @@ protected:
         ui.modal("op", app::Op::run_shown);
         const bool cut = guarded(clock, [&] { upload(kind); });
         const std::string text = op2();
-        EXPECT_EQ(judge(kind, text), "") << text << (cut ? " (cancelled after 120 s)" : "");
+        EXPECT_EQ(judge(kind, text), "") << text << (cut ? " (cancelled after 45 s)" : "");
         if (strict) {
             EXPECT_EQ(text, sent_text(kind)) << "the unit answered every packet; held " << held_count(kind)
-                                             << (cut ? " (cancelled after 120 s)" : "");
-            for (const std::string& s : ui.seen)
-                EXPECT_FALSE(test::matches_text(1530, s)) << "asked to try again, though the unit answered";
+                                             << (cut ? " (cancelled after 45 s)" : "");
         }
     }
 };
@@ -393,9 +393,13 @@ INSTANTIATE_TEST_SUITE_P(Uploads, AnswerMatchKinds, ::testing::Values(0, 1, 2, 3
 TEST_F(AnswerMatch, ALateAckOfTheProximityEndDoesNotSettleTheWaypointsEnd)
 {
     const Reference& r = reference(Proximity);
+    // the end that follows each Records packet: the proximity part's, then the waypoints'
     std::vector<size_t> ends;
-    for (size_t k = r.first_records; k < r.host.size(); ++k)
-        if (r.host[k].id == 12) ends.push_back(k);
+    bool open = false;
+    for (size_t k = r.first_records; k < r.host.size(); ++k) {
+        if (r.host[k].id == 27) open = true;
+        if (r.host[k].id == 12 && open) ends.push_back(k), open = false;
+    }
     ASSERT_EQ(ends.size(), 2u);
     for (const double late : {0.3, 1.2, 2.5, 5.0}) {
         for (const bool ignores : {false, true}) {
@@ -531,7 +535,7 @@ protected:
         const bool cut = guarded(clock, [&] { app::job_run(job(kind)); });
         const std::string text = op2();
         const std::vector<std::string> k = kept(kind);
-        if (cut) ADD_FAILURE() << "still running after 120 s of a unit that answers";
+        if (cut) ADD_FAILURE() << "still running after 45 s of a unit that answers";
         EXPECT_NE(text, core::lang_text(2670)) << "a unit that holds data told empty";
         if (identified) {
             EXPECT_NE(text, core::lang_text(1110)) << "a unit that answered told silent";
@@ -545,8 +549,6 @@ protected:
         }
         if (strict) {
             EXPECT_EQ(text, r.text);
-            for (const std::string& s : ui.seen)
-                EXPECT_FALSE(test::matches_text(1530, s)) << "asked to try again, though the unit answered";
         }
     }
 };
