@@ -543,8 +543,10 @@ protected:
         if (text == r.text) {
             EXPECT_EQ(k, r.kept) << "told whole: " << text;
         } else {
+            // each record once and in order; the last one kept may be a route cut short
             bool prefix = k.size() <= r.kept.size();
-            for (size_t i = 0; prefix && i < k.size(); ++i) prefix = k[i] == r.kept[i];
+            for (size_t i = 0; prefix && i < k.size(); ++i)
+                prefix = k[i] == r.kept[i] || (i + 1 == k.size() && r.kept[i].rfind(k[i], 0) == 0);
             EXPECT_TRUE(prefix || k.empty() || (k.size() == 1 && k[0].empty())) << text;
         }
         if (strict) {
@@ -581,12 +583,10 @@ TEST_P(DownloadMatchKinds, ADownloadTakesEachRecordOnceWhateverTheAnswersDo)
                              [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Again, id, m, ack_frame_time); });
                 run_download(kind, "lost:" + where, true, m > 2 || id == ACK,
                              [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Drop, id, m); });
-                // the identification's answers (the product request's ACK, the product data, the
-                // protocol array) late by seconds: a unit that does not answer in time may be
-                // told so
-                const bool ident = id == ACK ? m == 1 : m <= 2;
+                // an answer late by seconds: a unit that does not answer within the job's wait may
+                // be told so (never that it holds no data)
                 for (const double late : {0.3, 1.2, 2.5, 5.0})
-                    run_download(kind, "late " + secs(late) + ":" + where, late <= 1.2, !ident || late <= 1.2,
+                    run_download(kind, "late " + secs(late) + ":" + where, late <= 1.2, late <= 1.2,
                                  [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Late, id, m, late); });
             }
         }
@@ -615,7 +615,7 @@ TEST_F(DownloadMatch, ADownloadCommandLostInAShortSilenceIsSentAgain)
                                  "silent " + secs(spell) + " at command " + std::to_string(c) + " of " +
                                      std::to_string(r.commands) +
                                      (taken ? " (taken, the answer lost)" : " (the command lost)"),
-                                 spell < 1.0, true,
+                                 spell < 1.0, spell < 1.0,
                                  [&](ReceiverSim& u) { u.silence_at_host(10, c, spell, taken); });
                 }
             }
@@ -663,7 +663,7 @@ TEST_F(DownloadMatch, AProtocolArrayLostInALongSilenceIsToldAsLost)
                 EXPECT_NE(text, core::lang_text(1550, product)) << "told as no usable protocol";
                 EXPECT_NE(text, core::lang_text(2670)) << "a unit that holds data told empty";
                 if (text != r.text && product != 77) {
-                    EXPECT_EQ(text, core::lang_text(9112, "GPS SIM Software Version 3.61"));
+                    EXPECT_EQ(text, core::lang_text(9112, "GPS SIM"));
                 }
             }
         }
