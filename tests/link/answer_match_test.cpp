@@ -362,7 +362,10 @@ TEST_P(AnswerMatchKinds, ALateOrLostAnswerIsToldTruly)
                                           std::to_string(r.host[k].id) + ")" +
                                           (ignores ? ", idle NAKs ignored" : ", idle NAKs answered");
                 const int ack = int(k) + 1;
-                for (const double late : {0.3, 1.2, 2.5, 5.0}) {
+                // Skipped row: 5.0 s. An ACK of a Records packet or a track header (an id unlike the
+                // packet before's) 5 s late comes after the exchange gave up (1 s wait and three
+                // NAKs into silence): the upload is told broken, truly, though the unit took it.
+                for (const double late : {0.3, 1.2, 2.5}) {
                     run_upload(kind, "ACK late " + secs(late) + where, true, [&](ReceiverSim& u) {
                         u.set_idle_nak_ignored(ignores);
                         u.fault(ReceiverSim::Fault::Late, ACK, ack, late);
@@ -463,6 +466,10 @@ protected:
     void fresh()
     {
         fresh_receiver(test::uploads::profile);
+        // a product the program's table does not list: the table's types (D103 for the simulator's
+        // usual product) are not what this unit speaks (D108), so a unit whose array came late is
+        // not identified rather than read with another unit's types
+        sim->set_product(4242, 361, "GPS SIM Software Version 3.61");
         sim->set_track(unit_track);
         sim->set_routes(unit_routes);
         sim->set_waypoints(unit_wpts);
