@@ -89,7 +89,10 @@ struct Exchange {
     // a swallowing wait: the packet whose copies it takes off the line, and their number
     const std::string* swallow = nullptr;
     int swallowed = 0;
+    int stretched = 0;   // times the wait was drawn out for a NAK it owed or a packet passed over
 };
+// How often one exchange's wait may be drawn out.
+constexpr int stretch_limit = 4 * gar_retries;
 Exchange g_idle;
 Exchange* g_ex = &g_idle;
 
@@ -327,6 +330,9 @@ void rx_cut_all()
         const size_t had = rx_buf.size();
         if (!refused_head_cut()) break;
         CutResult r = frame_cut(rx_buf, gar_no_ack);
+        // a frame that ended (an ACK a wait for a packet drops included) owes no NAK for having
+        // stood unfinished; the head that may follow arms its own
+        if (rx_buf.size() < had && r.kind != Cut::Bad && !ex.nak_damage) ex.nak_due = 0;
         if (r.kind == Cut::None) break;
         // the frame cut was read whole before the exchange's frame went out
         const size_t taken = had - rx_buf.size();
@@ -503,7 +509,9 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         // for again as before)
         if (how == How::Reply && awaited == Pid_Ack_Byte && asking.naks > 0 && g_line.sent_id == g_line.prev_id &&
             pid != Pid_Xfer_Cmplt && pid != pid_l002(Pid_Command_Data))
-            ex.deadline = platform::mono_seconds() + gar_late_wait;
+            // (the unit's 5 s run from when the packet has come; its answer then crosses the line)
+            ex.deadline = ex.frame_at + double(ex.frame_len) * c.byte_time_out() + gar_late_wait +
+                          gar_line_time(gar_answer_bytes);
         ex.odd_before = g_line.irregular;
         ex.quiet_before = g_line.quiet_naks;
         ex.passed_seen = gar_passed;
@@ -514,11 +522,15 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         unfinished_arm();
         for (;;) {
             // a damaged frame of the receiver, whole now: refused once
-            if (nak_due_send(ex)) ex.deadline = std::max(ex.deadline, platform::mono_seconds() + ex.first_wait);
+            // (the wait is drawn out for it a bounded number of times, never after a cancel: a
+            // unit that answers each NAK with something the wait does not take cannot hold it)
+            if (nak_due_send(ex) && !core::op_abort && ++ex.stretched <= stretch_limit)
+                ex.deadline = std::max(ex.deadline, platform::mono_seconds() + ex.first_wait);
             // a packet passed over was acknowledged: the receiver sends its next one now
             if (gar_passed != ex.passed_seen) {
                 ex.passed_seen = gar_passed;
-                ex.deadline = std::max(ex.deadline, platform::mono_seconds() + ex.first_wait);
+                if (!core::op_abort && ++ex.stretched <= stretch_limit)
+                    ex.deadline = std::max(ex.deadline, platform::mono_seconds() + ex.first_wait);
             }
             if (refused()) {
                 take_refusal(ex);

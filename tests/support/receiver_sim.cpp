@@ -433,6 +433,26 @@ void ReceiverSim::set_garbled_resend(bool on)
     std::lock_guard<std::mutex> l(m_);
     garbled_resend_ = on;
 }
+void ReceiverSim::lose_from_host(int id, int nth)
+{
+    std::lock_guard<std::mutex> l(m_);
+    lose_id_ = id;
+    lose_left_ = nth;
+}
+void ReceiverSim::silence_at_host(int id, int nth, double seconds, bool taken)
+{
+    std::lock_guard<std::mutex> l(m_);
+    hush_id_ = id;
+    hush_left_ = nth;
+    hush_for_ = seconds;
+    hush_taken_ = taken;
+}
+void ReceiverSim::refuse_once(int nth)
+{
+    std::lock_guard<std::mutex> l(m_);
+    refuse_once_ = nth;
+}
+bool ReceiverSim::host_data_packet(int id) const { return id != ACK && id != NAK && id != Cmd && id != ProductRqst; }
 void ReceiverSim::set_silent_after(int uploads)
 {
     std::lock_guard<std::mutex> l(m_);
@@ -803,6 +823,19 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
         }
     }
     if (rule && rule->f == HostFault::Lost) return;
+    bool hush_after = false;
+    if (good) {
+        const int id = from_wire(static_cast<unsigned char>(body[0]));
+        if (lose_left_ > 0 && (lose_id_ == -1 ? host_data_packet(id) : id == lose_id_) && --lose_left_ == 0) return;
+        if (hush_left_ > 0 && id == hush_id_ && --hush_left_ == 0) {
+            if (!hush_taken_) {
+                deaf_ = mute_ = true;
+                deaf_until_ = now() + hush_for_;
+                return;
+            }
+            hush_after = true;
+        }
+    }
     frames_.push_back(wire);
     cv_.notify_all();
     if (good && garble_acks_ > 0 && static_cast<unsigned char>(body[0]) == ACK && ++host_acks_ % garble_acks_ == 0) {
@@ -865,6 +898,11 @@ void ReceiverSim::on_frame(const std::string& wire, const std::string& body, boo
         flush_batch();
         queue_write(stale_nak_, 0);
         stale_nak_.clear();
+    }
+    if (hush_after) {
+        batch_.clear();   // its answer is lost
+        deaf_ = mute_ = true;
+        deaf_until_ = now() + hush_for_;
     }
     if (end_then_silent) {
         batch_.clear();   // its ACK is lost
@@ -967,6 +1005,12 @@ void ReceiverSim::send(int id, const std::string& data, bool clean)
             const double late = it->late;
             faults_.erase(it);
             if (kind == Fault::Drop) return;
+            if (kind == Fault::Late || kind == Fault::Again) {
+                flush_batch();
+                queue_write(f, answer_delay_ + (kind == Fault::Late ? late : 0.0));
+                if (kind == Fault::Again) queue_write(f, late);
+                return;
+            }
             if (kind == Fault::Twice) {
                 batch_.push_back(f);
                 break;
@@ -1135,6 +1179,11 @@ void ReceiverSim::handle(int wire_id, const std::string& data)
         send(NAK, rec::u16(wire_id), true);
         flush_batch();
         if (garbled_second_nak_) queue_write(rec::frame(NAK, rec::u16(wire_id), 1), 0);
+        return;
+    }
+    if (refuse_once_ > 0 && host_data_packet(id) && --refuse_once_ == 0) {
+        refused_.push_back({wire_id, data});
+        send(NAK, rec::u16(wire_id));
         return;
     }
     if (id == NAK) {

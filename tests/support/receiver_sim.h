@@ -142,7 +142,9 @@ public:
     // DLE lost, its ETX lost, its size byte raised by 40 (it seems longer), a data byte turned into
     // a DLE (it falls apart in two), cut after half with the rest coming `late` seconds later, or
     // cut after half with the rest never coming; or sent twice, one whole frame after the other.
-    enum class Fault { Drop, Corrupt, Split, LoseStart, LoseEnd, NoEtx, LongSize, DleInside, CutLate, NoEnd, Twice };
+    // Late: it goes out `late` seconds after it would have (what the line sends after it waits
+    // behind it). Again: it goes out, and a copy of it `late` seconds after its last byte.
+    enum class Fault { Drop, Corrupt, Split, LoseStart, LoseEnd, NoEtx, LongSize, DleInside, CutLate, NoEnd, Twice, Late, Again };
     // The nth next outgoing frame with L001 id `id` (-1: any but ACK and NAK) goes wrong so; a
     // resend after a NAK goes out clean.
     void fault(Fault f, int id = -1, int nth = 1, double late = 0.2);
@@ -210,6 +212,17 @@ public:
     // with L001 id `id` (counted from now; 10 a command, 254 the product request): that frame and
     // everything the host sends in the spell are lost, as in a glitch of the line.
     void set_deaf_at(int id, int nth, double seconds);
+    // The nth good frame of the host with L001 id `id` (counted from now; -1: any packet but an
+    // ACK, a NAK, a command or the product request) is lost on the line: the receiver never reads
+    // it (received_raw() still holds it).
+    void lose_from_host(int id, int nth);
+    // At the nth good frame of the host with L001 id `id` (counted from now) the line falls silent
+    // both ways for `seconds`: that frame is lost with everything after it (taken: false), or the
+    // receiver takes it and its answer is lost with everything after it (taken: true).
+    void silence_at_host(int id, int nth, double seconds, bool taken);
+    // The nth data packet of the host (counted as refuse_every counts them, from now) is answered
+    // with a NAK and not taken, once; the NAK may be broken with fault(..., 21, ...).
+    void refuse_once(int nth);
     // Falls silent (as set_silent) once it has taken n data packets of uploads (0: never).
     void set_silent_after(int uploads);
     // Falls silent once it has sent the nth data packet of a download (0: never).
@@ -344,6 +357,12 @@ private:
     std::string stale_nak_;   // a NAK that comes again behind the ACK of the next packet taken
     int deaf_at_id_ = 0, deaf_at_left_ = 0;   // set_deaf_at
     double deaf_at_for_ = 0;
+    int refuse_once_ = 0;                         // refuse_once: data packets still to come before it
+    int lose_id_ = 0, lose_left_ = 0;             // lose_from_host
+    int hush_id_ = 0, hush_left_ = 0;             // silence_at_host
+    double hush_for_ = 0;
+    bool hush_taken_ = false;
+    bool host_data_packet(int id) const;
     int announce_delta_ = 0;
     bool garbled_resend_ = false;
     int silent_after_ = 0, silent_after_dl_ = 0;
