@@ -236,9 +236,15 @@ std::vector<Case> cases()
                      "T  N4731.200   W00816.200   05-MAR-04 14:32:00 7"}),
          Want::whole, 3},
 
+        // the day the receiver's time starts: the writers' form of "no time", read whole as no time
+        {"pcx5_receiver_day_zero", pcx5_wpt, pcx5("DM", {pcx5_wpa, pcx5_w("S3351.600", "31-DEC-89 00:00:00")}), Want::whole, 2,
+         [](const std::vector<Rec>& r) { EXPECT_EQ(r[1].time, 0); }},
+
         // Garlink: "yy.mm.dd" of a day the calendar has
         {"garlink_leap_day", garlink_wpt, garlink_w("033\xB0" "51.600'S", "04.02.29 15:30"), Want::whole, 2,
          second_at(lat_b, lon_b)},
+        {"garlink_receiver_day_zero", garlink_wpt, garlink_w("033\xB0" "51.600'S", "89.12.31 00:00"), Want::whole, 2,
+         [](const std::vector<Rec>& r) { EXPECT_EQ(r[1].time, 0); }},
         {"garlink_month_13", garlink_wpt, garlink_w("033\xB0" "51.600'S", "04.13.05 15:30"), Want::told, 1},
         {"garlink_30_february", garlink_wpt, garlink_w("033\xB0" "51.600'S", "04.02.30 15:30"), Want::told, 1},
         {"garlink_minute_60", garlink_wpt, garlink_w("033\xB0" "51.600'S", "04.03.05 15:60"), Want::told, 1},
@@ -253,6 +259,8 @@ std::vector<Case> cases()
         // Gardown: four-digit years of the receiver's time, days the month has
         {"gardown_year_1999", gardown_wpt, gardown_w("S33 51.6000", "Mar 05 15:30:00 1999"), Want::whole, 2,
          second_at(lat_b, lon_b)},
+        {"gardown_last_day_of_receiver_time", gardown_wpt, gardown_w("S33 51.6000", "Jan 17 12:00:00 2058"), Want::whole, 2},
+        {"gardown_year_2058_beyond_receiver_time", gardown_wpt, gardown_w("S33 51.6000", "Jan 19 12:00:00 2058"), Want::told, 1},
         {"gardown_year_2099", gardown_wpt, gardown_w("S33 51.6000", "Mar 05 15:30:00 2099"), Want::told, 1},
         {"gardown_year_1950", gardown_wpt, gardown_w("S33 51.6000", "Mar 05 15:30:00 1950"), Want::told, 1},
         {"gardown_year_2100", gardown_wpt, gardown_w("S33 51.6000", "Mar 05 15:30:00 2100"), Want::told, 1},
@@ -338,6 +346,8 @@ std::vector<Case> cases()
          Want::whole, 2, second_at(47.700001, -8.450001)},
 
         // Fugawi: "yyyymmdd", a time after midnight in "H:mm:ss"
+        {"fugawi_receiver_day_zero", fugawi_wpt, fugawi_w("47.70000", "19891231"), Want::whole, 2,
+         [](const std::vector<Rec>& r) { EXPECT_EQ(r[1].time, 0); }},
         {"fugawi_31_april", fugawi_wpt, fugawi_w("47.70000", "20180431"), Want::told, 1},
         {"fugawi_month_13", fugawi_wpt, fugawi_w("47.70000", "20181301"), Want::told, 1},
         {"fugawi_29_feb_2019", fugawi_wpt, fugawi_w("47.70000", "20190229"), Want::told, 1},
@@ -452,67 +462,89 @@ TEST_F(AttackReads, OziTrackAltitudeInTheUnitTheFileStates)
     EXPECT_EQ(r[1].alt, 12);
 }
 
-// The encoding decided per line: a UTF-8 file (Waypoint+, the comment the rest of its line) whose
-// one line is no UTF-8 (a damaged byte, a Windows-1252 byte, a cut last character, an overlong form)
-// keeps the other lines' umlauts ("Brücke über" as the program's Windows-1252 text) and tells the
-// odd line; a Windows-1252 file and a clean UTF-8 file read whole.
+// The encoding decided per line: a UTF-8 file whose one line is no UTF-8 (a damaged byte, a
+// Windows-1252 byte, a cut last character, an overlong form, a surrogate) keeps the other lines'
+// umlauts ("Brücke über" as the program's Windows-1252 text) and tells the odd line; a clean UTF-8
+// file and a Windows-1252 file read whole. Waypoint+ (read whole first), OziExplorer (read as its
+// lines are taken) and the own text list, each with the comment in its own field.
 TEST_F(AttackReads, EncodingDecidedPerLine)
 {
-    const std::string ue = "\xC3\xBC";   // ü in UTF-8
-    const std::string head = "Datum,WGS84,WGS84,0,0,0,0,0\r\n";
-    auto line = [](const std::string& name, const std::string& comment) {
-        const std::string lat = name == "BRUNNE" ? "47.12345" : name == "PLAIN " ? "47.22345" : "47.32345";
-        return "WP,D," + name + ", " + lat + ", 008.54321,06/30/2018,10:15:30," + comment + " \r\n";
+    struct Format {
+        const char* name;
+        ReadAs as;
+        std::string head;
+        std::function<std::string(int, const std::string&)> line;   // waypoint n (0, 1, 2) with a comment
+        bool spelled = false;   // the comment is read in the receiver's spelling (upper case, "ü" as "UE")
     };
-    const std::string good = line("BRUNNE", "Br" + ue + "cke " + ue + "ber") + line("PLAIN ", "M" + ue + "hle");
-    const std::string want0 = "Br\xFC" "cke \xFC" "ber", want1 = "M\xFC" "hle";
+    const char* names[] = {"BRUNNE", "PLAIN ", "GRUEN "};
+    const char* lats[] = {"47.12345", "47.22345", "47.32345"};
+    const Format formats_[] = {
+        {"Waypoint+", wpplus_wpt, "Datum,WGS84,WGS84,0,0,0,0,0\r\n",
+         [&](int n, const std::string& c) {
+             return "WP,D," + std::string(names[n]) + ", " + lats[n] + ", 008.54321,06/30/2018,10:15:30," + c + " ";
+         }},
+        {"OziExplorer", ozi_w, crlf({"OziExplorer Waypoint File Version 1.1", "WGS 84", "Reserved 2", "Reserved 3"}),
+         [&](int n, const std::string& c) {
+             return std::to_string(n + 1) + "," + vb::trim(names[n]) + "," + lats[n] + ",8.254320,,0,1,3,0,65535," + c +
+                    ",0,0,0,-777,6,0,17";
+         }},
+        {"Roamkit", own_wpt,
+         crlf({"Waypoints hddd.ddddd\xB0 WGS 84", "      \t        \tLatitude    \tLongitude   \t Time    \tSymbol\tAlt"}),
+         [&](int n, const std::string& c) {
+             return std::string(names[n]) + "\t" + c + "\tN " + lats[n] + "\xB0 \tE008.54321\xB0 \t 899201730 \t 0 \t443";
+         },
+         true},
+    };
+    const std::string ue = "\xC3\xBC";   // ü in UTF-8
+    const std::string c0 = "Br" + ue + "cke " + ue + "ber", c1 = "M" + ue + "hle";
     const struct {
         const char* name;
-        std::string odd;   // the third line's comment
+        std::string odd;   // the third waypoint's comment
         bool told;
+        bool last;   // the odd line last, without its line break (a cut)
     } rows[] = {
-        {"clean UTF-8", "Gr" + ue + "n", false},
-        {"damaged byte", "Gr\xC3\x28n", true},
-        {"Windows-1252 byte", "Gr\xFCn", true},
-        {"overlong form", "Gr\xC0\xBCn", true},
-        {"overlong three bytes", "Gr\xE0\x80\xBCn", true},
-        {"surrogate", "Gr\xED\xA0\x80n", true},
+        {"clean UTF-8", "Gr" + ue + "n", false, false},
+        {"damaged byte", "Gr\xC3\x28n", true, false},
+        {"Windows-1252 byte", "Gr\xFCn", true, false},
+        {"overlong form", "Gr\xC0\xBCn", true, false},
+        {"overlong three bytes", "Gr\xE0\x80\xBCn", true, false},
+        {"surrogate", "Gr\xED\xA0\x80n", true, false},
+        {"cut last character", "Gr\xC3", true, true},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        sweep::Answers a;
-        bool partial = false;
-        read(wpplus_wpt, head + good + line("GRUEN ", row.odd), partial);
-        const std::vector<Rec> r = recs();
-        EXPECT_GE(r.size(), 2u) << shown(r) << joined(a.told);
-        if (r.size() < 2) continue;
-        EXPECT_EQ(r[0].comment, want0) << shown(r);
-        EXPECT_EQ(r[1].comment, want1) << shown(r);
-        if (row.told) {
-            EXPECT_FALSE(a.told.empty()) << shown(r);
-            EXPECT_TRUE(partial);
-        } else {
-            EXPECT_TRUE(a.told.empty()) << joined(a.told);
-            ASSERT_EQ(r.size(), 3u);
-            EXPECT_EQ(r[2].comment, "Gr\xFCn");
+    for (const Format& f : formats_) {
+        const std::string want0 = f.spelled ? "BRUECKE UEBER" : "Br\xFC" "cke \xFC" "ber",
+                          want1 = f.spelled ? "MUEHLE" : "M\xFC" "hle", want2 = f.spelled ? "GRUEN" : "Gr\xFCn";
+        const std::string in0 = "Br\xFC" "cke \xFC" "ber", in1 = "M\xFC" "hle";
+        for (const auto& row : rows) {
+            if (row.last && std::string(f.name) != "Waypoint+") continue;   // the comment ends its line there only
+            SCOPED_TRACE(testing::Message() << f.name << ", " << row.name);
+            sweep::Answers a;
+            bool partial = false;
+            std::string text = f.head + f.line(0, c0) + "\r\n" + f.line(1, c1) + "\r\n" + f.line(2, row.odd);
+            if (row.last) {
+                while (text.back() == ' ') text.pop_back();
+            } else {
+                text += "\r\n";
+            }
+            read(f.as, text, partial);
+            const std::vector<Rec> r = recs();
+            EXPECT_GE(r.size(), 2u) << shown(r) << joined(a.told);
+            if (r.size() < 2) continue;
+            EXPECT_EQ(r[0].comment, want0) << shown(r);
+            EXPECT_EQ(r[1].comment, want1) << shown(r);
+            if (row.told) {
+                EXPECT_FALSE(a.told.empty()) << shown(r);
+                EXPECT_TRUE(partial);
+            } else {
+                EXPECT_TRUE(a.told.empty()) << joined(a.told);
+                ASSERT_EQ(r.size(), 3u);
+                EXPECT_EQ(r[2].comment, want2);
+            }
         }
-    }
-    {
-        SCOPED_TRACE("cut last character");
+        SCOPED_TRACE(testing::Message() << f.name << ", Windows-1252 file");
         sweep::Answers a;
         bool partial = false;
-        read(wpplus_wpt, head + good + "WP,D,GRUEN , 47.32345, 008.54321,06/30/2018,10:15:30,Gr\xC3", partial);
-        const std::vector<Rec> r = recs();
-        ASSERT_GE(r.size(), 2u) << shown(r);
-        EXPECT_EQ(r[0].comment, want0) << shown(r);
-        EXPECT_EQ(r[1].comment, want1) << shown(r);
-        EXPECT_FALSE(a.told.empty()) << shown(r);
-    }
-    {
-        SCOPED_TRACE("Windows-1252 file");
-        sweep::Answers a;
-        bool partial = false;
-        read(wpplus_wpt, head + line("BRUNNE", want0) + line("PLAIN ", want1), partial);
+        read(f.as, f.head + f.line(0, in0) + "\r\n" + f.line(1, in1) + "\r\n", partial);
         const std::vector<Rec> r = recs();
         EXPECT_TRUE(a.told.empty()) << joined(a.told);
         ASSERT_EQ(r.size(), 2u);
@@ -520,7 +552,6 @@ TEST_F(AttackReads, EncodingDecidedPerLine)
         EXPECT_EQ(r[1].comment, want1);
     }
 }
-
 
 // ---- the class generated from the grammar -----------------------------------------------------------
 
