@@ -155,6 +155,13 @@ std::string own_w(const std::string& lat, const std::string& time, const std::st
                  "BRUNNE\tFountain\tN 47.12345\xB0 \tE008.54321\xB0 \t 899201730 \t 18 \t443"}) +
            "SYDNEY\tHarbour \t" + lat + " \tE151.21000\xB0 \t" + time + "\t" + symbol + (alt.empty() ? "" : "\t" + alt) + "\r\n";
 }
+// the own list in another degree format: its title names the format, the lines hold its texts
+std::string own_fmt(const std::string& format, const std::string& lat, const std::string& lon)
+{
+    return crlf({}) + "Waypoints " + format + " WGS 84\r\n" +
+           "      \t        \tLatitude    \tLongitude   \t Time    \tSymbol\tAlt\r\n" +
+           "SYDNEY\tHarbour \t" + lat + " \t" + lon + " \t 899366400 \t 0 \r\n";
+}
 std::string own_t(const std::string& time, const std::string& alt)
 {
     return crlf({"Track hddd.ddddd\xB0 WGS 84", "Latitude    \tLongitude   \t Time     \t Flag\tDescr.\tAlt",
@@ -225,6 +232,7 @@ std::vector<Case> cases()
         {"pcx5_31_april", pcx5_wpt, pcx5("DM", {pcx5_wpa, pcx5_w("S3351.600", "31-APR-04 15:30:00")}), Want::told, 1},
         {"pcx5_29_feb_2003", pcx5_wpt, pcx5("DM", {pcx5_wpa, pcx5_w("S3351.600", "29-FEB-03 15:30:00")}), Want::told, 1},
         {"pcx5_hour_25", pcx5_wpt, pcx5("DM", {pcx5_wpa, pcx5_w("S3351.600", "05-MAR-04 25:30:00")}), Want::told, 1},
+        {"pcx5_time_without_seconds", pcx5_wpt, pcx5("DM", {pcx5_wpa, pcx5_w("S3351.600", "05-MAR-04 15:30 ")}), Want::told, 1},
         {"pcx5_altitude_junk", pcx5_wpt, pcx5("DM", {pcx5_wpa, pcx5_w("S3351.600", "05-MAR-04 15:30:00", "1x2")}),
          Want::told, 1},
         {"pcx5_track_minutes_apostrophe", pcx5_trk,
@@ -311,6 +319,10 @@ std::vector<Case> cases()
         {"ozi_plt_code3_text_closing_ctrl_z", ozi_t,
          ozi_plt("Altitude is in Feet", {"0,0,3,Start\x1A,0,,", "47.513000,8.255000,0,360.9,38051.6048611,,"}), Want::told, 1,
          {}, text_clean},
+        {"ozi_plt_date_beyond_receiver_time", ozi_t,
+         ozi_plt("Altitude is in Feet", {"47.513000,8.255000,0,360.9,80000.5,,"}), Want::told, 1},
+        {"ozi_plt_date_before_receiver_time", ozi_t,
+         ozi_plt("Altitude is in Feet", {"47.513000,8.255000,0,360.9,30000.5,,"}), Want::told, 1},
         {"ozi_wpt_symbol_9999", ozi_w, ozi_wpt("2,BETA,-33.865000,-151.209000,,9999,1,3,0,65535,South west,0,0,0,-777,6,0,17"),
          Want::told, 1, {}, [](const Rec&) { return true; }},
         {"ozi_wpt_symbol_junk", ozi_w, ozi_wpt("2,BETA,-33.865000,-151.209000,,l8,1,3,0,65535,South west,0,0,0,-777,6,0,17"),
@@ -396,6 +408,30 @@ std::vector<Case> cases()
         {"own_time_junk", own_wpt, own_w("S 33.85833\xB0", " x99201730 ", " 0 ", ""), Want::told, 1},
         {"own_symbol_one_digit_last", own_wpt, own_w("S 33.85833\xB0", " 899366400 ", " 6 ", "12"), Want::whole, 2,
          second_at(-33.85833, 151.21, 12)},
+        {"own_dm", own_wpt, own_fmt("hddd\xB0mm.mmm'", "S 33\xB0" "51.500'", "E151\xB0" "12.600'"), Want::whole, 1,
+         [](const std::vector<Rec>& r) {
+             near(r[0].lat, -(33 + 51.5 / 60), "latitude");
+             near(r[0].lon, 151.21, "longitude");
+         }},
+        {"own_dm_more_decimals", own_wpt, own_fmt("hddd\xB0mm.mmm'", "S 33\xB0" "51.50012'", "E151\xB0" "12.60034'"),
+         Want::whole, 1},
+        {"own_dm_two_points_in_minutes", own_wpt, own_fmt("hddd\xB0mm.mmm'", "S 33\xB0" "5..500'", "E151\xB0" "12.600'"),
+         Want::told, 0},
+        {"own_dm_point_in_degrees", own_wpt, own_fmt("hddd\xB0mm.mmm'", "S 3.\xB0" "51.500'", "E151\xB0" "12.600'"),
+         Want::told, 0},
+        {"own_dm_minus_in_minutes", own_wpt, own_fmt("hddd\xB0mm.mmm'", "S 33\xB0" "5-.500'", "E151\xB0" "12.600'"),
+         Want::told, 0},
+        {"own_dms", own_wpt, own_fmt("hddd\xB0mm'ss.s\"", "S 33\xB0" "51'30.0\"", "E151\xB0" "12'36.0\""), Want::whole, 1,
+         [](const std::vector<Rec>& r) {
+             near(r[0].lat, -(33 + 51.5 / 60), "latitude");
+             near(r[0].lon, 151.21, "longitude");
+         }},
+        {"own_dms_more_decimals", own_wpt, own_fmt("hddd\xB0mm'ss.s\"", "S 33\xB0" "51'30.012\"", "E151\xB0" "12'36.0\""),
+         Want::whole, 1},
+        {"own_dms_comma_in_seconds", own_wpt, own_fmt("hddd\xB0mm'ss.s\"", "S 33\xB0" "51'3,.0\"", "E151\xB0" "12'36.0\""),
+         Want::told, 0},
+        {"own_dms_letter_in_minutes", own_wpt, own_fmt("hddd\xB0mm'ss.s\"", "S 33\xB0" "5l'30.0\"", "E151\xB0" "12'36.0\""),
+         Want::told, 0},
         {"own_track_time_junk", own_trk, own_t(" 8992017x0 ", "450"), Want::told, 1},
         {"own_track_altitude_junk", own_trk, own_t(" 899201760 ", "4x0"), Want::told, 1},
     };
