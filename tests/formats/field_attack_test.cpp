@@ -605,6 +605,7 @@ struct ClassRow {
     bool first_is_name = false;
     bool comma_reads = false;   // a comma more makes a line of the format's form (a StreetAtlas text
                                 // takes it, a BNA point line's third field is a zone)
+    const char* folder = "formats/sweep/";
 };
 void PrintTo(const ClassRow& r, std::ostream* os) { *os << r.fixture; }
 
@@ -688,6 +689,10 @@ const ClassRow class_rows[] = {
     {"corpscon.utm", "CORPSCON", false, ",", 1, {}, true},
     {"ozi.wpt", "OziExplorer", false, ",", 4},
     {"ozi.plt", "OziExplorer", true, ",", 6},
+    {"ozi.rte", "OziExplorer", false, ",", 4, {"W,"}},
+    {"gb_meters.plt", "OziExplorer", true, ",", 6, {}, false, false, "formats/attack/"},
+    {"gb_feet.plt", "OziExplorer", true, ",", 6, {}, false, false, "formats/attack/"},
+    {"gb_feet.wpt", "OziExplorer", false, ",", 4, {}, false, false, "formats/attack/"},
     {"streetatlas.txt", "StreetAtlas", false, ",", 0, {}, false, true},
     {"streetatlas_track.txt", "StreetAtlas", true, ",", 0, {}, false, true},
     {"wpplus.txt", "Waypoint+", false, ",", 1, {"WP", "RP"}},
@@ -706,7 +711,7 @@ class AttackClass : public sweep::Reads, public testing::WithParamInterface<Clas
 TEST_P(AttackClass, EachDigitReplacedReadsAsTheFileOrIsTold)
 {
     const ClassRow& row = GetParam();
-    const std::string text = test::read_fixture(std::string("formats/sweep/") + row.fixture);
+    const std::string text = test::read_fixture(std::string(row.folder) + row.fixture);
     const std::vector<sweep::Variant> vs = class_variants(text, row);
     ASSERT_FALSE(vs.empty());
     each_variant_whole_or_told({row.fixture, row.word, row.track}, row.fixture, text, vs, {}, 2);
