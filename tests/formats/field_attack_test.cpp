@@ -269,6 +269,8 @@ std::vector<Case> cases()
          second_at(lat_b, lon_b)},
         {"gardown_last_day_of_receiver_time", gardown_wpt, gardown_w("S33 51.6000", "Jan 17 12:00:00 2058"), Want::whole, 2},
         {"gardown_year_2058_beyond_receiver_time", gardown_wpt, gardown_w("S33 51.6000", "Jan 19 12:00:00 2058"), Want::told, 1},
+        {"gardown_day_padded_with_a_blank", gardown_wpt, gardown_w("S33 51.6000", "Mar  5 15:30:00 2004"), Want::whole, 2,
+         second_at(lat_b, lon_b)},
         {"gardown_year_2099", gardown_wpt, gardown_w("S33 51.6000", "Mar 05 15:30:00 2099"), Want::told, 1},
         {"gardown_year_1950", gardown_wpt, gardown_w("S33 51.6000", "Mar 05 15:30:00 1950"), Want::told, 1},
         {"gardown_year_2100", gardown_wpt, gardown_w("S33 51.6000", "Mar 05 15:30:00 2100"), Want::told, 1},
