@@ -255,7 +255,7 @@ std::vector<Case> cases()
          [](const std::vector<Rec>& r) { EXPECT_EQ(r[1].time, 0); }},
         {"garlink_month_13", garlink_wpt, garlink_w("033\xB0" "51.600'S", "04.13.05 15:30"), Want::told, 1},
         {"garlink_30_february", garlink_wpt, garlink_w("033\xB0" "51.600'S", "04.02.30 15:30"), Want::told, 1},
-        {"garlink_minute_60", garlink_wpt, garlink_w("033\xB0" "51.600'S", "04.03.05 15:60"), Want::told, 1},
+        {"garlink_track_minute_60", garlink_trk, garlink_t("04.03.05 14:60:30"), Want::told, 1},
         {"garlink_minutes_double_point", garlink_wpt, garlink_w("033\xB0" "5..600'S", "04.03.05 15:30"), Want::told, 1},
         {"garlink_track_month_13", garlink_trk, garlink_t("04.13.05 14:31:30"), Want::told, 1},
         {"garlink_track_29_feb_2003", garlink_trk, garlink_t("03.02.29 14:31:30"), Want::told, 1},
@@ -440,7 +440,13 @@ std::vector<Case> cases()
     return c;
 }
 
-class AttackReads : public sweep::Reads {};
+class AttackReads : public sweep::Reads {
+public:
+    std::vector<std::string> read_file(const ReadAs& as, const std::string& text, bool& partial)
+    {
+        return read(as, text, partial);
+    }
+};
 class AttackFields : public sweep::Reads, public testing::WithParamInterface<Case> {};
 
 TEST_P(AttackFields, ReadsAsTheFileSaysOrTells)
@@ -505,7 +511,7 @@ TEST_F(AttackReads, OziTrackAltitudeInTheUnitTheFileStates)
 // umlauts ("Brücke über" as the program's Windows-1252 text) and tells the odd line; a clean UTF-8
 // file and a Windows-1252 file read whole. Waypoint+ (read whole first), OziExplorer (read as its
 // lines are taken) and the own text list, each with the comment in its own field.
-TEST_F(AttackReads, EncodingDecidedPerLine)
+void encoding_per_line(AttackReads& reads, const std::string& only)
 {
     struct Format {
         const char* name;
@@ -550,6 +556,7 @@ TEST_F(AttackReads, EncodingDecidedPerLine)
         {"cut last character", "Gr\xC3", true, true},
     };
     for (const Format& f : formats_) {
+        if (f.name != only) continue;
         const std::string want0 = f.spelled ? "BRUECKE UEBER" : "Br\xFC" "cke \xFC" "ber",
                           want1 = f.spelled ? "MUEHLE" : "M\xFC" "hle", want2 = f.spelled ? "GRUEN" : "Gr\xFCn";
         const std::string in0 = "Br\xFC" "cke \xFC" "ber", in1 = "M\xFC" "hle";
@@ -564,7 +571,7 @@ TEST_F(AttackReads, EncodingDecidedPerLine)
             } else {
                 text += "\r\n";
             }
-            read(f.as, text, partial);
+            reads.read_file(f.as, text, partial);
             const std::vector<Rec> r = recs();
             EXPECT_GE(r.size(), 2u) << shown(r) << joined(a.told);
             if (r.size() < 2) continue;
@@ -582,7 +589,7 @@ TEST_F(AttackReads, EncodingDecidedPerLine)
         SCOPED_TRACE(testing::Message() << f.name << ", Windows-1252 file");
         sweep::Answers a;
         bool partial = false;
-        read(f.as, f.head + f.line(0, in0) + "\r\n" + f.line(1, in1) + "\r\n", partial);
+        reads.read_file(f.as, f.head + f.line(0, in0) + "\r\n" + f.line(1, in1) + "\r\n", partial);
         const std::vector<Rec> r = recs();
         EXPECT_TRUE(a.told.empty()) << joined(a.told);
         ASSERT_EQ(r.size(), 2u);
@@ -590,6 +597,10 @@ TEST_F(AttackReads, EncodingDecidedPerLine)
         EXPECT_EQ(r[1].comment, want1);
     }
 }
+
+TEST_F(AttackReads, EncodingDecidedPerLineWaypointPlus) { encoding_per_line(*this, "Waypoint+"); }
+TEST_F(AttackReads, EncodingDecidedPerLineOziExplorer) { encoding_per_line(*this, "OziExplorer"); }
+TEST_F(AttackReads, EncodingDecidedPerLineOwnList) { encoding_per_line(*this, "Roamkit"); }
 
 // ---- the class generated from the grammar -----------------------------------------------------------
 
