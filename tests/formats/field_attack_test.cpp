@@ -510,9 +510,13 @@ TEST_F(AttackReads, OziTrackAltitudeInTheUnitTheFileStates)
 // Windows-1252 byte, a cut last character, an overlong form, a surrogate) keeps the other lines'
 // umlauts ("Brücke über" as the program's Windows-1252 text) and tells the odd line; a clean UTF-8
 // file and a Windows-1252 file read whole. Waypoint+ (read whole first), OziExplorer (read as its
-// lines are taken) and the own text list, each with the comment in its own field.
+// lines are taken) and the own text list, each with the comment in its own field. The own list's
+// degree signs are written as the file is saved: "\xC2\xB0" in a UTF-8 file, "\xB0" in a
+// Windows-1252 file (a line with a Windows-1252 byte is no UTF-8, whatever else it holds).
 void encoding_per_line(AttackReads& reads, const std::string& only)
 {
+    bool utf8 = true;   // the file being made is UTF-8
+    const auto deg = [&] { return std::string(utf8 ? "\xC2\xB0" : "\xB0"); };
     struct Format {
         const char* name;
         ReadAs as;
@@ -535,7 +539,8 @@ void encoding_per_line(AttackReads& reads, const std::string& only)
         {"Roamkit", own_wpt,
          crlf({"Waypoints hddd.ddddd\xB0 WGS 84", "      \t        \tLatitude    \tLongitude   \t Time    \tSymbol\tAlt"}),
          [&](int n, const std::string& c) {
-             return std::string(names[n]) + "\t" + c + "\tN " + lats[n] + "\xB0 \tE008.54321\xB0 \t 899201730 \t 0 \t443";
+             return std::string(names[n]) + "\t" + c + "\tN " + lats[n] + deg() + " \tE008.54321" + deg() +
+                    " \t 899201730 \t 0 \t443";
          },
          true},
     };
@@ -565,7 +570,10 @@ void encoding_per_line(AttackReads& reads, const std::string& only)
             SCOPED_TRACE(testing::Message() << f.name << ", " << row.name);
             sweep::Answers a;
             bool partial = false;
-            std::string text = f.head + f.line(0, c0) + "\r\n" + f.line(1, c1) + "\r\n" + f.line(2, row.odd);
+            utf8 = true;
+            std::string head = f.head;
+            if (const size_t at = head.find('\xB0'); at != std::string::npos) head.insert(at, "\xC2");
+            std::string text = head + f.line(0, c0) + "\r\n" + f.line(1, c1) + "\r\n" + f.line(2, row.odd);
             if (row.last) {
                 while (text.back() == ' ') text.pop_back();
             } else {
@@ -589,6 +597,7 @@ void encoding_per_line(AttackReads& reads, const std::string& only)
         SCOPED_TRACE(testing::Message() << f.name << ", Windows-1252 file");
         sweep::Answers a;
         bool partial = false;
+        utf8 = false;
         reads.read_file(f.as, f.head + f.line(0, in0) + "\r\n" + f.line(1, in1) + "\r\n", partial);
         const std::vector<Rec> r = recs();
         EXPECT_TRUE(a.told.empty()) << joined(a.told);
