@@ -1344,8 +1344,7 @@ bool wpplus_digits(std::string_view t, size_t at, size_t n)
 
 // The date field, trimmed: "mm/dd/yyyy" of a day that exists, at `seconds` of that day within the
 // receiver's time (a year it cannot hold would be read by its last two digits, 2099 as 1999). A
-// month outside 1 to 12 is read as no date (the reader takes the month from the first two
-// characters); a day that month does not have is damage.
+// month "00" is read as no date; a month past 12 or a day that month does not have is damage.
 std::string wpplus_date(const std::string& field, int seconds = 0)
 {
     const std::string t = vb::trim(field);
@@ -1353,7 +1352,7 @@ std::string wpplus_date(const std::string& field, int seconds = 0)
         !wpplus_digits(t, 6, 4))
         throw Unusable{"date is not mm/dd/yyyy"};
     const int mo = std::stoi(t.substr(0, 2)), d = std::stoi(t.substr(3, 2)), y = std::stoi(t.substr(6, 4));
-    if (mo >= 1 && mo <= 12) receiver_date(y, mo, d, seconds);
+    if (mo != 0) receiver_date(y, mo, d, seconds);
     return t;
 }
 
@@ -1506,6 +1505,11 @@ TrackDecoded wpplus_track_decode(std::string_view bytes)
 std::string pcx5_coord_text(const std::string& t, int system, bool lat)
 {
     const int head = lat ? 3 : 4;
+    // the field holds the letter and digits with one point: no degree, minute or second sign (the
+    // columns give each part its place), no sign
+    if (t.size() < 2 || t.find_first_not_of("0123456789.", 1) != std::string::npos ||
+        t.find('.') != t.rfind('.'))
+        return {};
     if (system == 1 || system == 2) {
         const size_t digits = size_t(head - 1 + 2 * system);
         const size_t point = std::min(t.find('.'), t.size());
@@ -2582,7 +2586,8 @@ namespace {
 //
 // The sign stands before the degrees alone ("-008 27 00.0"), or before each part that is not 0
 // ("-008 -27 -00.0", the form that signs every part; a degree of 0 there may have lost its sign,
-// "000 -27 -00.0", and the minutes keep it). Signs that disagree ("008 -27 00.0") name no place.
+// "000 -27 -00.0", and the minutes keep it). Signs that disagree ("008 -27 00.0", "-008 -07 00.0")
+// name no place.
 //
 // "45 30 15.5" -> "N45°30'15.5", "-008 -27 -00.0" with "WE" -> "E008°27'00.0".
 std::string dms_text(std::string parts, const char* letters, const char* what)
@@ -2599,7 +2604,9 @@ std::string dms_text(std::string parts, const char* letters, const char* what)
     if (!blank(parts)) throw Unusable{std::string(what) + " not degrees, minutes and seconds"};
     const bool neg = minus[0] || minus[1] || minus[2];
     const bool degrees_alone = !minus[1] && !minus[2];
-    const bool every_part = (minus[0] || !nonzero[0]) && (minus[1] || !nonzero[1]) && (minus[2] || !nonzero[2]);
+    // (the form that signs every part signs a minute or second of 0 too: "-008 -07 00.0" is one
+    // sign lost, not a place)
+    const bool every_part = (minus[0] || !nonzero[0]) && minus[1] && minus[2];
     if (neg && !degrees_alone && !every_part) throw Unusable{std::string(what) + " with signs that disagree"};
     return letters[neg ? 1 : 0] + p[0] + "\xB0" + p[1] + "'" + p[2];
 }
@@ -2733,6 +2740,8 @@ WpDecoded corpscon_decode(std::string_view bytes)
             // a waypoint line has three fields: more are the next line run into this one (the
             // seconds of its longitude may have taken the next name's digits)
             if (!blank(rest)) left_over();
+            // an empty field after them is a field the layout does not have
+            if (std::count(l.begin(), l.end(), ',') > 2) throw Unusable{"more fields than a waypoint line has"};
             // a comma that the file's other waypoint lines all follow with a blank: another byte
             // there is that blank replaced (a digit would join the number after it)
             for (int c = 0; c < 2; ++c)

@@ -760,7 +760,7 @@ TEST_F(TextFmt, WaypointPlusReaderRules)
     const std::string text =
         "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
         "RN,3 ,Two points\r\n"
-        "RP,D,A1, 47.00000, 008.00000,13/05/1998,20:49:22,first, with comma\r\n"
+        "RP,D,A1, 47.00000, 008.00000,00/05/1998,20:49:22,first, with comma\r\n"
         "RP,D,A2, 47.10000, 008.10000,11/05/1998,20:49:22,second\r\n"
         "WP,D,LONE, 47.20000, 008.20000,11/05/1998,20:49:22,not in the route\r\n"
         "XX,anything\r\n"
@@ -773,7 +773,7 @@ TEST_F(TextFmt, WaypointPlusReaderRules)
     s.box(core::lang_text(2536, 1, formats::path_msg(path("r.txt")), "6"));
     read_file("r.txt", text, "Waypoint+", s);
     ASSERT_EQ(core::wayp_anz, 2);
-    EXPECT_EQ(core::wayp[0].time, 0);   // month 13
+    EXPECT_EQ(core::wayp[0].time, 0);   // month 00: no date (a month 13 is told)
     EXPECT_EQ(core::wayp[0].comment(), "first, with comma");
     EXPECT_EQ(core::wayp[1].time, 279158400);
     EXPECT_EQ(core::wayp[2].name(), "LONE  ");
