@@ -90,7 +90,7 @@ TEST(FixedPitchLocales, TheMainListsColumnsLineUpUnderEveryLocale)
             continue;
         }
         const test::ToolRun r = test::command_run(
-            std::string("env -u LANGUAGE -u FC_LANG LC_ALL=") + loc + " LANG=" + loc +
+            std::string("env -u LANGUAGE -u FC_LANG -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE LC_ALL=") + loc + " LANG=" + loc +
             " QT_QPA_PLATFORM=offscreen '" + self +
             "' --gtest_also_run_disabled_tests --gtest_filter=FixedPitch.DISABLED_ProbeUnderTheLocale 2>&1");
         EXPECT_TRUE(r.status == 0 && r.out.find("[  PASSED  ] 1 test") != std::string::npos) << r.out;

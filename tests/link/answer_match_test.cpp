@@ -13,6 +13,7 @@
 // that answered.
 #include "app/op.h"
 #include "app/op2.h"
+#include "core/count_text.h"
 #include "core/routes.h"
 #include "core/track.h"
 #include "core/waypoints.h"
@@ -175,7 +176,7 @@ protected:
         bool prefix = h.size() <= r.held.size();
         for (size_t i = 0; prefix && i < h.size(); ++i) prefix = h[i] == r.held[i];
         bool counted_by_unit = false;
-        for (int a = 0; a <= n; ++a) counted_by_unit = counted_by_unit || text == core::lang_text(2980, a, a);
+        for (int a = 0; a <= n; ++a) counted_by_unit = counted_by_unit || text == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a);
         if (!prefix && !counted_by_unit)
             why += "the unit holds " + std::to_string(h.size()) + " records that are not the first of the upload once (" +
                    std::to_string(r.held.size()) + " in a whole upload); ";
@@ -216,18 +217,18 @@ protected:
             if (rest == core::lang_text(9103, a, c, a)) return hold(a, a + 1), why;
             if (rest == core::lang_text(9111, a, c)) return hold(a, c), why;
             if (kind == Waypoints || kind == Proximity) {
-                if (rest == core::lang_text(2980, a, a)) {
+                if (rest == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a)) {
                     if (hc != a) why += "told it holds " + std::to_string(a) + ", it holds " + std::to_string(hc) + "; ";
                     return why;
                 }
-                if (rest == core::lang_text(2970, a)) return hold(a, a), why;
-                if (rest == core::lang_text(9113, a)) {
+                if (rest == core::lang_text(core::count_text(core::wp_sent_broken_texts, a), a)) return hold(a, a), why;
+                if (rest == core::lang_text(core::count_text(core::wp_sent_confirmed_texts, a), a)) {
                     if (a != n || h != r.held)
                         why += "told " + std::to_string(a) + " sent and confirmed, the unit holds " +
                                std::to_string(hc) + "; ";
                     return why;
                 }
-                if (rest == core::lang_text(9100, a)) return hold(a, a + 1), why;
+                if (rest == core::lang_text(core::count_text(core::wp_confirmed_broken_texts, a), a)) return hold(a, a + 1), why;
             }
         }
         if (text == core::lang_text(1110) && h.empty()) return why;   // its answer lost: nothing it took
@@ -521,7 +522,9 @@ protected:
         }
         for (const SimPacket& p : sim->received()) r.commands += p.id == 10;
         // the program's tables from the unit's records, checked on their own
-        const size_t records = kind == Track ? 6 : kind == Routes ? 2 : 6;
+        // the waypoints: the unit's 6 and its 2 proximity waypoints, which match none of them and
+        // are kept as waypoints of their own
+        const size_t records = kind == Track ? 6 : kind == Routes ? 2 : 6 + 2;
         EXPECT_EQ(r.kept.size(), records) << kind_name(kind) << " clean: " << r.text;
         EXPECT_GT(r.commands, 0);
         return refs[kind] = r;

@@ -52,7 +52,8 @@ TEST(FixedFont, TheListsFontLinesUpItsColumns)
 TEST(FixedFont, UnderLocalesWhoseFixedFontIsProportionalTheListsFontLinesUp)
 {
     for (const char* locale : {"he_IL.UTF-8", "ja_JP.UTF-8", "zh_CN.UTF-8"}) {
-        const std::string cmd = std::string("LANG=") + locale + " LC_ALL=" + locale +
+        // the probe runs alone, not as a shard of a whole run
+        const std::string cmd = std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE LANG=") + locale + " LC_ALL=" + locale +
                                 " QT_QPA_PLATFORM=offscreen /proc/" + std::to_string(::getpid()) +
                                 "/exe --gtest_filter=FixedFont.TheListsFontLinesUpItsColumns >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << locale;
