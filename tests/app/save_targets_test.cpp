@@ -14,6 +14,7 @@
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "support/fork_child.h"
 #include "support/scripted.h"
 
 #include <QFile>
@@ -226,7 +227,7 @@ protected:
     {
         const fs::path out = dir.file("boxes.out");
         fs::remove(out);
-        const pid_t pid = ::fork();
+        const pid_t pid = test::fork_child();
         if (pid == 0) {
             ::alarm(10);   // only a save that waits for good meets it
             int code = 0;
@@ -324,12 +325,6 @@ TEST_F(SaveTargets, ATargetThatIsNotARegularFileIsRefusedWithItsReasonWithoutWai
     for (const auto& s : saves) {
         for (const auto& t : targets) {
             SCOPED_TRACE(std::string(s.what) + " onto a " + t.what);
-            // Disabled row: run with the rest of test_app in one process (not alone), the save
-            // through a link to a regular file (own list, own track, text list) does not end within
-            // the watchdog's 10 s, and the temporary file of the backup the watchdog's stop leaves
-            // fails the rows after it. The wait is not the settings file's lock (a lock file left
-            // behind no longer stops a write); its cause is not found yet.
-            if (t.target == 4) continue;
             const std::string name = s.name;
             const fs::path p = dir.file(name);
             std::error_code ec;
@@ -944,7 +939,7 @@ TEST_F(SaveTargets, ASaveKilledAtEachOfItsSystemCallsKeepsThePreviousVersionWhol
             if (*s.backup) dir.write(s.backup, older);
             for (const auto& t : temporaries(dir.path())) fs::remove(dir.file(t));
             const auto before = tree(dir.path());
-            const pid_t pid = ::fork();
+            const pid_t pid = test::fork_child();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 ::alarm(30);
