@@ -112,18 +112,19 @@ TEST_F(SaveFaults, ASaveKilledOrFailingAtEverySystemCallKeepsThePreviousVersionW
                     // (a file written without the routes a format cannot hold is a save as well)
                     [] { return core::Wayp_Datei_Speichern(0) || !core::save_left_out.empty(); }};
     };
-    const fs::path track = sub / "walk.t";
     const fs::path ini = dir.file("roamkit.ini");
     const fs::path cal = sub / "map.cal";
-    const auto track_kind = [&](const char* what, bool backup) {
+    const auto track_kind = [this](const char* what, const std::string& name, const char* word, bool backup) {
+        const fs::path track = sub / name;
         return Kind{what,
                     track,
                     {},
-                    backup ? fs::path(track.string() + "b") : fs::path(),
-                    [track, backup] {
+                    // (backups are kept of own files only)
+                    backup && std::string(word) == "Track" ? fs::path(track.string() + "b") : fs::path(),
+                    [track, word, backup] {
                         core::backup_on = backup;
                         core::track_file = track.string();
-                        core::track_fmt = "Track";
+                        core::track_fmt = word;
                         core::track_changed = true;
                     },
                     [] { return core::track_datei_speichern(0); }};
@@ -131,8 +132,19 @@ TEST_F(SaveFaults, ASaveKilledOrFailingAtEverySystemCallKeepsThePreviousVersionW
     const std::vector<Kind> kinds = {
         waypoints("own waypoint file with its backup", "tour.wp", "Waypoints", true),
         waypoints("own waypoint file without a backup", "tour.wp", "Waypoints", false),
-        track_kind("own track file with its backup", true),
-        track_kind("own track file without a backup", false),
+        track_kind("own track file with its backup", "walk.t", "Track", true),
+        track_kind("own track file without a backup", "walk.t", "Track", false),
+        // the track's text list and every foreign track export, backups switched on (they keep
+        // none: only the own files do)
+        track_kind("track text list", "walk.txt", "Roamkit", true),
+        track_kind("OziExplorer track", "walk.plt", "OziExplorer", true),
+        track_kind("Waypoint+ track", "walk.wpp", "Waypoint+", true),
+        track_kind("PCX5 track", "walk.trk", "PCX5", true),
+        track_kind("Garlink track", "walk.twp", "Garlink", true),
+        track_kind("Gardown track", "walk.gd", "Gardown", true),
+        track_kind("Atlas track", "walk.bna", "Atlas", true),
+        track_kind("Fugawi track", "walk.fug", "Fugawi", true),
+        track_kind("StreetAtlas track", "walk.sa", "StreetAtlas", true),
         waypoints("text list", "tour.txt", "Roamkit", false),
         waypoints("OziExplorer pair", "tour.wpt", "OziExplorer", false, "tour.rte"),
         waypoints("Waypoint+", "tour.wpp", "Waypoint+", false),

@@ -14,6 +14,7 @@
 #include "map/window/zeich_st.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "support/fork_child.h"
 #include "support/scripted.h"
 
 #include <QFile>
@@ -42,6 +43,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -226,7 +228,7 @@ protected:
     {
         const fs::path out = dir.file("boxes.out");
         fs::remove(out);
-        const pid_t pid = ::fork();
+        const pid_t pid = test::fork_child();
         if (pid == 0) {
             ::alarm(10);   // only a save that waits for good meets it
             int code = 0;
@@ -324,12 +326,6 @@ TEST_F(SaveTargets, ATargetThatIsNotARegularFileIsRefusedWithItsReasonWithoutWai
     for (const auto& s : saves) {
         for (const auto& t : targets) {
             SCOPED_TRACE(std::string(s.what) + " onto a " + t.what);
-            // Disabled row: run with the rest of test_app in one process (not alone), the save
-            // through a link to a regular file (own list, own track, text list) does not end within
-            // the watchdog's 10 s, and the temporary file of the backup the watchdog's stop leaves
-            // fails the rows after it. The wait is not the settings file's lock (a lock file left
-            // behind no longer stops a write); its cause is not found yet.
-            if (t.target == 4) continue;
             const std::string name = s.name;
             const fs::path p = dir.file(name);
             std::error_code ec;
@@ -870,144 +866,158 @@ bool arm(const fs::path& dir, long n, bool fail)
 }   // namespace killer
 
 // Each save killed at each system call it makes on the program folder's files (the first, the
-// second, ... until a save runs to its end), and each such call failing instead (EIO): the own list with and without its backup, the own
-// track with its backup, the text list, the OziExplorer pair; the settings file the save updates
-// with its recent files. After each kill every file holds its old or its new content whole, the
-// previous version of the list is whole in the file or its backup, a save that failed said so,
-// and the next save is clean: it succeeds, says nothing, and leaves no temporary file.
-TEST_F(SaveTargets, ASaveKilledAtEachOfItsSystemCallsKeepsThePreviousVersionWhole)
+// second, ... until a save runs to its end), and each such call failing instead (EIO): the own
+// list with and without its backup, the own track with its backup, the text list, the OziExplorer
+// pair; the settings file the save updates with its recent files. After each kill every file holds
+// its old or its new content whole, the previous version of the list is whole in the file or its
+// backup, a save that failed said so, and the next save is clean: it succeeds, says nothing, and
+// leaves no temporary file. One test per save and way (killed, failing): each is long, with a
+// child process per call.
+struct KilledSave {
+    const char* name;   // the test's name
+    const char* what;
+    std::vector<std::string> files;   // the files the save writes (the first is the list's file)
+    const char* backup;               // "" none
+    int kind;                         // 0 list File > Save, 1 track Save, 2 System > backup files
+    const char* word;
+    bool backup_on;
+};
+const KilledSave killed_saves[] = {
+    {"OwnListWithItsBackup", "own list with its backup", {"tour.wp"}, "tour.wpb", 0, "Waypoints", true},
+    {"OwnListWithoutABackup", "own list without a backup", {"tour.wp"}, "", 0, "Waypoints", false},
+    {"OwnTrackWithItsBackup", "own track with its backup", {"walk.t"}, "walk.tb", 1, "Track", true},
+    {"TextList", "text list", {"list.txt"}, "", 0, "Roamkit", true},
+    {"OziExplorerPair", "OziExplorer pair", {"pair.wpt", "pair.rte"}, "", 0, "OziExplorer", true},
+    {"SettingsFile", "the settings file, backup files switched on", {"roamkit.ini"}, "", 2, "", false},
+};
+
+void PrintTo(const KilledSave& s, std::ostream* os) { *os << s.what; }
+
+// The save, and whether each call kills the process or fails.
+class SaveKilledAtEachCall : public SaveTargets, public ::testing::WithParamInterface<std::tuple<KilledSave, bool>> {};
+
+TEST_P(SaveKilledAtEachCall, KeepsThePreviousVersionWhole)
 {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the kill trap reads the x86-64 registers";
 #endif
     list_of(60);
     track_of(300);
-    const struct {
-        const char* what;
-        std::vector<std::string> files;   // the files the save writes (the first is the list's file)
-        const char* backup;               // "" none
-        int kind;                         // 0 list File > Save, 1 track Save, 2 System > backup files
-        const char* word;
-        bool backup_on;
-    } saves[] = {
-        {"own list with its backup", {"tour.wp"}, "tour.wpb", 0, "Waypoints", true},
-        {"own list without a backup", {"tour.wp"}, "", 0, "Waypoints", false},
-        {"own track with its backup", {"walk.t"}, "walk.tb", 1, "Track", true},
-        {"text list", {"list.txt"}, "", 0, "Roamkit", true},
-        {"OziExplorer pair", {"pair.wpt", "pair.rte"}, "", 0, "OziExplorer", true},
-        {"the settings file, backup files switched on", {"roamkit.ini"}, "", 2, "", false},
+    const KilledSave& s = std::get<0>(GetParam());
+    SCOPED_TRACE(s.what);
+    core::backup_on = s.backup_on;
+    auto save = [&] {
+        if (s.kind == 0) list_save(s.files[0], s.word);
+        if (s.kind == 1) track_save(s.files[0], s.word);
+        if (s.kind == 2) {
+            core::backup_on = false;
+            app::Form1::instance().backup->trigger();
+        }
     };
-    for (const auto& s : saves) {
-        SCOPED_TRACE(s.what);
-        core::backup_on = s.backup_on;
-        auto save = [&] {
-            if (s.kind == 0) list_save(s.files[0], s.word);
-            if (s.kind == 1) track_save(s.files[0], s.word);
-            if (s.kind == 2) {
-                core::backup_on = false;
-                app::Form1::instance().backup->trigger();
+    // The previous version: a list or track of another length saved first; the new one: the
+    // save's own bytes, once saved cleanly.
+    std::map<std::string, std::string> old_bytes, new_bytes;
+    {
+        Answering a;
+        save();
+        for (const auto& f : s.files) {
+            ASSERT_TRUE(fs::exists(dir.file(f))) << f << " not written: " << a.all();
+            new_bytes[f] = dir.read(f);
+        }
+        core::wayp[1].set_comment("the previous comment");
+        core::track_resize(core::track_anz + 1);
+        if (s.kind == 2) {
+            core::backup_on = true;
+            app::Form1::instance().backup->trigger();   // off again
+        } else {
+            save();
+        }
+        for (const auto& f : s.files) old_bytes[f] = dir.read(f);
+        core::wayp[1].set_comment("a comment to make the line longer");
+        core::track_resize(core::track_anz - 1);
+        save();
+        for (const auto& f : s.files) ASSERT_EQ(dir.read(f), new_bytes[f]) << "the same list saves the same bytes";
+    }
+    const std::string older = "the backup before the previous version";
+    const std::string ini_clean = dir.read("roamkit.ini");
+    const bool fail = std::get<1>(GetParam());
+    SCOPED_TRACE(fail ? "a failing call" : "a kill");
+    const char* at = fail ? "failed at call " : "killed at call ";
+    bool completed = false;
+    for (long n = 1; n < 3000 && !completed; ++n) {
+        SCOPED_TRACE(at + std::to_string(n));
+        for (const auto& f : s.files) dir.write(f, old_bytes[f]);
+        if (*s.backup) dir.write(s.backup, older);
+        for (const auto& t : temporaries(dir.path())) fs::remove(dir.file(t));
+        const auto before = tree(dir.path());
+        const pid_t pid = test::fork_child();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(30);
+            Answering a;
+            if (!killer::arm(dir.path(), n, fail)) ::_exit(5);
+            save();
+            if (fail) {
+                std::string all;
+                for (const auto& b : a.boxes) all += b + '\x1e';
+                const int fd = ::open(path("boxes.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0) {
+                    (void)!::write(fd, all.data(), all.size());
+                    ::close(fd);
+                }
             }
-        };
-        // The previous version: a list or track of another length saved first; the new one: the
-        // save's own bytes, once saved cleanly.
-        std::map<std::string, std::string> old_bytes, new_bytes;
-        {
+            ::_exit(killer::left > 0 ? 0 : 7);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << "the kill trap cannot be set here";
+        ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the save waited for good";
+        completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!fail && !completed) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << WTERMSIG(status);
+        }
+        if (fail) {
+            ASSERT_TRUE(WIFEXITED(status)) << "the save ended by signal " << WTERMSIG(status);
+        }
+        const std::string boxes = fail && fs::exists(dir.file("boxes.out")) ? dir.read("boxes.out") : "";
+        fs::remove(dir.file("boxes.out"));
+        // every file whole, old or new; the previous version in the file or its backup
+        std::string fault;
+        for (const auto& f : s.files) {
+            const std::string now = dir.read(f);
+            if (now != old_bytes[f] && now != new_bytes[f])
+                fault += f + " is neither the old nor the new version (" + std::to_string(now.size()) + " bytes); ";
+        }
+        if (*s.backup && dir.read(s.files[0]) != old_bytes[s.files[0]] && dir.read(s.backup) != old_bytes[s.files[0]])
+            fault += std::string("the file is new and its backup does not hold the previous version (it holds ") +
+                     (dir.read(s.backup) == older ? "the version before" : "something else") + "); ";
+        if (s.kind != 2 && dir.read("roamkit.ini") != ini_clean) fault += "the settings file is not whole; ";
+        // a save that failed says so
+        bool written = true;
+        for (const auto& f : s.files) written = written && dir.read(f) == new_bytes[f];
+        if (fail && !written && boxes.empty()) fault += "the save failed and said nothing; ";
+        // the next save is clean
+        if (fault.empty()) {
             Answering a;
             save();
-            for (const auto& f : s.files) {
-                ASSERT_TRUE(fs::exists(dir.file(f))) << f << " not written: " << a.all();
-                new_bytes[f] = dir.read(f);
-            }
-            core::wayp[1].set_comment("the previous comment");
-            core::track_resize(core::track_anz + 1);
-            if (s.kind == 2) {
-                core::backup_on = true;
-                app::Form1::instance().backup->trigger();   // off again
-            } else {
-                save();
-            }
-            for (const auto& f : s.files) old_bytes[f] = dir.read(f);
-            core::wayp[1].set_comment("a comment to make the line longer");
-            core::track_resize(core::track_anz - 1);
-            save();
-            for (const auto& f : s.files) ASSERT_EQ(dir.read(f), new_bytes[f]) << "the same list saves the same bytes";
+            if (!a.boxes.empty()) fault += "the next save said: " + a.all();
+            for (const auto& f : s.files)
+                if (dir.read(f) != new_bytes[f]) fault += "the next save did not write " + f + "; ";
+            for (const auto& t : temporaries(dir.path())) fault += "the next save left " + t + "; ";
         }
-        const std::string older = "the backup before the previous version";
-        const std::string ini_clean = dir.read("roamkit.ini");
-        for (const bool fail : {false, true}) {
-        SCOPED_TRACE(fail ? "a failing call" : "a kill");
-        const char* at = fail ? "failed at call " : "killed at call ";
-        bool completed = false;
-        for (long n = 1; n < 3000 && !completed; ++n) {
-            SCOPED_TRACE(at + std::to_string(n));
-            for (const auto& f : s.files) dir.write(f, old_bytes[f]);
-            if (*s.backup) dir.write(s.backup, older);
-            for (const auto& t : temporaries(dir.path())) fs::remove(dir.file(t));
-            const auto before = tree(dir.path());
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                ::alarm(30);
-                Answering a;
-                if (!killer::arm(dir.path(), n, fail)) ::_exit(5);
-                save();
-                if (fail) {
-                    std::string all;
-                    for (const auto& b : a.boxes) all += b + '\x1e';
-                    const int fd = ::open(path("boxes.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                    if (fd >= 0) {
-                        (void)!::write(fd, all.data(), all.size());
-                        ::close(fd);
-                    }
-                }
-                ::_exit(killer::left > 0 ? 0 : 7);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << "the kill trap cannot be set here";
-            ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the save waited for good";
-            completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            if (!fail && !completed) {
-                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << WTERMSIG(status);
-            }
-            if (fail) {
-                ASSERT_TRUE(WIFEXITED(status)) << "the save ended by signal " << WTERMSIG(status);
-            }
-            const std::string boxes = fail && fs::exists(dir.file("boxes.out")) ? dir.read("boxes.out") : "";
-            fs::remove(dir.file("boxes.out"));
-            // every file whole, old or new; the previous version in the file or its backup
-            std::string fault;
-            for (const auto& f : s.files) {
-                const std::string now = dir.read(f);
-                if (now != old_bytes[f] && now != new_bytes[f])
-                    fault += f + " is neither the old nor the new version (" + std::to_string(now.size()) + " bytes); ";
-            }
-            if (*s.backup && dir.read(s.files[0]) != old_bytes[s.files[0]] &&
-                dir.read(s.backup) != old_bytes[s.files[0]])
-                fault += std::string("the file is new and its backup does not hold the previous version (it holds ") +
-                         (dir.read(s.backup) == older ? "the version before" : "something else") + "); ";
-            if (s.kind != 2 && dir.read("roamkit.ini") != ini_clean) fault += "the settings file is not whole; ";
-            // a save that failed says so
-            bool written = true;
-            for (const auto& f : s.files) written = written && dir.read(f) == new_bytes[f];
-            if (fail && !written && boxes.empty()) fault += "the save failed and said nothing; ";
-            // the next save is clean
-            if (fault.empty()) {
-                Answering a;
-                save();
-                if (!a.boxes.empty()) fault += "the next save said: " + a.all();
-                for (const auto& f : s.files)
-                    if (dir.read(f) != new_bytes[f]) fault += "the next save did not write " + f + "; ";
-                for (const auto& t : temporaries(dir.path())) fault += "the next save left " + t + "; ";
-            }
-            if (!fault.empty()) {
-                ADD_FAILURE() << at << n << ": " << fault << " on disk after it: " << diff(before, tree(dir.path()));
-                break;
-            }
-        }
-        EXPECT_TRUE(completed || ::testing::Test::HasFailure()) << "the save never ran to its end";
+        if (!fault.empty()) {
+            ADD_FAILURE() << at << n << ": " << fault << " on disk after it: " << diff(before, tree(dir.path()));
+            break;
         }
     }
+    EXPECT_TRUE(completed || ::testing::Test::HasFailure()) << "the save never ran to its end";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSave, SaveKilledAtEachCall,
+                         ::testing::Combine(::testing::ValuesIn(killed_saves), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<KilledSave, bool>>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "_EachCallFailing" : "_KilledAtEachCall");
+                         });
 
 }   // namespace

@@ -12,6 +12,7 @@
 #include "formats/formats.h"
 #include "formats/selfil.h"
 #include "platform/cp1252.h"
+#include "support/fork_child.h"
 #include "support/painted.h"
 
 #include <QApplication>
@@ -688,7 +689,7 @@ void KillCases::run(bool faults)
         }
         const auto lookalikes_before = tree(dir.path());
         const auto temps_before = temps_of(dir.path(), "tour.wp");
-        const pid_t pid = ::fork();
+        const pid_t pid = test::fork_child();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // The limit holds for every file the process writes, its output included: run whole
