@@ -22,6 +22,7 @@
 #include "platform/comm.h"
 #include "platform/cp1252.h"
 #include "platform/fileio.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -29,7 +30,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -40,9 +40,13 @@ namespace app {
 
 namespace {
 
-std::unique_ptr<QLockFile> g_lock;
+platform::FileLock g_lock;
 
-// Whether another instance holds the lock; takes the lock otherwise (kept for the whole run).
+// Whether another instance holds the lock; takes the lock otherwise (kept for the whole run). The
+// lock is an flock, which the system gives up when the program ends however it ends: a lock file
+// a killed instance left behind (even one it left empty, or one naming a process ID that a later
+// process got) holds no start up. A lock that cannot be taken for another reason (the folder
+// cannot take the file) is asked about as before.
 bool other_instance_running()
 {
     std::filesystem::path dir = instance_lock_dir;
@@ -52,9 +56,7 @@ bool other_instance_running()
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    g_lock = std::make_unique<QLockFile>(QString::fromStdString((dir / "roamkit.lock").string()));
-    g_lock->setStaleLockTime(0);   // a lock whose process is gone is stale whatever its age
-    return !g_lock->tryLock(0);
+    return !g_lock.take(dir / "roamkit.lock", 0);
 }
 
 // The names of the languages from the language file's header (version, then one name each).
@@ -86,7 +88,7 @@ std::optional<int> opt_index(const std::string& field)
 
 }   // namespace
 
-void instance_lock_release() { g_lock.reset(); }
+void instance_lock_release() { g_lock.release(); }
 
 void Form1::Form_Load()
 {

@@ -4,10 +4,12 @@
 #include "core/lang.h"
 #include "core/map_settings.h"
 #include "core/numparse.h"
+#include "core/save.h"
 #include "core/timezones.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
 #include "platform/cp1252.h"
+#include "platform/fileio.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -43,14 +45,17 @@ namespace {
 
 bool g_write_failure_told = false;
 
-// The outcome of a write the file could hold: a failure is told once in the run.
+// The outcome of a write the file could hold: a failure is told once in the run, with its reason
+// where the system gave one (as a failed save tells it).
 bool write_outcome(bool ok)
 {
     if (!ok && !g_write_failure_told) {
         g_write_failure_told = true;
         const std::filesystem::path p = ini_path();
+        const std::string reason = save_fail_reason(platform::profile_write_failure());
         platform::msgbox(lang_text(9420, platform::utf8_to_1252(p.filename().string()),
-                                   platform::utf8_to_1252(p.parent_path().string())),
+                                   platform::utf8_to_1252(p.parent_path().string())) +
+                             (reason.empty() ? "" : crlf + reason),
                          platform::vbExclamation);
     }
     return ok;

@@ -87,7 +87,8 @@ std::string ini_get(const std::string& section, const std::string& key);
 // platform::profile_section_ok, profile_key_ok, profile_value_ok) is never written (the file
 // keeps what it had). A file that cannot be written (read-only, a full
 // disk, its folder closed) stays as it was, and the user is told once a run (text 9420, naming
-// the file and its folder) that settings cannot be kept; false then.
+// the file and its folder, and the reason line of a failed save, save_fail_reason, where the
+// system gave one) that settings cannot be kept; false then.
 bool ini_put(const std::string& section, const std::string& key, const std::optional<std::string>& value);
 // Deletes a whole section, with the same guard and message.
 bool ini_delete_section(const std::string& section);

@@ -14,6 +14,7 @@
 #include "core/track.h"
 #include "platform/colors.h"
 #include "platform/cp1252.h"
+#include "platform/paths.h"
 #include "platform/fields.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -802,6 +803,16 @@ void selfil::file_examine()
             const std::string typed = vb::trim(core::file_join(sel_dir, vb::trim(filnam_text())));
             if (typed != sel_path && file_exists(typed)) {
                 d = core::lang_text(3575, name_text(core::file_name(typed)), fname);
+                color = kYellow;
+            }
+        }
+        // Files the folder holds under names that are not valid UTF-8 can neither be listed nor
+        // typed: while no file to read is chosen, the description says how many there are and
+        // that they must be renamed, so that the greyed button has its reason.
+        if (!sel_exists && !sel_write && !several) {
+            const int unnamed = platform::names_not_utf8(fs::path(sel_dir.empty() ? "." : sel_dir));
+            if (unnamed > 0) {
+                d += (d.empty() ? "" : core::crlf) + core::lang_text(9710, std::to_string(unnamed));
                 color = kYellow;
             }
         }

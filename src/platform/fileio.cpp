@@ -403,11 +403,12 @@ void AtomicFile::abort()
     ok_ = false;
 }
 
-bool write_file_atomic(const std::filesystem::path& file, const std::string& bytes)
+bool write_file_atomic(const std::filesystem::path& file, const std::string& bytes, SaveFail* why)
 {
     AtomicFile f(file);
-    if (!f.write(bytes)) return false;
-    return f.commit();
+    const bool ok = f.write(bytes) && f.commit();
+    if (why) *why = ok ? SaveFail::None : f.failure();
+    return ok;
 }
 
 }   // namespace platform

@@ -11,8 +11,11 @@
 
 namespace platform {
 
+enum class SaveFail;
+
 std::optional<std::string> read_file(const std::filesystem::path& file);
-bool write_file_atomic(const std::filesystem::path& file, const std::string& bytes);
+// `why`, when given, tells why a write that returned false failed.
+bool write_file_atomic(const std::filesystem::path& file, const std::string& bytes, SaveFail* why = nullptr);
 
 // The file a path leads to after its symbolic links (the path itself when it is none; a link to
 // a file that does not exist yet leads to that file).

@@ -3,6 +3,8 @@
 #include "platform/vb.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
+#include <dirent.h>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -49,5 +51,20 @@ std::filesystem::path program_file(const std::string& name)
 
 const std::string& command_line() { return g_cmd; }
 void set_command_line(const std::string& s) { g_cmd = s; }
+
+int names_not_utf8(const std::filesystem::path& dir)
+{
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    int n = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)QString(utf8(QByteArrayView(name.data(), qsizetype(name.size()))));
+        if (utf8.hasError()) ++n;
+    }
+    ::closedir(d);
+    return n;
+}
 
 }   // namespace platform

@@ -1,15 +1,14 @@
 #include "platform/profile.h"
 
 #include "platform/fileio.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "platform/vb.h"
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include <fstream>
@@ -22,8 +21,11 @@ namespace platform {
 namespace {
 
 std::filesystem::path g_settings_file;
+SaveFail g_failure = SaveFail::None;   // why the last write failed
 
 }   // namespace
+
+SaveFail profile_write_failure() { return g_failure; }
 
 std::filesystem::path settings_file()
 {
@@ -191,7 +193,7 @@ bool save(const std::filesystem::path& file, Lines& l)
         out += s;
         out += "\r\n";
     }
-    const bool ok = write_file_atomic(file, out);
+    const bool ok = write_file_atomic(file, out, &g_failure);
     auto it = cache().find(file);
     if (it != cache().end()) {
         if (ok) it->second.stamp = stamp_of(file);
@@ -222,84 +224,6 @@ std::optional<size_t> find_key(const Lines& l, const std::string& section, const
 // How long a write waits for another program's write to end before it gives up (and is told as
 // any failed write is).
 constexpr int kLockWaitMs = 10000;
-constexpr int kLockStepMs = 10;
-
-// The lock of one settings file between running programs: an flock on the lock file beside it.
-// The lock is the flock alone, not the file: the system drops the flock when its holder ends,
-// however it ends, so a lock file a killed program left behind (empty, or naming a process that
-// has ended) is not held by anyone and is taken at once. The holder removes the file while it
-// still holds it; a writer that waited on the removed file finds the name gone or leading to
-// another file and opens the name again, so two writers never hold one name at once. The holder
-// writes its process ID, program and host into the file as the toolkit's lock files do, so that
-// an older version waits for it too.
-class SettingsLock {
-public:
-    ~SettingsLock()
-    {
-        if (fd_ < 0) return;
-        ::unlink(path_.c_str());
-        ::close(fd_);
-    }
-    // The lock taken, waiting at most `wait_ms` for a running holder; false with errno (EWOULDBLOCK:
-    // still held when the wait ended) when it could not be.
-    bool take(const std::filesystem::path& lock, int wait_ms)
-    {
-        path_ = lock;
-        for (int waited = 0;;) {
-            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-            if (fd < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            struct stat held {}, named {};
-            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-                const int e = S_ISREG(held.st_mode) || held.st_mode == 0 ? errno : EINVAL;
-                ::close(fd);
-                errno = e;
-                return false;
-            }
-            // Waits on this file while its holder runs (the steps are counted, no clock is read).
-            int r;
-            while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
-                   waited < wait_ms) {
-                if (errno == EWOULDBLOCK) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(kLockStepMs));
-                    waited += kLockStepMs;
-                }
-            }
-            if (r != 0) {
-                const int e = errno;
-                ::close(fd);
-                errno = e;
-                return false;
-            }
-            // The holder before may have removed the file while this write waited on it.
-            if (::stat(lock.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-                fd_ = fd;
-                mark();
-                return true;
-            }
-            ::close(fd);
-        }
-    }
-
-private:
-    // "<process ID>\n<program>\n<host>\n", for the eye and for older versions; a file that
-    // cannot take it is held all the same.
-    void mark()
-    {
-        std::string who = std::to_string(::getpid()) + "\n";
-        std::error_code ec;
-        who += std::filesystem::read_symlink("/proc/self/exe", ec).filename().string() + "\n";
-        char host[256] = {};
-        if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-        who += std::string(host) + "\n";
-        if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, who.data(), who.size(), 0);
-    }
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
-
 // One change of a file: under its lock, on the lines as the file holds them now. `change` edits
 // the lines and returns whether there is anything to write.
 template <class Change>
@@ -310,11 +234,18 @@ bool change_locked(const std::filesystem::path& file, Change change)
     std::error_code ec;
     std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
     if (ec) target = file;
-    SettingsLock lock;
-    if (!lock.take(target.string() + ".lock", kLockWaitMs)) return false;
+    g_failure = SaveFail::None;
+    FileLock lock;
+    if (!lock.take(target.string() + ".lock", kLockWaitMs)) {
+        g_failure = save_fail_of(errno);
+        return false;
+    }
     bool read_ok = true;
     Lines& l = load(file, true, &read_ok);
-    if (!read_ok) return false;
+    if (!read_ok) {
+        g_failure = SaveFail::Other;
+        return false;
+    }
     if (!change(l)) return true;
     return save(file, l);
 }

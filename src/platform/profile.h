@@ -5,9 +5,9 @@
 // index of its sections and keys, until it is written or changes on disk (another program's
 // write), so a look-up does not read the file again. Writes to one file are taken one at a time
 // between running programs: each holds the lock on the file beside it ("<file>.lock", an flock,
-// which the system drops when its holder ends) while it reads the file as it is on disk, changes
-// it and puts it back, so that two instances writing at once lose neither write; a lock file left
-// by a program that ended without removing it stops no write.
+// which the system drops when its holder ends: platform::FileLock) while it reads the file as it
+// is on disk, changes it and puts it back, so that two instances writing at once lose neither
+// write; a lock file left by a program that ended without removing it stops no write.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace platform {
+
+enum class SaveFail;
 
 // The program's settings file: "roamkit.ini" in the program folder unless one was set (the
 // start-up sets it; tests and probes use their own). Every key of the program is read from and
@@ -63,6 +65,10 @@ bool profile_rename_keys(const std::filesystem::path& file, const std::string& s
                          const std::map<std::string, std::string>& renamed);
 bool profile_delete_key(const std::filesystem::path& file, const std::string& section, const std::string& key);
 bool profile_delete_section(const std::filesystem::path& file, const std::string& section);
+// Why the last write, rename or delete above that returned false could not change the file (its
+// lock could not be taken, the file is read-only, the disk is full...; save_fail_of gives the
+// system's error its reason); SaveFail::None after one that succeeded.
+SaveFail profile_write_failure();
 // The keys of a section in file order.
 std::vector<std::string> profile_keys(const std::filesystem::path& file, const std::string& section);
 // The same as one text: every key followed by a NUL byte, as the platform hands a key list over.

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QScreen>
 
+#include <cerrno>
 #include <filesystem>
 #include <algorithm>
 #include <functional>
@@ -32,6 +33,7 @@ protected:
     void TearDown() override
     {
         platform::fail_write_after.reset();
+        platform::file_fault.reset();
         std::error_code ec;
         fs::permissions(dir.file("roamkit.ini"), fs::perms::owner_write, fs::perm_options::add, ec);
         formats::formats_reset();
@@ -125,12 +127,15 @@ TEST_F(SettingsKeep, ASettingsFileThatCannotBeWrittenIsToldOnceAndStaysAsItWas)
             {
                 test::Scripted s;
                 if (paths[first].before) paths[first].before(s);
-                s.box_text(9420);
+                s.box("");   // the message (its text checked below)
                 if (paths[first].after) paths[first].after(s);
                 paths[first].run(f);
                 EXPECT_TRUE(s.done());
-                // the file and its folder named, in the language of the moment
-                EXPECT_NE(std::find(s.shown.begin(), s.shown.end(), told()), s.shown.end());
+                // the file and its folder named, in the language of the moment, and why where
+                // the system said it
+                const std::string expected =
+                    block == Block::ReadOnly ? told() + core::crlf + core::lang_text(9706) : told();
+                EXPECT_NE(std::find(s.shown.begin(), s.shown.end(), expected), s.shown.end());
                 const size_t at = paths[first].name == std::string("delete profile") ? 1 : 0;   // after its question
                 if (s.styles.size() > at) {
                     EXPECT_EQ(s.styles[at], platform::vbExclamation);
@@ -163,6 +168,46 @@ TEST_F(SettingsKeep, ASettingsFileThatCannotBeWrittenIsToldOnceAndStaysAsItWas)
             EXPECT_EQ(ini(), before);
             fs::permissions(dir.file("roamkit.ini"), fs::perms::owner_write, fs::perm_options::add);
         }
+    }
+}
+
+// Why the settings cannot be kept is told as a failed save tells it: the line of the reason the
+// system gave under text 9420 (none where the system gave none).
+TEST_F(SettingsKeep, ASettingsFileThatCannotBeWrittenIsToldWithItsReason)
+{
+    const struct {
+        const char* what;
+        bool read_only;   // the file's write permission taken away
+        int error;        // else the error the system gives when the new file is made
+        int reason;       // the reason's text, 0: none
+    } cases[] = {
+        {"the file is read-only", true, 0, 9706},
+        {"the folder is read-only", false, EACCES, 9702},
+        {"a read-only file system", false, EROFS, 9702},
+        {"the disk is full", false, ENOSPC, 9703},
+        {"the disk is full (quota)", false, EDQUOT, 9703},
+        {"an input/output error", false, EIO, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        Form1::unload();
+        Form1& f = start_two();
+        const std::string before = ini();
+        if (c.read_only)
+            fs::permissions(dir.file("roamkit.ini"),
+                            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        else platform::file_fault = platform::FileFault{1, c.error, true, 0};
+        {
+            test::Scripted s;
+            s.box(told() + (c.reason ? core::crlf + core::lang_text(c.reason) : std::string()), vbOK, true);
+            f.backup_Click();   // an option changed
+            EXPECT_TRUE(s.done());
+        }
+        platform::file_fault.reset();
+        fs::permissions(dir.file("roamkit.ini"), fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(ini(), before);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "geo/grids.h"
 #include "geo/select.h"
 #include "platform/cp1252.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/vb.h"
@@ -30,7 +31,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mainwin;
 using app::Form1;
@@ -342,7 +347,9 @@ TEST_F(Startup, AListWithAGapInAFileThatCannotBeWrittenStaysAsItWas)
     std::filesystem::permissions(dir.path() / "roamkit.ini", std::filesystem::perms::owner_read);
     test::Scripted s;
     expect_about(s);
-    s.box_text(9420);
+    s.box(core::lang_text(9420, "roamkit.ini", platform::utf8_to_1252(dir.path().string())) + core::crlf +
+              core::lang_text(9706),
+          vbOK, true);
     Form1& f = start(s);
     std::filesystem::permissions(dir.path() / "roamkit.ini", std::filesystem::perms::owner_all);
     EXPECT_EQ(ini(), file);
@@ -791,6 +798,88 @@ TEST_F(Startup, ASecondInstanceIsAskedAboutAndCancelEnds)
     expect_about(s);
     Form1& f = start(s);
     EXPECT_TRUE(f.isVisible());
+}
+
+// A first instance that was killed (kill -9, or the system ended it) leaves its lock file behind:
+// the next start is not held up, whatever the file holds. Each case first shows that the lock
+// of an instance that is still running is asked about.
+TEST_F(Startup, AnInstanceKilledWhileItRanDoesNotHoldUpTheNextStart)
+{
+    const std::filesystem::path lock = dir.path() / "roamkit.lock";
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    std::error_code ec;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    const struct {
+        const char* what;
+        std::optional<std::string> left;   // the file as the killed instance left it; none: a real kill
+    } cases[] = {
+        {"killed while it ran", std::nullopt},
+        {"killed while it made its lock (the file empty)", std::string()},
+        // after a restart of the system a new start may get the killed one's process ID
+        {"its process ID now the new start's", std::to_string(::getpid()) + "\n" + exe + "\n" + host + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_all();
+        app::instance_lock_dir = dir.path();
+        settled_ini();
+        // the first instance: a process of its own that takes the lock as the program does
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t first = ::fork();
+        ASSERT_GE(first, 0);
+        struct Reap {   // a first instance the test left running is ended with it
+            pid_t pid;
+            ~Reap()
+            {
+                if (pid <= 0) return;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        } reap{first};
+        if (first == 0) {
+            platform::FileLock held;
+            const char ok = held.take(lock, 0) ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(ok, '1');
+        {
+            test::Scripted s;
+            s.box_text(990, vbCancel);
+            EXPECT_THROW(Form1::instance().Form_Load(), test::ProgramEnded);
+        }
+        reset_all();
+        app::instance_lock_dir = dir.path();
+        ASSERT_EQ(::kill(first, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(first, &status, 0), first);
+        reap.pid = 0;
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (c.left) dir.write("roamkit.lock", *c.left);
+        ASSERT_TRUE(std::filesystem::exists(lock));
+        test::Scripted s;   // no question about a second instance
+        expect_about(s);
+        Form1& f = start(s);
+        EXPECT_TRUE(f.isVisible());
+        // this start holds the lock in its turn: another process cannot take it
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            platform::FileLock l;
+            ::_exit(l.take(lock, 0) ? 1 : errno == EWOULDBLOCK ? 0 : 2);
+        }
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        Form1::unload();
+        reset_all();
+        EXPECT_FALSE(std::filesystem::exists(lock));
+    }
 }
 
 TEST_F(Startup, DecliningTheAboutBoxEndsBeforeTheWindowIsShown)

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -284,5 +285,62 @@ TEST_F(TypedName, ACancelledQuestionAfterTheFileDialogWritesNothingAndAddsNoRece
         EXPECT_EQ(core::ini_get("Main", "Last_W1"), "");
         EXPECT_EQ(core::wayp_file, file_before);
         EXPECT_TRUE(core::wayp_changed);
+    }
+}
+
+// A file whose name is not valid UTF-8 (a Latin-1 name from another system) is not listed by the
+// desktop's file dialog, and no name typed reaches it: while no file to open is chosen, the
+// dialog says how many such files its folder holds and that they are to be renamed, beside the
+// greyed open button. A file chosen, or a folder without such names, says nothing of them.
+TEST_F(TypedName, FilesWhoseNamesAreNotUtf8AreCountedWhereTheyCannotBeOpened)
+{
+    fs::create_directory(dir.file("fremd"));
+    fs::create_directory(dir.file("rein"));
+    dir.write("fremd/caf\xE9.wp", "");
+    dir.write("fremd/\xFC"
+              "ber.wp",
+              "");
+    dir.write("fremd/tour.wp", "");
+    dir.write("rein/tour.wp", "");
+    const struct {
+        const char* folder;
+        const char* typed;   // as the user types the name (the file manager shows "café.wp")
+        int hidden;          // the count told; 0: nothing told
+        bool open;           // the open button can be pressed
+    } cases[] = {
+        {"fremd", "caf\xC3\xA9.wp", 2, false},
+        {"fremd", "", 2, false},
+        {"fremd", "tour.wp", 0, true},
+        {"rein", "caf\xC3\xA9.wp", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.typed);
+        core::ini_put("Main", "Last_W0", path(std::string(c.folder) + "/x.wp") + "|Waypoints");
+        core::wayp_file.clear();
+        test::Scripted s;
+        dialog(s, [&](selfil& d) {
+            QApplication::setActiveWindow(&d);
+            d.filnam->setFocus();
+            d.filnam->lineEdit()->selectAll();
+            ASSERT_EQ(QApplication::focusWidget(), d.filnam);
+            if (!*c.typed) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            for (const QChar ch : QString::fromUtf8(c.typed)) {   // "é" as a keyboard layout gives it
+                if (ch.unicode() < 128) QTest::keyClick(QApplication::focusWidget(), char(ch.unicode()));
+                else QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                                         Qt::NoModifier);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const std::string told = core::lang_text(9710, std::to_string(c.hidden));
+            if (c.hidden) {
+                EXPECT_NE(d.beschr_text().find(told), std::string::npos) << d.beschr_text();
+                EXPECT_TRUE(d.beschr->isVisible());
+            } else {
+                EXPECT_EQ(d.beschr_text().find(core::lang_text(9710, "").substr(0, 20)), std::string::npos)
+                    << d.beschr_text();
+            }
+            EXPECT_EQ(d.OK[0]->isEnabled(), c.open);
+        });
+        app::Form1::instance().Wayp_Datei_lesen_Click();   // left with Cancel
+        EXPECT_TRUE(s.done());
     }
 }
