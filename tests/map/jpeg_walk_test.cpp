@@ -56,6 +56,16 @@ std::vector<size_t> restarts_in(const std::string& s, size_t from, size_t to)
     return r;
 }
 
+// The stream with one byte of the coded data of its scan number `scan` (from 0) replaced: the byte
+// `from_end` bytes before the end of the scan's data when `from_end` > 0, else its first byte.
+std::string with_scan_byte(const std::string& s, size_t scan, size_t from_end, char byte)
+{
+    const auto [from, to] = scans_of(s).at(scan);
+    std::string c = s;
+    c.at(from_end > 0 ? to - from_end : from) = byte;
+    return c;
+}
+
 TEST(JpegWalk, EachRuleRefusesTheCopyThatBreaksItAlone)
 {
     struct Case {
@@ -70,6 +80,17 @@ TEST(JpegWalk, EachRuleRefusesTheCopyThatBreaksItAlone)
         {"whole, progressive", "progrey.jpg", nullptr, map::JpegJudged::whole},
         {"whole, progressive with restart markers", "progr.jpg", nullptr, map::JpegJudged::whole},
         {"whole, a script that leaves low bits unrefined", "partial.jpg", nullptr, map::JpegJudged::whole},
+        {"whole, progressive, every interval one end-of-band run", "eobrun.jpg", nullptr, map::JpegJudged::whole},
+        // eobrun.jpg: each interval of an AC scan is one row of 8 blocks, coded as the byte 0F: the
+        // code 0 of EOB3 in force, its bits 000 (a run of 8 blocks), the padding 1111. The byte 1F
+        // makes it a run of 9, one block past the interval; the decoder ends every run at the
+        // restart marker and shows the picture unchanged, without a warning.
+        {"an end-of-band run past the restart marker of its interval", "eobrun.jpg",
+         [](const std::string& s) { return with_scan_byte(s, 1, 0, char(0x1F)); }, map::JpegJudged::cut},
+        {"an end-of-band run past the end of its scan (the last interval)", "eobrun.jpg",
+         [](const std::string& s) { return with_scan_byte(s, 1, 1, char(0x1F)); }, map::JpegJudged::cut},
+        {"a refinement's end-of-band run past the restart marker of its interval", "eobrun.jpg",
+         [](const std::string& s) { return with_scan_byte(s, 5, 0, char(0x1F)); }, map::JpegJudged::cut},
         {"a restart marker with the number of the one after it", "mcu420.jpg",
          [](const std::string& s) {
              std::string c = s;

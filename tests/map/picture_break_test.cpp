@@ -143,6 +143,9 @@ struct Copy {
     // then, it is no fault; a longer damage left in that form is (the program takes doubled runs
     // of 16 bytes or more for damage).
     bool short_damage = false;
+    // A damage every reader can see: drawn as the base or refused, never as ImageMagick draws the
+    // copy.
+    bool seen = false;
 };
 using Damage = std::function<std::vector<Copy>(const std::string&)>;
 
@@ -884,6 +887,76 @@ const OtherBase kWriters[] = {
     {"jpgprogressive", "convert base160.ppm -interlace JPEG pj.jpg", "pj.jpg", ".jpg"},
     {"jpg", "convert base160.ppm -quality 90 j.jpg", "j.jpg", ".jpg"},
     {"png", "convert base160.ppm png24:p.png", "p.png", ".jpg"},
+    {"p40table64", "p40 with a table of 64 colours, 40 of them named by its pixels (see PictureHeaders::made)",
+     "p40table64.bmp", ".bmp"},
+    // progressive JPEGs with restart intervals (ImageMagick 6.9.11 writes no restart markers: it
+    // knows no jpeg:restart-interval)
+    {"jpgprogrestart", "cjpeg -quality 85 -progressive -restart 1 -outfile pr1.jpg base160.ppm", "pr1.jpg", ".jpg"},
+    {"jpgprogrestartb", "cjpeg -quality 85 -progressive -sample 2x1 -restart 3B -outfile pr3b.jpg base160.ppm", "pr3b.jpg",
+     ".jpg"},
+    {"jpgtranprogrestart", "convert base160.ppm -quality 90 jt.jpg && jpegtran -progressive -restart 2 -outfile jtpr.jpg jt.jpg",
+     "jtpr.jpg", ".jpg"},
+    {"jpgtranprogrestartb", "convert base160.ppm -quality 90 jt.jpg && jpegtran -progressive -restart 1B -outfile jtpr1b.jpg jt.jpg",
+     "jtpr1b.jpg", ".jpg"},
+    {"jpgmagickprogrestart", "convert base160.ppm -interlace Plane -define jpeg:restart-interval=2 impr.jpg", "impr.jpg",
+     ".jpg"},
+    // GIFs whose logical screen is smaller than their picture at its top left corner: drawn, as
+    // ImageMagick draws them, at the picture's size (g.gif's screen set to 0 x 0, and to 152 x 119)
+    {"gifscreen0", "g.gif with its logical screen 0 x 0 (see PictureHeaders::made)", "gscreen0.gif", ".gif"},
+    {"gifscreensmall", "g.gif with its logical screen 152 x 119 (see PictureHeaders::made)", "gscreens.gif", ".gif"},
+    // BMPs of odd widths (1 and 13 pixels, 7 rows) at every bit count each writer gives: each reads
+    // whole, wherever the writer ends the file after the rows (ImageMagick's version 5 headers with
+    // a colour profile put the profile after the pixels).
+#define ROAMKIT_ODD(w) "convert -size " #w "x7 -seed 7 plasma:fractal -blur 0x1 o" #w ".ppm && convert o" #w ".ppm "
+    {"im1mono", ROAMKIT_ODD(1) "-monochrome bmp3:im1mono.bmp", "im1mono.bmp", ".bmp"},
+    {"im13mono", ROAMKIT_ODD(13) "-monochrome bmp3:im13mono.bmp", "im13mono.bmp", ".bmp"},
+    {"im13p16", ROAMKIT_ODD(13) "-colors 16 -type palette bmp3:im13p16.bmp", "im13p16.bmp", ".bmp"},
+    {"im1p40", ROAMKIT_ODD(1) "-colors 40 -type palette -compress none bmp3:im1p40.bmp", "im1p40.bmp", ".bmp"},
+    {"im13p40", ROAMKIT_ODD(13) "-colors 40 -type palette -compress none bmp3:im13p40.bmp", "im13p40.bmp", ".bmp"},
+    {"im13rle8", ROAMKIT_ODD(13) "-colors 40 -type palette bmp3:im13rle8.bmp", "im13rle8.bmp", ".bmp"},
+    {"im1b24", ROAMKIT_ODD(1) "bmp3:im1b24.bmp", "im1b24.bmp", ".bmp"},
+    {"im13b24", ROAMKIT_ODD(13) "bmp3:im13b24.bmp", "im13b24.bmp", ".bmp"},
+    {"im13b24os2", ROAMKIT_ODD(13) "bmp2:im13b24os2.bmp", "im13b24os2.bmp", ".bmp"},
+    {"im13b24v5", ROAMKIT_ODD(13) "bmp:im13b24v5.bmp", "im13b24v5.bmp", ".bmp"},
+    {"im13b32", ROAMKIT_ODD(13) "-alpha on bmp:im13b32.bmp", "im13b32.bmp", ".bmp"},
+    {"im13b16", ROAMKIT_ODD(13) "-define bmp:subtype=RGB565 bmp:im13b16.bmp", "im13b16.bmp", ".bmp"},
+    {"im13b16x", ROAMKIT_ODD(13) "-define bmp:subtype=RGB555 bmp:im13b16x.bmp", "im13b16x.bmp", ".bmp"},
+    // the 2 bytes some writers put after the rows (the file's size then a multiple of 4)
+    {"im13b24pad", ROAMKIT_ODD(13) "bmp3:im13b24pad.bmp && printf '\\0\\0' >>im13b24pad.bmp", "im13b24pad.bmp", ".bmp"},
+    {"im13p40pad", ROAMKIT_ODD(13) "-colors 40 -type palette -compress none bmp3:im13p40pad.bmp && printf '\\0\\0' >>im13p40pad.bmp",
+     "im13p40pad.bmp", ".bmp"},
+#undef ROAMKIT_ODD
+    // the toolkit's own writer (QImage::save), from the pictures of 1 and 13 pixels above: 1 bit
+    // (Mono), 4 bits (Indexed8 of 2 colours), 8 bits (Indexed8), 24 bits (RGB32, ARGB32)
+    {"qt1mono", "qt: o1.ppm as Mono (see PictureHeaders::made)", "qt1mono.bmp", ".bmp"},
+    {"qt13mono", "qt: o13.ppm as Mono", "qt13mono.bmp", ".bmp"},
+    {"qt13p4", "qt: o13.ppm as Indexed8 of 2 colours", "qt13p4.bmp", ".bmp"},
+    {"qt1p8", "qt: o1.ppm as Indexed8", "qt1p8.bmp", ".bmp"},
+    {"qt13p8", "qt: o13.ppm as Indexed8", "qt13p8.bmp", ".bmp"},
+    {"qt13b24", "qt: o13.ppm as RGB32", "qt13b24.bmp", ".bmp"},
+    {"qt13argb", "qt: o13.ppm as ARGB32", "qt13argb.bmp", ".bmp"},
+    // netpbm's ppmtobmp, Python's PIL and ImageMagick with a colour profile, written once (tests/fixtures/map/writers/README.txt
+    // gives the commands)
+    {"nb1b1", "fixture", "nb_w1_1.bmp", ".bmp"},
+    {"nb13b1", "fixture", "nb_w13_1.bmp", ".bmp"},
+    {"nb13b4", "fixture", "nb_w13_4.bmp", ".bmp"},
+    {"nb1b8", "fixture", "nb_w1_8.bmp", ".bmp"},
+    {"nb13b8", "fixture", "nb_w13_8.bmp", ".bmp"},
+    {"nb13b24", "fixture", "nb_w13_24.bmp", ".bmp"},
+    {"nbos213b4", "fixture", "nbos2_w13_4.bmp", ".bmp"},
+    {"nbos213b8", "fixture", "nbos2_w13_8.bmp", ".bmp"},
+    {"nbos213b24", "fixture", "nbos2_w13_24.bmp", ".bmp"},
+    {"pil13b1", "fixture", "pil_w13_1.bmp", ".bmp"},
+    {"pil1b8", "fixture", "pil_w1_8.bmp", ".bmp"},
+    {"pil13b8", "fixture", "pil_w13_8.bmp", ".bmp"},
+    {"pil13grey", "fixture", "pil_w13_8g.bmp", ".bmp"},
+    {"pil13b24", "fixture", "pil_w13_24.bmp", ".bmp"},
+    {"pil13b32", "fixture", "pil_w13_32.bmp", ".bmp"},
+    {"im1b24icc", "fixture", "im_w1_24icc.bmp", ".bmp"},
+    {"im13b24icc", "fixture", "im_w13_24icc.bmp", ".bmp"},
+    {"im13b32icc", "fixture", "im_w13_32icc.bmp", ".bmp"},
+    {"im13p40icc", "fixture", "im_w13_8icc.bmp", ".bmp"},
+    {"im13rle8icc", "fixture", "im_w13_rle8icc.bmp", ".bmp"},
 };
 
 uint32_t le_at(const std::string& b, size_t at, int n)
@@ -970,6 +1043,17 @@ std::vector<Copy> header_copies(const std::string& b)
                 out.push_back({std::string(f.name) + " " + std::to_string(v) + " set to " + std::to_string(n & max),
                                le_put(b, f.at, f.width, n & max)});
     }
+    // A BMP with a colour table: every other info size said with a count of colours used of 0 (a
+    // table as long as the bits can name, which may run into the data). A header of 40 bytes said
+    // longer with such a count has no room for the table behind the longer header: the readers
+    // take table entries for colour masks and pixels for colours, ImageMagick without a word (a
+    // damage that must be seen).
+    if (b.compare(0, 2, "BM") == 0 && le_at(b, 14, 4) >= 40 && le_at(b, 28, 2) <= 8)
+        for (const uint32_t info : {40u, 52u, 56u, 64u, 108u, 124u})
+            if (info != le_at(b, 14, 4))
+                out.push_back({"info size " + std::to_string(le_at(b, 14, 4)) + " set to " + std::to_string(info) +
+                                   " and colours used to 0",
+                               le_put(le_put(b, 14, 4, info), 46, 4, 0), false, le_at(b, 14, 4) == 40 && info > 40});
     return out;
 }
 
@@ -991,6 +1075,49 @@ protected:
             t = le_put(le_put(le_put(t, 46, 4, 40), 10, 4, 54 + 160), 2, 4, uint32_t(t.size()));
             dir->write(o.file, t);
             return t;
+        }
+        if (std::string(o.name) == "p40table64") {
+            // p40 with its colour table cut to 64 entries (colours used 64, the data offset 54 +
+            // 256, the file size), its pixels naming the first 40
+            const std::string p = made(writer("p40"));
+            if (p.size() < 54 + 1024) return {};
+            const uint32_t offset = le_at(p, 10, 4);
+            std::string t = p.substr(0, 54) + p.substr(54, 256) + p.substr(offset);
+            t = le_put(le_put(le_put(t, 46, 4, 64), 10, 4, 54 + 256), 2, 4, uint32_t(t.size()));
+            dir->write(o.file, t);
+            return t;
+        }
+        if (std::string(o.name).rfind("gifscreen", 0) == 0) {   // g.gif's logical screen made smaller
+            std::string g = made(writer("gif"));
+            if (g.size() < 13) return {};
+            const bool zero = std::string(o.name) == "gifscreen0";
+            g = le_put(le_put(g, 6, 2, zero ? 0 : 152), 8, 2, zero ? 0 : 119);
+            dir->write(o.file, g);
+            return g;
+        }
+        if (std::string(o.make) == "fixture") {
+            const std::string f = fixture("writers/" + std::string(o.file));
+            if (!f.empty()) dir->write(o.file, f);
+            return f;
+        }
+        if (std::string(o.make).rfind("qt:", 0) == 0) {
+            // QImage::save from a picture of ImageMagick's
+            const std::string name = o.name;
+            const std::string ppm = name.find("13") != std::string::npos ? "o13.ppm" : "o1.ppm";
+            if (test::tool_run("cd '" + dir->path().string() + "' && convert -size " + (ppm == "o13.ppm" ? "13" : "1") +
+                               "x7 -seed 7 plasma:fractal -blur 0x1 " + ppm)
+                    .status != 0)
+                return {};
+            QImage img(QString::fromStdString(dir->file(ppm).string()));
+            img = img.convertToFormat(QImage::Format_RGB32);
+            if (name.find("mono") != std::string::npos) img = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+            else if (name.find("p4") != std::string::npos)
+                img = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_Indexed8);
+            else if (name.find("p8") != std::string::npos)
+                img = img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+            else if (name.find("argb") != std::string::npos) img = img.convertToFormat(QImage::Format_ARGB32);
+            if (img.isNull() || !img.save(QString::fromStdString(dir->file(o.file).string()), "bmp")) return {};
+            return dir->read(o.file);
         }
         if (test::tool_run("cd '" + dir->path().string() +
                            "' && { [ -f base160.ppm ] || convert -size 160x120 -seed 7 plasma:fractal -blur 0x1 "
@@ -1029,14 +1156,17 @@ TEST_P(PictureHeaders, EveryFieldAtItsBoundsIsDrawnAsTheWholePictureOrRefused)
                 EXPECT_EQ(rgb_of(map::pic_slot[0].image.copy(0, 0, 160, 120)), ref.rgb) << c.what;
             continue;
         }
-        judge(c, ref.rgb, t, o.as);
+        const Outcome v = judge(c, ref.rgb, t, o.as);
+        if (c.seen) {
+            EXPECT_TRUE(v == Outcome::as_base || v == Outcome::refused) << c.what;
+        }
     }
     EXPECT_TRUE(t.wrong.empty()) << summary(o.name, t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, PictureHeaders,
-                         ::testing::Values("p40", "p40v5", "p40table", "p16", "mono", "rle8", "b24", "b24v4", "b24v5", "b32", "b16",
-                                           "gif", "gifinterlaced", "gifsmall"));
+                         ::testing::Values("p40", "p40v5", "p40table", "p40table64", "p16", "mono", "rle8", "b24", "b24v4", "b24v5", "b32", "b16",
+                                           "gif", "gifinterlaced", "gifsmall", "im13rle8"));
 
 // Every writer's picture is drawn as ImageMagick draws it (a PNG under a map picture's name: the
 // program takes a picture by its bytes).
@@ -1044,7 +1174,7 @@ TEST_F(PictureHeaders, EveryWritersPictureIsDrawn)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
     for (const OtherBase& o : kWriters) {
-        SCOPED_TRACE(o.make);
+        SCOPED_TRACE(std::string(o.name) + ": " + o.make);
         const std::string b = made(o);
         ASSERT_FALSE(b.empty());
         const Decoded ref = magick(dir->file(o.file));
@@ -1058,9 +1188,13 @@ TEST_F(PictureHeaders, EveryWritersPictureIsDrawn)
 // drawn as ImageMagick draws the whole picture; one whose count says 2, 8, 15 or 39 (pixels that
 // name colours beyond it; ImageMagick: "invalid colormap index"), a 24-bit BMP whose bit count
 // says 8, 4 or 1, and a header of 40 bytes whose size says 108 or 124 (ImageMagick: "improper
-// image header" where it takes pixels for masks) are refused; so is a GIF whose first picture is
-// narrower than its coded data (159 or 152 for 160: the codes run on past its pixels to their end)
-// or lies partly off its logical screen. A refusal names the picture.
+// image header" where it takes pixels for masks) are refused, and so is a header of 40 bytes whose
+// size says 108 or 124 with a count of 0 over a table shorter than 256 colours (ImageMagick draws
+// such a copy with colours taken from the wrong bytes, without a word); so is a GIF whose first
+// picture is narrower than its coded data (159 or 152 for 160: the codes run on past its pixels to
+// their end) or lies partly off its logical screen. A GIF whose logical screen is 0 x 0, or smaller
+// than its picture at the screen's top left corner, is drawn at the picture's size, as ImageMagick
+// draws it (the toolkit's reader alone would cut it to the screen). A refusal names the picture.
 TEST_F(PictureHeaders, TheHeaderDamagesMetInUseAreDrawnWholeOrRefused)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
@@ -1070,6 +1204,7 @@ TEST_F(PictureHeaders, TheHeaderDamagesMetInUseAreDrawnWholeOrRefused)
         int width;
         uint32_t value;
         bool drawn;   // drawn as the whole picture, else refused
+        uint32_t colours = ~0u;   // and the count of colours used set to this (~0: left)
     };
     const Case cases[] = {
         {"p40table", 46, 4, 41, true},   {"p40table", 46, 4, 48, true},    {"p40table", 46, 4, 256, true},
@@ -1078,6 +1213,13 @@ TEST_F(PictureHeaders, TheHeaderDamagesMetInUseAreDrawnWholeOrRefused)
         {"b24", 28, 2, 4, false},        {"b24", 28, 2, 1, false},         {"b24", 14, 4, 108, false},
         {"b24", 14, 4, 124, false},      {"p40table", 14, 4, 108, false},  {"p40table", 14, 4, 124, false},
         {"gif", 0, 2, 159, false},       {"gif", 0, 2, 152, false},        {"gif", 0, 2, 1, false},
+        // a header of 40 bytes whose size says 108 or 124 over a table of 64 colours, its count
+        // said 0 (as long as the bits can name): the table fits behind neither header
+        {"p40table64", 14, 4, 108, false, 0}, {"p40table64", 14, 4, 124, false, 0},
+        {"p40table", 14, 4, 108, false, 0},   {"p40table", 14, 4, 124, false, 0},
+        // a GIF whose logical screen is 0 x 0 or smaller than its picture at its top left corner:
+        // ImageMagick draws the picture at its own size, and so does the program
+        {"gif", 6, 4, 0, true},               {"gif", 6, 2, 152, true},         {"gif", 8, 2, 100, true},
     };
     for (const Case& k : cases) {
         const OtherBase& o = writer(k.writer);
@@ -1086,14 +1228,16 @@ TEST_F(PictureHeaders, TheHeaderDamagesMetInUseAreDrawnWholeOrRefused)
         const Decoded ref = magick(dir->file(o.file));
         ASSERT_EQ(load("base", b, ref.rgb, o.as), drawn_as_wanted) << o.make;
         size_t at = k.at;
-        if (std::string(k.writer) == "gif") {   // the first picture's width, or with 1 its left edge
+        if (std::string(k.writer) == "gif" && at == 0) {   // the first picture's width, or with 1 its left edge
             for (const Field& f : header_fields(b))
                 if (std::string(f.name) == (k.value == 1 ? "frame left" : "frame width")) at = f.at;
             ASSERT_NE(at, 0u);
         }
         SCOPED_TRACE(std::string(k.writer) + ": " + std::to_string(k.value) + " at " + std::to_string(at));
         const std::string name = "named" + std::to_string(files_ + 1) + o.as;
-        EXPECT_EQ(load("named", le_put(b, at, k.width, k.value), ref.rgb, o.as), k.drawn ? drawn_as_wanted : refused);
+        std::string copy = le_put(b, at, k.width, k.value);
+        if (k.colours != ~0u) copy = le_put(copy, 46, 4, k.colours);
+        EXPECT_EQ(load("named", copy, ref.rgb, o.as), k.drawn ? drawn_as_wanted : refused);
         if (!k.drawn) {   // refused naming the picture, as every path that draws it tells
             map::pic_slots_reset();
             try {
@@ -1103,6 +1247,35 @@ TEST_F(PictureHeaders, TheHeaderDamagesMetInUseAreDrawnWholeOrRefused)
                 EXPECT_EQ(std::string(e.what()), core::lang_text(9680, dir->file(name).string()));
             }
         }
+    }
+}
+
+// A progressive JPEG whose end-of-band run goes on past the restart marker of its interval (the
+// fixture eobrun.jpg, one byte of its first AC scan changed: see tests/fixtures/map/
+// damage_README.txt): the decoder ends the run at the marker and draws the picture unchanged
+// without a word, but no writer codes a run across a marker; refused, naming the picture. The
+// whole file is drawn as ImageMagick draws it.
+TEST_F(PictureHeaders, AnEndOfBandRunPastItsRestartMarkerIsRefused)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    const std::string b = fixture("eobrun.jpg");
+    ASSERT_FALSE(b.empty());
+    dir->write("eob_ref.jpg", b);
+    const Decoded ref = magick(dir->file("eob_ref.jpg"));
+    ASSERT_FALSE(ref.warned);
+    ASSERT_EQ(load("eob", b, ref.rgb, ".jpg"), drawn_as_wanted);
+    const auto scan = scans_of(b).at(1);
+    ASSERT_EQ(uint8_t(b[scan.first]), 0x0F);
+    std::string c = b;
+    c[scan.first] = char(0x1F);   // a run of 9 blocks in an interval of 8
+    const std::string name = "named" + std::to_string(files_ + 1) + ".jpg";
+    EXPECT_EQ(load("named", c, ref.rgb, ".jpg"), refused);
+    map::pic_slots_reset();
+    try {
+        map::map_load_picture(dir->file(name).string());
+        ADD_FAILURE() << "drawn";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), core::lang_text(9680, dir->file(name).string()));
     }
 }
 

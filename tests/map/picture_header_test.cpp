@@ -513,7 +513,12 @@ std::vector<Field> bmp_fields(const std::string& b)
     const uint32_t comp = os2 ? 0 : get(b, 30, 4);
     const int width = int(os2 ? get(b, 18, 2) : get(b, 18, 4));
     const auto row = [bits](int64_t w) { return (w * bits + 31) / 32 * 4; };
-    const std::function<bool(int64_t)> same_rows = [=](int64_t w) { return comp == 0 && w > 0 && row(w) == row(width); };
+    // Run-length coded lines may run on over the padding of their stored row (ImageMagick codes
+    // whole padded rows: 100 pixels a line for a width of 99), so a narrower width of the same
+    // padded row is just such a picture.
+    const std::function<bool(int64_t)> same_rows = [=](int64_t w) {
+        return (comp == 0 || ((comp == 1 || comp == 2) && w <= width)) && w > 0 && row(w) == row(width);
+    };
     if (os2) {
         f.push_back({"width", 18, 2, false, {}, same_rows});
         f.push_back({"height", 20, 2});

@@ -162,15 +162,18 @@ bool fine_enough(const PicSlot& s, QSize want)
 
 bool gif_readable(const std::string& path);
 
-// How a BMP is read: the count of colours to read it with when its colour table, as its header
-// gives it, would run into its pixel data (0: as it stands), and the widths of its red, green and
-// blue bit fields (0: none).
-struct BmpFix {
+// How a picture is read: a BMP with the count of colours to read it with when its colour table,
+// as its header gives it, would run into its pixel data (0: as it stands), and the widths of its
+// red, green and blue bit fields (0: none); a GIF with the size of the logical screen to read it
+// on when its first picture, at the screen's top left corner, is larger than the screen (0: as
+// it stands).
+struct PictureFix {
     uint32_t colours = 0;
     uint8_t field_bits[3] = {0, 0, 0};
+    uint16_t screen[2] = {0, 0};
 };
 
-BmpFix bmp_fix_of(const std::string& path);
+PictureFix picture_fix_of(const std::string& path);
 
 // A 16-bit BMP's bit fields of 5 or 6 bits spread over 0 to 255 by repeating their high bits (5
 // bits abcde as abcdeabc), as other readers show them; the reader widened each by a shift
@@ -232,20 +235,30 @@ void picture_read(const std::string& path, QSize want, PicSlot& out)
 {
     if (lower(core::file_ext(path)) == ".gif" && !gif_readable(path)) throw std::runtime_error("no GIF picture");
     // A BMP whose colour table would run into its pixel data is read with the table that lies
-    // before the data (see picture_judged): its count of colours set to the entries there.
+    // before the data (see picture_judged): its count of colours set to the entries there. A GIF
+    // whose logical screen is smaller than its first picture is read on a screen of the picture's
+    // size (the reader would cut the picture to the screen).
     QBuffer patched;
     std::unique_ptr<QImageReader> reader;
-    const BmpFix fix = bmp_fix_of(path);
+    const PictureFix fix = picture_fix_of(path);
     const bool narrow = std::any_of(std::begin(fix.field_bits), std::end(fix.field_bits), [](uint8_t n) { return n == 5 || n == 6; });
-    if (const uint32_t colours = fix.colours) {
+    if (fix.colours != 0 || fix.screen[0] != 0) {
         QFile f(QString::fromStdString(path));
         if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(platform::from_q(f.errorString()));
         QByteArray data = f.readAll();
-        if (data.size() < 54) throw std::runtime_error("BMP header cut");
-        for (int k = 0; k < 4; ++k) data[46 + k] = char(uint8_t(colours >> (8 * k)));
+        if (fix.colours != 0) {
+            if (data.size() < 54) throw std::runtime_error("BMP header cut");
+            for (int k = 0; k < 4; ++k) data[46 + k] = char(uint8_t(fix.colours >> (8 * k)));
+        } else {
+            if (data.size() < 10) throw std::runtime_error("GIF header cut");
+            for (int k = 0; k < 2; ++k) {
+                data[6 + 2 * k] = char(uint8_t(fix.screen[k]));
+                data[7 + 2 * k] = char(uint8_t(fix.screen[k] >> 8));
+            }
+        }
         patched.setData(data);
         patched.open(QIODevice::ReadOnly);
-        reader = std::make_unique<QImageReader>(&patched, "bmp");
+        reader = std::make_unique<QImageReader>(&patched, fix.colours != 0 ? "bmp" : "gif");
     } else {
         reader = std::make_unique<QImageReader>(QString::fromStdString(path));
     }
@@ -388,15 +401,18 @@ private:
 };
 
 // Run-length coded BMP rows (8 or 4 bits a pixel) from the walk's place: whole when every one of
-// `rows` lines gives exactly `width` pixels (by runs, pixels given one by one, and steps right
+// `rows` lines gives its `width` pixels (by runs, pixels given one by one, and steps right
 // and down, whose pixels the reader leaves blank) and the codes end there: the end-of-picture
-// code, or the file's end after the last line's end. A line with fewer or more pixels, codes of
-// more lines, or an end before the last line is a picture whose header does not fit its data (a
-// changed width, height or data offset), which the reader draws sheared or shifted. Every pixel's
+// code, or the file's end after the last line's end. A line may go on over the padding of its
+// row as stored uncompressed (4 bytes a row), as ImageMagick codes its rows: the readers leave
+// those pixels out. A line with fewer or more pixels, codes of more lines, or an end before the
+// last line is a picture whose header does not fit its data (a changed width, height or data
+// offset), which the reader draws sheared or shifted. Every pixel's
 // colour number must lie below `colours`, the entries of its colour table (the reader draws
 // others black).
 bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows, uint32_t colours)
 {
+    const uint64_t row_px = (width * (four ? 4 : 8) + 31) / 32 * 4 * (four ? 2 : 1);   // pixels of a stored row
     uint64_t x = 0, y = 0;
     for (;;) {
         const int n = w.get();
@@ -406,14 +422,14 @@ bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows, uint32
         if (y >= rows) return n == 0 && c == 1;   // after the last line: only the end of the picture
         if (n > 0) {                              // a run of n pixels of one colour (two alternating)
             x += uint64_t(n);
-            if (x > width) return false;
+            if (x > row_px) return false;
             if (four ? uint32_t(c >> 4) >= colours || (n > 1 && uint32_t(c & 15) >= colours) : uint32_t(c) >= colours)
                 return false;
         } else if (c == 0) {   // end of line
-            if (x != width) return false;
+            if (x < width) return false;
             x = 0, ++y;
         } else if (c == 1) {   // end of picture
-            return y + 1 == rows && x == width;
+            return y + 1 == rows && x >= width;
         } else if (c == 2) {   // a step right and down
             const int right = w.get(), down = w.get();
             if (down < 0) return false;
@@ -421,7 +437,7 @@ bool bmp_rle_whole(ByteWalk& w, bool four, uint64_t width, uint64_t rows, uint32
             if (x > width || y >= rows) return false;
         } else {   // c pixels given one by one, padded to an even count of bytes
             x += uint64_t(c);
-            if (x > width) return false;
+            if (x > row_px) return false;
             const int bytes = four ? (c + 1) / 2 : c, padded = (bytes + 1) / 2 * 2;
             for (int i = 0; i < padded; ++i) {
                 const int v = w.get();
@@ -543,9 +559,12 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
 // the picture's count of pixels in `pixels`: the header and screen descriptor, the global
 // colour table, extensions (a label, then sub-blocks up to an empty one), the picture's
 // descriptor and local colour table. -1 when the file holds no picture there (no GIF, the end
-// marker, a stray byte or the file's end before any picture). `within` says whether the picture
-// lies wholly on the logical screen its header gives.
-int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels, bool& within)
+// marker, a stray byte or the file's end before any picture). `place` gets the logical screen's
+// size and the picture's place and size.
+struct GifPlace {
+    uint32_t screen_w = 0, screen_h = 0, left = 0, top = 0, width = 0, height = 0;
+};
+int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels, GifPlace& place)
 {
     uint8_t head[13];
     for (uint8_t& b : head) {
@@ -571,8 +590,8 @@ int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels, bool& wit
             }
             if (d[8] & 0x80) w.skip(3u << ((d[8] & 7) + 1));
             pixels = uint64_t(d[4] | d[5] << 8) * uint64_t(d[6] | d[7] << 8);
-            within = (d[0] | d[1] << 8) + (d[4] | d[5] << 8) <= (head[6] | head[7] << 8) &&
-                     (d[2] | d[3] << 8) + (d[6] | d[7] << 8) <= (head[8] | head[9] << 8);
+            place = {uint32_t(head[6] | head[7] << 8), uint32_t(head[8] | head[9] << 8), uint32_t(d[0] | d[1] << 8),
+                     uint32_t(d[2] | d[3] << 8),           uint32_t(d[4] | d[5] << 8), uint32_t(d[6] | d[7] << 8)};
             return w.get();
         } else {
             return -1;
@@ -592,8 +611,8 @@ bool gif_readable(const std::string& path)
     if (ec) return true;   // not there to look at: the reader says what it finds
     ByteWalk w(fs::path(path), size);
     uint64_t pixels = 0;
-    bool within = true;
-    const int code_size = gif_to_first_picture(w, size, pixels, within);
+    GifPlace place;
+    const int code_size = gif_to_first_picture(w, size, pixels, place);
     return gif_picture_usable(code_size, pixels);
 }
 
@@ -885,10 +904,10 @@ bool picture_kind_judged(const std::string& head)
 }
 
 // The file's judgement: whole, or cut short or its header disagreeing with its data. `fix` says
-// how a BMP is read that is drawn as a whole picture draws (see BmpFix).
-bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
+// how a BMP is read that is drawn as a whole picture draws (see PictureFix).
+bool picture_judged(const std::string& path, uint64_t size, PictureFix& fix)
 {
-    fix = BmpFix{};
+    fix = PictureFix{};
     ByteWalk w(fs::path(path), size);
     std::ifstream in(fs::path(path), std::ios::binary);
     if (!w || !in) return true;   // not there to look at: the reader says what it finds
@@ -901,7 +920,7 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
         b.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
         return b;
     };
-    const std::string head = bytes(0, 70);
+    const std::string head = bytes(0, 74);   // to the colour space of a header of 108 or 124 bytes
     const auto le = [&](const std::string& b, size_t i, int n) {
         uint32_t v = 0;
         for (int k = n - 1; k >= 0; --k) v = v << 8 | (i + size_t(k) < b.size() ? uint8_t(b[i + size_t(k)]) : 0u);
@@ -968,10 +987,11 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
             const uint64_t entry = info == 12 ? 3 : 4, between = offset - 14 - info - masks,
                            room = between / entry;
             limit = count;
-            // A table that fits behind a header of 40 bytes but not behind the longer one said: a
-            // 40-byte header whose size says 108 or 124 (the reader takes the table's first
-            // entries for colour masks and pixel bytes for its last).
-            if (info > 40 && room < count && 14 + 40 + uint64_t(count) * 4 <= offset) return false;
+            // A header longer than 40 bytes must be followed by the whole table its count gives,
+            // before the data offset: one that is not may be a 40-byte header whose size says 108
+            // or 124 (the reader takes the table's first entries for colour masks and pixel bytes
+            // for its last), whether or not the table would fit behind 40 bytes.
+            if (info > 40 && room < count) return false;
             if (room < count) {
                 // a data offset inside an entry of the table: the pixels start at a byte of a colour
                 if (between % entry != 0) return false;
@@ -1014,11 +1034,19 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
     }
     if (head.compare(0, 3, "GIF") == 0) {
         // A first picture partly off its logical screen is drawn shifted or cut: its place and
-        // size disagree with the screen's.
+        // size disagree with the screen's. Only a picture at the screen's top left corner that is
+        // larger than the screen (a screen of 0 x 0, or one that some writers set too small) is
+        // drawn, at its own size as other readers draw it: the screen is taken as large enough.
         uint64_t pixels = 0;
-        bool within = true;
-        const int code_size = gif_to_first_picture(w, size, pixels, within);
-        return within && gif_first_picture_whole(w, code_size, pixels);
+        GifPlace g;
+        const int code_size = gif_to_first_picture(w, size, pixels, g);
+        const bool within = g.left + g.width <= g.screen_w && g.top + g.height <= g.screen_h;
+        if (!within && (g.left != 0 || g.top != 0)) return false;
+        if (!within) {
+            fix.screen[0] = uint16_t(std::max(g.screen_w, g.width));
+            fix.screen[1] = uint16_t(std::max(g.screen_h, g.height));
+        }
+        return gif_first_picture_whole(w, code_size, pixels);
     }
     if (head.compare(0, 2, "\xFF\xD8") == 0) {
         w.skip(2);
@@ -1036,14 +1064,14 @@ bool picture_judged(const std::string& path, uint64_t size, BmpFix& fix)
 struct Judged {
     std::string stamp;
     bool whole = true;
-    BmpFix fix;
+    PictureFix fix;
 };
 std::map<std::string, Judged> judged;
 
-BmpFix bmp_fix_of(const std::string& path)
+PictureFix picture_fix_of(const std::string& path)
 {
     const auto it = judged.find(path);
-    return it != judged.end() && it->second.whole && it->second.stamp == file_stamp(path) ? it->second.fix : BmpFix{};
+    return it != judged.end() && it->second.whole && it->second.stamp == file_stamp(path) ? it->second.fix : PictureFix{};
 }
 
 }   // namespace
@@ -1070,7 +1098,7 @@ bool picture_whole(const std::string& path)
     if (ec || stamp.empty()) return true;   // not there to look at: the reader says what it finds
     const auto it = judged.find(path);
     if (it != judged.end() && it->second.stamp == stamp) return it->second.whole;
-    BmpFix fix;
+    PictureFix fix;
     const bool whole = picture_judged(path, size, fix);
     if (judged.size() > 64) judged.clear();
     judged[path] = {stamp, whole, fix};

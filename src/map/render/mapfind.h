@@ -53,9 +53,11 @@ bool picture_opens(const std::string& path);
 // Whether the picture file holds all the data its own header announces, and no header field
 // disagrees with the data it describes: a BMP (headers of 12, 40, 52, 56, 108 or 124 bytes ending
 // before the data offset, rows bottom-up or top-down) every row of its pixels and not a row more,
-// or its run-length codes up to their end, every pixel naming a colour of its table (a table that
-// would run into the data is the part before it), sound bit-field masks; a GIF whose first
-// picture (the one the reader shows) lies on its logical screen, LZW codes for exactly its pixels
+// or its run-length codes up to their end (a line may run on over its row's padding), every pixel
+// naming a colour of its table (a table that would run into the data is the part before it; a
+// header longer than 40 bytes must have room for the whole table), sound bit-field masks; a GIF
+// whose first picture (the one the reader shows) lies on its logical screen or, at its top left
+// corner, is larger than the screen (drawn at its own size), LZW codes for exactly its pixels
 // up to the end code, with or without the blocks' end and the trailer after them (a first picture
 // of no pixels, or with a code size outside 1 to 11, is unreadable); a JPEG its segments and scans
 // up to its end marker, wherever the file ends after it, every scan its frame needs (with or
