@@ -544,15 +544,16 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
             ex.frame_at + double(ex.frame_len) * c.byte_time_out() + gar_late_wait + gar_line_time(gar_answer_bytes);
         // The ACK of a record (an upload's end or a command is asked for again as before): one
         // that shares its id with the packet before is awaited for the unit's time before a NAK
-        // asks for it; one whose id no other packet in flight has is taken within the unit's time
-        // after the NAKs too, where the user agreed to retries (ask_again).
+        // asks for it. The ACK of a record or an end whose id no other packet in flight has is
+        // taken within the unit's time after the NAKs too, where the user agreed to retries
+        // (ask_again): the unit's answers that come behind it then find their own exchange.
         // The same holds for the Records packet that answers a job's command (the count a
         // download command asks for; a command goes out without the question).
-        const bool record = awaited == Pid_Ack_Byte && pid != Pid_Xfer_Cmplt && pid != pid_l002(Pid_Command_Data);
+        const bool acked = awaited == Pid_Ack_Byte && pid != pid_l002(Pid_Command_Data);
         const bool count_command =
             awaited == pid_l002(Pid_Records) && pid == pid_l002(Pid_Command_Data) && !question;
-        if (how == How::Reply && asking.naks > 0 && (record || count_command)) {
-            if (record && g_line.sent_id == g_line.prev_id) ex.deadline = ex.unit_until;
+        if (how == How::Reply && asking.naks > 0 && (acked || count_command)) {
+            if (acked && pid != Pid_Xfer_Cmplt && g_line.sent_id == g_line.prev_id) ex.deadline = ex.unit_until;
             else ex.sole_id = !g_line.open_id(answer_key(pid, awaited), platform::mono_seconds());
         }
         ex.odd_before = g_line.irregular;
