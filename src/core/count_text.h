@@ -50,10 +50,11 @@ inline constexpr std::array<int, 4> no_fix_left_out_texts{9120, 9121};
 inline constexpr std::array<int, 4> utf8_lines_texts{2541, 2542};
 inline constexpr std::array<int, 4> unknown_chars_texts{2537, 2538};
 inline constexpr std::array<int, 4> bad_lines_texts{2535, 2536};
+inline constexpr std::array<int, 4> short_records_texts{9140, 9141};
 
 // Every text with a count, each in its forms (the language file holds them all; a text shown
 // with a count goes through `count_text` with one of these).
-inline constexpr std::array<std::array<int, 4>, 33> all_count_texts{
+inline constexpr std::array<std::array<int, 4>, 34> all_count_texts{
     wp_rou_read_texts,      wp_rou_written_texts,  wp_copied_texts,         sort_cancelled_texts,
     wp_sorted_texts,        track_read_texts,      track_written_texts,     wp_written_texts,
     packets_receiving_texts, routes_received_texts, routes_sending_texts,   routes_sent_texts,
@@ -62,6 +63,6 @@ inline constexpr std::array<std::array<int, 4>, 33> all_count_texts{
     unit_holds_more_texts,  unit_holds_texts,      search_hits_texts,       points_deleted_texts,
     pauses_removed_texts,   pages_printed_texts,   wp_confirmed_broken_texts, comments_cut_texts,
     wp_sent_confirmed_texts, no_fix_left_out_texts, utf8_lines_texts,       unknown_chars_texts,
-    bad_lines_texts};
+    bad_lines_texts,        short_records_texts};
 
 }   // namespace core

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace rlink {
 
@@ -54,6 +55,20 @@ struct Line {
     // the line fell quiet in it; "" when none. What comes after it is its late rest, or the
     // receiver's answer to the NAK.
     std::string refused_head;
+    // Packets whose exchange ended without their answer (by answer_key), and until when that
+    // answer may still come (the unit's time to answer after the packet crossed, and the answer's
+    // own bytes): an answer of that kind may be theirs.
+    struct Open {
+        int id;
+        double until;
+    };
+    std::vector<Open> open;
+    bool open_id(int id, double now)
+    {
+        open.erase(std::remove_if(open.begin(), open.end(), [now](const Open& o) { return o.until <= now; }),
+                   open.end());
+        return std::any_of(open.begin(), open.end(), [id](const Open& o) { return o.id == id; });
+    }
 };
 Line g_line;
 
@@ -90,6 +105,13 @@ struct Exchange {
     const std::string* swallow = nullptr;
     int swallowed = 0;
     int stretched = 0;   // times the wait was drawn out for a NAK it owed or a packet passed over
+    // when the unit's answer to the frame can come no more (its time to answer after the frame
+    // crossed the line, and the answer's bytes)
+    double unit_until = 0;
+    // no other packet in flight has an answer like the one awaited (an ACK naming this frame's
+    // id, or the Records packet of a command): one that comes until unit_until answers this
+    // frame, whatever NAKs asked for it before
+    bool sole_id = false;
 };
 // How often one exchange's wait may be drawn out.
 constexpr int stretch_limit = 4 * gar_retries;
@@ -114,6 +136,10 @@ struct Running {
     }
     Exchange* before;
 };
+
+// What tells a packet's answer from others: the id an awaited ACK names (the packet's own), or
+// the id of the packet awaited.
+int answer_key(int pid, int awaited) { return awaited == Pid_Ack_Byte ? pid : 256 + awaited; }
 
 int rx_id() { return gar_rx.size() >= 2 ? static_cast<unsigned char>(gar_rx[1]) : -1; }
 
@@ -430,7 +456,15 @@ bool ask_again(Exchange& ex)
     if (ex.question && !core::op_abort && !gar_retry)
         gar_retry = platform::msgbox(core::lang_text(ex.question_text), platform::vbYesNo | platform::vbCritical) ==
                     platform::vbYes;
-    if (!gar_retry || ex.retries >= ex.quiet_naks || core::op_abort) return false;
+    if (!gar_retry || ex.retries >= ex.quiet_naks || core::op_abort) {
+        // the unit may still be taking its time over a packet only it can answer: where the user
+        // agreed to retries, its answer is awaited for the whole of the unit's time
+        if (ex.sole_id && gar_retry && !core::op_abort && platform::mono_seconds() < ex.unit_until) {
+            ex.deadline = ex.unit_until;
+            return true;
+        }
+        return false;
+    }
     ++ex.retries;
     ex.deadline = platform::mono_seconds() + gar_wait;
     gar_rx.clear();
@@ -505,13 +539,23 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         ex.alt = alt_for(awaited);
         ex.first_wait = how == How::AckOnly ? ack_wait : gar_wait;
         ex.deadline = platform::mono_seconds() + ex.first_wait;
-        // a record that shares its id with the one before (an upload's end or a command is asked
-        // for again as before)
-        if (how == How::Reply && awaited == Pid_Ack_Byte && asking.naks > 0 && g_line.sent_id == g_line.prev_id &&
-            pid != Pid_Xfer_Cmplt && pid != pid_l002(Pid_Command_Data))
-            // (the unit's 5 s run from when the packet has come; its answer then crosses the line)
-            ex.deadline = ex.frame_at + double(ex.frame_len) * c.byte_time_out() + gar_late_wait +
-                          gar_line_time(gar_answer_bytes);
+        // (the unit's 5 s run from when the packet has come; its answer then crosses the line)
+        ex.unit_until =
+            ex.frame_at + double(ex.frame_len) * c.byte_time_out() + gar_late_wait + gar_line_time(gar_answer_bytes);
+        // The ACK of a record (an upload's end or a command is asked for again as before): one
+        // that shares its id with the packet before is awaited for the unit's time before a NAK
+        // asks for it. The ACK of a record or an end whose id no other packet in flight has is
+        // taken within the unit's time after the NAKs too, where the user agreed to retries
+        // (ask_again): the unit's answers that come behind it then find their own exchange.
+        // The same holds for the Records packet that answers a job's command (the count a
+        // download command asks for; a command goes out without the question).
+        const bool acked = awaited == Pid_Ack_Byte && pid != pid_l002(Pid_Command_Data);
+        const bool count_command =
+            awaited == pid_l002(Pid_Records) && pid == pid_l002(Pid_Command_Data) && !question;
+        if (how == How::Reply && asking.naks > 0 && (acked || count_command)) {
+            if (acked && pid != Pid_Xfer_Cmplt && g_line.sent_id == g_line.prev_id) ex.deadline = ex.unit_until;
+            else ex.sole_id = !g_line.open_id(answer_key(pid, awaited), platform::mono_seconds());
+        }
         ex.odd_before = g_line.irregular;
         ex.quiet_before = g_line.quiet_naks;
         ex.passed_seen = gar_passed;
@@ -559,6 +603,7 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
             // nothing refused the ACK in its time: it arrived
             if (how == How::AckOnly) return "";
             if (ask_again(ex)) continue;
+            if (!listen) g_line.open.push_back({answer_key(pid, awaited), ex.unit_until});
             if (question) c.Output(hex_to_bin(abort_frame_hex));
             return "";
         }

@@ -66,7 +66,8 @@ std::string settle(core::wp_in_rec w, int hi)
 // The instruction token of a received link: ident and class letter.
 std::string link_token(const std::string& packet)
 {
-    std::string data = packet.size() > 3 ? packet.substr(3) : std::string();
+    // the data alone: the checksum and the frame's end are no part of the ident
+    std::string data = packet.size() >= 6 ? packet.substr(3, packet.size() - 6) : std::string();
     int cls = data.empty() ? 3 : static_cast<unsigned char>(data[0]);
     std::string rest = data.size() > 20 ? data.substr(20) : std::string();
     std::string ident = vb::left(vb::trim(str_cut_nul(rest)), 18);
@@ -231,6 +232,7 @@ void G_R_Lesen()
         };
         int headers = 0;
         int bad = 0;              // route points whose position cannot exist: damaged on the way, left out
+        ShortRecords shorts;      // records their type does not fit: left out (and counted in bad) too
         bool after_bad = false;   // the link behind a point left out goes with it
         int points = 0;           // route points taken
         bool full = false;        // the waypoint table filled up: the rest is not taken
@@ -248,7 +250,13 @@ void G_R_Lesen()
                 ++headers;
                 int number = 1;
                 std::string name;
-                if (htype == 200 || htype == 201) {
+                // a header its type does not fit still begins a route (its points are not the
+                // route's before), without a name and not as route 0
+                const bool whole = record_whole(RecordKind::RouteHeader, htype, data);
+                if (!whole) {
+                    ++bad;
+                    shorts.add(htype);
+                } else if (htype == 200 || htype == 201) {
                     number = data.empty() ? 0 : static_cast<unsigned char>(data[0]);
                     if (htype == 201) {
                         std::string c = data.size() > 1 ? data.substr(1, 20) : std::string();
@@ -257,10 +265,10 @@ void G_R_Lesen()
                 } else if (htype == 202) {
                     name = str_cut_nul(data);
                 }
-                cur_is_0 = (htype == 200 || htype == 201) && number == 0;
+                cur_is_0 = whole && (htype == 200 || htype == 201) && number == 0;
                 cur = cur_is_0 ? &rec0 : &rec;
                 cur_short = cur_is_0 ? &short_rec0 : &short_rec;
-                *cur_short = false;
+                *cur_short = !whole;
                 cur_joined = cur_is_0 ? &joined_rec0 : &joined_rec;
                 *cur_joined = false;
                 last = 0;
@@ -274,8 +282,10 @@ void G_R_Lesen()
                     *cur_joined = true;
                 }
                 last = 1;
-                core::wp_in_rec w = gar_wpt_decode(p, wtype);
-                if (!geo::pos_possible(w.pos)) {
+                bool whole = true;
+                core::wp_in_rec w = gar_wpt_decode(p, wtype, &whole);
+                if (!whole) shorts.add(wtype);
+                if (!whole || !geo::pos_possible(w.pos)) {
                     ++bad;
                     *cur_short = true;
                     after_bad = true;
@@ -296,7 +306,15 @@ void G_R_Lesen()
                 last = 2;
                 if (links && !link_dropped) {
                     if (cur->instructions.empty()) cur->instructions = "$";
-                    cur->instructions += link_token(p) + "$";
+                    // a link its type does not fit gives its point no instruction
+                    if (record_whole(RecordKind::RouteLink, 210, data)) {
+                        cur->instructions += link_token(p) + "$";
+                    } else {
+                        ++bad;
+                        shorts.add(210);
+                        *cur_short = true;
+                        cur->instructions += "$";
+                    }
                 }
             }
         }
@@ -316,7 +334,7 @@ void G_R_Lesen()
             // every record lost is placed when the order shows as many gaps as records are missing
             const bool placed = !lost ||
                                 (!end_dl.broken && !end_dl.extra && !end_dl.doubt && gaps >= announced - stored);
-            result(core::lang_text(9110, stored - bad, announced) +
+            result(core::lang_text(9110, stored - bad, announced) + shorts.note() +
                    incomplete_routes(short_keys, routes_before, placed));
             // a header that may be lost is told on the second line; the result line keeps its form
             if (lost) {

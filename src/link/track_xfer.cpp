@@ -236,19 +236,32 @@ void G_T_Lesen()
     bool stored = false, header_seen = false;
     std::string pending;
     int impossible = 0;             // points whose position cannot exist: damaged on the way
+    xfer::ShortRecords shorts;      // records their type does not fit: left out (and counted above)
     bool segment_carried = false;   // a point left out began a segment
     for (int k = 0; k < got; ++k) {
         const std::string& r = packets[size_t(k)];
         const int id = reply_id(r);
         const std::string d = reply_data(r);
         if (id == pid_l002(Pid_Trk_Hdr)) {
-            pending = header_name(htype, d);
+            // a header its type does not fit still begins a section, without a name
+            const bool whole = record_whole(RecordKind::TrackHeader, htype, d);
+            if (!whole) {
+                ++impossible;
+                shorts.add(htype);
+            }
+            pending = whole ? header_name(htype, d) : std::string();
             stored = false;
             header_seen = true;
             continue;
         }
         if (id != pid_l002(Pid_Trk_Data)) continue;
         if (core::track_full()) continue;   // the count was checked; a receiver that sends more is cut off
+        if (!record_whole(RecordKind::TrackPoint, ptype, d)) {
+            ++impossible;
+            shorts.add(ptype);
+            segment_carried = segment_carried || new_trk_at(ptype, d);
+            continue;
+        }
         core::track_rec p;
         p.pos = core::pos_rec{core::bin_to_long(d), core::bin_to_long(d.size() > 4 ? d.substr(4) : "")};
         // a point without a fix is no place; any other impossible position is damage. The segment
@@ -299,7 +312,8 @@ void G_T_Lesen()
         if (core::track_pts[size_t(core::track_anz)].section_col != 0) ++sections;
     }
     // the records that came whole, of those announced
-    if (impossible > 0 && (!end.broken || end_lost)) result(core::lang_text(9110, got - impossible, count));
+    if (impossible > 0 && (!end.broken || end_lost)) result(core::lang_text(9110, got - impossible, count) + shorts.note());
+    else if (shorts.n > 0) result(result_text() + shorts.note());
     closing();
 }
 

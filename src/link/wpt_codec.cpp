@@ -112,7 +112,82 @@ const char* class_letters(int dtype)
 
 int user_class(int dtype) { return dtype == 108 ? 0 : dtype == 151 ? 2 : 4; }
 
+// What the program reads of a data type: the fixed part's length, then the NUL-terminated texts
+// it reads that follow it, and whether the first of them must be there.
+struct Layout {
+    size_t fixed;
+    int texts = 0;
+    bool first_needed = false;
+};
+
+Layout layout_of(RecordKind kind, int dtype)
+{
+    switch (kind) {
+    case RecordKind::Waypoint:
+        switch (dtype) {
+        case 100: return {58};
+        case 101: return {63};
+        case 102: return {64};
+        case 103: return {60};
+        case 104: return {65};
+        case 105: return {10, 1, true};   // the ident
+        case 106: return {24, 2, true};   // ident, link ident
+        case 107: return {65};
+        case 108: return {48, 6, true};   // ident, comment, facility, city, address, cross road
+        case 150: return {115};
+        case 151:
+        case 152: return {124};
+        case 154: return {126};
+        case 155: return {127};
+        case 400: return {62};
+        case 403: return {64};
+        case 450: return {121};
+        default: return {18};   // name, position and time; the comment as far as it goes
+        }
+    case RecordKind::RouteHeader:
+        switch (dtype) {
+        case 200: return {1};
+        case 201: return {21};
+        case 202: return {0, 1, true};
+        default: return {0};
+        }
+    case RecordKind::RouteLink:
+        // class and subclass, then the ident (a record that ends before it has none)
+        return dtype == 210 ? Layout{20, 1, false} : Layout{0};
+    case RecordKind::TrackHeader:
+        switch (dtype) {
+        case 310:
+        case 312: return {2, 1, true};   // display, colour, ident
+        case 311: return {2};
+        default: return {0};
+        }
+    case RecordKind::TrackPoint:
+        switch (dtype) {
+        case 300: return {13};
+        case 301: return {21};
+        // position and time (of the later types, which units send in more than one length, the
+        // new_trk byte is read where the record holds it)
+        default: return {12};
+        }
+    }
+    return {0};
+}
+
 }   // namespace
+
+bool record_whole(RecordKind kind, int dtype, const std::string& data)
+{
+    const Layout l = layout_of(kind, dtype);
+    if (data.size() < l.fixed) return false;
+    size_t at = l.fixed;
+    for (int k = 0; k < l.texts; ++k) {
+        if (at >= data.size()) return !(k == 0 && l.first_needed);
+        const size_t nul = data.find('\0', at);
+        if (nul == std::string::npos) return false;   // the text runs past the record's end
+        at = nul + 1;
+    }
+    return true;
+}
 
 // ---- byte-field converters ----------------------------------------------------------------------
 
@@ -211,18 +286,25 @@ void codec_reset() { long_ident_warned = false; }
 
 // ---- decoding -----------------------------------------------------------------------------------
 
-core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype)
+core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype, bool* whole)
 {
+    if (whole) *whole = true;
     core::wp_in_rec r;
     r.name = "";
     if (packet.size() < 6 || static_cast<unsigned char>(packet[0]) != DLE) return core::wp_in_rec{};
     int id = static_cast<unsigned char>(packet[1]);
-    if (int(packet.size()) != static_cast<unsigned char>(packet[2]) + 6) return core::wp_in_rec{};
+    const size_t size = static_cast<unsigned char>(packet[2]);
+    if (packet.size() != size + 6) return core::wp_in_rec{};
     if (id != pid_l002(Pid_Prx_Wpt_Data) && id != pid_l002(Pid_Wpt_Data) && id != pid_l002(Pid_Rte_Wpt_Data))
         return core::wp_in_rec{};
+    // the data alone: a field is never read from the checksum and the frame's end
+    Data d{packet.substr(3, size)};
+    if (!record_whole(RecordKind::Waypoint, dtype, d.d)) {
+        if (whole) *whole = false;
+        return core::wp_in_rec{};
+    }
 
     r.alt = -32768;
-    Data d{packet.substr(3)};
     if (dtype == 450) d.d.erase(0, std::min<size_t>(2, d.d.size()));
 
     std::string name, comment, time_field;

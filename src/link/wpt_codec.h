@@ -19,8 +19,19 @@ namespace rlink {
 
 // A received packet (DLE, id, size, data, checksum, DLE, ETX; stuffing removed) of data type
 // `dtype` (100, 108, 450, ...) -> insert record. A packet that is not a whole Wpt_Data,
-// Rte_Wpt_Data or Prx_Wpt_Data frame gives the all-zero record.
-core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype);
+// Rte_Wpt_Data or Prx_Wpt_Data frame gives the all-zero record. So does a record its type does
+// not fit (record_whole); `whole`, when given, is false then (and true otherwise).
+core::wp_in_rec gar_wpt_decode(const std::string& packet, int dtype, bool* whole = nullptr);
+
+// The kinds of received records, each with its own data types.
+enum class RecordKind { Waypoint, RouteHeader, RouteLink, TrackHeader, TrackPoint };
+// Whether the data of a received record (its data bytes alone, as many as its size byte says)
+// holds every field the program reads of its data type: the fixed part whole, and each text of
+// the variable part that the record holds ended by its NUL within the record (a record that ends
+// before such a text has it empty; the ident of a type whose fixed part it follows must be
+// there). Bytes beyond what the type lays out are allowed (later units append fields). A type
+// without a layout here needs what the program reads of every type of its kind.
+bool record_whole(RecordKind kind, int dtype, const std::string& data);
 
 // One waypoint -> the data of one packet of data type `dtype` (the framing is gar_send's). A
 // comment longer than the data type holds is cut to its length; `cut`, when given, is set then.

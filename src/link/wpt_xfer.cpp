@@ -193,10 +193,13 @@ void G_W_lesen()
         const int wtype = gar_prot(2, 1), ptype = gar_prot(5, 1);
         std::vector<core::wp_in_rec> prx;
         int prx_bad = 0;
+        ShortRecords prx_short, wp_short;   // records their type does not fit: left out as well
         if (prox)
             for (int k = 0; k < prx_kept; ++k) {
-                core::wp_in_rec p = gar_wpt_decode(prx_packets[size_t(k)], ptype);
-                if (geo::pos_possible(p.pos)) prx.push_back(std::move(p));
+                bool whole = true;
+                core::wp_in_rec p = gar_wpt_decode(prx_packets[size_t(k)], ptype, &whole);
+                if (!whole) prx_short.add(ptype);
+                if (whole && geo::pos_possible(p.pos)) prx.push_back(std::move(p));
                 else ++prx_bad;
             }
         int bad = 0;
@@ -204,8 +207,10 @@ void G_W_lesen()
         std::vector<core::wp_in_rec> taken;
         taken.reserve(size_t(stored));
         for (int i = 0; i < stored; ++i) {
-            core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype);
-            if (!geo::pos_possible(w.pos)) {
+            bool whole = true;
+            core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype, &whole);
+            if (!whole) wp_short.add(wtype);
+            if (!whole || !geo::pos_possible(w.pos)) {
                 ++bad;
                 continue;
             }
@@ -247,10 +252,11 @@ void G_W_lesen()
         }
         list_order.end();
         if (bad > 0) {
-            incomplete_text = core::lang_text(9110, stored - bad, announced);
+            incomplete_text = core::lang_text(9110, stored - bad, announced) + wp_short.note();
             incomplete = true;
         }
-        if (prx_bad > 0) prx_text = core::lang_text(prx_broken ? 9138 : 9135, prx_kept - prx_bad, prx_announced);
+        if (prx_bad > 0)
+            prx_text = core::lang_text(prx_broken ? 9138 : 9135, prx_kept - prx_bad, prx_announced) + prx_short.note();
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job

@@ -287,6 +287,12 @@ bool download(int cmd, const std::array<int, 4>& count_texts, const std::string&
 
 std::string num(long v) { return vb::str(double(v)); }
 
+std::string ShortRecords::note() const
+{
+    if (n == 0) return {};
+    return " " + core::lang_text(core::count_text(core::short_records_texts, n), n, dtype);
+}
+
 bool protocol_refused(int number, std::initializer_list<int> handled)
 {
     for (int h : handled)

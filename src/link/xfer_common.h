@@ -134,6 +134,18 @@ bool wpt_type_refused(int dtype);
 bool prx_type_refused(int dtype);
 bool type_refused(int dtype, std::initializer_list<int> known);
 
+// Received records that their data type does not fit (too short for it, or a text that runs past
+// the record's end; see record_whole): they are left out and told.
+struct ShortRecords {
+    int n = 0, dtype = 0;   // how many, and the data type of the first
+    void add(int type)
+    {
+        if (n++ == 0) dtype = type;
+    }
+    // A blank and the text that tells them, or "" when there are none.
+    std::string note() const;
+};
+
 // Number text with a blank in front of a number that is not negative.
 std::string num(long v);
 

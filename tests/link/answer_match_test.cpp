@@ -363,10 +363,7 @@ TEST_P(AnswerMatchKinds, ALateOrLostAnswerIsToldTruly)
                                           std::to_string(r.host[k].id) + ")" +
                                           (ignores ? ", idle NAKs ignored" : ", idle NAKs answered");
                 const int ack = int(k) + 1;
-                // Skipped row: 5.0 s. An ACK of a Records packet or a track header (an id unlike the
-                // packet before's) 5 s late comes after the exchange gave up (1 s wait and three
-                // NAKs into silence): the upload is told broken, truly, though the unit took it.
-                for (const double late : {0.3, 1.2, 2.5}) {
+                for (const double late : {0.3, 1.2, 2.5, 5.0}) {
                     run_upload(kind, "ACK late " + secs(late) + where, true, [&](ReceiverSim& u) {
                         u.set_idle_nak_ignored(ignores);
                         u.fault(ReceiverSim::Fault::Late, ACK, ack, late);
