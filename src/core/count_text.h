@@ -51,10 +51,29 @@ inline constexpr std::array<int, 4> utf8_lines_texts{2541, 2542};
 inline constexpr std::array<int, 4> unknown_chars_texts{2537, 2538};
 inline constexpr std::array<int, 4> bad_lines_texts{2535, 2536};
 inline constexpr std::array<int, 4> short_records_texts{9140, 9141};
+inline constexpr std::array<int, 4> no_symbol_lines_texts{1795, 1797};
+inline constexpr std::array<int, 4> more_routes_cut_texts{9301, 9304};
+
+// A file writer's notices of what the file does not hold as the list does (the first count is
+// what they are about; the format's name and the file follow it).
+inline constexpr std::array<int, 4> tp_beyond_pole_texts{9150, 9900};
+inline constexpr std::array<int, 4> wp_no_utm_zone_texts{9310, 9901};
+inline constexpr std::array<int, 4> wp_chars_changed_texts{9350, 9902};
+inline constexpr std::array<int, 4> rp_not_tied_texts{9351, 9903};
+inline constexpr std::array<int, 4> rp_outside_grid_texts{9352, 9904};
+inline constexpr std::array<int, 4> wp_name_repeated_texts{9353, 9905};
+inline constexpr std::array<int, 4> rp_route_copy_texts{9354, 9906};
+inline constexpr std::array<int, 4> wp_text_holds_position_texts{9370, 9907};
+inline constexpr std::array<int, 4> tp_text_holds_position_texts{9371, 9908};
+inline constexpr std::array<int, 4> wp_outside_grid_texts{9400, 9909};
+inline constexpr std::array<int, 4> tp_outside_grid_texts{9401, 9910};
+inline constexpr std::array<int, 4> wp_other_zone_texts{9402, 9911};
+inline constexpr std::array<int, 4> wp_printed_no_pos_texts{9610, 9912};
+inline constexpr std::array<int, 4> rp_printed_no_pos_texts{9611, 9913};
 
 // Every text with a count, each in its forms (the language file holds them all; a text shown
 // with a count goes through `count_text` with one of these).
-inline constexpr std::array<std::array<int, 4>, 34> all_count_texts{
+inline constexpr std::array<std::array<int, 4>, 50> all_count_texts{
     wp_rou_read_texts,      wp_rou_written_texts,  wp_copied_texts,         sort_cancelled_texts,
     wp_sorted_texts,        track_read_texts,      track_written_texts,     wp_written_texts,
     packets_receiving_texts, routes_received_texts, routes_sending_texts,   routes_sent_texts,
@@ -63,6 +82,10 @@ inline constexpr std::array<std::array<int, 4>, 34> all_count_texts{
     unit_holds_more_texts,  unit_holds_texts,      search_hits_texts,       points_deleted_texts,
     pauses_removed_texts,   pages_printed_texts,   wp_confirmed_broken_texts, comments_cut_texts,
     wp_sent_confirmed_texts, no_fix_left_out_texts, utf8_lines_texts,       unknown_chars_texts,
-    bad_lines_texts,        short_records_texts};
+    bad_lines_texts,        no_symbol_lines_texts, more_routes_cut_texts,   tp_beyond_pole_texts,
+    wp_no_utm_zone_texts,   wp_chars_changed_texts, rp_not_tied_texts,      rp_outside_grid_texts,
+    wp_name_repeated_texts, rp_route_copy_texts,   wp_text_holds_position_texts, tp_text_holds_position_texts,
+    wp_outside_grid_texts,  tp_outside_grid_texts, wp_other_zone_texts,     wp_printed_no_pos_texts,
+    rp_printed_no_pos_texts, short_records_texts};
 
 }   // namespace core

@@ -1,5 +1,6 @@
 #include "core/symbols.h"
 
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/numparse.h"
 #include "core/settings.h"
@@ -104,7 +105,7 @@ void load_file()
         if (r.abbr.empty() && r.name.empty()) r.place = -1;
         if (int(r.abbr.size()) < symb_abbr_width) r.abbr += std::string(size_t(symb_abbr_width) - r.abbr.size(), ' ');
     }
-    if (bad > 0) platform::msgbox(lang_text(1795, bad, name), platform::vbExclamation);
+    if (bad > 0) platform::msgbox(lang_text(count_text(no_symbol_lines_texts, bad), bad, name), platform::vbExclamation);
 }
 
 // The table of the current symbol set, loaded when the set changed.

@@ -1,5 +1,6 @@
 #include "formats/bna.h"
 
+#include "core/count_text.h"
 #include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -103,9 +104,9 @@ void bna_wp_write(WpWriteJob& job)
     });
     ListWindow& lw = list_window();
     if (unwritable > 0)
-        shortfall_add(job.shortfall, core::lang_text(9400, unwritable, lw.posform_text(), path_msg(core::selfil_name)));
+        shortfall_add(job.shortfall, core::lang_text(core::count_text(core::wp_outside_grid_texts, unwritable), unwritable, lw.posform_text(), path_msg(core::selfil_name)));
     if (left_out > 0)
-        shortfall_add(job.shortfall, core::lang_text(9352, left_out, lw.posform_text(), path_msg(core::selfil_name)));
+        shortfall_add(job.shortfall, core::lang_text(core::count_text(core::rp_outside_grid_texts, left_out), left_out, lw.posform_text(), path_msg(core::selfil_name)));
     shortfall_route_points(job.shortfall, other_point, "BNA");
     write_finish(job, core::selfil_name, out);
 }
@@ -146,7 +147,7 @@ void bna_track_write(TrackWriteJob& job)
     });
     segment_end();
     if (job.unwritable > 0)
-        job.shortfall = core::lang_text(9401, job.unwritable, list_window().posform_text(),
+        job.shortfall = core::lang_text(core::count_text(core::tp_outside_grid_texts, job.unwritable), job.unwritable, list_window().posform_text(),
                                         path_msg(core::selfil_name));
     job.finish(out);
 }

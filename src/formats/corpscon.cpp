@@ -1,5 +1,6 @@
 #include "formats/corpscon.h"
 
+#include "core/count_text.h"
 #include "core/globals.h"
 #include "core/hooks.h"
 #include "core/lang.h"
@@ -217,10 +218,10 @@ void corpscon_wp_write(WpWriteJob& job)
     // no zone holds any of them (all beyond the bands, north of 88 degrees or south of 80): no zone
     // to name
     if (unwritable > 0 && frame.zone == 0)
-        shortfall_add(job.shortfall, core::lang_text(9310, unwritable, path_msg(core::selfil_name)));
+        shortfall_add(job.shortfall, core::lang_text(core::count_text(core::wp_no_utm_zone_texts, unwritable), unwritable, path_msg(core::selfil_name)));
     else if (unwritable > 0)
         shortfall_add(job.shortfall,
-                      core::lang_text(9402, unwritable, vb::format(frame.zone, "00") + (frame.south ? " S" : " N"),
+                      core::lang_text(core::count_text(core::wp_other_zone_texts, unwritable), unwritable, vb::format(frame.zone, "00") + (frame.south ? " S" : " N"),
                                       path_msg(core::selfil_name)));
     write_finish(job, core::selfil_name, out);
 }

@@ -601,7 +601,7 @@ struct RouteCollector {
     {
         if (cut.empty()) return;
         std::string text = core::lang_text(9300, cut.front().first, cut.front().second, core::max_wp_rou);
-        if (cut.size() > 1) text += core::crlf + core::lang_text(9301, int(cut.size() - 1));
+        if (cut.size() > 1) text += core::crlf + core::lang_text(core::count_text(core::more_routes_cut_texts, cut.size() - 1), int(cut.size() - 1));
         core::read_loss_box(text, platform::vbExclamation);
     }
 };
@@ -1003,12 +1003,12 @@ void shortfall_add(std::string& shortfall, const std::string& text)
 
 void shortfall_changed(std::string& shortfall, int n, const std::string& format)
 {
-    if (n > 0) shortfall_add(shortfall, core::lang_text(9350, n, format, path_msg(core::selfil_name)));
+    if (n > 0) shortfall_add(shortfall, core::lang_text(core::count_text(core::wp_chars_changed_texts, n), n, format, path_msg(core::selfil_name)));
 }
 
 void shortfall_route_points(std::string& shortfall, int n, const std::string& format)
 {
-    if (n > 0) shortfall_add(shortfall, core::lang_text(9351, n, format, path_msg(core::selfil_name)));
+    if (n > 0) shortfall_add(shortfall, core::lang_text(core::count_text(core::rp_not_tied_texts, n), n, format, path_msg(core::selfil_name)));
 }
 
 void NameRepeats::add(std::string key, int k)
@@ -1039,7 +1039,7 @@ bool NameRepeats::shared(const std::string& key, int k)
 void NameRepeats::report(std::string& shortfall, const std::string& format)
 {
     count();
-    if (repeats_ > 0) shortfall_add(shortfall, core::lang_text(9353, repeats_, format, path_msg(core::selfil_name)));
+    if (repeats_ > 0) shortfall_add(shortfall, core::lang_text(core::count_text(core::wp_name_repeated_texts, repeats_), repeats_, format, path_msg(core::selfil_name)));
 }
 
 void RouteCopies::add(const std::string& name, std::vector<std::string> keys, int shared)
@@ -1067,7 +1067,7 @@ void RouteCopies::add(const std::string& name, std::vector<std::string> keys, in
 void RouteCopies::report(std::string& shortfall, const std::string& format)
 {
     shortfall_route_points(shortfall, shared_, format);
-    if (copied_ > 0) shortfall_add(shortfall, core::lang_text(9354, copied_, format, path_msg(core::selfil_name)));
+    if (copied_ > 0) shortfall_add(shortfall, core::lang_text(core::count_text(core::rp_route_copy_texts, copied_), copied_, format, path_msg(core::selfil_name)));
 }
 
 void write_finish(WpWriteJob& job, const std::string& path, const std::string& text)

@@ -1,5 +1,6 @@
 #include "formats/streetatlas.h"
 
+#include "core/count_text.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/save.h"
@@ -48,7 +49,7 @@ void streetatlas_wp_write(WpWriteJob& job)
     });
     names.report(job.shortfall, "StreetAtlas");
     if (damaged > 0)
-        shortfall_add(job.shortfall, core::lang_text(9370, damaged, damaged_names + (damaged > 5 ? ", ..." : ""),
+        shortfall_add(job.shortfall, core::lang_text(core::count_text(core::wp_text_holds_position_texts, damaged), damaged, damaged_names + (damaged > 5 ? ", ..." : ""),
                                                      path_msg(core::selfil_name)));
     write_finish(job, core::selfil_name, out);
 }
@@ -69,7 +70,7 @@ void streetatlas_track_write(TrackWriteJob& job)
         damaged += streetatlas_text_read_as_damage(text);
         out += pos_fields(r.pos) + text + core::crlf;
     });
-    if (damaged > 0) shortfall_add(job.shortfall, core::lang_text(9371, damaged, path_msg(core::selfil_name)));
+    if (damaged > 0) shortfall_add(job.shortfall, core::lang_text(core::count_text(core::tp_text_holds_position_texts, damaged), damaged, path_msg(core::selfil_name)));
     job.finish(out);
 }
 

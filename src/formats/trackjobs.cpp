@@ -324,7 +324,7 @@ void track_binary_write(TrackWriteJob& job)
             return;
         }
     }
-    if (job.unwritable > 0) job.shortfall = core::lang_text(9150, job.unwritable, job_path_text(core::selfil_name));
+    if (job.unwritable > 0) job.shortfall = core::lang_text(core::count_text(core::tp_beyond_pole_texts, job.unwritable), job.unwritable, job_path_text(core::selfil_name));
     // a file that lacks points does not hold the track: it stays changed
     if (job.finish(out) && job.whole() && job.unwritable == 0) core::track_changed = false;
 }

@@ -1,5 +1,6 @@
 #include "formats/tracktext.h"
 
+#include "core/count_text.h"
 #include "core/progress.h"
 #include "core/lang.h"
 #include "core/save.h"
@@ -88,7 +89,7 @@ void track_text_write(TrackWriteJob& job)
         if (job.progress(i)) break;
     }
     if (job.unwritable > 0)
-        job.shortfall = core::lang_text(9401, job.unwritable, lw.posform_text(), path_msg(core::selfil_name));
+        job.shortfall = core::lang_text(core::count_text(core::tp_outside_grid_texts, job.unwritable), job.unwritable, lw.posform_text(), path_msg(core::selfil_name));
     job.finish(out);
 }
 

@@ -1,5 +1,6 @@
 #include "formats/wptext.h"
 
+#include "core/count_text.h"
 #include "core/progress.h"
 #include "core/globals.h"
 #include "core/hooks.h"
@@ -110,7 +111,7 @@ void wp_text_write(WpWriteJob& job)
         out += nl;
     });
     if (unwritable > 0)
-        job.shortfall = core::lang_text(9400, unwritable, lw.posform_text(), path_msg(core::selfil_name));
+        job.shortfall = core::lang_text(core::count_text(core::wp_outside_grid_texts, unwritable), unwritable, lw.posform_text(), path_msg(core::selfil_name));
     names.report(job.shortfall, "Roamkit Text");
     int left_out = 0;
     RouteCopies copies;
@@ -175,7 +176,7 @@ void wp_text_write(WpWriteJob& job)
         }
     });
     if (left_out > 0)
-        shortfall_add(job.shortfall, core::lang_text(9352, left_out, lw.posform_text(), path_msg(core::selfil_name)));
+        shortfall_add(job.shortfall, core::lang_text(core::count_text(core::rp_outside_grid_texts, left_out), left_out, lw.posform_text(), path_msg(core::selfil_name)));
     copies.report(job.shortfall, "Roamkit Text");
     write_finish(job, core::selfil_name, out);
 }

@@ -424,8 +424,14 @@ public:
         if (t == QEvent::Show) w->setProperty(placing_property, true);
         else if (!w->isVisible()) return false;
         // Shown, grown, or moved by the program; a move by the window system only while it places
-        // the new window (a later one is the user's, who keeps the window where he put it).
-        if (t == QEvent::Move && e->spontaneous() && !w->property(placing_property).toBool()) return false;
+        // the new window (a later one is the user's, who keeps the window where he put it). A
+        // window manager that frames a window as it maps it may first report the window's inside
+        // at the origin of the screens, where the new frame starts out, before it places the
+        // frame: that is no place (pulled onto the screen from there, the window was moved to the
+        // corner for good, wherever it was put or then placed).
+        if (t == QEvent::Move && e->spontaneous() &&
+            (!w->property(placing_property).toBool() || w->geometry().topLeft() == QPoint(0, 0)))
+            return false;
         keep_on_screen(*w);
         return false;
     }

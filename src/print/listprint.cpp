@@ -702,8 +702,8 @@ void op_Druck(const std::string&)
                                            vb::str(job.wp_printed), vb::str(job.rou_printed));
         // What was printed without a position, and why.
         const std::string format = formats::list_window().posform_text();
-        if (job.wp_no_pos > 0) done += ". " + core::lang_text(9610, job.wp_no_pos, format);
-        if (job.rp_no_pos > 0) done += (job.wp_no_pos > 0 ? " " : ". ") + core::lang_text(9611, job.rp_no_pos, format);
+        if (job.wp_no_pos > 0) done += ". " + core::lang_text(core::count_text(core::wp_printed_no_pos_texts, job.wp_no_pos), job.wp_no_pos, format);
+        if (job.rp_no_pos > 0) done += (job.wp_no_pos > 0 ? " " : ". ") + core::lang_text(core::count_text(core::rp_printed_no_pos_texts, job.rp_no_pos), job.rp_no_pos, format);
         op2.set_anz(done);
         platform::do_events();
         if (!doc->EndDoc(core::lang_text(3837))) op2.set_anz(core::lang_text(2590));

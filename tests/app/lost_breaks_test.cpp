@@ -6,6 +6,7 @@
 #include "read_damage_support.h"
 
 #include "app/op.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/save.h"
@@ -1344,7 +1345,7 @@ TEST_F(LostBreaks, AStreetAtlasSaveOfTextsThatReadBackAsDamagedLinesSaysSoAndLea
         Answers a;
         EXPECT_NE(save("W_CW", "s.txt", a), "OK");
         ASSERT_EQ(a.told.size(), 1u) << joined(a.told);
-        EXPECT_EQ(a.told[0], core::lang_text(9370, 2, "WPA, WPB", formats::path_msg(path("s.txt"))));
+        EXPECT_EQ(a.told[0], core::lang_text(core::count_text(core::wp_text_holds_position_texts, 2), 2, "WPA, WPB", formats::path_msg(path("s.txt"))));
     }
     // what the box said: the file holds all three, and the open tells the two lines
     EXPECT_NE(dir.read("s.txt").find("WPC Hut 2, km 47.6"), std::string::npos);
@@ -1375,7 +1376,7 @@ TEST_F(LostBreaks, AStreetAtlasSaveOfTextsThatReadBackAsDamagedLinesSaysSoAndLea
         Answers a;
         EXPECT_NE(save("T_C", "ts.txt", a), "OK");
         ASSERT_EQ(a.told.size(), 1u) << joined(a.told);
-        EXPECT_EQ(a.told[0], core::lang_text(9371, 1, formats::path_msg(path("ts.txt"))));
+        EXPECT_EQ(a.told[0], core::lang_text(core::count_text(core::tp_text_holds_position_texts, 1), 1, formats::path_msg(path("ts.txt"))));
     }
     core::track_pts[1].text = "to 47.51, 8.26";
     {

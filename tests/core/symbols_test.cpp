@@ -1,3 +1,4 @@
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core_env.h"
 #include "platform/paths.h"
@@ -86,7 +87,7 @@ TEST_F(Symbols, MalformedLinesAreSkipped)
                "2:8000 NEG Lowest code\r\n3 LAST Last line without line end");
     gar_symb = 1;
     test::Scripted s;
-    s.box(lang_text(1795, 10, "SYMBOL_2.INI"), platform::vbOK, true);
+    s.box(lang_text(core::count_text(core::no_symbol_lines_texts, 10), 10, "SYMBOL_2.INI"), platform::vbOK, true);
     EXPECT_EQ(symb_text(0), "DOT  Dot");
     EXPECT_EQ(symb_max, 3);
     EXPECT_EQ(symb_order_max, 2);

@@ -3,6 +3,7 @@
 // and with every separator, points on both sides of the equator and of the prime meridian, texts
 // that hold the separators or the column titles; Waypoint+, BNA, CORPSCON and Garlink. Where a
 // format cannot hold a point, the write says so with the count and does not count as a save.
+#include "core/count_text.h"
 #include "core/datum_file.h"
 #include "core/routes.h"
 #include "core/times.h"
@@ -205,7 +206,7 @@ TEST_F(Readback, PointsOutsideTheGridAreCountedNotWrittenEmpty)
         add_wp("OUT1", "", {semi(out.lat), semi(out.lon)});
         add_wp("OUT2", "", {semi(-22.9), semi(-43.2)});
         add_route("R", "IN    $");
-        const std::string box = core::lang_text(9400, 2, lw.posform[size_t(format)], formats::path_msg(path("g.txt")));
+        const std::string box = core::lang_text(core::count_text(core::wp_outside_grid_texts, 2), 2, lw.posform[size_t(format)], formats::path_msg(path("g.txt")));
         EXPECT_EQ(job("W_CWR", "Roamkit", "g.txt", [&](test::Scripted& s) { s.box(box); }), "");
         EXPECT_EQ(dir().read("g.txt").find("OUT"), std::string::npos);
         reset_tables();
@@ -218,13 +219,87 @@ TEST_F(Readback, PointsOutsideTheGridAreCountedNotWrittenEmpty)
         core::track_reset();
         test::track_add(semi(in.lat), semi(in.lon), 1, true, 1, "in", -32768);
         test::track_add(semi(out.lat), semi(out.lon), 2, false, 1, "out", -32768);
-        const std::string tbox = core::lang_text(9401, 1, lw.posform[size_t(format)], formats::path_msg(path("t.txt")));
+        const std::string tbox = core::lang_text(core::count_text(core::tp_outside_grid_texts, 1), 1, lw.posform[size_t(format)], formats::path_msg(path("t.txt")));
         EXPECT_EQ(job("T_C", "Roamkit", "t.txt", [&](test::Scripted& s) { s.box(tbox); }), "");
         core::track_reset();
         job("T_O", "Roamkit", "t.txt");
         ASSERT_EQ(core::track_anz, 0);
         EXPECT_EQ(core::track_pts[0].text, "in");
     }
+}
+
+// The notices of points left out read right for one point and for more, in German and in English
+// (the texts written out by hand): one waypoint, one route point, one track point; and two.
+TEST_F(Readback, PointsLeftOutAreToldInTheFormTheirCountTakes)
+{
+    const Place in = places_of(6)[0];
+    const Place outs[] = {{-33.9, 151.2}, {-22.9, -43.2}};
+    const struct {
+        int lang;
+        int n;
+        const char* wp;   // "#" the format, "%" the file
+        const char* rp;
+        const char* tp;
+    } cases[] = {
+        {0, 1,
+         "1 Wegpunkt liegt au\xdf" "erhalb des Gebiets des Positionsformats \"#\" und wurde nicht geschrieben. "
+         "Die Datei % enth\xe4lt alle anderen.",
+         "1 Routenpunkt liegt au\xdf" "erhalb des Gebiets des Positionsformats \"#\" und wurde nicht geschrieben; "
+         "eine Route, der kein Punkt blieb, fehlt ganz. Die Datei % enth\xe4lt alle anderen.",
+         "1 Trackpunkt liegt au\xdf" "erhalb des Gebiets des Positionsformats \"#\" und wurde nicht geschrieben. "
+         "Die Datei % enth\xe4lt alle anderen."},
+        {0, 2,
+         "2 Wegpunkte liegen au\xdf" "erhalb des Gebiets des Positionsformats \"#\" und wurden nicht geschrieben. "
+         "Die Datei % enth\xe4lt alle anderen.",
+         "2 Routenpunkte liegen au\xdf" "erhalb des Gebiets des Positionsformats \"#\" und wurden nicht geschrieben; "
+         "Routen, denen kein Punkt blieb, fehlen ganz. Die Datei % enth\xe4lt alle anderen.",
+         "2 Trackpunkte liegen au\xdf" "erhalb des Gebiets des Positionsformats \"#\" und wurden nicht geschrieben. "
+         "Die Datei % enth\xe4lt alle anderen."},
+        {1, 1,
+         "1 waypoint lies outside the area of the position format \"#\" and was not written. The file % holds all "
+         "the others.",
+         "1 route point lies outside the area of the position format \"#\" and was not written; a route left "
+         "without a point is missing entirely. The file % holds all the others.",
+         "1 track point lies outside the area of the position format \"#\" and was not written. The file % holds "
+         "all the others."},
+        {1, 2,
+         "2 waypoints lie outside the area of the position format \"#\" and were not written. The file % holds all "
+         "the others.",
+         "2 route points lie outside the area of the position format \"#\" and were not written; routes left "
+         "without a point are missing entirely. The file % holds all the others.",
+         "2 track points lie outside the area of the position format \"#\" and were not written. The file % holds "
+         "all the others."},
+    };
+    const auto fill = [](std::string text, const std::string& format, const std::string& file) {
+        text.replace(text.find('#'), 1, format);
+        text.replace(text.find('%'), 1, file);
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lang) + " " + std::to_string(c.n));
+        core::lang_akt = c.lang;
+        reset_tables();
+        use(6);
+        const std::string format = lw.posform[6];
+        add_wp("IN", "", {semi(in.lat), semi(in.lon)});
+        std::string keys = "IN    $";
+        for (int i = 0; i < c.n; ++i) {
+            const std::string name = "OUT" + std::to_string(i + 1);
+            add_wp(name, "", {semi(outs[i].lat), semi(outs[i].lon)});
+            keys += name + std::string(6 - name.size(), ' ') + "$";
+        }
+        add_route("R", keys);
+        const std::string box = fill(c.wp, format, formats::path_msg(path("g.txt"))) + core::crlf +
+                                fill(c.rp, format, formats::path_msg(path("g.txt")));
+        EXPECT_EQ(job("W_CWR", "Roamkit", "g.txt", [&](test::Scripted& s) { s.box(box); }), "");
+
+        core::track_reset();
+        test::track_add(semi(in.lat), semi(in.lon), 1, true, 1, "in", -32768);
+        for (int i = 0; i < c.n; ++i) test::track_add(semi(outs[i].lat), semi(outs[i].lon), 2 + i, false, 1, "", -32768);
+        const std::string tbox = fill(c.tp, format, formats::path_msg(path("t.txt")));
+        EXPECT_EQ(job("T_C", "Roamkit", "t.txt", [&](test::Scripted& s) { s.box(tbox); }), "");
+    }
+    core::lang_akt = 0;
 }
 
 // Waypoint+: the comment is the last field of its line; commas in it are the comment's.
@@ -308,7 +383,7 @@ TEST_F(Readback, CorpsconFilesReadBackAsWritten)
     add_wp("S2", "", {semi(-30.0), semi(151.5)});
     // on the other side of the earth
     add_wp("FAR", "", {semi(45.5), semi(-93.26)});
-    const std::string box = core::lang_text(9402, 3, "56 S", formats::path_msg(path("m.utm")));
+    const std::string box = core::lang_text(core::count_text(core::wp_other_zone_texts, 3), 3, "56 S", formats::path_msg(path("m.utm")));
     EXPECT_EQ(job("W_CW", "CORPSCON", "m.utm", [&](test::Scripted& s) { s.box(box); }), "");
     const std::string text = dir().read("m.utm");
     EXPECT_EQ(text.rfind("; CORPSCON, UTM Zone = 56\r\n; Hemisphere = South\r\n", 0), 0u) << text;

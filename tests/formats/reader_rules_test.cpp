@@ -2,6 +2,7 @@
 // file names comes back as the datum it was written on, a read that stopped short or skipped lines
 // leaves a file that a plain save does not replace without asking, Garlink's two-digit years
 // within the receiver's time, and the CORPSCON ".utm" box when no zone holds a waypoint.
+#include "core/count_text.h"
 #include "core/save.h"
 #include "core/track.h"
 #include "formats/foreign.h"
@@ -494,7 +495,7 @@ TEST_F(ReaderRules, CorpsconWithoutAnyZoneSaysSo)
     reset_tables();
     add_wp("SOUTH", "", {semi(-82.0), semi(10.0)});
     add_wp("POLE", "", {semi(-89.0), semi(-60.0)});
-    const std::string box = core::lang_text(9310, 2, formats::path_msg(path("p.utm")));
+    const std::string box = core::lang_text(core::count_text(core::wp_no_utm_zone_texts, 2), 2, formats::path_msg(path("p.utm")));
     EXPECT_EQ(job("W_CW", "CORPSCON", "p.utm", [&](test::Scripted& s) { s.box(box, platform::vbOK, true); }), "");
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/op.h"
 #include "app/shell.h"
+#include "core/count_text.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -513,7 +514,13 @@ inline BoxCounts box_counts(const std::vector<std::string>& boxes)
                                                     {9310, wp_not_written}, {9350, wp_changed},
                                                     {9353, wp_repeated},    {9351, route_points},
                                                     {9352, route_points},   {9354, route_points},
-                                                    {9401, track_not_written}};
+                                                    {9401, track_not_written},
+                                                    // the same for a count of 1
+                                                    {9909, wp_not_written}, {9911, wp_other_zone},
+                                                    {9901, wp_not_written}, {9902, wp_changed},
+                                                    {9905, wp_repeated},    {9903, route_points},
+                                                    {9904, route_points},   {9906, route_points},
+                                                    {9910, track_not_written}};
     BoxCounts c;
     for (const std::string& box : boxes) {
         for (core::Tokens t(box, '\n'); !t.empty();) {

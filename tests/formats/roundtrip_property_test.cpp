@@ -242,8 +242,12 @@ TEST_F(RoundTrip, TheBoxSaysHowManyAndWhichRecordsWillNotComeBack)
         for (const auto& [number, n] : c.boxes) {
             if (!box.empty()) box += core::crlf;
             const std::string p = formats::path_msg(path(c.file));
-            box += number == 9400 || number == 9352 ? core::lang_text(number, n, lw.posform[size_t(c.posform)], p)
-                                                    : core::lang_text(number, n, format, p);
+            // the text in the form its count takes
+            int shown = number;
+            for (const auto& forms : core::all_count_texts)
+                if (forms[0] == number) shown = core::count_text(forms, n);
+            box += number == 9400 || number == 9352 ? core::lang_text(shown, n, lw.posform[size_t(c.posform)], p)
+                                                    : core::lang_text(shown, n, format, p);
         }
         test::Scripted s;
         expect_job(s);

@@ -3,6 +3,7 @@
 // (tests/fixtures/formats/README.md names the commands).
 #include "support/user_locale.h"
 #include "support/c_numbers.h"
+#include "core/count_text.h"
 #include "core/routes.h"
 #include "core/save.h"
 #include "core/wayp_box.h"
@@ -600,7 +601,7 @@ TEST_F(TextFmt, RoutesCutToTheLimitAreToldByNameAndCount)
         {"one point too many", {{"WALK", 31}}, core::lang_text(9300, "WALK", 31, 30)},
         {"two cut, one whole",
          {{"SHORT", 30}, {"LONG", 5000}, {"WALK", 31}},
-         core::lang_text(9300, "LONG", 5000, 30) + "\r\n" + core::lang_text(9301, 1)},
+         core::lang_text(9300, "LONG", 5000, 30) + "\r\n" + core::lang_text(core::count_text(core::more_routes_cut_texts, 1), 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include "formats/trackfile.h"
 #include "formats/trackjobs.h"
 #include "formats_fixture.h"
+#include "core/count_text.h"
 #include "core/save.h"
 #include "core/track.h"
 #include "support/progdir.h"
@@ -615,7 +616,7 @@ TEST_F(TrackFile, APointThatIsNoPlaceIsLeftOutToldAndTheFileReadsBackWithEveryOt
     {
         test::Scripted s;
         expect_job(s);
-        s.box(core::lang_text(9150, 2, path("run.t")));
+        s.box(core::lang_text(core::count_text(core::tp_beyond_pole_texts, 2), 2, path("run.t")));
         EXPECT_EQ(run_job("T_C"), "");   // not the whole track: no "OK"
         EXPECT_TRUE(s.done());
     }

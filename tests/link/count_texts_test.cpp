@@ -121,6 +121,39 @@ TEST(CountTexts, EveryCountTextReadsRightForOneAndForTwo)
          "1 point without a position fix left out."},
         {core::no_fix_left_out_texts, {}, {}, 2, "2 Punkte ohne Positionsbestimmung ausgelassen.",
          "2 points without a position fix left out."},
+        {core::no_symbol_lines_texts, {}, {"S.INI"}, 1,
+         "1 Zeile der Datei S.INI enth\xe4lt kein Symbol und wurde \xfc" "bersprungen.",
+         "1 line of the file S.INI holds no symbol and was skipped."},
+        {core::no_symbol_lines_texts, {}, {"S.INI"}, 2,
+         "2 Zeilen der Datei S.INI enthalten kein Symbol und wurden \xfc" "bersprungen.",
+         "2 lines of the file S.INI hold no symbol and were skipped."},
+        {core::more_routes_cut_texts, {}, {}, 1, "1 weitere Route wurde ebenso gek\xfcrzt.",
+         "1 more route was cut short in the same way."},
+        {core::more_routes_cut_texts, {}, {}, 2, "2 weitere Routen wurden ebenso gek\xfcrzt.",
+         "2 more routes were cut short in the same way."},
+        {core::tp_beyond_pole_texts, {}, {"t.t"}, 1,
+         "1 Trackpunkt hat keine m\xf6gliche Position (Breite jenseits von 90\xb0) und wurde nicht geschrieben. Die "
+         "Datei t.t enth\xe4lt alle anderen.",
+         "1 track point has no possible position (latitude beyond 90\xb0) and was not written. The file t.t holds all "
+         "the others."},
+        {core::tp_beyond_pole_texts, {}, {"t.t"}, 2,
+         "2 Trackpunkte haben keine m\xf6gliche Position (Breite jenseits von 90\xb0) und wurden nicht geschrieben. Die "
+         "Datei t.t enth\xe4lt alle anderen.",
+         "2 track points have no possible position (latitude beyond 90\xb0) and were not written. The file t.t holds "
+         "all the others."},
+        {core::wp_printed_no_pos_texts, {}, {"MGRS"}, 1,
+         "1 Waypoint liegt au\xdf" "erhalb des Gebiets des Positionsformats \"MGRS\": seine Positionsspalten blieben leer.",
+         "1 waypoint lies outside the area of the position format \"MGRS\": its position columns were left empty."},
+        {core::wp_printed_no_pos_texts, {}, {"MGRS"}, 2,
+         "2 Waypoints liegen au\xdf" "erhalb des Gebiets des Positionsformats \"MGRS\": ihre Positionsspalten blieben leer.",
+         "2 waypoints lie outside the area of the position format \"MGRS\": their position columns were left empty."},
+        {core::rp_printed_no_pos_texts, {}, {"MGRS"}, 1,
+         "1 Routenpunkt liegt au\xdf" "erhalb des Gebiets des Positionsformats \"MGRS\": er wurde ohne Position gedruckt.",
+         "1 route point lies outside the area of the position format \"MGRS\": it was printed without a position."},
+        {core::rp_printed_no_pos_texts, {}, {"MGRS"}, 2,
+         "2 Routenpunkte liegen au\xdf" "erhalb des Gebiets des Positionsformats \"MGRS\": sie wurden ohne Position "
+         "gedruckt.",
+         "2 route points lie outside the area of the position format \"MGRS\": they were printed without a position."},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.forms[0]) + " with " + std::to_string(c.n));

@@ -1,6 +1,7 @@
 // Where a window goes so that its frame lies wholly on the screen, for given frame margins (the
 // offscreen platform has no frames, so the real windows there cannot show them). The expected
 // places are worked out by hand from the frame: inside + margins must lie in the area.
+#include "platform/place.h"
 #include "platform/ui.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,13 @@
 #include <QMargins>
 #include <QMessageBox>
 #include <QRect>
+#include <QMoveEvent>
 #include <QSize>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,4 +78,63 @@ TEST(TitleFit, AMessageBoxWithAShortTextIsWideEnoughForItsTitle)
         EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100);
         box->hide();
     }
+}
+
+namespace {
+
+// The moves the program asks of a window (the window system's own are spontaneous).
+struct ProgramMoves : QObject {
+    std::vector<QPoint> to;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Move && !e->spontaneous()) to.push_back(static_cast<QMoveEvent*>(e)->pos());
+        return false;
+    }
+};
+
+}   // namespace
+
+// A window the program has put somewhere (the map panel at its stored place), shown for the first
+// time and shown again, as a window manager that frames it maps it: the window first reported at
+// the screen's corner (its frame beyond the corner, or not framed yet), then framed where it was
+// put. The program moves it nowhere in between, and it stands where it was put (it was pulled onto
+// the screen from the corner and stayed there, over the main window).
+TEST(PlaceKept, AWindowShownStaysWhereItWasPutWhileTheWindowManagerFramesIt)
+{
+    platform::windows_on_screen_install();   // as the program's install code does
+    for (const bool again : {false, true})
+        for (const bool framed : {true, false}) {
+            SCOPED_TRACE(std::string(again ? "shown again, " : "shown first, ") +
+                         (framed ? "reported framed" : "reported without its frame"));
+            QWidget w(nullptr, Qt::Tool);
+            w.resize(300, 200);
+            platform::place_kept(w);
+            w.move(400, 300);
+            ProgramMoves moves;
+            if (again) {
+                w.show();
+                QCoreApplication::processEvents();
+                ASSERT_NE(w.frameGeometry(), w.geometry());   // the offscreen windows have frames
+                w.hide();
+                QCoreApplication::processEvents();
+            }
+            w.installEventFilter(&moves);
+            w.show();
+            QCoreApplication::processEvents();
+            const QRect put = w.frameGeometry();
+            moves.to.clear();
+            QWindow* h = w.windowHandle();
+            const Qt::WindowFlags flags = h->flags();
+            if (!framed) h->setFlags(flags | Qt::FramelessWindowHint);
+            h->setGeometry(QRect(QPoint(0, 0), h->geometry().size()));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(moves.to, std::vector<QPoint>{});
+            h->setFlags(flags);   // framed where it was put
+            h->setFramePosition(put.topLeft());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(moves.to, std::vector<QPoint>{});
+            EXPECT_EQ(w.frameGeometry(), put);
+            w.removeEventFilter(&moves);
+        }
+    platform::windows_on_screen_uninstall();
 }

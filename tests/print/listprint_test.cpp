@@ -5,6 +5,7 @@
 #include "support/user_locale.h"
 #include "print/print_fixture.h"
 
+#include "core/count_text.h"
 #include "core/map_settings.h"
 #include "core/times.h"
 #include "geo/grids.h"
@@ -867,8 +868,8 @@ TEST_F(PrintTest, PositionsTheFormatCannotNameAreCountedInTheMessage)
     wp("OUT002", "", 47.1, 12.5);
     route("Across", "IN0000$OUT001$IN0001$");
     const std::string msg = print_pdf();
-    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 6", " 1") + ". " + core::lang_text(9610, 2, "MGRS") + " " +
-                       core::lang_text(9611, 1, "MGRS"));
+    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 6", " 1") + ". " + core::lang_text(core::count_text(core::wp_printed_no_pos_texts, 2), 2, "MGRS") + " " +
+                       core::lang_text(core::count_text(core::rp_printed_no_pos_texts, 1), 1, "MGRS"));
     EXPECT_NE(msg.find("2 Waypoints liegen au\xDF"
                        "erhalb des Gebiets des Positionsformats \"MGRS\""),
               std::string::npos)

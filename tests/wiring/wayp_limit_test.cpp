@@ -10,6 +10,7 @@
 #include "wiring_env.h"
 
 #include "app/op.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -341,7 +342,7 @@ TEST_F(WaypLimit, ASymbolIndexBeyondADoubleIsASkippedLine)
     dir.write("SYMBOL_2.INI", "0 WPT Waypoint\r\n1e400 BIG Big one\r\n1 FLAG Flag\r\n");
     core::gar_symb = 1;
     read_ozi("three.wpt", {"SYM1", "SYM2", "SYM3"});
-    EXPECT_EQ(user.boxes, std::vector<std::string>{core::lang_text(1795, 1, "SYMBOL_2.INI")});
+    EXPECT_EQ(user.boxes, std::vector<std::string>{core::lang_text(core::count_text(core::no_symbol_lines_texts, 1), 1, "SYMBOL_2.INI")});
     EXPECT_EQ(core::wayp_anz, 2);
     EXPECT_EQ(core::wayp_box.count(), 3);
     EXPECT_EQ(core::refp.name.str(), "SYM1  ");
