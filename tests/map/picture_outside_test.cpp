@@ -1,0 +1,267 @@
+// Map pictures from writers and of layouts the other picture tests leave out, each loaded as a map
+// picture (map_load_picture, which the current map, the best map of a folder, the picture to
+// calibrate and the printed sheet all read through) and held to ImageMagick's reading of the whole
+// picture (RGBA, 8 bits a sample, under the C locale): JPEG frame, scan, table and restart fields,
+// PNG header fields (with the header's checksum left as it was and made anew), GIFs of every LZW
+// code size, netpbm's writers (with and without LZW), a GIF whose code table stays full without a
+// clear code, and BMPs run-length coded in 4 bits or with bit fields after a 40-byte header.
+// A whole picture must be drawn as ImageMagick draws it; a copy with one field at a boundary value
+// must be refused, or drawn as the whole picture, or (a change no reader can see: a quantisation
+// table swapped for another that the file holds, a size within the coded blocks) drawn as
+// ImageMagick draws the copy without a word.
+// Every base is made in the test's folder from
+//   convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm
+// by the command given with it.
+#include "picture_outside.h"
+
+using namespace maptest;
+using namespace outside;
+
+namespace {
+
+class PictureOutside : public OutsideFixture {};
+
+// ---- JPEG ----
+
+const std::vector<Base>& jpeg_bases()
+{
+    static const std::vector<Base> b = {
+        {"restart", "cjpeg -quality 85 -restart 3B -outfile jr.jpg base.ppm", "jr.jpg"},
+        {"progressive", "cjpeg -quality 85 -progressive -outfile jp.jpg base.ppm", "jp.jpg"},
+        {"progressive_restart", "cjpeg -quality 85 -progressive -restart 1 -outfile jpr.jpg base.ppm", "jpr.jpg"},
+        {"arithmetic", "cjpeg -quality 85 -arithmetic -outfile ja.jpg base.ppm", "ja.jpg"},
+        {"arithmetic_progressive", "cjpeg -quality 85 -arithmetic -progressive -outfile jap.jpg base.ppm", "jap.jpg"},
+        {"cmyk", "convert base.ppm -colorspace CMYK -quality 85 jc.jpg", "jc.jpg"},
+        {"optimized", "cjpeg -quality 85 -optimize -outfile jo.jpg base.ppm", "jo.jpg"},
+    };
+    return b;
+}
+
+class JpegFields : public OutsideFixture, public ::testing::WithParamInterface<Base> {};
+
+TEST_P(JpegFields, EveryFrameScanTableAndRestartFieldAtItsBoundsIsRefusedOrDrawnWhole)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
+    sweep(GetParam(), ".jpg", jpeg_fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, JpegFields, ::testing::ValuesIn(jpeg_bases()),
+                         [](const ::testing::TestParamInfo<Base>& i) { return std::string(i.param.name); });
+
+// ---- PNG ----
+
+const std::vector<Base>& png_bases()
+{
+    static const std::vector<Base> b = {
+        {"rgb", "convert base.ppm png24:p.png", "p.png"},
+        {"palette", "convert base.ppm -colors 16 png8:p8.png", "p8.png"},
+        {"grey", "convert base.ppm -colorspace Gray png:pg.png", "pg.png"},
+        {"rgba", "convert base.ppm -alpha set -channel A -fx 'i/w' png32:pa.png", "pa.png"},
+        {"rgb16", "convert base.ppm -depth 16 png48:p16.png", "p16.png"},
+        {"interlaced", "convert base.ppm -interlace PNG png24:pi.png", "pi.png"},
+        {"netpbm", "pnmtopng base.ppm > pn.png", "pn.png"},
+        {"netpbm_bilevel", "ppmtopgm base.ppm | pamthreshold | pnmtopng > pb.png", "pb.png"},
+    };
+    return b;
+}
+
+class PngFields : public OutsideFixture, public ::testing::WithParamInterface<Base> {};
+
+// With the header's checksum left as it was: the checksum judges the header.
+TEST_P(PngFields, EveryHeaderFieldAtItsBoundsIsRefusedOrDrawnWhole)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v pnmtopng >/dev/null") == 0,
+                      "ImageMagick and netpbm");
+    for (const char* as : {".bmp", ".jpg"}) {
+        SCOPED_TRACE(as);
+        sweep(GetParam(), as, [](const std::string& b) { return png_fields(b, false); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, PngFields, ::testing::ValuesIn(png_bases()),
+                         [](const ::testing::TestParamInfo<Base>& i) { return std::string(i.param.name); });
+
+// ---- GIF and BMP ----
+
+const std::vector<Base>& gif_bmp_bases()
+{
+    static const std::vector<Base> b = {
+        {"gif_code2", "convert base.ppm -colors 4 g2.gif", "g2.gif"},
+        {"gif_code3", "convert base.ppm -colors 8 g3.gif", "g3.gif"},
+        {"gif_code5", "convert base.ppm -colors 32 g5.gif", "g5.gif"},
+        {"gif_code6", "convert base.ppm -colors 64 g6.gif", "g6.gif"},
+        {"gif_code7", "convert base.ppm -colors 128 g7.gif", "g7.gif"},
+        {"gif_code8_noise", "convert -size 100x75 -seed 3 xc: +noise Random -colors 256 g8.gif", "g8.gif"},
+        {"pamtogif", "pnmquant 64 base.ppm | pamtogif > pg.gif", "pg.gif"},
+        {"pamtogif_interlaced", "pnmquant 64 base.ppm | pamtogif -interlace > pgi.gif", "pgi.gif"},
+        {"pamtogif_nolzw", "pnmquant 64 base.ppm | pamtogif -nolzw > pgn.gif", "pgn.gif"},
+        {"gif_full_table", "true", "base.ppm", full_table_gif},
+        {"ppmtobmp_1", "ppmtopgm base.ppm | pamthreshold | ppmtobmp -bpp 1 > n1.bmp", "n1.bmp"},
+        {"ppmtobmp_4", "pnmquant 16 base.ppm | ppmtobmp -bpp 4 > n4.bmp", "n4.bmp"},
+        {"ppmtobmp_8", "pnmquant 200 base.ppm | ppmtobmp -bpp 8 > n8.bmp", "n8.bmp"},
+        {"ppmtobmp_24", "ppmtobmp -bpp 24 base.ppm > n24.bmp", "n24.bmp"},
+        {"ppmtobmp_os2_4", "pnmquant 16 base.ppm | ppmtobmp -os2 -bpp 4 > o4.bmp", "o4.bmp"},
+        {"ppmtobmp_os2_1", "ppmtopgm base.ppm | pamthreshold | ppmtobmp -os2 -bpp 1 > o1.bmp", "o1.bmp"},
+        {"bmp_rle4", "convert base.ppm -colors 16 -type palette bmp3:r4src.bmp", "r4src.bmp", rle4_of},
+        {"bmp_bitfields565_40", "convert base.ppm -colors 16 -type palette bmp3:bf.bmp", "bf.bmp", bitfields565_40, 7},
+        {"bmp_16_555", "convert base.ppm -colors 16 -type palette bmp3:b555.bmp", "b555.bmp", plain555, 7},
+    };
+    return b;
+}
+
+class GifBmpFields : public OutsideFixture, public ::testing::WithParamInterface<Base> {};
+
+TEST_P(GifBmpFields, EveryHeaderFieldAtItsBoundsIsRefusedOrDrawnWhole)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v pamtogif >/dev/null") == 0,
+                      "ImageMagick and netpbm");
+    const Base& b = GetParam();
+    sweep(b, std::string(b.name).rfind("gif", 0) == 0 || std::string(b.name).rfind("pamtogif", 0) == 0 ? ".gif" : ".bmp",
+          gif_bmp_fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, GifBmpFields, ::testing::ValuesIn(gif_bmp_bases()),
+                         [](const ::testing::TestParamInfo<Base>& i) { return std::string(i.param.name); });
+
+}   // namespace
+
+// ---- whole pictures of odd sizes and of more writers and options ----
+
+namespace {
+
+const std::vector<Base>& whole_bases()
+{
+    static const std::vector<Base> b = {
+        // sizes at their bounds: one pixel, one row, one column, widths that end inside a byte
+        {"bmp1_1x1", "convert -size 1x1 xc:white -type bilevel bmp3:a.bmp", "a.bmp"},
+        {"bmp1_33x3", "convert base.ppm -resize 33x3! -type bilevel bmp3:b.bmp", "b.bmp"},
+        {"bmp4_3x2", "convert base.ppm -resize 3x2! -colors 5 -type palette bmp3:c.bmp", "c.bmp"},
+        {"bmp24_1x1", "convert -size 1x1 xc:blue bmp3:f.bmp", "f.bmp"},
+        {"bmp24_1x75", "convert base.ppm -resize 1x75! bmp3:g.bmp", "g.bmp"},
+        {"bmp24_101x1", "convert base.ppm -resize 101x1! bmp3:h.bmp", "h.bmp"},
+        {"gif_1x1", "convert -size 1x1 xc:green i.gif", "i.gif"},
+        {"gif_interlaced_100x5", "convert base.ppm -resize 100x5! -interlace GIF j.gif", "j.gif"},
+        {"gif_interlaced_3x1", "convert base.ppm -resize 3x1! -interlace GIF k.gif", "k.gif"},
+        {"gif_interlaced_2x9", "convert base.ppm -resize 2x9! -interlace GIF l.gif", "l.gif"},
+        {"gif_transparent_frame", "convert base.ppm -transparent-color white -fuzz 30% -transparent '#808080' m.gif",
+         "m.gif"},
+        {"gif_small_frame_on_screen", "convert base.ppm -crop 40x30+20+10 n.gif", "n.gif"},
+        {"jpeg_1x1", "convert -size 1x1 xc:red o.jpg", "o.jpg"},
+        {"jpeg_1x1_progressive", "convert -size 1x1 xc:red -interlace JPEG p.jpg", "p.jpg"},
+        {"jpeg_17x9_progressive_restart", "convert base.ppm -resize 17x9! q.ppm && cjpeg -progressive -restart 1B -outfile q.jpg q.ppm",
+         "q.jpg"},
+        {"jpeg_1x300", "convert base.ppm -resize 1x300! r.jpg", "r.jpg"},
+        // more writers and options
+        {"cjpeg_chroma_finer", "cjpeg -sample 1x1,2x2,2x2 -outfile s.jpg base.ppm", "s.jpg"},
+        {"cjpeg_sample_2x2_1x2", "cjpeg -sample 2x2,1x2,1x1 -outfile t.jpg base.ppm", "t.jpg"},
+        {"cjpeg_sample_3x1", "cjpeg -sample 3x1 -outfile u.jpg base.ppm", "u.jpg"},
+        {"cjpeg_float_q100", "cjpeg -dct float -quality 100 -outfile v.jpg base.ppm", "v.jpg"},
+        {"cjpeg_restart_rows", "cjpeg -restart 1 -outfile w.jpg base.ppm", "w.jpg"},
+        {"cjpeg_arithmetic_restart", "cjpeg -arithmetic -restart 2B -outfile x.jpg base.ppm", "x.jpg"},
+        {"jpegtran_arithmetic_to_huffman", "cjpeg -arithmetic -outfile y0.jpg base.ppm && jpegtran -optimize -outfile y.jpg y0.jpg",
+         "y.jpg"},
+        {"jpegtran_crop_odd", "cjpeg -outfile z0.jpg base.ppm && jpegtran -crop 41x33+7+9 -outfile z.jpg z0.jpg", "z.jpg"},
+        {"jpegtran_rotate_untrimmed", "cjpeg -outfile r0.jpg base.ppm && jpegtran -rotate 90 -outfile r1.jpg r0.jpg", "r1.jpg"},
+        {"jpegtran_progressive_restart_rows",
+         "cjpeg -outfile pr0.jpg base.ppm && jpegtran -progressive -restart 1 -outfile pr1.jpg pr0.jpg", "pr1.jpg"},
+        {"jpeg_exif_icc_comment",
+         "convert base.ppm -set comment hello -profile /usr/share/color/icc/ghostscript/srgb.icc ex.jpg 2>/dev/null || "
+         "convert base.ppm -set comment hello ex.jpg",
+         "ex.jpg"},
+        {"magick_jpeg_411", "convert base.ppm -sampling-factor 4:1:1 m411.jpg", "m411.jpg"},
+        {"magick_jpeg_grey_progressive_q10", "convert base.ppm -colorspace Gray -quality 10 -interlace JPEG mg.jpg",
+         "mg.jpg"},
+        {"magick_cmyk_progressive", "convert base.ppm -colorspace CMYK -interlace JPEG mc.jpg", "mc.jpg"},
+        {"netpbm_bmp_os2_24", "ppmtobmp -os2 -bpp 24 base.ppm > os24.bmp", "os24.bmp"},
+        {"netpbm_bmp_os2_8", "pnmquant 200 base.ppm | ppmtobmp -os2 -bpp 8 > os8.bmp", "os8.bmp"},
+        {"netpbm_gif_2colours", "ppmtopgm base.ppm | pamthreshold | pamtogif > ng2.gif", "ng2.gif"},
+        {"netpbm_gif_transparent", "pnmquant 16 base.ppm | pamtogif -transparent=rgb:ff/ff/ff > ngt.gif", "ngt.gif"},
+        {"netpbm_png_palette", "pnmquant 16 base.ppm | pnmtopng -palette=/dev/null > npp.png 2>/dev/null || pnmquant 16 base.ppm | pnmtopng > npp.png",
+         "npp.png"},
+        {"netpbm_png_interlaced_grey", "ppmtopgm base.ppm | pnmtopng -interlace > npi.png", "npi.png"},
+        {"magick_png_grey_2bit", "convert base.ppm -colorspace Gray -depth 2 png:pg2.png", "pg2.png"},
+        // 16 bits a sample with alpha: a sample may differ by one (the colour of a pixel that is
+        // not opaque is rounded once more on its way to 8 bits)
+        {"magick_png_grey_alpha16", "convert base.ppm -colorspace Gray -alpha set -channel A -fx 'j/h' png:pga.png",
+         "pga.png", nullptr, 1},
+        {"magick_png_grey_alpha8", "convert base.ppm -colorspace Gray -alpha set -channel A -fx 'j/h' -depth 8 png:pgd.png",
+         "pgd.png"},
+        {"magick_png_rgba16", "convert base.ppm -alpha set -channel A -fx 'j/h' -depth 16 png:pge.png", "pge.png", nullptr, 1},
+        {"magick_png_grey16", "convert base.ppm -colorspace Gray -depth 16 png:pgf.png", "pgf.png"},
+        {"magick_png_palette_trns", "convert base.ppm -colors 8 -transparent-color red -fuzz 20% -transparent white png8:ptr.png",
+         "ptr.png"},
+    };
+    return b;
+}
+
+class WholePictures : public OutsideFixture, public ::testing::WithParamInterface<Base> {};
+
+// Drawn as ImageMagick draws it, at its size (a GIF's frame at its place on its screen).
+TEST_P(WholePictures, AreDrawnAsImageMagickDrawsThem)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null && command -v "
+                                  "jpegtran >/dev/null && command -v pamtogif >/dev/null") == 0,
+                      "ImageMagick, libjpeg's tools and netpbm");
+    const Base& b = GetParam();
+    const std::string bytes = made(b.make, b.file);
+    ASSERT_FALSE(bytes.empty()) << b.make;
+    const std::string f(b.file);
+    const std::string ext = f.substr(f.rfind('.')) == ".png" ? ".jpg" : f.substr(f.rfind('.'));
+    dir->write("whole" + ext, bytes);
+    const Ref ref = magick_ref(dir->file("whole" + ext).string());
+    ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+    EXPECT_EQ(ref.said, "");
+    const std::optional<QImage> img = draw(bytes, ext);
+    ASSERT_TRUE(img.has_value()) << "refused";
+    EXPECT_TRUE(shows(*img, ref, b.tolerance)) << how(*img, ref);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WholePictures, ::testing::ValuesIn(whole_bases()),
+                         [](const ::testing::TestParamInfo<Base>& i) { return std::string(i.param.name); });
+
+}   // namespace
+
+// ---- the user's way: chosen with "Karte kalibrieren" ----
+
+namespace {
+
+const char* const kPathCases[] = {"rle4", "bitfields565", "pamtogif_nolzw", "gif_full_table", "jpeg_progressive_restart"};
+
+class OutsidePath : public OutsidePathFixture, public ::testing::WithParamInterface<int> {};
+
+// Whole pictures of the layouts above, chosen to calibrate: shown without a word, as ImageMagick
+// draws them.
+TEST_P(OutsidePath, WholePicturesChosenToCalibrateAreShownWithoutAWord)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v pamtogif >/dev/null") == 0,
+                      "ImageMagick and netpbm");
+    const std::string what = kPathCases[GetParam()];
+    std::string bytes, as = ".bmp";
+    int tolerance = 0;
+    if (what == "rle4") {
+        bytes = rle4_of(made("convert base.ppm -colors 16 -type palette bmp3:r4.bmp", "r4.bmp"));
+    } else if (what == "bitfields565") {
+        bytes = bitfields565_40(made("convert base.ppm -colors 16 -type palette bmp3:bf.bmp", "bf.bmp"));
+        tolerance = 7;
+    } else if (what == "pamtogif_nolzw") {
+        bytes = made("pnmquant 64 base.ppm | pamtogif -nolzw > pgn.gif", "pgn.gif"), as = ".gif";
+    } else if (what == "gif_full_table") {
+        bytes = full_table_gif(""), as = ".gif";
+    } else {
+        bytes = made("cjpeg -progressive -restart 1 -outfile jpr.jpg base.ppm", "jpr.jpg"), as = ".jpg";
+    }
+    dir->write("ref" + as, bytes);
+    const Ref ref = magick_ref(dir->file("ref" + as).string());
+    ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+    const auto [named, shown] = calibrate("scan" + as, bytes);
+    EXPECT_FALSE(named);
+    EXPECT_TRUE(app::cal_mode);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shows(*shown, ref, tolerance)) << how(*shown, ref);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutsidePath, ::testing::Range(0, int(std::size(kPathCases))),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kPathCases[i.param]); });
+
+}   // namespace
