@@ -313,9 +313,16 @@ inline std::vector<Copy> gif_bmp_fields(const std::string& b)
     field("colour count", 46, 4, {1, 2, 15, 16, 17, 255, 256, 257});
     field("important colours", 50, 4, {1, 16, 256});
     if (hs >= 52 || le(b, 30, 4) == 3) {
-        field("red mask", 54, 4, {0x7C00, 0xF800, 0xFF0000, 0xFFFF});
-        field("green mask", 58, 4, {0x3E0, 0x7E0, 0xFF00, 0xFFFF});
-        field("blue mask", 62, 4, {0x1F, 0xFF, 0xFFFF});
+        field("red mask", 54, 4, {0x7C00, 0xF800, 0xFF0000, 0xFFFF, 0xF00});
+        field("green mask", 58, 4, {0x3E0, 0x7E0, 0xFF00, 0xFFFF, 0xF0});
+        field("blue mask", 62, 4, {0x1F, 0xFF, 0xFFFF, 0xF});
+    }
+    if (hs >= 56) field("alpha mask", 66, 4, {0x8000, 0xF000, 0xFF000000u});
+    if (hs >= 108) field("colour space", 70, 4, {0x73524742, 0x57696E20, 0x4C494E4B, 0x4D424544});
+    if (hs >= 124) {
+        field("intent", 122, 4, {1, 2, 4, 8});
+        field("profile offset", 126, 4, {uint32_t(b.size() - 14), uint32_t(b.size())});
+        field("profile size", 130, 4, {uint32_t(b.size())});
     }
     return out;
 }

@@ -106,6 +106,10 @@ const std::vector<Base>& gif_bmp_bases()
         {"bmp_rle4", "convert base.ppm -colors 16 -type palette bmp3:r4src.bmp", "r4src.bmp", rle4_of},
         {"bmp_bitfields565_40", "convert base.ppm -colors 16 -type palette bmp3:bf.bmp", "bf.bmp", bitfields565_40, 7},
         {"bmp_16_555", "convert base.ppm -colors 16 -type palette bmp3:b555.bmp", "b555.bmp", plain555, 7},
+        {"bmp5_argb4444", "convert base.ppm -alpha set -channel A -fx 'i/w' -define bmp:subtype=ARGB4444 bmp:a4.bmp",
+         "a4.bmp", nullptr, 17},
+        {"bmp5_argb1555", "convert base.ppm -alpha set -channel A -fx 'i>50' -define bmp:subtype=ARGB1555 bmp:a1.bmp",
+         "a1.bmp", nullptr, 7},
     };
     return b;
 }
