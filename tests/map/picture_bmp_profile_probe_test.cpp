@@ -5,8 +5,7 @@
 // picture is made in the test's folder from
 //   convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm
 // by the command given with it; the 8-bit picture with a profile is drawn, the 24- and 32-bit ones
-// are refused (the profile is Ghostscript's default RGB profile, which Debian's
-// ImageMagick depends on).
+// are refused (the profile is Ghostscript's default RGB profile, of Debian's libgs-common).
 #include "picture_outside.h"
 
 using namespace maptest;

@@ -14,6 +14,10 @@
 // by the command given with it.
 #include "picture_outside.h"
 
+#include <QImageWriter>
+
+#include <cstring>
+
 using namespace maptest;
 using namespace outside;
 
@@ -267,5 +271,64 @@ TEST_P(OutsidePath, WholePicturesChosenToCalibrateAreShownWithoutAWord)
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutsidePath, ::testing::Range(0, int(std::size(kPathCases))),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(kPathCases[i.param]); });
+
+}   // namespace
+
+// ---- pictures Qt's own writers make ----
+
+namespace {
+
+class QtWritten : public OutsideFixture {};
+
+// Each written by QImageWriter from the base picture (read by ImageMagick into 8-bit RGB) in a
+// format and with options a program built on Qt may use, and drawn as ImageMagick draws the file.
+TEST_F(QtWritten, PicturesWrittenByQtAreDrawnAsImageMagickDrawsThem)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    made("convert base.ppm -depth 8 rgb:base.rgb", "base.rgb");
+    const std::string rgb = dir->read("base.rgb");
+    ASSERT_EQ(rgb.size(), size_t(100 * 75 * 3));
+    QImage base(100, 75, QImage::Format_RGB888);
+    for (int y = 0; y < 75; ++y) std::memcpy(base.scanLine(y), rgb.data() + size_t(y) * 300, 300);
+    struct Case {
+        const char* what;
+        QImage image;
+        const char* format;
+        const char* as;
+        int quality = -1;
+        bool progressive = false, optimized = false;
+    };
+    const std::vector<Case> cases = {
+        {"BMP 24-bit", base.convertToFormat(QImage::Format_RGB32), "bmp", ".bmp"},
+        {"BMP 32-bit with alpha", base.convertToFormat(QImage::Format_ARGB32), "bmp", ".bmp"},
+        {"BMP 8-bit", base.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "bmp", ".bmp"},
+        {"BMP 1-bit", base.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), "bmp", ".bmp"},
+        {"BMP of grey levels", base.convertToFormat(QImage::Format_Grayscale8), "bmp", ".bmp"},
+        {"JPEG", base, "jpeg", ".jpg", 85},
+        {"JPEG at quality 100", base, "jpeg", ".jpg", 100},
+        {"JPEG at quality 1", base, "jpeg", ".jpg", 1},
+        {"JPEG progressive", base, "jpeg", ".jpg", 75, true},
+        {"JPEG optimised", base, "jpeg", ".jpg", 75, false, true},
+        {"JPEG of grey levels", base.convertToFormat(QImage::Format_Grayscale8), "jpeg", ".jpg", 75},
+        {"PNG", base, "png", ".jpg"},
+        {"PNG of 8-bit colour numbers", base.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "png", ".bmp"},
+        {"PNG of 16-bit grey levels", base.convertToFormat(QImage::Format_Grayscale16), "png", ".jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("qt_") + std::to_string(++files_) + c.as;
+        QImageWriter w(QString::fromStdString(dir->file(name).string()), c.format);
+        if (c.quality >= 0) w.setQuality(c.quality);
+        w.setProgressiveScanWrite(c.progressive);
+        w.setOptimizedWrite(c.optimized);
+        ASSERT_TRUE(w.write(c.image)) << w.errorString().toStdString();
+        const Ref ref = magick_ref(dir->file(name).string());
+        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+        EXPECT_EQ(ref.said, "");
+        const std::optional<QImage> img = draw(dir->read(name), c.as);
+        ASSERT_TRUE(img.has_value()) << "refused";
+        EXPECT_TRUE(shows(*img, ref, 0)) << how(*img, ref);
+    }
+}
 
 }   // namespace
