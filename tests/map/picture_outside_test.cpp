@@ -332,3 +332,78 @@ TEST_F(QtWritten, PicturesWrittenByQtAreDrawnAsImageMagickDrawsThem)
 }
 
 }   // namespace
+
+// ---- whole pictures laid out by hand in ways the standards allow ----
+
+namespace {
+
+// The first segment of marker `code` (after `skip` of them): the bytes inserted before it.
+std::string before_marker(const std::string& j, int code, const std::string& bytes, int skip = 0)
+{
+    for (size_t p = 2; p + 1 < j.size(); ++p)
+        if (uint8_t(j[p]) == 0xFF && uint8_t(j[p + 1]) == code && skip-- == 0) return j.substr(0, p) + bytes + j.substr(p);
+    return {};
+}
+// A 24-bit BMP that carries a colour table of `n` entries (the colour count saying n): a list of
+// colours to show it with on a display of few, which the pixels do not use.
+std::string with_table(const std::string& b, size_t n)
+{
+    const size_t off = le(b, 10, 4);
+    std::string table;
+    for (size_t i = 0; i < n; ++i) table += std::string{char(i * 16), char(255 - i * 16), char(i * 7), 0};
+    std::string c = b.substr(0, off) + table + b.substr(off);
+    c = le_put(c, 10, 4, off + table.size());
+    c = le_put(c, 46, 4, n);
+    return le_put(c, 2, 4, c.size());
+}
+
+class HandLaid : public OutsideFixture {};
+
+TEST_F(HandLaid, WholePicturesInLayoutsTheStandardsAllowAreDrawnAsImageMagickDrawsThem)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
+    const std::string j = made("cjpeg -quality 85 -outfile j.jpg base.ppm", "j.jpg");
+    const std::string jp = made("cjpeg -quality 85 -progressive -outfile jp.jpg base.ppm", "jp.jpg");
+    const std::string b24 = made("convert base.ppm bmp3:b24.bmp", "b24.bmp");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* as;
+    };
+    const std::vector<Case> cases = {
+        {"JPEG with a restart interval of 0 (none) said", before_marker(j, 0xDA, std::string("\xFF\xDD\x00\x04\x00\x00", 6)),
+         ".jpg"},
+        {"JPEG whose restart interval is longer than its blocks",
+         made("cjpeg -quality 85 -restart 1000B -outfile jl.jpg base.ppm", "jl.jpg"), ".jpg"},
+        {"JPEG with fill bytes before its scan and its end marker",
+         [&] {
+             std::string c = before_marker(j, 0xDA, std::string("\xFF\xFF", 2));
+             return c.substr(0, c.size() - 2) + std::string("\xFF\xFF\xFF\xD9", 4);
+         }(),
+         ".jpg"},
+        {"progressive JPEG with a comment between its scans",
+         before_marker(jp, 0xDA, std::string("\xFF\xFE\x00\x07hello", 9), 3), ".jpg"},
+        {"progressive JPEG with an application segment between its scans",
+         before_marker(jp, 0xDA, std::string("\xFF\xE5\x00\x06" "abcd", 8), 5), ".jpg"},
+        {"JPEG with its tables between frame header and scan and a comment there",
+         before_marker(j, 0xDA, std::string("\xFF\xFE\x00\x04ok", 6)), ".jpg"},
+        {"24-bit BMP carrying a table of 16 colours", with_table(b24, 16), ".bmp"},
+        {"24-bit BMP carrying a table of 256 colours", with_table(b24, 256), ".bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        dir->write(std::string("ref") + std::to_string(++files_) + c.as, c.bytes);
+        const Ref ref = magick_ref(dir->file(std::string("ref") + std::to_string(files_) + c.as).string());
+        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+        EXPECT_EQ(ref.said, "");
+        const std::optional<QImage> img = draw(c.bytes, c.as);
+        EXPECT_TRUE(img.has_value()) << "refused";
+        if (img) {
+            EXPECT_TRUE(shows(*img, ref, 0)) << how(*img, ref);
+        }
+    }
+}
+
+}   // namespace
