@@ -222,6 +222,46 @@ inline std::vector<Copy> jpeg_fields(const std::string& j)
     return out;
 }
 
+// Every scan header's spectral selection, approximation and component fields (a progressive
+// frame's later scans too), at their bounds.
+inline std::vector<Copy> jpeg_scan_fields(const std::string& j)
+{
+    std::vector<Copy> out;
+    const auto field = [&](const std::string& name, size_t at, std::vector<uint64_t> legal) {
+        const uint64_t v = uint8_t(j[at]);
+        for (const uint64_t x : bounds(v, 0xFF, legal))
+            out.push_back({name + " " + std::to_string(v) + " made " + std::to_string(x), be_put(j, at, 1, x)});
+    };
+    size_t p = 2;
+    int scan = 0;
+    while (p + 4 <= j.size() && uint8_t(j[p]) == 0xFF) {
+        const int code = uint8_t(j[p + 1]);
+        if (code == 0xD9) break;
+        if (code == 0xFF) {
+            ++p;
+            continue;
+        }
+        const size_t len = be(j, p + 2, 2);
+        if (code == 0xDA) {
+            const std::string k = "scan " + std::to_string(++scan) + " ";
+            const int ns = uint8_t(j[p + 4]);
+            for (int c = 0; c < ns; ++c) field(k + "component " + std::to_string(c) + " id", p + 5 + size_t(c) * 2, {1, 2, 3});
+            const size_t at = p + 5 + size_t(ns) * 2;
+            const int ss = uint8_t(j[at]), se = uint8_t(j[at + 1]), a = uint8_t(j[at + 2]);
+            field(k + "start", at, {0, 1, uint64_t(se), uint64_t(se + 1), 6});
+            field(k + "end", at + 1, {0, 5, 6, 63, 64, uint64_t(ss)});
+            field(k + "approximation", at + 2, {0x00, 0x01, 0x02, 0x10, 0x21, uint64_t(a >> 4), uint64_t((a & 15) << 4)});
+            p += 2 + len;
+            while (p + 1 < j.size() &&
+                   !(uint8_t(j[p]) == 0xFF && uint8_t(j[p + 1]) != 0 && !(uint8_t(j[p + 1]) >= 0xD0 && uint8_t(j[p + 1]) <= 0xD7)))
+                ++p;
+            continue;
+        }
+        p += 2 + len;
+    }
+    return out;
+}
+
 // ---- PNG: the header chunk's fields, with the chunk's checksum left as it was, or made anew over
 // the changed bytes (a writer that puts a wrong size in and sums what it wrote) ----
 inline uint32_t crc32_of(const std::string& s)
@@ -540,6 +580,7 @@ protected:
         int refused = 0, whole = 0, unseen = 0;
         std::vector<std::string> wrong;
         const std::vector<Copy> copies = fields(b);
+        EXPECT_FALSE(copies.empty()) << base.name << ": no field found";
         for (const Copy& c : copies) {
             const std::optional<QImage> img = draw(c.bytes, ext);
             if (!img) {

@@ -53,6 +53,31 @@ TEST_P(JpegFields, EveryFrameScanTableAndRestartFieldAtItsBoundsIsRefusedOrDrawn
 INSTANTIATE_TEST_SUITE_P(Writers, JpegFields, ::testing::ValuesIn(jpeg_bases()),
                          [](const ::testing::TestParamInfo<Base>& i) { return std::string(i.param.name); });
 
+// Every scan of progressive frames (and of a sequential one with restart intervals): each scan
+// header's components, spectral selection and approximation at their bounds.
+const std::vector<Base>& scan_bases()
+{
+    static const std::vector<Base> b = {
+        {"progressive", "cjpeg -quality 85 -progressive -outfile jp.jpg base.ppm", "jp.jpg"},
+        {"progressive_grey", "cjpeg -quality 85 -grayscale -progressive -outfile jpg.jpg base.ppm", "jpg.jpg"},
+        {"progressive_restart", "cjpeg -quality 85 -progressive -restart 1 -outfile jpr.jpg base.ppm", "jpr.jpg"},
+        {"arithmetic_progressive", "cjpeg -quality 85 -arithmetic -progressive -outfile jap.jpg base.ppm", "jap.jpg"},
+    };
+    return b;
+}
+
+class JpegScanFields : public OutsideFixture, public ::testing::WithParamInterface<Base> {};
+
+TEST_P(JpegScanFields, EveryScanHeaderFieldAtItsBoundsIsRefusedOrDrawnWhole)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0,
+                      "ImageMagick and cjpeg");
+    sweep(GetParam(), ".jpg", jpeg_scan_fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, JpegScanFields, ::testing::ValuesIn(scan_bases()),
+                         [](const ::testing::TestParamInfo<Base>& i) { return std::string(i.param.name); });
+
 // ---- PNG ----
 
 const std::vector<Base>& png_bases()
