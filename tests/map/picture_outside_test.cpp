@@ -202,6 +202,17 @@ const std::vector<Base>& whole_bases()
          "convert base.ppm -set comment hello -profile /usr/share/color/icc/ghostscript/srgb.icc ex.jpg 2>/dev/null || "
          "convert base.ppm -set comment hello ex.jpg",
          "ex.jpg"},
+        {"cjpeg_rgb", "cjpeg -rgb -outfile crgb.jpg base.ppm", "crgb.jpg"},
+        {"cjpeg_rgb_progressive", "cjpeg -rgb -progressive -outfile crgbp.jpg base.ppm", "crgbp.jpg"},
+        {"cjpeg_quality_1_16bit_tables", "cjpeg -quality 1 -outfile cq1.jpg base.ppm", "cq1.jpg"},
+        {"cjpeg_quality_0_progressive", "cjpeg -quality 0 -progressive -outfile cq0.jpg base.ppm", "cq0.jpg"},
+        {"cjpeg_icc", "cjpeg -icc /usr/share/color/icc/ghostscript/default_rgb.icc -outfile cicc.jpg base.ppm", "cicc.jpg"},
+        {"jpegtran_grayscale", "cjpeg -outfile tg0.jpg base.ppm && jpegtran -grayscale -outfile tg.jpg tg0.jpg", "tg.jpg"},
+        {"jpegtran_wipe", "cjpeg -outfile tw0.jpg base.ppm && jpegtran -wipe 30x20+8+8 -outfile tw.jpg tw0.jpg", "tw.jpg"},
+        {"jpegtran_transverse_trim", "cjpeg -outfile tt0.jpg base.ppm && jpegtran -transverse -trim -outfile tt.jpg tt0.jpg",
+         "tt.jpg"},
+        {"jpegtran_arithmetic_progressive_restart",
+         "cjpeg -outfile ta0.jpg base.ppm && jpegtran -arithmetic -progressive -restart 2B -outfile ta.jpg ta0.jpg", "ta.jpg"},
         {"magick_jpeg_411", "convert base.ppm -sampling-factor 4:1:1 m411.jpg", "m411.jpg"},
         {"magick_jpeg_grey_progressive_q10", "convert base.ppm -colorspace Gray -quality 10 -interlace JPEG mg.jpg",
          "mg.jpg"},
@@ -234,8 +245,9 @@ class WholePictures : public OutsideFixture, public ::testing::WithParamInterfac
 TEST_P(WholePictures, AreDrawnAsImageMagickDrawsThem)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null && command -v "
-                                  "jpegtran >/dev/null && command -v pamtogif >/dev/null") == 0,
-                      "ImageMagick, libjpeg's tools and netpbm");
+                                  "jpegtran >/dev/null && command -v pamtogif >/dev/null && test -f "
+                                  "/usr/share/color/icc/ghostscript/default_rgb.icc") == 0,
+                      "ImageMagick, libjpeg's tools, netpbm and Ghostscript's colour profiles");
     const Base& b = GetParam();
     const std::string bytes = made(b.make, b.file);
     ASSERT_FALSE(bytes.empty()) << b.make;
