@@ -444,3 +444,70 @@ TEST_F(HandLaid, WholePicturesInLayoutsTheStandardsAllowAreDrawnAsImageMagickDra
 }
 
 }   // namespace
+
+// ---- GIF data as other encoders block and end it ----
+
+namespace {
+
+// The first frame's LZW data of a GIF (its sub-blocks joined), and where its blocks lie [from, to).
+std::pair<std::string, std::pair<size_t, size_t>> gif_data(const std::string& g)
+{
+    size_t p = 13 + ((uint8_t(g[10]) & 0x80) ? size_t(3) << ((uint8_t(g[10]) & 7) + 1) : 0);
+    while (p < g.size() && uint8_t(g[p]) == 0x21) {
+        p += 2;
+        while (p < g.size() && g[p] != 0) p += 1 + size_t(uint8_t(g[p]));
+        ++p;
+    }
+    p += 10 + ((uint8_t(g[p + 9]) & 0x80) ? size_t(3) << ((uint8_t(g[p + 9]) & 7) + 1) : 0) + 1;   // past the code size
+    const size_t from = p;
+    std::string data;
+    while (p < g.size() && g[p] != 0) {
+        data += g.substr(p + 1, uint8_t(g[p]));
+        p += 1 + size_t(uint8_t(g[p]));
+    }
+    return {data, {from, p + 1}};
+}
+// The GIF with its first frame's data `data` in blocks of `block` bytes.
+std::string gif_reblocked(const std::string& g, const std::string& data, size_t block)
+{
+    const auto [old, at] = gif_data(g);
+    std::string blocks;
+    for (size_t i = 0; i < data.size(); i += block) {
+        const std::string b = data.substr(i, block);
+        blocks += char(b.size()) + b;
+    }
+    return g.substr(0, at.first) + blocks + std::string(1, '\0') + g.substr(at.second);
+}
+
+class GifBlocks : public OutsideFixture {};
+
+TEST_F(GifBlocks, DataInShortBlocksOrWithBytesAfterItsEndCodeIsDrawnAsImageMagickDrawsIt)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    for (const char* make : {"convert base.ppm g.gif", "convert base.ppm -colors 4 g.gif", "convert base.ppm -interlace GIF g.gif"}) {
+        const std::string g = made(make, "g.gif");
+        ASSERT_FALSE(g.empty());
+        const std::string data = gif_data(g).first;
+        ASSERT_GT(data.size(), 100u);
+        const std::vector<std::pair<std::string, std::string>> cases = {
+            {"blocks of 1 byte", gif_reblocked(g, data, 1)},
+            {"blocks of 7 bytes", gif_reblocked(g, data, 7)},
+            {"blocks of 254 bytes", gif_reblocked(g, data, 254)},
+            {"3 zero bytes after the end code", gif_reblocked(g, data + std::string(3, '\0'), 255)},
+        };
+        for (const auto& [what, bytes] : cases) {
+            SCOPED_TRACE(std::string(make) + ": " + what);
+            dir->write("ref" + std::to_string(++files_) + ".gif", bytes);
+            const Ref ref = magick_ref(dir->file("ref" + std::to_string(files_) + ".gif").string());
+            ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+            EXPECT_EQ(ref.said, "");
+            const std::optional<QImage> img = draw(bytes, ".gif");
+            EXPECT_TRUE(img.has_value()) << "refused";
+            if (img) {
+                EXPECT_TRUE(shows(*img, ref, 0)) << how(*img, ref);
+            }
+        }
+    }
+}
+
+}   // namespace
