@@ -299,6 +299,27 @@ inline std::vector<Copy> png_fields(const std::string& p, bool checksum_anew)
     return out;
 }
 
+// A palette PNG's colour table (PLTE) cut to n entries or grown by blank ones, its checksum made
+// anew: colour numbers of the data beyond the table's entries, or a longer table than they use.
+inline std::vector<Copy> png_palette_copies(const std::string& p)
+{
+    std::vector<Copy> out;
+    const size_t at = p.find("PLTE");
+    if (at == std::string::npos || at < 4) return out;
+    const size_t len = be(p, at - 4, 4), n = len / 3;
+    const size_t end = at + 4 + len + 4;   // past the checksum
+    for (const size_t k : {size_t(1), size_t(2), n / 2, n - 1, n + 1, size_t(256)}) {
+        if (k == 0 || k == n || k > 256) continue;
+        std::string table = p.substr(at + 4, std::min(k, n) * 3);
+        table.resize(k * 3, '\0');
+        std::string chunk = "PLTE" + table;
+        std::string c = p.substr(0, at - 4) + be_put(std::string(4, '\0'), 0, 4, table.size()) + chunk +
+                        be_put(std::string(4, '\0'), 0, 4, crc32_of(chunk)) + p.substr(end);
+        out.push_back({"colour table of " + std::to_string(n) + " made " + std::to_string(k), c});
+    }
+    return out;
+}
+
 // ---- GIF: the logical screen's size and flags, the first frame's place, size, flags and LZW code
 // size. BMP: the file and info header (the 16-bit fields of a 12-byte one), the bit-field masks ----
 inline std::vector<Copy> gif_bmp_fields(const std::string& b)
