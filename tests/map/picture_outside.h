@@ -320,6 +320,28 @@ inline std::vector<Copy> png_palette_copies(const std::string& p)
     return out;
 }
 
+// A GIF's global colour table cut to a smaller size (its flag's size and its entries both: the
+// layout stays whole), or grown by blank entries: colour numbers of the data beyond the table's
+// entries, or a longer table than they use.
+inline std::vector<Copy> gif_table_cut_copies(const std::string& g)
+{
+    std::vector<Copy> out;
+    const uint8_t packed = uint8_t(g[10]);
+    if (!(packed & 0x80)) return out;
+    const int size = packed & 7;
+    const size_t n = size_t(2) << size;
+    for (int s = 0; s < 8; ++s) {
+        if (s == size) continue;
+        const size_t k = size_t(2) << s;
+        std::string table = g.substr(13, std::min(k, n) * 3);
+        table.resize(k * 3, '\0');
+        std::string c = g.substr(0, 13) + table + g.substr(13 + n * 3);
+        c[10] = char((packed & ~7) | s);
+        out.push_back({"global table of " + std::to_string(n) + " made " + std::to_string(k), c});
+    }
+    return out;
+}
+
 // ---- GIF: the logical screen's size and flags, the first frame's place, size, flags and LZW code
 // size. BMP: the file and info header (the 16-bit fields of a 12-byte one), the bit-field masks ----
 inline std::vector<Copy> gif_bmp_fields(const std::string& b)
