@@ -127,35 +127,13 @@ TEST(JpegWalk, EachRuleRefusesTheCopyThatBreaksItAlone)
          },
          map::JpegJudged::cut},
         // Bytes left after a scan's last block: a writer's padding to a word (fewer than 8), or coded
-        // data of blocks the headers do not ask for.
+        // data of blocks the headers do not ask for (a frame said smaller, a band said to start
+        // later: the copies of picture_jpeg_frame_probe_test.cpp and picture_jpeg_scan_probe_test.cpp,
+        // where no 0xFF in the bytes left over tells them).
         {"7 bytes before the end marker (a writer's padding)", "plain420.jpg",
          [](const std::string& s) { return with_before_end(s, std::string(7, '\0')); }, map::JpegJudged::whole},
         {"8 bytes before the end marker", "plain420.jpg",
          [](const std::string& s) { return with_before_end(s, std::string(8, '\0')); }, map::JpegJudged::cut},
-        {"a frame height made smaller (the coded data of the rows below left over)", "plain420.jpg",
-         [](const std::string& s) {
-             std::string c = s;
-             const size_t sof = s.find("\xFF\xC0");
-             const int h = uint8_t(s[sof + 5]) << 8 | uint8_t(s[sof + 6]);
-             c[sof + 5] = char((h / 2) >> 8), c[sof + 6] = char((h / 2) & 0xFF);
-             return c;
-         },
-         map::JpegJudged::cut},
-        {"a progressive refinement band said to start a coefficient later", "progr.jpg",
-         [](const std::string& s) {
-             // the last refinement scan of the AC coefficients from 1 (its data decoded from the
-             // wrong bits ends early)
-             std::string c = s;
-             size_t last = std::string::npos;
-             for (const Segment& g : segments(s)) {
-                 const size_t ns = uint8_t(s[g.at + 4]), ss = g.at + 5 + 2 * ns;
-                 if (g.code == 0xDA && s[ss] == 1 && (uint8_t(s[ss + 2]) >> 4) != 0) last = ss;
-             }
-             if (last == std::string::npos) return std::string();
-             c[last] = 2;
-             return c;
-         },
-         map::JpegJudged::cut},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
