@@ -120,6 +120,8 @@ TEST_F(PngData, AHeaderThatDisagreesWithItsDataIsRefused)
         {"a byte of data less than the header's 4 rows", png(8, 4, 8, 0, grey_rows(4).substr(0, 35)), ""},
         {"a colour table in a grey picture", png(8, 4, 8, 0, grey_rows(4), grey4), "PLTE: ignored in grayscale PNG"},
         {"colour numbers without their colour table", png(8, 4, 8, 3, grey_rows(4)), ""},
+        {"the file cut after its data, before its end chunk",
+         png(8, 4, 8, 0, grey_rows(4)).substr(0, png(8, 4, 8, 0, grey_rows(4)).size() - 12), ""},
     };
     // the intact picture, laid out the same way, is drawn
     dir->write("whole.png", png(8, 4, 8, 0, grey_rows(4)));

@@ -1074,7 +1074,7 @@ bool png_whole(const std::string& path)
     QByteArray data;
     for (;;) {
         unsigned char c[8];
-        if (!in.read(reinterpret_cast<char*>(c), 8)) return false;   // no end chunk
+        if (!in.read(reinterpret_cast<char*>(c), 8)) return false;   // no end chunk: cut (ImageMagick refuses it)
         const uint32_t len = be32(c);
         const std::string name(reinterpret_cast<const char*>(c + 4), 4);
         if (len > 0x7FFFFFFFu) return false;
