@@ -1,5 +1,6 @@
 // The map picture layer's pixel work: the pale pass over a big scan, and a big scan painted
-// (scaled and cropped) into a screen-sized buffer; the whole-picture check of a big JPEG.
+// (scaled and cropped) into a screen-sized buffer; the whole-picture check of big JPEG, GIF, BMP
+// and PNG files.
 #include "map/render/mapfind.h"
 #include "map/render/pictures.h"
 
@@ -380,6 +381,47 @@ void BM_DecodePalette40Bmp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DecodePalette40Bmp)->Unit(benchmark::kMillisecond);
+
+// An 8000 x 6000 scan as a PNG (Qt's writer at its default compression), its low bits stirred
+// as a scanner's noise stirs them: the check inflates and counts all of its data.
+struct BigPng {
+    std::filesystem::path path;
+    BigPng()
+    {
+        path = std::filesystem::temp_directory_path() / ("map_layers_bench_" + std::to_string(::getpid()) + ".png");
+        QImage img = scan(8000, 6000);
+        uint32_t r = 12345;
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                r = r * 1103515245u + 12345u;
+                line[x] ^= (r >> 16) & 0x030303u;
+            }
+        }
+        img.save(QString::fromStdString(path.string()), "PNG");
+    }
+    ~BigPng() { std::filesystem::remove(path); }
+};
+
+// The check's first look at that PNG.
+void BM_PictureWholeBigPngFirstLook(benchmark::State& state)
+{
+    const BigPng png;
+    first_looks(state, png.path, "the PNG was judged cut");
+}
+BENCHMARK(BM_PictureWholeBigPngFirstLook)->Unit(benchmark::kMillisecond);
+
+// Decoding the same PNG with Qt's reader, for comparison.
+void BM_DecodeBigPng(benchmark::State& state)
+{
+    const BigPng png;
+    for (auto _ : state) {
+        QImageReader r(QString::fromStdString(png.path.string()));
+        r.setAllocationLimit(1024);
+        if (r.read().size() != QSize(8000, 6000)) state.SkipWithError("the PNG did not decode");
+    }
+}
+BENCHMARK(BM_DecodeBigPng)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

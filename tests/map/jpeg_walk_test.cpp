@@ -66,6 +66,13 @@ std::string with_scan_byte(const std::string& s, size_t scan, size_t from_end, c
     return c;
 }
 
+// The stream with `bytes` put between its last scan's coded data and the end marker.
+std::string with_before_end(const std::string& s, const std::string& bytes)
+{
+    const size_t end = s.size() - 2;
+    return s.substr(0, end) + bytes + s.substr(end);
+}
+
 TEST(JpegWalk, EachRuleRefusesTheCopyThatBreaksItAlone)
 {
     struct Case {
@@ -140,6 +147,14 @@ TEST(JpegWalk, EachRuleRefusesTheCopyThatBreaksItAlone)
              return c;
          },
          map::JpegJudged::cut},
+        // Bytes left after a scan's last block: a writer's padding to a word (fewer than 8), or coded
+        // data of blocks the headers do not ask for (a frame said smaller, a band said to start
+        // later: the copies of picture_jpeg_frame_probe_test.cpp and picture_jpeg_scan_probe_test.cpp,
+        // where no 0xFF in the bytes left over tells them).
+        {"7 bytes before the end marker (a writer's padding)", "plain420.jpg",
+         [](const std::string& s) { return with_before_end(s, std::string(7, '\0')); }, map::JpegJudged::whole},
+        {"8 bytes before the end marker", "plain420.jpg",
+         [](const std::string& s) { return with_before_end(s, std::string(8, '\0')); }, map::JpegJudged::cut},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

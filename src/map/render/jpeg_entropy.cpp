@@ -229,6 +229,10 @@ struct Scan {
     int ss = 0, se = 63, ah = 0, al = 0;
 };
 
+// Whole bytes a writer leaves between an interval's coded data and its marker: fewer than these
+// (the padding of the data to a word of up to 64 bits).
+constexpr qsizetype kStrayBelow = 8;
+
 // The whole restart intervals of the scan whose coded data starts at `p`, decoded: `end` is
 // where its data ends (the marker after it), `stray` gets the stray bytes after whole intervals.
 // False when an interval is not whole.
@@ -271,7 +275,13 @@ public:
             // start before the interval, in the one before it or on the marker between them (its
             // second copy then starts inside this one): the stretch searched is the interval
             // before, its marker and this interval, up to this interval's marker.
+            // Some writers pad an interval's coded data to a word of up to 64 bits (fewer than 8
+            // whole bytes after the fill bits of its last byte). Eight bytes or more are coded
+            // data of blocks the headers do not ask for (a frame said smaller, a larger sampling
+            // factor, another table, a band said to start later): the picture they belong to is
+            // not the one the headers describe.
             if (from < at) {
+                if (at - from >= kStrayBelow) return false;
                 if (doubled_run(d_ + before, at - before)) return false;
                 stray.emplace_back(from, at);
             }

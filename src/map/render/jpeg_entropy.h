@@ -20,11 +20,14 @@ enum class JpegJudged { whole, cut, unknown };
 // that is no restart marker; a progressive scan must follow the one before it for each coefficient
 // (first its first scan, then each refinement by one bit), and every coefficient of every
 // component must have come in some scan (a sequential frame: every component in exactly one scan).
-// Whole bytes between an interval's padding and its marker are stray bytes (some writers leave
-// them) when none of them is 0xFF and the coded stream from the start of the interval before,
+// Whole bytes between an interval's padding and its marker are stray bytes (some writers pad the
+// data to a word of up to 64 bits) when they are fewer than 8, none of them is 0xFF and the coded
+// stream from the start of the interval before,
 // through the marker between them, to this interval's marker holds no run of 16 bytes or more
 // followed at once by itself: a run of the stream doubled (wherever it starts, on a marker too)
-// can leave just such bytes over, the interval's MCUs decoded from the wrong bits. For a whole
+// can leave just such bytes over, the interval's MCUs decoded from the wrong bits. Eight bytes or
+// more are coded data of blocks the headers do not ask for (a frame said smaller, a larger
+// sampling factor, a table swapped, a progressive band said to start later). For a whole
 // stream `stray` (when given) gets where they lie, [from, to) in `s`, in order; the stream without
 // them is the one to decode. Tables 0 and 1 used but never given are the standard ones, as the
 // decoder takes them. `unknown` for a stream the walk does not know (another kind of frame, no

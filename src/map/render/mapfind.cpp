@@ -832,7 +832,8 @@ bool jpeg_arithmetic_whole(const QByteArray& s, bool restarts)
 // whole:
 // - A Huffman-coded frame is walked code by code (`jpeg_entropy_judge`): every restart interval
 //   exactly its MCUs, padded, ended by the restart marker of its number, the scans exactly those
-//   the frame needs; stray bytes after a whole interval only where its data holds no doubled run.
+//   the frame needs; stray bytes after a whole interval only fewer than 8 and where its data
+//   holds no doubled run.
 //   Then, the stray bytes taken out where they stand, it must decode without any warning of the
 //   data (bytes left over that the walk did not take out are damage).
 // - An arithmetic-coded frame, or one the walk does not know, must decode without any such
@@ -895,8 +896,262 @@ bool jpeg_decodes_whole(const std::string& path, const JpegParts& jp)
     return jpeg_decode(s + end, said) && !jpeg_warning_tells(said);
 }
 
+// The length of the data a zlib stream inflates to, counted without making it: -1 when the
+// stream is damaged (a code that is none, a distance before its start, a stored block's length
+// that disagrees with its check) or ends early, `limit` + 1 as soon as it gives more than `limit`
+// bytes. Its check sum is left to the reader, which inflates the data itself.
+class InflateCount {
+public:
+    InflateCount(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+
+    int64_t run(int64_t limit)
+    {
+        if (n_ < 2 || (d_[0] & 15) != 8 || (d_[0] >> 4) > 7 || (d_[0] << 8 | d_[1]) % 31 != 0 || (d_[1] & 0x20))
+            return -1;
+        p_ = 2;
+        for (bool last = false; !last;) {
+            last = bits(1) == 1;
+            const int type = bits(2);
+            if (bad_) return -1;
+            if (type == 0) {
+                bitbuf_ = 0, bitcnt_ = 0;   // to the next byte
+                if (p_ + 4 > n_) return -1;
+                const unsigned len = d_[p_] | d_[p_ + 1] << 8, nlen = d_[p_ + 2] | d_[p_ + 3] << 8;
+                if ((len ^ 0xFFFFu) != nlen || p_ + 4 + len > n_) return -1;
+                p_ += 4 + len;
+                out_ += len;
+            } else if (type == 1 || type == 2) {
+                Table lit, dist;
+                if (type == 1) {
+                    short l[288 + 30];
+                    for (int i = 0; i < 144; ++i) l[i] = 8;
+                    for (int i = 144; i < 256; ++i) l[i] = 9;
+                    for (int i = 256; i < 280; ++i) l[i] = 7;
+                    for (int i = 280; i < 288; ++i) l[i] = 8;
+                    for (int i = 0; i < 30; ++i) l[288 + i] = 5;
+                    build(lit, l, 288);
+                    build(dist, l + 288, 30);
+                } else if (!dynamic(lit, dist)) {
+                    return -1;
+                }
+                if (!codes(lit, dist, limit)) return -1;
+            } else {
+                return -1;
+            }
+            if (bad_) return -1;
+            if (out_ > limit) return limit + 1;
+        }
+        return out_;
+    }
+
+private:
+    struct Table {
+        short count[16] = {};
+        short symbol[320] = {};
+    };
+
+    int bits(int need)
+    {
+        while (bitcnt_ < need) {
+            if (p_ >= n_) {
+                bad_ = true;
+                return 0;
+            }
+            bitbuf_ |= uint32_t(d_[p_++]) << bitcnt_;
+            bitcnt_ += 8;
+        }
+        const int v = int(bitbuf_ & ((1u << need) - 1));
+        bitbuf_ >>= need;
+        bitcnt_ -= need;
+        return v;
+    }
+    // A table from code lengths; false when a length holds more codes than there is room for.
+    static bool build(Table& t, const short* length, int n)
+    {
+        for (short& c : t.count) c = 0;
+        for (int s = 0; s < n; ++s) ++t.count[length[s]];
+        if (t.count[0] == n) return true;
+        int left = 1;
+        for (int len = 1; len < 16; ++len) {
+            left = (left << 1) - t.count[len];
+            if (left < 0) return false;
+        }
+        short offs[16];
+        offs[1] = 0;
+        for (int len = 1; len < 15; ++len) offs[len + 1] = short(offs[len] + t.count[len]);
+        for (int s = 0; s < n; ++s)
+            if (length[s] != 0) t.symbol[offs[length[s]]++] = short(s);
+        return true;
+    }
+    int decode(const Table& t)
+    {
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len < 16; ++len) {
+            code |= bits(1);
+            if (bad_) return -1;
+            const int count = t.count[len];
+            if (code - count < first) return t.symbol[index + (code - first)];
+            index += count;
+            first += count;
+            first <<= 1;
+            code <<= 1;
+        }
+        return -1;
+    }
+    bool dynamic(Table& lit, Table& dist)
+    {
+        static const short order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        const int nlen = bits(5) + 257, ndist = bits(5) + 1, ncode = bits(4) + 4;
+        if (bad_ || nlen > 286 || ndist > 30) return false;
+        short lengths[320] = {};
+        for (int i = 0; i < ncode; ++i) lengths[order[i]] = short(bits(3));
+        Table lencode;
+        if (bad_ || !build(lencode, lengths, 19)) return false;
+        for (int i = 0; i < nlen + ndist;) {
+            int sym = decode(lencode);
+            if (sym < 0) return false;
+            if (sym < 16) {
+                lengths[i++] = short(sym);
+                continue;
+            }
+            short len = 0;
+            int rep = 0;
+            if (sym == 16) {
+                if (i == 0) return false;
+                len = lengths[i - 1];
+                rep = 3 + bits(2);
+            } else if (sym == 17) {
+                rep = 3 + bits(3);
+            } else {
+                rep = 11 + bits(7);
+            }
+            if (bad_ || i + rep > nlen + ndist) return false;
+            while (rep--) lengths[i++] = len;
+        }
+        if (lengths[256] == 0) return false;   // no end-of-block code
+        return build(lit, lengths, nlen) && build(dist, lengths + nlen, ndist);
+    }
+    bool codes(const Table& lit, const Table& dist, int64_t limit)
+    {
+        static const short lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const short lext[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static const int dbase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static const short dext[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        for (;;) {
+            const int sym = decode(lit);
+            if (sym < 0) return false;
+            if (sym == 256) return true;
+            if (sym < 256) {
+                ++out_;
+            } else {
+                const int k = sym - 257;
+                if (k >= 29) return false;
+                const int len = lbase[k] + bits(lext[k]);
+                const int ds = decode(dist);
+                if (ds < 0 || ds >= 30) return false;
+                const int64_t back = dbase[ds] + bits(dext[ds]);
+                if (bad_ || back > out_) return false;   // a distance before the data's start
+                out_ += len;
+            }
+            if (out_ > limit) return true;
+        }
+    }
+
+    const uint8_t* d_;
+    size_t n_, p_ = 0;
+    uint32_t bitbuf_ = 0;
+    int bitcnt_ = 0;
+    bool bad_ = false;
+    int64_t out_ = 0;
+};
+
+// A PNG's header judged against its data. Its chunks carry checksums and its compressed data its
+// own, which catch damage on the way; they do not catch a header written wrong and summed as
+// written (a smaller height, a grey colour type for colour numbers). So:
+// - the header's bit depth and colour type must be a pair the format knows, compression and
+//   filter method 0, interlace 0 or 1, width and height above 0;
+// - a palette picture needs its colour table (PLTE), and a grey one (with or without alpha) may
+//   have none: its colour numbers would be drawn as grey levels;
+// - the data (all IDAT chunks, inflated) must be exactly as long as the rows the header gives:
+//   for each row (of each of the 7 passes when interlaced) its filter byte and its pixels, each
+//   row padded to a whole byte. More data is the picture of a larger height or other pixels, less
+//   of a smaller one.
+// Any other damage is left to the reader, which checks every checksum and the data's own.
+bool png_whole(const std::string& path)
+{
+    std::ifstream in(fs::path(path), std::ios::binary);
+    const auto be32 = [](const unsigned char* b) {
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+    };
+    unsigned char sig[8];
+    if (!in.read(reinterpret_cast<char*>(sig), 8)) return false;
+    uint32_t width = 0, height = 0;
+    int depth = 0, type = -1, interlace = 0;
+    bool palette = false, header = false;
+    QByteArray data;
+    for (;;) {
+        unsigned char c[8];
+        if (!in.read(reinterpret_cast<char*>(c), 8)) return false;   // no end chunk: cut (ImageMagick refuses it)
+        const uint32_t len = be32(c);
+        const std::string name(reinterpret_cast<const char*>(c + 4), 4);
+        if (len > 0x7FFFFFFFu) return false;
+        if (!header) {
+            if (name != "IHDR" || len != 13) return false;
+            unsigned char h[13];
+            if (!in.read(reinterpret_cast<char*>(h), 13)) return false;
+            width = be32(h), height = be32(h + 4), depth = h[8], type = h[9], interlace = h[12];
+            if (h[10] != 0 || h[11] != 0 || interlace > 1 || width == 0 || height == 0) return false;
+            const bool pair = type == 0   ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+                              : type == 3 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8)
+                              : type == 2 || type == 4 || type == 6 ? (depth == 8 || depth == 16)
+                                                                    : false;
+            if (!pair) return false;
+            header = true;
+            in.seekg(4, std::ios::cur);   // the checksum
+            continue;
+        }
+        if (name == "IEND") break;
+        if (name == "PLTE") {
+            if (type == 0 || type == 4) return false;   // a colour table in a grey picture
+            palette = true;
+        }
+        if (name == "IDAT") {
+            if (type == 3 && !palette) return false;   // colour numbers without their table
+            const qsizetype at = data.size();
+            data.resize(at + qsizetype(len));
+            if (!in.read(data.data() + at, std::streamsize(len))) return false;
+            in.seekg(4, std::ios::cur);
+        } else {
+            in.seekg(std::streamoff(len) + 4, std::ios::cur);
+        }
+        if (!in) return false;
+    }
+    if (data.isEmpty() || (type == 3 && !palette)) return false;
+    // The inflated size the header gives: rows of `w` pixels, each with its filter byte.
+    const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+    const uint64_t bits = uint64_t(depth) * uint64_t(channels);
+    const auto rows = [&](uint64_t w, uint64_t h) { return w == 0 || h == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+    uint64_t want = 0;
+    if (interlace == 0) {
+        want = rows(width, height);
+    } else {
+        static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};   // x0, y0, dx, dy
+        for (const auto& p : pass)
+            want += rows((uint64_t(width) + uint64_t(p[2] - p[0] - 1)) / uint64_t(p[2]),
+                         (uint64_t(height) + uint64_t(p[3] - p[1] - 1)) / uint64_t(p[3]));
+    }
+    // Compressed data grows at most about 1032 times when inflated: a header that asks for more
+    // than that is one of a larger picture than the data holds.
+    if (want > uint64_t(data.size()) * 1040) return false;
+    InflateCount z(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+    return z.run(int64_t(want)) == int64_t(want);
+}
+
 // Whether the first bytes of a file are those of a kind of picture whose damage is judged before
-// it is drawn: BMP, GIF, JPEG, and PNG (judged by its reader).
+// it is drawn: BMP, GIF, JPEG and PNG.
 bool picture_kind_judged(const std::string& head)
 {
     return head.compare(0, 2, "BM") == 0 || head.compare(0, 6, "GIF87a") == 0 || head.compare(0, 6, "GIF89a") == 0 ||
@@ -1053,9 +1308,8 @@ bool picture_judged(const std::string& path, uint64_t size, PictureFix& fix)
         JpegParts parts;
         return jpeg_whole(w, parts) && jpeg_decodes_whole(path, parts);
     }
-    // A PNG is judged by its reader (every chunk carries its checksum, the data its own; a
-    // damaged or cut file fails to read). A picture of any other kind is not drawn: its damage
-    // goes unjudged.
+    if (head.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return png_whole(path);
+    // A picture of any other kind is not drawn: its damage goes unjudged.
     return picture_kind_judged(head);
 }
 
