@@ -200,8 +200,7 @@ const std::vector<Base>& whole_bases()
         {"jpegtran_progressive_restart_rows",
          "cjpeg -outfile pr0.jpg base.ppm && jpegtran -progressive -restart 1 -outfile pr1.jpg pr0.jpg", "pr1.jpg"},
         {"jpeg_exif_icc_comment",
-         "convert base.ppm -set comment hello -profile /usr/share/color/icc/ghostscript/srgb.icc ex.jpg 2>/dev/null || "
-         "convert base.ppm -set comment hello ex.jpg",
+         "convert base.ppm -set comment hello -profile /usr/share/color/icc/ghostscript/srgb.icc ex.jpg",
          "ex.jpg"},
         {"cjpeg_rgb", "cjpeg -rgb -outfile crgb.jpg base.ppm", "crgb.jpg"},
         {"cjpeg_rgb_progressive", "cjpeg -rgb -progressive -outfile crgbp.jpg base.ppm", "crgbp.jpg"},
