@@ -1,7 +1,9 @@
 # Sourced by ./run and ./test: installs the Debian packages the build and the tests need.
-# libclang-rt-dev holds libFuzzer and the sanitizer runtimes of clang (tests/fuzz), which clang only recommends.
+# libclang-rt-dev holds libFuzzer and the sanitizer runtimes of clang (tests/fuzz), which clang only recommends;
+# libgs-common (Ghostscript's colour profiles, which the picture tests embed) and netpbm (a writer of the
+# pictures the tests hold to ImageMagick's reading) are only recommended by imagemagick.
 ROAMKIT_PKGS="g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
-libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format geographiclib-tools proj-bin gpsbabel poppler-utils imagemagick libjpeg-turbo-progs python3
+libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format geographiclib-tools proj-bin gpsbabel poppler-utils imagemagick libgs-common netpbm libjpeg-turbo-progs python3
 qt6-translations-l10n locales"
 
 roamkit_deps() {

@@ -1,14 +1,17 @@
 // Map pictures from writers and of layouts the other picture tests leave out, each loaded as a map
 // picture (map_load_picture, which the current map, the best map of a folder, the picture to
 // calibrate and the printed sheet all read through) and held to ImageMagick's reading of the whole
-// picture (RGBA, 8 bits a sample, under the C locale): JPEG frame, scan, table and restart fields,
-// PNG header fields (with the header's checksum left as it was and made anew), GIFs of every LZW
-// code size, netpbm's writers (with and without LZW), a GIF whose code table stays full without a
-// clear code, and BMPs run-length coded in 4 bits or with bit fields after a 40-byte header.
+// picture (RGBA, 8 bits a sample, under the C locale): JPEG frame, scan, table and restart fields
+// (sequential frames with restart intervals, progressive, arithmetic, CMYK, optimised; sequential
+// frames without restart intervals are in picture_jpeg_frame_probe_test.cpp), PNG header fields
+// under their checksum, GIFs of every LZW code size, netpbm's writers (with and without LZW), a GIF
+// whose code table stays full without a clear code, GIF data in blocks of other lengths, BMPs
+// run-length coded in 4 bits, with bit fields after a 40-byte header and of 16 bits, pictures of
+// odd sizes, pictures Qt's own writers make, and layouts the standards allow laid out by hand.
 // A whole picture must be drawn as ImageMagick draws it; a copy with one field at a boundary value
 // must be refused, or drawn as the whole picture, or (a change no reader can see: a quantisation
 // table swapped for another that the file holds, a size within the coded blocks) drawn as
-// ImageMagick draws the copy without a word.
+// ImageMagick draws the copy without a word. Pictures are also chosen with "Karte kalibrieren".
 // Every base is made in the test's folder from
 //   convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm
 // by the command given with it.
@@ -22,8 +25,6 @@ using namespace maptest;
 using namespace outside;
 
 namespace {
-
-class PictureOutside : public OutsideFixture {};
 
 // ---- JPEG ----
 
@@ -199,8 +200,7 @@ const std::vector<Base>& whole_bases()
         {"jpegtran_progressive_restart_rows",
          "cjpeg -outfile pr0.jpg base.ppm && jpegtran -progressive -restart 1 -outfile pr1.jpg pr0.jpg", "pr1.jpg"},
         {"jpeg_exif_icc_comment",
-         "convert base.ppm -set comment hello -profile /usr/share/color/icc/ghostscript/srgb.icc ex.jpg 2>/dev/null || "
-         "convert base.ppm -set comment hello ex.jpg",
+         "convert base.ppm -set comment hello -profile /usr/share/color/icc/ghostscript/srgb.icc ex.jpg",
          "ex.jpg"},
         {"cjpeg_rgb", "cjpeg -rgb -outfile crgb.jpg base.ppm", "crgb.jpg"},
         {"cjpeg_rgb_progressive", "cjpeg -rgb -progressive -outfile crgbp.jpg base.ppm", "crgbp.jpg"},

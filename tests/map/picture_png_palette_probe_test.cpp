@@ -8,6 +8,8 @@
 // by the command given with it.
 #include "picture_outside.h"
 
+#include <QBuffer>
+
 using namespace maptest;
 using namespace outside;
 
@@ -43,6 +45,42 @@ TEST_F(PngPalette, EveryTableLengthIsRefusedOrDrawnWhole)
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
     for (const Base& b : std::vector<Base>{{"palette16", "convert base.ppm -colors 16 png8:p8.png", "p8.png"},
                                            {"palette200", "convert base.ppm -colors 200 png8:p200.png", "p200.png"}}) {
+        SCOPED_TRACE(b.name);
+        sweep(b, ".jpg", png_palette_copies);
+    }
+}
+
+// The toolkit's own writer: the PPM made into a picture of at most 256 colours (QImage's own
+// reduction) saved as a palette PNG.
+std::string qt_palette_png(const std::string& ppm)
+{
+    QImage img;
+    img.loadFromData(QByteArray(ppm.data(), qsizetype(ppm.size())), "PPM");
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.convertToFormat(QImage::Format_Indexed8).save(&buf, "PNG");
+    return std::string(out.constData(), size_t(out.size()));
+}
+
+// Palette PNGs of every bit depth and both row orders, from ImageMagick, netpbm's pnmtopng and the
+// toolkit's own writer (each file's depth and table: 1 bit and 2 entries, 2 bits and 4, 4 bits and
+// 12 interlaced, 4 bits and 16, 8 bits and 200 interlaced, 8 bits and Qt's own count): each drawn
+// whole, its table cut refused, grown drawn whole.
+TEST_F(PngPalette, EveryWritersPaletteIsDrawnAndItsCutTablesRefused)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v pnmtopng >/dev/null") == 0,
+                      "ImageMagick and netpbm");
+    for (const Base& b : std::vector<Base>{
+             {"magick2bit1", "convert base.ppm -colors 2 -define png:bit-depth=1 png8:m2.png", "m2.png"},
+             {"magick4bit2", "convert base.ppm -colors 4 -define png:bit-depth=2 png8:m4.png", "m4.png"},
+             {"magick12bit4interlaced",
+              "convert base.ppm -colors 12 -define png:bit-depth=4 -interlace PNG png8:mi.png", "mi.png"},
+             {"pnmtopng16bit4", "pnmquant 16 base.ppm 2>/dev/null | pnmdepth 255 | pnmtopng > n16.png", "n16.png"},
+             {"pnmtopng200bit8interlaced",
+              "pnmquant 200 base.ppm 2>/dev/null | pnmdepth 255 | pnmtopng -interlace > n200.png", "n200.png"},
+             {"qt", "cp base.ppm q.ppm", "q.ppm", qt_palette_png},
+         }) {
         SCOPED_TRACE(b.name);
         sweep(b, ".jpg", png_palette_copies);
     }

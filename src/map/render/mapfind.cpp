@@ -560,9 +560,11 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
 // colour table, extensions (a label, then sub-blocks up to an empty one), the picture's
 // descriptor and local colour table. -1 when the file holds no picture there (no GIF, the end
 // marker, a stray byte or the file's end before any picture). `place` gets the logical screen's
-// size and the picture's place and size.
+// size, the picture's place and size, and the entries of the colour table its pixels name: its
+// own, else the screen's; with neither, the screen's flags still give a size (the readers draw
+// such a picture from a table of that many black entries).
 struct GifPlace {
-    uint32_t screen_w = 0, screen_h = 0, left = 0, top = 0, width = 0, height = 0;
+    uint32_t screen_w = 0, screen_h = 0, left = 0, top = 0, width = 0, height = 0, colours = 0;
 };
 int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels, GifPlace& place)
 {
@@ -590,8 +592,10 @@ int gif_to_first_picture(ByteWalk& w, uint64_t size, uint64_t& pixels, GifPlace&
             }
             if (d[8] & 0x80) w.skip(3u << ((d[8] & 7) + 1));
             pixels = uint64_t(d[4] | d[5] << 8) * uint64_t(d[6] | d[7] << 8);
+            const uint32_t colours = 2u << ((d[8] & 0x80) ? d[8] & 7 : head[10] & 7);
             place = {uint32_t(head[6] | head[7] << 8), uint32_t(head[8] | head[9] << 8), uint32_t(d[0] | d[1] << 8),
-                     uint32_t(d[2] | d[3] << 8),           uint32_t(d[4] | d[5] << 8), uint32_t(d[6] | d[7] << 8)};
+                     uint32_t(d[2] | d[3] << 8),           uint32_t(d[4] | d[5] << 8), uint32_t(d[6] | d[7] << 8),
+                     colours};
             return w.get();
         } else {
             return -1;
@@ -621,10 +625,14 @@ bool gif_readable(const std::string& path)
 // of the data or the file (whether or not the empty block and the trailer follow: the reader
 // shows such a picture in full). Codes that give more pixels than the picture holds belong to a
 // picture of another size (a width or height that disagrees with the data, which the reader draws
-// sheared). Only the lengths of the table's strings are kept, no pixels. An animated GIF is
-// judged by its first picture alone: that is the one the reader shows, so a file cut in a later
-// picture is drawn whole.
-bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
+// sheared). Only the lengths of the table's strings are kept, no pixels. Every pixel is a colour
+// number that came once as a code of its own (a string of the table is made of such codes), so a
+// code that names a colour at or beyond the `colours` entries of the picture's colour table is a
+// pixel the table has no colour for (the reader draws it black): such a picture is not whole. The
+// transparent colour's number is no pixel: beyond the table, it is harmless while no pixel names
+// it. An animated GIF is judged by its first picture alone: that is the one the reader shows, so
+// a file cut in a later picture is drawn whole.
+bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels, uint32_t colours)
 {
     if (!gif_picture_usable(min_size, pixels)) return false;
     const int clear = 1 << min_size, end = clear + 1;
@@ -659,6 +667,7 @@ bool gif_first_picture_whole(ByteWalk& w, int min_size, uint64_t pixels)
             continue;
         }
         if (code == end) return count == pixels;
+        if (code < clear && uint32_t(code) >= colours) return false;   // a colour the table lacks
         if (prev < 0) {
             if (code > clear) return false;   // a first code that is no colour
             count += 1;
@@ -1150,6 +1159,74 @@ bool png_whole(const std::string& path)
     return z.run(int64_t(want)) == int64_t(want);
 }
 
+// Whether a palette PNG's pixels name only colours its colour table (PLTE) holds: the reader
+// draws a colour number beyond the table black. The reader keeps no colour numbers beyond the
+// table, so the picture is read once more with the table grown to every number its bit depth can
+// name (the chunk's checksum made anew) and its pixels' numbers held to the table's entries.
+// Other PNGs, and one the reader cannot read so, get no verdict here: the reader judges them.
+bool png_colours_within(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray data = f.readAll();
+    const auto be32 = [&](qsizetype at) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v = v << 8 | uint8_t(data[at + k]);
+        return v;
+    };
+    // The chunks from the signature on: IHDR first, PLTE before the data (IDAT).
+    int depth = 0, type = -1;
+    qsizetype plte = -1;
+    uint32_t entries = 0;
+    for (qsizetype at = 8; at + 12 <= data.size();) {
+        const uint32_t len = be32(at);
+        if (len > uint32_t(data.size() - at - 12)) return true;
+        const QByteArray name = data.mid(at + 4, 4);
+        if (name == "IHDR" && len >= 13) depth = uint8_t(data[at + 16]), type = uint8_t(data[at + 17]);
+        else if (name == "PLTE" && plte < 0) plte = at, entries = len / 3;
+        else if (name == "IDAT" || name == "IEND") break;
+        at += 12 + qsizetype(len);
+    }
+    if (type != 3 || plte < 0 || entries == 0) return true;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return true;
+    const uint32_t named = 1u << depth;
+    if (entries >= named) return true;
+    // the table grown by black entries, the chunk summed anew (CRC-32 over its name and data)
+    QByteArray chunk = "PLTE" + data.mid(plte + 8, qsizetype(entries) * 3) +
+                       QByteArray(qsizetype(named - entries) * 3, '\0');
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : chunk) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    const auto be_bytes = [](uint32_t v) {
+        QByteArray b(4, '\0');
+        for (int k = 0; k < 4; ++k) b[k] = char(uint8_t(v >> (24 - 8 * k)));
+        return b;
+    };
+    QByteArray grown = data.left(plte) + be_bytes(named * 3) + chunk + be_bytes(crc) +
+                       data.mid(plte + 12 + qsizetype(be32(plte)));
+    QBuffer buf(&grown);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader r(&buf, "png");
+    r.setAutoTransform(false);
+    r.setAllocationLimit(1024);
+    const QImage img = r.read();
+    if (img.format() != QImage::Format_Indexed8 && img.format() != QImage::Format_Mono) return true;
+    for (int y = 0; y < img.height(); ++y) {
+        if (img.format() == QImage::Format_Mono) {
+            for (int x = 0; x < img.width(); ++x)
+                if (uint32_t(img.pixelIndex(x, y)) >= entries) return false;
+            continue;
+        }
+        const uchar* row = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x)
+            if (row[x] >= entries) return false;
+    }
+    return true;
+}
+
 // Whether the first bytes of a file are those of a kind of picture whose damage is judged before
 // it is drawn: BMP, GIF, JPEG and PNG.
 bool picture_kind_judged(const std::string& head)
@@ -1301,15 +1378,17 @@ bool picture_judged(const std::string& path, uint64_t size, PictureFix& fix)
             fix.screen[0] = uint16_t(std::max(g.screen_w, g.width));
             fix.screen[1] = uint16_t(std::max(g.screen_h, g.height));
         }
-        return gif_first_picture_whole(w, code_size, pixels);
+        return gif_first_picture_whole(w, code_size, pixels, g.colours);
     }
     if (head.compare(0, 2, "\xFF\xD8") == 0) {
         w.skip(2);
         JpegParts parts;
         return jpeg_whole(w, parts) && jpeg_decodes_whole(path, parts);
     }
-    if (head.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return png_whole(path);
-    // A picture of any other kind is not drawn: its damage goes unjudged.
+    // A PNG: its header held to its data here, its colour numbers to its colour table; the
+    // reader checks every chunk's and the data's checksums. A picture of any other kind is not
+    // drawn: its damage goes unjudged.
+    if (head.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return png_whole(path) && png_colours_within(path);
     return picture_kind_judged(head);
 }
 
