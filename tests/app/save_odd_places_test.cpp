@@ -1,0 +1,494 @@
+// Saves of every kind onto the odd targets a user's disk holds (sockets, link loops, chains of
+// links), and the own saves under odd names and in odd places (spaces, umlauts, leading dots, the
+// longest names, another file system, a file of another user, a file with a second hard link).
+// Every file in the folder is compared byte for byte before and after.
+#include "selfil_probe.h"
+
+#include "core/lang.h"
+#include "core/settings.h"
+#include "core/track.h"
+#include "formats/selfil.h"
+#include "map/render/calfile.h"
+#include "map/render/mapstate.h"
+#include "map/window/panel_cmds.h"
+#include "map/window/zeich_st.h"
+#include "platform/cp1252.h"
+#include "support/fork_child.h"
+#include "support/scripted.h"
+
+#include <QCryptographicHash>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers every box with Yes / OK and records it; the job window runs its job.
+class Boxes : public platform::Dialogs {
+public:
+    Boxes() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
+    ~Boxes() override { platform::set_dialogs(prev_); }
+    std::vector<std::string> boxes;
+    int msgbox(const std::string& text, int style, const std::string&) override
+    {
+        boxes.push_back(text);
+        const int b = style & 7;
+        return b == platform::vbOKOnly || b == platform::vbOKCancel ? platform::vbOK : platform::vbYes;
+    }
+    std::string inputbox(const std::string&, const std::string&, const std::string& def) override { return def; }
+    void beep() override {}
+    int show_modal(QWidget* w) override
+    {
+        if (w->objectName() == "op" || w->inherits("app::Op")) return app::Op::run_shown(w);
+        if (w->objectName() == "selfil" || w->inherits("formats::selfil")) return selfilprobe::worked(w, {});
+        return platform::ModalRejected;
+    }
+    [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
+    platform::FileAnswer file_dialog(const platform::FileRequest&) override { return {}; }
+    std::string all() const
+    {
+        std::string r;
+        for (const auto& b : boxes) r += "[" + platform::w1252_to_utf8(b) + "] ";
+        return r.empty() ? "no box" : r;
+    }
+
+private:
+    platform::Dialogs* prev_;
+};
+
+std::string bytes_of(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void put(const fs::path& p, const std::string& b) { std::ofstream(p, std::ios::binary | std::ios::trunc) << b; }
+std::string md5(const std::string& b)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(b), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// Each entry of a folder (not below): its kind, and for a regular file the md5 of its bytes, its
+// mode, owner and link count. The settings file and the instance lock are left out.
+std::map<std::string, std::string> listing(const fs::path& root)
+{
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(root)) {
+        const std::string n = e.path().filename().string();
+        if (n == "roamkit.ini" || n.find(".lock") != std::string::npos || n == "boxes.out") continue;
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        if (S_ISLNK(st.st_mode)) m[n] = "-> " + fs::read_symlink(e.path()).string();
+        else if (S_ISDIR(st.st_mode)) m[n] = "<dir>";
+        else if (S_ISFIFO(st.st_mode)) m[n] = "<fifo>";
+        else if (S_ISSOCK(st.st_mode)) m[n] = "<socket>";
+        else if (S_ISCHR(st.st_mode)) m[n] = "<chr " + std::to_string(st.st_rdev) + ">";
+        else
+            m[n] = md5(bytes_of(e.path())) + " mode " + std::to_string(st.st_mode & 07777) + " uid " +
+                   std::to_string(st.st_uid) + " links " + std::to_string(st.st_nlink);
+    }
+    return m;
+}
+std::string diff(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b)
+{
+    std::string r;
+    for (const auto& [n, v] : b)
+        if (!a.count(n)) r += "+" + n + " ";
+        else if (a.at(n) != v) r += "~" + n + " (" + a.at(n) + " => " + v + ") ";
+    for (const auto& [n, v] : a)
+        if (!b.count(n)) r += "-" + n + " ";
+    return r;
+}
+std::set<std::string> temporaries(const fs::path& folder)
+{
+    std::set<std::string> r;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        if (n.find(".tmp") != std::string::npos) r.insert(n);
+    }
+    return r;
+}
+
+// A socket bound under `p` (the socket itself is closed; the name stays, as a program that ended
+// leaves it).
+bool make_socket(const fs::path& p)
+{
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (s < 0) return false;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string n = p.string();
+    if (n.size() >= sizeof a.sun_path) {
+        ::close(s);
+        return false;
+    }
+    std::memcpy(a.sun_path, n.c_str(), n.size() + 1);
+    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+class SaveOddPlaces : public selfilprobe::FormatsStarted {
+protected:
+    void SetUp() override
+    {
+        FormatsStarted::SetUp();
+        map::zeich_st::instance();   // the map panel with its track menu
+        for (int i = 0; i < 12; ++i) {
+            const int w = add_wp("WP" + std::to_string(i), "a comment of the waypoint", deg(47.5 + i * 1e-3, 8.25));
+            core::main_list.add(w, false);
+        }
+        core::track_resize(25);
+        core::track_changed = true;
+    }
+    void TearDown() override
+    {
+        core::backup_on = false;
+        map::zeich_st::unload();
+        FormatsStarted::TearDown();
+    }
+    void list_save(const std::string& file, const std::string& word)
+    {
+        core::wayp_file = file;
+        core::wp_fmt = word;
+        core::wayp_changed = true;
+        app::Form1::instance().Wayp_Datei_Speich[0]->trigger();
+    }
+    void track_save(const std::string& file, const std::string& word)
+    {
+        core::track_file = file;
+        core::track_fmt = word;
+        core::track_changed = true;
+        map::panel_ctl.Track_Datei_speich[0]->trigger();
+    }
+
+    // Runs `save` in a child process under a watchdog; the boxes it showed come back.
+    struct Outcome {
+        bool waited = false, crashed = false;
+        int exit = -1;
+        std::vector<std::string> boxes;
+        std::string all() const
+        {
+            std::string r;
+            for (const auto& b : boxes) r += "[" + platform::w1252_to_utf8(b) + "] ";
+            return r.empty() ? "no box" : r;
+        }
+    };
+    // `save` returns 0 when it counts as saved, 1 when not.
+    Outcome in_child(const std::function<int()>& save)
+    {
+        const fs::path out = dir.file("boxes.out");
+        fs::remove(out);
+        const pid_t pid = test::fork_child();
+        if (pid == 0) {
+            ::alarm(10);   // only a save that waits for good meets it
+            int code = 0;
+            {
+                Boxes a;
+                try {
+                    code = save();
+                } catch (...) {
+                    code = 3;
+                }
+                std::string all;
+                for (const auto& b : a.boxes) all += b + '\x1e';
+                const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0) {
+                    (void)!::write(fd, all.data(), all.size());
+                    ::close(fd);
+                }
+            }
+            ::_exit(code);
+        }
+        Outcome o;
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+            o.crashed = true;
+            return o;
+        }
+        if (WIFSIGNALED(status)) {
+            o.waited = WTERMSIG(status) == SIGALRM;
+            o.crashed = !o.waited;
+        } else {
+            o.exit = WEXITSTATUS(status);
+        }
+        const std::string all = fs::exists(out) ? bytes_of(out) : "";
+        fs::remove(out);
+        for (size_t a = 0; a < all.size();) {
+            const size_t e = all.find('\x1e', a);
+            o.boxes.push_back(all.substr(a, e - a));
+            a = e + 1;
+        }
+        return o;
+    }
+};
+
+// A box that names the file and gives more than "could not be written" (2505) or "the backup
+// could not be made" (1520).
+bool told_reason(const std::vector<std::string>& boxes, const std::string& name)
+{
+    const std::string n = platform::utf8_to_1252(name);
+    for (const auto& b : boxes)
+        if (b.find(n) != std::string::npos && !test::matches_text(2505, b) && !test::matches_text(1520, b)) return true;
+    return false;
+}
+
+}   // namespace
+
+// Each save the user has, onto a socket, a link to a socket, links that loop (onto themselves, in
+// a ring of two), a chain of two links ending at a FIFO or at a device node: the save neither
+// waits nor replaces anything, every file in the folder keeps its md5, the list stays unsaved and
+// a box names the file with its reason. The calibration and the settings file, written without a
+// box of their own, must neither wait nor replace the odd file (the calibration's writer throws
+// for its caller's handler, the settings writer reports false).
+TEST_F(SaveOddPlaces, AnOddTargetOfEverySaveIsRefusedWithoutWaitingOrChangingAFile)
+{
+    core::backup_on = true;
+    map::karte[0].pic_w = 10;
+    map::karte[0].pic_h = 10;
+    const struct {
+        const char* what;
+        const char* name;
+        int kind;   // 0 list File > Save, 1 track Save, 2 calibration file, 3 settings file
+        const char* word;
+    } saves[] = {
+        {"own list", "o.wp", 0, "Waypoints"},
+        {"own track", "o.t", 1, "Track"},
+        {"text list", "o.txt", 0, "Roamkit"},
+        {"Garlink export", "o.gar", 0, "Garlink"},
+        {"CORPSCON export", "o.geo", 0, "CORPSCON"},
+        {"OziExplorer track export", "o.plt", 1, "OziExplorer"},
+        {"Fugawi track export", "o.fug", 1, "Fugawi"},
+        {"track text list", "o.ttx", 1, "Roamkit"},
+        {"calibration file", "o.cal", 2, ""},
+        {"settings file", "roamkit.ini", 3, ""},
+    };
+    const char* targets[] = {"socket", "link to a socket", "link onto itself", "ring of two links",
+                             "chain of links to a FIFO", "chain of links to a device node"};
+    put(fs::current_path() / "c_header.geo", "CORPSCON HEAD\r\n");
+    fs::create_directories(dir.file("real"));
+    const std::string ini_was = dir.read("roamkit.ini");
+    for (const auto& s : saves) {
+        for (int t = 0; t < 6; ++t) {
+            SCOPED_TRACE(std::string(s.what) + " onto a " + targets[t]);
+            // (the settings file on a FIFO: save_odd_places_probe_test.cpp)
+            if (s.kind == 3 && t == 4) continue;
+            const fs::path p = dir.file(s.name);
+            std::error_code ec;
+            fs::remove_all(p, ec);
+            fs::remove_all(dir.file("real"), ec);
+            fs::create_directories(dir.file("real"));
+            for (const char* b : {"o.wpb", "o.tb", "o.rte"}) fs::remove(dir.file(b), ec);
+            if (t == 0) {
+                ASSERT_TRUE(make_socket(p)) << std::strerror(errno);
+            }
+            if (t == 1) {
+                ASSERT_TRUE(make_socket(dir.file("real/sock"))) << std::strerror(errno);
+                fs::create_symlink(dir.file("real/sock"), p);
+            }
+            if (t == 2) fs::create_symlink(p.filename(), p);
+            if (t == 3) {
+                fs::create_symlink(p, dir.file("real/other"));
+                fs::create_symlink(dir.file("real/other"), p);
+            }
+            if (t == 4 || t == 5) {
+                if (t == 4) {
+                    ASSERT_EQ(::mkfifo(dir.file("real/end").c_str(), 0644), 0);
+                } else {
+                    ASSERT_EQ(::mknod(dir.file("real/end").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                }
+                fs::create_symlink(dir.file("real/end"), dir.file("real/mid"));
+                fs::create_symlink(dir.file("real/mid"), p);
+            }
+            const auto before = listing(dir.path());
+            const auto before_real = listing(dir.file("real"));
+            const Outcome o = in_child([&]() -> int {
+                if (s.kind == 0) {
+                    list_save(p.string(), s.word);
+                    return core::wayp_changed ? 1 : 0;
+                }
+                if (s.kind == 1) {
+                    track_save(p.string(), s.word);
+                    return core::track_changed ? 1 : 0;
+                }
+                if (s.kind == 2) {
+                    try {
+                        map::cal_write(p.string());
+                        return 0;
+                    } catch (const std::exception&) {
+                        return 1;
+                    }
+                }
+                return core::ini_put("Main", "Probe", std::string("new")) ? 0 : 1;
+            });
+            EXPECT_FALSE(o.waited) << "the save waited on the target for good (ended by the watchdog)";
+            EXPECT_FALSE(o.crashed);
+            if (!o.waited && !o.crashed) {
+                EXPECT_EQ(o.exit, 1) << "counted as saved: " << o.all();
+                EXPECT_EQ(diff(before, listing(dir.path())), "") << "changed on disk; boxes " << o.all();
+                EXPECT_EQ(diff(before_real, listing(dir.file("real"))), "") << "changed on disk; boxes " << o.all();
+                if (s.kind <= 1) {
+                    EXPECT_TRUE(told_reason(o.boxes, p.string())) << o.all();
+                }
+                EXPECT_EQ(temporaries(dir.path()), std::set<std::string>{});
+            }
+            fs::remove(p, ec);
+            put(dir.file("roamkit.ini"), ini_was);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir.file("real"), ec);
+    fs::remove(fs::current_path() / "c_header.geo", ec);
+}
+
+// The own list and track saved with backups on under names a user gives: spaces, umlauts, a
+// leading dot, the extension alone, names one byte short of the longest (the backup name just
+// fits; the temporary name does not), a name cut inside a two-byte character; in a folder on
+// another file system than the program's. Each: the new file is the one a save of the same list
+// under a plain name writes, the backup holds the previous version byte for byte, the second save
+// moves the first into the backup, no temporary file stays, and nothing else in the folder
+// changes (md5 of every file).
+TEST_F(SaveOddPlaces, OddNamesAndAnotherFileSystemSaveCorrectlyWithTheirBackup)
+{
+    core::backup_on = true;
+    // the bytes of the list and the track, saved under plain names
+    const fs::path plain = dir.file("plain");
+    fs::create_directories(plain);
+    {
+        Boxes a;
+        list_save((plain / "p.wp").string(), "Waypoints");
+        track_save((plain / "p.t").string(), "Track");
+        ASSERT_FALSE(core::wayp_changed || core::track_changed) << a.all();
+    }
+    const std::string list_bytes = bytes_of(plain / "p.wp"), track_bytes = bytes_of(plain / "p.t");
+    // the list's name is in its bytes nowhere, so other names give the same bytes
+    fs::path shm = "/dev/shm";
+    struct stat here {}, there {};
+    ::stat(dir.path().c_str(), &here);
+    const bool other_fs = ::stat(shm.c_str(), &there) == 0 && here.st_dev != there.st_dev;
+    const fs::path elsewhere = other_fs ? shm / ("roamkit-odd-" + std::to_string(::getpid())) : fs::path();
+    if (other_fs) fs::create_directories(elsewhere);
+    std::string umlauts;   // 125 x "ä" + ".wp": 253 bytes, a long temporary name cut inside an "ä"
+    for (int i = 0; i < 125; ++i) umlauts += "\xC3\xA4";
+    const struct {
+        const char* what;
+        fs::path folder;
+        std::string name;
+        bool track;
+    } cases[] = {
+        {"a name with spaces", dir.path(), "meine tour 2026.wp", false},
+        {"umlauts", dir.path(), "Tour über Österreich Größe.wp", false},
+        {"umlauts, track", dir.path(), "Spur Straße ÄÖÜ.t", true},
+        {"a leading dot", dir.path(), ".versteckt.wp", false},
+        {"the extension alone", dir.path(), ".wp", false},
+        {"the extension alone, track", dir.path(), ".t", true},
+        {"254 bytes, own list", dir.path(), std::string(251, 'n') + ".wp", false},
+        {"254 bytes, own track", dir.path(), std::string(252, 'n') + ".t", true},
+        {"253 bytes of umlauts", dir.path(), umlauts + ".wp", false},
+        {"another file system", elsewhere, "fern.wp", false},
+        {"another file system, track", elsewhere, "fern.t", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder.empty()) continue;   // no second file system here
+        const fs::path file = c.folder / c.name;
+        const fs::path backup = file.string() + "b";
+        std::error_code ec;
+        fs::remove(file, ec);
+        fs::remove(backup, ec);
+        put(file, "the previous version");
+        put(backup, "the backup before it");
+        put(c.folder / "neighbour.dat", "a file of the user's beside it");
+        const auto before = listing(c.folder);
+        {
+            Boxes a;
+            if (c.track) track_save(file.string(), "Track");
+            else list_save(file.string(), "Waypoints");
+            EXPECT_FALSE(c.track ? core::track_changed : core::wayp_changed) << a.all();
+            EXPECT_TRUE(a.boxes.empty()) << a.all();
+        }
+        EXPECT_EQ(bytes_of(file), c.track ? track_bytes : list_bytes);
+        EXPECT_EQ(bytes_of(backup), "the previous version");
+        EXPECT_EQ(temporaries(c.folder), std::set<std::string>{});
+        auto after = listing(c.folder);
+        after.erase(file.filename().string());
+        after.erase(backup.filename().string());
+        auto was = before;
+        was.erase(file.filename().string());
+        was.erase(backup.filename().string());
+        EXPECT_EQ(diff(was, after), "");
+        // the second save keeps the first in the backup
+        {
+            Boxes a;
+            if (c.track) track_save(file.string(), "Track");
+            else list_save(file.string(), "Waypoints");
+            EXPECT_TRUE(a.boxes.empty()) << a.all();
+        }
+        EXPECT_EQ(bytes_of(backup), c.track ? track_bytes : list_bytes);
+        EXPECT_EQ(temporaries(c.folder), std::set<std::string>{});
+        fs::remove(file, ec);
+        fs::remove(backup, ec);
+        fs::remove(c.folder / "neighbour.dat", ec);
+    }
+    if (other_fs) fs::remove_all(elsewhere);
+}
+
+// A file of another user, saved by the administrator: the new file and its backup keep that
+// user's owner and mode, nothing else changes. A file with a second hard link: the save writes
+// the new version under the name saved to and leaves the other name whole (the old version or the
+// new one, never a mix), and the backup holds the previous version.
+TEST_F(SaveOddPlaces, AnotherUsersFileKeepsItsOwnerAndAHardLinkedFileStaysWhole)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to give a file to another user";
+    core::backup_on = true;
+    const fs::path file = dir.file("fremd.wp");
+    put(file, "the previous version");
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    {
+        Boxes a;
+        list_save(file.string(), "Waypoints");
+        EXPECT_FALSE(core::wayp_changed) << a.all();
+    }
+    struct stat st {}, bst {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_NE(bytes_of(file), "the previous version");
+    ASSERT_EQ(::stat((file.string() + "b").c_str(), &bst), 0);
+    EXPECT_EQ(bytes_of(file.string() + "b"), "the previous version");
+    EXPECT_EQ(bst.st_uid, 65534u) << "the backup of another user's file belongs to the administrator";
+    EXPECT_EQ(bst.st_mode & 07777, 0640u);
+    EXPECT_EQ(temporaries(dir.path()), std::set<std::string>{});
+
+    // a second hard link to the list's file
+    const fs::path linked = dir.file("linked.wp"), other = dir.file("other-name.wp");
+    put(linked, "the previous version");
+    fs::create_hard_link(linked, other);
+    {
+        Boxes a;
+        list_save(linked.string(), "Waypoints");
+        EXPECT_FALSE(core::wayp_changed) << a.all();
+    }
+    const std::string now = bytes_of(linked);
+    EXPECT_NE(now, "the previous version");
+    EXPECT_EQ(bytes_of(linked.string() + "b"), "the previous version");
+    const std::string o = bytes_of(other);
+    EXPECT_TRUE(o == "the previous version" || o == now) << o.size() << " bytes";
+    RecordProperty("hard link after a save", o == now ? "kept (both names new)" : "broken (other name old)");
+    EXPECT_EQ(temporaries(dir.path()), std::set<std::string>{});
+}
