@@ -27,7 +27,9 @@
 #include <map>
 #include <set>
 #include <sys/socket.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -491,4 +493,141 @@ TEST_F(SaveOddPlaces, AnotherUsersFileKeepsItsOwnerAndAHardLinkedFileStaysWhole)
     EXPECT_TRUE(o == "the previous version" || o == now) << o.size() << " bytes";
     RecordProperty("hard link after a save", o == now ? "kept (both names new)" : "broken (other name old)");
     EXPECT_EQ(temporaries(dir.path()), std::set<std::string>{});
+}
+
+// Own lists whose names hold the characters the program gives a meaning of its own: "|" (between
+// the names of a multiple choice and in the recent-files keys), "\" (a folder's end in the
+// dialog's paths), quotes, ";", "$", a blank before the extension, a name that is the keyword of
+// the command line. File > Save of such a list writes that very file (its backup the previous
+// version) and no other file, or refuses with a box that names it and changes nothing.
+TEST_F(SaveOddPlaces, NamesWithTheProgramsOwnSeparatorsSaveToThatFileOnly)
+{
+    core::backup_on = true;
+    const char* names[] = {"a|b.wp", "back\\slash.wp", "\"quoted\".wp", "semi;colon.wp", "dollar$1.wp",
+                           "blank .wp", "$$$txt_mak$$$.wp", "tab\tin.wp", "star*q?.wp"};
+    const fs::path k = dir.file("k");
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        std::error_code ec;
+        fs::remove_all(k, ec);
+        fs::create_directories(k);
+        const fs::path file = k / n;
+        put(file, "the previous version");
+        const auto before = listing(k);
+        Boxes a;
+        list_save(file.string(), "Waypoints");
+        auto after = listing(k);
+        if (!core::wayp_changed) {
+            EXPECT_NE(bytes_of(file), "the previous version") << a.all();
+            EXPECT_EQ(bytes_of(file.string() + "b"), "the previous version") << a.all();
+            after.erase(n);
+            after.erase(std::string(n) + "b");
+            auto was = before;
+            was.erase(n);
+            EXPECT_EQ(diff(was, after), "") << "other files written; " << a.all();
+            EXPECT_EQ(core::wayp_file, file.string());
+        } else {
+            EXPECT_EQ(diff(before, after), "") << "changed on disk; " << a.all();
+            EXPECT_FALSE(a.boxes.empty()) << "not saved and nothing said";
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(k, ec);
+}
+
+
+// A small file system of its own, filled so that exactly `free` bytes stay free before each save,
+// swept from nothing free to room for every file the save makes, page by page: at each amount the
+// save either writes the new version whole (the backup holding the previous one) or fails, says
+// that no space is left, and leaves every file as it was (md5); the next save, with room again, is
+// clean. Skipped where no file system can be mounted.
+TEST_F(SaveOddPlaces, EveryAmountOfFreeSpaceSavesWholeOrSaysNoSpaceAndKeepsEveryFile)
+{
+    core::backup_on = true;
+    for (int i = 0; i < 1200; ++i) {
+        const int w = add_wp("F" + std::to_string(i), "a comment to make the record longer", deg(47.0 + i * 1e-3, 8.0));
+        core::main_list.add(w, false);
+    }
+    core::track_resize(3000);
+    const fs::path v = dir.file("v");
+    fs::create_directories(v);
+    if (::mount("tmpfs", v.c_str(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{v};
+    const struct {
+        const char* what;
+        const char* name;
+        const char* backup;
+        bool track;
+        const char* word;
+    } saves[] = {
+        {"own list", "t.wp", "t.wpb", false, "Waypoints"},
+        {"own track", "t.t", "t.tb", true, "Track"},
+        {"OziExplorer export", "t.wpt", "", false, "OziExplorer"},
+    };
+    const auto free_bytes = [&] {
+        struct statvfs s {};
+        ::statvfs(v.c_str(), &s);
+        return long(s.f_bavail) * long(s.f_bsize);
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.what);
+        const fs::path file = v / s.name;
+        const auto save = [&] {
+            if (s.track) track_save(file.string(), s.word);
+            else list_save(file.string(), s.word);
+            // (an export leaves the list's changed mark as it was)
+            return *s.backup ? !(s.track ? core::track_changed : core::wayp_changed) : fs::exists(file);
+        };
+        // the new bytes, and an older version of a third of their size
+        for (const auto& e : fs::directory_iterator(v)) fs::remove_all(e.path());
+        {
+            Boxes a;
+            ASSERT_TRUE(save()) << a.all();
+        }
+        const std::string fresh = bytes_of(file);
+        const std::string old = std::string(fresh.size() / 3, 'o');
+        bool saved_once = false, refused_once = false;
+        for (long room = 0; room <= long(fresh.size() + old.size()) + 16384; room += 4096) {
+            SCOPED_TRACE(std::to_string(room) + " bytes free");
+            for (const auto& e : fs::directory_iterator(v)) fs::remove_all(e.path());
+            put(file, old);
+            if (*s.backup) put(v / s.backup, "the backup before it");
+            const long fill = free_bytes() - room;
+            if (fill > 0) {
+                std::ofstream f(v / "filler", std::ios::binary);
+                const std::string block(4096, 'f');
+                for (long left = fill; left > 0; left -= 4096) f.write(block.data(), std::min(left, 4096L));
+            }
+            const auto before = listing(v);
+            Boxes a;
+            const bool saved = save() && bytes_of(file) != old;
+            if (saved) {
+                saved_once = true;
+                EXPECT_EQ(bytes_of(file), fresh) << a.all();
+                if (*s.backup) {
+                    EXPECT_EQ(bytes_of(v / s.backup), old);
+                }
+            } else {
+                refused_once = true;
+                EXPECT_EQ(diff(before, listing(v)), "") << "changed on disk; " << a.all();
+                bool told = false;
+                for (const auto& b : a.boxes) told = told || b.find(core::lang_text(9703)) != std::string::npos;
+                EXPECT_TRUE(told) << a.all();
+            }
+            EXPECT_EQ(temporaries(v), std::set<std::string>{});
+            fs::remove(v / "filler");
+            {
+                Boxes b;
+                EXPECT_TRUE(save()) << "the next save, with room: " << b.all();
+                EXPECT_EQ(bytes_of(file), fresh);
+                EXPECT_EQ(temporaries(v), std::set<std::string>{});
+            }
+        }
+        EXPECT_TRUE(saved_once) << "no amount of room let the save through";
+        EXPECT_TRUE(refused_once) << "the sweep never reached a full file system";
+    }
 }
