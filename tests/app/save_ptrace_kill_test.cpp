@@ -380,3 +380,77 @@ TEST_F(SavePtraceKill, ASaveKilledForRealAtEachCallKeepsThePreviousVersionWhole)
     std::error_code ec;
     fs::remove(fs::current_path() / "c_header.geo", ec);
 }
+
+// The own list with its backup killed for real at each call, then the program ended and started
+// again (as the user does after the kill) and the list saved once more: the start says nothing
+// about the files and leaves them as the kill left them (md5), the user's file named like a
+// temporary file stays through the start and the save, and the save is clean.
+TEST_F(SavePtraceKill, AfterAKillTheNextStartAndSaveAreClean)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the tracer reads the x86-64 registers";
+#endif
+    const fs::path file = dir.file("tour.wp"), backup = dir.file("tour.wpb");
+    const std::string lookalike = dir.file(".tour.wp.5.tmp").string();
+    const std::string old = "the previous version\r\n", older = "the backup before it\r\n";
+    const auto save = [&] {
+        core::backup_on = true;
+        core::wayp_file = file.string();
+        core::wp_fmt = "Waypoints";
+        core::wayp_changed = true;
+        app::Form1::instance().Wayp_Datei_Speich[0]->trigger();
+    };
+    const auto fill = [] {
+        for (int i = 0; i < 30; ++i) {
+            const int w = add_wp("WP" + std::to_string(i), "a comment of the waypoint", deg(47.5 + i * 1e-3, 8.25));
+            core::main_list.add(w, false);
+        }
+    };
+    std::string fresh;
+    {
+        Quiet q;
+        save();
+        fresh = bytes_of(file);
+        ASSERT_FALSE(core::wayp_changed) << q.all();
+    }
+    const std::string ini = dir.read("roamkit.ini");
+    bool ended = false;
+    for (long n = 1; n < 200 && !ended; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n));
+        put(file, old);
+        put(backup, older);
+        put(lookalike, "the user's own notes");
+        put(dir.file("roamkit.ini"), ini);
+        traced(dir.path(), n, save, ended);
+        if (ended) break;
+        const auto killed = md5s(dir.path());
+        // the program ends and starts again
+        map::zeich_st::unload();
+        app::Form1::unload();
+        mainwin::reset_all();
+        formats::formats_reset();
+        Quiet q;
+        start_settled();
+        formats::formats_register();
+        map::zeich_st::instance();
+        auto now = md5s(dir.path());
+        now.erase("roamkit.ini");   // the start writes its settings
+        auto was = killed;
+        was.erase("roamkit.ini");
+        EXPECT_EQ(now, was) << "the start changed the files the kill left";
+        fill();
+        save();
+        EXPECT_FALSE(core::wayp_changed) << q.all();
+        EXPECT_EQ(bytes_of(file), fresh);
+        EXPECT_TRUE(bytes_of(backup) == old || bytes_of(backup) == fresh) << bytes_of(backup).size() << " bytes";
+        EXPECT_EQ(bytes_of(lookalike), "the user's own notes");
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".tmp") != std::string::npos) {
+                EXPECT_EQ(e.path().string(), lookalike) << "the save after the start left " << name;
+            }
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(ended || ::testing::Test::HasFailure()) << "the save never ran to its end";
+}
