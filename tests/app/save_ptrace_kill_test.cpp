@@ -454,3 +454,98 @@ TEST_F(SavePtraceKill, AfterAKillTheNextStartAndSaveAreClean)
     }
     EXPECT_TRUE(ended || ::testing::Test::HasFailure()) << "the save never ran to its end";
 }
+
+// A setting changed (Options > backup files) while the settings file is a link to a file in
+// another folder, or a file of another user, killed for real at each call on either folder: the
+// link stays the same link, the file it leads to holds the old or the new settings whole, its
+// owner and mode stay, and the next change is clean.
+TEST_F(SavePtraceKill, TheSettingsFileThroughALinkOrOfAnotherUserStaysWholeWhenKilled)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the tracer reads the x86-64 registers";
+#endif
+    const fs::path ini = dir.file("roamkit.ini");
+    const fs::path real = dir.file("k/real.ini");
+    fs::create_directories(dir.file("k"));
+    const std::string base = dir.read("roamkit.ini");
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a link to a file in another folder" : "a file of another user");
+        const fs::path holder = linked ? real : ini;
+        const auto restore = [&] {
+            std::error_code ec;
+            fs::remove(ini, ec);
+            fs::remove(real, ec);
+            put(holder, base);
+            if (linked) fs::create_symlink(real, ini);
+            else {
+                ASSERT_EQ(::chown(ini.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(::chmod(ini.c_str(), 0640), 0);
+            }
+        };
+        const auto toggle = [] {
+            core::backup_on = false;
+            app::Form1::instance().backup->trigger();   // on
+        };
+        restore();
+        {
+            Quiet q;
+            toggle();
+            EXPECT_TRUE(q.boxes.empty()) << q.all();
+        }
+        const std::string on = bytes_of(holder);
+        ASSERT_NE(on, base);
+        bool ended = false;
+        int saw_old = 0;
+        for (long n = 1; n < 200 && !ended; ++n) {
+            SCOPED_TRACE("killed at call " + std::to_string(n));
+            restore();
+            traced(dir.path(), n, toggle, ended);
+            struct stat st {};
+            ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+            if (linked) {
+                ASSERT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+                EXPECT_EQ(fs::read_symlink(ini), real);
+            } else {
+                EXPECT_EQ(st.st_uid, 65534u);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+            const std::string now = bytes_of(holder);
+            saw_old += now == base;
+            // whole: the old file, the new one, or one of the whole files the change writes on its way
+            // (each line one of the old or the new file's, the last line ended)
+            const auto lines = [](const std::string& t) {
+                std::set<std::string> r;
+                for (size_t a = 0; a < t.size();) {
+                    size_t e = t.find("\r\n", a);
+                    if (e == std::string::npos) e = t.size();
+                    r.insert(t.substr(a, e - a));
+                    a = e + 2;
+                }
+                return r;
+            };
+            std::set<std::string> known = lines(base);
+            for (const auto& l : lines(on)) known.insert(l);
+            bool whole = now.size() >= 2 && now.compare(now.size() - 2, 2, "\r\n") == 0 &&
+                         now.find("[Main]") != std::string::npos && now.find("[Standard]") != std::string::npos;
+            for (const auto& l : lines(now)) whole = whole && known.count(l) > 0;
+            EXPECT_TRUE(whole) << "the settings file is not whole:\n" << now;
+            // the next change is clean
+            restore();
+            {
+                Quiet q;
+                toggle();
+                EXPECT_TRUE(q.boxes.empty()) << q.all();
+                EXPECT_EQ(bytes_of(holder), on);
+            }
+            for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+                EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+            }
+            if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_TRUE(ended || ::testing::Test::HasFailure()) << "the change never ran to its end";
+        EXPECT_GT(saw_old, 0);
+    }
+    std::error_code ec;
+    fs::remove(ini, ec);
+    put(ini, base);
+}
