@@ -631,3 +631,69 @@ TEST_F(SaveOddPlaces, EveryAmountOfFreeSpaceSavesWholeOrSaysNoSpaceAndKeepsEvery
         EXPECT_TRUE(refused_once) << "the sweep never reached a full file system";
     }
 }
+
+// The own list's backup name already taken by something else than an older backup: a read-only
+// file, a file of another user, a folder, a link to nothing (a link to a file in another folder:
+// save_odd_places_probe_test.cpp).
+// The save either completes (the list's file new, the previous version under the backup name) or
+// stops before any change with a box that says why; a folder or a file elsewhere is never filled
+// with the list.
+TEST_F(SaveOddPlaces, ABackupNameTakenByAnOddFileSavesOrStopsBeforeAnyChange)
+{
+    core::backup_on = true;
+    const fs::path k = dir.file("k"), elsewhere = dir.file("elsewhere");
+    const struct {
+        const char* what;
+        int how;   // 0 read-only file, 1 another user's file, 3 folder, 4 dangling link
+    } cases[] = {{"a read-only file", 0}, {"another user's file", 1}, {"a folder", 3}, {"a link to nothing", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(k, ec);
+        fs::remove_all(elsewhere, ec);
+        fs::create_directories(k);
+        fs::create_directories(elsewhere);
+        const fs::path file = k / "t.wp", backup = k / "t.wpb";
+        put(file, "the previous version");
+        put(elsewhere / "precious.txt", "a file of the user's elsewhere");
+        if (c.how == 0) {
+            put(backup, "an older backup, read-only");
+            ::chmod(backup.c_str(), 0444);
+        }
+        if (c.how == 1) {
+            put(backup, "an older backup of another user");
+            ASSERT_EQ(::chown(backup.c_str(), 65534, 65534), 0);
+        }
+        if (c.how == 2) fs::create_symlink(elsewhere / "precious.txt", backup);
+        if (c.how == 3) {
+            fs::create_directories(backup);
+            put(backup / "inside.txt", "a file in the folder");
+        }
+        if (c.how == 4) fs::create_symlink(elsewhere / "gone.txt", backup);
+        const auto before = listing(k);
+        const auto before_elsewhere = listing(elsewhere);
+        Boxes a;
+        list_save(file.string(), "Waypoints");
+        const std::string outcome = core::wayp_changed ? "stopped" : "saved";
+        RecordProperty(std::string("backup name taken by ") + c.what, outcome + ": " + diff(before, listing(k)) +
+                                                                         "| elsewhere: " + diff(before_elsewhere, listing(elsewhere)) + "| " + a.all());
+        if (!core::wayp_changed) {
+            EXPECT_NE(bytes_of(file), "the previous version");
+            EXPECT_TRUE(bytes_of(backup) == "the previous version" ||
+                        (c.how == 2 && bytes_of(elsewhere / "precious.txt") == "the previous version"))
+                << "the previous version is gone; " << a.all();
+        } else {
+            EXPECT_EQ(diff(before, listing(k)), "") << a.all();
+            EXPECT_FALSE(a.boxes.empty()) << "stopped without a word";
+        }
+        if (c.how == 3) {
+            EXPECT_EQ(bytes_of(backup / "inside.txt"), "a file in the folder");
+        }
+        EXPECT_EQ(bytes_of(elsewhere / "precious.txt"), "a file of the user's elsewhere")
+            << "the user's file elsewhere was overwritten by the backup through the link; " << a.all();
+        EXPECT_EQ(temporaries(k), std::set<std::string>{});
+    }
+    std::error_code ec;
+    fs::remove_all(k, ec);
+    fs::remove_all(elsewhere, ec);
+}
