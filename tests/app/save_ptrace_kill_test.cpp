@@ -6,6 +6,8 @@
 #include "selfil_probe.h"
 
 #include "core/settings.h"
+#include "core/tokenizer.h"
+#include "formats/selfil.h"
 #include "core/track.h"
 #include "map/render/calfile.h"
 #include "map/render/mapstate.h"
@@ -15,6 +17,9 @@
 #include "support/fork_child.h"
 
 #include <QCryptographicHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +42,10 @@ namespace {
 
 class Quiet : public platform::Dialogs {
 public:
-    Quiet() : prev_(&platform::dialogs()) { platform::set_dialogs(this); }
+    explicit Quiet(std::function<void(formats::selfil&)> act = {}) : act_(std::move(act)), prev_(&platform::dialogs())
+    {
+        platform::set_dialogs(this);
+    }
     ~Quiet() override { platform::set_dialogs(prev_); }
     std::vector<std::string> boxes;
     int msgbox(const std::string& text, int style, const std::string&) override
@@ -51,6 +59,7 @@ public:
     int show_modal(QWidget* w) override
     {
         if (w->objectName() == "op" || w->inherits("app::Op")) return app::Op::run_shown(w);
+        if (w->objectName() == "selfil" || w->inherits("formats::selfil")) return selfilprobe::worked(w, act_);
         return platform::ModalRejected;
     }
     [[noreturn]] void end_program(int code) override { throw test::ProgramEnded(code); }
@@ -63,6 +72,7 @@ public:
     }
 
 private:
+    std::function<void(formats::selfil&)> act_;
     platform::Dialogs* prev_;
 };
 
@@ -164,7 +174,8 @@ struct Tracer {
 
 // The child runs `save` under the tracer, killed at the n-th counted call (never when n is 0).
 // Returns the number of counted calls the child entered; `ended` is true when it ran to its end.
-long traced(const fs::path& folder, long n, const std::function<void()>& save, bool& ended)
+long traced(const fs::path& folder, long n, const std::function<void()>& save, bool& ended,
+            const std::function<void(formats::selfil&)>& act = {})
 {
     ended = false;
     const pid_t pid = test::fork_child();
@@ -172,7 +183,7 @@ long traced(const fs::path& folder, long n, const std::function<void()>& save, b
     if (pid == 0) {
         ::alarm(60);
         {
-            Quiet q;
+            Quiet q(act);
             if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(5);
             ::raise(SIGSTOP);
             save();
@@ -548,4 +559,85 @@ TEST_F(SavePtraceKill, TheSettingsFileThroughALinkOrOfAnotherUserStaysWholeWhenK
     std::error_code ec;
     fs::remove(ini, ec);
     put(ini, base);
+}
+
+// Save As of the list, appended to another existing own file (the dialog's append button), killed
+// for real at each call: the file holds its previous content exactly, or that content followed by
+// the whole appended block, never a part of the block; the next append is clean.
+TEST_F(SavePtraceKill, AnAppendingSaveAsKilledAtEachCallLeavesTheFileWhole)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the tracer reads the x86-64 registers";
+#endif
+    core::backup_on = true;
+    const fs::path k = dir.file("k");
+    fs::create_directories(k);
+    const fs::path target = k / "more.wp", current = k / "cur.wp";
+    // the previous content: the list saved there once
+    {
+        Quiet q;
+        core::wayp_file = target.string();
+        core::wp_fmt = "Waypoints";
+        core::wayp_changed = true;
+        app::Form1::instance().Wayp_Datei_Speich[0]->trigger();
+        ASSERT_FALSE(core::wayp_changed) << q.all();
+    }
+    const std::string old = bytes_of(target);
+    const auto act = [&](formats::selfil& d) {
+        for (int i = 0; i < d.filform->count(); ++i)
+            if (core::token_n(platform::from_q(d.filform->itemText(i)), ' ', 2) == "Waypoints") d.filform->setCurrentIndex(i);
+        d.filnam->setFocus();
+        d.filnam->lineEdit()->selectAll();
+        QTest::keyClicks(d.filnam, QString::fromStdString(target.string()));
+        QTest::keyClick(d.filnam, Qt::Key_Tab);
+        if (d.isVisible() && d.OK[2]->isVisible() && d.OK[2]->isEnabled()) QTest::mouseClick(d.OK[2], Qt::LeftButton);
+    };
+    const auto save = [&] {
+        core::wayp_file = current.string();
+        core::wp_fmt = "Waypoints";
+        core::wayp_changed = true;
+        app::Form1::instance().Wayp_Datei_Speich[1]->trigger();
+    };
+    const auto restore = [&] {
+        for (const auto& e : fs::directory_iterator(k)) fs::remove_all(e.path());
+        put(target, old);
+        put(current, "the list's own file");
+        put(k / "neighbour.txt", "the user's own file");
+    };
+    restore();
+    std::string fresh;
+    {
+        Quiet q(act);
+        save();
+        fresh = bytes_of(target);
+        ASSERT_GT(fresh.size(), old.size()) << "nothing appended: " << q.all();
+        ASSERT_EQ(fresh.substr(0, old.size()), old) << "not an append";
+    }
+    bool ended = false;
+    int saw_old = 0, saw_new = 0;
+    for (long n = 1; n < 300 && !ended; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n));
+        restore();
+        ASSERT_GE(traced(k, n, save, ended, act), 0);
+        if (ended) break;
+        const std::string now = bytes_of(target);
+        saw_old += now == old;
+        saw_new += now == fresh;
+        EXPECT_TRUE(now == old || now == fresh)
+            << "the file holds " << now.size() << " bytes: the previous " << old.size() << " and a part of the block ("
+            << fresh.size() << " when whole)";
+        EXPECT_EQ(bytes_of(k / "neighbour.txt"), "the user's own file");
+        restore();
+        {
+            Quiet q(act);
+            save();
+            EXPECT_EQ(bytes_of(target), fresh) << q.all();
+        }
+        for (const auto& e : fs::directory_iterator(k)) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(ended || ::testing::Test::HasFailure()) << "the save never ran to its end";
+    EXPECT_GT(saw_old, 0);
 }
