@@ -731,3 +731,63 @@ TEST_F(SaveOddPlaces, ALinkToAFileOnAnotherFileSystemIsWrittenThrough)
     }
     fs::remove_all(far);
 }
+
+// Every save kind under the longest name a folder takes (255 bytes, in plain letters and in
+// two-byte umlauts cut anywhere), backups off: the file holds the same bytes as the save under a
+// short name, the OziExplorer pair's route file beside it too, and no temporary file stays.
+TEST_F(SaveOddPlaces, TheLongestNamesSaveEveryKindWhole)
+{
+    core::backup_on = false;
+    put(fs::current_path() / "c_header.geo", "CORPSCON HEAD\r\n");
+    const struct {
+        const char* what;
+        const char* ext;
+        bool track;
+        const char* word;
+        const char* partner;   // the second file's extension, or ""
+    } saves[] = {
+        {"own list", ".wp", false, "Waypoints", ""},   {"own track", ".t", true, "Track", ""},
+        {"text list", ".txt", false, "Roamkit", ""},   {"OziExplorer pair", ".wpt", false, "OziExplorer", ".rte"},
+        {"Garlink", ".gar", false, "Garlink", ""},     {"CORPSCON", ".geo", false, "CORPSCON", ""},
+        {"OziExplorer track", ".plt", true, "OziExplorer", ""}, {"PCX5 track", ".trk", true, "PCX5", ""},
+    };
+    const fs::path k = dir.file("k");
+    for (const auto& s : saves) {
+        for (const bool umlauts : {false, true}) {
+            SCOPED_TRACE(std::string(s.what) + (umlauts ? ", umlauts" : ", plain letters"));
+            std::error_code ec;
+            fs::remove_all(k, ec);
+            fs::create_directories(k);
+            const std::string ext = s.ext;
+            std::string stem;
+            if (umlauts) {
+                // an odd stem length puts an odd byte count before the extension: one "x" first
+                if ((255 - ext.size()) % 2) stem = "x";
+                while (stem.size() + 2 + ext.size() <= 255) stem += "\xC3\xBC";
+            } else {
+                stem = std::string(255 - ext.size(), 'n');
+            }
+            const std::string name = stem + ext;
+            ASSERT_EQ(name.size(), 255u);
+            const auto save = [&](const fs::path& f) {
+                if (s.track) track_save(f.string(), s.word);
+                else list_save(f.string(), s.word);
+            };
+            Boxes a;
+            save(k / ("short" + ext));
+            const std::string want = bytes_of(k / ("short" + ext));
+            const std::string want_partner = *s.partner ? bytes_of(k / (std::string("short") + s.partner)) : "";
+            ASSERT_FALSE(want.empty()) << a.all();
+            put(k / name, "the previous version");
+            save(k / name);
+            EXPECT_EQ(bytes_of(k / name), want) << a.all();
+            if (*s.partner) {
+                EXPECT_EQ(bytes_of(k / (stem + s.partner)), want_partner) << a.all();
+            }
+            EXPECT_EQ(temporaries(k), std::set<std::string>{});
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(k, ec);
+    fs::remove(fs::current_path() / "c_header.geo", ec);
+}
