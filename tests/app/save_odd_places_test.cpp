@@ -791,3 +791,61 @@ TEST_F(SaveOddPlaces, TheLongestNamesSaveEveryKindWhole)
     fs::remove_all(k, ec);
     fs::remove(fs::current_path() / "c_header.geo", ec);
 }
+
+// A user who is not the administrator (a child process that has become user 65534) saves the own
+// list: onto a file of the administrator's in a folder the user may write (the user could rename
+// over it, but may not write the file), and onto a file the user may write in a folder of the
+// administrator's that the user may not write (no temporary file, no backup can be made there), and
+// onto the user's own file in a shared folder with the sticky bit (as /tmp) whose older backup is
+// the administrator's (the user may neither replace nor remove it there). Each save stops before
+// any change, and the box names the file with its reason.
+TEST_F(SaveOddPlaces, AUserWithoutTheRightsIsToldWhyAndNothingChanges)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator to become another user";
+    core::backup_on = true;
+    const fs::path open_folder = dir.file("open"), closed_folder = dir.file("closed"), sticky = dir.file("sticky");
+    fs::create_directories(open_folder);
+    fs::create_directories(closed_folder);
+    fs::create_directories(sticky);
+    ::chmod(open_folder.c_str(), 0777);
+    ::chmod(closed_folder.c_str(), 0755);
+    ::chmod(sticky.c_str(), 01777);
+    struct stat d {};
+    ::stat(dir.path().c_str(), &d);
+    ::chmod(dir.path().c_str(), 0777);   // the child writes its boxes there
+    for (fs::path p = dir.path().parent_path(); p != p.root_path(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && (st.st_mode & 0001) == 0) GTEST_SKIP() << p << " is closed to other users";
+    }
+    const struct {
+        const char* what;
+        fs::path file;
+        mode_t mode;
+        uid_t owner, backup_owner;
+    } cases[] = {
+        {"the administrator's file in an open folder", open_folder / "t.wp", 0644, 0, 0},
+        {"the user's own file in the administrator's folder", closed_folder / "t.wp", 0666, 65534, 65534},
+        {"the user's own file in a sticky folder, the backup the administrator's", sticky / "t.wp", 0644, 65534, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.file, "the previous version");
+        put(c.file.string() + "b", "the backup before it");
+        ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown((c.file.string() + "b").c_str(), c.backup_owner, c.backup_owner), 0);
+        const auto before = listing(c.file.parent_path());
+        const Outcome o = in_child([&]() -> int {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 9;
+            list_save(c.file.string(), "Waypoints");
+            return core::wayp_changed ? 1 : 0;
+        });
+        ASSERT_NE(o.exit, 9) << "could not become another user";
+        EXPECT_FALSE(o.waited);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.exit, 1) << "counted as saved: " << o.all();
+        EXPECT_EQ(diff(before, listing(c.file.parent_path())), "") << o.all();
+        EXPECT_TRUE(told_reason(o.boxes, c.file.string())) << o.all();
+    }
+    ::chmod(dir.path().c_str(), d.st_mode & 07777);
+}
