@@ -4,6 +4,10 @@
 #include "selfil_probe.h"
 
 #include "platform/cp1252.h"
+#include "core/lang.h"
+#include "map/render/calfile.h"
+#include "map/render/mapstate.h"
+#include "platform/ui.h"
 
 #include "core/settings.h"
 #include "support/fork_child.h"
@@ -11,6 +15,7 @@
 #include <csignal>
 #include <fstream>
 #include <filesystem>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@ namespace {
 
 class SettingsOnAPipe : public mainwin::MainWinTest {};
 class BackupThroughALink : public selfilprobe::FormatsStarted {};
+class CalibrationSaveFails : public selfilprobe::FormatsStarted {};
 
 std::string bytes_of(const fs::path& p)
 {
@@ -129,5 +135,64 @@ TEST_F(BackupThroughALink, ABackupNameLinkedToAFileElsewhereDoesNotOverwriteThat
         << "the file the backup name led to was overwritten; boxes: " << y.boxes.size();
     if (!core::wayp_changed) {
         EXPECT_EQ(bytes_of(dir.file("k/t.wpb")), "the previous version");
+    }
+}
+
+// The calibration file's save (the calibration's OK) failing: onto a folder, a read-only file
+// system, a full file system. The calibration's OK shows what the writer throws followed by
+// " in OK_Click". Seen: a bare "path/file access error", naming neither the file nor the reason.
+// Expected, as for every other save: the file named, with its reason (a folder stands under the
+// name, the folder is read-only, no space is left).
+TEST_F(CalibrationSaveFails, AFailedCalibrationSaveNamesTheFileAndItsReason)
+{
+    map::karte[0].pic_w = 10;
+    map::karte[0].pic_h = 10;
+    const fs::path v = dir.file("v");
+    fs::create_directories(v);
+    const bool mounted = ::mount("tmpfs", v.c_str(), "tmpfs", 0, "size=8k") == 0;
+    struct Unmount {
+        fs::path at;
+        bool on;
+        ~Unmount()
+        {
+            if (on) ::umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{v, mounted};
+    const struct {
+        const char* what;
+        fs::path file;
+        int reason;
+        int how;   // 0 folder, 1 read-only file system, 2 full file system
+    } cases[] = {
+        {"a folder under the name", dir.file("karte.cal"), 9368, 0},
+        {"a read-only file system", v / "karte.cal", 9702, 1},
+        {"a full file system", v / "karte.cal", 9703, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.how > 0 && !mounted) continue;
+        if (c.how == 0) fs::create_directories(c.file);
+        if (c.how == 1) {
+            put(c.file, "the older calibration");
+            ASSERT_EQ(::mount("tmpfs", v.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=8k"), 0);
+        }
+        if (c.how == 2) {
+            ASSERT_EQ(::mount("tmpfs", v.c_str(), "tmpfs", MS_REMOUNT, "size=8k"), 0);
+            put(c.file, "the older calibration");
+            put(v / "filler", std::string(8192, 'f'));
+        }
+        std::string told;
+        try {
+            map::cal_write(c.file.string());
+        } catch (const std::exception& e) {
+            told = std::string(e.what()) + " in OK_Click";
+        }
+        ASSERT_FALSE(told.empty()) << "the save did not fail";
+        EXPECT_NE(told.find(platform::utf8_to_1252(c.file.filename().string())), std::string::npos)
+            << "the file is not named: " << platform::w1252_to_utf8(told);
+        const std::string reason = core::lang_text(c.reason);
+        const std::string key = reason.substr(reason.find('#') == 0 ? 2 : 0, 20);
+        EXPECT_NE(told.find(key), std::string::npos)
+            << "no reason: " << platform::w1252_to_utf8(told);
     }
 }
