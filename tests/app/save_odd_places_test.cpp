@@ -849,3 +849,35 @@ TEST_F(SaveOddPlaces, AUserWithoutTheRightsIsToldWhyAndNothingChanges)
     }
     ::chmod(dir.path().c_str(), d.st_mode & 07777);
 }
+
+// Own files whose extension the user wrote in capitals or mixed case (".WP", ".Wp", ".T"): the save
+// keeps the previous version as the backup all the same (under the name with "b" or "B" added),
+// twice in a row, and leaves no temporary file.
+TEST_F(SaveOddPlaces, AnExtensionInCapitalsKeepsItsBackup)
+{
+    core::backup_on = true;
+    const struct {
+        const char* name;
+        bool track;
+    } cases[] = {{"TOUR.WP", false}, {"Tour.Wp", false}, {"SPUR.T", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.file(c.name);
+        put(file, "the previous version");
+        const auto kept = [&] {
+            for (const char* b : {"b", "B"})
+                if (fs::exists(file.string() + b)) return bytes_of(file.string() + b);
+            return std::string("no backup");
+        };
+        std::string first;
+        for (int round = 0; round < 2; ++round) {
+            Boxes a;
+            if (c.track) track_save(file.string(), "Track");
+            else list_save(file.string(), "Waypoints");
+            EXPECT_TRUE(a.boxes.empty()) << a.all();
+            EXPECT_EQ(kept(), round == 0 ? std::string("the previous version") : first);
+            first = bytes_of(file);
+        }
+        EXPECT_EQ(temporaries(dir.path()), std::set<std::string>{});
+    }
+}
