@@ -71,6 +71,7 @@ TEST_F(SettingsOnAPipe, ASettingChangedWhileTheSettingsFileIsAFifoDoesNotWaitFor
 {
     settled_ini();
     start_settled();
+    Yes y;   // the failed write's box (9420) is answered as a user would
     const fs::path ini = dir.file("roamkit.ini");
     const fs::path end = dir.file("pipe");
     for (int how = 0; how < 3; ++how) {
@@ -93,13 +94,18 @@ TEST_F(SettingsOnAPipe, ASettingChangedWhileTheSettingsFileIsAFifoDoesNotWaitFor
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::alarm(10);   // only a write that waits for good meets it
-            ::_exit(core::ini_put("Main", "Probe", std::string("new")) ? 0 : 1);
+            const bool written = core::ini_put("Main", "Probe", std::string("new"));
+            // refused: told once, with the reason a save gives for such a name
+            const bool told = y.boxes.size() == 1 && test::matches_text(9420, y.boxes[0].substr(0, y.boxes[0].find('\r'))) &&
+                              y.boxes[0].find(core::lang_text(9705)) != std::string::npos;
+            ::_exit(written ? 0 : told ? 1 : 2);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
             << "the setting's write waited on the FIFO for good (ended by the watchdog)";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "counted as written";
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "counted as written";
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "not told with 9420 and its reason (9705)";
         struct stat st {};
         ASSERT_EQ(::stat(ini.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
@@ -190,7 +196,9 @@ TEST_F(CalibrationSaveFails, AFailedCalibrationSaveNamesTheFileAndItsReason)
         ASSERT_FALSE(told.empty()) << "the save did not fail";
         EXPECT_NE(told.find(platform::utf8_to_1252(c.file.filename().string())), std::string::npos)
             << "the file is not named: " << platform::w1252_to_utf8(told);
-        const std::string reason = core::lang_text(c.reason);
+        // (a text with a place for the name is taken with the place kept: "#" for "#")
+        const std::string reason =
+            c.reason == 9368 ? core::lang_text(c.reason, std::string("#")) : core::lang_text(c.reason);
         const std::string key = reason.substr(reason.find('#') == 0 ? 2 : 0, 20);
         EXPECT_NE(told.find(key), std::string::npos)
             << "no reason: " << platform::w1252_to_utf8(told);
