@@ -587,7 +587,7 @@ std::string save_fail_reason(platform::SaveFail why)
     }
 }
 
-void write_failed_box(const platform::AtomicFile& f, const std::string& path)
+std::string write_failed_text(const platform::AtomicFile& f, const std::string& path)
 {
     using platform::SaveFail;
     std::string text;
@@ -608,6 +608,12 @@ void write_failed_box(const platform::AtomicFile& f, const std::string& path)
         const std::string reason = save_fail_reason(f.failure());
         text = lang_text(2505, shown(path)) + (reason.empty() ? "" : crlf + reason);
     }
+    return text;
+}
+
+void write_failed_box(const platform::AtomicFile& f, const std::string& path)
+{
+    const std::string text = write_failed_text(f, path);
     job_window().status("");
     job_window().report(text);
     platform::msgbox(text, platform::vbCritical);

@@ -153,11 +153,12 @@ private:
 void write_placed(const std::string& counts, const std::string& left_out = "");
 // write_cancelled: the user stopped the save before the file was replaced; text 2500.
 void write_cancelled();
-// The critical box after a file write `f` to `path` failed: the file is read-only (text 8600), its
-// backup could not be put in place (1520 with the reason, 9707), it is no regular file (9368, 9700,
-// 9701), or it could not be written (text 2505 with the reason where the system gave one: a
-// read-only folder, no space left, a name too long); either way it is unchanged. The same text
-// goes to the report line.
+// What is told after a file write `f` to `path` failed, naming the file: it is read-only (text
+// 8600), its backup could not be put in place (1520 with the reason, 9707), it is no regular file
+// (9368, 9700, 9701), or it could not be written (text 2505 with the reason where the system gave
+// one: a read-only folder, no space left, a name too long); either way it is unchanged.
+std::string write_failed_text(const platform::AtomicFile& f, const std::string& path);
+// The critical box with write_failed_text; the same text goes to the report line.
 void write_failed_box(const platform::AtomicFile& f, const std::string& path);
 // The reason line of a failed save ("Reason: the folder is read-only."), empty where none is known.
 std::string save_fail_reason(platform::SaveFail why);

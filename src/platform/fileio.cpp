@@ -178,15 +178,22 @@ void stale_temps_remove(const std::filesystem::path& real, const std::string& he
 
 }   // namespace
 
-std::optional<std::string> read_file(const std::filesystem::path& file)
+std::optional<std::string> read_file(const std::filesystem::path& file, SaveFail* why)
 {
+    SaveFail none;
+    SaveFail& fail = why ? *why : none;
+    fail = SaveFail::None;
     // Opened without waiting (a pipe opens at once) and taken only when it is a regular file: a
     // pipe, a device or a socket under a file's name is no file to read, and never holds the
     // program up.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        fail = save_fail_of(errno);
+        return std::nullopt;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fail = S_ISDIR(st.st_mode) ? SaveFail::Folder : SaveFail::NotRegular;
         ::close(fd);
         return std::nullopt;
     }
@@ -200,6 +207,7 @@ std::optional<std::string> read_file(const std::filesystem::path& file)
         const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
+            fail = SaveFail::Other;
             ::close(fd);
             return std::nullopt;
         }
@@ -257,7 +265,12 @@ SaveFail save_target_check(const std::filesystem::path& file)
     if (::stat(file.c_str(), &st) != 0) return S_ISLNK(named.st_mode) ? SaveFail::DanglingLink : SaveFail::Other;
     if (S_ISDIR(st.st_mode)) return SaveFail::Folder;
     if (!S_ISREG(st.st_mode)) return SaveFail::NotRegular;
-    if (file_read_only(file)) return SaveFail::ReadOnly;
+    if (file_read_only(file)) {
+        // a file on a file system mounted read-only is not marked read-only itself: the reason
+        // is where it lies, as for a new file made there
+        const bool fs_read_only = (st.st_mode & S_IWUSR) != 0 && ::access(file.c_str(), W_OK) != 0 && errno == EROFS;
+        return fs_read_only ? SaveFail::FolderReadOnly : SaveFail::ReadOnly;
+    }
     return SaveFail::None;
 }
 
@@ -342,7 +355,9 @@ bool AtomicFile::write(const std::string& bytes)
     return ok_;
 }
 
-bool AtomicFile::commit()
+bool AtomicFile::commit() { return commit_onto(real_); }
+
+bool AtomicFile::commit_onto(const std::filesystem::path& dest)
 {
     if (!ok_ || fd_ < 0) {
         abort();
@@ -368,7 +383,10 @@ bool AtomicFile::commit()
         std::unique_ptr<AtomicFile> b = std::move(waiting_backup);
         backup_of.clear();
         backup_path_ = b->target();
-        const bool placed = b->commit();
+        // The backup takes its own name: a link standing there is replaced itself, and the file it
+        // led to (a user's file elsewhere, or this very target) stays as it was, as when the old
+        // backup is deleted and the old file takes its name.
+        const bool placed = b->commit_onto(b->target_);
         if (!placed || !b->synced_) {
             backup_fail_ = placed ? save_fail_of(errno) : b->failure();
             failed(Fail::Backup);
@@ -377,7 +395,7 @@ bool AtomicFile::commit()
         }
     }
     // 3. the new file in place of the old one, and the folder flushed with it
-    if (faulted() || ::rename(temp_.c_str(), real_.c_str()) != 0) {
+    if (faulted() || ::rename(temp_.c_str(), dest.c_str()) != 0) {
         failed_errno(errno);
         abort();
         return false;
@@ -386,7 +404,7 @@ bool AtomicFile::commit()
     ok_ = false;
     // the file is in place; where its folder could not be flushed only a crash of the system
     // could still take the rename back (a backup is then not counted as in place)
-    synced_ = folder_sync(real_);
+    synced_ = folder_sync(dest);
     return true;
 }
 

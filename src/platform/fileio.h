@@ -13,7 +13,10 @@ namespace platform {
 
 enum class SaveFail;
 
-std::optional<std::string> read_file(const std::filesystem::path& file);
+// The whole of a regular file. Opened without waiting and taken only when it is a regular file: a
+// pipe, a device or a socket (or a link to one) is no file to read and never holds the program up.
+// `why`, when given, tells why nothing was read: NotRegular, Folder, or the system's reason.
+std::optional<std::string> read_file(const std::filesystem::path& file, SaveFail* why = nullptr);
 // `why`, when given, tells why a write that returned false failed.
 bool write_file_atomic(const std::filesystem::path& file, const std::string& bytes, SaveFail* why = nullptr);
 
@@ -40,14 +43,15 @@ enum class SaveFail {
 
 // What keeps a save from replacing `file`, told before anything is written: a name too long, a
 // target that is no regular file (a folder, a pipe, a device, a socket, a link to one of them or
-// to nothing), a read-only file. Looked at with lstat/stat only: nothing is opened, so a pipe or
+// to nothing), a read-only file (FolderReadOnly where the file system is mounted read-only). Looked at with lstat/stat only: nothing is opened, so a pipe or
 // a device never makes the save wait. SaveFail::None for a file that may be written or made.
 SaveFail save_target_check(const std::filesystem::path& file);
 
 // A file being written: bytes are collected in a temporary file beside the target and the target
 // is replaced by commit(). Destroying it without commit() removes the temporary file.
 // A target that is a symbolic link is written through the link: the file it leads to is
-// replaced and the link stays. The new file keeps the permission bits, owner and group of the
+// replaced and the link stays. A backup put in place by the commit of the file it keeps is the
+// exception: it takes its own name, and a link standing there is replaced, not the file it leads to. The new file keeps the permission bits, owner and group of the
 // file it replaces (as far as the system lets the user set them). A file that is read-only is not
 // written at all: one whose owner has no write permission (the read-only mark the save keeps,
 // whoever runs the program, root included), or one the user may not write; nor is a file that
@@ -79,6 +83,7 @@ public:
     const std::filesystem::path& backup_path() const { return backup_path_; }
 
 private:
+    bool commit_onto(const std::filesystem::path& dest);
     void failed(Fail f);
     void failed_errno(int e);
     std::filesystem::path target_, real_, temp_, backup_path_;

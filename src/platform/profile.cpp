@@ -11,9 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 namespace platform {
@@ -159,8 +157,10 @@ std::map<std::filesystem::path, Cached>& cache()
 // The lines of a file: read once, then kept while the file on disk stays the one read (`fresh`:
 // read in any case, as a write does under its lock).
 // `read_ok`, when given, turns false when the file is there but could not be read whole (a write
-// then stops: the lines it would put back are not the file's).
-Lines& load(const std::filesystem::path& file, bool fresh = false, bool* read_ok = nullptr)
+// then stops: the lines it would put back are not the file's); `why_not` then tells why (a pipe,
+// a device or a folder under the name: NotRegular, Folder).
+Lines& load(const std::filesystem::path& file, bool fresh = false, bool* read_ok = nullptr,
+            SaveFail* why_not = nullptr)
 {
     const Stamp now = stamp_of(file);
     auto it = cache().find(file);
@@ -168,17 +168,18 @@ Lines& load(const std::filesystem::path& file, bool fresh = false, bool* read_ok
     Cached c;
     c.stamp = now;
     if (now.exists) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        if (in) ss << in.rdbuf();
-        if (!in || in.bad()) {
+        // read as the saves read a file: a pipe or a device under the name is refused at once
+        SaveFail why = SaveFail::None;
+        const std::optional<std::string> all = read_file(file, &why);
+        if (!all) {
             if (read_ok) *read_ok = false;
+            if (why_not) *why_not = why == SaveFail::None ? SaveFail::Other : why;
             cache().erase(file);
             static Lines none;
             none = Lines{};
             return none;
         }
-        c.lines = parse(ss.str());
+        c.lines = parse(*all);
     }
     return (cache()[file] = std::move(c)).lines;
 }
@@ -241,9 +242,10 @@ bool change_locked(const std::filesystem::path& file, Change change)
         return false;
     }
     bool read_ok = true;
-    Lines& l = load(file, true, &read_ok);
+    SaveFail why = SaveFail::Other;
+    Lines& l = load(file, true, &read_ok, &why);
     if (!read_ok) {
-        g_failure = SaveFail::Other;
+        g_failure = why;
         return false;
     }
     if (!change(l)) return true;

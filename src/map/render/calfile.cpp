@@ -182,8 +182,12 @@ void cal_write(const std::string& path)
     const std::string bytes = cal_encode(f);
     const CalFile back = cal_decode(bytes);
     if (back.status != CalStatus::Ok) throw std::runtime_error(fault_text(back, path));
+    // A target no save may replace (a folder, a pipe, a device, a read-only file) is refused by
+    // the AtomicFile before anything is written; any failure is told as every save tells it, the
+    // file named with its reason.
     platform::AtomicFile out{fs::path(path)};
-    if (!out.ok() || !out.write(bytes) || !out.commit()) vb::raise(vb::errPathFileAccess);
+    if (!out.ok() || !out.write(bytes) || !out.commit())
+        throw vb::Error(vb::errPathFileAccess, core::write_failed_text(out, path));
     cal_told_forget(path);
 }
 
