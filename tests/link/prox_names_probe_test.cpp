@@ -95,3 +95,45 @@ TEST_F(ProxNames, EveryAlarmOfTheUnitIsKeptOrNamed)
     EXPECT_TRUE(named || at(9000 << 12, 1000 << 12) == 1)
         << "the unit's alarm CLIFF SOUTH is in no line and was named in no box: " << boxes;
 }
+
+// The two alarms are kept whole under CLIFF and CLIFF2 (the name counted up as for any name taken
+// twice), each with its own position, comment and distance; the waypoints named like neither keep
+// their names. A second download of the same unit finds both under those names and adds nothing.
+TEST_F(ProxNames, AlarmsUnderOneNameAreKeptWholeAndFoundAgain)
+{
+    sim->set_waypoints({wpt(108, w108("ALPHA", 1000 << 12, 2000 << 12)),
+                        wpt(108, w108("CLIFF2", 3000 << 12, 4000 << 12))});
+    sim->set_proximity({wpt(403, w108("CLIFF NORTH", 7000 << 12, 8000 << 12, "N EDGE", 300.0f)),
+                        wpt(403, w108("CLIFF SOUTH", 9000 << 12, 1000 << 12, "S EDGE", 200.0f)),
+                        wpt(403, w108("CLIFF WEST", 5000 << 12, 6000 << 12, "W EDGE", 400.0f))});
+    struct Want {
+        const char* name;
+        int32_t lat, lon;
+        const char* comment;
+        int prox;
+    };
+    // CLIFF2 is a waypoint of the unit: the third alarm counts on to CLIFF3
+    const Want want[] = {{"ALPHA", 1000 << 12, 2000 << 12, "", 0},
+                         {"CLIFF2", 3000 << 12, 4000 << 12, "", 0},
+                         {"CLIFF", 7000 << 12, 8000 << 12, "N EDGE", 3},
+                         {"CLIFF3", 9000 << 12, 1000 << 12, "S EDGE", 2},
+                         {"CLIFF4", 5000 << 12, 6000 << 12, "W EDGE", 4}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first download" : "second download");
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        app::job_run("W_L");
+        ASSERT_EQ(core::wayp_anz + 1, int(std::size(want)));
+        for (const Want& w : want) {
+            SCOPED_TRACE(w.name);
+            int found = -1;
+            for (int i = 0; i <= core::wayp_anz; ++i)
+                if (vb::trim(core::wayp[i].name()) == w.name) found = i;
+            ASSERT_GE(found, 0);
+            EXPECT_EQ(core::wayp[found].pos().lat, w.lat);
+            EXPECT_EQ(core::wayp[found].pos().lon, w.lon);
+            EXPECT_EQ(vb::trim(core::wayp[found].comment()), w.comment);
+            EXPECT_EQ(core::wayp[found].prox, w.prox);
+        }
+    }
+}
