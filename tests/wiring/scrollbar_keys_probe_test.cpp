@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTextEdit>
 
 #include <set>
 
@@ -48,6 +49,34 @@ protected:
             QTest::keyClick(f, Qt::Key_Tab);
         }
         return seen;
+    }
+    // The keys a scroll bar takes, each from the middle of the bar, moving it as the mouse does on
+    // its arrows (one step), its track (one page) and its ends; `after` checks what follows.
+    static void keys_move(QScrollBar* bar, const std::function<void()>& after = {})
+    {
+        const int lo = bar->minimum(), hi = bar->maximum(), page = bar->pageStep();
+        ASSERT_GE(hi - lo, 2) << bar->objectName().toStdString();
+        const int mid = (lo + hi) / 2;
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        struct Key {
+            Qt::Key key;
+            int want;
+        };
+        const Key keys[] = {{Qt::Key_Right, mid + 1},
+                            {Qt::Key_Left, mid - 1},
+                            {vertical ? Qt::Key_Down : Qt::Key_Right, mid + 1},
+                            {vertical ? Qt::Key_Up : Qt::Key_Left, mid - 1},
+                            {Qt::Key_PageDown, std::min(hi, mid + page)},
+                            {Qt::Key_PageUp, std::max(lo, mid - page)},
+                            {Qt::Key_Home, lo},
+                            {Qt::Key_End, hi}};
+        for (const Key& k : keys) {
+            SCOPED_TRACE(bar->objectName().toStdString() + " key " + QKeySequence(k.key).toString().toStdString());
+            bar->setValue(mid);
+            QTest::keyClick(bar, k.key);
+            EXPECT_EQ(bar->value(), k.want);
+            if (after) after();
+        }
     }
     // Tab until `bar` has the focus (at most one round); true when it got it.
     static bool tab_to(QWidget* start, QWidget* bar)
@@ -96,6 +125,12 @@ TEST_F(ScrollBarKeys, TheSendDialogsFirstSlotIsReachedWithTab)
             QTest::keyClick(d.gar_v, Qt::Key_Right);
             EXPECT_EQ(d.gar_v->value(), v + 1);
             EXPECT_EQ(platform::from_q(d.gar_t->text()).find(vb::format(v + 1, "00")) != std::string::npos, true);
+            // every key, the slot line following the value
+            keys_move(d.gar_v, [&] {
+                const std::string first = vb::format(d.gar_v->value(), "00");
+                const std::string last = vb::format(d.gar_v->value() + 2, "00");
+                EXPECT_EQ(platform::from_q(d.gar_t->text()), core::lang_text(3870, first, last));
+            });
         }
         d.Abbr->click();
         return platform::ModalAccepted;
@@ -115,6 +150,14 @@ TEST_F(ScrollBarKeys, TheMapPanelsBarsAreReachedWithTab)
         core::track_pts[size_t(i)].alt = -32768;
     }
     map::zeich_st& p = panel_opened();
+    // (the sheet bars, which come only with a drawing at a typed scale, are tried with the map
+    // window's tests)
+    for (QScrollBar* bar : {p.blatt_x, p.blatt_y}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        if (!bar->isVisibleTo(&p)) continue;
+        EXPECT_TRUE(tab_round(p.schliess).count(bar)) << "Tab never lands on the sheet bar";
+    }
+
     p.Edit_t->click();
     QApplication::processEvents();
     ASSERT_TRUE(p.punkt_index->isVisibleTo(&p));
@@ -124,11 +167,16 @@ TEST_F(ScrollBarKeys, TheMapPanelsBarsAreReachedWithTab)
         const int v = p.punkt_index->value();
         QTest::keyClick(p.punkt_index, Qt::Key_Right);
         EXPECT_EQ(p.punkt_index->value(), v + 1);
-    }
-    for (QScrollBar* bar : {p.blatt_x, p.blatt_y}) {
-        SCOPED_TRACE(bar->objectName().toStdString());
-        if (!bar->isVisibleTo(&p)) continue;
-        EXPECT_TRUE(tab_round(p.schliess).count(bar)) << "Tab never lands on the sheet bar";
+        // the evaluation of the current point reads as when the bar's arrow is clicked
+        keys_move(p.punkt_index, [&] {
+            const QString by_key = p.ausw->toPlainText();
+            const int now = p.punkt_index->value();
+            p.punkt_index->setValue(now == p.punkt_index->minimum() ? now + 1 : now - 1);
+            p.punkt_index->triggerAction(now == p.punkt_index->minimum() ? QAbstractSlider::SliderSingleStepSub
+                                                                          : QAbstractSlider::SliderSingleStepAdd);
+            ASSERT_EQ(p.punkt_index->value(), now);
+            EXPECT_EQ(p.ausw->toPlainText(), by_key);
+        });
     }
 }
 
@@ -145,6 +193,11 @@ TEST_F(ScrollBarKeys, TheFontSizeBarsAreReachedWithTab)
         int reached = 0;
         for (QScrollBar* b : d.ausw) reached += int(round.count(b));
         EXPECT_EQ(reached, int(d.ausw.size())) << "size bars Tab lands on";
+        // every key on every bar, its number following
+        for (size_t i = 0; i < d.ausw.size(); ++i) {
+            d.ausw[i]->setFocus();
+            keys_move(d.ausw[i], [&] { EXPECT_EQ(d.num[i]->text().toInt(), d.ausw[i]->value()); });
+        }
         d.Abbr->click();
         return platform::ModalAccepted;
     });

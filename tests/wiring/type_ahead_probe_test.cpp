@@ -7,8 +7,12 @@
 #include "core/routes.h"
 #include "core/settings.h"
 #include "core/waypoints.h"
+#include "app/form1.h"
 #include "edit/choosers.h"
+#include "edit/routen.h"
+#include "formats/selfil.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
@@ -94,5 +98,49 @@ TEST_F(TypeAhead, ALetterGoesToTheLineAndLeavesTheChoice)
         look_up(d.Tracklist, "N", 1);
         look_up(d.Tracklist, "E", 2);
         d.hide();
+    }
+}
+
+// The other lists whose lines are chosen one by one: the route editor's point list, the route
+// list of the file dialog's "save as" and the map panel's route list.
+TEST_F(TypeAhead, TheEditorsTheFileDialogsAndThePanelsListsToo)
+{
+    app::Form1& f = app::Form1::instance();
+    f.show();
+    {
+        SCOPED_TRACE("file dialog");
+        test::Scripted s;
+        s.modal("selfil", [&](QWidget* w) {
+            auto& d = *static_cast<formats::selfil*>(w);
+            d.show();
+            QApplication::processEvents();
+            d.ausw_rm->setChecked(true);
+            EXPECT_TRUE(d.Routen_m->isVisibleTo(&d));
+            look_up(d.Routen_m, "D", 2);   // DREI
+            look_up(d.Routen_m, "E", 0);   // EINS, chosen
+            d.OK_Click(1);
+            return platform::ModalRejected;
+        });
+        f.Wayp_Datei_Speich[1]->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    {
+        SCOPED_TRACE("route editor");
+        core::rou_akt = 0;
+        f.Routen_akt->click();
+        QListWidget* l = edit::Routen::instance().W_Liste;
+        ASSERT_GE(l->count(), 2);
+        l->item(0)->setSelected(true);
+        look_up(l, "02", 1);   // the lines begin with the point's number
+        look_up(l, "01", 0);
+    }
+    {
+        SCOPED_TRACE("map panel");
+        map::zeich_st& p = panel_opened();
+        p.zeigen_r->setChecked(true);
+        QApplication::processEvents();
+        ASSERT_EQ(p.Routen_m->count(), 4);
+        look_up(p.Routen_m, "Z", 1);
+        look_up(p.Routen_m, "V", 3);
     }
 }
