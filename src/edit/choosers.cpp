@@ -12,6 +12,7 @@
 #include "platform/fixed_font.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "platform/choice_controls.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -36,9 +37,8 @@ void centre(QWidget* w)
 
 QListWidget* route_list(QWidget* parent)
 {
-    auto* l = new QListWidget(parent);
+    QListWidget* l = platform::choice_list(parent);
     l->setObjectName("Routen_m");
-    l->setSelectionMode(QAbstractItemView::MultiSelection);
     l->setFont(platform::fixed_font());
     return l;
 }
@@ -102,7 +102,7 @@ selwp::selwp()
     gar_t->setObjectName("gar_t");
     gar_t->setAutoFillBackground(true);
     gar_t->setGeometry(12, 68, 388, 22);
-    gar_v = new QScrollBar(Qt::Horizontal, this);
+    gar_v = platform::value_bar(Qt::Horizontal, this);
     gar_v->setObjectName("gar_v");
     gar_v->setGeometry(12, 94, 388, 18);
     gar_v->setRange(1, 1);
@@ -280,9 +280,8 @@ SelTrack::SelTrack()
     Label1->setObjectName("Label1");
     Label1->setProperty("Tag", "6520");
     Label1->setGeometry(12, 8, 300, 20);
-    Tracklist = new QListWidget(this);
+    Tracklist = platform::choice_list(this);
     Tracklist->setObjectName("Tracklist");
-    Tracklist->setSelectionMode(QAbstractItemView::MultiSelection);
     Tracklist->setGeometry(12, 30, 300, 180);
     const char* tags[2] = {"6540", "6530"};
     for (int i = 0; i < 2; ++i) {

@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "platform/place.h"
 #include "platform/vb.h"
+#include "platform/choice_controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -150,10 +151,9 @@ Routen::Routen() : QWidget(nullptr, Qt::Window)
     Rahmen2 = frame(this, "Rahmen2", "3130");
     auto* v2 = new QVBoxLayout(Rahmen2);
     head = fixed_label(Rahmen2, "head");
-    W_Liste = new QListWidget(Rahmen2);
+    W_Liste = platform::choice_list(Rahmen2);
     W_Liste->setObjectName("W_Liste");
     W_Liste->setFont(fixed);
-    W_Liste->setSelectionMode(QAbstractItemView::MultiSelection);
     foot = fixed_label(Rahmen2, "foot");
     foot->setAutoFillBackground(true);
     vonbis = fixed_label(Rahmen2, "vonbis");

@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
+#include "platform/choice_controls.h"
 
 #include <QImageReader>
 #include <QCheckBox>
@@ -159,8 +160,7 @@ selfil::selfil()
     ausw_r->setProperty("Tag", "1450");
     ausw_rm = new QCheckBox(ausw);
     ausw_rm->setProperty("Tag", "3450");
-    Routen_m = new QListWidget(ausw);
-    Routen_m->setSelectionMode(QAbstractItemView::MultiSelection);
+    Routen_m = platform::choice_list(ausw);
     ausw_b = new QCheckBox(this);
     ausw_b->setProperty("Tag", "3420");
     const char* ok_tags[] = {"30", "2350", "3430", "3410"};

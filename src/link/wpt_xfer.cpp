@@ -224,13 +224,25 @@ void G_W_lesen()
         }
         // A kept proximity waypoint named like no waypoint received is the unit's alarm of its
         // own (name, position, comment and distance): it goes into the list as a waypoint, so
-        // that nothing the user chose to keep is lost, and a later send gives it back. Of two
-        // with the same name the first is taken, as for the waypoints received.
+        // that nothing the user chose to keep is lost, and a later send gives it back. The unit
+        // keeps longer names than the list's six characters, so two alarms may come under one
+        // name (CLIFF NORTH, CLIFF SOUTH): the later one gets a free name counted up as for any
+        // name taken twice (CLIFF, CLIFF2), free among the waypoints and alarms of this download;
+        // the insertion then treats it as any waypoint received, and a second download of the
+        // same unit finds each alarm under the name it got the first time.
         {
-            std::unordered_set<std::string> names;
-            for (const auto& w : taken) names.insert(w.name);
-            for (auto& p : prx)
-                if (names.insert(p.name).second) taken.push_back(std::move(p));
+            std::unordered_set<std::string> received, names;
+            for (const auto& w : taken) received.insert(w.name.str());
+            names = received;
+            const auto name_taken = [&names](const std::string& key) { return names.count(key.substr(0, 6)) > 0; };
+            for (auto& p : prx) {
+                if (received.count(p.name.str())) continue;   // its distance went to that waypoint
+                std::string n = p.name.str();
+                core::wayp_name_unique_if(n, "", name_taken);
+                p.name = n;
+                names.insert(p.name.str());
+                taken.push_back(std::move(p));
+            }
         }
         // the list to be replaced goes now that a waypoint is in hand
         if (!taken.empty() && formats::wp_replace_pending) {

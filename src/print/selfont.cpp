@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "print/centre.h"
 #include "platform/vb.h"
+#include "platform/choice_controls.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ selfont::selfont()
         auto* n = new QLabel(this);
         n->setObjectName(QString("num_%1").arg(i));
         n->setMinimumWidth(24);
-        auto* b = new QScrollBar(Qt::Horizontal, this);
+        QScrollBar* b = platform::value_bar(Qt::Horizontal, this);
         b->setObjectName(QString("ausw_%1").arg(i));
         b->setRange(core::font_size_min(i), core::font_size_max(i));
         b->setMinimumWidth(100);

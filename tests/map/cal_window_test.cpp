@@ -378,6 +378,32 @@ std::vector<std::string> lines_of(const std::string& bytes)
     return r;
 }
 
+// The stretch bar on the keyboard: Tab reaches it, and the keys move it as the mouse does (one
+// step, one page, the ends), the stretch shown following as for the same value set by the mouse.
+TEST_F(CalWindow, TheStretchBarTakesTheKeyboard)
+{
+    QScrollBar* bar = f->dehn_w;
+    EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
+    const int page = bar->pageStep();
+    const struct {
+        Qt::Key key;
+        int want;
+    } keys[] = {{Qt::Key_Right, 1},       {Qt::Key_Left, -1},     {Qt::Key_Down, 1},     {Qt::Key_Up, -1},
+                {Qt::Key_PageDown, page}, {Qt::Key_PageUp, -page}, {Qt::Key_End, 200}, {Qt::Key_Home, -200}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        bar->setValue(0);
+        QTest::keyClick(bar, k.key);
+        EXPECT_EQ(bar->value(), k.want);
+        const std::string by_key = label(f->dehn_t);
+        bar->setValue(0);
+        bar->setValue(k.want);
+        EXPECT_EQ(by_key, label(f->dehn_t));
+        EXPECT_NE(by_key, core::lang_text(5630));   // a stretch, not "none"
+    }
+    bar->setValue(0);
+}
+
 TEST_F(CalWindow, OkWritesTheFileAndTheMapPlacesAThirdPointWhereGeoConvertDoes)
 {
     use(3);

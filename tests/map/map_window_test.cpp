@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,46 @@ TEST_F(MapWindowTest, TypedScaleShowsInTheCaption)
     // A finer typed scale than the overview shows the sheet bars with ten steps per sheet.
     EXPECT_TRUE(p.blatt_x->isVisibleTo(&p));
     EXPECT_EQ(p.blatt_x->maximum(), int(map::massstab_auto / 25000) * 10);
+}
+
+// The sheet bars on the keyboard: Tab reaches them; the arrows step them, PageUp/PageDown a
+// page, Home and End to the ends, as the mouse on their arrows, track and ends; the sheet shown
+// follows.
+TEST_F(MapWindowTest, TheSheetBarsTakeTheKeyboard)
+{
+    waypoints({pos(47.0, 8.0), pos(47.1, 8.3)});
+    map::zeich_st& p = panel(1, "1 : 25 000");
+    window();
+    map::view_lat0 = maptest::semi(47.0), map::view_lon0 = maptest::semi(8.0);
+    map::view_lat1 = maptest::semi(47.1), map::view_lon1 = maptest::semi(8.3);
+    map::draw_layers[map::layer_objects] = [](map::DrawRun&) { map::drawn_any = 1; };
+    p.OK_Click(0);
+    for (QScrollBar* bar : {p.blatt_x, p.blatt_y}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        ASSERT_TRUE(bar->isVisibleTo(&p));
+        EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
+        const int hi = bar->maximum(), page = bar->pageStep();
+        ASSERT_GE(hi, 2 * page);
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const struct {
+            Qt::Key key;
+            int from, want;
+        } keys[] = {{Qt::Key_Right, 1, 2},
+                    {Qt::Key_Left, 1, 0},
+                    {vertical ? Qt::Key_Down : Qt::Key_Right, 1, 2},
+                    {vertical ? Qt::Key_Up : Qt::Key_Left, 1, 0},
+                    {Qt::Key_PageDown, 0, page},
+                    {Qt::Key_PageUp, page + 1, 1},
+                    {Qt::Key_Home, 1, 0},
+                    {Qt::Key_End, 1, hi}};
+        for (const auto& k : keys) {
+            bar->setValue(k.from);
+            QTest::keyClick(bar, k.key);
+            EXPECT_EQ(bar->value(), k.want) << QKeySequence(k.key).toString().toStdString();
+            EXPECT_EQ(map::blatt_x.value, p.blatt_x->value());
+            EXPECT_EQ(map::blatt_y.value, p.blatt_y->value());
+        }
+    }
 }
 
 // A maximised window draws a landscape sheet and ticks "Querformat" (and offers no other choice).

@@ -13,6 +13,7 @@
 #include "platform/cp1252.h"
 #include "platform/fields.h"
 #include "platform/ui.h"
+#include "platform/choice_controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -146,7 +147,7 @@ CalFrame::CalFrame(QWidget* parent) : QWidget(parent)
 
     auto* stretch = new QHBoxLayout;
     Label1 = tagged<QLabel>(this, "Label1", "5640");
-    dehn_w = new QScrollBar(Qt::Horizontal, this);
+    dehn_w = platform::value_bar(Qt::Horizontal, this);
     dehn_w->setObjectName("dehn_w");
     dehn_w->setRange(-200, 200);
     dehn_w->setValue(0);

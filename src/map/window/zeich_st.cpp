@@ -27,6 +27,7 @@
 #include "platform/place.h"
 #include "platform/vb.h"
 #include "map/window/cal_state.h"
+#include "platform/choice_controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -110,8 +111,8 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     zeigen_k = tagged<VbCheck>(Rahmen1, "zeigen_k", "5820");
     zeigen_g = tagged<VbCheck>(Rahmen1, "zeigen_g", "3780");
     zeigen_diag = tagged<VbCheck>(Rahmen1, "zeigen_diag", "6470");
-    Routen_m = tagged<QListWidget>(Rahmen1, "Routen_m", nullptr);
-    Routen_m->setSelectionMode(QAbstractItemView::MultiSelection);
+    Routen_m = platform::choice_list(Rahmen1);
+    Routen_m->setObjectName("Routen_m");
     zeich_pu = tagged<QGroupBox>(this, "zeich_pu", "5720");
     zeich_pos = tagged<QGroupBox>(this, "zeich_pos", "5690");
     auto* gp = new QVBoxLayout(zeich_pos);
@@ -165,9 +166,9 @@ zeich_st::zeich_st() : QWidget(nullptr, Qt::Tool)
     g4->addWidget(quer_auto, 5, 1);
     g4->addWidget(ueber, 6, 1);
     g4->addWidget(auto_pan, 7, 1);
-    blatt_x = new QScrollBar(Qt::Horizontal, Rahmen4);
+    blatt_x = platform::value_bar(Qt::Horizontal, Rahmen4);
     blatt_x->setObjectName("blatt_x");
-    blatt_y = new QScrollBar(Qt::Vertical, Rahmen4);
+    blatt_y = platform::value_bar(Qt::Vertical, Rahmen4);
     blatt_y->setObjectName("blatt_y");
     blatt_x_num = tagged<QLabel>(Rahmen4, "blatt_x_num", nullptr);
     blatt_y_num = tagged<QLabel>(Rahmen4, "blatt_y_num", nullptr);

@@ -25,6 +25,7 @@
 #include "platform/colors.h"
 #include "platform/cp1252.h"
 #include "platform/fixed_font.h"
+#include "platform/choice_controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -76,7 +77,7 @@ void zeich_st::build_edit_track()
     // box on the right, playback and the close button below both. So the frame stands in the
     // selection frame's place without making the panel taller than a small screen.
     auto* l = new QGridLayout(zeich_pu);
-    punkt_index = new QScrollBar(Qt::Horizontal, zeich_pu);
+    punkt_index = platform::value_bar(Qt::Horizontal, zeich_pu);
     punkt_index->setObjectName("punkt_index");
     punkt_index->setRange(0, 0);
     l->addWidget(punkt_index, 0, 0, 1, 4);
