@@ -1,0 +1,28 @@
+// Outside probes of the waypoint upload's own commands and of a cancel in its proximity part (the
+// fixture is in answer_speed.h).
+#include "answer_speed.h"
+
+using namespace speed;
+
+namespace {
+class InnerProbe : public Speed {};
+}   // namespace
+
+// The waypoint upload asks the unit for its waypoint count before and after (the command to send
+// waypoints), and with proximity waypoints sends the command to send them before and after their
+// part. Each command lost in a silence of 0.2 s or 0.6 s (the unit never read it; the line is back
+// long before the job's wait is over): the command is harmless to send again, so the upload runs
+// whole and is told as the clean one ("Der Empfänger hat jetzt 10 Waypoints (10 mehr).").
+TEST_F(InnerProbe, AWaypointUploadCommandLostInAShortSilenceIsSentAgain)
+{
+    for (const Kind kind : {Waypoints, Proximity}) {
+        const Reference& r = reference(kind);
+        for (size_t k = 0; k < r.host.size(); ++k) {
+            if (r.host[k].id != 10) continue;
+            const int nth = nth_of_id(r, k);
+            for (const double spell : {0.2, 0.6})
+                run_upload(kind, "silent " + secs(spell) + " at command " + std::to_string(nth) + " (lost)", true,
+                           [&](ReceiverSim& u) { u.silence_at_host(10, nth, spell, false); });
+        }
+    }
+}
