@@ -26,3 +26,16 @@ TEST_F(InnerProbe, AWaypointUploadCommandLostInAShortSilenceIsSentAgain)
         }
     }
 }
+
+// Cancel pressed while the unit's ACK of a packet of the proximity part (its Records, each
+// proximity waypoint, its end, the command after it) is 3 s late: the job ends with a result line
+// that tells what the unit may hold, as it does at any record of the waypoints' part.
+TEST_F(InnerProbe, CancelInTheProximityPartIsTold)
+{
+    const Reference& r = reference(Proximity);
+    size_t waypoints_records = r.first_records + 1;
+    while (waypoints_records < r.host.size() && r.host[waypoints_records].id != 27) ++waypoints_records;
+    ASSERT_LT(waypoints_records, r.host.size());
+    for (size_t k = r.first_records; k < waypoints_records; ++k)
+        for (const bool ignores : {false, true}) cancel_in_late_wait(Proximity, k, ignores);
+}
