@@ -152,3 +152,300 @@ TEST_F(Inner, CancelWhileAnAnswerIsLateEndsSoonAndTruly)
             for (const bool ignores : {false, true}) cancel_in_late_wait(kind, k, ignores);
     }
 }
+
+// ---- downloads --------------------------------------------------------------------------------
+
+namespace {
+
+// A unit holding a track of a header and six points, two routes of three waypoints, six waypoints
+// and two proximity waypoints, on a line paced at `baud` both ways; each download's tables compared
+// with the clean run's on the same line.
+class DownloadSpeed : public test::TransferRuns {
+protected:
+    enum Kind { Track, Routes, Waypoints };
+    static const char* kind_name(Kind k) { return k == Track ? "track" : k == Routes ? "routes" : "waypoints"; }
+    static const char* job(Kind k) { return k == Track ? "T_L" : k == Routes ? "R_L" : "W_L"; }
+    int baud = 9600;
+    std::vector<SimPacket> unit_track, unit_routes;
+    std::vector<std::string> unit_wpts, unit_prox;
+    void SetUp() override
+    {
+        TransferRuns::SetUp();
+        unit_track = {{99, trk_hdr("LOG")}};
+        for (int k = 0; k < 6; ++k) {
+            TrkPt t;
+            t.lat = wlat(k);
+            t.lon = wlon(k);
+            t.time = uint32_t(1000000000 + 60 * k);
+            t.alt = 100;
+            t.new_trk = k == 0;
+            unit_track.push_back({34, trk_point(301, t)});
+            Wpt w;
+            w.ident = wname(k);
+            w.lat = wlat(k);
+            w.lon = wlon(k);
+            w.color = 255;
+            if (k % 3 == 0) unit_routes.push_back({29, rte_hdr(201, k / 3 + 1, "TOUR" + std::to_string(k / 3 + 1))});
+            else unit_routes.push_back({98, rte_link(3, "")});
+            unit_routes.push_back({30, wpt(108, w)});
+            unit_wpts.push_back(wpt(108, w));
+        }
+        for (int k = 0; k < 2; ++k) {
+            Wpt w;
+            w.ident = "PRX" + std::to_string(k);
+            w.lat = wlat(10 + k);
+            w.lon = wlon(10 + k);
+            w.dst = 50.0f;
+            unit_prox.push_back(wpt(403, w));
+        }
+    }
+    void fresh()
+    {
+        fresh_receiver(test::uploads::profile);
+        sim->set_product(4242, 361, "GPS SIM Software Version 3.61");
+        sim->set_track(unit_track);
+        sim->set_routes(unit_routes);
+        sim->set_waypoints(unit_wpts);
+        sim->set_proximity(unit_prox);
+        sim->set_baud(baud);
+        sim->set_pace(true);
+        sim->set_pace_in(true);
+        rlink::gar_retry = true;
+    }
+    static std::vector<std::string> kept(Kind kind)
+    {
+        std::vector<std::string> v;
+        if (kind == Track) {
+            for (int k = 0; k <= core::track_anz; ++k)
+                v.push_back(std::to_string(core::track_pts[size_t(k)].pos.lat) + " " +
+                            std::to_string(core::track_pts[size_t(k)].pos.lon) + " " +
+                            std::to_string(core::track_pts[size_t(k)].time));
+        } else if (kind == Routes) {
+            for (int i = 0; i <= core::rou_anz; ++i)
+                v.push_back(vb::trim(core::rou[size_t(i)].name.str()) + ": " + core::rou[size_t(i)].keys);
+        } else {
+            for (int k = 0; k <= core::wayp_anz; ++k) v.push_back(vb::trim(core::wayp[k].name()));
+        }
+        return v;
+    }
+    struct Reference {
+        std::string text;
+        std::vector<std::string> kept;
+        int unit_packets = 0, unit_acks = 0, host_acks = 0;
+    };
+    std::map<Kind, Reference> refs;
+    const Reference& reference(Kind kind)
+    {
+        auto it = refs.find(kind);
+        if (it != refs.end()) return it->second;
+        fresh();
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        guarded(clock, [&] { app::job_run(job(kind)); });
+        Reference r;
+        r.text = op2();
+        r.kept = kept(kind);
+        for (const SimPacket& p : frames_in(sim->sent_raw())) {
+            if (p.id == ACK) ++r.unit_acks;
+            else if (p.id != NAK) ++r.unit_packets;
+        }
+        for (const SimPacket& p : sim->received()) r.host_acks += p.id == ACK;
+        const size_t records = kind == Track ? 6 : kind == Routes ? 2 : 6 + 2;
+        EXPECT_EQ(r.kept.size(), records) << kind_name(kind) << " clean at " << baud << " baud: " << r.text;
+        return refs[kind] = r;
+    }
+    // The tables hold the unit's first records each once (the last one may be a route cut short).
+    bool prefix(Kind kind, const std::vector<std::string>& k)
+    {
+        const Reference& r = reference(kind);
+        bool p = k.size() <= r.kept.size();
+        for (size_t i = 0; p && i < k.size(); ++i)
+            p = k[i] == r.kept[i] || (i + 1 == k.size() && r.kept[i].rfind(k[i], 0) == 0);
+        return p || k.empty() || (k.size() == 1 && k[0].empty());
+    }
+    void run_download(Kind kind, const std::string& what, bool strict, const std::function<void(ReceiverSim&)>& arm)
+    {
+        SCOPED_TRACE(std::string(kind_name(kind)) + " download at " + std::to_string(baud) + " baud, " + what);
+        const Reference& r = reference(kind);
+        fresh();
+        arm(*sim);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        const bool cut = guarded(clock, [&] { app::job_run(job(kind)); });
+        const std::string text = op2();
+        const std::vector<std::string> k = kept(kind);
+        EXPECT_FALSE(cut) << "still running after 45 s of a unit that answers";
+        EXPECT_NE(text, core::lang_text(2670)) << "a unit that holds data told empty";
+        EXPECT_NE(text, core::lang_text(1110)) << "a unit that answered told silent";
+        if (text == r.text) {
+            EXPECT_EQ(k, r.kept) << "told whole: " << text;
+        }
+        EXPECT_TRUE(prefix(kind, k)) << text;
+        if (strict) {
+            EXPECT_EQ(text, r.text);
+            EXPECT_EQ(k, r.kept);
+        }
+    }
+};
+
+class DownloadSpeedKinds : public DownloadSpeed, public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    void SetUp() override
+    {
+        DownloadSpeed::SetUp();
+        baud = std::get<1>(GetParam());
+    }
+    Kind kind() const { return static_cast<Kind>(std::get<0>(GetParam())); }
+};
+
+}   // namespace
+
+// On lines of 2400 to 57600 baud, every download, at every packet of the unit and every ACK of the
+// unit (of the product request and of each command): the packet or ACK comes twice back to back, or
+// again one ACK frame later. The download keeps every record once and says so.
+TEST_P(DownloadSpeedKinds, ADownloadTakesEachRecordOnceAtEverySpeed)
+{
+    const Kind kind = this->kind();
+    const Reference& r = reference(kind);
+    const double frame = 8 * 10.0 / double(baud);
+    for (const int id : {-1, ACK}) {
+        const int count = id == ACK ? r.unit_acks : r.unit_packets;
+        for (int m = 1; m <= count; ++m) {
+            const std::string where = std::string(id == ACK ? " the unit's ACK " : " the unit's packet ") +
+                                      std::to_string(m) + " of " + std::to_string(count);
+            run_download(kind, "twice back to back:" + where, true,
+                         [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, id, m); });
+            run_download(kind, "again one frame later:" + where, true,
+                         [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Again, id, m, frame); });
+        }
+    }
+}
+
+std::string download_speed_name(const ::testing::TestParamInfo<std::tuple<int, int>>& i)
+{
+    const char* names[] = {"Track", "Routes", "Waypoints"};
+    return std::string(names[std::get<0>(i.param)]) + "_" + std::to_string(std::get<1>(i.param));
+}
+INSTANTIATE_TEST_SUITE_P(Downloads, DownloadSpeedKinds,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(2400, 57600)),
+                         download_speed_name);
+
+// The device goes away right after the program's kth ACK of a download (at every one, from the
+// identification on): the job ends well within the wait, never says the unit holds no data, and
+// the tables hold the unit's first records each once.
+TEST_F(DownloadSpeed, ADownloadWhosePortGoesEndsSoonAndTruly)
+{
+    for (const Kind kind : {Track, Routes, Waypoints}) {
+        const Reference& r = reference(kind);
+        for (int k = 1; k <= r.host_acks; ++k) {
+            SCOPED_TRACE(std::string(kind_name(kind)) + " download, the device gone after the program's ACK " +
+                         std::to_string(k) + " of " + std::to_string(r.host_acks));
+            fresh();
+            bool gone = false;
+            double gone_at = 0;
+            clock.on_read = [&] {
+                if (!gone) {
+                    int c = 0;
+                    for (const SimPacket& p : frames_in(sim->received_raw())) c += p.id == ACK;
+                    if (c >= k) {
+                        sim->hang_up();
+                        gone = true;
+                        gone_at = clock.t;
+                    }
+                }
+                if (gone) clock.t += 0.001;
+            };
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            const bool cut = guarded(clock, [&] { app::job_run(job(kind)); });
+            clock.on_read = nullptr;
+            ASSERT_TRUE(gone);
+            EXPECT_FALSE(cut);
+            EXPECT_LT(clock.t - gone_at, 10.0) << "the job went on for long with the port gone";
+            EXPECT_NE(op2(), core::lang_text(2670)) << "a unit that holds data told empty";
+            EXPECT_TRUE(prefix(kind, kept(kind))) << op2();
+        }
+    }
+}
+
+// Cancel pressed half a second into a wait that the unit makes long: its kth packet (from the
+// product data on) 3 s late, or the line silent for 4 s at the download command. The job ends
+// soon after; it never says the unit holds no data; the tables hold its first records each once.
+TEST_F(DownloadSpeed, CancelDuringADownloadWaitEndsSoonAndTruly)
+{
+    for (const Kind kind : {Track, Routes, Waypoints}) {
+        const Reference& r = reference(kind);
+        for (int m = 0; m <= r.unit_packets; ++m) {
+            SCOPED_TRACE(std::string(kind_name(kind)) + " download, " +
+                         (m == 0 ? std::string("silent 4 s at the download command")
+                                 : "the unit's packet " + std::to_string(m) + " 3 s late") +
+                         ", cancel 0.5 s into the wait");
+            fresh();
+            if (m == 0) sim->silence_at_host(10, 1, 4.0, false);
+            else sim->fault(ReceiverSim::Fault::Late, -1, m, 3.0);
+            // the wait starts when the program's last frame before it has gone out: the command
+            // (m == 0), else the frame the late packet answers
+            const size_t before = m == 0 ? 0 : size_t(m);
+            bool pressed = false;
+            double pressed_at = 0;
+            clock.on_read = [&] {
+                if (pressed) return;
+                const std::vector<SimPacket> f = frames_in(sim->received_raw());
+                size_t c = 0;
+                bool command = false;
+                for (const SimPacket& p : f) c += 1, command = command || p.id == 10;
+                const bool armed = m == 0 ? command : c >= before;
+                if (armed && pressed_at == 0) pressed_at = clock.t + 0.5;
+                if (pressed_at > 0 && clock.t >= pressed_at) core::op_abort = true, pressed = true;
+            };
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            const bool cut = guarded(clock, [&] { app::job_run(job(kind)); });
+            clock.on_read = nullptr;
+            EXPECT_FALSE(cut);
+            if (pressed) {
+                EXPECT_LT(clock.t - pressed_at, 12.0) << "the job went on long after the cancel";
+            }
+            EXPECT_NE(op2(), core::lang_text(2670)) << "a unit that holds data told empty";
+            EXPECT_TRUE(prefix(kind, kept(kind))) << op2();
+        }
+    }
+}
+
+// What the result line says when nothing comes: a unit silent from the start is told as not
+// answering; one that answers the identification and then stays silent at the download command
+// for good is never told as holding no data; one that holds nothing is told so.
+TEST_F(DownloadSpeed, TheTextsTellNoAnswerFromNothingHeld)
+{
+    for (const Kind kind : {Track, Routes, Waypoints}) {
+        SCOPED_TRACE(kind_name(kind));
+        fresh();
+        sim->set_silent(true);
+        {
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            guarded(clock, [&] { app::job_run(job(kind)); });
+        }
+        EXPECT_EQ(op2(), core::lang_text(1110)) << "a silent unit";
+        fresh();
+        sim->silence_at_host(10, 1, 600.0, false);
+        {
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            guarded(clock, [&] { app::job_run(job(kind)); });
+        }
+        EXPECT_NE(op2(), core::lang_text(2670)) << "a unit silent after its identification told empty";
+        EXPECT_NE(op2(), "");
+        fresh();
+        sim->set_track({});
+        sim->set_routes({});
+        sim->set_waypoints({});
+        sim->set_proximity({});
+        {
+            Boxes ui;
+            ui.modal("op", app::Op::run_shown);
+            guarded(clock, [&] { app::job_run(job(kind)); });
+        }
+        EXPECT_EQ(op2(), core::lang_text(2670)) << "an empty unit";
+    }
+}
