@@ -95,12 +95,14 @@ inline bool guarded(test::FakeClock& clock, const std::function<void()>& job)
 class Speed : public test::UploadRuns {
 protected:
     int baud = 9600;
+    std::vector<std::string> protocols;   // the unit's protocols when not the upload profile's
     double byte_time() const { return 10.0 / double(baud); }
     double ack_frame_time() const { return 8 * byte_time(); }
 
     void fresh(Kind kind)
     {
         fresh_with_tables(kind == Proximity);
+        if (!protocols.empty()) sim->set_protocols(protocols);
         sim->set_baud(baud);
         sim->set_pace(true);
         sim->set_pace_in(true);
@@ -128,8 +130,14 @@ protected:
         Reference r;
         r.held = held(kind);
         for (const std::string& w : sim->proximity()) r.prox.push_back({19, w});
-        for (const SimPacket& p : sim->received())
-            if (p.id != ACK && p.id != NAK) r.host.push_back(p);
+        // the host's packets by their L001 ids (as the simulator's faults name them)
+        const bool l002 = !protocols.empty() && protocols[1] == "L002";
+        const std::map<int, int> from_l002 = {{11, 10}, {20, 14}, {24, 17}, {35, 27}, {37, 29}, {39, 30}, {43, 35}};
+        for (SimPacket p : sim->received()) {
+            if (p.id == ACK || p.id == NAK) continue;
+            if (l002 && from_l002.count(p.id)) p.id = from_l002.at(p.id);
+            r.host.push_back(p);
+        }
         while (r.first_records < r.host.size() && r.host[r.first_records].id != 27) ++r.first_records;
         EXPECT_EQ(op2(), sent_text(kind)) << "clean " << kind_name(kind) << " at " << baud << " baud";
         return refs[kind] = r;
@@ -252,7 +260,8 @@ protected:
     // with the unit holding the upload once.
     void run_upload(Kind kind, const std::string& what, bool strict, const std::function<void(ReceiverSim&)>& arm)
     {
-        SCOPED_TRACE(std::string(kind_name(kind)) + " at " + std::to_string(baud) + " baud, " + what);
+        SCOPED_TRACE(std::string(kind_name(kind)) + " at " + std::to_string(baud) + " baud" +
+                     (protocols.empty() ? "" : ", " + protocols[1] + "/" + protocols[2]) + ", " + what);
         reference(kind);
         fresh(kind);
         arm(*sim);

@@ -449,3 +449,58 @@ TEST_F(DownloadSpeed, TheTextsTellNoAnswerFromNothingHeld)
         EXPECT_EQ(op2(), core::lang_text(2670)) << "an empty unit";
     }
 }
+
+// ---- the second link protocol -------------------------------------------------------------------
+
+namespace {
+
+// A unit that speaks L002 and A011 (its packet ids and commands are mapped on the wire; the ACKs
+// name the ids as they are on the wire).
+const std::vector<std::string> l002_profile = {"P000", "L002", "A011", "A100", "D108", "A201", "D201",
+                                               "D108", "D210", "A301", "D310", "D301", "A400", "D403"};
+
+class L002Kinds : public Speed, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        Speed::SetUp();
+        protocols = l002_profile;
+    }
+    Kind kind() const { return static_cast<Kind>(GetParam()); }
+};
+
+}   // namespace
+
+// A unit speaking L002/A011, at every packet of every upload from its Records on: its ACK doubled
+// back to back, again one ACK frame later with the next packet lost, 1.2 s late, or a refusal whose
+// NAK comes again; the product data doubled. Doubled or late alone, or refused: told sent, the unit
+// holding every record once; the next packet lost: told truly.
+TEST_P(L002Kinds, EachAnswerIsMatchedUnderTheSecondLinkProtocol)
+{
+    const Kind kind = this->kind();
+    const Reference& r = reference(kind);
+    run_upload(kind, "the product data twice", true, [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, 255, 1); });
+    for (size_t k = r.first_records; k < r.host.size(); ++k) {
+        const int ack = int(k) + 1;
+        const std::string where = " at host packet " + std::to_string(k + 1) + " (id " + std::to_string(r.host[k].id) + ")";
+        run_upload(kind, "ACK twice" + where, true, [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, ACK, ack); });
+        run_upload(kind, "ACK late 1.2 s" + where, true,
+                   [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Late, ACK, ack, 1.2); });
+        run_upload(kind, "refused, its NAK again one frame later" + where, true, [&](ReceiverSim& u) {
+            u.refuse_once(nth_data(r, k));
+            u.fault(ReceiverSim::Fault::Again, NAK, 1, ack_frame_time());
+        });
+        if (k + 1 < r.host.size())
+            run_upload(kind, "ACK again one frame later, the next packet lost" + where, false, [&](ReceiverSim& u) {
+                u.fault(ReceiverSim::Fault::Again, ACK, ack, ack_frame_time());
+                u.lose_from_host(r.host[k + 1].id, nth_of_id(r, k + 1));
+            });
+    }
+}
+
+std::string l002_name(const ::testing::TestParamInfo<int>& i)
+{
+    const char* names[] = {"Track", "Routes", "Waypoints", "ProximityAndWaypoints"};
+    return names[i.param];
+}
+INSTANTIATE_TEST_SUITE_P(Uploads, L002Kinds, ::testing::Values(0, 1, 2, 3), l002_name);
