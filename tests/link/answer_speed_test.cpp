@@ -30,7 +30,8 @@ protected:
 // the line), or the unit refuses the packet and its NAK comes again one ACK frame later. The copy
 // is read after the next packet went out; what can answer that packet comes only once the packet
 // has crossed the line at this speed and the answer after it. Alone, or refused: told sent, the
-// unit holding every record once. The next packet lost: told truly what the unit may hold.
+// unit holding every record once. The next packet lost (the copy one frame later, or while the next
+// packet is still crossing): told truly what the unit may hold.
 TEST_P(SpeedKinds, ACopiedAnswerIsTheAnswerOfItsOwnPacketAtEverySpeed)
 {
     const Kind kind = this->kind();
@@ -44,11 +45,18 @@ TEST_P(SpeedKinds, ACopiedAnswerIsTheAnswerOfItsOwnPacketAtEverySpeed)
             u.refuse_once(nth_data(r, k));
             u.fault(ReceiverSim::Fault::Again, NAK, 1, ack_frame_time());
         });
-        if (k + 1 < r.host.size())
+        if (k + 1 < r.host.size()) {
             run_upload(kind, "ACK again one frame later, the next packet lost" + where, false, [&](ReceiverSim& u) {
                 u.fault(ReceiverSim::Fault::Again, ACK, ack, ack_frame_time());
                 u.lose_from_host(r.host[k + 1].id, nth_of_id(r, k + 1));
             });
+            // the copy lands while the next packet is still on its way (12 bytes into it)
+            run_upload(kind, "ACK again while the next packet crosses, the next packet lost" + where, false,
+                       [&](ReceiverSim& u) {
+                           u.fault(ReceiverSim::Fault::Again, ACK, ack, 12 * byte_time());
+                           u.lose_from_host(r.host[k + 1].id, nth_of_id(r, k + 1));
+                       });
+        }
     }
 }
 
@@ -504,3 +512,61 @@ std::string l002_name(const ::testing::TestParamInfo<int>& i)
     return names[i.param];
 }
 INSTANTIATE_TEST_SUITE_P(Uploads, L002Kinds, ::testing::Values(0, 1, 2, 3), l002_name);
+
+// The routes asked for after a waypoint download (Yes to "routes too?"): the route command caught by
+// a short silence (lost, or taken with the unit's answer lost) is sent again; the routes come whole.
+TEST_F(DownloadSpeed, TheRouteCommandAfterTheWaypointsIsSentAgain)
+{
+    struct RoutesToo : Boxes {
+        int msgbox(const std::string& text, int style, const std::string& title) override
+        {
+            if (test::matches_text(2910, text)) return platform::vbYes;
+            return Boxes::msgbox(text, style, title);
+        }
+    };
+    auto routes_after = [&](const std::function<void(ReceiverSim&)>& arm) {
+        fresh();
+        arm(*sim);
+        RoutesToo ui;
+        ui.modal("op", app::Op::run_shown);
+        EXPECT_FALSE(guarded(clock, [&] { app::job_run("W_L"); }));
+        return std::make_pair(op2(), kept(Routes));
+    };
+    const auto clean = routes_after([](ReceiverSim&) {});
+    ASSERT_EQ(clean.second.size(), 2u) << clean.first;
+    // the job's commands: waypoints, proximity waypoints, routes
+    for (const bool taken : {false, true})
+        for (const double spell : {0.2, 0.6}) {
+            SCOPED_TRACE("silent " + secs(spell) + " at the route command" + (taken ? " (taken, the answer lost)" : " (lost)"));
+            const auto got = routes_after([&](ReceiverSim& u) { u.silence_at_host(10, 3, spell, taken); });
+            EXPECT_EQ(got.first, clean.first);
+            EXPECT_EQ(got.second, clean.second);
+        }
+}
+
+// Every download, at 9600 and at 2400 baud: the program's kth ACK (of the product data, of the
+// Records packet, of each record) lost on its way to the unit, the unit sending its packet again
+// after its own time-out of 2 s or 0.5 s and answering or ignoring the program's NAKs while idle. Each record is kept once and the download
+// is told whole.
+TEST_F(DownloadSpeed, AnAckOfTheProgramLostIsGotOver)
+{
+    for (const int b : {9600, 2400}) {
+        baud = b;
+        refs.clear();
+        for (const Kind kind : {Track, Routes, Waypoints}) {
+            const Reference& r = reference(kind);
+            for (int k = 1; k <= r.host_acks; ++k)
+                for (const double resend : {2.0, 0.5})
+                    for (const bool ignores : {false, true})
+                        run_download(kind,
+                                     "the program's ACK " + std::to_string(k) + " of " + std::to_string(r.host_acks) +
+                                         " lost, the unit's resend after " + secs(resend) +
+                                         (ignores ? ", idle NAKs ignored" : ""),
+                                     true, [&](ReceiverSim& u) {
+                                         u.set_resend_timeout(resend);
+                                         u.set_idle_nak_ignored(ignores);
+                                         u.lose_from_host(ACK, k);
+                                     });
+        }
+    }
+}
