@@ -570,3 +570,28 @@ TEST_F(DownloadSpeed, AnAckOfTheProgramLostIsGotOver)
         }
     }
 }
+
+// Every download at 2400 baud (and 9600 for comparison): every mth ACK of the program (m from 2)
+// reaches the unit garbled, and the unit answers it with a NAK, or sends the packet that waits for
+// its ACK again at once (a unit that takes a garbled ACK for a lost one). The copy takes its time to cross the
+// slower line; it is still a copy: each record is kept once and the download told whole.
+TEST_F(DownloadSpeed, AGarbledAckAnsweredByACopyIsOneRecordAtEverySpeed)
+{
+    for (const int b : {9600, 2400}) {
+        baud = b;
+        refs.clear();
+        for (const Kind kind : {Track, Routes, Waypoints}) {
+            const Reference& r = reference(kind);
+            // (m = 1 garbles every ACK: the unit never hears one, the download cannot run)
+            for (int m = 2; m <= r.host_acks; ++m)
+                for (const bool resend : {false, true})
+                    run_download(kind,
+                                 "every " + std::to_string(m) + "th ACK of the program garbled, the unit " +
+                                     (resend ? "sends its packet again" : "answers with a NAK"),
+                                 true, [&](ReceiverSim& u) {
+                                     u.garble_acks(m);
+                                     u.set_garbled_resend(resend);
+                                 });
+        }
+    }
+}
