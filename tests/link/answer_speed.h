@@ -165,10 +165,12 @@ protected:
         for (size_t i = 0; prefix && i < h.size(); ++i) prefix = h[i] == r.held[i];
         bool counted_by_unit = false;
         for (int a = 0; a <= n; ++a)
-            counted_by_unit = counted_by_unit || text == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a);
+            counted_by_unit = counted_by_unit ||
+                              text == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a);
         if (!prefix && !counted_by_unit)
-            why += "the unit holds " + std::to_string(h.size()) + " records that are not the first of the upload once (" +
-                   std::to_string(r.held.size()) + " in a whole upload); ";
+            why += "the unit holds " + std::to_string(h.size()) +
+                   " records that are not the first of the upload once (" + std::to_string(r.held.size()) +
+                   " in a whole upload); ";
         const int c = counted(kind), hc = held_count(kind);
         auto hold = [&](int lo, int hi) {
             if (hc < lo || hc > hi)
@@ -197,9 +199,9 @@ protected:
         }
         if (rest == sent_text(kind)) {
             if (h != r.held)
-                why += "told sent, the unit holds " + std::to_string(h.size()) + " of " + std::to_string(r.held.size()) +
-                       " records (" + std::to_string(hc) + " counted, " + (prefix ? "none twice" : "some twice or out of order") +
-                       "); ";
+                why += "told sent, the unit holds " + std::to_string(h.size()) + " of " +
+                       std::to_string(r.held.size()) + " records (" + std::to_string(hc) + " counted, " +
+                       (prefix ? "none twice" : "some twice or out of order") + "); ";
             return why;
         }
         if (rest == core::lang_text(9114, c, c)) return why;
@@ -209,16 +211,19 @@ protected:
             if (rest == core::lang_text(9111, a, c)) return hold(a, c), why;
             if (kind == Waypoints || kind == Proximity) {
                 if (rest == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a)) {
-                    if (hc != a) why += "told it holds " + std::to_string(a) + ", it holds " + std::to_string(hc) + "; ";
+                    if (hc != a)
+                        why += "told it holds " + std::to_string(a) + ", it holds " + std::to_string(hc) + "; ";
                     return why;
                 }
                 if (rest == core::lang_text(core::count_text(core::wp_sent_broken_texts, a), a)) return hold(a, a), why;
                 if (rest == core::lang_text(core::count_text(core::wp_sent_confirmed_texts, a), a)) {
                     if (a != n || h != r.held)
-                        why += "told " + std::to_string(a) + " sent and confirmed, the unit holds " + std::to_string(hc) + "; ";
+                        why += "told " + std::to_string(a) + " sent and confirmed, the unit holds " +
+                               std::to_string(hc) + "; ";
                     return why;
                 }
-                if (rest == core::lang_text(core::count_text(core::wp_confirmed_broken_texts, a), a)) return hold(a, a + 1), why;
+                if (rest == core::lang_text(core::count_text(core::wp_confirmed_broken_texts, a), a))
+                    return hold(a, a + 1), why;
             }
         }
         if (text == core::lang_text(1110) && h.empty()) return why;

@@ -38,7 +38,8 @@ TEST_P(SpeedKinds, ACopiedAnswerIsTheAnswerOfItsOwnPacketAtEverySpeed)
     const Reference& r = reference(kind);
     for (size_t k = r.first_records; k < r.host.size(); ++k) {
         const int ack = int(k) + 1;
-        const std::string where = " at host packet " + std::to_string(k + 1) + " (id " + std::to_string(r.host[k].id) + ")";
+        const std::string where = " at host packet " + std::to_string(k + 1) + " (id " + std::to_string(r.host[k].id) +
+                                  ")";
         run_upload(kind, "ACK again one frame later" + where, true,
                    [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Again, ACK, ack, ack_frame_time()); });
         run_upload(kind, "refused, its NAK again one frame later" + where, true, [&](ReceiverSim& u) {
@@ -487,11 +488,14 @@ TEST_P(L002Kinds, EachAnswerIsMatchedUnderTheSecondLinkProtocol)
 {
     const Kind kind = this->kind();
     const Reference& r = reference(kind);
-    run_upload(kind, "the product data twice", true, [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, 255, 1); });
+    run_upload(kind, "the product data twice", true,
+               [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, 255, 1); });
     for (size_t k = r.first_records; k < r.host.size(); ++k) {
         const int ack = int(k) + 1;
-        const std::string where = " at host packet " + std::to_string(k + 1) + " (id " + std::to_string(r.host[k].id) + ")";
-        run_upload(kind, "ACK twice" + where, true, [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, ACK, ack); });
+        const std::string where = " at host packet " + std::to_string(k + 1) + " (id " + std::to_string(r.host[k].id) +
+                                  ")";
+        run_upload(kind, "ACK twice" + where, true,
+                   [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, ACK, ack); });
         run_upload(kind, "ACK late 1.2 s" + where, true,
                    [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Late, ACK, ack, 1.2); });
         run_upload(kind, "refused, its NAK again one frame later" + where, true, [&](ReceiverSim& u) {
@@ -537,7 +541,8 @@ TEST_F(DownloadSpeed, TheRouteCommandAfterTheWaypointsIsSentAgain)
     // the job's commands: waypoints, proximity waypoints, routes
     for (const bool taken : {false, true})
         for (const double spell : {0.2, 0.6}) {
-            SCOPED_TRACE("silent " + secs(spell) + " at the route command" + (taken ? " (taken, the answer lost)" : " (lost)"));
+            SCOPED_TRACE("silent " + secs(spell) + " at the route command" +
+                         (taken ? " (taken, the answer lost)" : " (lost)"));
             const auto got = routes_after([&](ReceiverSim& u) { u.silence_at_host(10, 3, spell, taken); });
             EXPECT_EQ(got.first, clean.first);
             EXPECT_EQ(got.second, clean.second);
@@ -546,8 +551,8 @@ TEST_F(DownloadSpeed, TheRouteCommandAfterTheWaypointsIsSentAgain)
 
 // Every download, at 9600 and at 2400 baud: the program's kth ACK (of the product data, of the
 // Records packet, of each record) lost on its way to the unit, the unit sending its packet again
-// after its own time-out of 2 s or 0.5 s and answering or ignoring the program's NAKs while idle. Each record is kept once and the download
-// is told whole.
+// after its own time-out of 2 s or 0.5 s and answering or ignoring the program's NAKs while idle.
+// Each record is kept once and the download is told whole.
 TEST_F(DownloadSpeed, AnAckOfTheProgramLostIsGotOver)
 {
     for (const int b : {9600, 2400}) {
