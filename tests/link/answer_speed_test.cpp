@@ -600,3 +600,28 @@ TEST_F(DownloadSpeed, AGarbledAckAnsweredByACopyIsOneRecordAtEverySpeed)
         }
     }
 }
+
+namespace {
+class SlowLine : public Speed {};
+}   // namespace
+
+// At 2400 baud, at every packet of every upload from its Records on: the unit's ACK late by 0.3 s,
+// 1.2 s or 2.5 s (a unit busy storing), the unit answering or ignoring the program's NAKs while
+// idle. Nothing else can answer the packet still outstanding: told sent, every record once.
+TEST_F(SlowLine, ALateAnswerOnASlowLineIsTheOutstandingPacketsAnswer)
+{
+    baud = 2400;
+    for (const Kind kind : {Track, Routes, Waypoints, Proximity}) {
+        const Reference& r = reference(kind);
+        for (size_t k = r.first_records; k < r.host.size(); ++k)
+            for (const bool ignores : {false, true})
+                for (const double late : {0.3, 1.2, 2.5})
+                    run_upload(kind,
+                               "ACK of host packet " + std::to_string(k + 1) + " (id " + std::to_string(r.host[k].id) +
+                                   ") late " + secs(late) + (ignores ? ", idle NAKs ignored" : ""),
+                               true, [&](ReceiverSim& u) {
+                                   u.set_idle_nak_ignored(ignores);
+                                   u.fault(ReceiverSim::Fault::Late, ACK, int(k) + 1, late);
+                               });
+    }
+}
