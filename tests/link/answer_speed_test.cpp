@@ -625,3 +625,26 @@ TEST_F(SlowLine, ALateAnswerOnASlowLineIsTheOutstandingPacketsAnswer)
                                });
     }
 }
+
+// Cancel pressed half a second into the identification of a download or an upload while the line
+// is silent for 4 s at the product request: the job ends soon after, with nothing sent and nothing
+// kept, and is never told as a unit that holds no data.
+TEST_F(DownloadSpeed, CancelDuringTheIdentificationEndsSoon)
+{
+    for (const std::string job : {"T_L", "R_L", "W_L", "T_S"}) {
+        SCOPED_TRACE(job);
+        fresh();
+        core::max_track = 10000;
+        test::track_add(wlat(0), wlon(0), 1000000000, true, 1, "LOG", -32768);
+        sim->silence_at_host(254, 1, 4.0, false);
+        const double t0 = clock.t;
+        clock.at(t0 + 0.5, [] { core::op_abort = true; });
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        EXPECT_FALSE(guarded(clock, [&] { app::job_run(job); }));
+        EXPECT_LT(clock.t - t0, 6.0) << "the job went on long after the cancel";
+        EXPECT_NE(op2(), core::lang_text(2670));
+        EXPECT_TRUE(sim->uploads().empty()) << "records went out after the cancel";
+        for (const SimPacket& p : sim->received()) EXPECT_NE(p.id, 27) << "a Records packet went out";
+    }
+}
