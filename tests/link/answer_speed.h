@@ -261,6 +261,20 @@ protected:
         EXPECT_EQ(judge(kind, op2()), "") << op2();
     }
 
+    // The ids of the unit's packets (not ACK or NAK) in the clean upload of `kind`.
+    std::vector<int> unit_packets(Kind kind)
+    {
+        reference(kind);
+        fresh(kind);
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        guarded(clock, [&] { upload(kind); });
+        std::vector<int> ids;
+        for (const SimPacket& p : frames_in(sim->sent_raw()))
+            if (p.id != ACK && p.id != NAK) ids.push_back(p.id);
+        return ids;
+    }
+
     // The upload of `kind` with `arm` set on the fresh unit: judged true, and (strict) told sent
     // with the unit holding the upload once.
     void run_upload(Kind kind, const std::string& what, bool strict, const std::function<void(ReceiverSim&)>& arm)

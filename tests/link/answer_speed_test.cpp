@@ -648,3 +648,28 @@ TEST_F(DownloadSpeed, CancelDuringTheIdentificationEndsSoon)
         for (const SimPacket& p : sim->received()) EXPECT_NE(p.id, 27) << "a Records packet went out";
     }
 }
+
+// The unit's own packets in an upload (its product data and protocol array, the Records packets that
+// answer the waypoint upload's count and proximity commands, and the ends of those short downloads):
+// each doubled back to back or again one frame later, or (but the ends) late by 0.3 s or 1.2 s. Each
+// is the answer of the one request it follows: the upload is told as the clean one and the unit
+// holds it once.
+TEST_F(Inner, TheUnitsOwnPacketsInAnUploadDoubledOrLate)
+{
+    for (const Kind kind : {Track, Routes, Waypoints, Proximity}) {
+        const std::vector<int> ids = unit_packets(kind);
+        ASSERT_GE(ids.size(), 2u);
+        for (int m = 1; m <= int(ids.size()); ++m) {
+            const std::string where = " the unit's packet " + std::to_string(m) + " of " + std::to_string(ids.size()) +
+                                      " (id " + std::to_string(ids[size_t(m - 1)]) + ")";
+            run_upload(kind, "twice back to back:" + where, true,
+                       [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Twice, -1, m); });
+            run_upload(kind, "again one frame later:" + where, true,
+                       [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Again, -1, m, ack_frame_time()); });
+            if (ids[size_t(m - 1)] == 12) continue;   // answer_speed_probe_test.cpp
+            for (const double late : {0.3, 1.2})
+                run_upload(kind, "late " + secs(late) + ":" + where, true,
+                           [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Late, -1, m, late); });
+        }
+    }
+}
