@@ -39,3 +39,22 @@ TEST_F(InnerProbe, CancelInTheProximityPartIsTold)
     for (size_t k = r.first_records; k < waypoints_records; ++k)
         for (const bool ignores : {false, true}) cancel_in_late_wait(Proximity, k, ignores);
 }
+
+// The waypoint upload's count and proximity commands start short downloads that the program ends
+// at once; the unit answers each end with an end of its own (Xfer_Cmplt). That end coming 0.3 s or
+// 1.2 s late, while the program already waits for the ACK of the upload's Records packet (or of the
+// next command), answers none of them: the upload runs whole and is told as the clean one.
+TEST_F(InnerProbe, ALateEndOfACountDownloadAnswersNoPacketOfTheUpload)
+{
+    for (const Kind kind : {Waypoints, Proximity}) {
+        const std::vector<int> ids = unit_packets(kind);
+        for (int m = 1; m <= int(ids.size()); ++m) {
+            if (ids[size_t(m - 1)] != 12) continue;
+            for (const double late : {0.3, 1.2})
+                run_upload(kind,
+                           "the unit's end, its packet " + std::to_string(m) + " of " + std::to_string(ids.size()) +
+                               ", late " + secs(late),
+                           true, [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Late, -1, m, late); });
+        }
+    }
+}
