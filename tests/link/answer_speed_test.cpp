@@ -673,3 +673,43 @@ TEST_F(Inner, TheUnitsOwnPacketsInAnUploadDoubledOrLate)
         }
     }
 }
+
+// Waypoints and routes sent in one job: the end the unit sends after the program ended the short
+// download of the waypoint count (the count after the upload), 0.3 s or 1.2 s late, lands while the
+// route part identifies the unit or announces its records. It answers none of those packets: both
+// parts are told as in the clean job and the unit holds the waypoints and the routes once.
+TEST_F(Inner, ALateEndAfterTheWaypointsAnswersNoPacketOfTheRoutes)
+{
+    auto both = [&](const std::function<void(ReceiverSim&)>& arm) {
+        fresh(Waypoints);
+        arm(*sim);
+        rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, true, false, {}, 1}; };
+        app::Op2::instance().set_anz2("");
+        Boxes ui;
+        ui.modal("op", app::Op::run_shown);
+        EXPECT_FALSE(guarded(clock, [&] { app::job_run("W_S"); }));
+        std::vector<int> ids;
+        for (const SimPacket& p : frames_in(sim->sent_raw()))
+            if (p.id != ACK && p.id != NAK) ids.push_back(p.id);
+        return std::make_tuple(op2(), app::Op2::instance().anz2_text(), held(Waypoints), sim->routes(), ids);
+    };
+    const auto clean = both([](ReceiverSim&) {});
+    ASSERT_EQ(std::get<2>(clean).size(), size_t(n));
+    ASSERT_EQ(std::get<3>(clean).size(), size_t(packets));
+    const std::vector<int>& ids = std::get<4>(clean);
+    // the unit's last end before the route part's product data
+    int last_end = 0, products = 0;
+    for (int i = 1; i <= int(ids.size()); ++i) {
+        if (ids[size_t(i - 1)] == 255 && ++products == 2) break;
+        if (ids[size_t(i - 1)] == 12) last_end = i;
+    }
+    ASSERT_GT(last_end, 0);
+    for (const double late : {0.3, 1.2}) {
+        SCOPED_TRACE("the unit's end, its packet " + std::to_string(last_end) + ", late " + secs(late));
+        const auto got = both([&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Late, -1, last_end, late); });
+        EXPECT_EQ(std::get<0>(got), std::get<0>(clean));
+        EXPECT_EQ(std::get<1>(got), std::get<1>(clean));
+        EXPECT_EQ(std::get<2>(got), std::get<2>(clean));
+        EXPECT_EQ(std::get<3>(got), std::get<3>(clean));
+    }
+}
