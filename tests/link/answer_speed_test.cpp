@@ -713,3 +713,22 @@ TEST_F(Inner, ALateEndAfterTheWaypointsAnswersNoPacketOfTheRoutes)
         EXPECT_EQ(std::get<3>(got), std::get<3>(clean));
     }
 }
+
+// Every download on a 2400 baud line: each packet and each ACK of the unit late by 0.3 s or 1.2 s
+// (within the wait of its request): each record kept once, the download told whole.
+TEST_F(DownloadSpeed, ALateAnswerOnASlowLineIsGotOver)
+{
+    baud = 2400;
+    for (const Kind kind : {Track, Routes, Waypoints}) {
+        const Reference& r = reference(kind);
+        for (const int id : {-1, ACK}) {
+            const int count = id == ACK ? r.unit_acks : r.unit_packets;
+            for (int m = 1; m <= count; ++m)
+                for (const double late : {0.3, 1.2})
+                    run_download(kind,
+                                 std::string(id == ACK ? "the unit's ACK " : "the unit's packet ") + std::to_string(m) +
+                                     " of " + std::to_string(count) + " late " + secs(late),
+                                 true, [&](ReceiverSim& u) { u.fault(ReceiverSim::Fault::Late, id, m, late); });
+        }
+    }
+}
