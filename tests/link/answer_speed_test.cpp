@@ -712,6 +712,7 @@ TEST_F(Inner, ALateEndAfterTheWaypointsAnswersNoPacketOfTheRoutes)
         EXPECT_EQ(std::get<2>(got), std::get<2>(clean));
         EXPECT_EQ(std::get<3>(got), std::get<3>(clean));
     }
+    app::Op2::instance().set_anz2("");
 }
 
 // Every download on a 2400 baud line: each packet and each ACK of the unit late by 0.3 s or 1.2 s
