@@ -509,6 +509,7 @@ std::string finish(const Exchange& ex, int awaited)
 struct Asking {
     int text = 1530;
     int naks = gar_retries;
+    double until = 0;   // the answer is awaited until then where retries are agreed (0: not)
 };
 
 std::string send(int pid, std::string data, int awaited, bool question, How how = How::Reply, double ack_wait = 0,
@@ -566,6 +567,10 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         if (how == How::Reply && asking.naks > 0 && acked) {
             if (acked && pid != Pid_Xfer_Cmplt && g_line.sent_id == g_line.prev_id) ex.deadline = ex.unit_until;
             else ex.sole_id = !g_line.open_id(answer_key(pid, awaited), platform::mono_seconds());
+        }
+        if (asking.until > 0) {
+            ex.sole_id = true;
+            ex.unit_until = asking.until;
         }
         ex.odd_before = g_line.irregular;
         ex.quiet_before = g_line.quiet_naks;
@@ -712,10 +717,17 @@ std::string gar_send_once(int pid, int data, int awaited)
 
 std::string gar_request(int pid, const std::string& data, int awaited)
 {
+    // a unit that takes its time over the first request answers within its time from that one:
+    // where retries are agreed, the last try waits for the rest of it
+    double until = 0;
     for (int k = 0; k <= gar_retries; ++k) {
         if (gar_port == 0 || (k > 0 && core::op_abort)) return "";
         const double sent_at = platform::mono_seconds();
-        std::string r = send(pid, data, awaited, false, How::Reply, 0, Asking{1530, 0});
+        if (k == 0)
+            until = sent_at + double(data.size() + 6) * garmin().byte_time_out() + gar_late_wait +
+                    gar_line_time(gar_answer_bytes);
+        std::string r =
+            send(pid, data, awaited, false, How::Reply, 0, Asking{1530, 0, k == gar_retries ? until : 0.0});
         if (!r.empty()) return r;
         // an exchange that ended before its wait (the port gone or failing) is not repeated
         if (platform::mono_seconds() - sent_at < gar_wait / 2) return "";
