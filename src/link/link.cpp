@@ -24,6 +24,8 @@ namespace {
 // swallowing wait that takes copies off the line until its time is up).
 constexpr int want_any = -1;
 constexpr int want_swallow = -2;
+// No other id ends the wait (the ACK of a packet the program sent as data).
+constexpr int alt_none = -3;
 // The other id that ends a wait: Xfer_Cmplt ends every wait, Product_Data a wait for the
 // protocol array.
 int alt_for(int want)
@@ -105,6 +107,8 @@ struct Exchange {
     const std::string* swallow = nullptr;
     int swallowed = 0;
     int stretched = 0;   // times the wait was drawn out for a NAK it owed or a packet passed over
+    // the exchange's packet is data (a Records packet, a record): only an ACK or NAK answers it
+    bool data_only = false;
     // when the unit's answer to the frame can come no more (its time to answer after the frame
     // crossed the line, and the answer's bytes)
     double unit_until = 0;
@@ -292,6 +296,9 @@ bool passed_over(int id)
     const Exchange& ex = *g_ex;
     if (!ex.active || ex.want == want_swallow || id <= 0 || id == Pid_Ack_Byte || id == Pid_Nak_Byte) return false;
     if (id == ex.want || id == ex.alt) return false;
+    // an end of the unit in the wait for the ACK of a data packet: the late end of a download the
+    // program ended before (the count a command asked for), whose ACK the unit awaits
+    if (ex.data_only && id == Pid_Xfer_Cmplt) return true;
     return id == Pid_Ext_Product_Data || ex.want == Pid_Protocol_Array;
 }
 
@@ -502,6 +509,7 @@ std::string finish(const Exchange& ex, int awaited)
 struct Asking {
     int text = 1530;
     int naks = gar_retries;
+    double until = 0;   // the answer is awaited until then where retries are agreed (0: not)
 };
 
 std::string send(int pid, std::string data, int awaited, bool question, How how = How::Reply, double ack_wait = 0,
@@ -537,6 +545,13 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         gar_no_ack = awaited != Pid_Ack_Byte;
         ex.want = awaited;
         ex.alt = alt_for(awaited);
+        // A packet the program sends as data (a Records packet, a record) is answered by the
+        // unit's ACK or NAK only: a packet of the unit (its Xfer_Cmplt, Records, a record) that
+        // comes in the wait belongs to something else, such as a download the program ended
+        // before whose end comes late, and ends nothing here.
+        ex.data_only = how == How::Reply && awaited == Pid_Ack_Byte && pid != pid_l002(Pid_Command_Data) &&
+                       pid != Pid_Xfer_Cmplt && pid != Pid_Ack_Byte && pid != Pid_Nak_Byte;
+        if (ex.data_only) ex.alt = alt_none;
         ex.first_wait = how == How::AckOnly ? ack_wait : gar_wait;
         ex.deadline = platform::mono_seconds() + ex.first_wait;
         // (the unit's 5 s run from when the packet has come; its answer then crosses the line)
@@ -547,14 +562,15 @@ std::string send(int pid, std::string data, int awaited, bool question, How how 
         // asks for it. The ACK of a record or an end whose id no other packet in flight has is
         // taken within the unit's time after the NAKs too, where the user agreed to retries
         // (ask_again): the unit's answers that come behind it then find their own exchange.
-        // The same holds for the Records packet that answers a job's command (the count a
-        // download command asks for; a command goes out without the question).
+        // (A job's commands are sent again rather than asked for: gar_request.)
         const bool acked = awaited == Pid_Ack_Byte && pid != pid_l002(Pid_Command_Data);
-        const bool count_command =
-            awaited == pid_l002(Pid_Records) && pid == pid_l002(Pid_Command_Data) && !question;
-        if (how == How::Reply && asking.naks > 0 && (acked || count_command)) {
+        if (how == How::Reply && asking.naks > 0 && acked) {
             if (acked && pid != Pid_Xfer_Cmplt && g_line.sent_id == g_line.prev_id) ex.deadline = ex.unit_until;
             else ex.sole_id = !g_line.open_id(answer_key(pid, awaited), platform::mono_seconds());
+        }
+        if (asking.until > 0) {
+            ex.sole_id = true;
+            ex.unit_until = asking.until;
         }
         ex.odd_before = g_line.irregular;
         ex.quiet_before = g_line.quiet_naks;
@@ -701,10 +717,17 @@ std::string gar_send_once(int pid, int data, int awaited)
 
 std::string gar_request(int pid, const std::string& data, int awaited)
 {
+    // a unit that takes its time over the first request answers within its time from that one:
+    // where retries are agreed, the last try waits for the rest of it
+    double until = 0;
     for (int k = 0; k <= gar_retries; ++k) {
         if (gar_port == 0 || (k > 0 && core::op_abort)) return "";
         const double sent_at = platform::mono_seconds();
-        std::string r = send(pid, data, awaited, false, How::Reply, 0, Asking{1530, 0});
+        if (k == 0)
+            until = sent_at + double(data.size() + 6) * garmin().byte_time_out() + gar_late_wait +
+                    gar_line_time(gar_answer_bytes);
+        std::string r =
+            send(pid, data, awaited, false, How::Reply, 0, Asking{1530, 0, k == gar_retries ? until : 0.0});
         if (!r.empty()) return r;
         // an exchange that ended before its wait (the port gone or failing) is not repeated
         if (platform::mono_seconds() - sent_at < gar_wait / 2) return "";

@@ -323,7 +323,7 @@ void G_W_schreiben()
         }
         // the count before: the receiver starts a download with its Records packet, which is
         // ended at once
-        std::string r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
+        std::string r = gar_request(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records);
         const int before = records_count(r);
         // a count before that did not come is not taken for none: the gain after is not told then
         const bool before_known = reply_id(r) == pid_l002(Pid_Records) && r.size() >= 5;
@@ -340,7 +340,7 @@ void G_W_schreiben()
             int prx_count = int(prx_items.size());
             if (prx_count > core::max_prox && !over_limit_ok(2920, prx_count)) prx_count = 0;
             if (prx_count > 0) {
-                r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
+                r = gar_request(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records);
                 if (r.empty()) {
                     platform::msgbox(core::lang_text(2880), platform::vbCritical);
                     prx_short = core::lang_text(9139, prx_count);
@@ -361,14 +361,16 @@ void G_W_schreiben()
                     const bool ended = upload_end(Cmnd_Transfer_Prx, false);
                     if (sent.acked < prx_count) prx_short = core::lang_text(9130, sent.acked, prx_count);
                     else if (!ended) prx_short = core::lang_text(9117, sent.acked, prx_count);
-                    r = gar_send(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records, false);
+                    r = gar_request(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records);
                     if (r.empty()) {
                         finish(core::lang_text(1110));
                         return;
                     }
                     records_refuse(Cmnd_Transfer_Prx, r);
                     if (core::op_abort) {
-                        if (!prx_short.empty()) result(prx_short);
+                        // cancelled before the waypoints: what the unit may hold of the proximity
+                        // part is told however far it came (all of it confirmed too)
+                        result(prx_short.empty() ? core::lang_text(9130, sent.acked, prx_count) : prx_short);
                         return;
                     }
                 }
@@ -405,7 +407,7 @@ void G_W_schreiben()
             finish(text);
             return;
         }
-        r = gar_send(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records, false);
+        r = gar_request(Pid_Command_Data, Cmnd_Transfer_Wpt, Pid_Records);
         if (reply_id(r) != pid_l002(Pid_Records)) {
             // no count: what is known
             std::string text = core::lang_text(core::count_text(core::wp_sent_confirmed_texts, sent.acked), sent.acked);

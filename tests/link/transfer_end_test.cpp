@@ -632,8 +632,8 @@ TEST_F(TransferEnd, AnEndWhoseAckWasLostOnceAndCameAgainIsToldAsSent)
     }
 }
 
-// The count before a waypoint upload did not come (the unit's Records packet lost, and no retries
-// agreed): the count after is told without the gain, which would take the count before for none
+// The count before a waypoint upload did not come (the unit's Records packet lost for every
+// command, and no retries agreed): the count after is told without the gain, which would take the count before for none
 // (a unit that held three waypoints and took ten more is not told to hold "13 (13 more)").
 TEST_F(TransferEnd, TheGainIsNotToldWhenTheCountBeforeDidNotCome)
 {
@@ -644,7 +644,9 @@ TEST_F(TransferEnd, TheGainIsNotToldWhenTheCountBeforeDidNotCome)
         std::vector<std::string> held;
         for (int k = 20; k < 23; ++k) held.push_back(wpt(108, unit_wpt(k)));
         sim->set_waypoints(held);
-        if (lost) sim->fault(ReceiverSim::Fault::Drop, 27, 1);
+        // lost each time the command goes out (the command is sent again while no count comes)
+        if (lost)
+            for (int k = 0; k <= rlink::gar_retries; ++k) sim->fault(ReceiverSim::Fault::Drop, 27, 1);
         rlink::hooks.selwp_choice = [] { return rlink::SendChoice{true, false, false, false, {}, 1}; };
         Boxes ui;
         ui.modal("op", app::Op::run_shown);

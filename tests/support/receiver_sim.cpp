@@ -25,7 +25,6 @@ namespace {
 
 constexpr char DLE = 0x10, ETX = 0x03;
 constexpr int ACK = 6, NAK = 21;
-constexpr double byte_time = 10.0 / 9600.0;
 
 // L001 ids of the packets this receiver knows.
 enum {
@@ -123,11 +122,20 @@ void ReceiverSim::attach(FakeClock& clock, platform::Comm& host)
     clock.add_peer(this);
 }
 
-// The host's port learns the line's speed each way: 9600 baud where the bytes are paced, no time
-// where they pass at once.
+// The host's port learns the line's speed each way: the line's baud rate where the bytes are
+// paced, no time where they pass at once.
 void ReceiverSim::tell_host_speed()
 {
     if (host_) host_->set_line_byte_times(pace_in_ ? byte_time : 0.0, pace_ ? byte_time : 0.0);
+}
+
+void ReceiverSim::set_baud(int baud)
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        byte_time = 10.0 / double(baud);
+    }
+    tell_host_speed();
 }
 
 void ReceiverSim::time_is(double t)

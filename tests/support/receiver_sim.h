@@ -104,7 +104,9 @@ public:
     void set_silent(bool on);    // reads and records, answers nothing
     void set_powered(bool on);   // off: as silent (the power-off command turns it off)
     bool powered() const;
-    void set_pace(bool on);   // bytes at 9600 baud (about 1.04 ms each)
+    void set_pace(bool on);   // bytes at 9600 baud (about 1.04 ms each), or at the rate of set_baud
+    // The speed of the paced line both ways (9600 at the start): 10 bits a byte at `baud`.
+    void set_baud(int baud);
     // The host's bytes reach it at 9600 baud as well: a frame is taken when its last byte has come.
     void set_pace_in(bool on);
     // A byte of the host that the line changes becomes a DLE: the frame falls apart in two bad
@@ -328,6 +330,7 @@ private:
     size_t position_next_ = 0;
 
     // behaviour
+    double byte_time = 10.0 / 9600.0;   // set_baud
     bool silent_ = false, powered_ = true, pace_ = false, ack_with_reply_ = false, answer_abort_ = true;
     int split_ = 1, split_gap_ms_ = 30;
     std::vector<FaultRule> faults_;
