@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/count_text.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/list_index.h"
@@ -342,7 +343,7 @@ int wayp_add(const std::vector<wayp_rec>& rs)
 
 bool wayp_room(int n) { return n >= 0 && (long long)wayp_anz + n <= wayp_max; }
 
-void wayp_full_report(int taken) { platform::msgbox(lang_text(9457, wayp_max + 1, taken), platform::vbCritical); }
+void wayp_full_report(int taken) { platform::msgbox(lang_text(count_text(wp_taken_full_texts, taken), wayp_max + 1, taken), platform::vbCritical); }
 
 void wayp_full_report_none() { platform::msgbox(lang_text(9458, wayp_max + 1), platform::vbCritical); }
 

@@ -1,5 +1,6 @@
 #include "edit/choosers.h"
 
+#include "core/count_text.h"
 #include "core/globals.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -162,7 +163,7 @@ void selwp::gar_t_show()
     std::string t = core::lang_text(3860, vb::format(v, "00"));
     int back = core::back_col;
     if (count > core::max_rou) {
-        t = core::lang_text(3880, core::max_rou);
+        t = core::lang_text(core::count_text(core::unit_routes_only_texts, core::max_rou), core::max_rou);
         back = 0xFFFF;
     } else if (count > 1) {
         t = core::lang_text(3870, vb::format(v, "00"), vb::format(v + count - 1, "00"));

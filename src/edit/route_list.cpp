@@ -1,5 +1,6 @@
 #include "edit/route_list.h"
 
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -120,7 +121,8 @@ RouteListView route_list_build(int route, int option, bool sum)
     } else if (j == limit) {
         over(last, 4, core::lang_text(1710));
     } else {
-        over(last, 4, core::lang_text(1720, j + 1 - core::max_wp_rou));
+        const int too_many = j + 1 - core::max_wp_rou;
+        over(last, 4, core::lang_text(core::count_text(core::points_too_many_texts, too_many), too_many));
     }
     v.lines.push_back(last);
 

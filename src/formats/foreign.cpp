@@ -750,7 +750,7 @@ public:
         report_unusable(std::move(decoder_bad));
         route_.report_cut();
         if (cut_told)
-            core::read_loss_box(core::lang_text(2527, path_msg(core::selfil_name), cut->name, cut->points),
+            core::read_loss_box(core::lang_text(core::count_text(core::route_cut_after_texts, cut->points), path_msg(core::selfil_name), cut->name, cut->points),
                                 platform::vbExclamation);
     }
 

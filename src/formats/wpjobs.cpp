@@ -153,7 +153,7 @@ bool WpReadJob::insert(core::wp_in_rec& rec, int mode)
     table_full = true;
     list_order.end();
     // the box says how many were taken: none is told there too
-    read_stop_box(core::lang_text(9303, core::wayp_max + 1, wp_count), platform::vbCritical);
+    read_stop_box(core::lang_text(core::count_text(core::file_wp_taken_full_texts, wp_count), core::wayp_max + 1, wp_count), platform::vbCritical);
     return false;
 }
 
@@ -296,14 +296,20 @@ namespace {
 
 // Ends a read that stopped at a damaged place: what was inserted stays; no summary, no re-sort.
 // The insertion's batch is forgotten, so that its counts do not run into the next one's summary.
-void read_stop(WpReadJob& job, int text, const std::string& name)
+void read_stop(WpReadJob& job, const std::string& text)
 {
     core::file_read_partly(core::selfil_name);
     core::wayp_insert_reset();
     job.list_order.end();
-    read_stop_box(text == 2525 ? core::lang_text(2525, name, job.wp_count, job.rou_count) : core::lang_text(text, name),
-                  platform::vbCritical);
+    read_stop_box(text, platform::vbCritical);
     count_show();
+}
+
+// The file is damaged here: what was kept before it, counted.
+std::string damaged_text(const WpReadJob& job, const std::string& name)
+{
+    return core::lang_text(core::count_text(core::read_stop_kept_texts, job.wp_count, job.rou_count), name, job.wp_count,
+                           job.rou_count);
 }
 
 }   // namespace
@@ -319,9 +325,9 @@ void wp_binary_read(WpReadJob& job)
     WpHeader h;
     switch (rd.read_header(h)) {
     case WpHeaderResult::Ok: break;
-    case WpHeaderResult::Foreign: read_stop(job, 2520, name); return;
-    case WpHeaderResult::TooNew: read_stop(job, 2390, name); return;
-    case WpHeaderResult::Damaged: read_stop(job, 2430, name); return;
+    case WpHeaderResult::Foreign: read_stop(job, core::lang_text(2520, name)); return;
+    case WpHeaderResult::TooNew: read_stop(job, core::lang_text(2390, name)); return;
+    case WpHeaderResult::Damaged: read_stop(job, core::lang_text(2430, name)); return;
     }
 
     // position format and datum of the file: by index in older files, by name from 203 on
@@ -450,7 +456,7 @@ void wp_binary_read(WpReadJob& job)
             }
             WpHeaderResult v = rd.read_block_version();
             if (v != WpHeaderResult::Ok) {
-                read_stop(job, v == WpHeaderResult::TooNew ? 2390 : 2525, name);
+                read_stop(job, v == WpHeaderResult::TooNew ? core::lang_text(2390, name) : damaged_text(job, name));
                 return;
             }
             core::wp_in_rec rec;
@@ -460,8 +466,8 @@ void wp_binary_read(WpReadJob& job)
             break;
         }
         case WpItem::End: reading = false; break;
-        case WpItem::BadTag: read_stop(job, 2430, name); return;
-        case WpItem::Damaged: read_stop(job, 2525, name); return;
+        case WpItem::BadTag: read_stop(job, core::lang_text(2430, name)); return;
+        case WpItem::Damaged: read_stop(job, damaged_text(job, name)); return;
         }
         if (reading && job.progress((long long)rd.pos())) {
             core::file_read_partly(core::selfil_name);   // cancelled

@@ -327,14 +327,14 @@ void G_R_Lesen()
         core::wayp_einfueg(end, 2);
         rou_packets.assign(1, std::string());
 
-        if (full) result(core::lang_text(9457, core::wayp_max + 1, points));
+        if (full) result(core::lang_text(core::count_text(core::wp_taken_full_texts, points), core::wayp_max + 1, points));
         else if (!lost && bad == 0)
-            result(end_dl.end_lost ? core::lang_text(9115, announced) : core::lang_text(core::count_text(core::routes_received_texts, headers), headers));
+            result(end_dl.end_lost ? core::lang_text(core::count_text(core::end_lost_records_texts, announced), announced) : core::lang_text(core::count_text(core::routes_received_texts, headers), headers));
         else {
             // every record lost is placed when the order shows as many gaps as records are missing
             const bool placed = !lost ||
                                 (!end_dl.broken && !end_dl.extra && !end_dl.doubt && gaps >= announced - stored);
-            result(core::lang_text(9110, stored - bad, announced) + shorts.note() +
+            result(core::lang_text(core::count_text(core::records_received_of_texts, announced), stored - bad, announced) + shorts.note() +
                    incomplete_routes(short_keys, routes_before, placed));
             // a header that may be lost is told on the second line; the result line keeps its form
             if (lost) {

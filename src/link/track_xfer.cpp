@@ -133,7 +133,7 @@ void G_T_Lesen()
             platform::write_file_atomic(platform::program_file("diag_t.txt").string(), diag);
             diag_once = false;
         }
-        if (result_text().empty() && i < count) result(core::lang_text(9110, i, count));
+        if (result_text().empty() && i < count) result(core::lang_text(core::count_text(core::records_received_of_texts, count), i, count));
         const int received = core::track_anz - before;
         int removed = 0;
         // the track chooser over the new section starts
@@ -168,7 +168,7 @@ void G_T_Lesen()
         }
         if (result_text().empty()) {
             // every record came, only the receiver's end of the transfer did not
-            std::string t = end_lost ? core::lang_text(9115, count)
+            std::string t = end_lost ? core::lang_text(core::count_text(core::end_lost_records_texts, count), count)
                                      : core::lang_text(core::count_text(core::track_read_texts, received), received);
             if (removed > 0) t += " " + core::lang_text(2030, removed);
             if (no_fixes > 0) t += " " + core::lang_text(core::count_text(core::no_fix_left_out_texts, no_fixes), no_fixes);
@@ -232,7 +232,7 @@ void G_T_Lesen()
     i = got;
     end_lost = end.end_lost;
     if (end.broken && !end_lost) result(core::lang_text(2680));
-    else if (end.extra || end.doubt) result(core::lang_text(9110, got, count));
+    else if (end.extra || end.doubt) result(core::lang_text(core::count_text(core::records_received_of_texts, count), got, count));
     bool stored = false, header_seen = false;
     std::string pending;
     int impossible = 0;             // points whose position cannot exist: damaged on the way
@@ -312,7 +312,7 @@ void G_T_Lesen()
         if (core::track_pts[size_t(core::track_anz)].section_col != 0) ++sections;
     }
     // the records that came whole, of those announced
-    if (impossible > 0 && (!end.broken || end_lost)) result(core::lang_text(9110, got - impossible, count) + shorts.note());
+    if (impossible > 0 && (!end.broken || end_lost)) result(core::lang_text(core::count_text(core::records_received_of_texts, count), got - impossible, count) + shorts.note());
     else if (shorts.n > 0) result(result_text() + shorts.note());
     closing();
 }

@@ -132,7 +132,7 @@ void G_W_lesen()
         }
         // what came is kept, but a count that disagrees with the announced one is no success
         bool incomplete = end_wp.extra || end_wp.doubt || stored != announced;
-        std::string incomplete_text = core::lang_text(9110, stored, announced);
+        std::string incomplete_text = core::lang_text(core::count_text(core::records_received_of_texts, announced), stored, announced);
         if (incomplete) result(incomplete_text);
 
         // proximity waypoints; a part that did not finish is told after the waypoints' own
@@ -169,7 +169,7 @@ void G_W_lesen()
                 // the end of the transfer did not come
                 prx_broken = end_prx.broken && !end_prx.end_lost;
                 if (end_prx.end_lost) {
-                    prx_text = core::lang_text(9116, pc);
+                    prx_text = core::lang_text(core::count_text(core::end_lost_prox_texts, pc), pc);
                     result(job_text());
                 } else if (prx_broken || end_prx.extra || end_prx.doubt || got != pc) {
                     // told apart from the waypoints' 9110
@@ -264,7 +264,7 @@ void G_W_lesen()
         }
         list_order.end();
         if (bad > 0) {
-            incomplete_text = core::lang_text(9110, stored - bad, announced) + wp_short.note();
+            incomplete_text = core::lang_text(core::count_text(core::records_received_of_texts, announced), stored - bad, announced) + wp_short.note();
             incomplete = true;
         }
         if (prx_bad > 0)

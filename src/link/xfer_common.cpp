@@ -253,15 +253,20 @@ bool upload_end(int cmd, bool question)
     }
 }
 
-std::string upload_end_unconfirmed(int acked, int count) { return core::lang_text(9114, acked, count); }
+std::string upload_end_unconfirmed(int acked, int count)
+{
+    return core::lang_text(core::count_text(core::end_unconfirmed_of_texts, count), acked, count);
+}
 
 std::string upload_short(int acked, int count, bool pending)
 {
-    if (pending) return core::lang_text(9103, acked, count, acked);
-    return core::lang_text(acked > 0 ? 9102 : 9111, acked, count, acked);
+    if (pending)
+        return core::lang_text(core::count_text(core::records_may_hold_pending_texts, acked, count), acked, count, acked);
+    if (acked > 0) return core::lang_text(core::count_text(core::records_may_hold_texts, acked, count), acked, count, acked);
+    return core::lang_text(core::count_text(core::records_confirmed_of_texts, count), acked, count);
 }
 
-bool download(int cmd, const std::array<int, 4>& count_texts, const std::string& prod, std::vector<std::string>& list, int awaited,
+bool download(int cmd, const core::count_forms& count_texts, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end)
 {
     std::string r = gar_request(Pid_Command_Data, cmd, Pid_Records);

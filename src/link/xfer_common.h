@@ -116,7 +116,7 @@ std::string upload_short(int acked, int count, bool pending);
 // The first steps of a download: the command `cmd`, the count from the Records reply shown with
 // the form of `count_texts` for that count (product description, count), and the download loop into `list`. Returns false
 // when there was nothing to receive (the Records packet acknowledged, text 2670 shown).
-bool download(int cmd, const std::array<int, 4>& count_texts, const std::string& prod, std::vector<std::string>& list, int awaited,
+bool download(int cmd, const core::count_forms& count_texts, const std::string& prod, std::vector<std::string>& list, int awaited,
               int& announced, int& stored, LoopEnd& end);
 
 // The diagnosis file `name` (in the current folder): product data, protocol array, each stored

@@ -105,7 +105,7 @@ public:
             op.draw_bar(app::progress_w * index / core::wayp_anz);
             op.refresh();
         }
-        op.set_anz(core::lang_text(2620, vb::str(d_.Page()), vb::str(wp_printed)));
+        op.set_anz(core::lang_text(core::count_text(core::page_wp_printing_texts, wp_printed), vb::str(d_.Page()), vb::str(wp_printed)));
         platform::do_events();
     }
     void rou_update()
@@ -113,7 +113,7 @@ public:
         app::Op& op = app::Op::instance();
         op.draw_bar(app::progress_w);
         op.refresh();
-        op.set_anz(core::lang_text(2621, vb::str(d_.Page()), vb::str(rou_printed)));
+        op.set_anz(core::lang_text(core::count_text(core::page_rou_printing_texts, rou_printed), vb::str(d_.Page()), vb::str(rou_printed)));
         platform::do_events();
     }
     bool timed(bool last)
@@ -698,7 +698,7 @@ void op_Druck(const std::string&)
         op.draw_bar(app::progress_w);
         op.refresh();
         const int pages = doc->Page();
-        std::string done = core::lang_text(core::count_text(core::pages_printed_texts, pages), vb::str(pages),
+        std::string done = core::lang_text(core::count_text(core::list_printed_texts, pages, job.wp_printed, job.rou_printed), vb::str(pages),
                                            vb::str(job.wp_printed), vb::str(job.rou_printed));
         // What was printed without a position, and why.
         const std::string format = formats::list_window().posform_text();

@@ -3,6 +3,7 @@
 // the same count, the same slot range and the same slot line.
 #include "app/entries.h"
 #include "app/form1.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -142,7 +143,7 @@ TEST_F(ChoiceWays, TheSlotLineFollowsTheRoutesPickedAnyWay)
                     EXPECT_EQ(platform::from_q(d.gar_t->text()), core::lang_text(3870, "01", "03"));
                     EXPECT_EQ(platform::back_color(d.gar_t).value_or(-1), core::back_col);
                 } else {
-                    EXPECT_EQ(platform::from_q(d.gar_t->text()), core::lang_text(3880, 2));
+                    EXPECT_EQ(platform::from_q(d.gar_t->text()), core::lang_text(core::count_text(core::unit_routes_only_texts, 2), 2));
                     EXPECT_EQ(platform::back_color(d.gar_t).value_or(-1), 0xFFFF);
                 }
                 d.OK->click();

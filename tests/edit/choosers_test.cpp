@@ -2,6 +2,7 @@
 // after the user worked the real dialogs, and the route choice that comes back next time.
 #include "app/entries.h"
 #include "app/form1.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -156,7 +157,7 @@ TEST_F(Choosers, TheSlotRangeAndTheWarningWhenTheReceiverHasTooFewRoutes)
     });
     core::max_rou = 2;
     show(1340, [](selwp& d) {
-        EXPECT_EQ(label(d), core::lang_text(3880, 2));
+        EXPECT_EQ(label(d), core::lang_text(core::count_text(core::unit_routes_only_texts, 2), 2));
         EXPECT_EQ(platform::back_color(d.gar_t).value_or(-1), 0xFFFF);
         // choosing fewer routes takes the warning away
         d.ausw_rm->click();

@@ -1,6 +1,7 @@
 // The route editor's point list: leg lines of each display option (distances on the equator and
 // along a meridian, 1 degree = 111.319 km on the sphere of radius 6378137 m, worked by hand),
 // the shape warnings, the limit line and the selection after a rebuild.
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -173,7 +174,7 @@ TEST_F(RouteList, HeadingEmptyRouteLimitAndLongKeys)
     route({"A", "B     @XYZ", "A", "B     @XYZ", "A"});
     v = route_list_build(0, 3, false);
     EXPECT_EQ(v.lines.back(),
-              "   " + core::lang_text(1720, 2) + std::string(21 - core::lang_text(1720, 2).size(), ' '));
+              "   " + core::lang_text(core::count_text(core::points_too_many_texts, 2), 2) + std::string(21 - core::lang_text(core::count_text(core::points_too_many_texts, 2), 2).size(), ' '));
 }
 
 TEST_F(RouteList, SelectionAfterARebuild)

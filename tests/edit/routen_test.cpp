@@ -4,6 +4,7 @@
 #include "routen_fixture.h"
 
 #include "app/entries.h"
+#include "core/count_text.h"
 #include "core/hooks.h"
 #include "core/lang.h"
 #include "core/routes.h"
@@ -706,7 +707,7 @@ TEST_F(RouteLegTest, TheInsertButtonShowsOnlyWhenTheRouteCanTakeAPoint)
         EXPECT_TRUE(s.done());
     }
     EXPECT_EQ(now().keys, keys("A B C D B"));
-    EXPECT_EQ(vb::rtrim(lines().back().substr(3)), core::lang_text(1720, 1));
+    EXPECT_EQ(vb::rtrim(lines().back().substr(3)), core::lang_text(core::count_text(core::points_too_many_texts, 1), 1));
     EXPECT_TRUE(f->R_W_einfueg->isHidden());
     f->Routen_akt->click();
     EXPECT_TRUE(f->R_W_einfueg->isHidden());

@@ -647,7 +647,10 @@ TEST_F(TextFmt, AFullWaypointTableSaysHowManyWereTaken)
         core::wayp_anz = 32766;
         test::Scripted s;
         expect_job(s);
-        s.box(core::lang_text(9303, 32768, 1), platform::vbOK, true);
+        // one waypoint taken: the singular
+        s.box("Die Wegpunktliste ist voll (h\xf6" "chstens 32768 Wegpunkte). Aus der Datei wurde 1 Wegpunkt "
+              "\xfc" "bernommen, die weiteren nicht.",
+              platform::vbOK, true);
         read_file(c.file, c.bytes, c.word, s);
         EXPECT_TRUE(s.done());
         EXPECT_EQ(s.styles.back() & 0x70, platform::vbCritical);
@@ -1834,7 +1837,11 @@ TEST_F(TextFmt, GardownReaderRules)
     expect_job(s);
     s.box(core::lang_text(2536, 1, formats::path_msg(path("r.gd")), "1"));   // the line of another kind
     s.box(core::lang_text(9300, "Forty", 40, 30), platform::vbOK, true);
-    s.box(core::lang_text(2527, formats::path_msg(path("r.gd")), "Open", 1), platform::vbOK, true);
+    // after one point: the singular
+    s.box("Die Datei " + formats::path_msg(path("r.gd")) +
+              " endet mitten in der Route Open (nach 1 Punkt): sie ist wohl abgeschnitten. Was davor stand, wurde "
+              "\xfc" "bernommen.",
+          platform::vbOK, true);
     read_file("r.gd", text, "Gardown", s);   // no datum line: read in the format and datum now chosen
     EXPECT_TRUE(s.done());
     ASSERT_EQ(core::wayp_anz, 40);

@@ -1,5 +1,6 @@
 // The waypoint file reading job with the own binary file: header settings, records into the
 // tables, appended blocks, damaged and foreign files, cancel, and the frame's format dispatch.
+#include "core/count_text.h"
 #include "core/timezones.h"
 #include "core/wayp_box.h"
 #include "edit/einfueg_q.h"
@@ -343,7 +344,7 @@ TEST_F(WpRead, ReadingStopsAtDamageKeepingExactlyTheRecordsBefore)
     {
         test::Scripted s;
         expect_job(s);
-        s.box(core::lang_text(2525, platform::utf8_to_1252(path("cut.wp")), 2, 0));
+        s.box(core::lang_text(core::count_text(core::read_stop_kept_texts, 2, 0), platform::utf8_to_1252(path("cut.wp")), 2, 0));
         run_job("W_O");
     }
     EXPECT_EQ(core::wayp_anz, 1);
@@ -565,7 +566,7 @@ TEST_F(WpRead, RecordsBeyondThePolesAreDamageNotWaypoints)
             test::Scripted s;
             expect_job(s);
             if (c.append) s.box_text(2540, vbYes);
-            s.box(core::lang_text(2525, platform::utf8_to_1252(path("pole.wp")), c.kept, 0));
+            s.box(core::lang_text(core::count_text(core::read_stop_kept_texts, c.kept, 0), platform::utf8_to_1252(path("pole.wp")), c.kept, 0));
             run_job("W_O");
             EXPECT_TRUE(s.done());
         }

@@ -14,12 +14,13 @@
 namespace {
 
 struct CountCase {
-    std::array<int, 4> forms;
+    core::count_forms forms;
     std::vector<core::TextArg> before;   // arguments ahead of the count (the unit's name)
     std::vector<core::TextArg> after;    // arguments after the count
     long long n;
     const char* de;
     const char* en;
+    long long n2 = 0, n3 = 0;   // the further counts the words follow (also given in `after`)
 };
 
 std::string shown(const CountCase& c, int lang)
@@ -29,7 +30,7 @@ std::string shown(const CountCase& c, int lang)
     a.emplace_back(c.n);
     a.insert(a.end(), c.after.begin(), c.after.end());
     const core::TextArg none;
-    return core::lang_text(core::count_text(c.forms, c.n), a.size() > 0 ? a[0] : none, a.size() > 1 ? a[1] : none,
+    return core::lang_text(core::count_text(c.forms, c.n, c.n2, c.n3), a.size() > 0 ? a[0] : none, a.size() > 1 ? a[1] : none,
                            a.size() > 2 ? a[2] : none);
 }
 
@@ -154,6 +155,145 @@ TEST(CountTexts, EveryCountTextReadsRightForOneAndForTwo)
          "2 Routenpunkte liegen au\xdf" "erhalb des Gebiets des Positionsformats \"MGRS\": sie wurden ohne Position "
          "gedruckt.",
          "2 route points lie outside the area of the position format \"MGRS\": they were printed without a position."},
+        // the pages, the waypoints and the routes printed: each count picks its word
+        {core::list_printed_texts, {}, {1, 1}, 1, "Gedruckt:1 Seite,1 Waypoint,1 Route", "Printed:1 page,1 waypoint,1 route", 1, 1},
+        {core::list_printed_texts, {}, {1, 2}, 1, "Gedruckt:1 Seite,1 Waypoint,2 Routen", "Printed:1 page,1 waypoint,2 routes", 1, 2},
+        {core::list_printed_texts, {}, {2, 1}, 1, "Gedruckt:1 Seite,2 Waypoints,1 Route", "Printed:1 page,2 waypoints,1 route", 2, 1},
+        {core::list_printed_texts, {}, {2, 2}, 1, "Gedruckt:1 Seite,2 Waypoints,2 Routen", "Printed:1 page,2 waypoints,2 routes", 2, 2},
+        {core::list_printed_texts, {}, {1, 1}, 2, "Gedruckt:2 Seiten,1 Waypoint,1 Route", "Printed:2 pages,1 waypoint,1 route", 1, 1},
+        {core::list_printed_texts, {}, {1, 2}, 2, "Gedruckt:2 Seiten,1 Waypoint,2 Routen", "Printed:2 pages,1 waypoint,2 routes", 1, 2},
+        {core::list_printed_texts, {}, {2, 1}, 2, "Gedruckt:2 Seiten,2 Waypoints,1 Route", "Printed:2 pages,2 waypoints,1 route", 2, 1},
+        {core::list_printed_texts, {}, {2, 2}, 2, "Gedruckt:2 Seiten,2 Waypoints,2 Routen", "Printed:2 pages,2 waypoints,2 routes", 2, 2},
+        {core::end_lost_records_texts, {}, {}, 1,
+         "1 Datensatz empfangen; das Ende der \xdc" "bertragung kam nicht an (nicht best\xe4tigt).",
+         "1 record received; the end of the transfer did not arrive (not confirmed)."},
+        {core::end_lost_records_texts, {}, {}, 2,
+         "Alle 2 Datens\xe4tze empfangen; das Ende der \xdc" "bertragung kam nicht an (nicht best\xe4tigt).",
+         "All 2 records received; the end of the transfer did not arrive (not confirmed)."},
+        {core::end_lost_prox_texts, {}, {}, 1,
+         "1 Ann\xe4herungs-Waypoint empfangen; das Ende seiner \xdc" "bertragung kam nicht an (nicht best\xe4tigt).",
+         "1 proximity waypoint received; the end of its transfer did not arrive (not confirmed)."},
+        {core::end_lost_prox_texts, {}, {}, 2,
+         "Alle 2 Ann\xe4herungs-Waypoints empfangen; das Ende ihrer \xdc" "bertragung kam nicht an (nicht best\xe4tigt).",
+         "All 2 proximity waypoints received; the end of their transfer did not arrive (not confirmed)."},
+        {core::unit_routes_only_texts, {}, {}, 1, "Das Ger\xe4t hat nur 1 Route!", "The receiver has only 1 route!"},
+        {core::unit_routes_only_texts, {}, {}, 2, "Das Ger\xe4t hat nur 2 Routen!", "The receiver has only 2 routes!"},
+        {core::points_too_many_texts, {}, {}, 1, "<1 Punkt zu viel>", "<1 point too many>"},
+        {core::points_too_many_texts, {}, {}, 2, "<2 Punkte zu viel>", "<2 points too many>"},
+        {core::route_cut_after_texts, {"r.gd", "Open"}, {}, 1,
+         "Die Datei r.gd endet mitten in der Route Open (nach 1 Punkt): sie ist wohl abgeschnitten. Was davor stand, "
+         "wurde \xfc" "bernommen.",
+         "The file r.gd ends inside the route Open (after 1 point): it seems to have been cut short. What stood before "
+         "was taken."},
+        {core::route_cut_after_texts, {"r.gd", "Open"}, {}, 2,
+         "Die Datei r.gd endet mitten in der Route Open (nach 2 Punkten): sie ist wohl abgeschnitten. Was davor stand, "
+         "wurde \xfc" "bernommen.",
+         "The file r.gd ends inside the route Open (after 2 points): it seems to have been cut short. What stood before "
+         "was taken."},
+        {core::whole_track_texts, {}, {}, 1, "ganzer Track, 1 Punkt", "whole track, 1 point"},
+        {core::whole_track_texts, {}, {}, 2, "ganzer Track, 2 Punkte", "whole track, 2 points"},
+        {core::page_wp_printing_texts, {"3"}, {}, 1, "Seite3,1 Waypoint", "Page3,1 waypoint"},
+        {core::page_wp_printing_texts, {"3"}, {}, 2, "Seite3,2 Waypoints", "Page3,2 waypoints"},
+        {core::page_rou_printing_texts, {"3"}, {}, 1, "Seite3,1 Route", "Page3,1 route"},
+        {core::page_rou_printing_texts, {"3"}, {}, 2, "Seite3,2 Routen", "Page3,2 routes"},
+        {core::file_wp_taken_full_texts, {1000}, {}, 1,
+         "Die Wegpunktliste ist voll (h\xf6" "chstens 1000 Wegpunkte). Aus der Datei wurde 1 Wegpunkt \xfc" "bernommen, "
+         "die weiteren nicht.",
+         "The waypoint table is full (at most 1000 waypoints). 1 waypoint of the file was taken, no further ones."},
+        {core::file_wp_taken_full_texts, {1000}, {}, 2,
+         "Die Wegpunktliste ist voll (h\xf6" "chstens 1000 Wegpunkte). Aus der Datei wurden 2 Wegpunkte \xfc" "bernommen, "
+         "die weiteren nicht.",
+         "The waypoint table is full (at most 1000 waypoints). 2 waypoints of the file were taken, no further ones."},
+        {core::wp_taken_full_texts, {1000}, {}, 1,
+         "Die Wegpunktliste ist voll (h\xf6" "chstens 1000 Wegpunkte). 1 Wegpunkt wurde \xfc" "bernommen, die weiteren "
+         "nicht.",
+         "The waypoint table is full (at most 1000 waypoints). 1 waypoint was taken, no further ones."},
+        {core::wp_taken_full_texts, {1000}, {}, 2,
+         "Die Wegpunktliste ist voll (h\xf6" "chstens 1000 Wegpunkte). 2 Wegpunkte wurden \xfc" "bernommen, die weiteren "
+         "nicht.",
+         "The waypoint table is full (at most 1000 waypoints). 2 waypoints were taken, no further ones."},
+        // "# of # records": the word follows the whole
+        {core::records_received_of_texts, {0}, {}, 1, "\xdc" "bertragung unvollst\xe4ndig: 0 von 1 Datensatz empfangen.",
+         "Transfer incomplete: 0 of 1 record received."},
+        {core::records_received_of_texts, {1}, {}, 2, "\xdc" "bertragung unvollst\xe4ndig: 1 von 2 Datens\xe4tzen empfangen.",
+         "Transfer incomplete: 1 of 2 records received."},
+        {core::records_confirmed_of_texts, {0}, {}, 1, "\xdc" "bertragung unvollst\xe4ndig: 0 von 1 Datensatz best\xe4tigt.",
+         "Transfer incomplete: 0 of 1 record confirmed."},
+        {core::records_confirmed_of_texts, {1}, {}, 2,
+         "\xdc" "bertragung unvollst\xe4ndig: 1 von 2 Datens\xe4tzen best\xe4tigt.",
+         "Transfer incomplete: 1 of 2 records confirmed."},
+        {core::end_unconfirmed_of_texts, {1}, {}, 1,
+         "Der Empf\xe4nger hat das Ende der \xdc" "bertragung nicht best\xe4tigt: 1 von 1 Datensatz best\xe4tigt. Vielleicht "
+         "h\xe4lt er ihn, vielleicht nicht: ein neues Senden kann ihn doppelt speichern.",
+         "The receiver did not confirm the end of the transfer: 1 of 1 record confirmed. It may or may not hold it: "
+         "sending it again may store it twice."},
+        {core::end_unconfirmed_of_texts, {2}, {}, 2,
+         "Der Empf\xe4nger hat das Ende der \xdc" "bertragung nicht best\xe4tigt: 2 von 2 Datens\xe4tzen best\xe4tigt. "
+         "Vielleicht h\xe4lt er sie, vielleicht nicht: ein neues Senden kann sie doppelt speichern.",
+         "The receiver did not confirm the end of the transfer: 2 of 2 records confirmed. It may or may not hold them: "
+         "sending them again may store them twice."},
+        // the records confirmed and the whole: both counts pick the words
+        {core::records_may_hold_texts, {}, {1, 1}, 1,
+         "\xdc" "bertragung unvollst\xe4ndig: 1 von 1 Datensatz best\xe4tigt. Der Empf\xe4nger h\xe4lt ihn vielleicht: vor "
+         "einem neuen Senden dort l\xf6schen, sonst ist er doppelt.",
+         "Transfer incomplete: 1 of 1 record confirmed. The receiver may hold it: delete it there before sending again, "
+         "or it will be there twice.",
+         1},
+        {core::records_may_hold_texts, {}, {2, 1}, 1,
+         "\xdc" "bertragung unvollst\xe4ndig: 1 von 2 Datens\xe4tzen best\xe4tigt. Der Empf\xe4nger h\xe4lt vielleicht den "
+         "ersten davon: vor einem neuen Senden dort l\xf6schen, sonst ist er doppelt.",
+         "Transfer incomplete: 1 of 2 records confirmed. The receiver may hold the first of them: delete it there before "
+         "sending again, or it will be there twice.",
+         2},
+        {core::records_may_hold_texts, {}, {3, 2}, 2,
+         "\xdc" "bertragung unvollst\xe4ndig: 2 von 3 Datens\xe4tzen best\xe4tigt. Der Empf\xe4nger h\xe4lt vielleicht die "
+         "ersten 2 davon: vor einem neuen Senden dort l\xf6schen, sonst sind sie doppelt.",
+         "Transfer incomplete: 2 of 3 records confirmed. The receiver may hold the first 2 of them: delete them there "
+         "before sending again, or they will be there twice.",
+         3},
+        {core::records_may_hold_pending_texts, {}, {1, 0}, 0,
+         "\xdc" "bertragung unvollst\xe4ndig: 0 von 1 Datensatz best\xe4tigt. Der Empf\xe4nger h\xe4lt ihn vielleicht "
+         "trotzdem: vor einem neuen Senden dort l\xf6schen, sonst ist er doppelt.",
+         "Transfer incomplete: 0 of 1 record confirmed. The receiver may hold it all the same: delete it there before "
+         "sending again, or it will be there twice.",
+         1},
+        {core::records_may_hold_pending_texts, {}, {2, 1}, 1,
+         "\xdc" "bertragung unvollst\xe4ndig: 1 von 2 Datens\xe4tzen best\xe4tigt. Der Empf\xe4nger h\xe4lt vielleicht den "
+         "ersten davon (oder einen mehr): vor einem neuen Senden dort l\xf6schen, sonst sind sie doppelt.",
+         "Transfer incomplete: 1 of 2 records confirmed. The receiver may hold the first of them (or one more): delete "
+         "those there before sending again, or they will be there twice.",
+         2},
+        {core::records_may_hold_pending_texts, {}, {3, 2}, 2,
+         "\xdc" "bertragung unvollst\xe4ndig: 2 von 3 Datens\xe4tzen best\xe4tigt. Der Empf\xe4nger h\xe4lt vielleicht die "
+         "ersten 2 davon (oder einen mehr): vor einem neuen Senden dort l\xf6schen, sonst sind sie doppelt.",
+         "Transfer incomplete: 2 of 3 records confirmed. The receiver may hold the first 2 of them (or one more): delete "
+         "them there before sending again, or they will be there twice.",
+         3},
+        // the waypoints and the routes kept before a file's damage
+        {core::read_stop_kept_texts, {"a.wp"}, {1}, 1,
+         "Die Datei a.wp ist unvollst\xe4ndig oder besch\xe4" "digt. Das Lesen wurde an dieser Stelle beendet; 1 Wegpunkt "
+         "und 1 Route davor wurden \xfc" "bernommen.",
+         "The file a.wp is incomplete or damaged. Reading stopped there; the 1 waypoint and 1 route before that point "
+         "were kept.",
+         1},
+        {core::read_stop_kept_texts, {"a.wp"}, {2}, 1,
+         "Die Datei a.wp ist unvollst\xe4ndig oder besch\xe4" "digt. Das Lesen wurde an dieser Stelle beendet; 1 Wegpunkt "
+         "und 2 Routen davor wurden \xfc" "bernommen.",
+         "The file a.wp is incomplete or damaged. Reading stopped there; the 1 waypoint and 2 routes before that point "
+         "were kept.",
+         2},
+        {core::read_stop_kept_texts, {"a.wp"}, {1}, 2,
+         "Die Datei a.wp ist unvollst\xe4ndig oder besch\xe4" "digt. Das Lesen wurde an dieser Stelle beendet; 2 Wegpunkte "
+         "und 1 Route davor wurden \xfc" "bernommen.",
+         "The file a.wp is incomplete or damaged. Reading stopped there; the 2 waypoints and 1 route before that point "
+         "were kept.",
+         1},
+        {core::read_stop_kept_texts, {"a.wp"}, {2}, 2,
+         "Die Datei a.wp ist unvollst\xe4ndig oder besch\xe4" "digt. Das Lesen wurde an dieser Stelle beendet; 2 Wegpunkte "
+         "und 2 Routen davor wurden \xfc" "bernommen.",
+         "The file a.wp is incomplete or damaged. Reading stopped there; the 2 waypoints and 2 routes before that point "
+         "were kept.",
+         2},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.forms[0]) + " with " + std::to_string(c.n));

@@ -254,7 +254,7 @@ protected:
         }
         if (kind == Track) {
             for (int a = 0; a <= n; ++a)
-                if (rest == core::lang_text(9111, a, n) && a == 0) {
+                if (rest == core::lang_text(core::count_text(core::records_confirmed_of_texts, n), a, n) && a == 0) {
                     // nothing to delete, it says: then the unit must hold nothing of the upload
                     if (!h.empty())
                         why += "told 0 of " + std::to_string(n) +
@@ -269,13 +269,13 @@ protected:
                        std::to_string(r.held.size()) + " records; ";
             return why;
         }
-        if (rest == core::lang_text(9114, c, c)) {
+        if (rest == core::lang_text(core::count_text(core::end_unconfirmed_of_texts, c), c, c)) {
             if (may_double) *may_double = true;
             return why;
         }
         for (int a = 0; a <= c; ++a) {
-            if (rest == core::lang_text(9102, a, c, a)) return hold(a, a), why;
-            if (rest == core::lang_text(9103, a, c, a)) return hold(a, a + 1), why;
+            if (rest == core::lang_text(core::count_text(core::records_may_hold_texts, a, c), a, c, a)) return hold(a, a), why;
+            if (rest == core::lang_text(core::count_text(core::records_may_hold_pending_texts, a, c), a, c, a)) return hold(a, a + 1), why;
             if (kind == Waypoints || kind == Proximity) {
                 if (rest == core::lang_text(core::count_text(core::wp_sent_broken_texts, a), a)) return hold(a, a), why;
                 if (rest == core::lang_text(core::count_text(core::wp_confirmed_broken_texts, a), a)) return hold(a, a + 1), why;
@@ -456,7 +456,7 @@ TEST_F(EndBreak, ASecondUploadRightAfter)
                     for (size_t i = 0; prefix && i < added.size(); ++i) prefix = added[i] == r.held[i];
                     EXPECT_TRUE(prefix) << second;
                     EXPECT_TRUE(second == core::lang_text(1110) ||
-                                second == core::lang_text(9114, counted(kind), counted(kind)) ||
+                                second == core::lang_text(core::count_text(core::end_unconfirmed_of_texts, counted(kind)), counted(kind), counted(kind)) ||
                                 second.find("delete") != std::string::npos ||
                                 second.find("löschen") != std::string::npos)
                         << second;
@@ -562,8 +562,8 @@ protected:
                                 int named = -1;
                                 bool or_one_more = false;
                                 for (int a = 0; a <= counted(kind); ++a) {
-                                    if (text == core::lang_text(9102, a, counted(kind), a)) named = a;
-                                    if (text == core::lang_text(9103, a, counted(kind), a))
+                                    if (text == core::lang_text(core::count_text(core::records_may_hold_texts, a, counted(kind)), a, counted(kind), a)) named = a;
+                                    if (text == core::lang_text(core::count_text(core::records_may_hold_pending_texts, a, counted(kind)), a, counted(kind), a))
                                         named = a, or_one_more = true;
                                 }
                                 if (named < 0) continue;   // judge said what was wrong
@@ -863,8 +863,8 @@ TEST_F(EndBreak, ADownloadIsNeverToldWholeWhenItIsNot)
                             for (size_t p = 0; (p = keys.find('$', p)) != std::string::npos; ++p) ++kept;
                         }
                         for (const int c : {N, points})
-                            EXPECT_NE(text, core::lang_text(9110, c, c)) << "incomplete n of n";
-                        const bool whole = text == core::lang_text(9115, N);
+                            EXPECT_NE(text, core::lang_text(core::count_text(core::records_received_of_texts, c), c, c)) << "incomplete n of n";
+                        const bool whole = text == core::lang_text(core::count_text(core::end_lost_records_texts, N), N);
                         if (whole) {
                             EXPECT_EQ(kept, points) << text;
                             EXPECT_TRUE(each_once) << text;

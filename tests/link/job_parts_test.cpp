@@ -3,6 +3,7 @@
 // gets no answer, route downloads that lost a route header, and uploads whose Records packet
 // gets no ACK.
 #include "app/op.h"
+#include "core/count_text.h"
 #include "core/routes.h"
 #include "core/tokenizer.h"
 #include "core/waypoints.h"
@@ -71,7 +72,7 @@ TEST_F(JobParts, AWaypointDownloadWhoseTwoPartsFallShortTellsBoth)
     ui.modal("op", app::Op::run_shown);
     app::job_run("W_L");
     const std::string text = op2();
-    EXPECT_EQ(text.rfind(core::lang_text(9110, 6, 7), 0), 0u) << text;
+    EXPECT_EQ(text.rfind(core::lang_text(core::count_text(core::records_received_of_texts, 7), 6, 7), 0), 0u) << text;
     EXPECT_NE(text.find(core::lang_text(9135, 4, 5)), std::string::npos)
         << "the proximity part's shortfall is not told: " << text;
 }
@@ -243,7 +244,7 @@ TEST_F(JobParts, ARouteDownloadThatLostAHeaderNamesTheRoutesItConcerns)
         ui.modal("op", app::Op::run_shown);
         app::job_run("R_L");
         const std::string text = op2();
-        EXPECT_EQ(text.rfind(core::lang_text(9110, announced - 1, announced), 0), 0u) << text;
+        EXPECT_EQ(text.rfind(core::lang_text(core::count_text(core::records_received_of_texts, announced), announced - 1, announced), 0), 0u) << text;
         const size_t names = text.find(". ");
         for (int i = 0; i <= core::rou_anz; ++i) {
             const std::string name = vb::trim(core::rou[size_t(i)].name.str());
@@ -315,7 +316,7 @@ TEST_F(JobParts, ARouteDownloadThatMayHaveLostAHeaderSaysARouteMayBeMissing)
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("R_L");
-        EXPECT_EQ(op2().rfind(core::lang_text(9110, announced - 1, announced), 0), 0u) << op2();
+        EXPECT_EQ(op2().rfind(core::lang_text(core::count_text(core::records_received_of_texts, announced), announced - 1, announced), 0), 0u) << op2();
         EXPECT_EQ(app::Op2::instance().anz2_text(), row.note) << op2();
     }
     {
@@ -334,9 +335,9 @@ TEST_F(JobParts, ARouteDownloadThatMayHaveLostAHeaderSaysARouteMayBeMissing)
         } ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_L");
-        EXPECT_EQ(op2(), core::lang_text(9110, 6, 7));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::records_received_of_texts, 7), 6, 7));
         const std::string second = app::Op2::instance().anz2_text();
-        EXPECT_EQ(second.rfind(core::lang_text(9110, 15, 16), 0), 0u) << second;
+        EXPECT_EQ(second.rfind(core::lang_text(core::count_text(core::records_received_of_texts, 16), 15, 16), 0), 0u) << second;
         EXPECT_NE(second.find(core::lang_text(9136, "TOUR1")), std::string::npos) << second;
     }
 }
@@ -514,7 +515,7 @@ TEST_F(JobParts, AShortWaypointPartStaysToldWhenTheRoutesFollow)
     app::job_run("W_L");
     EXPECT_EQ(core::rou_anz, 0);
     const std::string all = op2() + " | " + app::Op2::instance().anz2_text();
-    EXPECT_NE(all.find(core::lang_text(9110, 6, 7)), std::string::npos) << all;
+    EXPECT_NE(all.find(core::lang_text(core::count_text(core::records_received_of_texts, 7), 6, 7)), std::string::npos) << all;
     EXPECT_NE(all.find(core::lang_text(2741, 1)), std::string::npos) << all;
 }
 
@@ -534,7 +535,7 @@ TEST_F(JobParts, AProximityPartThatBreaksOffKeepsTheWaypointsAndIsToldAsSuch)
     };
     const Row rows[] = {
         {"the waypoints came whole", 0, false, core::lang_text(9138, 2, 4)},
-        {"the waypoint part fell short too", 1, false, core::lang_text(9110, 1, 2) + " " + core::lang_text(9138, 2, 5)},
+        {"the waypoint part fell short too", 1, false, core::lang_text(core::count_text(core::records_received_of_texts, 2), 1, 2) + " " + core::lang_text(9138, 2, 5)},
         {"the routes follow", 0, true, core::lang_text(9138, 2, 4)},
     };
     for (const Row& row : rows) {

@@ -130,9 +130,9 @@ TEST_F(LinkFaults, WaypointDownloads)
         {"clean line", kD108, [](ReceiverSim&) {}, 3, "", ""},
         {"crossed resends", kD108, crossed(35), 3, "", ""},
         {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
-         core::lang_text(9110, 2, 2), core::lang_text(2690)},
+         core::lang_text(core::count_text(core::records_received_of_texts, 2), 2, 2), core::lang_text(2690)},
         {"more announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(1); }, 3,
-         core::lang_text(9110, 3, 4), ""},
+         core::lang_text(core::count_text(core::records_received_of_texts, 4), 3, 4), ""},
         {"unknown waypoint type", kD110, [](ReceiverSim&) {}, 0, "", core::lang_text(2720, "110")},
     };
     for (const Row& row : rows) {
@@ -179,7 +179,7 @@ TEST_F(LinkFaults, TrackDownloads)
     const Row rows[] = {
         {"crossed resends", kD108, crossed(34), 3, core::lang_text(2410, 3), ""},
         {"fewer announced than sent", kD108, [](ReceiverSim& s) { s.set_announce_delta(-1); }, 2,
-         core::lang_text(9110, 3, 3), core::lang_text(2690)},
+         core::lang_text(core::count_text(core::records_received_of_texts, 3), 3, 3), core::lang_text(2690)},
         // a D312 header and D302 points (here in the shorter D301 layout): every point is read for
         // its position and time
         {"D312 headers", kD302, [](ReceiverSim&) {}, 3, core::lang_text(2410, 3), ""},

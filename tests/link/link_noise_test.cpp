@@ -104,7 +104,7 @@ protected:
     {
         bool counted = false;
         for (int n = 0; n <= announced; ++n) {
-            const std::string t = core::lang_text(9110, n, announced);
+            const std::string t = core::lang_text(core::count_text(core::records_received_of_texts, announced), n, announced);
             counted = counted || result == t || (routes_named && result.rfind(t + " ", 0) == 0);
         }
         EXPECT_TRUE(counted || result == core::lang_text(2680)) << result;

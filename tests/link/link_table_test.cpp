@@ -340,10 +340,10 @@ bool counted_text(const std::string& text, int number, std::initializer_list<int
 // unit holds `held` of the `of` records: the text holds true of it, and never says n of n.
 bool short_text(const std::string& text, int held, int of)
 {
-    if (held == 0 && text == core::lang_text(9111, 0, of)) return true;
-    if (held > 0 && held < of && text == core::lang_text(9102, held, of, held)) return true;
+    if (held == 0 && text == core::lang_text(core::count_text(core::records_confirmed_of_texts, of), 0, of)) return true;
+    if (held > 0 && held < of && text == core::lang_text(core::count_text(core::records_may_hold_texts, held, of), held, of, held)) return true;
     for (int n : {held - 1, held})
-        if (n >= 0 && n < of && text == core::lang_text(9103, n, of, n)) return true;
+        if (n >= 0 && n < of && text == core::lang_text(core::count_text(core::records_may_hold_pending_texts, n, of), n, of, n)) return true;
     return false;
 }
 
@@ -475,7 +475,7 @@ Outcome LinkTable::run(Kind kind, Boxes& ui)
         o.success = o.text == core::lang_text(core::count_text(core::routes_received_texts, 3), 3);
         // the count, then the routes that lost records
         for (int n : {kept, kept + 1}) {
-            const std::string c = core::lang_text(9110, n, int(packets.size()));
+            const std::string c = core::lang_text(core::count_text(core::records_received_of_texts, int(packets.size())), n, int(packets.size()));
             if (o.text.rfind(c, 0) == 0) o.counted = true;
         }
         o.unnamed = routes_unnamed(o.text);
@@ -966,7 +966,7 @@ TEST_F(LinkTable, ARouteDownloadThatLostARecordNamesTheRoutesItConcerns)
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("R_L");
-        EXPECT_EQ(op2(), core::lang_text(9110, row.kept, announced) + " " + core::lang_text(row.named, row.routes));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::records_received_of_texts, announced), row.kept, announced) + " " + core::lang_text(row.named, row.routes));
         EXPECT_EQ(routes_unnamed(op2()), "");
     }
 }

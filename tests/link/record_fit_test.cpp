@@ -90,7 +90,7 @@ protected:
     }
     static std::string told(int kept, int announced, int dtype)
     {
-        return core::lang_text(9110, kept, announced) + " " +
+        return core::lang_text(core::count_text(core::records_received_of_texts, announced), kept, announced) + " " +
                core::lang_text(core::count_text(core::short_records_texts, 1), 1, dtype);
     }
 };
@@ -125,7 +125,7 @@ TEST_F(RecordFit, AWaypointRecordIsReadOnlyWhenItsTypeFits)
             };
             if (fits(c)) {
                 EXPECT_EQ(names, (std::vector<std::string>{name(0), name(1), name(2)})) << text;
-                EXPECT_EQ(text.find(core::lang_text(9110, 2, 3)), std::string::npos) << text;
+                EXPECT_EQ(text.find(core::lang_text(core::count_text(core::records_received_of_texts, 3), 2, 3)), std::string::npos) << text;
                 ASSERT_EQ(core::wayp_anz, 2);
                 EXPECT_EQ(core::wayp[1].pos().lat, 2 * 52000);
                 EXPECT_EQ(core::wayp[1].pos().lon, -2 * 41000);
@@ -243,7 +243,7 @@ TEST_F(RecordFit, ATrackRecordIsReadOnlyWhenItsTypeFits)
             EXPECT_EQ(core::track_pts[size_t(i)].pos.lat, (k + 1) * 52000) << i;
             EXPECT_EQ(core::track_pts[size_t(i)].alt, 100) << i;
         }
-        if (c.dtype == 0) EXPECT_EQ(text.find(core::lang_text(9110, 3, 4)), std::string::npos) << text;
+        if (c.dtype == 0) EXPECT_EQ(text.find(core::lang_text(core::count_text(core::records_received_of_texts, 4), 3, 4)), std::string::npos) << text;
         else EXPECT_EQ(text, told(3, 4, c.dtype));
     }
 }

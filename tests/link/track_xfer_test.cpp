@@ -220,7 +220,7 @@ TEST_F(TrackXfer, CancelEndsTheDownloadWithXferCmpltAndReportsItIncomplete)
     core::op_abort = true;
     rlink::G_T_Lesen();
     EXPECT_EQ(core::track_anz, -1);
-    EXPECT_EQ(result(), core::lang_text(9110, 0, 2));
+    EXPECT_EQ(result(), core::lang_text(core::count_text(core::records_received_of_texts, 2), 0, 2));
     bool cmplt = false;
     for (const auto& p : sim->received()) cmplt = cmplt || p.id == 12;
     EXPECT_TRUE(cmplt);
@@ -521,11 +521,11 @@ TEST_F(TrackXfer, PointsWithoutAFixOrAPossiblePositionAreNotStored)
         {"a latitude beyond 90 degrees",
          {pt(300, -pole + 50, 200, 1000), pt(300, south_beyond, 200, 1030), pt(300, -pole, 210, 1060)},
          {-pole + 50, -pole},
-         core::lang_text(9110, 2, 3)},
+         core::lang_text(core::count_text(core::records_received_of_texts, 3), 2, 3)},
         {"only the latitude at the no-fix value",
          {pt(300, 100, 200, 1000), pt(300, nofix, 200, 1030), pt(300, 120, 210, 1060)},
          {100, 120},
-         core::lang_text(9110, 2, 3)},
+         core::lang_text(core::count_text(core::records_received_of_texts, 3), 2, 3)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -584,7 +584,7 @@ TEST_F(TrackXfer, ASegmentThatBeginsAtAPointLeftOutBeginsAtTheNextPointStored)
           pt(300, 130, 200, 1030)},
          {100, 110, 130},
          {true, false, true},
-         core::lang_text(9110, 3, 4)},
+         core::lang_text(core::count_text(core::records_received_of_texts, 4), 3, 4)},
         {"D302 after a D312 header, a point without a fix starts the second segment",
          {"P000", "L001", "A010", "A100", "D108", "A301", "D312", "D302"},
          {{99, std::string("\1\3RUN\0", 6)},

@@ -132,7 +132,7 @@ TEST_F(TransferEnd, AnUploadIsToldAsSentOnlyWhenTheUnitTookItsEnd)
                 EXPECT_EQ(text, sent);
                 EXPECT_EQ(held, records);
             } else {
-                EXPECT_EQ(text, core::lang_text(9114, records, records));
+                EXPECT_EQ(text, core::lang_text(core::count_text(core::end_unconfirmed_of_texts, records), records, records));
                 EXPECT_EQ(held, 0) << "the unit took the end";
             }
             if (row.kind == WithProximity) {
@@ -200,7 +200,7 @@ TEST_F(TransferEnd, AnUploadWhoseEndMetADeafSpellIsToldSentAndHeldOnce)
                 EXPECT_EQ(op2(), sent);
                 EXPECT_EQ(held, records);
             } else {
-                EXPECT_EQ(op2(), core::lang_text(9114, records, records));
+                EXPECT_EQ(op2(), core::lang_text(core::count_text(core::end_unconfirmed_of_texts, records), records, records));
                 EXPECT_EQ(held, 0);
             }
         }
@@ -257,7 +257,7 @@ TEST_F(TransferEnd, AnEndTheUnitTookBeforeASilenceIsSettledOrToldThatSendingAgai
                 ASSERT_EQ(int(uploaded(kind).size()), records(kind));
                 EXPECT_EQ(held(kind), uploaded(kind));
                 EXPECT_EQ(op2(), silence.settled ? sent_text(kind)
-                                                 : core::lang_text(9114, counted(kind), counted(kind)));
+                                                 : core::lang_text(core::count_text(core::end_unconfirmed_of_texts, counted(kind)), counted(kind), counted(kind)));
             }
         }
     }
@@ -285,7 +285,7 @@ TEST_F(TransferEnd, TheEndWaitsTheJobsWaitOnASilentUnitAndNoLonger)
         const double for_good = job_time(0, true) - clean;
         EXPECT_GE(for_good, rlink::xfer::end_wait - 0.2);
         EXPECT_LE(for_good, rlink::xfer::end_wait + rlink::gar_wait + 0.2);
-        EXPECT_EQ(op2(), core::lang_text(9114, counted(kind), counted(kind)));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::end_unconfirmed_of_texts, counted(kind)), counted(kind), counted(kind)));
         const double brief = job_time(0.5, true) - clean;
         EXPECT_LE(brief, 4 * rlink::gar_wait + 0.2) << "the end went out again after the unit answered";
         EXPECT_EQ(op2(), sent_text(kind));
@@ -332,7 +332,7 @@ TEST_F(TransferEnd, TheEndsRetryQuestionSaysThatSendingAgainMayStoreTwice)
         EXPECT_EQ(ui.asked, row.asked);
         EXPECT_EQ(held(row.kind), uploaded(row.kind));
         const int c = counted(row.kind);
-        EXPECT_EQ(op2(), row.settled ? sent_text(row.kind) : core::lang_text(9114, c, c));
+        EXPECT_EQ(op2(), row.settled ? sent_text(row.kind) : core::lang_text(core::count_text(core::end_unconfirmed_of_texts, c), c, c));
     }
 }
 
@@ -387,8 +387,8 @@ TEST_F(TransferEnd, ABrokenUploadSaysWhichRecordsTheUnitMayHold)
         for (const SimPacket& p : kept) holds += row.kind == Routes || p.id == 34;
         ASSERT_GT(holds, 0);
         ASSERT_LT(holds, counted(row.kind));
-        EXPECT_EQ(op2(), row.how == AckLost ? core::lang_text(9103, holds - 1, counted(row.kind), holds - 1)
-                                            : core::lang_text(9102, holds, counted(row.kind), holds));
+        EXPECT_EQ(op2(), row.how == AckLost ? core::lang_text(core::count_text(core::records_may_hold_pending_texts, holds - 1, counted(row.kind)), holds - 1, counted(row.kind), holds - 1)
+                                            : core::lang_text(core::count_text(core::records_may_hold_texts, holds, counted(row.kind)), holds, counted(row.kind), holds));
         core::op_abort = false;
     }
 }
@@ -413,7 +413,7 @@ TEST_F(TransferEnd, TheNoteOnCutCommentsStaysWhenTheEndIsNotConfirmed)
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_S");
-        EXPECT_EQ(op2(), core::lang_text(9114, row.records, row.records) + " " + core::lang_text(9105, 1));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::end_unconfirmed_of_texts, row.records), row.records, row.records) + " " + core::lang_text(9105, 1));
     }
 }
 
@@ -469,9 +469,9 @@ TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
             int kept;   // points
         };
         const Row rows[] = {
-            {"every record came", 6, -1, core::lang_text(9115, 6), 5},
+            {"every record came", 6, -1, core::lang_text(core::count_text(core::end_lost_records_texts, 6), 6), 5},
             {"the last record did not come", 5, -1, core::lang_text(2680), 4},
-            {"one point with an impossible position", 6, 2, core::lang_text(9110, 5, 6), 4},
+            {"one point with an impossible position", 6, 2, core::lang_text(core::count_text(core::records_received_of_texts, 6), 5, 6), 4},
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string("track, ") + row.what);
@@ -522,7 +522,7 @@ TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("R_L");
-        EXPECT_EQ(op2(), core::lang_text(9115, int(routes.size())));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::end_lost_records_texts, int(routes.size())), int(routes.size())));
         EXPECT_EQ(app::Op2::instance().anz2_text(), "");
         ASSERT_EQ(core::rou_anz, 1);
         EXPECT_EQ(vb::trim(core::rou[0].name.str()), "TOUR1");
@@ -546,7 +546,7 @@ TEST_F(TransferEnd, ADownloadThatLostOnlyItsEndSaysEveryRecordCame)
         Boxes ui;
         ui.modal("op", app::Op::run_shown);
         app::job_run("W_L");
-        EXPECT_EQ(op2(), core::lang_text(9116, 5));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::end_lost_prox_texts, 5), 5));
         // the two proximity waypoints without a waypoint of their name are kept as waypoints
         ASSERT_EQ(core::wayp_anz, 4);
         for (int k = 0; k < 5; ++k) EXPECT_GT(core::wayp[k].prox, 0) << k;

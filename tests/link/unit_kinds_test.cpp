@@ -7,6 +7,7 @@
 #include "support/c_numbers.h"
 #include "app/op.h"
 #include "app/op2.h"
+#include "core/count_text.h"
 #include "core/routes.h"
 #include "core/track.h"
 #include "core/waypoints.h"
@@ -398,7 +399,7 @@ TEST_F(UnitKinds, ReceivedPositionsBeyondNinetyDegreesAreNeverStored)
         ASSERT_EQ(core::wayp_anz, 1);
         EXPECT_EQ(core::wayp[0].name(), "W0216 ");
         EXPECT_EQ(core::wayp[1].name(), "W0218 ");
-        EXPECT_EQ(op2(), core::lang_text(9110, 2, 3));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::records_received_of_texts, 3), 2, 3));
     }
     {
         SCOPED_TRACE("proximity waypoints");
@@ -429,7 +430,7 @@ TEST_F(UnitKinds, ReceivedPositionsBeyondNinetyDegreesAreNeverStored)
         ASSERT_EQ(core::rou_anz, 0);
         EXPECT_EQ(core::rou[0].keys, "HOME  $SUMMIT$");
         EXPECT_EQ(core::wayp_anz, 1);   // HOME and SUMMIT
-        EXPECT_EQ(op2(), core::lang_text(9110, 5, 6) + " " + core::lang_text(9131, "TOUR"));
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::records_received_of_texts, 6), 5, 6) + " " + core::lang_text(9131, "TOUR"));
     }
 }
 

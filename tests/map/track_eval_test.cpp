@@ -1,5 +1,6 @@
 #include "track_tools_fixture.h"
 
+#include "core/count_text.h"
 #include "core/settings.h"
 #include "platform/vb.h"
 #include "support/progdir.h"
@@ -106,7 +107,7 @@ TEST_F(TrackEval, RangeAgreesWithGeodSolveAndGpsbabel)
     track_sel_to = 5;
     auswert();
     ASSERT_NE(line_of(4410), nullptr);
-    EXPECT_EQ(line_of(4410)->value, core::lang_text(4420, 6));
+    EXPECT_EQ(line_of(4410)->value, core::lang_text(core::count_text(core::whole_track_texts, 6), 6));
     EXPECT_EQ(line_of(4490)->value, "0:07");
     EXPECT_EQ(line_of(4500)->value, vb::format(s.total_dist, "0.0 ") + "km");
     EXPECT_EQ(line_of(4520)->value, vb::format(s.speed, "0.0 ") + "km/h");

@@ -193,7 +193,7 @@ TEST_F(PrintTest, RouteWithMissingWaypointPrintsQuestionMarkAndCompletes)
     wp("BRAVO ", "", 47.1, 8.0);
     route("Broken", "ALPHA $GHOST $BRAVO $", "$5$5$");
     const std::string msg = print_pdf();   // no error box expected
-    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 0", " 1"));
+    EXPECT_EQ(msg, core::lang_text(core::count_text(core::list_printed_texts, 1, 0, 1), " 1", " 0", " 1"));
     const auto lines = text_lines(pdf_text(pdf));
     bool ghost = false;
     for (const auto& l : lines)
@@ -806,7 +806,8 @@ TEST_F(PrintTest, ATitleLongerThanThePageGoesOnOnTheNextPageBeforeTheColumnTitle
             const int pages = pdf_pages(pdf_file);
             ASSERT_GE(pages, 2) << t;
             EXPECT_EQ(app::Op2::instance().anz_text(),
-                      core::lang_text(2655, vb::str(pages), c.routes ? " 0" : " 10", c.routes ? " 1" : " 0"));
+                      core::lang_text(core::count_text(core::list_printed_texts, pages, c.routes ? 0 : 10, c.routes ? 1 : 0),
+                                      vb::str(pages), c.routes ? " 0" : " 10", c.routes ? " 1" : " 0"));
             const double bottom = c.size.size(QPageSize::Point).height() - margin / 25.4 * 72;
             const auto words = pdf_words(pdf_file);
             std::vector<std::string> order;
@@ -868,7 +869,7 @@ TEST_F(PrintTest, PositionsTheFormatCannotNameAreCountedInTheMessage)
     wp("OUT002", "", 47.1, 12.5);
     route("Across", "IN0000$OUT001$IN0001$");
     const std::string msg = print_pdf();
-    EXPECT_EQ(msg, core::lang_text(8900, " 1", " 6", " 1") + ". " + core::lang_text(core::count_text(core::wp_printed_no_pos_texts, 2), 2, "MGRS") + " " +
+    EXPECT_EQ(msg, core::lang_text(core::count_text(core::list_printed_texts, 1, 6, 1), " 1", " 6", " 1") + ". " + core::lang_text(core::count_text(core::wp_printed_no_pos_texts, 2), 2, "MGRS") + " " +
                        core::lang_text(core::count_text(core::rp_printed_no_pos_texts, 1), 1, "MGRS"));
     EXPECT_NE(msg.find("2 Waypoints liegen au\xDF"
                        "erhalb des Gebiets des Positionsformats \"MGRS\""),

@@ -5,6 +5,7 @@
 
 #include "app/form1.h"
 #include "app/op.h"
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/routes.h"
 #include "core/settings.h"
@@ -149,7 +150,7 @@ TEST_F(SendRoutesKeys, TooManyRoutesChosenWarnWhateverChoseThem)
             choose_three(d, way);
             EXPECT_EQ(d.count, 3);
             EXPECT_EQ(d.gar_v->value(), 1);
-            EXPECT_EQ(label(d), core::lang_text(3880, 2));
+            EXPECT_EQ(label(d), core::lang_text(core::count_text(core::unit_routes_only_texts, 2), 2));
             EXPECT_EQ(platform::back_color(d.gar_t).value_or(-1), 0xFFFF);
             d.Abbr->click();
             return platform::ModalAccepted;

@@ -185,7 +185,7 @@ TEST_F(WaypLimit, EveryPathThatAddsAWaypointStopsAtTheTablesLimit)
 {
     fill(kLimit - 1);
     ASSERT_EQ(core::wayp_anz, kLimit - 2);
-    const std::string full = core::lang_text(9457, kLimit, 1);   // one taken, no further
+    const std::string full = core::lang_text(core::count_text(core::wp_taken_full_texts, 1), kLimit, 1);   // one taken, no further
 
     // Paths that bring several waypoints: two new ones, room for one.
     const struct {
@@ -197,7 +197,7 @@ TEST_F(WaypLimit, EveryPathThatAddsAWaypointStopsAtTheTablesLimit)
          [&] {
              read_ozi("two.wpt", {"FILE1", "FILE2"});
          },
-         core::lang_text(9303, kLimit, 1)},
+         core::lang_text(core::count_text(core::file_wp_taken_full_texts, 1), kLimit, 1)},
         {"waypoint download",
          [&] {
              sim->set_waypoints(

@@ -2,6 +2,7 @@
 #include "map/render/labels.h"
 #include "map/render/primitives.h"
 
+#include "core/count_text.h"
 #include "core/lang.h"
 #include "core/settings.h"
 #include "core/times.h"
@@ -207,7 +208,7 @@ std::vector<EvalLine> range_lines(const MenuState& m, RangeStats& s)
     const int a = track_sel_from, b = track_sel_to;
     std::vector<EvalLine> out;
     s = range_stats(a, b);
-    const std::string count = a == 0 && b == track_anz ? core::lang_text(4420, track_anz + 1)
+    const std::string count = a == 0 && b == track_anz ? core::lang_text(core::count_text(core::whole_track_texts, track_anz + 1), track_anz + 1)
                                                        : core::lang_text(4430, b - a + 1, track_anz + 1);
     out.push_back(line(t(4410), count));
     const std::string all = " " + t(4462);
