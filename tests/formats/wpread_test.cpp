@@ -330,7 +330,7 @@ TEST_F(WpRead, ReadingStopsAtDamageKeepingExactlyTheRecordsBefore)
     {
         test::Scripted s;
         expect_job(s);
-        s.box_text(2525);
+        s.box_text(core::count_text(core::read_stop_kept_texts, 2, 1));   // 2 waypoints and 1 route kept
         run_job("W_O");
     }
     EXPECT_EQ(core::wayp_anz, 1);
