@@ -176,3 +176,147 @@ TEST_F(PngSurplus, LayoutsTheStandardAllowsAreDrawnWhole)
 }
 
 }   // namespace
+
+namespace {
+
+// ---- colour numbers: padding bits, GIF code sizes and transparent entries ----
+
+// A palette PNG of `depth` bits, `w` x `h`, whose colour numbers are `px` (row by row) and whose
+// row ends are padded with set bits; a table of `n` grey entries.
+std::string padded_palette_png(int w, int h, int depth, int n, const std::vector<int>& px, int pad = -1)
+{
+    std::string rows;
+    for (int y = 0; y < h; ++y) {
+        rows += '\0';
+        const int per = 8 / depth;
+        for (int x0 = 0; x0 < w; x0 += per) {
+            int byte = 0;
+            for (int k = 0; k < per; ++k) {
+                const int x = x0 + k;
+                const int v = x < w ? px[size_t(y * w + x)] : pad < 0 ? (1 << depth) - 1 : pad;
+                byte |= v << (8 - depth * (k + 1));
+            }
+            rows += char(byte);
+        }
+    }
+    std::string plte;
+    for (int i = 0; i < n; ++i) plte += std::string(3, char(40 + 60 * i));
+    std::string ihdr = be_put(std::string(13, '\0'), 0, 4, uint32_t(w));
+    ihdr = be_put(ihdr, 4, 4, uint32_t(h));
+    ihdr[8] = char(depth), ihdr[9] = 3;
+    const QByteArray z = qCompress(QByteArray(rows.data(), qsizetype(rows.size())), 9);
+    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", ihdr) + chunk("PLTE", plte) +
+           chunk("IDAT", std::string(z.constData() + 4, size_t(z.size() - 4))) + chunk("IEND", "");
+}
+
+// A GIF of `w` x `h` with a global table of `table` entries (a power of two), the colour numbers
+// `px`, coded with LZW code size `code_size` as plain codes (a clear code before the table would
+// grow past code_size + 1 bits, so the codes stay that wide); a control block with transparent entry `transparent`
+// when it is 0 or more.
+std::string plain_gif(int w, int h, int table, int code_size, const std::vector<int>& px, int transparent = -1)
+{
+    std::string g = "GIF89a";
+    g += char(w & 0xFF), g += char(w >> 8), g += char(h & 0xFF), g += char(h >> 8);
+    int bits = 0;
+    while ((2 << bits) < table) ++bits;
+    g += char(0x80 | bits << 4 | bits), g += '\0', g += '\0';
+    for (int i = 0; i < table; ++i) g += char(30 * i), g += char(255 - 30 * i), g += char(60 + 20 * i);
+    if (transparent >= 0) g += std::string("\x21\xF9\x04\x01\x00\x00", 6) + char(transparent) + '\0';
+    g += ',';
+    g += std::string(4, '\0');
+    g += char(w & 0xFF), g += char(w >> 8), g += char(h & 0xFF), g += char(h >> 8), g += '\0';
+    g += char(code_size);
+    const int clear = 1 << code_size, width = code_size + 1;
+    std::string data;
+    uint32_t acc = 0;
+    int nb = 0;
+    const auto put = [&](int code) {
+        acc |= uint32_t(code) << nb;
+        nb += width;
+        while (nb >= 8) data += char(acc & 0xFF), acc >>= 8, nb -= 8;
+    };
+    for (size_t i = 0; i < px.size(); ++i) {
+        if (i % size_t(std::max(1, (1 << width) - clear - 4)) == 0) put(clear);
+        put(px[i]);
+    }
+    put(clear + 1);
+    if (nb > 0) data += char(acc & 0xFF);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        g += char(block.size()) + block;
+    }
+    return g + std::string("\x00;", 2);
+}
+
+std::vector<int> pattern(int w, int h, int colours)
+{
+    std::vector<int> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px.push_back((x / 3 + y / 2) % colours);
+    return px;
+}
+
+class ColourNumbers : public OutsideFixture {};
+
+TEST_F(ColourNumbers, NumbersWithinTheTableAreDrawnAsImageMagickDrawsThem)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"PNG of 2 bits, 3 entries, width 5: set padding bits after each row",
+         padded_palette_png(5, 4, 2, 3, pattern(5, 4, 3)), ".bmp"},
+        {"PNG of 1 bit, 1 entry, width 3: set padding bits after each row",
+         padded_palette_png(3, 2, 1, 1, pattern(3, 2, 1)), ".bmp"},
+        {"PNG of 4 bits, 5 entries, width 7", padded_palette_png(7, 3, 4, 5, pattern(7, 3, 5)), ".bmp"},
+        {"PNG of 2 bits, 3 entries, width 5, padding bits clear", padded_palette_png(5, 4, 2, 3, pattern(5, 4, 3), 0), ".bmp"},
+        {"PNG of 4 bits, 5 entries, width 7, padding bits clear", padded_palette_png(7, 3, 4, 5, pattern(7, 3, 5), 0), ".bmp"},
+        {"GIF, 4 entries, LZW code size 8", plain_gif(40, 30, 4, 8, pattern(40, 30, 4)), ".gif"},
+        {"GIF, 2 entries, LZW code size 7", plain_gif(40, 30, 2, 7, pattern(40, 30, 2)), ".gif"},
+        {"GIF, 4 entries, transparent entry 200 not used", plain_gif(40, 30, 4, 8, pattern(40, 30, 4), 200), ".gif"},
+        {"GIF, 4 entries, LZW code size 3, transparent entry 3 used", plain_gif(40, 30, 4, 3, pattern(40, 30, 4), 3), ".gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir->write(std::string("ref") + c.ext, c.bytes);
+        const Ref ref = magick_ref(dir->file(std::string("ref") + c.ext).string());
+        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+        EXPECT_EQ(ref.said, "");
+        const std::optional<QImage> img = draw(c.bytes, c.ext);
+        EXPECT_TRUE(img.has_value()) << "refused";
+        if (img) EXPECT_TRUE(shows(*img, ref, 0)) << how(*img, ref);
+    }
+}
+
+TEST_F(ColourNumbers, BmpsOfImageMagicksHeadersAreDrawnWhole)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    struct Writer {
+        const char* make;
+        const char* file;
+    };
+    const Writer writers[] = {
+        {"convert base.ppm -define bmp:format=bmp4 bmp:a.bmp", "a.bmp"},
+        {"convert base.ppm -colors 40 -type palette -define bmp:format=bmp4 bmp:b.bmp", "b.bmp"},
+        {"convert base.ppm -colors 40 -type palette bmp:c.bmp", "c.bmp"},
+        {"convert base.ppm -alpha set -channel A -fx 'i/w' bmp:d.bmp", "d.bmp"},
+        {"convert base.ppm -colors 2 -type palette bmp:e.bmp", "e.bmp"},
+        {"convert base.ppm -colors 16 -type palette -compress RLE bmp3:f.bmp", "f.bmp"},
+        {"convert base.ppm -colors 200 -type palette -compress RLE bmp3:g.bmp", "g.bmp"},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.make);
+        const std::string b = made(w.make, w.file);
+        ASSERT_FALSE(b.empty());
+        const Ref ref = magick_ref(dir->file(w.file).string());
+        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+        const std::optional<QImage> img = draw(b, ".bmp");
+        EXPECT_TRUE(img.has_value()) << "refused";
+        if (img) EXPECT_TRUE(shows(*img, ref, 0)) << how(*img, ref);
+    }
+}
+
+}   // namespace
