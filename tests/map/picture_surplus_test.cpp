@@ -258,7 +258,7 @@ std::vector<int> pattern(int w, int h, int colours)
 
 class ColourNumbers : public OutsideFixture {};
 
-TEST_F(ColourNumbers, NumbersWithinTheTableAreDrawnAsImageMagickDrawsThem)
+TEST_F(ColourNumbers, DrawnAsImageMagickDrawsThemOrRefusedAsItRefusesThem)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
     struct Case {
@@ -277,15 +277,20 @@ TEST_F(ColourNumbers, NumbersWithinTheTableAreDrawnAsImageMagickDrawsThem)
         {"GIF, 4 entries, LZW code size 8", plain_gif(40, 30, 4, 8, pattern(40, 30, 4)), ".gif"},
         {"GIF, 2 entries, LZW code size 7", plain_gif(40, 30, 2, 7, pattern(40, 30, 2)), ".gif"},
         {"GIF, 4 entries, transparent entry 200 not used", plain_gif(40, 30, 4, 8, pattern(40, 30, 4), 200), ".gif"},
+        {"GIF, 4 entries, LZW code size 3, transparent entry 5 used beyond the table",
+         plain_gif(40, 30, 4, 3, [] { auto p = pattern(40, 30, 4); for (size_t i = 0; i < p.size(); i += 7) p[i] = 5; return p; }(), 5), ".gif"},
         {"GIF, 4 entries, LZW code size 3, transparent entry 3 used", plain_gif(40, 30, 4, 3, pattern(40, 30, 4), 3), ".gif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dir->write(std::string("ref") + c.ext, c.bytes);
         const Ref ref = magick_ref(dir->file(std::string("ref") + c.ext).string());
-        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
-        EXPECT_EQ(ref.said, "");
         const std::optional<QImage> img = draw(c.bytes, c.ext);
+        if (ref.rgba.empty()) {   // ImageMagick refuses it
+            EXPECT_FALSE(img.has_value()) << "drawn, ImageMagick refuses it: " << ref.said;
+            continue;
+        }
+        EXPECT_EQ(ref.said, "");
         EXPECT_TRUE(img.has_value()) << "refused";
         if (img) EXPECT_TRUE(shows(*img, ref, 0)) << how(*img, ref);
     }
