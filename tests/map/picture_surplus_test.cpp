@@ -325,3 +325,53 @@ TEST_F(ColourNumbers, BmpsOfImageMagicksHeadersAreDrawnWhole)
 }
 
 }   // namespace
+
+namespace {
+
+// ---- header lies refused as ImageMagick refuses them ----
+
+class HeaderLie : public OutsideFixture {};
+
+TEST_F(HeaderLie, HeaderSizesAndDictionariesTheDataDoesNotHoldAreRefused)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null") == 0, "ImageMagick");
+    struct Case {
+        const char* what;
+        const char* make;
+        const char* file;
+        std::function<std::string(const std::string&)> edit;
+        const char* ext;
+        bool magick_refuses = true;   // else ImageMagick draws the colours from the wrong place without a word
+    };
+    // the zlib stream's flag byte with its preset-dictionary bit set (check bits made anew) and a
+    // dictionary id put after it: the data asks for a dictionary PNG does not have
+    const auto fdict = [](const std::string& p) {
+        return relaid(p, [](const std::string& d) {
+            const int cmf = uint8_t(d[0]);
+            int flg = (uint8_t(d[1]) & 0xC0) | 0x20;
+            flg += 31 - (cmf * 256 + flg) % 31;
+            return chunk("IDAT", d.substr(0, 1) + char(flg) + std::string("\x01\x02\x03\x04", 4) + d.substr(2));
+        });
+    };
+    const Case cases[] = {
+        {"BMP info header 108 over a 40-byte header", "convert base.ppm -colors 40 -type palette bmp3:a.bmp", "a.bmp",
+         [](const std::string& b) { return le_put(b, 14, 4, 108); }, ".bmp", false},
+        {"BMP info header 124 over a 40-byte header", "convert base.ppm bmp3:b.bmp", "b.bmp",
+         [](const std::string& b) { return le_put(b, 14, 4, 124); }, ".bmp"},
+        {"PNG data asking for a preset dictionary", "convert base.ppm png24:c.png", "c.png", fdict, ".bmp"},
+        {"palette PNG data asking for a preset dictionary", "convert base.ppm -colors 9 png8:d.png", "d.png", fdict, ".jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string whole = made(c.make, c.file);
+        ASSERT_FALSE(whole.empty());
+        const std::string bytes = c.edit(whole);
+        dir->write(std::string("copy_") + c.file, bytes);
+        const Ref copy = magick_ref(dir->file(std::string("copy_") + c.file).string());
+        if (c.magick_refuses) EXPECT_TRUE(copy.rgba.empty()) << "ImageMagick draws it: " << copy.said;
+        const std::optional<QImage> img = draw(bytes, c.ext);
+        EXPECT_FALSE(img.has_value()) << "drawn " << img->width() << "x" << img->height();
+    }
+}
+
+}   // namespace
