@@ -54,6 +54,11 @@ const std::vector<JpegCase>& jpeg_layouts()
          "printf '0: 0 0 0 0;\\n1: 0 0 0 0;\\n2: 0 0 0 0;\\n0: 1 1 0 0;\\n0: 2 5 0 0;\\n0: 6 20 0 0;\\n0: 21 63 0 0;\\n"
          "1: 1 63 0 0;\\n2: 1 9 0 0;\\n2: 10 63 0 0;\\n' > s.txt && cjpeg -quality 85 -scans s.txt -outfile m.jpg base.ppm",
          "m.jpg", nullptr},
+        {"arithmetic_restart_each_block_row", "cjpeg -quality 85 -arithmetic -restart 1 -outfile ar.jpg base.ppm", "ar.jpg", nullptr},
+        {"arithmetic_progressive_restart", "cjpeg -quality 85 -arithmetic -progressive -restart 1B -outfile apr.jpg base.ppm",
+         "apr.jpg", nullptr},
+        {"arithmetic_grey_8x8", "convert base.ppm -resize 8x8! -colorspace Gray s.pgm && cjpeg -grayscale -arithmetic -outfile s.jpg s.pgm",
+         "s.jpg", nullptr},
         {"jpegtran_copy_all_restart", "cjpeg -quality 85 -outfile c.jpg base.ppm && jpegtran -copy all -restart 2 -outfile ct.jpg c.jpg",
          "ct.jpg", nullptr},
     };
