@@ -29,10 +29,20 @@ bool FileLock::take(const std::filesystem::path& lock, int wait_ms)
 {
     release();
     path_ = lock;
+    bool link_removed = false;
     for (int waited = 0;;) {
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        // A link under the lock's name is not followed: the lock's mark would be written into
+        // whatever file it leads to. The program never makes one there, so the link itself (not
+        // the file it leads to) is removed and the lock made in its place.
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
         if (fd < 0) {
             if (errno == EINTR) continue;
+            struct stat link {};
+            if (errno == ELOOP && !link_removed && ::lstat(lock.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                ::unlink(lock.c_str()) == 0) {
+                link_removed = true;
+                continue;
+            }
             return false;
         }
         struct stat held {}, named {};
@@ -58,7 +68,7 @@ bool FileLock::take(const std::filesystem::path& lock, int wait_ms)
             return false;
         }
         // The holder before may have removed the file while this taker waited on it.
-        if (::stat(lock.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        if (::lstat(lock.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             fd_ = fd;
             mark();
             return true;
