@@ -204,11 +204,11 @@ protected:
                        (prefix ? "none twice" : "some twice or out of order") + "); ";
             return why;
         }
-        if (rest == core::lang_text(9114, c, c)) return why;
+        if (rest == core::lang_text(core::count_text(core::end_unconfirmed_of_texts, c), c, c)) return why;
         for (int a = 0; a <= c; ++a) {
-            if (rest == core::lang_text(9102, a, c, a)) return hold(a, a), why;
-            if (rest == core::lang_text(9103, a, c, a)) return hold(a, a + 1), why;
-            if (rest == core::lang_text(9111, a, c)) return hold(a, c), why;
+            if (rest == core::lang_text(core::count_text(core::records_may_hold_texts, a, c), a, c, a)) return hold(a, a), why;
+            if (rest == core::lang_text(core::count_text(core::records_may_hold_pending_texts, a, c), a, c, a)) return hold(a, a + 1), why;
+            if (rest == core::lang_text(core::count_text(core::records_confirmed_of_texts, c), a, c)) return hold(a, c), why;
             if (kind == Waypoints || kind == Proximity) {
                 if (rest == core::lang_text(core::count_text(core::unit_holds_more_texts, a), a, a)) {
                     if (hc != a)

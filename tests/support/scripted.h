@@ -2,6 +2,9 @@
 // test shows must have been expected, in order; an unexpected box fails the test.
 #pragma once
 
+#include <algorithm>
+#include "core/count_text.h"
+
 #include "core/lang.h"
 #include "platform/ui.h"
 
@@ -80,7 +83,23 @@ private:
 
 // True when `text` matches the pattern of text number n (each "#" stands for any run). Defined
 // here, so that the fuzz round trip, which links no test library, uses it as well.
+inline bool matches_one_text(int n, const std::string& text);
+
+// As `matches_one_text`, where a text with counts is met in any of its forms (the count decides
+// the form, and the count-text tests hold which one): a test that names the text by its number
+// asks for the message, whichever count it shows.
 inline bool matches_text(int n, const std::string& text)
+{
+    if (matches_one_text(n, text)) return true;
+    for (const core::count_forms& forms : core::all_count_texts) {
+        if (std::find(forms.begin(), forms.end(), n) == forms.end()) continue;
+        for (const int f : forms)
+            if (f != 0 && f != n && matches_one_text(f, text)) return true;
+    }
+    return false;
+}
+
+inline bool matches_one_text(int n, const std::string& text)
 {
     // Each "#" stands for any text; an empty argument takes one blank beside it along (the
     // blank before it, or after it at the start), so those blanks are optional.
