@@ -258,8 +258,12 @@ public:
             for (const int64_t last = std::min(mcus, m + per); m < last; ++m)
                 if (!mcu(b, sc, m % mcus_x, m / mcus_x) || b.out) return false;
             qsizetype from = 0, at = 0;
+            const Bits after_last = b;   // the bits after the last MCU, fill bits included
             if (eobrun_ != 0 || !b.tail(from, at)) return false;
-            // the marker: RST (i mod 8) between intervals, none of them after the last
+            // the marker: RST (i mod 8) between intervals; after the last one a restart marker is
+            // passed over when the next marker follows it at once (some writers close every
+            // interval with one, and the decoder skips it, whatever its number): one that coded
+            // data follows starts an interval more than the frame needs
             qsizetype c = at;
             while (c < n_ && d_[c] == 0xFF) ++c;
             const int code = c < n_ ? d_[c] : -1;
@@ -267,7 +271,7 @@ public:
             if (i + 1 < intervals) {
                 if (code != 0xD0 + int(i % 8)) return false;
             } else {
-                if (rst) return false;   // more intervals than the frame needs
+                if (rst && !closing_restart(c)) return false;
                 end = at;
             }
             // Stray bytes after a whole interval: a run of the coded stream doubled can leave the
@@ -283,6 +287,9 @@ public:
             if (from < at) {
                 if (at - from >= kStrayBelow) return false;
                 if (doubled_run(d_ + before, at - before)) return false;
+                // fewer bytes than that may still be whole rows of MCUs more: the coded data of a
+                // frame said one or more rows shorter than it is
+                if (i + 1 == intervals && rows_beyond(after_last, sc, mcus_x)) return false;
                 stray.emplace_back(from, at);
             }
             before = p;
@@ -292,6 +299,41 @@ public:
     }
 
 private:
+    // Whether the restart marker whose code lies at `c`, after the last interval, closes the
+    // scan harmlessly: the next marker, not another restart marker, or the data's end follows it
+    // at once.
+    bool closing_restart(qsizetype c) const
+    {
+        if (c + 1 >= n_) return true;
+        if (d_[c + 1] != 0xFF) return false;
+        qsizetype k = c + 1;
+        while (k < n_ && d_[k] == 0xFF) ++k;
+        return k < n_ && !(d_[k] >= 0xD0 && d_[k] <= 0xD7) && d_[k] != 0x00;
+    }
+
+    // Whether the coded data from `b` (right after the scan's last MCU) decodes as one or more
+    // whole rows of `mcus_x` MCUs and then ends in the fill bits of its last byte: rows the frame
+    // does not count. The fill bits alone never decode (no Huffman code is all one-bits). Only
+    // for scans whose every block starts with a Huffman code: in a DC refinement scan any bits
+    // are a block, and an AC scan's blocks lean on the frame's own.
+    bool rows_beyond(Bits b, const Scan& sc, int64_t mcus_x)
+    {
+        if (progressive_ && !(sc.ss == 0 && sc.ah == 0)) return false;
+        int rows = 0;
+        for (;;) {
+            const Bits row = b;
+            bool whole = true;
+            for (int64_t x = 0; x < mcus_x && whole; ++x) whole = mcu(b, sc, x, 0) && !b.out;
+            if (!whole) {
+                b = row;
+                break;
+            }
+            ++rows;
+        }
+        qsizetype from = 0, at = 0;
+        return rows > 0 && b.tail(from, at) && from == at;
+    }
+
     bool mcu(Bits& b, const Scan& sc, int64_t mx, int64_t my)
     {
         if (sc.comps.size() == 1) return block(b, sc, 0, mx, my);
