@@ -11,7 +11,8 @@ namespace test {
 // converted a large image before, in this test or an earlier one) is gone in the child, yet the
 // child's pool still counts it and hands it the child's next image work, and the child waits for
 // that work for good (a job window painted during the save is enough). With the threads ended,
-// the child's pool starts its own.
+// the child's pool starts its own. The fork waits, too, until the ended threads have left the
+// process: one still leaving can hold a lock of the allocator's that the child would wait on.
 pid_t fork_child();
 
 }   // namespace test
