@@ -56,6 +56,7 @@ inline constexpr count_forms bad_lines_texts{2535, 2536};
 inline constexpr count_forms short_records_texts{9140, 9141};
 inline constexpr count_forms no_symbol_lines_texts{1795, 1797};
 inline constexpr count_forms more_routes_cut_texts{9301, 9304};
+inline constexpr count_forms prox_sent_cancelled_texts{9948, 9949};
 
 inline constexpr count_forms end_lost_records_texts{9115, 9920};
 inline constexpr count_forms end_lost_prox_texts{9116, 9921};
@@ -72,6 +73,8 @@ inline constexpr count_forms wp_taken_full_texts{9457, 9943};       // the table
 inline constexpr count_forms records_received_of_texts{9110, 9937};
 inline constexpr count_forms records_confirmed_of_texts{9111, 9938};
 inline constexpr count_forms end_unconfirmed_of_texts{9114, 9939};
+inline constexpr count_forms prox_confirmed_of_texts{9130, 9946};
+inline constexpr count_forms prox_received_of_texts{9135, 9947};
 
 // The texts whose words follow more than one count.
 // The file; the waypoints, the routes kept before its damage.
@@ -103,7 +106,7 @@ inline constexpr count_forms rp_printed_no_pos_texts{9611, 9913};
 
 // Every text with a count, each in its forms (the language file holds them all; a text shown
 // with a count goes through `count_text` with one of these).
-inline constexpr std::array<count_forms, 66> all_count_texts{
+inline constexpr std::array<count_forms, 69> all_count_texts{
     wp_rou_read_texts,      wp_rou_written_texts,  wp_copied_texts,         sort_cancelled_texts,
     wp_sorted_texts,        track_read_texts,      track_written_texts,     wp_written_texts,
     packets_receiving_texts, routes_received_texts, routes_sending_texts,   routes_sent_texts,
@@ -120,6 +123,7 @@ inline constexpr std::array<count_forms, 66> all_count_texts{
     unit_routes_only_texts, points_too_many_texts, route_cut_after_texts,   whole_track_texts,
     page_wp_printing_texts, page_rou_printing_texts, file_wp_taken_full_texts, wp_taken_full_texts,
     records_received_of_texts, records_confirmed_of_texts, end_unconfirmed_of_texts, records_may_hold_texts,
-    records_may_hold_pending_texts, read_stop_kept_texts};
+    records_may_hold_pending_texts, read_stop_kept_texts, prox_confirmed_of_texts, prox_received_of_texts,
+    prox_sent_cancelled_texts};
 
 }   // namespace core

@@ -173,7 +173,7 @@ void G_W_lesen()
                     result(job_text());
                 } else if (prx_broken || end_prx.extra || end_prx.doubt || got != pc) {
                     // told apart from the waypoints' 9110
-                    prx_text = core::lang_text(prx_broken ? 9138 : 9135, got, pc);
+                    prx_text = core::lang_text(prx_broken ? 9138 : core::count_text(core::prox_received_of_texts, 0, pc), got, pc);
                     result(job_text());
                 }
                 prx_kept = got;
@@ -206,6 +206,7 @@ void G_W_lesen()
         const int mode = had_waypoints ? -3 : -1;
         std::vector<core::wp_in_rec> taken;
         taken.reserve(size_t(stored));
+        std::vector<bool> prx_given(prx.size(), false);   // its distance went to a waypoint received
         for (int i = 0; i < stored; ++i) {
             bool whole = true;
             core::wp_in_rec w = gar_wpt_decode(wp_packets[size_t(i)], wtype, &whole);
@@ -214,15 +215,17 @@ void G_W_lesen()
                 ++bad;
                 continue;
             }
-            for (const auto& p : prx) {
-                if (p.name == w.name) {
-                    w.prox = p.prox;
+            for (size_t k = 0; k < prx.size(); ++k) {
+                if (!prx_given[k] && prx[k].name == w.name) {
+                    w.prox = prx[k].prox;
+                    prx_given[k] = true;
                     break;
                 }
             }
             taken.push_back(std::move(w));
         }
-        // A kept proximity waypoint named like no waypoint received is the unit's alarm of its
+        // A kept proximity waypoint whose distance went to no waypoint received (named like none,
+        // or a later alarm under the name of one that has its distance) is the unit's alarm of its
         // own (name, position, comment and distance): it goes into the list as a waypoint, so
         // that nothing the user chose to keep is lost, and a later send gives it back. The unit
         // keeps longer names than the list's six characters, so two alarms may come under one
@@ -231,12 +234,12 @@ void G_W_lesen()
         // the insertion then treats it as any waypoint received, and a second download of the
         // same unit finds each alarm under the name it got the first time.
         {
-            std::unordered_set<std::string> received, names;
-            for (const auto& w : taken) received.insert(w.name.str());
-            names = received;
+            std::unordered_set<std::string> names;
+            for (const auto& w : taken) names.insert(w.name.str());
             const auto name_taken = [&names](const std::string& key) { return names.count(key.substr(0, 6)) > 0; };
-            for (auto& p : prx) {
-                if (received.count(p.name.str())) continue;   // its distance went to that waypoint
+            for (size_t k = 0; k < prx.size(); ++k) {
+                if (prx_given[k]) continue;   // its distance went to that waypoint
+                core::wp_in_rec& p = prx[k];
                 std::string n = p.name.str();
                 core::wayp_name_unique_if(n, "", name_taken);
                 p.name = n;
@@ -268,7 +271,9 @@ void G_W_lesen()
             incomplete = true;
         }
         if (prx_bad > 0)
-            prx_text = core::lang_text(prx_broken ? 9138 : 9135, prx_kept - prx_bad, prx_announced) + prx_short.note();
+            prx_text = core::lang_text(prx_broken ? 9138 : core::count_text(core::prox_received_of_texts, 0, prx_announced),
+                                       prx_kept - prx_bad, prx_announced) +
+                       prx_short.note();
         core::wp_in_rec end;
         core::wayp_einfueg(end, 3);
         // a cancelled download ends with the summary of what was kept, as any cancelled job
@@ -359,7 +364,8 @@ void G_W_schreiben()
                     const Sent sent = upload_loop(prx_items, prx_count, Pid_Prx_Wpt_Data, gar_prot(5, 1), r);
                     // the upload ends before the next command (a receiver may store it only then)
                     const bool ended = upload_end(Cmnd_Transfer_Prx, false);
-                    if (sent.acked < prx_count) prx_short = core::lang_text(9130, sent.acked, prx_count);
+                    if (sent.acked < prx_count)
+                        prx_short = core::lang_text(core::count_text(core::prox_confirmed_of_texts, 0, prx_count), sent.acked, prx_count);
                     else if (!ended) prx_short = core::lang_text(9117, sent.acked, prx_count);
                     r = gar_request(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records);
                     if (r.empty()) {
@@ -369,8 +375,10 @@ void G_W_schreiben()
                     records_refuse(Cmnd_Transfer_Prx, r);
                     if (core::op_abort) {
                         // cancelled before the waypoints: what the unit may hold of the proximity
-                        // part is told however far it came (all of it confirmed too)
-                        result(prx_short.empty() ? core::lang_text(9130, sent.acked, prx_count) : prx_short);
+                        // part is told however far it came, a whole part as sent
+                        result(prx_short.empty()
+                                   ? core::lang_text(core::count_text(core::prox_sent_cancelled_texts, sent.acked), sent.acked)
+                                   : prx_short);
                         return;
                     }
                 }

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -61,7 +63,14 @@ int names_not_utf8(const std::filesystem::path& dir)
         const std::string_view name(e->d_name);
         QStringDecoder utf8(QStringDecoder::Utf8);
         (void)QString(utf8(QByteArrayView(name.data(), qsizetype(name.size()))));
-        if (utf8.hasError()) ++n;
+        if (!utf8.hasError()) continue;
+        // files only: a folder is no file to open
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            folder = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!folder) ++n;
     }
     ::closedir(d);
     return n;

@@ -100,6 +100,18 @@ TEST_F(UnnamedCount, NamesThatAreNotUtf8AreCountedAndOnlyThey)
     }
 }
 
+// Folders under such names are no files to open: they are not counted, the files beside them are.
+TEST_F(UnnamedCount, FoldersUnderSuchNamesAreNotCountedAsFiles)
+{
+    make("sub", {"caf\xE9.wp", "tour.wp"});
+    fs::create_directory(dir.path() / "sub" / "Ordner\xE9");
+    fs::create_directory(dir.path() / "sub" / "\xFC" "ber");
+    EXPECT_NE(described("sub").find(core::lang_text(9710, "1")), std::string::npos);
+    make("onlysub", {"tour.wp"});
+    fs::create_directory(dir.path() / "onlysub" / "Ordner\xE9");
+    EXPECT_FALSE(mentions_count(described("onlysub")));
+}
+
 // A folder whose entries cannot be listed has no names to count: nothing is said of them.
 TEST_F(UnnamedCount, AFolderThatCannotBeReadSaysNothingOfNames)
 {

@@ -184,6 +184,11 @@ protected:
             if (ph != int(r.prox.size()) && rest == sent_text(kind))
                 why += "proximity waypoints held " + std::to_string(ph) + " of " + std::to_string(r.prox.size()) +
                        " with \"sent\"; ";
+            // cancelled after a whole proximity part: it is told as sent, the waypoints as not
+            if (rest == core::lang_text(core::count_text(core::prox_sent_cancelled_texts, n / 2), n / 2))
+                return ph == n / 2 ? why
+                                   : why + "told " + std::to_string(n / 2) + " proximity waypoints sent, the unit holds " +
+                                         std::to_string(ph) + "; ";
             for (int a = 0; a <= n / 2; ++a) {
                 const std::string p = core::lang_text(9130, a, n / 2);
                 if (rest.rfind(p, 0) != 0) continue;

@@ -137,3 +137,38 @@ TEST_F(ProxNames, AlarmsUnderOneNameAreKeptWholeAndFoundAgain)
         }
     }
 }
+
+// A waypoint of the unit and two alarms under its name: the first alarm gives the waypoint its
+// distance, the later one (a place of its own) is kept as a waypoint under a name counted up,
+// with its own position, comment and distance; before, it went in silence.
+TEST_F(ProxNames, ALaterAlarmUnderAWaypointsNameIsKeptAsWell)
+{
+    sim->set_waypoints({wpt(108, w108("ALPHA", 1000 << 12, 2000 << 12)),
+                        wpt(108, w108("CLIFF", 7000 << 12, 8000 << 12, "THE CLIFF"))});
+    sim->set_proximity({wpt(403, w108("CLIFF", 7000 << 12, 8000 << 12, "THE CLIFF", 300.0f)),
+                        wpt(403, w108("CLIFF SOUTH", 9000 << 12, 1000 << 12, "S EDGE", 200.0f))});
+    Boxes ui;
+    ui.modal("op", app::Op::run_shown);
+    app::job_run("W_L");
+    struct Want {
+        const char* name;
+        int32_t lat, lon;
+        const char* comment;
+        int prox;
+    };
+    const Want want[] = {{"ALPHA", 1000 << 12, 2000 << 12, "", 0},
+                         {"CLIFF", 7000 << 12, 8000 << 12, "THE CLIFF", 3},
+                         {"CLIFF2", 9000 << 12, 1000 << 12, "S EDGE", 2}};
+    ASSERT_EQ(core::wayp_anz + 1, int(std::size(want)));
+    for (const Want& w : want) {
+        SCOPED_TRACE(w.name);
+        int found = -1;
+        for (int i = 0; i <= core::wayp_anz; ++i)
+            if (vb::trim(core::wayp[i].name()) == w.name) found = i;
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(core::wayp[found].pos().lat, w.lat);
+        EXPECT_EQ(core::wayp[found].pos().lon, w.lon);
+        EXPECT_EQ(vb::trim(core::wayp[found].comment()), w.comment);
+        EXPECT_EQ(core::wayp[found].prox, w.prox);
+    }
+}
