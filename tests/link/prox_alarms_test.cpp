@@ -154,6 +154,8 @@ TEST_F(ProxAlarms, EveryAlarmIsKeptOnceUnderANameOfItsOwn)
          {{"CLIFF", la(1), lo(1), "THE CLIFF", 500}, {"CLIFF X", la(2), lo(2), "X", 200}, {"CLIFF Y", la(3), lo(3), "Y", 700}}},
         {"six characters", {{"CLIFF2", la(0), lo(0), "", 0}},
          {{"CLIFFSIDE", la(1), lo(1), "A", 300}, {"CLIFFS", la(2), lo(2), "B", 200}, {"CLIFFSX", la(3), lo(3), "C", 900}}},
+        {"six digits", {{"ALPHA", la(0), lo(0), "", 0}},
+         {{"999999 A", la(1), lo(1), "A", 300}, {"999999 B", la(2), lo(2), "B", 200}, {"999999 C", la(3), lo(3), "C", 100}}},
         {"eleven alarms under one name", {{"ALPHA", la(0), lo(0), "", 0}}, eleven},
         {"counted names taken by waypoints", {{"CLIFF2", la(0), lo(0), "", 0}, {"CLIFF9", la(5), lo(5), "", 0}, {"CLIF10", la(6), lo(6), "", 0}},
          {eleven.begin(), eleven.begin() + 10}},
@@ -229,17 +231,35 @@ TEST_F(ProxAlarms, AnAlarmNamedLikeAWaypointOfTheList)
     }
 }
 
-// Among good alarms one whose position cannot exist: the good ones are kept, and the result
-// line tells that one of three did not come whole.
+// Among good alarms one that came damaged (a position that cannot exist, a record cut short):
+// the good ones are kept, and the result line tells that two of three came.
 TEST_F(ProxAlarms, ADamagedAlarmIsToldTheOthersKept)
 {
     const int32_t beyond = int32_t(std::lround(-137.8 / 180.0 * 2147483648.0));
     const std::vector<Place> alarms = {{"CLIFF NORTH", la(1), lo(1), "N", 300}, {"CLIFF SOUTH", la(2), lo(2), "S", 200}};
-    unit({{"ALPHA", la(0), lo(0), "", 0}}, {alarms[0], {"CLIFF MID", beyond, lo(4), "M", 600}, alarms[1]});
-    test::TransferBoxes ui;
-    download(ui);
-    expect_kept({{"ALPHA", la(0), lo(0), "", 0}}, alarms);
-    EXPECT_NE(op2().find(core::lang_text(9135, 2, 3)), std::string::npos) << op2();
+    const std::string good0 = wpt(403, w108(alarms[0].ident, alarms[0].lat, alarms[0].lon, alarms[0].cmnt, alarms[0].dst));
+    const std::string good1 = wpt(403, w108(alarms[1].ident, alarms[1].lat, alarms[1].lon, alarms[1].cmnt, alarms[1].dst));
+    const std::string mid = wpt(403, w108("CLIFF MID", la(4), lo(4), "M", 600));
+    struct Case {
+        const char* what;
+        std::string damaged;
+    };
+    const Case cases[] = {{"a position beyond 90 degrees", wpt(403, w108("CLIFF MID", beyond, lo(4), "M", 600))},
+                          {"a record cut short", mid.substr(0, 20)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_receiver(kProto);
+        core::max_prox = 1000;
+        sim->set_waypoints({wpt(108, w108("ALPHA", la(0), lo(0)))});
+        sim->set_proximity({good0, c.damaged, good1});
+        test::TransferBoxes ui;
+        download(ui);
+        expect_kept({{"ALPHA", la(0), lo(0), "", 0}}, alarms);
+        EXPECT_NE(op2().find(core::lang_text(9135, 2, 3)), std::string::npos) << op2();
+        test::transfer_reset();
+        lines.lines.clear();
+        lines.attach();
+    }
 }
 
 // Kept, then everything sent back to a unit that replaces its proximity list with what it is
@@ -278,6 +298,14 @@ TEST_F(ProxAlarms, SentBackTheUnitHoldsEveryAlarmAgain)
         }
         EXPECT_EQ(n, 1);
     }
+    // and a download of the unit now (the alarms also sent as waypoints) doubles nothing
+    const int lines_before = core::wayp_anz;
+    {
+        test::TransferBoxes again;
+        download(again);
+    }
+    EXPECT_EQ(core::wayp_anz, lines_before) << list_text();
+    expect_kept(wpts, alarms);
 }
 
 // A list that cannot take all: a word of it (the list full), nothing in silence.
