@@ -73,6 +73,7 @@ inline constexpr count_forms wp_taken_full_texts{9457, 9943};       // the table
 inline constexpr count_forms records_received_of_texts{9110, 9937};
 inline constexpr count_forms records_confirmed_of_texts{9111, 9938};
 inline constexpr count_forms end_unconfirmed_of_texts{9114, 9939};
+// "# of # proximity waypoints": the word follows the whole count, the second number.
 inline constexpr count_forms prox_confirmed_of_texts{9130, 9946};
 inline constexpr count_forms prox_received_of_texts{9135, 9947};
 

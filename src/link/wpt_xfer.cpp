@@ -173,7 +173,7 @@ void G_W_lesen()
                     result(job_text());
                 } else if (prx_broken || end_prx.extra || end_prx.doubt || got != pc) {
                     // told apart from the waypoints' 9110
-                    prx_text = core::lang_text(prx_broken ? 9138 : core::count_text(core::prox_received_of_texts, 0, pc), got, pc);
+                    prx_text = core::lang_text(prx_broken ? 9138 : core::count_text(core::prox_received_of_texts, pc), got, pc);
                     result(job_text());
                 }
                 prx_kept = got;
@@ -215,8 +215,10 @@ void G_W_lesen()
                 ++bad;
                 continue;
             }
+            // the waypoint's own alarm: its name and place (the unit keeps longer names than the
+            // list, so a name alone may be another place's alarm under the same six characters)
             for (size_t k = 0; k < prx.size(); ++k) {
-                if (!prx_given[k] && prx[k].name == w.name) {
+                if (!prx_given[k] && prx[k].name == w.name && prx[k].pos == w.pos) {
                     w.prox = prx[k].prox;
                     prx_given[k] = true;
                     break;
@@ -225,7 +227,8 @@ void G_W_lesen()
             taken.push_back(std::move(w));
         }
         // A kept proximity waypoint whose distance went to no waypoint received (named like none,
-        // or a later alarm under the name of one that has its distance) is the unit's alarm of its
+        // at another place than the one of its name, or a later alarm under the name and place of
+        // one that has its distance) is the unit's alarm of its
         // own (name, position, comment and distance): it goes into the list as a waypoint, so
         // that nothing the user chose to keep is lost, and a later send gives it back. The unit
         // keeps longer names than the list's six characters, so two alarms may come under one
@@ -271,7 +274,7 @@ void G_W_lesen()
             incomplete = true;
         }
         if (prx_bad > 0)
-            prx_text = core::lang_text(prx_broken ? 9138 : core::count_text(core::prox_received_of_texts, 0, prx_announced),
+            prx_text = core::lang_text(prx_broken ? 9138 : core::count_text(core::prox_received_of_texts, prx_announced),
                                        prx_kept - prx_bad, prx_announced) +
                        prx_short.note();
         core::wp_in_rec end;
@@ -365,7 +368,7 @@ void G_W_schreiben()
                     // the upload ends before the next command (a receiver may store it only then)
                     const bool ended = upload_end(Cmnd_Transfer_Prx, false);
                     if (sent.acked < prx_count)
-                        prx_short = core::lang_text(core::count_text(core::prox_confirmed_of_texts, 0, prx_count), sent.acked, prx_count);
+                        prx_short = core::lang_text(core::count_text(core::prox_confirmed_of_texts, prx_count), sent.acked, prx_count);
                     else if (!ended) prx_short = core::lang_text(9117, sent.acked, prx_count);
                     r = gar_request(Pid_Command_Data, Cmnd_Transfer_Prx, Pid_Records);
                     if (r.empty()) {

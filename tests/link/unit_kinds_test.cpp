@@ -413,7 +413,7 @@ TEST_F(UnitKinds, ReceivedPositionsBeyondNinetyDegreesAreNeverStored)
         app::job_run("W_L");
         ASSERT_EQ(core::wayp_anz, 0);
         EXPECT_EQ(core::wayp[0].prox, 0);   // the damaged record gave no distance
-        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::prox_received_of_texts, 0, 1), 0, 1));   // the proximity part's own shortfall, its one waypoint
+        EXPECT_EQ(op2(), core::lang_text(core::count_text(core::prox_received_of_texts, 1), 0, 1));   // the proximity part's own shortfall, its one waypoint
     }
     {
         SCOPED_TRACE("route points");
