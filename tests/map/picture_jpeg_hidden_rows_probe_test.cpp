@@ -47,4 +47,31 @@ TEST_F(JpegHiddenRows, RowsBehindASegmentAfterTheClosingRestartMarkerAreRefused)
     }
 }
 
+
+// Without restart intervals: a flat grey picture of 5 x 5 blocks, its frame said one row of
+// blocks high (40x40 said 40x8), an empty comment (FF FE 00 02) put at each place in its coded
+// data. ImageMagick draws each copy cut and says "Corrupt JPEG data: N extraneous bytes before
+// marker" (0xd9 or 0xfe); the rows behind the comment are coded data the frame does not count.
+TEST_F(JpegHiddenRows, RowsBehindACommentInTheCodedDataAreRefused)
+{
+    ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
+    const std::string whole =
+        made("convert -size 40x40 xc:gray50 -colorspace Gray f.pgm && cjpeg -grayscale -outfile s.jpg f.pgm", "s.jpg");
+    ASSERT_FALSE(whole.empty());
+    const size_t sof = whole.find("\xFF\xC0"), sos = whole.find("\xFF\xDA");
+    ASSERT_NE(sof, std::string::npos);
+    ASSERT_NE(sos, std::string::npos);
+    const size_t data = sos + 2 + be(whole, sos + 2, 2);
+    const std::string lie = be_put(whole, sof + 5, 2, 8);
+    for (size_t at = data + 1; at + 2 < lie.size(); ++at) {
+        SCOPED_TRACE("40x40 said 40x8, a comment after " + std::to_string(at - data) + " of " +
+                     std::to_string(lie.size() - 2 - data) + " bytes of coded data");
+        const std::optional<QImage> img = draw(lie.substr(0, at) + std::string("\xFF\xFE\x00\x02", 4) + lie.substr(at), ".jpg");
+        if (img) {
+            const Ref copy = magick_ref(dir->file(last_).string());
+            ADD_FAILURE() << "drawn " << img->width() << "x" << img->height() << "; ImageMagick: " << copy.said;
+        }
+    }
+}
+
 }   // namespace
