@@ -9,7 +9,8 @@
 //   interval right before it (arithmetic coding included);
 // - a restart marker after a scan's last interval (the last scan's or, progressive, any scan's)
 //   is passed over alone or with fill bytes after it, and refused with coded data, a stuffed
-//   byte or a second restart marker after it.
+//   byte or a second restart marker after it; fill bytes, zeros or stray bytes before restart
+//   markers are drawn as ImageMagick draws the picture.
 // The pictures are made in the test's folder:
 //   convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm
 //   flat: convert -size WxH xc:gray50 -colorspace Gray f.pgm | convert -size WxH xc:'#4080c0' f.ppm
@@ -261,6 +262,58 @@ TEST_F(JpegClosingRestart, WhatARestartMarkerAfterTheLastIntervalMayHideIsTold)
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " copies drawn otherwise:" << list;
 }
 
+
+
+// `fill` put before the first restart marker (`all`: before each) of the coded data.
+std::string before_restarts(const std::string& j, const std::string& fill, bool all)
+{
+    const size_t sos = j.find("\xFF\xDA");
+    std::string out = j.substr(0, sos + 2);
+    bool put = false;
+    for (size_t p = sos + 2; p < j.size(); ++p) {
+        if (uint8_t(j[p]) == 0xFF && p + 1 < j.size() && uint8_t(j[p + 1]) >= 0xD0 && uint8_t(j[p + 1]) <= 0xD7 && (all || !put)) {
+            out += fill;
+            put = true;
+        }
+        out += j[p];
+    }
+    return out;
+}
+
+// Bytes before restart markers, as writers leave them (fill bytes, zeros, a stray byte or pair
+// padding an interval): drawn as ImageMagick draws the picture where it reads the copy whole
+// without a word; where it warns, refused or drawn whole, never otherwise.
+TEST_F(JpegClosingRestart, BytesBeforeRestartMarkersAreDrawnAsImageMagickDrawsThem)
+{
+    ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg and jpegtran");
+    std::vector<std::string> wrong;
+    for (const char* make : {"cjpeg -quality 80 -restart 1 -outfile s.jpg base.ppm", "cjpeg -quality 80 -restart 3B -outfile s.jpg base.ppm",
+                             "cjpeg -quality 80 -progressive -restart 1 -outfile s.jpg base.ppm",
+                             "cjpeg -grayscale -optimize -restart 2B -outfile s.jpg base.ppm",
+                             "convert -size 40x40 xc:gray50 -colorspace Gray f.pgm && cjpeg -grayscale -restart 1B -outfile s.jpg f.pgm"}) {
+        const std::string whole = made(make, "s.jpg");
+        ASSERT_FALSE(whole.empty()) << make;
+        const Ref ref = magick_ref(dir->file("s.jpg").string());
+        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+        for (const auto& [what, fill] : {std::pair<const char*, std::string>{"fill bytes", "\xFF\xFF"}, {"a zero", std::string(1, '\0')},
+                                         {"three zeros", std::string(3, '\0')}, {"seven zeros", std::string(7, '\0')},
+                                         {"a stray byte pair", "\x01\x02"}, {"a stray byte", "\x80"}})
+            for (const bool all : {false, true}) {
+                const std::string where = std::string(make) + ", " + what + " before " + (all ? "each" : "the first") + " restart marker";
+                const std::optional<QImage> img = draw(before_restarts(whole, fill, all), ".jpg");
+                const Ref copy = magick_ref(dir->file(last_).string());
+                const bool silent_whole = copy.said.empty() && most_off(copy.rgba, ref.rgba) == 0;
+                if (!img) {
+                    if (silent_whole) wrong.push_back(where + ": refused; ImageMagick draws it whole without a word");
+                } else if (!shows(*img, ref, 0)) {
+                    wrong.push_back(where + ": " + how(*img, ref));
+                }
+            }
+    }
+    std::string list;
+    for (const std::string& d : wrong) list += "\n    " + d;
+    EXPECT_TRUE(wrong.empty()) << list;
+}
 
 struct PathCase {
     const char* name;
