@@ -182,6 +182,45 @@ TEST_F(JpegWriters, WhatTheWritersMakeIsDrawnAsImageMagickDrawsIt)
     EXPECT_TRUE(wrong.empty()) << tried << " pictures, " << wrong.size() << " not drawn as ImageMagick draws them:" << list;
 }
 
+
+// Pictures whose sides are no multiple of their MCUs (blocks past the edge in each MCU, a
+// component's own block count in its own scans), each sampling: drawn as ImageMagick draws them,
+// also with a closing restart marker or zeros before the end marker where it reads those without
+// a word; said one MCU row shorter, refused.
+TEST_F(JpegWriters, PicturesOfOddSizesDrawWholeAndRefuseARowLess)
+{
+    ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg and jpegtran");
+    std::vector<std::string> wrong;
+    for (const char* size : {"1x1", "1x17", "17x1", "17x17", "23x33", "41x25"})
+        for (const std::string smp : {"grey", "1x1", "2x1", "1x2", "2x2"})
+            for (const char* o : {"", "-progressive", "-progressive -restart 1", "-arithmetic", "-optimize -restart 1B"}) {
+                const bool grey = smp == "grey";
+                const std::string src = grey ? "s.pgm" : "s.ppm";
+                const std::string mk = "convert base.ppm -resize " + std::string(size) + "! " + (grey ? "-colorspace Gray " : "") + src +
+                                       " && cjpeg " + (grey ? std::string("-grayscale ") : "-sample " + smp + " ") + o + " -outfile s.jpg " + src;
+                const std::string whole = made(mk, "s.jpg");
+                ASSERT_FALSE(whole.empty()) << mk;
+                const Ref ref = magick_ref(dir->file("s.jpg").string());
+                ASSERT_FALSE(ref.rgba.empty()) << mk << ": " << ref.said;
+                for (const std::string tail : {std::string(), std::string("\xFF\xD7"), std::string(3, '\0')}) {
+                    const std::optional<QImage> img = draw(whole.substr(0, whole.size() - 2) + tail + "\xFF\xD9", ".jpg");
+                    if (!tail.empty() && !magick_ref(dir->file(last_).string()).said.empty()) continue;
+                    if (!img) wrong.push_back(mk + (tail.empty() ? "" : ", a tail") + ": refused");
+                    else if (!shows(*img, ref, 0)) wrong.push_back(mk + (tail.empty() ? "" : ", a tail") + ": " + how(*img, ref));
+                }
+                if (std::string(o).find("-arithmetic") != std::string::npos) continue;   // see picture_jpeg_arith_rows_probe_test
+                const size_t sof = frame_at(whole);
+                int vmax = 1;
+                for (int c = 0; c < uint8_t(whole[sof + 9]); ++c) vmax = std::max(vmax, uint8_t(whole[sof + 11 + size_t(c) * 3]) & 15);
+                const int height = int(be(whole, sof + 5, 2));
+                if (height > 8 * vmax && draw(be_put(whole, sof + 5, 2, uint64_t(height - 8 * vmax)), ".jpg"))
+                    wrong.push_back(mk + ": said a row shorter, drawn");
+            }
+    std::string list;
+    for (const std::string& d : wrong) list += "\n    " + d;
+    EXPECT_TRUE(wrong.empty()) << list;
+}
+
 }   // namespace
 
 namespace {
