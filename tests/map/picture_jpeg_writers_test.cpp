@@ -221,6 +221,63 @@ TEST_F(JpegWriters, PicturesOfOddSizesDrawWholeAndRefuseARowLess)
     EXPECT_TRUE(wrong.empty()) << list;
 }
 
+
+// jpegtran's lossless transforms and cjpeg's and convert's rarer settings (samplings up to 4,
+// chroma sampled finer than luma, RGB and CMYK frames, float DCT, smoothing): drawn as
+// ImageMagick draws them; each said a row of MCUs shorter (Huffman-coded), refused.
+TEST_F(JpegWriters, RarerSettingsDrawWholeAndRefuseARowLess)
+{
+    ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg and jpegtran");
+    const char* const kMakes[] = {
+        "cjpeg -quality 80 -outfile src.jpg base.ppm && jpegtran -rotate 90 -outfile s.jpg src.jpg",
+        "cjpeg -quality 80 -outfile src.jpg base.ppm && jpegtran -rotate 90 -trim -outfile s.jpg src.jpg",
+        "cjpeg -quality 80 -outfile src.jpg base.ppm && jpegtran -flip horizontal -outfile s.jpg src.jpg",
+        "cjpeg -quality 80 -outfile src.jpg base.ppm && jpegtran -transpose -outfile s.jpg src.jpg",
+        "cjpeg -quality 80 -outfile src.jpg base.ppm && jpegtran -crop 37x29+5+3 -outfile s.jpg src.jpg",
+        "cjpeg -quality 80 -outfile src.jpg base.ppm && jpegtran -grayscale -outfile s.jpg src.jpg",
+        "cjpeg -quality 80 -progressive -outfile src.jpg base.ppm && jpegtran -arithmetic -restart 1 -outfile s.jpg src.jpg",
+        "cjpeg -quality 80 -arithmetic -outfile src.jpg base.ppm && jpegtran -optimize -restart 2B -outfile s.jpg src.jpg",
+        "cjpeg -smooth 50 -outfile s.jpg base.ppm",
+        "cjpeg -dct float -quality 1 -outfile s.jpg base.ppm",
+        "cjpeg -quality 100 -sample 1x1 -outfile s.jpg base.ppm",
+        "cjpeg -sample 4x1 -outfile s.jpg base.ppm",
+        "cjpeg -sample 1x4 -restart 1 -outfile s.jpg base.ppm",
+        "cjpeg -sample 1x1,2x2,2x2 -outfile s.jpg base.ppm",
+        "cjpeg -sample 2x2,1x1,2x1 -progressive -outfile s.jpg base.ppm",
+        "cjpeg -sample 4x2 -progressive -restart 1 -outfile s.jpg base.ppm",
+        "cjpeg -sample 3x2 -outfile s.jpg base.ppm",
+        "cjpeg -rgb -outfile s.jpg base.ppm",
+        "cjpeg -rgb -progressive -restart 1 -outfile s.jpg base.ppm",
+        "convert base.ppm -colorspace CMYK -quality 80 s.jpg",
+        "convert base.ppm -colorspace CMYK -interlace JPEG s.jpg",
+        "convert base.ppm -define jpeg:optimize-coding=false -quality 60 s.jpg",
+        "convert base.ppm -define jpeg:dct-method=float -sampling-factor 2x1 s.jpg",
+        "convert base.ppm -resize 1000x750 -interlace JPEG -quality 85 s.jpg",
+    };
+    std::vector<std::string> wrong;
+    for (const char* mk : kMakes) {
+        const std::string whole = made(mk, "s.jpg");
+        ASSERT_FALSE(whole.empty()) << mk;
+        const Ref ref = magick_ref(dir->file("s.jpg").string());
+        ASSERT_FALSE(ref.rgba.empty()) << mk << ": " << ref.said;
+        EXPECT_EQ(ref.said, "") << mk;
+        const std::optional<QImage> img = draw(whole, ".jpg");
+        if (!img) wrong.push_back(std::string(mk) + ": refused");
+        else if (!shows(*img, ref, 0)) wrong.push_back(std::string(mk) + ": " + how(*img, ref));
+        const size_t sof = frame_at(whole);
+        ASSERT_NE(sof, std::string::npos) << mk;
+        if (uint8_t(whole[sof + 1]) >= 0xC8) continue;   // arithmetic: see picture_jpeg_arith_rows_probe_test
+        int vmax = 1;
+        for (int c = 0; c < uint8_t(whole[sof + 9]); ++c) vmax = std::max(vmax, uint8_t(whole[sof + 11 + size_t(c) * 3]) & 15);
+        const int height = int(be(whole, sof + 5, 2));
+        if (height > 8 * vmax && draw(be_put(whole, sof + 5, 2, uint64_t(height - 8 * vmax)), ".jpg"))
+            wrong.push_back(std::string(mk) + ": said a row shorter, drawn");
+    }
+    std::string list;
+    for (const std::string& d : wrong) list += "\n    " + d;
+    EXPECT_TRUE(wrong.empty()) << list;
+}
+
 }   // namespace
 
 namespace {
