@@ -89,6 +89,7 @@ class Bits {
 public:
     Bits(const uint8_t* d, qsizetype n, qsizetype p) : d_(d), n_(n), p_(p) {}
     bool out = false;   // a read went past the data
+    int held() const { return cnt_; }   // the bits read ahead and not taken yet
 
     int get(int k)
     {
@@ -287,9 +288,12 @@ public:
             if (from < at) {
                 if (at - from >= kStrayBelow) return false;
                 if (doubled_run(d_ + before, at - before)) return false;
-                // fewer bytes than that may still be whole rows of MCUs more: the coded data of a
-                // frame said one or more rows shorter than it is
-                if (i + 1 == intervals && rows_beyond(after_last, sc, mcus_x)) return false;
+                // fewer bytes than that may still be whole MCUs more: the coded data of a frame
+                // said rows shorter or columns narrower than it is
+                if (i + 1 == intervals && mcus_beyond(after_last, sc, std::all_of(d_ + from, d_ + at, [](uint8_t c) {
+                                                          return c == 0;
+                                                      })))
+                    return false;
                 stray.emplace_back(from, at);
             }
             before = p;
@@ -312,26 +316,27 @@ private:
     }
 
     // Whether the coded data from `b` (right after the scan's last MCU) decodes as one or more
-    // whole rows of `mcus_x` MCUs and then ends in the fill bits of its last byte: rows the frame
-    // does not count. The fill bits alone never decode (no Huffman code is all one-bits). Only
-    // for scans whose every block starts with a Huffman code: in a DC refinement scan any bits
-    // are a block, and an AC scan's blocks lean on the frame's own.
-    bool rows_beyond(Bits b, const Scan& sc, int64_t mcus_x)
+    // whole MCUs and then ends in the fill bits of its last byte: MCUs the frame does not count.
+    // The fill bits alone never decode (no Huffman code is all one-bits). Zero bytes put after the
+    // data (`zeros`: the whole bytes left over are all zero) decode as blocks under tables whose
+    // commonest codes are all zero-bits, and libjpeg reads a few of them ahead without a word:
+    // those are taken for MCUs only where fill bits end them. Only for scans whose every block
+    // starts with a Huffman code: in a DC refinement scan any bits are a block, and an AC scan's
+    // blocks lean on the frame's own.
+    bool mcus_beyond(Bits b, const Scan& sc, bool zeros)
     {
         if (progressive_ && !(sc.ss == 0 && sc.ah == 0)) return false;
-        int rows = 0;
+        int n = 0;
         for (;;) {
-            const Bits row = b;
-            bool whole = true;
-            for (int64_t x = 0; x < mcus_x && whole; ++x) whole = mcu(b, sc, x, 0) && !b.out;
-            if (!whole) {
-                b = row;
+            const Bits at = b;
+            if (!mcu(b, sc, 0, 0) || b.out) {
+                b = at;
                 break;
             }
-            ++rows;
+            ++n;
         }
         qsizetype from = 0, at = 0;
-        return rows > 0 && b.tail(from, at) && from == at;
+        return n > 0 && b.tail(from, at) && from == at && (b.held() > 0 || !zeros);
     }
 
     bool mcu(Bits& b, const Scan& sc, int64_t mx, int64_t my)

@@ -499,7 +499,11 @@ struct JpegParts {
 // A JPEG from just after its start marker: its segments by their lengths (an EXIF thumbnail,
 // itself a whole JPEG, lies inside one), each scan's coded data up to the next marker that is
 // neither a stuffed zero nor a restart marker, up to the end marker after at least one scan.
-// Bytes between segments and fill bytes before a marker are passed over, as the decoder does.
+// Bytes between segments and fill bytes before a marker are passed over, as the decoder does,
+// before the first scan (some cameras leave bytes between their segments there). After a scan
+// has begun, bytes after a segment are coded data a segment was put into (a comment or an
+// application segment in the middle of a scan hides the blocks after it from the decoder, which
+// only warns of "extraneous bytes"): no writer leaves them, and the file is not whole.
 // A file that ends in a scan's coded data lacks its end marker, which the decoder supplies: its
 // parts go up to the file's end (whether its pixels all came, the decoding tells).
 bool jpeg_whole(ByteWalk& w, JpegParts& out)
@@ -507,9 +511,12 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
     bool scanned = false;
     int code = -1;            // a marker already read at the end of a scan's data
     uint64_t marker_at = 0;   // where the marker read last starts (its last 0xFF)
+    bool in_scans = false;    // a scan header has been read
     for (;;) {
         if (code < 0) {
+            const uint64_t from = w.at();
             if (!w.to_ff()) return false;
+            if (in_scans && w.at() != from) return false;
             do code = w.get();
             while (code == 0xFF);
             if (code < 0) return false;
@@ -533,6 +540,7 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
             continue;
         }
         const uint64_t scan_at = marker_at;
+        in_scans = true;
         for (;;) {   // the scan's coded data
             const bool more = w.to_ff();
             const uint64_t data_end = w.at();
