@@ -19,6 +19,8 @@
 // and changed by hand: segments and bytes put in, the frame's height or width (SOF bytes 5-8).
 #include "picture_outside.h"
 
+#include <tuple>
+
 using namespace maptest;
 using namespace outside;
 
@@ -99,6 +101,9 @@ TEST_F(JpegBetween, SegmentsBetweenAndAfterScansAreDrawnAsImageMagickDrawsThem)
         "cjpeg -quality 80 -outfile s.jpg base.ppm",
         "cjpeg -quality 80 -restart 2B -outfile s.jpg base.ppm",
         "convert base.ppm -interlace Plane -quality 70 s.jpg",
+        // sequential, one scan per component, tables between the scans
+        "printf '0;\\n1;\\n2;\\n' > sc.txt && cjpeg -optimize -scans sc.txt -outfile s.jpg base.ppm",
+        "printf '0;\\n1 2;\\n' > sc.txt && cjpeg -restart 1 -scans sc.txt -outfile s.jpg base.ppm",
     };
     const std::string com = segment(0xFE, "edited by hand");
     const std::string app = segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34));
@@ -361,6 +366,93 @@ TEST_F(JpegBetween, AFrameSaidARowShorterOrAColumnNarrowerIsRefused)
     std::string list;
     for (const std::string& d : drawn) list += "\n    " + d;
     EXPECT_TRUE(drawn.empty()) << tried << " frames said smaller, " << drawn.size() << " drawn:" << list;
+}
+
+}   // namespace
+
+namespace {
+
+// Around segments after and between scans: fill bytes (FF) before a marker, a restart marker
+// before or after a comment there, are drawn as ImageMagick draws the picture where it reads the
+// copy whole without a word; junk after a comment put after the last scan or between
+// progressive scans is refused; junk right after the start marker is passed over.
+TEST_F(JpegBetween, FillBeforeMarkersAfterScansIsDrawnJunkAfterTheirSegmentsRefused)
+{
+    ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg, jpegtran and wrjpgcom");
+    const std::string com = segment(0xFE, "note");
+    std::vector<std::string> wrong;
+    for (const char* mk : {"cjpeg -quality 80 -outfile s.jpg base.ppm", "cjpeg -quality 80 -progressive -outfile s.jpg base.ppm",
+                           "cjpeg -grayscale -progressive -restart 1 -outfile s.jpg base.ppm"}) {
+        const std::string whole = made(mk, "s.jpg");
+        ASSERT_FALSE(whole.empty()) << mk;
+        const Ref ref = magick_ref(dir->file("s.jpg").string());
+        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+        const auto segs = segments(whole);
+        bool after_scan = false;
+        for (const auto& [code, at] : segs) {
+            if (after_scan) {
+                const std::string where = std::string(mk) + ", before the segment FF " + std::to_string(code) + " at " + std::to_string(at);
+                for (const auto& [what, put] : {std::pair<const char*, std::string>{"a comment and fill bytes", com + "\xFF\xFF"},
+                                                {"fill bytes and a comment", "\xFF\xFF" + com},
+                                                {"a comment, fill bytes and a comment", com + "\xFF" + com},
+                                                {"a restart marker and a comment", "\xFF\xD7" + com},
+                                                {"a comment and a restart marker", com + "\xFF\xD7"}}) {
+                    const std::string copy = whole.substr(0, at) + put + whole.substr(at);
+                    const std::string r = judge(copy, ref);
+                    if (!r.empty() && magick_silent_whole(copy, ref)) wrong.push_back(where + ", " + what + ": " + r);
+                }
+                for (const auto& [what, put] :
+                     {std::pair<const char*, std::string>{"a comment and a junk byte", com + "\x12"},
+                      {"a comment and zeros", com + std::string(3, '\0')},
+                      {"a comment and a stray pair", com + "\x01\x02"}}) {
+                    const std::string copy = whole.substr(0, at) + put + whole.substr(at);
+                    if (draw(copy, ".jpg")) wrong.push_back(where + ", " + what + ": drawn");
+                }
+            }
+            after_scan = after_scan || code == 0xDA;
+        }
+        for (const std::string junk : {std::string(1, '\0'), std::string("\x00\x00\x00\x00", 4), std::string("abc")}) {
+            const std::string copy = whole.substr(0, 2) + junk + whole.substr(2);
+            if (const std::string r = judge(copy, ref); !r.empty())
+                wrong.push_back(std::string(mk) + ", " + std::to_string(junk.size()) + " junk bytes after the start marker: " + r);
+        }
+    }
+    std::string list;
+    for (const std::string& d : wrong) list += "\n    " + d;
+    EXPECT_TRUE(wrong.empty()) << list;
+}
+
+}   // namespace
+
+namespace {
+
+// Flat grey pictures with optimised tables code a block in two bits (DC difference 0, end of
+// block), so the blocks of a row or column left over are zero bits, ending the data on a byte
+// boundary for some sizes (no fill bits after them): said a row shorter or a column narrower,
+// each is refused all the same.
+TEST_F(JpegBetween, ZeroBitBlocksLeftOverAreRefusedWhereverTheDataEnds)
+{
+    ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg, jpegtran and wrjpgcom");
+    std::vector<std::string> drawn;
+    for (int w = 8; w <= 40; w += 8)
+        for (int h = 8; h <= 96; h += 8)
+            for (const char* o : {"-optimize", "-optimize -restart 2B", "-progressive"}) {
+                const std::string mk = "convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                                       " xc:gray50 -colorspace Gray f.pgm && cjpeg -grayscale " + o + " -outfile f.jpg f.pgm";
+                const std::string whole = made(mk, "f.jpg");
+                ASSERT_FALSE(whole.empty()) << mk;
+                const size_t sof = frame_at(whole);
+                for (const auto& [what, at, side] : {std::tuple<const char*, size_t, int>{"height", sof + 5, h}, {"width", sof + 7, w}}) {
+                    if (side <= 8) continue;
+                    const std::string copy = be_put(whole, at, 2, uint64_t(side - 8));
+                    if (const std::optional<QImage> img = draw(copy, ".jpg"))
+                        drawn.push_back(mk + ", " + what + " said 8 less: drawn " + std::to_string(img->width()) + "x" +
+                                        std::to_string(img->height()));
+                }
+            }
+    std::string list;
+    for (const std::string& d : drawn) list += "\n    " + d;
+    EXPECT_TRUE(drawn.empty()) << drawn.size() << " drawn:" << list;
 }
 
 }   // namespace
