@@ -6,7 +6,7 @@
 //   progressive file) are drawn as ImageMagick draws the picture;
 // - junk after a segment before the first scan header (cameras leave it there) is passed over;
 //   junk after a segment once a scan header has been read, or a segment put into coded data, is
-//   refused;
+//   refused (a lone stuffed pair FF 00 there: see picture_jpeg_stuffed_junk_probe_test);
 // - every single byte, and runs of 1 to 7 bytes of many values, put before the end marker: drawn
 //   as ImageMagick draws the whole picture wherever it reads the copy so without a word, save the
 //   one copy whose bytes decode as one more whole block ended by a fill bit (refused: blocks left
@@ -201,7 +201,10 @@ TEST_F(JpegBetween, CommentedAndThumbnailedFilesAreDrawnAsImageMagickDrawsThem)
 TEST_F(JpegBetween, JunkAfterASegmentIsPassedOverBeforeTheFirstScanAndRefusedAfter)
 {
     ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg, jpegtran and wrjpgcom");
-    const std::string junks[] = {std::string(1, '\0'), std::string(4, '\0'), "\x12\x34\x56", "junk", std::string("\x01", 1)};
+    const std::string junks[] = {std::string(1, '\0'),         std::string(4, '\0'),
+                                 "\x12\x34\x56",                 "junk",
+                                 std::string("\x01", 1),        std::string("\xFF\x00", 2),
+                                 std::string("\x00\xFF\x00\x12", 4), std::string("\x00\xFF\xFF\x00", 4)};
     std::vector<std::string> wrong;
     for (const char* mk : {"cjpeg -quality 80 -progressive -outfile s.jpg base.ppm", "cjpeg -quality 80 -outfile s.jpg base.ppm",
                            "cjpeg -grayscale -progressive -restart 1 -outfile s.jpg base.ppm"}) {
@@ -227,7 +230,7 @@ TEST_F(JpegBetween, JunkAfterASegmentIsPassedOverBeforeTheFirstScanAndRefusedAft
                 if (!scan_read) {
                     if (!img) wrong.push_back(where + ": refused");
                     else if (!shows(*img, ref, 0)) wrong.push_back(where + ": " + how(*img, ref));
-                } else if (img) {
+                } else if (img && junk != std::string("\xFF\x00", 2)) {   // see picture_jpeg_stuffed_junk_probe_test
                     wrong.push_back(where + " (after a scan header): drawn");
                 }
             }
