@@ -459,3 +459,55 @@ TEST_F(JpegBetween, ZeroBitBlocksLeftOverAreRefusedWhereverTheDataEnds)
 }
 
 }   // namespace
+
+namespace {
+
+// Each single byte, and a few runs, at the end of each scan's coded data (before the segment that
+// follows it) of colour progressive files: drawn as ImageMagick draws the whole picture wherever
+// it reads the copy so without a word. (In a grey picture's DC scan a block takes a few bits, so
+// many single bytes there decode as whole blocks ended by fill bits: blocks left over, refused.)
+TEST_F(JpegBetween, StrayBytesEndingEachProgressiveScanAreDrawnWhereImageMagickDrawsThemWithoutAWord)
+{
+    ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg, jpegtran and wrjpgcom");
+    std::vector<std::string> wrong;
+    int tried = 0;
+    for (const char* mk : {"cjpeg -quality 85 -progressive -outfile s.jpg base.ppm",
+                           "convert base.ppm -interlace JPEG -quality 70 s.jpg",
+                           "cjpeg -quality 85 -progressive -restart 2B -optimize -outfile s.jpg base.ppm"}) {
+        const std::string whole = made(mk, "s.jpg");
+        ASSERT_FALSE(whole.empty()) << mk;
+        const Ref ref = magick_ref(dir->file("s.jpg").string());
+        ASSERT_FALSE(ref.rgba.empty()) << ref.said;
+        const auto segs = segments(whole);
+        bool after_scan = false;
+        for (const auto& [code, at] : segs) {
+            if (after_scan && code != 0xD9) {
+                std::vector<std::string> tails;
+                for (int b = 0; b < 256; ++b)
+                    if (b != 0xFF) tails.push_back(std::string(1, char(b)));
+                for (const char* t : {"\x01\x02", "\x80\x00\x00"}) tails.push_back(t);
+                tails.push_back(std::string(3, '\0'));
+                for (const std::string& t : tails) {
+                    ++tried;
+                    const std::string copy = whole.substr(0, at) + t + whole.substr(at);
+                    const std::optional<QImage> img = draw(copy, ".jpg");
+                    if (img && shows(*img, ref, 0)) continue;
+                    if (!magick_silent_whole(copy, ref)) {
+                        if (img) wrong.push_back(std::string(mk) + ", before FF " + std::to_string(code) + " at " + std::to_string(at) +
+                                                 ", byte " + std::to_string(uint8_t(t[0])) + ": " + how(*img, ref) + " (ImageMagick warns)");
+                        continue;
+                    }
+                    wrong.push_back(std::string(mk) + ", before FF " + std::to_string(code) + " at " + std::to_string(at) + ", " +
+                                    std::to_string(t.size()) + " bytes from " + std::to_string(uint8_t(t[0])) + ": " +
+                                    (img ? how(*img, ref) : std::string("refused")) + "; ImageMagick draws it whole without a word");
+                }
+            }
+            after_scan = code == 0xDA;
+        }
+    }
+    std::string list;
+    for (size_t k = 0; k < wrong.size() && k < 40; ++k) list += "\n    " + wrong[k];
+    EXPECT_TRUE(wrong.empty()) << tried << " copies, " << wrong.size() << " drawn otherwise:" << list;
+}
+
+}   // namespace
