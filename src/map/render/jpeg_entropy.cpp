@@ -126,6 +126,13 @@ public:
         fill();
         const int part = cnt_ % 8, whole = cnt_ / 8;
         if (part != 0 && (buf_ >> (64 - part)) != (uint64_t(1) << part) - 1) return false;
+        // nothing but one-bits up to the marker, whole bytes of them too (0xFF, stuffed): the
+        // fill carried on, which decodes as nothing
+        if (whole > 0 && at_marker_ &&
+            (cnt_ == 64 ? buf_ == ~uint64_t(0) : (buf_ >> (64 - cnt_)) == (uint64_t(1) << cnt_) - 1)) {
+            from = to = marker_at_;
+            return true;
+        }
         for (int k = 0; k < whole; ++k)
             if (uint8_t(buf_ >> (56 - part - 8 * k)) == 0xFF) return false;
         from = p_ - whole;   // none of the bytes held was stuffed: each took one byte of the data

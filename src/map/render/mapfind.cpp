@@ -526,6 +526,8 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
         code = -1;
         if (marker == 0xD9) return out.ended = scanned;
         // markers without a length: TEM and the restart markers; a stuffed zero outside a scan
+        // (after a scan header: coded data a segment was put into, as bytes between segments)
+        if (marker == 0x00 && in_scans) return false;
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         const int hi = w.get(), lo = w.get();
         if (lo < 0) return false;
