@@ -198,13 +198,15 @@ TEST_F(JpegBetween, CommentedAndThumbnailedFilesAreDrawnAsImageMagickDrawsThem)
 }
 
 // Junk after a segment: passed over before the first scan header, refused after one.
-TEST_F(JpegBetween, JunkAfterASegmentIsPassedOverBeforeTheFirstScanAndRefusedAfter)
+TEST_F(JpegBetween, JunkAfterASegmentIsPassedOverBeforeTheFirstScanAndRefusedAfterFromEightBytes)
 {
     ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg, jpegtran and wrjpgcom");
     const std::string junks[] = {std::string(1, '\0'),         std::string(4, '\0'),
                                  "\x12\x34\x56",                 "junk",
                                  std::string("\x01", 1),        std::string("\xFF\x00", 2),
-                                 std::string("\x00\xFF\x00\x12", 4), std::string("\x00\xFF\xFF\x00", 4)};
+                                 std::string("\x00\xFF\x00\x12", 4), std::string("\x00\xFF\xFF\x00", 4),
+                                 "junk123",                       std::string(8, '\0'),
+                                 "\x12\x34\x56\x78\x9A\xBC\xDE\x01\x23", std::string("\xFF\x00\xFF\x00\xFF\x00\xFF\x00", 8)};
     std::vector<std::string> wrong;
     for (const char* mk : {"cjpeg -quality 80 -progressive -outfile s.jpg base.ppm", "cjpeg -quality 80 -outfile s.jpg base.ppm",
                            "cjpeg -grayscale -progressive -restart 1 -outfile s.jpg base.ppm"}) {
@@ -230,7 +232,10 @@ TEST_F(JpegBetween, JunkAfterASegmentIsPassedOverBeforeTheFirstScanAndRefusedAft
                 if (!scan_read) {
                     if (!img) wrong.push_back(where + ": refused");
                     else if (!shows(*img, ref, 0)) wrong.push_back(where + ": " + how(*img, ref));
-                } else if (img && junk != std::string("\xFF\x00", 2)) {   // see picture_jpeg_stuffed_junk_probe_test
+                } else if (junk.size() < 8) {   // stray bytes, as before a marker: drawn whole
+                    if (!img) wrong.push_back(where + " (after a scan header): refused");
+                    else if (!shows(*img, ref, 0)) wrong.push_back(where + " (after a scan header): " + how(*img, ref));
+                } else if (img) {   // 8 or more: coded data put behind the segment
                     wrong.push_back(where + " (after a scan header): drawn");
                 }
             }

@@ -1,6 +1,8 @@
-// A stuffed byte pair (FF 00) right after a segment once a scan header has been read: junk after
-// a segment, as any other, which ImageMagick warns of ("Corrupt JPEG data: 2 extraneous bytes
-// before marker 0xda", "... 0xd9"); the map path must refuse the picture.
+// A stuffed byte pair (FF 00) right after a segment once a scan header has been read: two bytes
+// of junk after a segment, as any other, which ImageMagick warns of ("Corrupt JPEG data: 2
+// extraneous bytes before marker 0xda", "... 0xd9") and draws whole. Fewer than 8 such bytes are
+// stray bytes, drawn whole as those before a marker; four pairs (8 bytes) are coded data put
+// behind the segment, refused.
 // The pictures: convert -size 100x75 -seed 7 plasma:fractal -blur 0x1 base.ppm &&
 //   cjpeg -quality 80 -progressive -outfile p.jpg base.ppm: FF 00 put after the first Huffman
 //     table segment that follows a scan (before the next scan header);
@@ -15,7 +17,7 @@ namespace {
 
 class JpegStuffedJunk : public OutsideFixture {};
 
-TEST_F(JpegStuffedJunk, AStuffedPairAfterASegmentAfterAScanIsRefused)
+TEST_F(JpegStuffedJunk, StuffedPairsAfterASegmentAfterAScanAreStrayBytesUnderEight)
 {
     ROAMKIT_NEED_TOOL(std::system("command -v convert >/dev/null && command -v cjpeg >/dev/null") == 0, "ImageMagick and cjpeg");
     const std::string prog = made("cjpeg -quality 80 -progressive -outfile p.jpg base.ppm", "p.jpg");
@@ -35,8 +37,11 @@ TEST_F(JpegStuffedJunk, AStuffedPairAfterASegmentAfterAScanIsRefused)
         dir->write("im.jpg", copy);
         EXPECT_NE(magick_ref(dir->file("im.jpg").string()).said, "");
         const std::optional<QImage> img = draw(copy, ".jpg");
-        EXPECT_FALSE(img.has_value()) << "drawn " << img->width() << "x" << img->height();
+        EXPECT_TRUE(img.has_value()) << "refused";
     }
+    // four pairs after the Huffman table: 8 bytes, refused
+    const std::string four = prog.substr(0, end) + std::string("\xFF\x00\xFF\x00\xFF\x00\xFF\x00", 8) + prog.substr(end);
+    EXPECT_FALSE(draw(four, ".jpg").has_value()) << "drawn";
 }
 
 }   // namespace

@@ -501,22 +501,26 @@ struct JpegParts {
 // neither a stuffed zero nor a restart marker, up to the end marker after at least one scan.
 // Bytes between segments and fill bytes before a marker are passed over, as the decoder does,
 // before the first scan (some cameras leave bytes between their segments there). After a scan
-// has begun, bytes after a segment are coded data a segment was put into (a comment or an
-// application segment in the middle of a scan hides the blocks after it from the decoder, which
-// only warns of "extraneous bytes"): no writer leaves them, and the file is not whole.
+// has begun, bytes after a segment (stuffed zeros counted as their two bytes) are stray bytes as
+// before a marker when fewer than 8 (`kStrayBytesBelow`); 8 or more are coded data a segment was
+// put into (a comment or an application segment in the middle of a scan hides the blocks after
+// it from the decoder, which only warns of "extraneous bytes"), and the file is not whole.
 // A file that ends in a scan's coded data lacks its end marker, which the decoder supplies: its
 // parts go up to the file's end (whether its pixels all came, the decoding tells).
+constexpr uint64_t kStrayBytesBelow = 8;   // as the coded data's own stray bytes (jpeg_entropy)
+
 bool jpeg_whole(ByteWalk& w, JpegParts& out)
 {
     bool scanned = false;
     int code = -1;            // a marker already read at the end of a scan's data
     uint64_t marker_at = 0;   // where the marker read last starts (its last 0xFF)
     bool in_scans = false;    // a scan header has been read
+    uint64_t junk = 0;        // bytes after the last segment, once a scan header has been read
     for (;;) {
         if (code < 0) {
             const uint64_t from = w.at();
             if (!w.to_ff()) return false;
-            if (in_scans && w.at() != from) return false;
+            if (in_scans && (junk += w.at() - from) >= kStrayBytesBelow) return false;
             do code = w.get();
             while (code == 0xFF);
             if (code < 0) return false;
@@ -526,9 +530,10 @@ bool jpeg_whole(ByteWalk& w, JpegParts& out)
         code = -1;
         if (marker == 0xD9) return out.ended = scanned;
         // markers without a length: TEM and the restart markers; a stuffed zero outside a scan
-        // (after a scan header: coded data a segment was put into, as bytes between segments)
-        if (marker == 0x00 && in_scans) return false;
+        // (after a scan header: two bytes between segments)
+        if (marker == 0x00 && in_scans && (junk += 2) >= kStrayBytesBelow) return false;
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        junk = 0;
         const int hi = w.get(), lo = w.get();
         if (lo < 0) return false;
         int len = hi << 8 | lo;
