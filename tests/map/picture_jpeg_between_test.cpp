@@ -383,8 +383,10 @@ namespace {
 // Around segments after and between scans: fill bytes (FF) before a marker, a restart marker
 // before or after a comment there, are drawn as ImageMagick draws the picture where it reads the
 // copy whole without a word; junk after a comment put after the last scan or between
-// progressive scans is refused; junk right after the start marker is passed over.
-TEST_F(JpegBetween, FillBeforeMarkersAfterScansIsDrawnJunkAfterTheirSegmentsRefused)
+// progressive scans is drawn whole when under 8 bytes (stray bytes, as before a marker) and
+// refused from 8 (coded data put behind the comment); junk right after the start marker is
+// passed over.
+TEST_F(JpegBetween, FillBeforeMarkersAfterScansIsDrawnJunkAfterTheirSegmentsRefusedFromEightBytes)
 {
     ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg, jpegtran and wrjpgcom");
     const std::string com = segment(0xFE, "note");
@@ -414,8 +416,10 @@ TEST_F(JpegBetween, FillBeforeMarkersAfterScansIsDrawnJunkAfterTheirSegmentsRefu
                       {"a comment and zeros", com + std::string(3, '\0')},
                       {"a comment and a stray pair", com + "\x01\x02"}}) {
                     const std::string copy = whole.substr(0, at) + put + whole.substr(at);
-                    if (draw(copy, ".jpg")) wrong.push_back(where + ", " + what + ": drawn");
+                    if (const std::string r = judge(copy, ref); !r.empty()) wrong.push_back(where + ", " + what + ": " + r);
                 }
+                const std::string eight = whole.substr(0, at) + com + "\x12\x34\x56\x78\x9A\xBC\xDE\x01" + whole.substr(at);
+                if (draw(eight, ".jpg")) wrong.push_back(where + ", a comment and 8 junk bytes: drawn");
             }
             after_scan = after_scan || code == 0xDA;
         }
