@@ -187,12 +187,15 @@ TEST_F(JpegWriters, WhatTheWritersMakeIsDrawnAsImageMagickDrawsIt)
 // component's own block count in its own scans), each sampling: drawn as ImageMagick draws them,
 // also with a closing restart marker or zeros before the end marker where it reads those without
 // a word; said one MCU row shorter, refused.
-TEST_F(JpegWriters, PicturesOfOddSizesDrawWholeAndRefuseARowLess)
+// One size each, so that a run stays short on a loaded machine.
+class JpegWritersOdd : public JpegWriters, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(JpegWritersOdd, PicturesOfOddSizesDrawWholeAndRefuseARowLess)
 {
     ROAMKIT_NEED_TOOL(need_tools(), "ImageMagick, cjpeg and jpegtran");
     std::vector<std::string> wrong;
-    for (const char* size : {"1x1", "1x17", "17x1", "17x17", "23x33", "41x25"})
-        for (const std::string smp : {"grey", "1x1", "2x1", "1x2", "2x2"})
+    const char* size = GetParam();
+    for (const std::string smp : {"grey", "1x1", "2x1", "1x2", "2x2"})
             for (const char* o : {"", "-progressive", "-progressive -restart 1", "-arithmetic", "-optimize -restart 1B"}) {
                 const bool grey = smp == "grey";
                 const std::string src = grey ? "s.pgm" : "s.ppm";
@@ -220,6 +223,9 @@ TEST_F(JpegWriters, PicturesOfOddSizesDrawWholeAndRefuseARowLess)
     for (const std::string& d : wrong) list += "\n    " + d;
     EXPECT_TRUE(wrong.empty()) << list;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, JpegWritersOdd, ::testing::Values("1x1", "1x17", "17x1", "17x17", "23x33", "41x25"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string("s") + i.param; });
 
 
 // jpegtran's lossless transforms and cjpeg's and convert's rarer settings (samplings up to 4,
